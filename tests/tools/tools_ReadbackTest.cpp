@@ -21,7 +21,7 @@ namespace
 using Bytes = std::vector<std::uint8_t>;
 
 // The archive's files, from the build's staging folder, and the stream
-// beside it.
+// and the movie beside it.
 const char* const ARCHIVED[] = {
     "README.TXT",        "GAMEDATA/MENUS/MENU.XML", "GAMEDATA/MENUS/LEVELS.XML",
     "LEVELS/DEMO.TBW",   "LEVELS/DEMOSKY.TBW",      "WORLDS/DEMO.TXT",
@@ -32,6 +32,7 @@ const char* const ARCHIVED[] = {
     "GAMEDATA/DDF/DDF_PAK.PAK",
 };
 const char STREAM[] = "MENU.OGG";
+const char MOVIE[] = "CREDITS.THP";
 
 Bytes readFile(const std::string& path)
 {
@@ -127,6 +128,10 @@ tRun runOn(const std::vector<tCase>& damages, std::vector<pakformat::File> extra
     EXPECT_FALSE(stream.empty());
     damageAll(STREAM, stream);
     writeFile(disc + "/" + STREAM, stream);
+    Bytes movie = readFile(kTestPath("DEMO_DISC") + "/" + MOVIE);
+    EXPECT_FALSE(movie.empty());
+    damageAll(MOVIE, movie);
+    writeFile(disc + "/" + MOVIE, movie);
 
     const std::string command = kTestPath("READBACK") + " " + disc + " >/dev/null 2>" + (folder / "errors");
     const int status = std::system(command.c_str());
@@ -164,8 +169,9 @@ TEST(Readback, TheDiscAsBuiltReadsBack)
 TEST(Readback, EveryDamagedFileFailsNamingIt)
 {
     // One disc with every file of the archive but LEVELS.XML (which says
-    // which archive is a sky) damaged, the stream cut short and a file of
-    // a kind without a reader: one line for each, and only those.
+    // which archive is a sky) damaged, the stream and the movie cut short
+    // and a file of a kind without a reader: one line for each, and only
+    // those.
     const std::vector<tCase> cases = {
         {"GAMEDATA/MENUS/MENU.XML", TRUNCATE, 0, "MAIN.PAK: GAMEDATA/MENUS/MENU.XML: "},
         {"README.TXT", NUL, 10, "MAIN.PAK: README.TXT: offset 10: "},
@@ -181,6 +187,7 @@ TEST(Readback, EveryDamagedFileFailsNamingIt)
         {"SOUNDS/MENU.XSB", TRUNCATE, 0, "MAIN.PAK: SOUNDS/MENU.XSB: "},
         {"SOUNDS/MENU.XWB", TRUNCATE, 0, "MAIN.PAK: SOUNDS/MENU.XWB: "},
         {STREAM, TRUNCATE, 0, "MENU.OGG: "},
+        {MOVIE, TRUNCATE, 0, "CREDITS.THP: offset "},
         {nullptr, NONE, 0, "MAIN.PAK: NOTES.DOC: no reader for this kind of file"},
     };
     expectLines(runOn(cases), cases);
@@ -265,6 +272,26 @@ TEST(Readback, TheArchiveAndTheStreamFailOnTheirOwn)
     // the gap, so the page's checksum is what catches it.
     const std::vector<tCase> stream = {{STREAM, FLIP, 20000, "MENU.OGG: offset "}};
     expectLines(runOn(stream), stream);
+}
+
+TEST(Readback, AMovieIsReadRecordByRecordAndOnlyBesideTheArchive)
+{
+    // A frame record's size spoilt: the first record's "next size" (the
+    // record starts at the movie's data offset, a big-endian field at byte
+    // 40 of the header) sends the walk past the frame data.
+    const Bytes movie = readFile(kTestPath("DEMO_DISC") + "/" + MOVIE);
+    ASSERT_GE(movie.size(), 48u);
+    const std::size_t data = (std::size_t{movie[40]} << 24) | (std::size_t{movie[41]} << 16) |
+                             (std::size_t{movie[42]} << 8) | movie[43];
+    const std::vector<tCase> record = {{MOVIE, FLIP, data + 1, "CREDITS.THP: offset "}};
+    expectLines(runOn(record), record);
+    // A movie inside the archive: the player reads movies from the disc.
+    pakformat::File inside;
+    inside.name = "MOVIES/CREDITS.THP";
+    inside.bytes = movie;
+    const std::vector<tCase> archived = {
+        {"", NONE, 0, "MAIN.PAK: MOVIES/CREDITS.THP: movies are read from the disc"}};
+    expectLines(runOn({}, {inside}), archived);
 }
 
 TEST(Readback, AChainedStreamReadsBack)

@@ -36,6 +36,10 @@
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
+//   demoplan credits OUT.qvil [...]         the attract movie, the developers'
+//                                           cheat, the credits and the level
+//                                           select it opened
+//                                           (tools/demoplan/creditsroute.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)
 //   demoplan gallery OUT.qvil --act=REF [host options]
@@ -806,6 +810,7 @@ private:
 } // namespace
 
 #include "tools/demoplan/frontend.h"
+#include "tools/demoplan/creditsroute.h"
 
 namespace
 {
@@ -813,7 +818,7 @@ namespace
 int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay OUT.qvil [--file 1|2|3] [host options]\n"
-                         "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
+                         "       demoplan story|story-ask|extras|battle|credits OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -847,7 +852,7 @@ int main(int argc, char** argv)
     demogallery::tGallerySession gallery(act);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
-    const bool route = mode == "extras" || mode == "battle";
+    const bool route = mode == "extras" || mode == "battle" || mode == "credits";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
                       mode == "decline" || mode == "keep" || mode == "retry" || storyRoute || route || galleryRoute;
     if (!plan && mode != "trace")
@@ -913,7 +918,11 @@ int main(int argc, char** argv)
     planner.m_decline = mode == "decline";
     planner.m_keep = mode == "keep";
     planner.m_retry = mode == "retry";
-    frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
+    frontend::tRoute frontRoute(pads,
+                                mode == "battle"    ? frontend::battleRoute()
+                                : mode == "credits" ? frontend::creditsRoute()
+                                                    : frontend::extrasRoute(),
+                                mode == "credits");
 
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);

@@ -34,18 +34,22 @@
 // change), "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
-// the battle results show, once loaded).
+// the battle results show, once loaded), "open REFS" (the acts the level
+// select on top marks open, when that changes) and "complete REFS" (the
+// campaign's acts complete, "-" for none, when that changes).
 //
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
 //     presentation
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
+#include "game/MenuStates/aMenuStates_LevelSelectState.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/MenuStates/aMenuStates_TrophyState.h"
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
@@ -77,6 +81,9 @@ aMenuState* menusOf(aGameEngine& engine)
             return const_cast<aMenuState*>(menus);
     return nullptr;
 }
+
+// The campaign's acts (GAMEDATA/MENUS/LEVELS.XML), in its order.
+const char* const ACTS[] = {"TRAINING", "C1A1", "C1A2", "C2A1", "X1A1", "G1TEX", "G2LIGHT", "G3ANIM", "DM1"};
 
 std::string joined(const ktArray<kToken>& names)
 {
@@ -126,6 +133,28 @@ public:
                           options.getEffectsLevel(), options.getVoiceLevel(), options.m_friendlyFire ? 1 : 0,
                           options.m_verticalSplitScreen ? 1 : 0, invertX ? 1 : 0, invertY ? 1 : 0);
             say(frame, "settings", text, m_levels);
+            ktArray<kToken> complete;
+            for (const char* act : ACTS)
+                if (menus->isLevelComplete(kToken(act)))
+                    complete.add(kToken(act));
+            say(frame, "complete", joined(complete), m_complete);
+        }
+        if (const auto* select = dynamic_cast<const aLevelSelectState*>(engine.getTop()))
+        {
+            static const kToken CONTRACT("LevelUnlock");
+            ktArray<kToken> open;
+            for (const char* act : ACTS)
+            {
+                bool on = false;
+                if (select->getProperty(CONTRACT, kToken(act), on) && on)
+                    open.add(kToken(act));
+            }
+            if (!open.isEmpty())
+                say(frame, "open", joined(open), m_open);
+        }
+        else
+        {
+            m_open.clear();
         }
         if (const aControllerSystem* controllers = aControllerSystem::get())
         {
@@ -198,6 +227,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
+    std::string m_complete, m_open;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's
@@ -234,32 +264,30 @@ std::vector<tPress> mainMenuTo(int entry)
     return presses;
 }
 
+const char* const CHEATS_SCREEN = "UI/CHEATS.BNI";
+
+// A code on the cheat screen, its first press `gap` frames after the press
+// before it.
+void enterCode(std::vector<tPress>& r, std::initializer_list<std::uint32_t> code, int gap)
+{
+    for (std::uint32_t b : code)
+    {
+        r.push_back({CHEATS_SCREEN, 0, b, gap});
+        gap = CHEAT;
+    }
+}
+
 std::vector<tPress> extrasRoute()
 {
     const char* const extras = "UI/EXTRAS.BNI";
-    const char* const cheats = "UI/CHEATS.BNI";
+    const char* const cheats = CHEATS_SCREEN;
     std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
     r.push_back({extras, 0, A, FIRST});
     // BIG_HEADS, cleared with C, then BIG_HEADS and INFINITE_HEALTH.
-    int gap = FIRST;
-    for (std::uint32_t b : {UP, UP, DOWN, DOWN})
-    {
-        r.push_back({cheats, 0, b, gap});
-        gap = CHEAT;
-    }
+    enterCode(r, {UP, UP, DOWN, DOWN}, FIRST);
     r.push_back({cheats, 0, C, FORGET});
-    gap = FORGET;
-    for (std::uint32_t b : {UP, UP, DOWN, DOWN})
-    {
-        r.push_back({cheats, 0, b, gap});
-        gap = CHEAT;
-    }
-    gap = FORGET;
-    for (std::uint32_t b : {LEFT, RIGHT, LEFT, RIGHT, MINUS})
-    {
-        r.push_back({cheats, 0, b, gap});
-        gap = CHEAT;
-    }
+    enterCode(r, {UP, UP, DOWN, DOWN}, FORGET);
+    enterCode(r, {LEFT, RIGHT, LEFT, RIGHT, MINUS}, FORGET);
     // Back: the reminder, answered with A, then the extras screen.
     r.push_back({cheats, 0, B, FORGET});
     r.push_back({"aPromptStateText", 0, A, FIRST});
@@ -325,12 +353,16 @@ std::vector<tPress> battleRoute()
     return r;
 }
 
-// Plays a route: the boot screens' A presses until the main menu, then
-// the route's presses; true once it is over.
+// Plays a route: the boot screens' A presses until the main menu (with
+// attractFirst, only once the title, left alone, has played its attract
+// movie), then the route's presses; true once it is over.
 class tRoute
 {
 public:
-    tRoute(tPlanPads& pads, std::vector<tPress> presses) : m_pads(pads), m_presses(std::move(presses)) {}
+    tRoute(tPlanPads& pads, std::vector<tPress> presses, bool attractFirst = false)
+        : m_pads(pads), m_presses(std::move(presses)), m_attractFirst(attractFirst)
+    {
+    }
 
     bool step(aGameEngine& engine, std::string& error)
     {
@@ -368,6 +400,10 @@ public:
                 m_sincePress = 0;
                 m_onScreen = 0;
             }
+            else if (m_attractFirst && !m_attractSeen)
+            {
+                m_attractSeen = type == "aFMVState";
+            }
             else if (!screen.empty() && m_onScreen > FIRST && m_onScreen % 40 == 0)
             {
                 press(0, A);
@@ -399,6 +435,8 @@ private:
     std::size_t m_next = 0;
     int m_sincePress = 0, m_onScreen = 0, m_held = 0, m_frames = 0;
     bool m_booted = false;
+    const bool m_attractFirst;
+    bool m_attractSeen = false;
     std::string m_lastScreen, m_lastType;
 };
 

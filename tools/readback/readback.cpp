@@ -27,6 +27,8 @@
 //   XSB, XWB                 the sound system's sound and wave banks
 //   OGG                      the sound system's stream, played to its end;
 //                            its pages' checksums and end-of-stream mark
+//   THP                      the movie player's reader: the header, the
+//                            component table and every frame record in turn
 //
 // A file of any other kind fails too: a new kind of file needs its reader
 // here. Each failure is one line on standard error, "FILE: why" (the readers
@@ -81,6 +83,7 @@
 #include "game/GameStates/aGameStates_GameState.h"
 #include "platform/Audio/plAudio_Sim.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Movie/plMovie_Format.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
@@ -524,6 +527,41 @@ bool checkOggPages(const Bytes& bytes, std::string& why)
     return good;
 }
 
+// A movie is read as the player reads it: each record's size comes from the
+// one before it.
+bool readMovie(const Item& item, std::string& why)
+{
+    if (item.inArchive)
+    {
+        why = "movies are read from the disc, never from MAIN.PAK";
+        return false;
+    }
+    pl::MovieHeader header;
+    pl::MovieError error;
+    const auto fail = [&]
+    {
+        why = "offset " + std::to_string(error.offset) + ": " + error.message;
+        return false;
+    };
+    if (!pl::movieParse(item.bytes.data(), item.bytes.size(), header, error))
+        return fail();
+    // The field that gave a record's size: the header's for the first, the
+    // record before's for the others.
+    std::uint32_t offset = header.movieDataOffset, size = header.firstFrameSize;
+    std::uint32_t field = pl::MOVIE_FIELD_FIRST_FRAME_SIZE;
+    for (std::uint32_t i = 0; i < header.frameCount; ++i)
+    {
+        pl::MovieFrame frame;
+        if (!pl::movieCheckFrameSize(header, offset, size, field, error) ||
+            !pl::movieParseFrame(item.bytes.data() + offset, size, offset, header, frame, error))
+            return fail();
+        field = offset;
+        offset += size;
+        size = frame.nextSize;
+    }
+    return true;
+}
+
 bool readOgg(const Item& item, std::string& why)
 {
     if (item.inArchive)
@@ -693,6 +731,7 @@ const Kind KINDS[] = {
     {"XSB", readBank<kSoundBank>},
     {"XWB", readBank<kWaveBank>},
     {"OGG", readOgg},
+    {"THP", readMovie},
     {"PAK", readTextPak},
 };
 

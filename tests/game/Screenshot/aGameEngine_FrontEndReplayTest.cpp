@@ -64,14 +64,6 @@ const FrontEndRun& run()
     return r;
 }
 
-std::vector<std::string> firstValues(const Trace& t, const std::string& what)
-{
-    std::vector<std::string> values;
-    for (const Event& e : t.all(what))
-        values.push_back(e.values.empty() ? "" : e.values[0]);
-    return values;
-}
-
 std::string allValues(const Event& e)
 {
     std::string text;
@@ -151,7 +143,7 @@ TEST(FrontEndSession, ExtrasLeadToTheCheatsTheTrophyRoomAndTheOptionsAndBack)
                                                "UI/EXTRAS.BNI",     "UI/CHEATS.BNI", "UI/EXTRAS.BNI",
                                                "UI/TROPHYROOM.BNI", "UI/EXTRAS.BNI", "UI/OPTIONSSTATE.BNI",
                                                "UI/EXTRAS.BNI",     "UI/MENU.BNI"};
-    EXPECT_EQ(firstValues(t, "screen"), expected);
+    EXPECT_EQ(t.firstValues("screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
     const int cheats = screens[4].frame, back = screens[5].frame;
@@ -196,7 +188,7 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
     const Trace& t = run().extras;
     const std::vector<std::string> expected = {"-", "BIG_HEADS", "-", "BIG_HEADS",
                                                "BIG_HEADS,INFINITE_HEALTH"};
-    EXPECT_EQ(firstValues(t, "cheats"), expected);
+    EXPECT_EQ(t.firstValues("cheats"), expected);
     const std::vector<Event> cheats = t.all("cheats");
     ASSERT_EQ(cheats.size(), expected.size());
 
@@ -231,7 +223,7 @@ TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
         "UI/TITLE.BNI",        "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
         "UI/DMCHARJOIN.BNI",   "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/DMCHARJOIN.BNI",
         "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
-    EXPECT_EQ(firstValues(t, "screen"), expected);
+    EXPECT_EQ(t.firstValues("screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
     const int battle = topAfter(t, "aDeathmatchPlayState", screens[4].frame);

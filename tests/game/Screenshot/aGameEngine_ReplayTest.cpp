@@ -118,8 +118,8 @@ const GoldenRow GOLDEN[] = {
      "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
     {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xf36aceb27d14cb67ull,
-     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options and Back (grey-blue)"},
+    {"extras.qvil", 685, 0xe90afb7cef50ec24ull,
+     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options, Back and Credits (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
@@ -175,6 +175,24 @@ const GoldenRow GOLDEN[] = {
     {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
     {"savefail.qvil", END, 0x07519b521a076101ull, "the state at exit, at the main menu with nothing saved"},
+    // The attract movie, the developers' cheat, the credits and the level
+    // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
+    // follows it).
+    {"credits.qvil", 1470, 0x7a765d127bca56efull,
+     "the title screen again after the attract movie: QUORVEL above Press A"},
+    {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
+     "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
+     "Active above none in green, B: back C: clear the cheats at the bottom"},
+    {"credits.qvil", 2023, 0xef41e52ab8b41a94ull,
+     "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
+     "(grey-blue)"},
+    {"credits.qvil", 2225, 0x108c3514a61599aeull,
+     "the difficulty screen with Hard highlighted in gold under DIFFICULTY, Easy and Normal grey-blue"},
+    {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
+     "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
+     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
+     "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
+    {"credits.qvil", END, 0x152bd23aee66a160ull, "the state at exit, at the main menu"},
 };
 
 } // namespace
@@ -192,8 +210,9 @@ std::vector<std::string> goldenPictureArgs(const std::string& log, const kTestTe
     std::vector<std::string> args;
     for (const GoldenRow& row : GOLDEN)
         if (log == row.log && row.frame != END)
-            args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
-                                                            folder / ("golden-" + std::to_string(row.frame) + ".png")});
+            args.insert(args.end(),
+                        {"--screenshot-at", std::to_string(row.frame) + ":" +
+                                                folder / ("golden-" + std::to_string(row.frame) + ".png")});
     return args;
 }
 
@@ -235,7 +254,8 @@ namespace
 // others whole, so that no log is replayed twice in one build for the same
 // pictures.
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
-                                                 "story-ask.qvil", "padlost.qvil", "savefail.qvil"};
+                                                 "story-ask.qvil", "padlost.qvil", "savefail.qvil",
+                                                 "credits.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit
@@ -245,9 +265,10 @@ std::map<std::string, std::vector<const GoldenRow*>> goldenRowsByLog(std::uint64
     std::map<std::string, std::vector<const GoldenRow*>> byLog;
     for (const GoldenRow& row : GOLDEN)
     {
-        if (limit == 0 && std::find_if(std::begin(CHECKED_BY_THEIR_SESSIONS), std::end(CHECKED_BY_THEIR_SESSIONS),
-                                       [&](const char* log) { return log == std::string(row.log); }) !=
-                              std::end(CHECKED_BY_THEIR_SESSIONS))
+        if (limit == 0 &&
+            std::find_if(std::begin(CHECKED_BY_THEIR_SESSIONS), std::end(CHECKED_BY_THEIR_SESSIONS),
+                         [&](const char* log)
+                         { return log == std::string(row.log); }) != std::end(CHECKED_BY_THEIR_SESSIONS))
             continue;
         if (limit != 0)
         {
@@ -285,7 +306,8 @@ void checkGoldenReplays(std::uint64_t limit)
             frames.push_back(row->frame);
         if (limit != 0 && std::find(frames.begin(), frames.end(), END) == frames.end())
             until = *std::max_element(frames.begin(), frames.end()) + 1;
-        runs[log] = std::async(std::launch::async, [name = log, frames, until] { return replay(name, frames, until); });
+        runs[log] = std::async(std::launch::async,
+                               [name = log, frames, until] { return replay(name, frames, until); });
     }
     for (const auto& [log, rows] : byLog)
     {

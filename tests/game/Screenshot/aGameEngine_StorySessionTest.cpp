@@ -111,7 +111,8 @@ StoryRuns& runs()
     static StoryRuns r;
     static const bool ran = [](StoryRuns& made)
     {
-        std::vector<std::string> askArgs = shots(ASK_PICTURES, std::size(ASK_PICTURES), made.askFolder, "ask");
+        std::vector<std::string> askArgs =
+            shots(ASK_PICTURES, std::size(ASK_PICTURES), made.askFolder, "ask");
         const std::vector<std::string> golden = goldenPictureArgs("story-ask.qvil", made.askFolder);
         askArgs.insert(askArgs.end(), golden.begin(), golden.end());
         made.ask = trace("story-ask.qvil", made.askFolder, "ask", askArgs);

@@ -42,6 +42,14 @@ std::vector<std::string> Trace::stateNames() const
     return texts("state");
 }
 
+std::vector<std::string> Trace::firstValues(const std::string& what) const
+{
+    std::vector<std::string> values;
+    for (const Event& e : all(what))
+        values.push_back(e.values.empty() ? "" : e.values[0]);
+    return values;
+}
+
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs, const std::string& discPath,
             const std::vector<std::string>& env)

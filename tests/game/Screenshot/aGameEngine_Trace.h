@@ -35,6 +35,8 @@ struct Trace
     // The names of the boot file's states (the "state" events) as they came
     // on top, in order; a name may be two words.
     std::vector<std::string> stateNames() const;
+    // The first value of each event named `what` ("" for none), in order.
+    std::vector<std::string> firstValues(const std::string& what) const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

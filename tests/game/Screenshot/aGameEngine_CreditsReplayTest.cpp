@@ -1,0 +1,188 @@
+// The credits session, made by `demoplan credits`
+// (tools/demoplan/creditsroute.h) and followed here through the events
+// `demoplan trace` prints:
+//
+// data/replays/credits.qvil: the title left alone until it plays the attract
+// movie (ATTRACT.THP beside MAIN.PAK, the menu file's "AttractFMV") through;
+// then, in a new campaign, the main menu's "Extras", the
+// cheat screen, where the developers' code (DEVELOPER_LEVEL_UNLOCK in
+// GAMEDATA/MENUS/CHEATS.XML: DOWN LEFT UP RIGHT - -) opens every act of
+// the campaign; B back to the extras screen, Up round to its last entry,
+// "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
+// the menu file's "CreditFMV"), skipped with A after a second; B back to
+// the main menu, "Story", the difficulty screen, Down to "Hard", A, the
+// level select, B.
+//
+// The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp,
+// checked in this file's one run of the log with its state at exit, which
+// ties these events to the run they show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace creditsReplay
+{
+
+// Every act of GAMEDATA/MENUS/LEVELS.XML, in its order.
+const std::string EVERY_ACT = "TRAINING,C1A1,C1A2,C2A1,X1A1,G1TEX,G2LIGHT,G3ANIM,DM1";
+// Both movies: thppack --frames 60 --rate 30, two seconds at the game's 60
+// frames a second. The title plays the attract movie after 900 frames
+// (UI/TITLE.xml's count of "onUpdate") left alone.
+constexpr int MOVIE_FRAMES = 60, MOVIE_RETRACES = 120, ATTRACT_FRAMES = 900;
+
+struct CreditsRun
+{
+    kTestTempFolder folder{"quorvel_credits"};
+    Trace credits;
+};
+
+const CreditsRun& run()
+{
+    static CreditsRun r;
+    static const bool traced = [](CreditsRun& made)
+    {
+        made.credits =
+            trace("credits.qvil", made.folder, "credits", goldenPictureArgs("credits.qvil", made.folder));
+        return true;
+    }(r);
+    (void)traced;
+    return r;
+}
+
+// The frame of the first event named `what` with the first value given, or -1.
+int frameOf(const Trace& t, const std::string& what, const std::string& value)
+{
+    for (const Event& e : t.all(what))
+        if (!e.values.empty() && e.values[0] == value)
+            return e.frame;
+    return -1;
+}
+
+TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestion)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    expectGoldenRows("credits.qvil", run().folder, t);
+    // The developers' cheat is never active, so leaving the cheat screen
+    // shows no reminder; with the tutorial complete, "Story" opens the
+    // difficulty screen at once, with no question.
+    const std::vector<std::string> tops = t.tops();
+    const auto load = std::find(tops.begin(), tops.end(), "aLoadState");
+    ASSERT_NE(load, tops.end());
+    const std::vector<std::string> expected = {"aMainMenuState",    "aCheatState",    "aMainMenuState",
+                                               "aFMVState",         "aMainMenuState", "aDifficultyState",
+                                               "aLevelSelectState", "aMainMenuState"};
+    EXPECT_EQ(std::vector<std::string>(load + 1, tops.end()), expected) << "after the load screen";
+    const std::vector<std::string> title = {"aTitleState", "aFMVState", "aTitleState"};
+    ASSERT_GE(load - tops.begin(), 3);
+    EXPECT_EQ(std::vector<std::string>(load - 3, load), title) << "before the load screen";
+    const std::vector<std::string> screens = t.firstValues("screen");
+    const std::vector<std::string> expectedScreens = {"UI/TITLE.BNI",      "UI/TITLE.BNI",  "UI/LOAD.BNI",
+                                                      "UI/MENU.BNI",       "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
+                                                      "UI/EXTRAS.BNI",     "UI/EXTRAS.BNI", "UI/MENU.BNI",
+                                                      "UI/DIFFICULTY.BNI", "UI/HUB.BNI",    "UI/MENU.BNI"};
+    EXPECT_EQ(screens, expectedScreens);
+    // Up from "Cheats" goes round to the last entry, "Credits".
+    const std::vector<Event> movies = t.all("movie");
+    ASSERT_EQ(movies.size(), 4u);
+    const int movie = movies[2].frame;
+    int selected = -1;
+    for (const Event& e : t.all("menu"))
+        if (e.frame < movie && e.values.size() == 2 && e.values[0] == "aMainMenuState")
+            selected = std::stoi(e.values[1]);
+    EXPECT_EQ(selected, 4) << "the extras screen's highlight when the movie started";
+}
+
+TEST(CreditsSession, TheDevelopersCodeCompletesEveryActWithoutActivatingACheat)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> complete = t.all("complete");
+    ASSERT_EQ(complete.size(), 2u);
+    EXPECT_EQ(complete[0].values.at(0), "-") << "a new campaign";
+    EXPECT_EQ(complete[1].values.at(0), EVERY_ACT);
+    const int cheats = frameOf(t, "top", "aCheatState");
+    EXPECT_GT(complete[1].frame, cheats);
+    EXPECT_LT(complete[1].frame, t.all("movie").at(2).frame) << "on the cheat screen";
+    EXPECT_EQ(t.firstValues("cheats"), std::vector<std::string>{"-"}) << "no cheat was ever active";
+    // The campaign's saved state changed with it.
+    const std::vector<Event> campaign = t.all("campaign");
+    ASSERT_FALSE(campaign.empty());
+    EXPECT_EQ(campaign.back().frame, complete[1].frame);
+}
+
+// The movie opened and closed by the trace's movie events `first` and
+// `first` + 1: a movie of MOVIE_FRAMES, after which the screen named comes
+// back on top within two frames, its presentation loaded again. The frames
+// it opened and closed at.
+void expectMovieThenScreen(const Trace& t, std::size_t first, const std::string& screen, int& opened,
+                           int& closed)
+{
+    const std::vector<Event> movie = t.all("movie");
+    ASSERT_EQ(movie.size(), 4u) << "the attract and the credits movies, each opened and closed";
+    EXPECT_EQ(movie[first].values.at(0), "open");
+    EXPECT_EQ(movie[first].number(1), MOVIE_FRAMES);
+    EXPECT_EQ(movie[first + 1].values.at(0), "closed");
+    opened = movie[first].frame;
+    closed = movie[first + 1].frame;
+    std::string next;
+    int at = -1;
+    for (const Event& e : t.all("screen"))
+        if (e.frame >= closed && next.empty())
+        {
+            next = e.values.at(0);
+            at = e.frame;
+        }
+    EXPECT_EQ(next, screen);
+    EXPECT_LE(at - closed, 2);
+}
+
+TEST(CreditsSession, TheTitleLeftAlonePlaysTheAttractMovieThroughAndComesBack)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    int opened = -1, closed = -1;
+    expectMovieThenScreen(t, 0, "UI/TITLE.BNI", opened, closed);
+    EXPECT_NEAR(opened - frameOf(t, "top", "aTitleState"), ATTRACT_FRAMES, 2)
+        << "the title's count of updates";
+    EXPECT_NEAR(closed - opened, MOVIE_RETRACES, 2) << "played to its end";
+}
+
+TEST(CreditsSession, TheCreditsMovieIsOpenedAndSkippedBackToTheExtrasScreen)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    int opened = -1, closed = -1;
+    expectMovieThenScreen(t, 2, "UI/EXTRAS.BNI", opened, closed);
+    EXPECT_GT(opened, frameOf(t, "top", "aCheatState")) << "from the extras screen";
+    EXPECT_LT(closed - opened, MOVIE_RETRACES) << "A cut the movie short";
+}
+
+TEST(CreditsSession, HardOpensTheLevelSelectListingEveryActAndProposingTheFirstStoryAct)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> open = t.all("open");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].values.at(0), EVERY_ACT);
+    // With every story tier complete, the proposed act is the default one
+    // (the campaign's first act, C1A1), not a random one.
+    EXPECT_EQ(t.firstValues("focus"), std::vector<std::string>{"C1A1"});
+    // Hard, the difficulty screen's third entry, is difficulty 2 in the
+    // menu options (mode 0, story, for one player), set as the level
+    // select opens.
+    const std::vector<Event> options = t.all("options");
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back().values, (std::vector<std::string>{"0", "2", "1"}));
+    EXPECT_EQ(options.back().frame, frameOf(t, "top", "aLevelSelectState"));
+}
+
+} // namespace creditsReplay

@@ -101,17 +101,14 @@ const Session& session()
     static Session s;
     static const bool ran = [](Session& made)
     {
-        std::vector<std::string> extra;
+        std::vector<std::uint64_t> frames;
         for (const Picture& p : PICTURES)
-            extra.insert(extra.end(),
-                         {"--screenshot-at",
-                          std::to_string(p.frame) + ":" + made.folder / (std::to_string(p.frame) + ".png")});
-        made.trace = trace(LOG, made.folder, "light", extra);
+            frames.push_back(p.frame);
+        made.trace = trace(LOG, made.folder, "light", shotArgs(frames, made.folder.path(), ""));
         for (const Picture& p : PICTURES)
         {
             unsigned width = 0, height = 0;
-            std::vector<std::uint8_t> rgb =
-                readRgb(made.folder / (std::to_string(p.frame) + ".png"), width, height);
+            std::vector<std::uint8_t> rgb = readRgb(shotPath(made.folder.path(), "", p.frame), width, height);
             if (width != 640 || height != 480)
                 rgb.clear();
             made.pictures.push_back(rgb);

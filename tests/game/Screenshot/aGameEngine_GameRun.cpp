@@ -100,6 +100,20 @@ std::string readText(const std::string& file)
     return text.str();
 }
 
+std::string shotPath(const std::string& folder, const std::string& tag, std::uint64_t frame)
+{
+    return folder + "/" + tag + std::to_string(frame) + ".png";
+}
+
+std::vector<std::string> shotArgs(const std::vector<std::uint64_t>& frames, const std::string& folder,
+                                  const std::string& tag)
+{
+    std::vector<std::string> args;
+    for (std::uint64_t f : frames)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(f) + ":" + shotPath(folder, tag, f)});
+    return args;
+}
+
 // FNV-1a, 64 bits.
 std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {

@@ -16,6 +16,13 @@ int runProgram(std::vector<std::string> args, const std::string& output, const s
 // Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
 std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsigned& height);
 
+// Where a run writes its picture of a frame, <folder>/<tag><frame>.png, and
+// the host arguments (--screenshot-at) that make it write those of the
+// frames given.
+std::string shotPath(const std::string& folder, const std::string& tag, std::uint64_t frame);
+std::vector<std::string> shotArgs(const std::vector<std::uint64_t>& frames, const std::string& folder,
+                                  const std::string& tag);
+
 // The FNV-1a hash (64 bits) of a 640 x 480 PNG file's RGB rows, by which
 // the golden pictures are stored; 0 when it does not decode to that size.
 std::uint64_t pictureHash(const std::string& file);
@@ -34,7 +41,7 @@ constexpr std::uint64_t END = UINT64_MAX;
 struct Replay
 {
     int status = -1;
-    std::map<std::uint64_t, std::uint64_t> hashes; // frame (or END) to hash
+    std::map<std::uint64_t, std::uint64_t> hashes;               // frame (or END) to hash
     std::map<std::uint64_t, std::vector<std::uint8_t>> pictures; // frame to RGB rows, when kept
     std::string errors;
 };

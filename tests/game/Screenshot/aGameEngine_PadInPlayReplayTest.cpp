@@ -44,7 +44,7 @@ struct Session
 
 std::string picture(const Session& s, int frame)
 {
-    return s.folder / ("padplay" + std::to_string(frame) + ".png");
+    return shotPath(s.folder.path(), "padplay", frame);
 }
 
 const Session& session()
@@ -52,9 +52,8 @@ const Session& session()
     static Session s;
     static const bool ran = [](Session& made)
     {
-        std::vector<std::string> extra;
-        for (int f : {OK_CHOSEN, QUIT_CHOSEN, QUESTION_QUIT, QUESTION_STAY})
-            extra.insert(extra.end(), {"--screenshot-at", std::to_string(f) + ":" + picture(made, f)});
+        const std::vector<std::string> extra =
+            shotArgs({OK_CHOSEN, QUIT_CHOSEN, QUESTION_QUIT, QUESTION_STAY}, made.folder.path(), "padplay");
         made.t = trace("padplay.qvil", made.folder, "padplay", extra);
         return true;
     }(s);

@@ -207,13 +207,11 @@ std::uint64_t goldenStateHash(const std::string& log)
 
 std::vector<std::string> goldenPictureArgs(const std::string& log, const kTestTempFolder& folder)
 {
-    std::vector<std::string> args;
+    std::vector<std::uint64_t> frames;
     for (const GoldenRow& row : GOLDEN)
         if (log == row.log && row.frame != END)
-            args.insert(args.end(),
-                        {"--screenshot-at", std::to_string(row.frame) + ":" +
-                                                folder / ("golden-" + std::to_string(row.frame) + ".png")});
-    return args;
+            frames.push_back(row.frame);
+    return shotArgs(frames, folder.path(), "golden-");
 }
 
 void expectGoldenRows(const std::string& log, const kTestTempFolder& folder, const Trace& t)
@@ -236,7 +234,7 @@ void expectGoldenRows(const std::string& log, const kTestTempFolder& folder, con
         }
         unsigned width = 0, height = 0;
         const std::vector<std::uint8_t> rgb =
-            readRgb(folder / ("golden-" + std::to_string(row.frame) + ".png"), width, height);
+            readRgb(shotPath(folder.path(), "golden-", row.frame), width, height);
         ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
             << where << ": no picture";
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(row.hash))

@@ -82,13 +82,11 @@ const Session& session()
         std::error_code error;
         std::filesystem::copy(made.prepared, made.folder / "nand", std::filesystem::copy_options::recursive,
                               error);
-        std::vector<std::string> args;
+        made.trace = trace(LOG, made.folder, "savefail",
+                           shotArgs(std::vector<std::uint64_t>(std::begin(PICTURES), std::end(PICTURES)),
+                                    made.folder.path(), ""));
         for (int f : PICTURES)
-            args.insert(args.end(), {"--screenshot-at",
-                                     std::to_string(f) + ":" + made.folder / (std::to_string(f) + ".png")});
-        made.trace = trace(LOG, made.folder, "savefail", args);
-        for (int f : PICTURES)
-            made.pictures[f] = pictureHash(made.folder / (std::to_string(f) + ".png"));
+            made.pictures[f] = pictureHash(shotPath(made.folder.path(), "", f));
         made.area = listing(made.folder / "nand");
         made.writeFolder = listing(made.folder / "nand/.0.tmp");
         return true;

@@ -90,12 +90,10 @@ const StoryPicture STORY_PICTURES[] = {
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
                                const char* tag)
 {
-    std::vector<std::string> args;
+    std::vector<std::uint64_t> frames;
     for (std::size_t i = 0; i < count; ++i)
-        args.insert(args.end(),
-                    {"--screenshot-at", std::to_string(pictures[i].frame) + ":" +
-                                            folder / (tag + std::to_string(pictures[i].frame) + ".png")});
-    return args;
+        frames.push_back(pictures[i].frame);
+    return shotArgs(frames, folder.path(), tag);
 }
 
 struct StoryRuns
@@ -166,7 +164,7 @@ void checkPictures(const StoryPicture* pictures, std::size_t count, kTestTempFol
     {
         unsigned width = 0, height = 0;
         const std::vector<std::uint8_t> rgb =
-            readRgb(folder / (tag + std::to_string(pictures[i].frame) + ".png"), width, height);
+            readRgb(shotPath(folder.path(), tag, pictures[i].frame), width, height);
         ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << tag << " frame " << pictures[i].frame;
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(pictures[i].hash))
             << tag << " frame " << pictures[i].frame << ", seen to show " << pictures[i].shows

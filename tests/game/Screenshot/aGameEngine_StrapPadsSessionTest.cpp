@@ -113,7 +113,7 @@ struct Session
 
 std::string picture(const Session& s, int frame)
 {
-    return s.folder / ("strappads" + std::to_string(frame) + ".png");
+    return shotPath(s.folder.path(), "strappads", frame);
 }
 
 const Session& session()
@@ -121,11 +121,11 @@ const Session& session()
     static Session s;
     static const bool ran = [](Session& made)
     {
-        std::vector<std::string> extra;
+        std::vector<std::uint64_t> frames;
         for (const Picture& p : PICTURES)
-            extra.insert(extra.end(),
-                         {"--screenshot-at", std::to_string(p.frame) + ":" + picture(made, p.frame)});
-        made.t = trace("strap-pads.qvil", made.folder, "strappads", extra, "QUORVEL_DEV_DISC",
+            frames.push_back(p.frame);
+        made.t = trace("strap-pads.qvil", made.folder, "strappads",
+                       shotArgs(frames, made.folder.path(), "strappads"), "QUORVEL_DEV_DISC",
                        {"QUORVEL_WIDESCREEN=1"});
         return true;
     }(s);

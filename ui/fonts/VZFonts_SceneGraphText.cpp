@@ -4,6 +4,7 @@
 
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_VertexColorProperty.h"
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
@@ -163,6 +164,14 @@ void CSceneGraphText::UpdateBounds()
     }
     UpdateWorldBound();
     UpdateNodeBound();
+    // The nodes above keep the bound they merged at their last update, and
+    // the host does not update the tree's bounds every tick: a layer whose
+    // texts were all empty then has no bound, and the culler skips all it
+    // holds. The new glyphs must widen (or an emptied text narrow) them now.
+    if (NiNode* parent = GetParent())
+    {
+        parent->UpdateUpwardPass();
+    }
 }
 
 void CSceneGraphText::GenerateGeometry()

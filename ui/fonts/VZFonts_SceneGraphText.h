@@ -9,7 +9,9 @@
 // The font, its catalogue size and the texture are decided once, when the
 // shape is made: a font not loaded then leaves the shape empty for good,
 // and a later "size" only scales the glyphs. Every change of a text
-// attribute rebuilds the whole geometry.
+// attribute rebuilds the whole geometry and carries the new bound up to the
+// nodes above, so a text written after load is not culled with a parent
+// whose bound was empty.
 //
 // Limitations:
 // [ ] texts of more than MAX_GLYPHS glyphs: the glyphs past it are left out

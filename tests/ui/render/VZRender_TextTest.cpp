@@ -1,8 +1,11 @@
 // Fonts and texts through the adaptor: font references and their textures,
 // texts built with their presentation's tree, texts made at run time that
-// wait for a parent until the next apply, and a script switching a text off
-// and on again through its "active" flag.
+// wait for a parent until the next apply, a script switching a text off
+// and on again through its "active" flag, and a text given its string after
+// load in a layer that held no glyphs until then.
 #include "VZRenderFixture.h"
+#include "scenegraph/main/NiMain_CullingProcess.h"
+#include "scenegraph/main/NiMain_VisibleArray.h"
 #include "ui/fonts/VZFontsTestFont.h"
 #include "ui/fonts/VZFonts_SceneGraphText.h"
 #include "ui/lua/VZLua_Context.h"
@@ -163,6 +166,49 @@ TEST_F(VZRenderText, AScriptSwitchesATextOffAndOnThroughItsActiveFlag)
     kernel->DeletePresentation(p);
     adaptor->UnreferenceFont(font);
     delete lua;
+}
+
+// A notice whose script writes its texts once it runs: at load every text of
+// the layer is empty, so the layer's node has no bound. The string set
+// afterwards must be drawn with the layer's own camera all the same, as it
+// is when the layer held a glyph from the start.
+TEST_F(VZRenderText, ATextSetAfterLoadIsDrawnInALayerThatStartedEmpty)
+{
+    const int font = Reference();
+    for (const char* first : {"", "A"})
+    {
+        SCOPED_TRACE(std::string("text at load: \"") + first + "\"");
+        Begin();
+        CElement* scene = Add("scene", nullptr);
+        CElement* layer = Add("layer", scene);
+        CElement* camera = Add("camera", layer);
+        camera->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, -600, 1});
+        camera->Set(ATTRIB_CAMERA_FOV_ID, 45.0f);
+        camera->Set(ATTRIB_CAMERA_CLIPNEAR_ID, 1.0f);
+        camera->Set(ATTRIB_CAMERA_CLIPFAR_ID, 2000.0f);
+        CElement* text = AddText(layer, first);
+        Stream();
+        ASSERT_EQ(adaptor->GetLayerCount(), 1u);
+
+        text->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString("AB"));
+        ASSERT_EQ(Vertices(text), 8u);
+        auto* shape = Object<NiGeometry>(text);
+        NiVisibleArray drawn(4, 4);
+        NiCullingProcess culler(&drawn);
+        culler.Process(adaptor->GetLayerActiveCamera(0), adaptor->GetLayerRoot(0), nullptr);
+        bool found = false;
+        for (std::uint32_t i = 0; i < drawn.GetCount(); ++i)
+        {
+            found = found || drawn.GetAt(i) == shape;
+        }
+        EXPECT_TRUE(found) << "the text is among what its layer draws";
+
+        // Emptied again, it takes no room in its layer's bound.
+        text->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString(""));
+        EXPECT_EQ(adaptor->GetLayerRoot(0)->GetWorldBound().GetRadius(), 0.0f);
+        kernel->DeletePresentation(current);
+    }
+    adaptor->UnreferenceFont(font);
 }
 
 } // namespace

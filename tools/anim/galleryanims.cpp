@@ -34,8 +34,8 @@ std::uint16_t keyTime(int k, int keys)
 }
 
 // The sway: tracks 0 (spine: turn about z), 1 (head: scale 0.8 to 1.3),
-// 2 (texture: the card's U offset) and 3 (material: the body's emissive
-// colour).
+// 2 (texture: every channel of the card's texture transform) and 3
+// (material: every channel of the body's material).
 animformat::Clip sway()
 {
     animformat::Clip c;
@@ -68,17 +68,57 @@ animformat::Clip sway()
     c.bones = {spine, head};
 
     // Texture channels: rotation, U offset, V offset, U scale, V scale.
+    // The card turns a little and back (to CARD_TURN_MAX_BYTE of the range
+    // at 1 s), its stripes slide along U once a clip, its V offset stays 0,
+    // its U scale 1 and its V scale narrows to a half and widens again
+    // (seen on the turned stripes).
     animformat::PropertyTrack card;
+    card.times[0] = {0, 32767, 65535};
     card.times[1] = {0, 65535};
-    card.values = {0, 255};
+    card.times[2] = {0};
+    card.times[3] = {0};
+    card.times[4] = {0, 32767, 65535};
+    card.values = {0, CARD_TURN_MAX_BYTE, 0, 0, 255, 0, 255, 255, 128, 255};
     c.textures = {card};
 
     // Material channels: alpha, then the ambient, diffuse, specular and
-    // emissive colours (each its red, green and blue planes).
+    // emissive colours (each its red, green and blue planes). The body
+    // fades to BODY_ALPHA_MIN and back, its ambient stays white and its
+    // specular black (one key each: set once), its diffuse colour runs
+    // from orange to violet and back and its emissive colour from black to
+    // red and back.
     animformat::PropertyTrack body;
+    body.times[0] = {0, 32767, 65535};
+    body.times[1] = {0};
+    body.times[2] = {0, 32767, 65535};
+    body.times[3] = {0};
     body.times[4] = {0, 32767, 65535};
-    body.values = {0, EMISSIVE_RED_PEAK, 0, 0, 0, 0, 0, 0, 0};
+    body.values = {255, BODY_ALPHA_MIN, 255,
+                   255, 255, 255,
+                   DIFFUSE_FROM[0], DIFFUSE_TO[0], DIFFUSE_FROM[0],
+                   DIFFUSE_FROM[1], DIFFUSE_TO[1], DIFFUSE_FROM[1],
+                   DIFFUSE_FROM[2], DIFFUSE_TO[2], DIFFUSE_FROM[2],
+                   0, 0, 0,
+                   0, EMISSIVE_RED_PEAK, 0, 0, 0, 0, 0, 0, 0};
     c.materials = {body};
+    c.tags = {{BOW_TAG_TIME, BOW_TAG}};
+    return c;
+}
+
+// The bow: track 0 turns the spine about x, forward to BOW_ANGLE and up
+// again.
+animformat::Clip bow()
+{
+    animformat::Clip c;
+    c.duration = BOW_SECONDS;
+    c.boneMap = {255, 255, 0, 255, 255, 255, 255, 255};
+    c.textureMap = {255, 255, 255};
+    c.materialMap = {255, 255, 255};
+    animformat::BoneTrack spine;
+    spine.rotationTimes = {0, 32767, 65535};
+    spine.rotations = {animformat::rotationAboutX(0.0, true), animformat::rotationAboutX(BOW_ANGLE, true),
+                       animformat::rotationAboutX(0.0, true)};
+    c.bones = {spine};
     return c;
 }
 
@@ -105,6 +145,7 @@ bool write(const std::string& folder)
 {
     return animformat::save(TOOL, folder + "/DANCER.TMF", animformat::model(dancer())) &&
            animformat::saveClip(TOOL, folder + "/DSWAY.TAF", sway()) &&
-           animformat::saveClip(TOOL, folder + "/DWAVE.TAF", wave());
+           animformat::saveClip(TOOL, folder + "/DWAVE.TAF", wave()) &&
+           animformat::saveClip(TOOL, folder + "/DBOW.TAF", bow());
 }
 } // namespace galleryanims

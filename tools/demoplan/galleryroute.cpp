@@ -25,7 +25,7 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN,
-                        RIGHT = pl::HOST_PAD_RIGHT;
+                        RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the acts' order,
@@ -37,7 +37,8 @@ const tActRoute ROUTES[] = {
      3,
      {{119, 0.0f, 0.0f, "at the start while the camera settles and the view from the start is taken"},
       {70, 0.0f, 1.0f, "north along the runners"},
-      {60, 0.0f, 0.0f, "still by the grunt's post"}}},
+      {60, 0.0f, 0.0f, "still by the grunt's post"},
+      {40, 0.0f, 0.0f, "+ opens the pause menu over the gallery", PLUS}}},
     // The layout is in tools/level/gallery_light.h.
     {"G2LIGHT",
      2,
@@ -152,6 +153,8 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     const tWalkStep& held = m_route->walk[m_step];
     stickX = held.stickX;
     stickY = held.stickY;
+    if (m_held == 0)
+        buttons = held.press;
     if (++m_held >= held.frames)
     {
         ++m_step;
@@ -175,8 +178,10 @@ void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)
         const kActorInstance* actor = dancer ? dancer->getVisuals().getActor() : nullptr;
         if (!actor)
             continue;
+        // The second layer plays only in a cross-fade (blend mode 1); a fade
+        // from the pose keeps the layer's last name but plays nothing on it.
         const std::string main = nameOf(actor->m_animationState),
-                          blended = nameOf(actor->m_blendAnimationState);
+                          blended = actor->m_blendMode == 1 ? nameOf(actor->m_blendAnimationState) : "-";
         const float weight = blended == "-" ? 0.0f : actor->m_blendWeight;
         char clips[128];
         std::snprintf(clips, sizeof clips, "%s %s %.4f", main.c_str(), blended.c_str(), weight);

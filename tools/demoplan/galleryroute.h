@@ -13,15 +13,16 @@
 // screen (easy); Up on the level select as often as the act needs, where
 // the act in focus must then be REF, and A, which starts an extras act at
 // once, for one player; then, once Bolt is there, the act's walk: the
-// stick held for some frames a step (galleryroute.cpp). The log alone
+// stick held for some frames a step, a step's buttons pressed on its first
+// frame (galleryroute.cpp). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //
 // What "trace" prints of the animation gallery's dancers, one line when a
 // dancer is first seen in a level and whenever the clips it plays change:
 //   FRAME dancer NAME X Y Z MAIN BLENDED WEIGHT
-// (its position, the clip on its main layer, the clip blended over it, or
-// "-", and the blended clip's weight).
+// (its position, the clip on its main layer, the clip cross-faded over it
+// on the second layer, or "-", and that clip's weight).
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -35,12 +36,14 @@ class aPlayWorkingData;
 
 namespace demogallery
 {
-// One step of an act's walk: the stick held for some frames.
+// One step of an act's walk: the stick held for some frames, and the
+// buttons pressed on its first frame (0 for none).
 struct tWalkStep
 {
     int frames;
     float stickX, stickY;
     const char* why;
+    std::uint32_t press = 0;
 };
 
 // How the level select reaches an act, and what Bolt does there.

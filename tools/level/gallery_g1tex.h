@@ -30,9 +30,19 @@
 // onwards. The world is finalized, with a sphere tree of the exhibits'
 // groups that the frustum walk culls.
 //
+// Over the gallery's view the game draws its flat overlays the way it
+// always does: the pause menu's texts (its session opens the menu at the
+// walk's end) are GUI texts, each a screen texture of the renderer whose
+// glyph rectangles are screen elements, squeezed to the screen's aspect.
+//
 // Limitations:
-// [ ] lines: a level's geometry files hold one triangle shape or strip set each, so no
-//     lines reach the renderer from them
+// [ ] lines: no file the game reads brings lines to the renderer: a level's geometry
+//     files and a model file hold triangle shapes and strip sets only (a model file with
+//     anything else fails to load) and a presentation's models triangle shapes only; the
+//     renderer's debug drawing alone makes lines
+// [ ] the scene graph's own screen texture (a list of pixel rectangles a scene file can
+//     hold): nothing in the game draws one: a texture, geometry or model file holding one
+//     fails to load, and of a presentation's scene files only models and images are used
 // [ ] I4, IA4, IA8 and 4-bit index layouts: the renderer makes none of them from a scene
 //     file's pixels (4-bit indices show its replacement image)
 #include <cstdint>

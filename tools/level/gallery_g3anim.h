@@ -3,8 +3,9 @@
 // walls, platforms, lights and goal (its geometry files are the demo
 // level's, LEVELS/DEMO/) with three dancers in a row in front of the hero's
 // start, facing him (tools/anim/galleryanims.h): skinned actors that play
-// two clips blended, with scale, material and texture keys and a billboard
-// bone. The hero's start, the cameras and the act's end zone are the demo
+// two clips blended, with scale keys, keys of every material channel (the
+// body fades to half and back) and of every texture-transform channel (the
+// card's stripes turn, slide and narrow) and a billboard bone. The hero's start, the cameras and the act's end zone are the demo
 // level's.
 //
 // Limitations:

@@ -10,8 +10,10 @@
 //   the level Bolt
 //   at the hero start and the three dancers where the level's records put
 //   them, each playing the sway with the wave blended over it at half
-//   weight (what DANCER.SEL asks for) from the level's first frame, with no
-//   change of clips after it;
+//   weight (what DANCER.SEL asks for) from the level's first frame, then
+//   the bow alone whenever the sway's tag comes, and the two blended again
+//   once the bow has ended, at the times the clips' lengths and the tag's
+//   place give;
 // - golden pictures of the gallery (looked at) and the state at exit, the
 //   same in the game's own replay;
 // - the dancers' hats and cards against colours worked out from the data
@@ -41,6 +43,7 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/galleryanims.h"
 #include "tools/level/gallery_g3anim.h"
 
 namespace
@@ -56,20 +59,24 @@ struct GalleryGolden
     // The fewest pixels of each hat's texel colour: its top and the faces
     // the camera sees, all of one colour under the dancer's own white light
     // (the scene's lights alone light only the top fully, about 40 pixels);
-    // later the heads shrink (the sway's scale keys) and turn.
+    // fewer while the heads are shrunk (the sway's scale keys) and turned.
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1100, 0x846ed305a541b318ull,
+    {1000, 0xa7c7369251a18601ull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
-     "(blue, red hat) in front, and beyond him the three orange dancers with large green hats and an "
-     "arm raised in the wave, each with a white-and-magenta striped card above its head turned toward "
-     "the camera",
-     100},
-    {1160, 0x44de476d5161408eull,
-     "the same view a second later: the dancers' heads and hats shrunk, their arms lowered, their cards "
-     "turned differently, the stripes slid along",
+     "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
+     "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
+     "striped card above its head turned toward the camera, its stripes tilted",
      10},
+    {1068, 0x931410adbce9ea27ull,
+     "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
+     "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright",
+     60},
+    {1125, 0x33dbec5f629b1793ull,
+     "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
+     "large, the cards' stripes tilted",
+     60},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xc2f8874bf7aa6a07ull;
 
@@ -235,22 +242,57 @@ TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemPlayingTheirTwoClips
     EXPECT_FLOAT_EQ(level[0].number(1), 0.0f);
     EXPECT_FLOAT_EQ(level[0].number(2), 0.5f);
 
+    // Each dancer starts the sway with the wave blended over it at half
+    // weight on the level's first frame; the sway's tag, 1 5/6 s into it,
+    // takes it to the bow alone, and the bow's end (1 s of the clip later)
+    // back to the two blended, the sway going on from the bow's length, so
+    // the tag comes again 5/6 s of the clip later; and so on to the
+    // session's end.
+    // The clips run at the avatars' speed on easy, the difficulty the
+    // session chose (LVLAVATAR.DDF's easyAnimSpeedMultiplier).
+    constexpr double EASY_SPEED = 0.75;
+    const double tagSeconds = galleryanims::BOW_TAG_TIME / 65535.0 * galleryanims::SWAY_SECONDS;
+    constexpr double FRAMES_A_SECOND = 60.0;
+    // The clock's ticks and the state machine's reply to a tag or an end
+    // come a frame or two either side of the clips' own times.
+    constexpr double FRAME_SLACK = 2.0;
     const std::vector<Event> dancers = t.all("dancer");
     const char* const names[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
-    ASSERT_EQ(dancers.size(), 3u) << "one event a dancer: its clips never change";
     for (std::size_t i = 0; i < 3; ++i)
     {
-        const Event& e = dancers[i];
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(e.frame, level[0].frame);
-        ASSERT_EQ(e.values.size(), 7u);
-        EXPECT_EQ(e.values[0], names[i]);
-        EXPECT_FLOAT_EQ(e.number(1), galleryg3anim::DANCERS[i].x);
-        EXPECT_FLOAT_EQ(e.number(2), galleryg3anim::DANCERS[i].y);
-        EXPECT_FLOAT_EQ(e.number(3), galleryg3anim::DANCERS[i].z);
-        EXPECT_EQ(e.values[4], "sway");
-        EXPECT_EQ(e.values[5], "wave");
-        EXPECT_FLOAT_EQ(e.number(6), 0.5f);
+        std::vector<Event> mine;
+        for (const Event& e : dancers)
+            if (e.values.at(0) == names[i])
+                mine.push_back(e);
+        ASSERT_GE(mine.size(), 4u) << "the dance, a bow, the dance again and another bow";
+        const Event& first = mine[0];
+        EXPECT_EQ(first.frame, level[0].frame);
+        ASSERT_EQ(first.values.size(), 7u);
+        EXPECT_FLOAT_EQ(first.number(1), galleryg3anim::DANCERS[i].x);
+        EXPECT_FLOAT_EQ(first.number(2), galleryg3anim::DANCERS[i].y);
+        EXPECT_FLOAT_EQ(first.number(3), galleryg3anim::DANCERS[i].z);
+        for (std::size_t k = 0; k < mine.size(); ++k)
+        {
+            SCOPED_TRACE("change " + std::to_string(k));
+            const Event& e = mine[k];
+            const bool bowing = k % 2 == 1;
+            EXPECT_EQ(e.values.at(4), bowing ? "bow" : "sway");
+            EXPECT_EQ(e.values.at(5), bowing ? "-" : "wave");
+            EXPECT_FLOAT_EQ(e.number(6), bowing ? 0.0f : 0.5f);
+            if (k == 0)
+                continue;
+            // The sway goes on from where the dancer's first clip had got
+            // to when the dance began, so the first tag comes within one
+            // tag's time; after a bow it goes on from the bow's length.
+            const double gap = (e.frame - mine[k - 1].frame) * EASY_SPEED / FRAMES_A_SECOND;
+            const double slack = FRAME_SLACK * EASY_SPEED / FRAMES_A_SECOND;
+            if (k == 1)
+                EXPECT_LE(gap, tagSeconds + slack);
+            else
+                EXPECT_NEAR(gap, bowing ? tagSeconds - galleryanims::BOW_SECONDS : galleryanims::BOW_SECONDS,
+                            slack);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // from the title through the story's menus to the level select, where the
 // gallery (act "G1TEX"), an extras act that waits for no act, is open, and
 // plays it: Bolt stands at the start, then walks north between the
-// runners. Besides its golden pictures (GOLDEN), the picture at VIEW_FRAME
+// runners, stops, and + opens the pause menu. Besides its golden pictures (GOLDEN), the picture at VIEW_FRAME
 // is checked against values worked out from the level's design alone
 // (tools/level/gallery_g1tex.h), not from the renderer:
 //  - the palette panel's sixteen blocks, each seen in the colour-table
@@ -14,6 +14,10 @@
 //  - the fog panel's white, fogged by the linear fog between the start the
 //    world's fog value gives and the camera's far plane, at the panel's
 //    depth from the camera.
+// At the walk's end + opens the pause menu over the gallery (PAUSE_FRAME):
+// its texts are the GUI system's, each one screen texture whose glyph
+// rectangles are screen elements; their strokes are checked where the
+// menu's layout and the GUI font's design put them.
 // Where things are on the screen follows from the start camera of the
 // level's records (CAMZONE.DDF: 8 m behind and 6 m above the camera zone at
 // (0, -6, 1.5), looking at the hero standing at his hover height 0.5 m above
@@ -30,6 +34,7 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/font/strokefont.h"
 #include "tools/level/gallery_g1tex.h"
 
 // A named namespace: the other replay tests of this program, built with it
@@ -40,6 +45,8 @@ namespace gallerytextures
 const std::string LOG = "gallery-textures.qvil";
 // A frame with the hero standing at the start and the camera settled.
 constexpr std::uint64_t VIEW_FRAME = 1091;
+// A frame with the pause menu open over the gallery.
+constexpr std::uint64_t PAUSE_FRAME = 1290;
 
 constexpr unsigned WIDTH = 640, HEIGHT = 480;
 
@@ -110,7 +117,11 @@ const GoldenRow GOLDEN[] = {
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom, the environment-mapped panel's bands bottom left, the transform panel cut by the "
      "right edge"},
-    {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery"},
+    {PAUSE_FRAME, 0xb48314a95d10ba92ull,
+     "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
+     "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
+     "left of Resume"},
+    {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
 // The log replayed once, with the pictures of the
@@ -127,12 +138,16 @@ const Replay& session()
     return r;
 }
 
-// The picture at VIEW_FRAME (empty when there is none).
-Picture viewPicture()
+// The picture at a golden frame (empty when there is none).
+Picture pictureAt(std::uint64_t frame)
 {
     static const std::vector<std::uint8_t> none;
-    const auto found = session().pictures.find(VIEW_FRAME);
+    const auto found = session().pictures.find(frame);
     return {found == session().pictures.end() ? none : found->second};
+}
+Picture viewPicture()
+{
+    return pictureAt(VIEW_FRAME);
 }
 
 // Every pixel of the (2r+1)-square round centre is within `tolerance` of
@@ -196,6 +211,18 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
     EXPECT_NEAR(levels[0].number(1), 0.0f, 0.01f);
     EXPECT_NEAR(levels[0].number(2), static_cast<float>(LOOK_AT.z), 0.01f);
     EXPECT_TRUE(t.all("bolt-dead").empty());
+    // The pause menu is closed (its screen 7) from the act's start until +
+    // at the walk's end opens it, once, on its main screen (0) with its
+    // first row, Resume, chosen, before the picture of it.
+    std::vector<Event> opened;
+    for (const Event& e : t.all("ingame"))
+        if (e.values.at(0) != "7")
+            opened.push_back(e);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].values.at(0), "0");
+    EXPECT_EQ(opened[0].values.at(1), "0");
+    EXPECT_GT(opened[0].frame, levels[0].frame);
+    EXPECT_LT(static_cast<std::uint64_t>(opened[0].frame), PAUSE_FRAME);
 }
 
 TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
@@ -296,6 +323,68 @@ TEST(GalleryTextures, TheFogPanelShowsWhiteFoggedByItsDepth)
     // The depth varies by a few centimetres over the square, and the
     // hardware's fog factor and colour are 8-bit values.
     EXPECT_EQ(checkSquare(p, s, 2, expected, 3.0), "") << "fog factor " << f << " at depth " << s.depth;
+}
+
+// The pause menu's texts, laid out for a 640 x 480 screen of 4:3 (which
+// the screen textures' horizontal squeeze leaves as it is) with everything
+// at 448 of its 480 lines about the middle: the title "Paused" at
+// (0.125, 0.31) in size 4 and the rows from (0.2, 0.42), 0.1125 apart, in
+// size 3, "Resume" (chosen: white) over "Options" (not chosen: the menu's
+// dark blue, 0, 52, 104). The GUI font (UI/FONT.XML, made at scale 2 from
+// the stroke font) gives each character a cell of 24 x 32 texels of its
+// image, shown at half size on the GUI's virtual 800 x 600 screen, so one
+// texel is size x 448/480 x 0.5 x 640/800 screen pixels wide and as many
+// high. 'P', 'R' and 'O' all begin with the stroke font's left stem, the
+// grid line x = 0 from y = 0 to 6: texel columns 4 to 7 and rows 2 to 27
+// of the cell at scale 2 (checked on the font's own sheet below). The
+// stem's middle column, two texels from either edge, at three heights
+// down it, shows the text's colour whole (the glyph's alpha is 1 there,
+// however the texture is filtered).
+struct MenuText
+{
+    const char* what;
+    char first; // the text's first character
+    double x, y, size;
+    double rgb[3];
+};
+const MenuText MENU_TEXTS[] = {
+    {"the title Paused", 'P', 0.125, 0.31, 4.0, {255, 255, 255}},
+    {"the chosen row Resume", 'R', 0.2, 0.42, 3.0, {255, 255, 255}},
+    {"the row Options", 'O', 0.2, 0.42 + 0.1125, 3.0, {0, 52, 104}},
+};
+
+TEST(GalleryTextures, ThePauseMenusTextsShowTheirGlyphsStrokesInTheirColours)
+{
+    const Picture p = pictureAt(PAUSE_FRAME);
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << PAUSE_FRAME;
+    constexpr int FONT_SCALE = 2;
+    constexpr double MENU_SCALE = 448.0 / 480.0;
+    constexpr int STEM_LEFT = 4, STEM_RIGHT = 8, STEM_TOP = 2, STEM_BOTTOM = 28;
+    strokefont::Sheet sheet;
+    ASSERT_TRUE(strokefont::draw(sheet, FONT_SCALE, "test"));
+    for (const MenuText& text : MENU_TEXTS)
+    {
+        SCOPED_TRACE(text.what);
+        // The stem as drawn in the character's cell of the sheet.
+        const int cell = text.first - 32;
+        const int cellX = cell % strokefont::COLUMNS * strokefont::CELL_W * FONT_SCALE;
+        const int cellY = cell / strokefont::COLUMNS * strokefont::CELL_H * FONT_SCALE;
+        for (int y = STEM_TOP; y < STEM_BOTTOM; ++y)
+            for (int x = STEM_LEFT; x < STEM_RIGHT; ++x)
+                ASSERT_EQ(sheet.px[static_cast<std::size_t>((cellY + y) * sheet.width + cellX + x)], 15)
+                    << "the stem's texel " << x << ", " << y;
+        const double left = WIDTH * text.x;
+        const double top = HEIGHT * (0.5 + (text.y - 0.5) * MENU_SCALE);
+        const double texel = text.size * MENU_SCALE * 0.5 * WIDTH / 800.0;
+        const double middle = 0.5 * (STEM_LEFT + STEM_RIGHT);
+        for (const double down : {0.25, 0.5, 0.75})
+        {
+            const double v = STEM_TOP + 2.0 + down * (STEM_BOTTOM - STEM_TOP - 4.0);
+            const ScreenPoint at = {static_cast<int>(std::floor(left + middle * texel)),
+                                    static_cast<int>(std::floor(top + v * texel)), 1.0};
+            EXPECT_EQ(checkSquare(p, at, 0, text.rgb, 3.0), "") << "a quarter of the way down: " << down * 4;
+        }
+    }
 }
 
 } // namespace gallerytextures

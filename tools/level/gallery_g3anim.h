@@ -5,11 +5,17 @@
 // start, facing him (tools/anim/galleryanims.h): skinned actors that play
 // two clips blended, with scale keys, keys of every material channel (the
 // body fades to half and back) and of every texture-transform channel (the
-// card's stripes turn, slide and narrow) and a billboard bone. The hero's start, the cameras and the act's end zone are the demo
-// level's.
+// card's stripes turn, slide and narrow) and a billboard bone; a tag of
+// one clip makes them bow (a third clip, faded in from their pose along a
+// Bezier curve), then dance again. The hero's start, the cameras and the
+// act's end zone are the demo level's.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
+// [ ] manual clips (driven by their owner's time) and a cross-fade on the second layer
+//     that ends by itself: the dancers' state machine can ask for neither (the game
+//     starts a manual clip only in the tug of war, and cross-fades on the second layer
+//     only as a blend whose weight its owner holds)
 #include <string>
 
 class kABCHeap;

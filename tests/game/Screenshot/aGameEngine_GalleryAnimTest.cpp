@@ -180,7 +180,7 @@ std::map<int, std::vector<std::uint8_t>> GallerySession::s_pictures;
 int GallerySession::s_gameStatus = -1;
 std::uint64_t GallerySession::s_gameState = 0;
 
-TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemPlayingTheirTwoClipsBlended)
+TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemDancingAndBowAtTheirClipsTag)
 {
     const Trace& t = *s_trace;
     // The boot's splashes, the title, the load screen, the main menu; Story

@@ -94,6 +94,18 @@ void gxRasterDraw(const GxDraw& draw);
 // drawn do not depend on it.
 void gxRasterSetThreads(std::uint32_t threads);
 
+// Display copies held back, for a host that shows no window: a copy then
+// keeps the frame buffer's colours and the state it was issued with, and
+// turns them into the video's pixels only when gxResolveDisplayCopy is
+// called for its buffer, before the video reads it; a run that nobody
+// watches converts only the frames whose pictures it keeps. The pixels are
+// the same either way. Off (each copy converted at once) until turned on;
+// turning it off drops what is held. Only the graphics processor may write
+// a held buffer: bytes written into it by the program itself would be
+// replaced by the held copy when it is resolved.
+void gxHoldDisplayCopies(bool on);
+void gxResolveDisplayCopy(const void* xfb);
+
 // Each backend: takes a primitive that gxEnd closed.
 void gxBackendDraw(GxDraw&& draw);
 // What a backend calls to draw a primitive: drawn when the processor gets to

@@ -17,6 +17,35 @@ namespace pl
 
 namespace
 {
+// A display copy held back: the frame buffer's colours as the copy found
+// them and the state it was issued with, for one external frame buffer.
+struct HeldCopy
+{
+    const void* xfb = nullptr;
+    std::shared_ptr<const GxState> state;
+    GxEfb pixels;
+};
+bool g_holdCopies = false;
+// At most one held copy per frame buffer (a game shows two in turn); the
+// records are reused, so a held copy costs one copy of the colours.
+std::vector<std::unique_ptr<HeldCopy>> g_held;
+
+HeldCopy& heldFor(const void* xfb)
+{
+    for (auto& h : g_held)
+        if (h->xfb == xfb)
+            return *h;
+    for (auto& h : g_held)
+        if (!h->xfb)
+            return *h;
+    g_held.push_back(std::make_unique<HeldCopy>());
+    g_held.back()->pixels.depth.clear(); // the display copy reads colours only
+    return *g_held.back();
+}
+} // namespace
+
+namespace
+{
 // One command in the FIFO: where its bytes end (counted from the FIFO's
 // start, never wrapped) and what it does at the processor.
 struct FifoEntry
@@ -539,6 +568,11 @@ void gxFifoReset()
     g_expected = 0;
     g_current = GxDraw();
     removeInterruptSource(&processorStep);
+    for (auto& h : g_held)
+    {
+        h->xfb = nullptr;
+        h->state.reset();
+    }
 }
 
 void gxSharedStallProcessor(bool stalled)
@@ -556,6 +590,25 @@ std::uint32_t gxSharedQueuedCommands()
 // ---------------------------------------------------------------------------
 // Copies.
 
+
+void gxHoldDisplayCopies(bool on)
+{
+    g_holdCopies = on;
+    if (!on)
+        g_held.clear();
+}
+
+void gxResolveDisplayCopy(const void* xfb)
+{
+    for (auto& h : g_held)
+        if (xfb && h->xfb == xfb)
+        {
+            h->xfb = nullptr;
+            gxCopyEfbToXfb(*h->state, h->pixels, static_cast<std::uint8_t*>(const_cast<void*>(xfb)), false);
+            h->state.reset();
+        }
+}
+
 // Each copy runs on the state it was issued with, against the frame buffer
 // as the commands before it have left it.
 void gxCopyDisp(void* xfb, bool clear)
@@ -563,7 +616,22 @@ void gxCopyDisp(void* xfb, bool clear)
     auto state = std::make_shared<const GxState>(gxWritableState());
     gxCommand("GXCopyDisp", {xfb, clear}, 10,
               [state, xfb, clear]
-              { gxCopyEfbToXfb(*state, gxEfb(), static_cast<std::uint8_t*>(xfb), clear); });
+              {
+                  if (g_holdCopies && xfb)
+                  {
+                      // Held: the colours are kept as they are now and
+                      // converted when the video reads this buffer.
+                      GxEfb& efb = gxEfb();
+                      HeldCopy& held = heldFor(xfb);
+                      held.xfb = xfb;
+                      held.state = state;
+                      held.pixels.color = efb.color;
+                      if (clear)
+                          gxClearEfb(*state, efb, state->dispCopySource);
+                      return;
+                  }
+                  gxCopyEfbToXfb(*state, gxEfb(), static_cast<std::uint8_t*>(xfb), clear);
+              });
 }
 
 void gxCopyTex(void* dest, bool clear)

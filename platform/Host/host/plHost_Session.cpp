@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Disc/plDisc_Folder.h"
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
@@ -177,6 +178,13 @@ void viBackendBeforeRetrace()
 
 void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool black)
 {
+    // The picture is worked out only when something reads it: the window,
+    // the last picture kept for --screenshot, a picture taken at this frame.
+    bool looked = hostHasWindow() || !hostOptions().screenshot.empty();
+    for (const HostOptions::Shot& shot : hostOptions().screenshotsAt)
+        looked = looked || shot.frame == retraceCount;
+    if (looked && xfb && !black)
+        gxResolveDisplayCopy(xfb);
     hostWindowPresent(xfb, black);
     if (!g_framePresented && xfb && !black)
         noteFirstFrame(retraceCount);
@@ -239,6 +247,9 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
     }
     g_recording = !options.recordInput.empty();
     hostSetOptions(options);
+    // Without a window most frames are never looked at (see
+    // viBackendAfterRetrace): their display copies are held, not converted.
+    gxHoldDisplayCopies(options.headless);
     if (options.fixedStep())
         useSteppedTimeBase();
     takeInput(0);

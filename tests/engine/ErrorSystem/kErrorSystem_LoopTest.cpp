@@ -2,6 +2,7 @@
 
 #include "kErrorSystem_TestSupport.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Sim.h"
 
 namespace
@@ -118,6 +119,15 @@ TEST_F(LoopTest, LoopEndsWhenTheDriveReturnsToIdleAfterManyPolls)
     std::vector<std::int32_t> statuses(500, 11);
     statuses.insert(statuses.begin(), 4);
     pl::discScriptDriveStatus(statuses.data(), statuses.size(), 0);
+    // The graphics recorder would keep every draw of the 500 messages
+    // (each with the whole graphics state), which nothing here reads.
+    pl::discSetDriveStatusHook(
+        [](std::uint32_t, void*)
+        {
+            pl::gxClearDraws();
+            pl::gxClearCallLog();
+        },
+        nullptr);
     es->tick();
     EXPECT_EQ(pl::discGetDriveStatusPolls(), statuses.size() + 1);
     EXPECT_EQ(frames(), statuses.size());

@@ -56,7 +56,15 @@ public:
         lastSeconds = getDeltaTime();
         seconds += lastSeconds;
         pl::stepTimeBaseToRetrace();
-        return quit || (script && script(*this));
+        const bool over = quit || (script && script(*this));
+        // The scripts read what the frame just shown drew and no more. The
+        // graphics recorder otherwise keeps every draw (each with the whole
+        // graphics state) and every call of every frame played: a session
+        // of a few thousand frames grows it past a gigabyte, and copying it
+        // as it grows costs more than playing the game.
+        pl::gxClearDraws();
+        pl::gxClearCallLog();
+        return over;
     }
     std::function<bool(tGame&)> script;
     int frames = 0;

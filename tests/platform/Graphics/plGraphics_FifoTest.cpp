@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -190,6 +192,68 @@ TEST_F(GraphicsFifo, CopiesWriteOnlyTheDestinationTheySet)
         EXPECT_EQ(texture[tile * 64 + 63], 255); // blue
     }
     EXPECT_EQ(texture[128], 0xEE) << "nothing past the texture";
+}
+
+// Held display copies (a host without a window): a copy writes nothing
+// until its buffer is resolved, then the buffer holds exactly what a copy
+// made at once would have written from the frame buffer as it was at the
+// copy; the copy's clear happens at the copy; a later copy into the same
+// buffer replaces the held one; a resolve of a buffer with nothing held,
+// or a second resolve, writes nothing.
+TEST_F(GraphicsFifo, AHeldDisplayCopyWritesWhatTheCopyFoundOnceItsBufferIsRead)
+{
+    struct Holding
+    {
+        Holding() { pl::gxHoldDisplayCopies(true); }
+        ~Holding() { pl::gxHoldDisplayCopies(false); }
+    };
+    const auto clearTo = [](pl::GxColor c)
+    {
+        pl::gxSetCopyClear(c, 0xFFFFFF);
+        pl::gxSetDispCopyDst(0, 0);
+        pl::gxCopyDisp(nullptr, true);
+        pl::gxSetDispCopyDst(640, 480);
+    };
+    pl::gxSetDispCopySrc(0, 0, 640, 480);
+    const pl::ViYCbCr red = pl::viRgbToYCbCr(255, 0, 0), green = pl::viRgbToYCbCr(0, 255, 0),
+                      blue = pl::viRgbToYCbCr(0, 0, 255);
+    std::vector<std::uint8_t> a(pl::VI_XFB_SIZE, 0), b(pl::VI_XFB_SIZE, 0), now(pl::VI_XFB_SIZE, 0);
+    {
+        Holding holding;
+        clearTo({255, 0, 0, 255});
+        pl::gxSetCopyClear({0, 255, 0, 255}, 0xFFFFFF);
+        pl::gxCopyDisp(a.data(), true); // red held, the frame buffer cleared to green
+        pl::gxCopyDisp(b.data(), false);
+        EXPECT_EQ(std::count(a.begin(), a.end(), 0), std::ptrdiff_t(a.size())) << "a held copy writes nothing";
+        EXPECT_EQ(std::count(b.begin(), b.end(), 0), std::ptrdiff_t(b.size()));
+        pl::gxResolveDisplayCopy(b.data());
+        EXPECT_EQ(b[0], green.y) << "the clear of the copy before happened at that copy";
+        EXPECT_EQ(b[1], green.cb);
+        pl::gxResolveDisplayCopy(a.data());
+        EXPECT_EQ(a[0], red.y);
+        EXPECT_EQ(a[1], red.cb);
+        EXPECT_EQ(a[a.size() - 1], red.cr);
+        // Resolved once: a buffer the program then changes keeps the change.
+        a[0] = 7;
+        pl::gxResolveDisplayCopy(a.data());
+        pl::gxResolveDisplayCopy(now.data());
+        EXPECT_EQ(a[0], 7);
+        EXPECT_EQ(now[0], 0);
+        // A second copy into a buffer replaces the one held for it.
+        clearTo({0, 0, 255, 255});
+        pl::gxCopyDisp(b.data(), false);
+        clearTo({255, 0, 0, 255});
+        pl::gxCopyDisp(b.data(), false);
+        pl::gxResolveDisplayCopy(b.data());
+        EXPECT_EQ(b[0], red.y);
+        clearTo({0, 0, 255, 255});
+        pl::gxCopyDisp(b.data(), false);
+        pl::gxResolveDisplayCopy(b.data());
+        EXPECT_EQ(b[0], blue.y);
+    }
+    // The same frame buffer copied at once gives the same bytes.
+    pl::gxCopyDisp(now.data(), false);
+    EXPECT_TRUE(now == b) << "a held copy's pixels differ from an immediate copy's";
 }
 
 // A 640-wide, 480-line mode: 480 lines of 640 pixels, 614,400 bytes; a

@@ -105,6 +105,8 @@ void kScribe::printErrorMessages() const {}
 void kScribe::flagFailure(const kString& message)
 {
     m_failed = true;
+    if (m_binaryReader)
+        m_binaryReader->halt();
     m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
 }
 

@@ -371,7 +371,8 @@ public:
     std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
     {
         // Most classes were saved at their current revision.
-        if (!m_failed && m_binaryReader && m_binaryReader->takeRevisionIf(current))
+        // (A failure halts the binary reader: the quick read then fails.)
+        if (m_binaryReader && m_binaryReader->takeRevisionIf(current))
             return current;
         return readRevision(className, current, minimum);
     }
@@ -797,8 +798,8 @@ inline void kScribe::registerReference(std::int32_t oid, T*& slot)
 template <class T>
 inline void kScribe::transcribe(const char* name, T& value, bool owned)
 {
-    if (m_failed)
-        return;
+    // The quick reads below need no failure test: a failure halts the binary
+    // reader, and transcribeValue() tests for it.
     if constexpr (kScribeImp::isPlainNumber<T>)
     {
         // Most fields are one number: taken here, in the caller, so that a
@@ -851,6 +852,8 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
 template <class T>
 void kScribe::transcribeValue(const char* name, T& value, bool owned)
 {
+    if (m_failed)
+        return;
     if constexpr (std::is_pointer_v<T>)
     {
         using tPointee = std::remove_pointer_t<T>;

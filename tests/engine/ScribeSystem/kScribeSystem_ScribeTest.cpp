@@ -225,6 +225,70 @@ TEST_P(ScribeGraph, AClassNamedAgainIsNotMadeForAnotherPointerType)
         delete thing;
 }
 
+// A failure in the middle of a pass (here one the caller flags, as a record
+// does when its arrays disagree) stops it, though every later value is
+// there in full: a number, a string, a vector, a transform, a reference, an
+// owned object of the class just read, and that object's revision.
+TEST_P(ScribeGraph, AFailureMidPassLeavesEveryLaterValueAlone)
+{
+    registerClasses();
+    tLeaf* first = new tLeaf();
+    first->m_name = "first";
+    tLeaf* second = new tLeaf();
+    second->m_name = "second";
+    tThing* firstOut = first;
+    tThing* secondOut = second;
+    std::int32_t number = 7;
+    kString text("text");
+    kVectorF3 vector(1.0f, 2.0f, 3.0f);
+    kTransform transform(kVectorF3(4.0f, 5.0f, 6.0f), 2.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
+    tThing* ref = first;
+    kScribe writer(GetParam());
+    writer.transcribe("First", firstOut, true);
+    writer.transcribe("Number", number);
+    writer.transcribe("Text", text);
+    writer.transcribe("Vector", vector);
+    writer.transcribe("Transform", transform);
+    writer.transcribe("Ref", ref);
+    writer.transcribe("Second", secondOut, true);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    const ktArray<char> bytes = writer.getSavedBytes();
+
+    tThing* firstIn = nullptr;
+    std::int32_t numberIn = -1;
+    kString textIn("untouched");
+    kVectorF3 vectorIn(-1.0f, -1.0f, -1.0f);
+    kTransform transformIn;
+    tThing* refIn = second;
+    tThing* secondIn = second;
+    kScribe reader(bytes.getCount(), bytes.begin(), readMode(GetParam()));
+    reader.transcribe("First", firstIn, true);
+    ASSERT_FALSE(reader.failed());
+    ASSERT_NE(firstIn, nullptr);
+    reader.flagFailure("stopped here");
+    reader.transcribe("Number", numberIn);
+    reader.transcribe("Text", textIn);
+    reader.transcribe("Vector", vectorIn);
+    reader.transcribe("Transform", transformIn);
+    reader.transcribe("Ref", refIn);
+    reader.transcribe("Second", secondIn, true);
+    reader.close();
+    EXPECT_EQ(numberIn, -1);
+    EXPECT_STREQ(textIn.c_str(), "untouched");
+    EXPECT_EQ(vectorIn.x, -1.0f);
+    EXPECT_EQ(transformIn.x, 0.0f);
+    EXPECT_EQ(transformIn.scale, 1.0f);
+    EXPECT_EQ(refIn, second);
+    EXPECT_EQ(secondIn, second) << "no object is made after the failure";
+    ASSERT_EQ(reader.getErrorMessages().getCount(), 1);
+    EXPECT_STREQ(reader.getErrorMessages()[0].c_str(), "stopped here");
+    EXPECT_TRUE(postLoadLog().empty());
+    delete firstIn;
+    delete first;
+    delete second;
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
                          [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 

@@ -207,26 +207,10 @@ public:
     const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
 
     // Calls visit(item) for the items in order (FORWARD) or last first, as
-    // long as it answers true; false when it stopped the walk.
-    template <bool FORWARD, class F>
-    bool visit(F&& visit) const
-    {
-        const std::int32_t blocks = m_blocks.getCount();
-        for (std::int32_t b = 0; b < blocks; ++b)
-        {
-            const std::int32_t block = FORWARD ? b : blocks - 1 - b;
-            const T* items = m_blocks[block];
-            const std::int32_t n = block == blocks - 1 ? m_count - block * BLOCK : BLOCK;
-            for (std::int32_t i = 0; i < n; ++i)
-                if (!visit(items[FORWARD ? i : n - 1 - i]))
-                    return false;
-        }
-        return true;
-    }
-
-    // visit() that first calls ahead(item) on the item AHEAD places further
-    // on in the walk when it is in the same block: a walk that reaches
-    // memory through the items asks for it before it needs it.
+    // long as it answers true; false when it stopped the walk. Before each
+    // item, ahead(item) for the item AHEAD places further on in the walk
+    // when it is in the same block: a walk that reaches memory through the
+    // items asks for it before it needs it.
     template <bool FORWARD, std::int32_t AHEAD, class F, class A>
     bool visitAhead(F&& visit, A&& ahead) const
     {

@@ -136,8 +136,14 @@ bool kBinaryArchiveReader::truncated(std::int32_t n)
     kString message;
     message.printf("Binary archive truncated at offset %d: %d bytes needed, %d left", m_stream.getPosition(),
                    n, m_stream.remaining());
-    setError(message);
+    fail(message);
     return false;
+}
+
+void kBinaryArchiveReader::fail(const kString& message)
+{
+    setError(message);
+    halt();
 }
 
 bool kBinaryArchiveReader::openSection(const char*, std::int32_t& oid, kString& typeName, kString& poolName)
@@ -175,7 +181,7 @@ void kBinaryArchiveReader::stream(kString& value)
     else
         message.printf("Binary archive string at offset %d longer than the %d bytes left", start,
                        m_stream.remaining() - 4);
-    setError(message);
+    fail(message);
 }
 
 bool kBinaryArchiveReader::checkCount(std::int32_t count, std::int32_t sectionsPerItem)
@@ -186,7 +192,7 @@ bool kBinaryArchiveReader::checkCount(std::int32_t count, std::int32_t sectionsP
     kString message;
     message.printf("Binary archive count %d before offset %d does not fit the %d bytes left", count,
                    m_stream.getPosition(), m_stream.remaining());
-    setError(message);
+    fail(message);
     return false;
 }
 

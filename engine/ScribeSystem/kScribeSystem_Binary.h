@@ -119,6 +119,11 @@ public:
     bool checkCount(std::int32_t count, std::int32_t sectionsPerItem) override;
     kString where() const override;
 
+    // Nothing more is read (the scribe has failed). A reader error halts the
+    // reader too: the one-step reads below need no error test of their own,
+    // their range check fails.
+    void halt() { m_stream.halt(); }
+
     const kStreamIB& getStream() const { return m_stream; }
 
 private:
@@ -130,6 +135,8 @@ private:
     }
     // Records the error of a read of n bytes past the end; false.
     bool truncated(std::int32_t n);
+    // Records the error and halts.
+    void fail(const kString& message);
     // The next sizeof(WORD) bytes as a big-endian unsigned number; false
     // (word unchanged, error recorded) when fewer are left.
     template <class WORD>
@@ -167,8 +174,6 @@ public:
     template <class V>
     bool takeValueSection(std::int32_t& oid, V& value)
     {
-        if (hasError())
-            return false;
         using tWord = std::conditional_t<
             sizeof(V) == 1, std::uint8_t,
             std::conditional_t<sizeof(V) == 2, std::uint16_t,
@@ -196,12 +201,11 @@ public:
     const char* takeQuietRun()
     {
         static_assert(WORDS > 0 && WORDS <= 32, "a run is described by one mask");
-        if (hasError())
-            return nullptr;
         const char* bytes = m_stream.peek(4 * WORDS);
         if (!bytes || sectionWords<VALUES>(bytes, std::make_integer_sequence<int, WORDS>()) != 0)
             return nullptr;
-        return m_stream.advance(4 * WORDS);
+        m_stream.skip(4 * WORDS);
+        return bytes;
     }
 
 private:
@@ -225,8 +229,6 @@ public:
     // by step, which reports the failure at its offset).
     bool takeStringSection(std::int32_t& oid, kString& value)
     {
-        if (hasError())
-            return false;
         const char* bytes = m_stream.peek(8);
         if (!bytes)
             return false;
@@ -241,7 +243,7 @@ public:
                  !value.set(bytes + 8, n))
             return false;
         oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
-        m_stream.advance(8 + n);
+        m_stream.skip(8 + n);
         return true;
     }
 
@@ -252,16 +254,16 @@ public:
     // read and no error recorded, otherwise. Archives name the same class
     // and heap object after object; this compares them where they lie
     // instead of reading them out first.
-    bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
+    [[gnu::always_inline]] bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
     {
-        if (hasError() || n <= 0)
+        if (n <= 0)
             return false;
         const char* bytes = m_stream.peek(4 + n);
         // Names are short: compared in place, without a library call.
         if (!bytes || !kTokenData::sameBytes(bytes + 4, names, static_cast<std::uint32_t>(n)))
             return false;
         oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
-        m_stream.advance(4 + n);
+        m_stream.skip(4 + n);
         return true;
     }
 
@@ -269,7 +271,7 @@ public:
     // error recorded, otherwise.
     bool takeSectionWord(std::int32_t& oid)
     {
-        const char* bytes = hasError() ? nullptr : m_stream.advance(4);
+        const char* bytes = m_stream.advance(4);
         if (!bytes)
             return false;
         oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
@@ -280,10 +282,10 @@ public:
     // nothing read and no error recorded otherwise.
     bool takeRevisionIf(std::int32_t revision)
     {
-        const char* bytes = hasError() ? nullptr : m_stream.peek(4);
+        const char* bytes = m_stream.peek(4);
         if (!bytes || bigEndian<std::uint32_t>(bytes) != static_cast<std::uint32_t>(revision))
             return false;
-        m_stream.advance(4);
+        m_stream.skip(4);
         return true;
     }
 

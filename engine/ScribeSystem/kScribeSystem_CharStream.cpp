@@ -36,12 +36,15 @@ bool kCharStream::write(const char* data, std::int32_t n)
     }
     std::memcpy(m_bytes.begin() + m_position, data, static_cast<std::size_t>(n));
     m_position += n;
+    m_limit = m_bytes.getCount();
     return true;
 }
 
 bool kCharStream::load(const kTokenPath& path)
 {
-    return kArchiveFile::readAll(path, m_bytes);
+    const bool read = kArchiveFile::readAll(path, m_bytes);
+    m_limit = m_bytes.getCount();
+    return read;
 }
 
 bool kCharStream::loadBuffer(std::int32_t size, const void* data)
@@ -52,6 +55,7 @@ bool kCharStream::loadBuffer(std::int32_t size, const void* data)
         return false;
     if (m_position > size)
         m_position = size;
+    m_limit = size;
     return true;
 }
 

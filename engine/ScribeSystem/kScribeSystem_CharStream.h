@@ -49,13 +49,20 @@ public:
             m_position += n;
         return bytes;
     }
-    // The n bytes at the position, which stays; null when fewer are left.
+    // The n bytes at the position, which stays; null when fewer are left
+    // or the stream has been halted.
     const char* peek(std::int32_t n) const
     {
-        if (n < 0 || n > remaining())
+        if (n < 0 || n > m_limit - m_position)
             return nullptr;
         return m_bytes.begin() + m_position;
     }
+    // Moves past n bytes that peek(n) has just handed out.
+    void skip(std::int32_t n) { m_position += n; }
+    // From now on no read, peek or advance hands out a byte (the position
+    // and the bytes stay, for messages): a reader that has failed stops
+    // without a test of its own on every read.
+    void halt() { m_limit = 0; }
 
     // Stores n bytes at the position, overwriting the bytes there and
     // appending the rest, and advances. False, nothing changed, when the
@@ -75,4 +82,6 @@ public:
 private:
     ktArray<char> m_bytes;
     std::int32_t m_position = 0;
+    // The end of what reads may take: the count, or 0 once halted.
+    std::int32_t m_limit = 0;
 };

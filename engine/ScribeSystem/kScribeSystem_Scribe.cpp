@@ -93,7 +93,7 @@ void kScribe::close()
     m_loadHeap = nullptr;
     m_loadHeaderLength = 0;
     m_loadOwnerKey = nullptr;
-    m_loadOwnerType = nullptr;
+    m_loadOwnerKind = -1;
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;
@@ -105,6 +105,8 @@ void kScribe::printErrorMessages() const {}
 void kScribe::flagFailure(const kString& message)
 {
     m_failed = true;
+    if (m_binaryReader)
+        m_binaryReader->halt();
     m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
 }
 
@@ -170,6 +172,21 @@ void kScribe::registerReference(std::int32_t oid, void*& slot)
         return;
     }
     queueReference(oid, &slot, nullptr, nullptr);
+}
+
+std::int32_t kScribe::kindOf(const void* typeKey, const kTypeInfo* type)
+{
+    const std::int32_t kinds = m_kinds.getCount();
+    for (std::int32_t i = 0; i < kinds; ++i)
+        if (m_kinds[i].typeKey == typeKey && m_kinds[i].type == type)
+            return i;
+    if (!roomForOne(m_kinds))
+    {
+        outOfMemoryReading();
+        return -1;
+    }
+    m_kinds.add(tKind{typeKey, type});
+    return kinds;
 }
 
 void kScribe::outOfMemoryReading() { flagFailure("Out of memory while reading the archive."); }
@@ -338,12 +355,18 @@ void kScribe::finalizeLoad()
         }
         return low < loaded && at(low).oid == oid ? &at(low) : nullptr;
     };
-    const bool patched = m_references.visit<true>([&](const tPendingReference& pending) {
+    // The slots and the post-load calls' objects lie in the objects just
+    // read, mostly out of the cache by now: each is asked for a few items
+    // before it is used.
+    constexpr std::int32_t AHEAD = 8;
+    const auto patch = [&](const tPendingReference& pending) {
         const tLoadedObject* target = find(pending.oid);
         if (!target)
             return true;
-        const bool sameType = target->typeKey == pending.typeKey;
-        if (!sameType && !(pending.type && target->type && derivesFrom(target->type, pending.type)))
+        const tKind& want = m_kinds[pending.kind];
+        const tKind& have = m_kinds[target->kind];
+        const bool sameType = pending.kind == target->kind || have.typeKey == want.typeKey;
+        if (!sameType && !(want.type && have.type && derivesFrom(have.type, want.type)))
         {
             kString message;
             message.printf("Reference to object id %d does not match the type of that object", pending.oid);
@@ -353,13 +376,17 @@ void kScribe::finalizeLoad()
         const void* address = target->address;
         std::memcpy(pending.slot, &address, sizeof address);
         return true;
-    });
+    };
+    const bool patched = m_references.visitAhead<true, AHEAD>(
+        patch, [](const tPendingReference& later) { __builtin_prefetch(later.slot, 1); });
     if (!patched)
         return;
-    m_postLoad.visit<false>([this](kScribable* object) {
-        object->scribecall_onPostLoad(*this);
-        return !m_failed;
-    });
+    m_postLoad.visitAhead<false, AHEAD>(
+        [this](kScribable* object) {
+            object->scribecall_onPostLoad(*this);
+            return !m_failed;
+        },
+        [](kScribable* later) { __builtin_prefetch(later); });
 }
 
 // ---------------------------------------------------------------------------

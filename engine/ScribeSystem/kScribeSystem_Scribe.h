@@ -207,9 +207,12 @@ public:
     const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
 
     // Calls visit(item) for the items in order (FORWARD) or last first, as
-    // long as it answers true; false when it stopped the walk.
-    template <bool FORWARD, class F>
-    bool visit(F&& visit) const
+    // long as it answers true; false when it stopped the walk. Before each
+    // item, ahead(item) for the item AHEAD places further on in the walk
+    // when it is in the same block: a walk that reaches memory through the
+    // items asks for it before it needs it.
+    template <bool FORWARD, std::int32_t AHEAD, class F, class A>
+    bool visitAhead(F&& visit, A&& ahead) const
     {
         const std::int32_t blocks = m_blocks.getCount();
         for (std::int32_t b = 0; b < blocks; ++b)
@@ -218,8 +221,12 @@ public:
             const T* items = m_blocks[block];
             const std::int32_t n = block == blocks - 1 ? m_count - block * BLOCK : BLOCK;
             for (std::int32_t i = 0; i < n; ++i)
+            {
+                if (i + AHEAD < n)
+                    ahead(items[FORWARD ? i + AHEAD : n - 1 - i - AHEAD]);
                 if (!visit(items[FORWARD ? i : n - 1 - i]))
                     return false;
+            }
         }
         return true;
     }
@@ -348,7 +355,8 @@ public:
     std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
     {
         // Most classes were saved at their current revision.
-        if (!m_failed && m_binaryReader && m_binaryReader->takeRevisionIf(current))
+        // (A failure halts the binary reader: the quick read then fails.)
+        if (m_binaryReader && m_binaryReader->takeRevisionIf(current))
             return current;
         return readRevision(className, current, minimum);
     }
@@ -397,21 +405,27 @@ public:
     bool checkReader() { return !m_reader || !m_reader->hasError() || reportReaderError(); }
 
 private:
+    // The type key and type record of registered values and of references;
+    // a load meets only a few distinct ones, so its lists name them by their
+    // index in m_kinds and stay 16 bytes an item.
+    struct tKind
+    {
+        const void* typeKey;
+        const kTypeInfo* type;
+    };
     struct tLoadedObject
     {
-        std::int32_t oid = 0;
-        const void* address = nullptr;
-        const void* typeKey = nullptr;
-        const kTypeInfo* type = nullptr;
+        const void* address;
+        std::int32_t oid;
+        std::int32_t kind;
     };
     // A pointer slot of any type takes the address's bits as they are (an
     // object is registered and referenced by the address of its own type).
     struct tPendingReference
     {
         void* slot;
-        const void* typeKey;
-        const kTypeInfo* type;
         std::int32_t oid;
+        std::int32_t kind;
     };
 
     void createArchive(keScribeMode mode, bool swapBytes);
@@ -435,17 +449,21 @@ private:
     [[gnu::noinline]] void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey,
                                            const kTypeInfo* type)
     {
-        tLoadedObject loaded;
-        loaded.oid = oid;
-        loaded.address = address;
-        loaded.typeKey = typeKey;
-        loaded.type = type;
+        const std::int32_t kind = kindOf(typeKey, type);
+        if (kind >= 0)
+            addLoaded(oid, address, kind);
+    }
+    [[gnu::always_inline]] void addLoaded(std::int32_t oid, const void* address, std::int32_t kind)
+    {
         // Saved archives number their values 1, 2, 3 ... in the order they
         // are read back: then the value of id n is item n - 1.
         m_loadedDense = m_loadedDense && oid == m_loadedObjects.getCount() + 1;
-        if (!m_loadedObjects.add(loaded))
+        if (!m_loadedObjects.add(tLoadedObject{address, oid, kind}))
             outOfMemoryReading();
     }
+    // The index of (typeKey, type) in m_kinds, added when new; -1 (the
+    // failure recorded) when the table cannot grow.
+    [[gnu::noinline]] std::int32_t kindOf(const void* typeKey, const kTypeInfo* type);
     [[gnu::noinline]] void outOfMemoryReading();
     // transcribeRevision() past its fast path.
     std::int32_t readRevision(const char* className, std::int32_t current, std::int32_t minimum);
@@ -472,10 +490,10 @@ private:
     // read out. False, nothing read, when its header is not the kept one (or
     // it would nest too deeply): loadPointer then reads it step by step.
     template <class T>
-    [[gnu::always_inline]] bool takeKeptOwned(T*& p)
+    [[gnu::noinline]] bool takeKeptOwned(T*& p)
     {
         std::int32_t oid = 0;
-        if (m_loadOwnerKey != kScribeImp::typeKey<T>() || !m_binaryReader || m_objectDepth >= MAX_OBJECT_DEPTH ||
+        if (!m_binaryReader || m_objectDepth >= MAX_OBJECT_DEPTH ||
             !m_binaryReader->takeOwnedHeader(oid, m_loadHeader, m_loadHeaderLength))
             return false;
         p = static_cast<T*>(m_loadCreate(*m_loadHeap));
@@ -484,7 +502,8 @@ private:
             objectInstantiateFailure(kString(m_loadTypeToken.str()), m_loadHeapName);
             return true;
         }
-        registerObjectOid(oid, p, kScribeImp::typeKey<T>(), m_loadOwnerType);
+        if (oid != 0) [[unlikely]]
+            addLoaded(oid, p, m_loadOwnerKind);
         ++m_objectDepth;
         p->scribecall_transcribe(*this);
         --m_objectDepth;
@@ -492,14 +511,20 @@ private:
         return true;
     }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
+    // typeKey and type are those of the slot's pointee type: the one decides
+    // the other, so the kind of the last key serves a run of references of
+    // one type.
     void queueReference(std::int32_t oid, void* slot, const void* typeKey, const kTypeInfo* type)
     {
-        tPendingReference pending;
-        pending.oid = oid;
-        pending.slot = slot;
-        pending.typeKey = typeKey;
-        pending.type = type;
-        if (!m_references.add(pending))
+        if (typeKey != m_referenceKey) [[unlikely]]
+        {
+            const std::int32_t kind = kindOf(typeKey, type);
+            if (kind < 0)
+                return;
+            m_referenceKey = typeKey;
+            m_referenceKind = kind;
+        }
+        if (!m_references.add(tPendingReference{slot, oid, m_referenceKind}))
             outOfMemoryReading();
     }
     void finalizeSave();
@@ -578,6 +603,11 @@ private:
     bool m_loadedDense = true;
     ktBlockList<tPendingReference, 256> m_references;
     ktBlockList<kScribable*, 1024> m_postLoad;
+    ktArray<tKind> m_kinds;
+    // The key whose kind m_referenceKind is (none at first: the key of no
+    // type).
+    const void* m_referenceKey = &m_referenceKey;
+    std::int32_t m_referenceKind = -1;
     kTokenPath m_path;
     bool m_closed = false;
     bool m_failed = false;
@@ -596,7 +626,7 @@ private:
     // The static type under which the kept header was read (its type key)
     // and the type record of what the kept create function makes.
     const void* m_loadOwnerKey = nullptr;
-    const kTypeInfo* m_loadOwnerType = nullptr;
+    std::int32_t m_loadOwnerKind = -1;
     // The names of the last owned object as stored (m_loadHeaderLength
     // bytes, 0 when none is kept).
     char m_loadHeader[96];
@@ -752,8 +782,8 @@ inline void kScribe::registerReference(std::int32_t oid, T*& slot)
 template <class T>
 inline void kScribe::transcribe(const char* name, T& value, bool owned)
 {
-    if (m_failed)
-        return;
+    // The quick reads below need no failure test: a failure halts the binary
+    // reader, and transcribeValue() tests for it.
     if constexpr (kScribeImp::isPlainNumber<T>)
     {
         // Most fields are one number: taken here, in the caller, so that a
@@ -794,7 +824,9 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         }
         if constexpr (requires { std::remove_pointer_t<T>::getFactory(); })
         {
-            if (owned && takeKeptOwned(value))
+            // The rest of the owned path is a call of its own: a reference
+            // field of the same pointer type inlines without its weight.
+            if (owned && m_loadOwnerKey == kScribeImp::typeKey<std::remove_pointer_t<T>>() && takeKeptOwned(value))
                 return;
         }
     }
@@ -804,6 +836,8 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
 template <class T>
 void kScribe::transcribeValue(const char* name, T& value, bool owned)
 {
+    if (m_failed)
+        return;
     if constexpr (std::is_pointer_v<T>)
     {
         using tPointee = std::remove_pointer_t<T>;
@@ -912,8 +946,8 @@ void kScribe::loadPointer(const char* name, T*& p)
         // Every object the kept create function makes is of this object's
         // class: its type record serves them all.
         keepOwnedHeader(type, pool);
-        m_loadOwnerKey = kScribeImp::typeKey<T>();
-        m_loadOwnerType = kScribeImp::dynamicTypeInfo(*static_cast<T*>(object));
+        m_loadOwnerKind = kindOf(kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(*static_cast<T*>(object)));
+        m_loadOwnerKey = m_loadOwnerKind >= 0 ? kScribeImp::typeKey<T>() : nullptr;
     }
     transcribeOwned(p, object, oid);
     if (checkReader() && !m_failed)

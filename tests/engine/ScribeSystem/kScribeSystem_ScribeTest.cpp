@@ -225,6 +225,78 @@ TEST_P(ScribeGraph, AClassNamedAgainIsNotMadeForAnotherPointerType)
         delete thing;
 }
 
+// A failure in the middle of a pass (here one the caller flags, as a record
+// does when its arrays disagree) stops it, though every later value is
+// there in full: a number, a string, a vector, a transform, a reference, an
+// owned object of the class just read, and that object's revision.
+struct tAfterFirst
+{
+    std::int32_t number = -1;
+    kString text = "untouched";
+    kVectorF3 vector = kVectorF3(-1.0f, -1.0f, -1.0f);
+    kTransform transform;
+    tThing* ref = nullptr;
+    tThing* second = nullptr;
+
+    void transcribe(kScribe& scribe)
+    {
+        scribe.transcribe("Number", number);
+        scribe.transcribe("Text", text);
+        scribe.transcribe("Vector", vector);
+        scribe.transcribe("Transform", transform);
+        scribe.transcribe("Ref", ref);
+        scribe.transcribe("Second", second, true);
+    }
+};
+
+TEST_P(ScribeGraph, AFailureMidPassLeavesEveryLaterValueAlone)
+{
+    registerClasses();
+    tLeaf* first = new tLeaf();
+    first->m_name = "first";
+    tLeaf* second = new tLeaf();
+    second->m_name = "second";
+    tThing* firstOut = first;
+    tAfterFirst out;
+    out.number = 7;
+    out.text = "text";
+    out.vector = kVectorF3(1.0f, 2.0f, 3.0f);
+    out.transform = kTransform(kVectorF3(4.0f, 5.0f, 6.0f), 2.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
+    out.ref = first;
+    out.second = second;
+    kScribe writer(GetParam());
+    writer.transcribe("First", firstOut, true);
+    out.transcribe(writer);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    const ktArray<char> bytes = writer.getSavedBytes();
+
+    tThing* firstIn = nullptr;
+    tAfterFirst in;
+    in.ref = second;
+    in.second = second;
+    kScribe reader(bytes.getCount(), bytes.begin(), readMode(GetParam()));
+    reader.transcribe("First", firstIn, true);
+    ASSERT_FALSE(reader.failed());
+    ASSERT_NE(firstIn, nullptr);
+    reader.flagFailure("stopped here");
+    in.transcribe(reader);
+    reader.close();
+    EXPECT_EQ(in.number, -1);
+    EXPECT_STREQ(in.text.c_str(), "untouched");
+    EXPECT_EQ(in.vector.x, -1.0f);
+    EXPECT_EQ(in.transform.x, 0.0f);
+    EXPECT_EQ(in.transform.scale, 1.0f);
+    EXPECT_EQ(in.ref, second);
+    EXPECT_EQ(in.second, second) << "no object is made after the failure";
+    ASSERT_EQ(reader.getErrorMessages().getCount(), 1);
+    EXPECT_STREQ(reader.getErrorMessages()[0].c_str(), "stopped here");
+    EXPECT_TRUE(postLoadLog().empty());
+    delete firstIn;
+    delete first;
+    delete second;
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
                          [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 

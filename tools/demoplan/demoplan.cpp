@@ -119,6 +119,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
@@ -464,8 +465,19 @@ public:
         ++frames;
         return quit || (script && script(*this));
     }
+    // The end of the run, traced (exittrace.h).
+    void onKill() override
+    {
+        demoexit::traceExit(traceOut, frames);
+        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+        aQuorvel::onKill();
+        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+    }
     std::function<bool(tGame&)> script;
-    int frames = 0;
+    static inline std::FILE* traceOut = stdout;
+    // The game's frames, counted on across a restart (a game run again in
+    // the same process): the trace numbers one session.
+    static inline int frames = 0;
 };
 
 class tPlanner
@@ -910,6 +922,7 @@ int main(int argc, char** argv)
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    tGame::traceOut = plan ? stderr : stdout;
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
     const bool saves = mode == "save" || mode == "decline" || mode == "keep" || mode == "retry";
@@ -924,6 +937,13 @@ int main(int argc, char** argv)
                                                     : frontend::extrasRoute(),
                                 mode == "credits");
 
+    ktArray<kString> gameArgs;
+    for (const std::string& a : rest)
+        gameArgs.add(kString(a.c_str()));
+    // One run of the game, as kApplicationCreate runs it; a restart runs it
+    // again (pl::hostRunGame).
+    std::function<void()> run = [&]
+    {
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
     auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
@@ -957,18 +977,21 @@ int main(int argc, char** argv)
             }
             return plan && planner.step(g);
         };
-    ktArray<kString> gameArgs;
-    for (const std::string& a : rest)
-        gameArgs.add(kString(a.c_str()));
     if (game && game->initialise(gameArgs))
     {
         game->mainLoop();
         game->kill();
+        demoexit::traceEngineSystems(tGame::traceOut, tGame::frames);
     }
-    report("ended");
+    // A session the planner ended asks for no way out: it ends here.
+    if (std::string(demoexit::exitName()) == "none")
+        report("ended");
     kErrorSystem::get()->onApplicationExit();
     ktSingleton<kApplication>::destroy();
     kErrorSystem::destroy();
+    };
+    pl::hostRunGame([](void* r) { (*static_cast<std::function<void()>*>(r))(); },
+                    [](void*) { kApplication::releaseLeftAtExit(); }, &run);
     pl::hostStop();
 
     if (!plan)

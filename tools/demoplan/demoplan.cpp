@@ -77,8 +77,9 @@
 // grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
-// (savescreens.h), the level's controller and quit prompts (padplan.h); at
-// exit the saved-state hash
+// (savescreens.h), the level's controller and quit prompts (padplan.h), the
+// program's end and what its release left (exittrace.h); at exit the
+// saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
@@ -944,51 +945,51 @@ int main(int argc, char** argv)
     // again (pl::hostRunGame).
     std::function<void()> run = [&]
     {
-    kErrorSystem::create();
-    ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
-    auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
-    if (game)
-        game->script = [&](tGame& g)
+        kErrorSystem::create();
+        ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
+        auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
+        if (game)
+            game->script = [&](tGame& g)
+            {
+                tracer.see(g.getGameEngine(), g.frames);
+                frontEnd.see(g.getGameEngine(), g.frames);
+                frontTracer.see(g.getGameEngine(), g.frames);
+                g_saved = aSavedStateHashOf(g.getGameEngine());
+                if (route)
+                    return frontRoute.step(g.getGameEngine(), planner.error);
+                if (galleryRoute)
+                {
+                    std::uint32_t buttons = 0;
+                    float stickX = 0.0f, stickY = 0.0f;
+                    const bool over = gallery.step(g.getGameEngine(), buttons, stickX, stickY);
+                    pads.choose(buttons, stickX, stickY);
+                    if (over && !gallery.error.empty())
+                        planner.error = gallery.error;
+                    return over;
+                }
+                if (storyRoute)
+                {
+                    std::uint32_t buttons[2] = {0, 0};
+                    const bool over = story.step(g.getGameEngine(), buttons);
+                    pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
+                    if (over && !story.error.empty())
+                        planner.error = story.error;
+                    return over;
+                }
+                return plan && planner.step(g);
+            };
+        if (game && game->initialise(gameArgs))
         {
-            tracer.see(g.getGameEngine(), g.frames);
-            frontEnd.see(g.getGameEngine(), g.frames);
-            frontTracer.see(g.getGameEngine(), g.frames);
-            g_saved = aSavedStateHashOf(g.getGameEngine());
-            if (route)
-                return frontRoute.step(g.getGameEngine(), planner.error);
-            if (galleryRoute)
-            {
-                std::uint32_t buttons = 0;
-                float stickX = 0.0f, stickY = 0.0f;
-                const bool over = gallery.step(g.getGameEngine(), buttons, stickX, stickY);
-                pads.choose(buttons, stickX, stickY);
-                if (over && !gallery.error.empty())
-                    planner.error = gallery.error;
-                return over;
-            }
-            if (storyRoute)
-            {
-                std::uint32_t buttons[2] = {0, 0};
-                const bool over = story.step(g.getGameEngine(), buttons);
-                pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
-                if (over && !story.error.empty())
-                    planner.error = story.error;
-                return over;
-            }
-            return plan && planner.step(g);
-        };
-    if (game && game->initialise(gameArgs))
-    {
-        game->mainLoop();
-        game->kill();
-        demoexit::traceEngineSystems(tGame::traceOut, tGame::frames);
-    }
-    // A session the planner ended asks for no way out: it ends here.
-    if (std::string(demoexit::exitName()) == "none")
-        report("ended");
-    kErrorSystem::get()->onApplicationExit();
-    ktSingleton<kApplication>::destroy();
-    kErrorSystem::destroy();
+            game->mainLoop();
+            game->kill();
+            demoexit::traceEngineSystems(tGame::traceOut, tGame::frames);
+        }
+        // A session the planner ended asks for no way out: it ends here.
+        if (std::string(demoexit::exitName()) == "none")
+            report("ended");
+        kErrorSystem::get()->onApplicationExit();
+        ktSingleton<kApplication>::destroy();
+        kErrorSystem::destroy();
     };
     pl::hostRunGame([](void* r) { (*static_cast<std::function<void()>*>(r))(); },
                     [](void*) { kApplication::releaseLeftAtExit(); }, &run);

@@ -110,7 +110,8 @@ inline void traceEngineSystems(std::FILE* out, int frame)
         if (s.exists)
             std::fprintf(out, " %s", s.name);
     kApplication* app = ktSingleton<kApplication>::get();
-    std::fprintf(out, " ticking %d reader %s\n", app ? static_cast<int>(app->getSystems().getTickList().getCount()) : -1,
+    std::fprintf(out, " ticking %d reader %s\n",
+                 app ? static_cast<int>(app->getSystems().getTickList().getCount()) : -1,
                  ktSingleton<kNativeAsyncFileRequestsWii>::get() ? "yes" : "no");
 }
 

@@ -319,8 +319,8 @@ TEST_F(ApplicationFixture, PowerAndResetEndTheLoopAndLeaveAfterTheKill)
         app->pressAtFrame = 2;
         app->press = c.press;
         app->mainLoop();
-        EXPECT_EQ(app->calls, (std::vector<std::string>{"heartBeat", "render", "finalise", "heartBeat", "render",
-                                                        "finalise"}));
+        EXPECT_EQ(app->calls, (std::vector<std::string>{"heartBeat", "render", "finalise", "heartBeat",
+                                                        "render", "finalise"}));
         EXPECT_FALSE(pl::viIsScreenBlack()) << "nothing stopped before the release";
         app->kill();
         EXPECT_EQ(app->calls.back(), "onKill(systems up)");

@@ -166,8 +166,10 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
         {1050, 0x74f7ceb61675e3e2ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left"},
-        {1100, 0x08288a1a3df6016cull, "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
-        {1200, 0x89d160487738c403ull, "the game started again: Published by the Quorvel team, white on black"},
+        {1100, 0x08288a1a3df6016cull,
+         "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
+        {1200, 0x89d160487738c403ull,
+         "the game started again: Published by the Quorvel team, white on black"},
         {1300, 0xd96c0e93185353c0ull,
          "the HOME menu over the dimmed publisher's splash, the Wii Menu button framed in white"},
     };

@@ -9,6 +9,8 @@
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "platform/Log/plLog_Channel.h"
 
@@ -150,4 +152,14 @@ void kApplication::kill()
     m_systems.removeDebugHandlers();
     m_systems.kill();
     killPlatformSystems();
+}
+
+void kApplication::releaseLeftAtExit()
+{
+    // The application first: its container's tick list still names the save
+    // system.
+    ktSingleton<kApplication>::destroy();
+    kErrorSystem::destroy();
+    kSaveSystem::destroy();
+    kVideoSystem::destroy();
 }

@@ -41,6 +41,15 @@ public:
 
     kTessanSystems& getSystems() { return m_systems; }
 
+    // What the program leaves for the console's system to take when it
+    // leaves through the error system (whose ways out do not return to
+    // kApplicationCreate): the application object (and with it the
+    // HOME-button menu), the error system, and the save and video systems,
+    // which the container never destroys. A host that goes on after such an
+    // exit (to end the process in order, or to run the game again) calls it
+    // where the console would have rebooted; what does not exist is skipped.
+    static void releaseLeftAtExit();
+
     // The licence line shown at start-up and where it is drawn.
     static const char* const LICENCE_NOTICE;
     static constexpr long LICENCE_X = 190;

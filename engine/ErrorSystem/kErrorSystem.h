@@ -19,7 +19,8 @@ public:
 
     // Polls the drive and the buttons; while the drive reports an error it
     // shows the message and does not return until the drive is idle again.
-    // Always answers false (it never asks the program to quit).
+    // Answers true once a way out of the program has been asked for: the
+    // main loop then ends, and onApplicationExit takes that way.
     virtual bool tick() = 0;
     // Draws a pending message as one frame of its own.
     virtual void render() = 0;

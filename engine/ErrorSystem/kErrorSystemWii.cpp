@@ -161,9 +161,15 @@ bool kErrorSystemWii::tick()
     }
 
     // Every pass polls the drive, so the loop ends as soon as the drive is
-    // idle and the last message has been drawn.
+    // idle and the last message has been drawn. The program cannot unwind
+    // from in here (it may be inside a disc read that waits for the drive),
+    // so a way out asked for while the screen holds it, or just before it
+    // came up, is taken at once. One asked for in the poll that found the
+    // drive idle again waits for the end of the loop like any other.
     while (m_messagePending)
     {
+        if (m_exitAction != EXIT_NONE)
+            onApplicationExit();
         render();
         tickInternal();
         if (m_driveStatus != DRIVE_IDLE)
@@ -177,7 +183,7 @@ bool kErrorSystemWii::tick()
         sound->setMasterSoundVolume(kSoundUtil::amplitudeToDecibels(soundAmplitude));
         sound->setMasterStreamVolume(kSoundUtil::amplitudeToDecibels(streamAmplitude));
     }
-    return false;
+    return m_exitAction != EXIT_NONE;
 }
 
 void kErrorSystemWii::checkDVDState()
@@ -267,9 +273,12 @@ void kErrorSystemWii::checkResetButton()
         setResetCallback();
         return;
     }
+    // The press is taken (its callback is spent): a second press before the
+    // program has left changes nothing.
+    s_resetCalled.store(false);
     if (m_inHomeMenu)
         pl::homeMenuStartBlackOut();
-    restart();
+    requestExit(EXIT_RESTART);
 }
 
 void kErrorSystemWii::checkPowerButton()
@@ -282,9 +291,17 @@ void kErrorSystemWii::checkPowerButton()
         setPowerCallback();
         return;
     }
+    s_powerCalled.store(false);
     if (m_inHomeMenu)
         pl::homeMenuStartBlackOut();
-    shutdown();
+    requestExit(EXIT_SHUTDOWN);
+}
+
+void kErrorSystemWii::requestExit(eExitAction action)
+{
+    auto* self = static_cast<kErrorSystemWii*>(kErrorSystem::get());
+    if (self && action != EXIT_NONE && self->m_exitAction == EXIT_NONE)
+        self->m_exitAction = action;
 }
 
 void kErrorSystemWii::onApplicationExit()

@@ -5,6 +5,14 @@
 // turns into a message in the engine's language; tick() then mutes the
 // sound and keeps the message on screen, polling on, until the drive is idle
 // again.
+//
+// Leaving the program is orderly: RESET, POWER, the HOME-button menu's
+// choices and the game's own ways out (requestExit) only record the exit;
+// tick() then answers true, the main loop ends its frame, the application
+// releases the game and the engine systems, and onApplicationExit carries
+// the exit out. The one exception is a press while the error screen holds
+// the program (inside a disc read that cannot finish until the drive
+// recovers): that exit is taken at once, as nothing can be released there.
 #include <atomic>
 #include <cstdint>
 
@@ -67,7 +75,12 @@ public:
     void checkResetButton();
     void checkPowerButton();
 
-    // The ways out; none of them returns.
+    // Records the way out the program is to take once its loop has ended
+    // (on the instance; made as by kErrorSystem::get when there is none). A
+    // way out already recorded stands; EXIT_NONE is ignored.
+    static void requestExit(eExitAction action);
+
+    // The ways out, taken at once; none of them returns.
     [[noreturn]] static void returnToMenu();
     [[noreturn]] static void restart();
     [[noreturn]] static void shutdown();

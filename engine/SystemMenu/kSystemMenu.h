@@ -27,7 +27,8 @@ class kPlatformSystemMenu : public kPooledObject
 public:
     virtual ~kPlatformSystemMenu() = default;
     virtual bool initialise(kSystemMenuHost*) { return true; }
-    // True only when the player chose a way out of the program.
+    // True only in the frame in which the player chose a way out of the
+    // program (the main loop then ends).
     virtual bool tick() { return false; }
     virtual void render() {}
     virtual void onApplicationExit() {}

@@ -333,19 +333,25 @@ bool kSystemMenuWii::tick()
         }
     }
 
+    bool wayOut = false;
     if (m_inMenu)
     {
         updateHomeMenuInput();
         const bool finished = pl::homeMenuCalc(&m_controllerData) >= 0;
         if (finished)
         {
-            // Neither way out returns.
+            // The error system takes the way out once the main loop has
+            // ended and the program has been released.
             switch (pl::homeMenuGetSelectBtnNum())
             {
             case pl::HOME_MENU_SELECT_BUTTON1:
-                kErrorSystemWii::returnToMenu();
+                kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_RETURN_TO_MENU);
+                wayOut = true;
+                break;
             case pl::HOME_MENU_SELECT_BUTTON2:
-                kErrorSystemWii::restart();
+                kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_RESTART);
+                wayOut = true;
+                break;
             default:
                 break;
             }
@@ -360,7 +366,7 @@ bool kSystemMenuWii::tick()
 
     updateProhibitedIconState();
     updateSound();
-    return false;
+    return wayOut;
 }
 
 bool kSystemMenuWii::enteringHomeMenu()

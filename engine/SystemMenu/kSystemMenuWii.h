@@ -72,7 +72,9 @@ public:
     // Stores the host (the application) and loads the menu's files. False only when
     // the controller sample buffers cannot be allocated.
     bool initialise(kSystemMenuHost* host) override;
-    // True only when the player chose a way out (which does not return).
+    // True only in the frame in which the player chose a way out: the menu
+    // has closed, and the error system holds the way out for the end of
+    // the main loop.
     bool tick() override;
     void render() override;
     bool isInSystemMenu() override { return m_inMenu; }

@@ -6,10 +6,14 @@
 // the table of options. A game that cannot start (no disc, or a broken one) says why and
 // ends with status 1.
 //
-// On the console the player ends the game with the POWER button. The host
-// does the same for a frame limit, an interrupt from the terminal (Ctrl-C)
-// and the window being closed: it presses POWER, and the game leaves through
-// its own power-off path, at the end of which this prints what it ran.
+// On the console the player ends the game with the POWER button, or leaves
+// it through the HOME-button menu's "Wii Menu". The host presses POWER for a
+// frame limit, an interrupt from the terminal (Ctrl-C) and the window being
+// closed; the game then leaves in order: its loop ends, it releases itself
+// and the engine, and the error system takes the way out, at which this
+// prints what it ran, releases what the console's system would take, and
+// ends with status 0. A reset (the HOME-button menu's "Reset", or RESET)
+// runs the game again from the start in this process (plHost_Session.h).
 //
 // A run that must repeat (headless, recording or replaying input) starts
 // the random sequence from the host's fixed seed, and the game gives the
@@ -36,11 +40,8 @@ namespace
 void report(const char* how)
 {
     const std::uint32_t frames = pl::viGetRetraceCount();
-    int ticking = 0;
-    if (kApplication* app = ktSingleton<kApplication>::get())
-        ticking = app->getSystems().getTickList().getCount();
-    std::printf("quorvel: %s after %u frames (%.1f s at 60 Hz) with %d engine systems ticking; %s.\n", how,
-                frames, frames / 60.0, ticking, pl::hostStopReason());
+    std::printf("quorvel: %s after %u frames (%.1f s at 60 Hz); %s.\n", how, frames, frames / 60.0,
+                pl::hostStopReason());
     std::fflush(stdout);
 }
 } // namespace
@@ -69,11 +70,14 @@ int main(int argc, char** argv)
     ktArray<kString> args;
     for (const std::string& a : rest)
         args.add(kString(a.c_str()));
-    kApplicationCreate(args);
+    pl::hostRunGame([](void* a) { kApplicationCreate(*static_cast<ktArray<kString>*>(a)); },
+                    [](void*) { kApplication::releaseLeftAtExit(); }, &args);
     args.clear();
     if (aQuorvel::didNotStart())
+    {
         pl::hostFailStart();
-    report("ended");
+        report("ended");
+    }
     pl::hostStop();
     return pl::hostExitStatus();
 }

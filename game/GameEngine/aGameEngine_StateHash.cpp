@@ -148,8 +148,27 @@ std::uint64_t aStateHashOf(const aGameEngine& engine)
     return hash.value();
 }
 
+namespace
+{
+bool s_released = false;
+std::uint64_t s_atRelease = 0;
+} // namespace
+
+void aNoteStateHashAtRelease(const aGameEngine& engine)
+{
+    s_atRelease = aStateHashOf(engine);
+    s_released = true;
+}
+
+void aForgetStateHashAtRelease()
+{
+    s_released = false;
+}
+
 std::uint64_t aStateHashOfRunningGame()
 {
+    if (s_released)
+        return s_atRelease;
     // The program's application is the game's own (kApplicationCreate).
     if (kApplication* app = ktSingleton<kApplication>::get())
         return aStateHashOf(static_cast<aQuorvel*>(app)->getGameEngine());

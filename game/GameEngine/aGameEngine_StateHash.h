@@ -40,5 +40,10 @@ std::uint64_t aStateHashOf(const aGameEngine& engine);
 // wrote it.
 std::uint64_t aSavedStateHashOf(const aGameEngine& engine);
 // The hash of the running game (the random state alone when no game runs):
-// what the game gives the host.
+// what the game gives the host. Once the game has been released at its end
+// (the program leaves after that), the hash it had when the release began.
 std::uint64_t aStateHashOfRunningGame();
+// The game's application notes its state as its release begins, and forgets
+// it when it starts again.
+void aNoteStateHashAtRelease(const aGameEngine& engine);
+void aForgetStateHashAtRelease();

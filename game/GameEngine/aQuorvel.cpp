@@ -13,6 +13,7 @@
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
 #include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
+#include "game/GameEngine/aGameEngine_StateHash.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
@@ -47,6 +48,7 @@ void aQuorvel::registerClasses()
 
 bool aQuorvel::onInitialise()
 {
+    aForgetStateHashAtRelease();
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     if (kBrevindoSystems::create("kBrevindoSystems", heap))
         kBrevindoSystems::get()->createSystems();
@@ -132,6 +134,9 @@ void aQuorvel::setupLanguage(const kXmlElement& setup)
 
 void aQuorvel::onKill()
 {
+    // What the program was doing when it was asked to leave, for the host's
+    // report at the very end.
+    aNoteStateHashAtRelease(m_engine);
     m_engine.release();
     if (aQuorvObjectsSystems* objects = aQuorvObjectsSystems::get())
         objects->destroySystems();

@@ -167,9 +167,12 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
         m_menuState = Finished;
         break;
     case ReturnToWiiMenu:
+        // The console's menu, once this frame has ended and the program has
+        // been released.
         if (saves)
             saves->endSession();
-        kErrorSystemWii::returnToMenu();
+        kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_RETURN_TO_MENU);
+        break;
     case WiiNoSpaceAvailable:
         m_dialog.record(SessionFinished, 90, m_noSpaceTextId, 49, NO_TEXT, false, aSaveDialog::Ok,
                         WiiNoSpaceAvailablePart2);

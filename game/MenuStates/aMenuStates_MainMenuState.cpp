@@ -162,8 +162,8 @@ void aMainMenuState::onRequestCredits(aGameEngine& engine, const tMenuEvent&)
 
 void aMainMenuState::onRequestQuit(aGameEngine&, const tMenuEvent&)
 {
-    // Stops sound, video and the controllers' callbacks, then powers off;
-    // nothing is pending that a power-off would lose (the campaign is saved
-    // on the save screen, never from here).
-    kErrorSystemWii::shutdown();
+    // Powers off once this frame has ended and the program has been
+    // released; nothing is pending that a power-off would lose (the
+    // campaign is saved on the save screen, never from here).
+    kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_SHUTDOWN);
 }

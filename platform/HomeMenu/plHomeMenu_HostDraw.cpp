@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_State.h"
+#include "platform/HomeMenu/plHomeMenu_Library.h"
 #include "platform/Matrix/plMatrix_Mtx.h"
 #include "platform/System/plSystem_Font.h"
 
@@ -27,12 +28,30 @@ struct Line
     const char* text;
     std::int16_t top;
     std::int16_t scale;
+    std::int16_t centre; // the x the line is centred on
 };
 const Line LINES[] = {
-    {"HOME Menu", 175, 3},
-    {"Back to the game: HOME or B", 250, 1},
-    {"(keyboard: H or Escape, or X)", 280, 1},
+    {"HOME Menu", 160, 2, FRAME_W / 2},
+    {"Wii Menu", 219, 1, 210},
+    {"Reset", 219, 1, 430},
+    {"Choose: LEFT or RIGHT, then A", 262, 1, FRAME_W / 2},
+    {"Back to the game: HOME or B", 284, 1, FRAME_W / 2},
+    {"(keyboard: arrows and Z; H or Escape, or X)", 306, 1, FRAME_W / 2},
 };
+
+// The buttons: "Wii Menu" on the left, "Reset" on the right, each a box in
+// a lighter blue, the highlighted one inside a white frame.
+struct Button
+{
+    std::int32_t select;
+    std::int16_t left, right;
+};
+constexpr std::int16_t BUTTON_TOP = 205, BUTTON_BOTTOM = 249, FRAME_WIDTH = 3;
+constexpr Button BUTTONS[] = {
+    {HOME_MENU_SELECT_BUTTON1, 130, 290},
+    {HOME_MENU_SELECT_BUTTON2, 350, 510},
+};
+constexpr std::uint8_t BUTTON_R = 60, BUTTON_G = 110, BUTTON_B = 200;
 
 // The system font, copied once; the renderer's lookups share it.
 alignas(32) std::uint8_t g_fontBuffer[OS_FONT_SIZE_ANSI];
@@ -86,7 +105,7 @@ void declareVertex(std::uint32_t attribute, std::uint32_t count, std::uint32_t t
 }
 
 // Plain colours blended over the picture.
-void drawPanels()
+void drawPanels(std::int32_t highlighted)
 {
     declareVertex(GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8);
     gxSetNumChans(1);
@@ -98,6 +117,14 @@ void drawPanels()
     gxSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
     quad(0, 0, FRAME_W, FRAME_H, 0, 0, 0, DIM_ALPHA);
     quad(0, BAND_TOP, FRAME_W, BAND_BOTTOM, BAND_R, BAND_G, BAND_B, BAND_ALPHA);
+    for (const Button& b : BUTTONS)
+    {
+        if (b.select == highlighted)
+            quad(static_cast<std::int16_t>(b.left - FRAME_WIDTH), BUTTON_TOP - FRAME_WIDTH,
+                 static_cast<std::int16_t>(b.right + FRAME_WIDTH), BUTTON_BOTTOM + FRAME_WIDTH, 255, 255, 255,
+                 255);
+        quad(b.left, BUTTON_TOP, b.right, BUTTON_BOTTOM, BUTTON_R, BUTTON_G, BUTTON_B, 255);
+    }
 }
 
 // White strokes added to the picture, each line centred.
@@ -119,7 +146,7 @@ void drawLines(const OsFontHeader& f)
         const std::int16_t w = static_cast<std::int16_t>(f.cellWidth * line.scale);
         const std::int16_t h = static_cast<std::int16_t>(f.cellHeight * line.scale);
         std::int16_t x =
-            static_cast<std::int16_t>((FRAME_W - w * static_cast<std::int16_t>(std::strlen(line.text))) / 2);
+            static_cast<std::int16_t>(line.centre - w * static_cast<std::int16_t>(std::strlen(line.text)) / 2);
         for (const char* c = line.text; *c;)
         {
             void* sheet = nullptr;
@@ -131,7 +158,9 @@ void drawLines(const OsFontHeader& f)
             GxTexObj texture;
             gxInitTexObj(&texture, sheet, f.sheetWidth, f.sheetHeight, f.sheetFormat, GX_CLAMP, GX_CLAMP,
                          false);
-            gxInitTexObjLOD(&texture, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
+            // Nearest texels: a filtered glyph, drawn larger than its cell,
+            // would take in the edge of its neighbour on the sheet.
+            gxInitTexObjLOD(&texture, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
             gxLoadTexObj(&texture, GX_TEXMAP0);
             const std::int16_t s0 = static_cast<std::int16_t>(s), t0 = static_cast<std::int16_t>(t);
             const std::int16_t s1 = static_cast<std::int16_t>(s + f.cellWidth);
@@ -154,10 +183,10 @@ void drawLines(const OsFontHeader& f)
 }
 } // namespace
 
-void homeMenuHostDraw()
+void homeMenuHostDraw(std::int32_t highlighted)
 {
     setUpFrame();
-    drawPanels();
+    drawPanels(highlighted);
     if (const OsFontHeader* f = font())
         drawLines(*f);
 }

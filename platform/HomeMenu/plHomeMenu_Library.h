@@ -8,17 +8,17 @@
 // last step, the sound memory). What a backend provides:
 //
 //   call            host backend                              sim backend
-//   homeMenuCalc    closes the menu (back to the game) when   ends the menu with the selection a
-//                   HOME or B is pressed again                test scripts (plHomeMenu_Sim.h)
-//                   (plHomeMenu_HostChoice.h)
-//   homeMenuDraw    the picture dimmed, the menu's name and   counted
-//                   how to go back, in the system font
-//                   (plHomeMenu_HostDraw.h)
+//   homeMenuCalc    "Wii Menu" or "Reset" chosen with the     ends the menu with the selection a
+//                   D-pad and A, back to the game with HOME   test scripts (plHomeMenu_Sim.h)
+//                   or B (plHomeMenu_HostChoice.h)
+//   homeMenuDraw    the picture dimmed, the menu's name, its  counted
+//                   two buttons and how to use them, in the
+//                   system font (plHomeMenu_HostDraw.h)
 //   sound calls     silent                                    counted
 //
 // Limitations:
 // [ ] the menu's sounds: none is heard
-// [ ] the menu's buttons other than "back to the game": on the host they are not drawn
+// [ ] the pointer: on the host the buttons are chosen with the D-pad, not pointed at
 //
 // The menu reads the controllers itself, with the pointer and the Classic
 // Controller's buttons and left stick beside the Remote's status record;

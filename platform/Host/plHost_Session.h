@@ -7,7 +7,7 @@
 // and the game pads (unless headless), and arranges for the end of the run:
 // a frame limit, Ctrl-C and closing the window each press the console's
 // POWER button once, so the game leaves through its own power-off path, at
-// the end of which the report function runs. Frames are paced at 60 a
+// the end of which the report function runs (hostRunGame). Frames are paced at 60 a
 // second (not at all headless in a run that repeats exactly, which steps the
 // time base instead of following the host's clock).
 //
@@ -55,6 +55,22 @@ const char* hostStopReason();
 // and the program's exit status (hostExitStatus) is 1 instead of 0.
 void hostFailStart();
 int hostExitStatus();
+
+// Runs the game: game(context), until the game has ended. The exits
+// (power off, return to the console's menu, restart) do not end the process
+// inside the game: the report runs ("powered off", "returned to menu",
+// "restart requested") and the game's run unwinds back to this call; then
+// afterRun(context) releases what the run left for the console's system to
+// take. After a power-off or a return to the menu this call returns (the
+// program then stops the host and ends with status 0); after a restart the
+// game runs again from the start in the same process. The frame count, the
+// window, the devices and the input log being replayed or recorded go on
+// across a restart, so a log holds the whole session, restarts included.
+// Outside this call an exit ends the process at once, after the report and
+// hostStop.
+void hostRunGame(void (*game)(void* context), void (*afterRun)(void* context), void* context);
+// The restarts hostRunGame has made so far.
+std::uint32_t hostRestartCount();
 
 // Closes the window and the devices, and the first time prints the state
 // hash asked for, writes the input log being recorded and the screenshot

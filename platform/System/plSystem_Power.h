@@ -20,7 +20,9 @@
 //   call                 host backend                                 sim backend
 //   button presses       Ctrl-C, closing the window, frame limit:    pressResetButton / pressPowerButton
 //                        POWER                                        (plSystem_Backend.h)
-//   systemRestart...     the host's report, then a clean exit        the exit hook a test installs
+//   systemRestart...     the host's report, then back to the         the exit hook a test installs
+//                        program's entry point (plHost_Session.h's
+//                        hostRunGame), or a clean exit outside it
 #include <cstdint>
 
 namespace pl

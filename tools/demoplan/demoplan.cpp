@@ -77,8 +77,9 @@
 // grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
-// (savescreens.h), the level's controller and quit prompts (padplan.h); at
-// exit the saved-state hash
+// (savescreens.h), the level's controller and quit prompts (padplan.h), the
+// program's end and what its release left (exittrace.h); at exit the
+// saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
@@ -119,6 +120,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
@@ -464,8 +466,19 @@ public:
         ++frames;
         return quit || (script && script(*this));
     }
+    // The end of the run, traced (exittrace.h).
+    void onKill() override
+    {
+        demoexit::traceExit(traceOut, frames);
+        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+        aQuorvel::onKill();
+        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+    }
     std::function<bool(tGame&)> script;
-    int frames = 0;
+    static inline std::FILE* traceOut = stdout;
+    // The game's frames, counted on across a restart (a game run again in
+    // the same process): the trace numbers one session.
+    static inline int frames = 0;
 };
 
 class tPlanner
@@ -910,6 +923,7 @@ int main(int argc, char** argv)
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    tGame::traceOut = plan ? stderr : stdout;
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
     const bool saves = mode == "save" || mode == "decline" || mode == "keep" || mode == "retry";
@@ -924,51 +938,61 @@ int main(int argc, char** argv)
                                                     : frontend::extrasRoute(),
                                 mode == "credits");
 
-    kErrorSystem::create();
-    ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
-    auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
-    if (game)
-        game->script = [&](tGame& g)
-        {
-            tracer.see(g.getGameEngine(), g.frames);
-            frontEnd.see(g.getGameEngine(), g.frames);
-            frontTracer.see(g.getGameEngine(), g.frames);
-            g_saved = aSavedStateHashOf(g.getGameEngine());
-            if (route)
-                return frontRoute.step(g.getGameEngine(), planner.error);
-            if (galleryRoute)
-            {
-                std::uint32_t buttons = 0;
-                float stickX = 0.0f, stickY = 0.0f;
-                const bool over = gallery.step(g.getGameEngine(), buttons, stickX, stickY);
-                pads.choose(buttons, stickX, stickY);
-                if (over && !gallery.error.empty())
-                    planner.error = gallery.error;
-                return over;
-            }
-            if (storyRoute)
-            {
-                std::uint32_t buttons[2] = {0, 0};
-                const bool over = story.step(g.getGameEngine(), buttons);
-                pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
-                if (over && !story.error.empty())
-                    planner.error = story.error;
-                return over;
-            }
-            return plan && planner.step(g);
-        };
     ktArray<kString> gameArgs;
     for (const std::string& a : rest)
         gameArgs.add(kString(a.c_str()));
-    if (game && game->initialise(gameArgs))
+    // One run of the game, as kApplicationCreate runs it; a restart runs it
+    // again (pl::hostRunGame).
+    std::function<void()> run = [&]
     {
-        game->mainLoop();
-        game->kill();
-    }
-    report("ended");
-    kErrorSystem::get()->onApplicationExit();
-    ktSingleton<kApplication>::destroy();
-    kErrorSystem::destroy();
+        kErrorSystem::create();
+        ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
+        auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
+        if (game)
+            game->script = [&](tGame& g)
+            {
+                tracer.see(g.getGameEngine(), g.frames);
+                frontEnd.see(g.getGameEngine(), g.frames);
+                frontTracer.see(g.getGameEngine(), g.frames);
+                g_saved = aSavedStateHashOf(g.getGameEngine());
+                if (route)
+                    return frontRoute.step(g.getGameEngine(), planner.error);
+                if (galleryRoute)
+                {
+                    std::uint32_t buttons = 0;
+                    float stickX = 0.0f, stickY = 0.0f;
+                    const bool over = gallery.step(g.getGameEngine(), buttons, stickX, stickY);
+                    pads.choose(buttons, stickX, stickY);
+                    if (over && !gallery.error.empty())
+                        planner.error = gallery.error;
+                    return over;
+                }
+                if (storyRoute)
+                {
+                    std::uint32_t buttons[2] = {0, 0};
+                    const bool over = story.step(g.getGameEngine(), buttons);
+                    pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
+                    if (over && !story.error.empty())
+                        planner.error = story.error;
+                    return over;
+                }
+                return plan && planner.step(g);
+            };
+        if (game && game->initialise(gameArgs))
+        {
+            game->mainLoop();
+            game->kill();
+            demoexit::traceEngineSystems(tGame::traceOut, tGame::frames);
+        }
+        // A session the planner ended asks for no way out: it ends here.
+        if (std::string(demoexit::exitName()) == "none")
+            report("ended");
+        kErrorSystem::get()->onApplicationExit();
+        ktSingleton<kApplication>::destroy();
+        kErrorSystem::destroy();
+    };
+    pl::hostRunGame([](void* r) { (*static_cast<std::function<void()>*>(r))(); },
+                    [](void*) { kApplication::releaseLeftAtExit(); }, &run);
     pl::hostStop();
 
     if (!plan)

@@ -26,7 +26,7 @@ std::int32_t homeMenuBackendChoose(const HBMControllerData& controllers, std::ui
 
 void homeMenuBackendDraw()
 {
-    homeMenuHostDraw();
+    homeMenuHostDraw(g_choice.highlighted);
 }
 
 } // namespace pl

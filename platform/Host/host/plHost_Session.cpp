@@ -115,12 +115,22 @@ void hostStop();
 namespace
 {
 
+// What an exit throws back to hostRunGame.
+struct HostExit
+{
+    SystemExit how;
+};
+bool g_inRun = false;
+std::uint32_t g_restarts = 0;
+
 void onSystemExit(SystemExit how, std::uint32_t)
 {
     if (g_report)
         g_report(how == SystemExit::Shutdown  ? "powered off"
                  : how == SystemExit::Restart ? "restart requested"
                                               : "returned to menu");
+    if (g_inRun)
+        throw HostExit{how};
     hostStop();
 }
 
@@ -259,6 +269,34 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
     g_report = report;
     setSystemExitHook(onSystemExit);
     return -1;
+}
+
+void hostRunGame(void (*game)(void* context), void (*afterRun)(void* context), void* context)
+{
+    for (;;)
+    {
+        bool restart = false;
+        g_inRun = true;
+        try
+        {
+            game(context);
+        }
+        catch (const HostExit& exit)
+        {
+            restart = exit.how == SystemExit::Restart;
+        }
+        g_inRun = false;
+        if (afterRun)
+            afterRun(context);
+        if (!restart)
+            return;
+        ++g_restarts;
+    }
+}
+
+std::uint32_t hostRestartCount()
+{
+    return g_restarts;
 }
 
 const char* hostStopReason()

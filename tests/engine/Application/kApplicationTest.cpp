@@ -18,6 +18,9 @@
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
+#include "platform/System/plSystem_Sim.h"
+#include "platform/Video/plVideo_Interface.h"
+#include "platform/Video/plVideo_Sim.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "engine/VideoSystem/kVideoSystem.h"
@@ -32,6 +35,9 @@ struct FakeApp : kApplication
     std::vector<std::string> calls;
     int quitAtFrame = 1;
     int frames = 0;
+    // The console button the player presses during that frame's heartbeat.
+    int pressAtFrame = 0;
+    void (*press)() = nullptr;
     bool initialiseResult = true;
     std::size_t argsSeen = 99;
     std::vector<std::string> argsKept;
@@ -53,6 +59,8 @@ struct FakeApp : kApplication
     {
         ++frames;
         calls.push_back("heartBeat");
+        if (frames == pressAtFrame && press)
+            press();
         return frames >= quitAtFrame;
     }
     void render() override { calls.push_back("render"); }
@@ -277,4 +285,71 @@ TEST_F(ApplicationFixture, AGameThatFailsToStartIsNotUnwoundHere)
     app->killPlatformSystems();
 }
 
+
+struct tExitTaken
+{
+    pl::SystemExit how;
+};
+
+// POWER and RESET during play leave in order: the frame of the press runs to
+// its end (render and finalise included), no frame follows, the kill
+// releases the game and then the engine systems, and only then does the
+// error system take the way out. What the way out leaves (the application,
+// the save and video systems) goes with releaseLeftAtExit.
+TEST_F(ApplicationFixture, PowerAndResetEndTheLoopAndLeaveAfterTheKill)
+{
+    const struct
+    {
+        void (*press)();
+        pl::SystemExit how;
+    } cases[] = {
+        {&pl::pressPowerButton, pl::SystemExit::Shutdown},
+        {&pl::pressResetButton, pl::SystemExit::Restart},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        TearDown();
+        SetUp();
+        pl::setSystemExitHook([](pl::SystemExit how, std::uint32_t) { throw tExitTaken{how}; });
+        ktArray<kString> args;
+        ASSERT_TRUE(app->initialise(args));
+        app->calls.clear();
+        app->quitAtFrame = 1000;
+        app->pressAtFrame = 2;
+        app->press = c.press;
+        app->mainLoop();
+        EXPECT_EQ(app->calls, (std::vector<std::string>{"heartBeat", "render", "finalise", "heartBeat",
+                                                        "render", "finalise"}));
+        EXPECT_FALSE(pl::viIsScreenBlack()) << "nothing stopped before the release";
+        app->kill();
+        EXPECT_EQ(app->calls.back(), "onKill(systems up)");
+        EXPECT_EQ(kTaskSystem::get(), nullptr);
+        EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr);
+        bool taken = false;
+        try
+        {
+            kErrorSystem::get()->onApplicationExit();
+        }
+        catch (const tExitTaken& e)
+        {
+            taken = true;
+            // Without an identified disc a restart goes to the console's menu.
+            if (c.how == pl::SystemExit::Restart)
+                EXPECT_TRUE(e.how == pl::SystemExit::Restart || e.how == pl::SystemExit::ReturnToMenu);
+            else
+                EXPECT_EQ(e.how, c.how);
+        }
+        EXPECT_TRUE(taken);
+        EXPECT_TRUE(pl::viIsScreenBlack());
+        kApplication::releaseLeftAtExit();
+        app = nullptr;
+        EXPECT_EQ(ktSingleton<kApplication>::get(), nullptr);
+        EXPECT_EQ(kSystemMenu::get(), nullptr);
+        EXPECT_EQ(kSaveSystem::get(), nullptr);
+        EXPECT_EQ(kVideoSystem::get(), nullptr);
+        pl::resetPowerState();
+        pl::viReset();
+    }
+}
 } // namespace

@@ -111,9 +111,12 @@ TEST_F(ExitTest, ButtonsAreIgnoredWhileTheErrorIsFatal)
         pl::discSetDriveStatusHook(nullptr, nullptr);
     }
 
-    // Once the drive has recovered, the next press is honoured.
+    // Once the drive has recovered, the next press is honoured: the loop is
+    // asked to end, and the restart follows the program's release.
     pl::pressResetButton();
-    const tExit e = exitOf([&] { es->tick(); });
+    EXPECT_TRUE(es->tick());
+    EXPECT_EQ(es->getExitAction(), kErrorSystemWii::EXIT_RESTART);
+    const tExit e = exitOf([&] { es->onApplicationExit(); });
     EXPECT_EQ(e.how, pl::SystemExit::Restart);
     EXPECT_EQ(e.code, 1u);
 }
@@ -161,19 +164,24 @@ TEST_F(ExitTest, ResetDuringTheErrorLoopRestartsOnlyWhenTheDiscIsIdentified)
     }
 }
 
-TEST_F(ExitTest, PowerShutsDownAndBothButtonsBlackOutAnOpenHomeMenu)
+// A press outside the error screen leaves in order: the poll only records
+// the way out and answers true (the main loop ends its frame, the program
+// is released), and onApplicationExit takes it. Nothing is stopped before
+// that; an open HOME-button menu is blacked out at the press.
+TEST_F(ExitTest, PowerAndResetAreTakenAfterTheLoopAndBlackOutAnOpenHomeMenu)
 {
     struct tCase
     {
         bool power;
         bool inHomeMenu;
+        std::int32_t action;
         pl::SystemExit how;
     };
     const tCase cases[] = {
-        {true, false, pl::SystemExit::Shutdown},
-        {true, true, pl::SystemExit::Shutdown},
-        {false, true, pl::SystemExit::Restart},
-        {false, false, pl::SystemExit::Restart},
+        {true, false, kErrorSystemWii::EXIT_SHUTDOWN, pl::SystemExit::Shutdown},
+        {true, true, kErrorSystemWii::EXIT_SHUTDOWN, pl::SystemExit::Shutdown},
+        {false, true, kErrorSystemWii::EXIT_RESTART, pl::SystemExit::Restart},
+        {false, false, kErrorSystemWii::EXIT_RESTART, pl::SystemExit::Restart},
     };
     for (const tCase& c : cases)
     {
@@ -184,20 +192,84 @@ TEST_F(ExitTest, PowerShutsDownAndBothButtonsBlackOutAnOpenHomeMenu)
         // each case starts with a new renderer.
         kRenderer::destroy();
         pl::viReset();
-        es->initialise();
+        kErrorSystem::destroy();
+        es = static_cast<kErrorSystemWii*>(kErrorSystem::create());
+        ASSERT_NE(es, nullptr);
+        startServices();
         if (c.inHomeMenu)
             es->enteringHomeMenu();
         if (c.power)
             pl::pressPowerButton();
         else
             pl::pressResetButton();
-        const tExit e = exitOf([&] { es->tick(); });
-        EXPECT_EQ(e.how, c.how);
+        EXPECT_TRUE(es->tick()) << "the main loop is asked to end";
+        EXPECT_EQ(es->getExitAction(), c.action);
         EXPECT_EQ(pl::homeMenuGetBlackOutCount(), c.inHomeMenu ? 1u : 0u);
-        EXPECT_TRUE(pl::viIsScreenBlack());
+        EXPECT_FALSE(pl::viIsScreenBlack()) << "the frame and the release still run";
+        EXPECT_TRUE(pl::audioIsRunning());
+        // The press is spent: later polls do not black the menu out again.
+        EXPECT_TRUE(es->tick());
+        EXPECT_EQ(pl::homeMenuGetBlackOutCount(), c.inHomeMenu ? 1u : 0u);
+        const tExit e = exitOf([&] { es->onApplicationExit(); });
+        EXPECT_EQ(e.how, c.how);
+        expectServicesStopped();
         es->leavingHomeMenu();
         EXPECT_FALSE(es->isInHomeMenu());
     }
+}
+
+// The first way out asked for stands: RESET and POWER in one poll restart
+// (RESET is polled first), and a later request changes nothing.
+TEST_F(ExitTest, TheFirstWayOutAskedForStands)
+{
+    pl::pressResetButton();
+    pl::pressPowerButton();
+    EXPECT_TRUE(es->tick());
+    EXPECT_EQ(es->getExitAction(), kErrorSystemWii::EXIT_RESTART);
+    kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_RETURN_TO_MENU);
+    kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_NONE);
+    EXPECT_EQ(es->getExitAction(), kErrorSystemWii::EXIT_RESTART);
+    EXPECT_EQ(exitOf([&] { es->onApplicationExit(); }).how, pl::SystemExit::Restart);
+}
+
+// While the error screen holds the program (it may be inside a disc read
+// that waits for the drive) nothing can be released: a way out asked for
+// just before the screen came up is taken at once, and so is POWER pressed
+// while it shows. One asked for in the poll that finds the drive idle again
+// waits for the end of the loop.
+TEST_F(ExitTest, AWayOutIsTakenAtOnceOnlyWhileTheErrorScreenHoldsTheProgram)
+{
+    startServices();
+    kErrorSystemWii::requestExit(kErrorSystemWii::EXIT_RETURN_TO_MENU);
+    script({4, 4, 4});
+    EXPECT_EQ(exitOf([&] { es->tick(); }).how, pl::SystemExit::ReturnToMenu);
+    expectServicesStopped();
+    EXPECT_EQ(frames(), 0u) << "taken before the message was drawn";
+
+    kErrorSystem::destroy();
+    es = static_cast<kErrorSystemWii*>(kErrorSystem::create());
+    ASSERT_NE(es, nullptr);
+    pl::viReset();
+    tPress press{3, true};
+    pl::discSetDriveStatusHook(&tPress::hook, &press);
+    script({4, 4, 4, 4, 4}); // no disc, for longer than the press takes
+    EXPECT_EQ(exitOf([&] { es->tick(); }).how, pl::SystemExit::Shutdown);
+    pl::discSetDriveStatusHook(nullptr, nullptr);
+
+    kErrorSystem::destroy();
+    es = static_cast<kErrorSystemWii*>(kErrorSystem::create());
+    ASSERT_NE(es, nullptr);
+    pl::viReset();
+    pl::discResetDriveStatus();
+    // POWER while the first poll finds no disc; the loop's first poll of the
+    // buttons takes it, and its poll of the drive finds the disc back.
+    tPress last{1, true};
+    pl::discSetDriveStatusHook(&tPress::hook, &last);
+    script({4});
+    EXPECT_TRUE(es->tick()) << "the loop ended, and the program may now be released";
+    EXPECT_EQ(es->getExitAction(), kErrorSystemWii::EXIT_SHUTDOWN);
+    EXPECT_FALSE(pl::viIsScreenBlack());
+    pl::discSetDriveStatusHook(nullptr, nullptr);
 }
 
 TEST_F(ExitTest, PressWhileInterruptsAreMaskedCountsOnceDelivered)
@@ -209,7 +281,8 @@ TEST_F(ExitTest, PressWhileInterruptsAreMaskedCountsOnceDelivered)
     pl::restoreInterrupts(enabled);
     pl::deliverButtonPresses();
     EXPECT_TRUE(kErrorSystemWii::s_resetCalled.load());
-    EXPECT_EQ(exitOf([&] { es->tick(); }).how, pl::SystemExit::Restart);
+    EXPECT_TRUE(es->tick());
+    EXPECT_EQ(es->getExitAction(), kErrorSystemWii::EXIT_RESTART);
 }
 
 TEST_F(ExitTest, WaysOutStopServicesThenLeave)

@@ -96,41 +96,64 @@ TEST_F(Fixture, TheMessageFlagCountsOpeningsModuloFour)
     EXPECT_EQ(pl::homeMenuGetRecord().errors, 0u);
 }
 
-TEST_F(Fixture, TheChosenWayOutLeavesTheProgram)
+// A chosen way out closes the menu and asks the main loop to end; the
+// error system holds it, and takes it once the program has been released
+// (onApplicationExit).
+TEST_F(Fixture, TheChosenWayOutEndsTheLoopAndIsTakenAfterIt)
 {
     struct tCase
     {
         std::int32_t button;
+        std::int32_t action;
         pl::SystemExit how;
     };
     // Without an identified disc a restart goes back to the console's menu.
-    const tCase cases[] = {{pl::HOME_MENU_SELECT_BUTTON1, pl::SystemExit::ReturnToMenu},
-                           {pl::HOME_MENU_SELECT_BUTTON2, pl::SystemExit::Restart}};
+    const tCase cases[] = {
+        {pl::HOME_MENU_SELECT_BUTTON1, kErrorSystemWii::EXIT_RETURN_TO_MENU, pl::SystemExit::ReturnToMenu},
+        {pl::HOME_MENU_SELECT_BUTTON2, kErrorSystemWii::EXIT_RESTART, pl::SystemExit::Restart}};
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.button);
-        // The way out unwound past the closing steps: undo what opening did.
         kSystemMenu::destroy();
         pl::homeMenuReset();
-        input().stopUsingHomeMenu();
-        errors().leavingHomeMenu();
+        kErrorSystem::destroy();
+        ASSERT_NE(kErrorSystem::create(), nullptr);
         ASSERT_NO_FATAL_FAILURE(start());
         pressHome();
         ASSERT_TRUE(system->isInSystemMenu());
+        ASSERT_TRUE(errors().isInHomeMenu());
+        pl::moviePlayerInit();
         pl::homeMenuScriptSelection(c.button);
-        const tExit e = exitOf();
+        EXPECT_TRUE(frame()) << "the main loop is asked to end";
+        EXPECT_EQ(errors().getExitAction(), c.action);
+        EXPECT_FALSE(system->isInSystemMenu()) << "the menu closed";
+        EXPECT_FALSE(errors().isInHomeMenu());
+        EXPECT_FALSE(menu->isLibraryCreated());
+        EXPECT_EQ(pl::homeMenuGetRecord().deletes, 1u);
+        EXPECT_TRUE(pl::moviePlayerIsInit()) << "nothing is stopped before the program's release";
+        EXPECT_FALSE(frame()) << "only the frame of the choice answers true";
+        tExit e{pl::SystemExit::Shutdown, 0};
+        try
+        {
+            errors().onApplicationExit();
+            ADD_FAILURE() << "the way out returned";
+        }
+        catch (const tExit& taken)
+        {
+            e = taken;
+        }
         if (c.how == pl::SystemExit::Restart)
             EXPECT_TRUE(e.how == pl::SystemExit::Restart || e.how == pl::SystemExit::ReturnToMenu);
         else
             EXPECT_EQ(e.how, c.how);
-        EXPECT_TRUE(pl::viIsScreenBlack()) << "the error system's way out ran";
+        EXPECT_FALSE(pl::moviePlayerIsInit()) << "the error system's way out ran";
         pl::viReset();
     }
     // Buttons 3 and 4 only close the menu.
     kSystemMenu::destroy();
     pl::homeMenuReset();
-    input().stopUsingHomeMenu();
-    errors().leavingHomeMenu();
+    kErrorSystem::destroy();
+    ASSERT_NE(kErrorSystem::create(), nullptr);
     ASSERT_NO_FATAL_FAILURE(start());
     pressHome();
     pl::homeMenuScriptSelection(pl::HOME_MENU_SELECT_BUTTON3);

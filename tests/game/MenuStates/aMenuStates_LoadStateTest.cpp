@@ -5,6 +5,7 @@
 // number of the presentation kept to the three slots, and the dialog
 // written into the presentation for it to draw.
 #include "aMenuStates_SaveScreenSupport.h"
+#include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "platform/System/plSystem_Sim.h"
@@ -186,11 +187,8 @@ TEST_F(LoadStateTest, NoRoomLetsThePlayerGoOnWithoutASlot)
 
 TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
 {
-    struct tExit
-    {
-        pl::SystemExit how;
-    };
-    pl::setSystemExitHook([](pl::SystemExit how, std::uint32_t) { throw tExit{how}; });
+    kErrorSystem::destroy();
+    ASSERT_NE(kErrorSystem::create(), nullptr);
     device().space = kABCSaveDevice::SPACE_LACKING;
     ASSERT_NO_FATAL_FAILURE(choose(2));
     ASSERT_TRUE(dialogShows(MenuSelectSlot));
@@ -204,17 +202,13 @@ TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
     EXPECT_EQ(drawn(*screen), "T90|T14|T44|T61|false") << "the chosen answer is drawn as it moves";
     pads[0].tapped = SELECT;
     step();
-    bool left = false;
-    try
-    {
-        step();
-    }
-    catch (const tExit& e)
-    {
-        left = e.how == pl::SystemExit::ReturnToMenu;
-    }
-    pl::resetPowerState();
-    EXPECT_TRUE(left) << "Cancel: the console's menu, to make room";
+    step();
+    // The error system takes the way out once the frame has ended and the
+    // program has been released.
+    const auto* errors = static_cast<const kErrorSystemWii*>(kErrorSystem::get());
+    EXPECT_EQ(errors->getExitAction(), kErrorSystemWii::EXIT_RETURN_TO_MENU)
+        << "Cancel: the console's menu, to make room";
+    kErrorSystem::destroy();
 }
 
 TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)

@@ -2,8 +2,10 @@
 // screen, and fires "onAB" every tick back and select are both held; the
 // main menu's requests: the tutorial offer before the first story game and
 // its two answers, the direct way to the difficulty screen once the
-// tutorial is done, battle mode, and the requests that only push a menu.
+// tutorial is done, battle mode, the requests that only push a menu, and
+// Quit, which powers off once the program has been released.
 #include "aMenuStates_ScreenTestSupport.h"
+#include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
@@ -171,5 +173,22 @@ TEST_F(TitleAndMainMenuTest, StoryAfterTheTutorialAndTheOtherRequests)
     callback(*main, "onRequestTutorial");
     step();
     EXPECT_EQ(root->launches, std::vector<std::string>{"TRAINING"});
+}
+
+// Quit only asks for the power-off: the screen stays, the frame goes on,
+// and the error system takes the way out after the main loop has ended.
+TEST_F(TitleAndMainMenuTest, QuitPowersOffAfterTheLoop)
+{
+    aMainMenuState* main = proceed(0);
+    ASSERT_NE(main, nullptr);
+    kErrorSystem::destroy();
+    auto* errors = static_cast<kErrorSystemWii*>(kErrorSystem::create());
+    ASSERT_NE(errors, nullptr);
+    callback(*main, "onRequestQuit");
+    step();
+    EXPECT_EQ(errors->getExitAction(), kErrorSystemWii::EXIT_SHUTDOWN);
+    EXPECT_EQ(engine.getTop(), main) << "nothing is pushed or popped";
+    EXPECT_TRUE(errors->tick()) << "the main loop is asked to end";
+    kErrorSystem::destroy();
 }
 } // namespace

@@ -7,7 +7,12 @@
 //   home.qvil        the demo disc; as menu.qvil to the main menu (A at 543,
 //                    570, 597), HOME at 660 and 720 opens and leaves the
 //                    HOME menu there, A at 750 plays the act, HOME at 900
-//                    and 960 opens and leaves it in play
+//                    and 960 opens and leaves it in play; HOME at 1060
+//                    opens it again, RIGHT at 1090 and A at 1120 choose
+//                    "Reset": the game starts again from the start; HOME at
+//                    1260 opens the menu over the publisher's splash, LEFT
+//                    at 1290 and A at 1320 choose "Wii Menu", and the
+//                    program ends
 //   devmovie.qvil    the developer disc (no "Quorvel Release" sequence):
 //                    the boot menu, DOWN at 60 onto its second sequence,
 //                    "Boot Movie", A at 90 loads it; its movie plays to its
@@ -29,7 +34,8 @@
 //
 // They were written with:
 //   demoplan press splashskip.qvil 300 60:A 140:A
-//   demoplan press home.qvil 1100 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
+//   demoplan press home.qvil 1400 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
+//                                 1060:HOME 1090:RIGHT 1120:A 1260:HOME 1290:LEFT 1320:A
 //   demoplan press devmovie.qvil 600 60:DOWN 90:A 360:A
 //   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
 //                                       360:A 390:A 600:PLUS 660:PLUS
@@ -41,6 +47,7 @@
 // pictures were looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -137,45 +144,104 @@ TEST(BootSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
     checkPictures("splashskip.qvil", folder, pictures);
 }
 
-TEST(BootSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
+// The HOME menu opens and closes over the main menu and over play; its
+// "Reset" runs the game again from the start, and its "Wii Menu" ends the
+// program. Either way out ends the main loop after the frame of the choice;
+// the game releases its state stack, its object systems, the framework's
+// systems and the language system; the engine systems go but for the save
+// and video systems (the save system's entry stays in the tick list), with
+// the asynchronous disc reader; then the error system takes the way out.
+TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMenu)
 {
     kTestTempFolder folder("quorvel_home");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {700, 0x9ce2ac68740c2998ull,
+        {700, 0x7ce35bf02a801a45ull,
          "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
-         "Quit): HOME Menu and how to go back (HOME or B; the keyboard's H or Escape, or X) in white on a "
-         "blue band across the middle"},
-        {940, 0xf1a944765c25c299ull,
-         "the HOME menu's blue band over the dimmed level, the in-game menu it opened beneath "
-         "it (Paused, Resume, Options, Level information, Quit)"},
+         "Quit): HOME Menu in white on a blue band across the middle, the buttons Wii Menu and Reset side "
+         "by side, neither framed, and how to choose and how to go back below them"},
+        {940, 0xfa215adc2568eb5dull,
+         "the HOME menu's blue band and its two buttons over the dimmed level, the in-game menu it opened "
+         "beneath it (Paused, Resume, Options, Level information, Quit)"},
         {1050, 0x74f7ceb61675e3e2ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left"},
+        {1100, 0x08288a1a3df6016cull,
+         "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
+        {1200, 0x89d160487738c403ull,
+         "the game started again: Published by the Quorvel team, white on black"},
+        {1300, 0xd96c0e93185353c0ull,
+         "the HOME menu over the dimmed publisher's splash, the Wii Menu button framed in white"},
     };
     const Trace t = trace("home.qvil", folder, "home", picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<int> opened = framesOf(t, "home", "open"), closed = framesOf(t, "home", "closed");
-    ASSERT_EQ(opened.size(), 2u);
-    ASSERT_EQ(closed.size(), 2u);
-    // Open from one HOME to the next, both times.
+    const std::vector<Event> exits = t.all("exit");
+    ASSERT_EQ(opened.size(), 4u);
+    ASSERT_EQ(closed.size(), 3u) << "the menu is seen closed by the next frame, and a way out has none";
+    ASSERT_EQ(exits.size(), 2u);
+    // Open from one HOME to the next, the first two times.
     EXPECT_EQ(closed[0] - opened[0], 720 - 660);
     EXPECT_EQ(closed[1] - opened[1], 960 - 900);
+    // Then from HOME to the A that chose a way out: the menu is seen open
+    // from the frame after the one in which it opened, the way out in the
+    // frame of the choice itself, the last frame of that run.
+    EXPECT_EQ(exits[0].values, std::vector<std::string>{"restart"});
+    EXPECT_EQ(exits[1].values, std::vector<std::string>{"menu"});
+    EXPECT_EQ(exits[0].frame - opened[2], 1120 - 1060 - 1);
+    EXPECT_EQ(exits[1].frame - opened[3], 1320 - 1260 - 1);
+    EXPECT_EQ(closed[2], exits[0].frame + 1) << "the game run again starts with the menu closed";
     // Which screen was on top under the menu: nothing comes on top while it
-    // is open, and the main menu still answers A once it has gone.
+    // is open over the menus or the level, and the main menu still answers
+    // A once it has gone.
+    const int shut[] = {closed[0], closed[1], exits[0].frame};
     std::string under;
     for (const Event& e : t.all("top"))
     {
         if (e.frame <= opened[0])
             under = e.values.at(0);
-        EXPECT_FALSE(e.frame > opened[0] && e.frame <= closed[0]) << "a state came on top under the menu";
-        EXPECT_FALSE(e.frame > opened[1] && e.frame <= closed[1]) << "a state came on top under the menu";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(e.frame > opened[i] && e.frame <= shut[i]) << "a state came on top under the menu";
     }
     EXPECT_EQ(under, "aMainMenuState");
     const std::vector<int> play = framesOf(t, "top", "aStoryPlayState");
     ASSERT_EQ(play.size(), 1u);
     EXPECT_GT(play[0], closed[0]);
     EXPECT_LT(play[0], opened[1]) << "the second HOME is pressed in play";
+
+    // Each way out: the game's systems released (the stack emptied), then
+    // the engine's.
+    const std::vector<std::string> game = t.texts("game-systems");
+    const std::string all = "kBrevindoSystems aQuorvObjectsSystems aLanguageSystem states ";
+    ASSERT_EQ(game.size(), 4u);
+    for (int i : {0, 2})
+    {
+        EXPECT_EQ(game[i].rfind(all, 0), 0u) << game[i];
+        EXPECT_NE(game[i], all + "0") << "the stack still held its states";
+        EXPECT_EQ(game[i + 1], "states 0") << "everything of the game released";
+    }
+    const std::vector<std::string> engine = t.texts("engine-systems");
+    const std::vector<std::string> left = {"kVideoSystem kSaveSystem ticking 1 reader no",
+                                           "kVideoSystem kSaveSystem ticking 1 reader no"};
+    EXPECT_EQ(engine, left);
+    // The game ran again from its start after the reset: the boot state on
+    // top once more, then the publisher's splash fading in as at the start.
+    const std::vector<std::string> tops = t.tops();
+    EXPECT_EQ(std::count(tops.begin(), tops.end(), "aBootState"), 2);
+    std::vector<std::string> again;
+    for (const Event& e : t.all("state"))
+        if (e.frame > exits[0].frame)
+            again.push_back(e.values.at(0));
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[0], "Fade");
+    EXPECT_EQ(again[1], "Publisher");
+    // The host's report of each way out, the reset's first.
+    const std::string out = readText(folder / "home.txt");
+    const std::size_t restart = out.find("demoplan: restart requested after ");
+    const std::size_t menu = out.find("demoplan: returned to menu after ");
+    EXPECT_NE(restart, std::string::npos) << out;
+    EXPECT_NE(menu, std::string::npos) << out;
+    EXPECT_LT(restart, menu);
     checkPictures("home.qvil", folder, pictures);
 }
 

@@ -378,8 +378,11 @@ TEST(GameReplay, ARecordedRunReplaysToTheSameStateAndPicture)
 }
 
 // A recording the game ended by itself holds no POWER frame: its replay
-// presses POWER past the last recorded frame (the power-off path then shows
-// one more frame), so it ends even if the game does not.
+// presses POWER past the last recorded frame, so it ends even if the game
+// does not. The power-off is orderly: the frame of the press runs to its
+// end (frame 51), the release of the engine takes the renderer down, which
+// blacks the screen out over two fields, and the way out waits for one more
+// field before it leaves (54).
 TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
 {
     kTestTempFolder folder("quorvel_nopower");
@@ -396,7 +399,7 @@ TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
               0)
         << readText(folder / "errors.txt");
     const std::string out = readText(folder / "out.txt");
-    EXPECT_NE(out.find("powered off after 51 frames"), std::string::npos) << out;
+    EXPECT_NE(out.find("powered off after 54 frames"), std::string::npos) << out;
     EXPECT_NE(out.find("the replay ended"), std::string::npos) << out;
 }
 

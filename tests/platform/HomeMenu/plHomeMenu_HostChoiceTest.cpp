@@ -51,4 +51,52 @@ TEST(HomeMenuHostChoice, HomeOrBPressedWhileOpenGoesBackToTheGame)
     play({{{-1, -1, -1, -1}, OPEN}, {{-1, -1, -1, -1}, OPEN}}, "no controllers");
 }
 
+
+// LEFT highlights "Wii Menu" (button 1), RIGHT "Reset" (button 2); A
+// chooses what is highlighted, and does nothing while nothing is; going
+// back wins in a step that also presses A; each opening starts with nothing
+// highlighted.
+TEST(HomeMenuHostChoice, TheDPadHighlightsAButtonAndAChoosesIt)
+{
+    constexpr std::int32_t OPEN = pl::HOME_MENU_SELECT_NULL;
+    constexpr std::int32_t BACK = pl::HOME_MENU_SELECT_HOME_BUTTON;
+    constexpr std::int32_t WII_MENU = pl::HOME_MENU_SELECT_BUTTON1;
+    constexpr std::int32_t RESET = pl::HOME_MENU_SELECT_BUTTON2;
+    const std::int64_t A = pl::PAD_BUTTON_A, B = pl::PAD_BUTTON_B;
+    const std::int64_t LEFT = pl::PAD_BUTTON_LEFT, RIGHT = pl::PAD_BUTTON_RIGHT;
+    play({{{0, -1, -1, -1}, OPEN}, {{LEFT, -1, -1, -1}, OPEN}, {{0, -1, -1, -1}, OPEN}, {{A, -1, -1, -1}, WII_MENU}},
+         "LEFT, then A");
+    play({{{0, -1, -1, -1}, OPEN}, {{RIGHT, -1, -1, -1}, OPEN}, {{RIGHT | A, -1, -1, -1}, RESET}},
+         "RIGHT, then A pressed while RIGHT is held");
+    play({{{0, -1, -1, -1}, OPEN},
+          {{LEFT, -1, -1, -1}, OPEN},
+          {{0, -1, -1, -1}, OPEN},
+          {{RIGHT, -1, -1, -1}, OPEN},
+          {{0, -1, -1, -1}, OPEN},
+          {{-1, -1, A, -1}, RESET}},
+         "the last direction counts, and A on any channel");
+    play({{{0, -1, -1, -1}, OPEN}, {{A, -1, -1, -1}, OPEN}, {{LEFT | RIGHT, -1, -1, -1}, OPEN}, {{0, -1, -1, -1}, OPEN},
+          {{A, -1, -1, -1}, OPEN}},
+         "A with nothing highlighted, LEFT and RIGHT together");
+    play({{{0, -1, -1, -1}, OPEN}, {{LEFT, -1, -1, -1}, OPEN}, {{A | B, -1, -1, -1}, BACK}}, "B beside A");
+    play({{{LEFT, -1, -1, -1}, OPEN}, {{LEFT | A, -1, -1, -1}, OPEN}},
+         "LEFT held from before the menu opened highlights nothing");
+
+    // A second opening (its step 1) forgets the last highlight.
+    pl::HomeMenuHostChoice choice;
+    pl::KPADStatus sample;
+    pl::HBMControllerData data;
+    data.wiiCon[0].kpad = &sample;
+    sample.remote.held = 0;
+    EXPECT_EQ(pl::homeMenuHostChoose(choice, data, 1), OPEN);
+    sample.remote.held = pl::PAD_BUTTON_LEFT;
+    EXPECT_EQ(pl::homeMenuHostChoose(choice, data, 2), OPEN);
+    EXPECT_EQ(choice.highlighted, WII_MENU);
+    sample.remote.held = 0;
+    EXPECT_EQ(pl::homeMenuHostChoose(choice, data, 1), OPEN);
+    EXPECT_EQ(choice.highlighted, OPEN);
+    sample.remote.held = pl::PAD_BUTTON_A;
+    EXPECT_EQ(pl::homeMenuHostChoose(choice, data, 2), OPEN);
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -191,6 +192,59 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
                                     NiColor(0.0f, 0.0f, 0.0f), bytes, size);
 }
 
+// The projector's model file: one record, the projected light and then the
+// plate it falls on (PROJECTOR_* in the header). A model's effect is not
+// carried along with the model: it stands where the file puts it, in the
+// world's frame, so the light is placed over the spot where the object
+// stands.
+bool saveProjector(char*& bytes, int& size)
+{
+    // One quad a face: the projection is affine, so its coordinates at the
+    // corners are exact everywhere between them.
+    const tPiece plate = {PROJECTOR_FILE, PROJECTOR_HALF_SIDE, PROJECTOR_HALF_SIDE, 0.5f * PROJECTOR_TOP, 100.0f,
+                          tLook::WHITE,   nullptr,             false};
+    NiTriShapePtr shape = makeBox(plate);
+    if (!shape)
+        return false;
+    // On the floor: the box's bottom at the model's origin.
+    NiGeometryData* data = shape->GetModelData();
+    for (std::uint16_t v = 0; v < data->GetVertexCount(); ++v)
+        data->GetVertices()[v].z += 0.5f * PROJECTOR_TOP;
+    // No light reaches it: the glow alone lights it.
+    if (!levelworld::dressLitShape(*shape, makePixels(tLook::WHITE), NiColor(0.0f, 0.0f, 0.0f),
+                                   NiColor(PROJECTOR_GLOW, PROJECTOR_GLOW, PROJECTOR_GLOW)))
+        return false;
+    // Each quarter 2 x 2 texels of 4 x 4, the smallest block the console's
+    // true-colour textures are laid out in; row 0 is t = 0, the south.
+    NiTexture* texture = levelworld::makeFileTexture(levelworld::makeSquarePixels(
+        4,
+        [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+        {
+            const unsigned char* colour = PROJECTOR_QUARTERS[(y / 2) * 2 + x / 2];
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+            p[3] = 255;
+        }));
+    if (!texture)
+        return false;
+    NiTextureEffectPtr light = new NiTextureEffect();
+    light->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
+    light->SetTextureCoordGen(NiTextureEffect::WORLD_PARALLEL);
+    light->SetTextureFilter(NiTextureEffect::FILTER_NEAREST);
+    light->SetTextureClamp(NiTextureEffect::CLAMP_S_CLAMP_T);
+    light->SetEffectTexture(texture);
+    light->SetTranslate(NiPoint3(PROJECTOR_X, PROJECTOR_Y, PROJECTOR_HEIGHT));
+    // s = (x - its x) / side + 1/2, t likewise with y; depth plays no part.
+    const float across = 0.5f / PROJECTOR_HALF_SIDE;
+    light->SetModelProjectionMatrix(NiMatrix3(across, 0.0f, 0.0f, 0.0f, across, 0.0f, 0.0f, 0.0f, 0.0f));
+    light->SetModelProjectionTranslation(NiPoint3(0.5f, 0.5f, 0.0f));
+    NiStream stream;
+    stream.InsertObject(light);
+    stream.InsertObject(shape);
+    return stream.Save(bytes, size);
+}
+
 kTokenPath discPath(const tPiece& piece)
 {
     return levelworld::discPathOf(DISC_FOLDER, piece.file);
@@ -261,6 +315,8 @@ const levelrecords::tPlaced OBJECTS[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     // Its light goes round with it (data/main/OBJECTS/LANTERN.XML).
     {"Lantern", "LANTERN", {LANTERN_X, LANTERN_Y, 0.0f}, {}},
+    // Its model is PROJECTOR_FILE (data/main/OBJECTS/PROJECT.XML).
+    {"Projector", "PROJECTOR", {PROJECTOR_X, PROJECTOR_Y, 0.0f}, {}},
 };
 } // namespace
 
@@ -271,7 +327,7 @@ bool writeGeometry(const std::string& folder, std::string& error)
                 folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
                 error))
             return false;
-    return true;
+    return levelworld::writeScene(folder + "/" + PROJECTOR_FILE, saveProjector, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)

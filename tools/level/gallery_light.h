@@ -27,9 +27,13 @@
 //    this tool writes into the gallery's folder) casts a projected light, a
 //    texture effect, on the plate it lies on: four coloured quarters
 //    (PROJECTOR_* below).
+//  - The banner, north of the check pad, facing north and drawn from both
+//    sides (BANNER_* below).
 //
 // Shadow maps are not shown: the console renderer draws projected shadows
-// only, which the gnomon shows.
+// only, which the gnomon shows. Nor are wireframe, dithered or flat-shaded
+// pieces: the display renderer puts its defaults in place of a file's
+// wireframe, dither and shade properties.
 //
 // Limitations:
 // [ ] particles: no particle class loads from a scene file, so no level or object file the
@@ -82,6 +86,15 @@ constexpr float PROJECTOR_X = -4.0f, PROJECTOR_Y = 5.0f;
 constexpr float PROJECTOR_HALF_SIDE = 1.0f, PROJECTOR_TOP = 0.04f, PROJECTOR_HEIGHT = 3.0f;
 constexpr float PROJECTOR_GLOW = 0.6f;
 constexpr unsigned char PROJECTOR_QUARTERS[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+
+// The banner: one white quad facing north, BANNER_HALF_WIDTH each way of
+// (BANNER_X, BANNER_Y) along x, from BANNER_BOTTOM above the floor up
+// 2 x BANNER_HALF_HEIGHT. It draws both its sides, so it is seen from the
+// south, the start's side, by its back, lit as its front is: by the fill
+// alone, since the lamps that reach it all stand south of it (the pad's) or
+// miss it (the obelisk's spots, whose cones point away).
+constexpr float BANNER_X = 3.0f, BANNER_Y = 10.0f;
+constexpr float BANNER_HALF_WIDTH = 1.0f, BANNER_HALF_HEIGHT = 0.75f, BANNER_BOTTOM = 0.5f;
 
 // Writes the geometry files into folder (which must exist).
 bool writeGeometry(const std::string& folder, std::string& error);

@@ -9,10 +9,11 @@
 // gnomon throws its projected shadow; while Bolt stands at the start the
 // lantern's green light goes a quarter of the way round its circle. The
 // projector's plate, west of the check pad, shows the four quarters its
-// projected light lays on it. The pictures at the stops were looked at
+// projected light lays on it, and north of the pad the banner, facing
+// north, shows its back. The pictures at the stops were looked at
 // before their hashes were stored; the check pad's lit colour, the sunlit
-// floor and the shadow round the gnomon, and the projector's quarters are
-// worked out by hand from the gallery's design, apart from the renderer.
+// floor and the shadow round the gnomon, the projector's quarters and the
+// banner's back are worked out by hand from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0x3bdcb9606bc5a60dull,
+    {974, 0x4577ba66be7bc89aull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
@@ -55,8 +56,9 @@ const Picture PICTURES[] = {
      "the west wall's end green at the left edge; the sun's two tiles bright at the lower right, the tip "
      "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink; "
      "left of the pad and nearer, the projector's small plate in four flat quarters, red at its lower "
-     "left, green lower right, blue upper left, yellow upper right"},
-    {1034, 0x8bcfc9a1e361c9beull,
+     "left, green lower right, blue upper left, yellow upper right; beyond the pad's right half the "
+     "banner's back, a flat grey quad against the dark floor"},
+    {1034, 0xaa980566e28b2b8dull,
      "as at 974, Bolt and the camera still, but the lantern's star a quarter turn on, further left and "
      "lower, the green on the west tiles now brightest round and below it and gone from the floor right "
      "of it; the rest of the picture as before"},
@@ -65,21 +67,23 @@ const Picture PICTURES[] = {
      "red, blue and magenta pools where the ring's lights reach it; the west wall lit pale green by the "
      "lantern, the north wall pink, the check pad's corner at the lower right; at the bottom edge the "
      "projector's plate, its blue quarter above its red and yellow ones"},
-    {1564, 0x5cd2da76281efdedull,
+    {1564, 0xa12313980b8982d4ull,
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
-     "the right, the rest of the floor dark grey, the wall pink"},
-    {1814, 0xd6da66bd31ce3844ull,
+     "the right, the rest of the floor dark grey, the wall pink; in the lower right the banner's grey back, seen "
+     "from behind Bolt's camera on its way north"},
+    {1814, 0x1722ad37481e5a89ull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
      "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground with the tip of "
      "the gnomon's shadow in the lower right corner, the lantern's green on the west tile at the lower "
-     "left; at the left edge the projector's plate, blue and yellow above red and green"},
-    {1880, 0x70869b90a786055aull,
+     "left; at the left edge the projector's plate, blue and yellow above red and green; beyond the pad "
+     "the banner's grey back"},
+    {1880, 0x9bc70e48fd5fb1e3ull,
      "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
      "south face pale above and black below, its west face dark, and its black shadow running from its "
      "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
      "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles, and "
-     "beyond it the projector's four-coloured plate"},
+     "beyond it the projector's four-coloured plate; beyond the pad the banner's grey back"},
 };
 // Two pictures of the start a quarter of the lantern's round apart, and
 // the picture of the gnomon's shadow.
@@ -350,6 +354,30 @@ TEST(GalleryLightSession, TheProjectorsLightLaysItsQuartersOverThePlate)
                     // Bytes through two products: within 1.5.
                     EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], PROJECTOR_GLOW * PROJECTOR_QUARTERS[q][k], 1.5f)
                         << "quarter " << q << ", pixel (" << x << ", " << y << ") channel " << k;
+}
+
+// Where the start's picture shows the banner's back.
+const Spot BANNER_SPOTS[] = {{380, 125}, {395, 135}, {370, 140}};
+
+// The banner faces north and the start looks north: it is seen by its back,
+// which a one-sided piece would not draw at all. It draws both sides, and
+// the back takes the light its front's normal gets. The pad's lamp stands
+// south of it (behind the front: no diffuse light), the obelisk's spots
+// point away from it, every other lamp is out of reach: only the fill
+// lights it, and its material takes all of the fill's ambient light over a
+// white texture, so every channel is 255 x fill.
+TEST(GalleryLightSession, TheBannersBackIsDrawnLitByTheFillAlone)
+{
+    using namespace gallerylight;
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[0].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[0];
+    for (const Spot& at : BANNER_SPOTS)
+        for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
+            for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], 255.0f * PAD_FILL, 1.5f)
+                        << "pixel (" << x << ", " << y << ") channel " << k;
 }
 
 } // namespace gallerylighttest

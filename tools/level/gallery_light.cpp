@@ -212,16 +212,17 @@ NiTriShape* makeBanner(const tPiece& piece)
     {
         p[c] = NiPoint3(xs[c] * piece.hx, 0.0f, zs[c] * piece.hz);
         n[c] = NiPoint3(0.0f, 1.0f, 0.0f);
-        t[c] = NiPoint2((xs[c] + 1.0f) * piece.hx / METRES_PER_REPEAT, (zs[c] + 1.0f) * piece.hz / METRES_PER_REPEAT);
+        t[c] = NiPoint2((xs[c] + 1.0f) * piece.hx / METRES_PER_REPEAT,
+                        (zs[c] + 1.0f) * piece.hz / METRES_PER_REPEAT);
     }
     const std::uint16_t list[6] = {0, 1, 2, 0, 2, 3};
     std::copy(std::begin(list), std::end(list), l);
     return new NiTriShape(new NiTriShapeData(4, p, n, nullptr, t, 1, 0, 2, l));
 }
 
-// The file's bytes: the piece's textured, lit box. The material takes all
-// of the ambient light and gives none of its own, so that what a face
-// shows is the lights' sum alone.
+// The file's bytes: the piece's textured, lit box or banner. The material
+// takes all of the ambient light and gives none of its own, so that what a
+// face shows is the lights' sum alone.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
 {
     NiTriShape* shape = piece.banner ? makeBanner(piece) : makeBox(piece);
@@ -244,8 +245,8 @@ bool saveProjector(char*& bytes, int& size)
 {
     // One quad a face: the projection is affine, so its coordinates at the
     // corners are exact everywhere between them.
-    const tPiece plate = {PROJECTOR_FILE, PROJECTOR_HALF_SIDE, PROJECTOR_HALF_SIDE, 0.5f * PROJECTOR_TOP, 100.0f,
-                          tLook::WHITE,   nullptr,             false};
+    const tPiece plate = {PROJECTOR_FILE, PROJECTOR_HALF_SIDE, PROJECTOR_HALF_SIDE, 0.5f * PROJECTOR_TOP,
+                          100.0f,         tLook::WHITE,        nullptr,             false};
     NiTriShapePtr shape = makeBox(plate);
     if (!shape)
         return false;

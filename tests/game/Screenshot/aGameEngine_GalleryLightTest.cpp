@@ -69,8 +69,8 @@ const Picture PICTURES[] = {
      "projector's plate, its blue quarter above its red and yellow ones"},
     {1564, 0xa12313980b8982d4ull,
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
-     "the right, the rest of the floor dark grey, the wall pink; in the lower right the banner's grey back, seen "
-     "from behind Bolt's camera on its way north"},
+     "the right, the rest of the floor dark grey, the wall pink; in the lower right the "
+     "banner's grey back"},
     {1814, 0x1722ad37481e5a89ull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
@@ -97,6 +97,19 @@ struct Spot
     unsigned x, y;
 };
 const Spot PAD_SPOTS[] = {{300, 172}, {345, 180}, {285, 188}};
+
+// Every channel of the 5 x 5 pixels round the spot within 1.5 of its
+// expected value: the colours reach the hardware as bytes, through a
+// product or two.
+void expectAround(const std::vector<std::uint8_t>& rgb, const Spot& at, const float (&expected)[3],
+                  const char* what)
+{
+    for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
+        for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
+                    << what << ": pixel (" << x << ", " << y << ") channel " << k;
+}
 
 // One traced run with a picture at each stop, for all the cases.
 struct Session
@@ -205,12 +218,7 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
     ASSERT_FALSE(s.pictures[0].empty());
     const std::vector<std::uint8_t>& rgb = s.pictures[0];
     for (const Spot& at : PAD_SPOTS)
-        for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
-            for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
-                for (int k = 0; k < 3; ++k)
-                    // The colours reach the hardware as bytes: within 1.5.
-                    EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
-                        << "pixel (" << x << ", " << y << ") channel " << k;
+        expectAround(rgb, at, expected, "the check pad");
 }
 
 // Where the two pictures of the start show the floor of the west tiles,
@@ -347,13 +355,15 @@ TEST(GalleryLightSession, TheProjectorsLightLaysItsQuartersOverThePlate)
     const Session& s = session();
     ASSERT_FALSE(s.pictures[0].empty());
     const std::vector<std::uint8_t>& rgb = s.pictures[0];
+    const char* const quarters[4] = {"south-west quarter", "south-east quarter", "north-west quarter",
+                                     "north-east quarter"};
     for (int q = 0; q < 4; ++q)
-        for (unsigned y = PROJECTOR_SPOTS[q].y - 2; y <= PROJECTOR_SPOTS[q].y + 2; ++y)
-            for (unsigned x = PROJECTOR_SPOTS[q].x - 2; x <= PROJECTOR_SPOTS[q].x + 2; ++x)
-                for (int k = 0; k < 3; ++k)
-                    // Bytes through two products: within 1.5.
-                    EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], PROJECTOR_GLOW * PROJECTOR_QUARTERS[q][k], 1.5f)
-                        << "quarter " << q << ", pixel (" << x << ", " << y << ") channel " << k;
+    {
+        float expected[3];
+        for (int k = 0; k < 3; ++k)
+            expected[k] = PROJECTOR_GLOW * PROJECTOR_QUARTERS[q][k];
+        expectAround(rgb, PROJECTOR_SPOTS[q], expected, quarters[q]);
+    }
 }
 
 // Where the start's picture shows the banner's back.
@@ -372,12 +382,9 @@ TEST(GalleryLightSession, TheBannersBackIsDrawnLitByTheFillAlone)
     const Session& s = session();
     ASSERT_FALSE(s.pictures[0].empty());
     const std::vector<std::uint8_t>& rgb = s.pictures[0];
+    const float grey = 255.0f * PAD_FILL;
     for (const Spot& at : BANNER_SPOTS)
-        for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
-            for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], 255.0f * PAD_FILL, 1.5f)
-                        << "pixel (" << x << ", " << y << ") channel " << k;
+        expectAround(rgb, at, {grey, grey, grey}, "the banner's back");
 }
 
 } // namespace gallerylighttest

@@ -56,9 +56,24 @@ kNDLGeometryData::~kNDLGeometryData()
     m_colours.clear();
     m_environmentMap = nullptr;
     m_effectState = nullptr;
+    m_textureEffects.Resize(0);
     m_skinPartition = nullptr;
     m_skinData = nullptr;
     m_geometry = nullptr;
+}
+
+void kNDLGeometryData::holdTextureEffects()
+{
+    m_textureEffects.Resize(0);
+    if (!m_effectState)
+        return;
+    for (const NiDynamicEffectState::ListItem* head :
+         {m_effectState->GetProjLightHeadPos(), m_effectState->GetProjShadowHeadPos()})
+        for (const NiDynamicEffectState::ListItem* pos = head; pos;)
+            m_textureEffects.Append(static_cast<NiTextureEffect*>(NiDynamicEffectState::GetNext(pos)));
+    for (NiTextureEffect* map : {m_effectState->GetEnvironmentMap(), m_effectState->GetFogMap()})
+        if (map)
+            m_textureEffects.Append(map);
 }
 
 void kNDLGeometryData::releaseState()
@@ -137,6 +152,7 @@ bool kNDLGeometryData::load(NiTriBasedGeom* geometry, NiSkinData* skinData, NiSk
     m_propertyState = m_pool.importState(geometry->GetPropertyState());
     m_effectState = geometry->GetEffectState();
     m_environmentMap = m_effectState ? m_effectState->GetEnvironmentMap() : nullptr;
+    holdTextureEffects();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "scenegraph/main/NiMain_Property.h"
 #include "scenegraph/main/NiMain_SkinData.h"
 #include "scenegraph/main/NiMain_SkinPartition.h"
+#include "scenegraph/main/NiMain_TArray.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriBasedGeom.h"
@@ -104,6 +105,7 @@ private:
     void updateColors(NiGeometryData* data);
     void generateAxisBounds();
     void releaseState();
+    void holdTextureEffects();
 
     kAABB m_bounds;
     kNDLPropertyPool& m_pool;
@@ -113,6 +115,10 @@ private:
     NiPropertyStatePtr m_propertyState;
     NiDynamicEffectStatePtr m_effectState;
     NiPointer<NiTextureEffect> m_environmentMap;
+    // Every texture effect of the effect state, which only points at them:
+    // held here, they live as long as the leaf that is drawn with them,
+    // whatever happens to the file that brought them.
+    NiTObjectArray<NiTextureEffectPtr> m_textureEffects;
     std::uint32_t m_lockFlags = 0;
     ktBuffer<kVectorF3, 64> m_vertices;
     ktBuffer<kTriangleI3, 64> m_triangles;

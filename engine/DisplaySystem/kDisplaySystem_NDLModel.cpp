@@ -40,6 +40,11 @@ bool kNDLModelData::load(NiStream& stream, const kTokenPath&)
         }
         if (effect && geometry)
         {
+            // The effect stands on its own at the file's top level: no
+            // parent's update brings its world data (and with it its world
+            // projection) up to date, so without this pass it would project
+            // as if placed nowhere, whatever the file says.
+            effect->Update(0.0f, true);
             NiDynamicEffectStatePtr state = new NiDynamicEffectState();
             state->AddEffect(effect);
             geometry->SetEffectState(state);

@@ -20,7 +20,9 @@
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -50,6 +52,10 @@ struct tPiece
     const char* collisionClass;
     // Casts a projected shadow where the sun reaches it.
     bool castsShadow;
+    // A box, or one upright quad facing north (+y) in the x-z plane.
+    bool banner = false;
+    // Drawn from both sides (its stencil property's draw mode).
+    bool bothSides = false;
 };
 
 const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor", false};
@@ -63,7 +69,12 @@ const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floo
 // lies on the floor without changing where Bolt can walk.
 const tPiece GNOMON = {
     "GNOMON.NIF", GNOMON_HALF_SIDE, GNOMON_HALF_SIDE, GNOMON_HALF_HEIGHT, 0.5f, tLook::PILLAR, nullptr, true};
-const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH, &GNOMON};
+// The banner faces north: from the south only its back is seen, drawn
+// because it draws both sides; the lights of the hall that reach it all
+// stand south of it or miss it (BANNER_* in the header).
+const tPiece BANNER = {"BANNER.NIF", BANNER_HALF_WIDTH, 0.0f, BANNER_HALF_HEIGHT, 100.0f, tLook::WHITE,
+                       nullptr,      false,             true, true};
+const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH, &GNOMON, &BANNER};
 
 struct tPlacement
 {
@@ -90,6 +101,7 @@ const tPlacement PLACEMENTS[] = {
     {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},         {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
     {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},     {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
     {&GNOMON, GNOMON_X, GNOMON_Y, GNOMON_HALF_HEIGHT, 0.0f},
+    {&BANNER, BANNER_X, BANNER_Y, BANNER_BOTTOM + BANNER_HALF_HEIGHT, 0.0f},
 };
 
 constexpr std::uint32_t TEXTURE_SIZE = 32;
@@ -182,13 +194,99 @@ NiTriShape* makeBox(const tPiece& piece)
     return new NiTriShape(new NiTriShapeData(vertices, p, n, nullptr, t, 1, 0, triangles, l));
 }
 
-// The file's bytes: the piece's textured, lit box. The material takes all
-// of the ambient light and gives none of its own, so that what a face
-// shows is the lights' sum alone.
+// One quad of the piece's half width (hx) and half height (hz), centred on
+// the origin in the x-z plane, its normal north (+y): counter-clockwise
+// seen from the north. Texture coordinates as makeBox's.
+NiTriShape* makeBanner(const tPiece& piece)
+{
+    auto* p = static_cast<NiPoint3*>(_NiMalloc(4 * sizeof(NiPoint3), 32, nullptr));
+    auto* n = static_cast<NiPoint3*>(_NiMalloc(4 * sizeof(NiPoint3), 32, nullptr));
+    auto* t = static_cast<NiPoint2*>(_NiMalloc(4 * sizeof(NiPoint2), 32, nullptr));
+    auto* l = static_cast<std::uint16_t*>(_NiMalloc(6 * sizeof(std::uint16_t), 32, nullptr));
+    if (!p || !n || !t || !l)
+        return nullptr;
+    // Corners: (x, z) = (-, -), (-, +), (+, +), (+, -): up, then along +x,
+    // z x x being +y, so they go round the normal counter-clockwise.
+    const float xs[4] = {-1, -1, 1, 1}, zs[4] = {-1, 1, 1, -1};
+    for (int c = 0; c < 4; ++c)
+    {
+        p[c] = NiPoint3(xs[c] * piece.hx, 0.0f, zs[c] * piece.hz);
+        n[c] = NiPoint3(0.0f, 1.0f, 0.0f);
+        t[c] = NiPoint2((xs[c] + 1.0f) * piece.hx / METRES_PER_REPEAT,
+                        (zs[c] + 1.0f) * piece.hz / METRES_PER_REPEAT);
+    }
+    const std::uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(std::begin(list), std::end(list), l);
+    return new NiTriShape(new NiTriShapeData(4, p, n, nullptr, t, 1, 0, 2, l));
+}
+
+// The file's bytes: the piece's textured, lit box or banner. The material
+// takes all of the ambient light and gives none of its own, so that what a
+// face shows is the lights' sum alone.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
 {
-    return levelworld::saveLitShape(makeBox(piece), makePixels(piece.look), NiColor(1.0f, 1.0f, 1.0f),
+    NiTriShape* shape = piece.banner ? makeBanner(piece) : makeBox(piece);
+    if (shape && piece.bothSides)
+    {
+        auto* stencil = new NiStencilProperty();
+        stencil->SetDrawMode(NiStencilProperty::DRAW_BOTH);
+        shape->AttachProperty(stencil);
+    }
+    return levelworld::saveLitShape(shape, makePixels(piece.look), NiColor(1.0f, 1.0f, 1.0f),
                                     NiColor(0.0f, 0.0f, 0.0f), bytes, size);
+}
+
+// The projector's model file: one record, the projected light and then the
+// plate it falls on (PROJECTOR_* in the header). A model's effect is not
+// carried along with the model: it stands where the file puts it, in the
+// world's frame, so the light is placed over the spot where the object
+// stands.
+bool saveProjector(char*& bytes, int& size)
+{
+    // One quad a face: the projection is affine, so its coordinates at the
+    // corners are exact everywhere between them.
+    const tPiece plate = {PROJECTOR_FILE, PROJECTOR_HALF_SIDE, PROJECTOR_HALF_SIDE, 0.5f * PROJECTOR_TOP,
+                          100.0f,         tLook::WHITE,        nullptr,             false};
+    NiTriShapePtr shape = makeBox(plate);
+    if (!shape)
+        return false;
+    // On the floor: the box's bottom at the model's origin.
+    NiGeometryData* data = shape->GetModelData();
+    for (std::uint16_t v = 0; v < data->GetVertexCount(); ++v)
+        data->GetVertices()[v].z += 0.5f * PROJECTOR_TOP;
+    // No light reaches it: the glow alone lights it.
+    if (!levelworld::dressLitShape(*shape, makePixels(tLook::WHITE), NiColor(0.0f, 0.0f, 0.0f),
+                                   NiColor(PROJECTOR_GLOW, PROJECTOR_GLOW, PROJECTOR_GLOW)))
+        return false;
+    // Each quarter 2 x 2 texels of 4 x 4, the smallest block the console's
+    // true-colour textures are laid out in; row 0 is t = 0, the south.
+    NiTexture* texture = levelworld::makeFileTexture(levelworld::makeSquarePixels(
+        4,
+        [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+        {
+            const unsigned char* colour = PROJECTOR_QUARTERS[(y / 2) * 2 + x / 2];
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+            p[3] = 255;
+        }));
+    if (!texture)
+        return false;
+    NiTextureEffectPtr light = new NiTextureEffect();
+    light->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
+    light->SetTextureCoordGen(NiTextureEffect::WORLD_PARALLEL);
+    light->SetTextureFilter(NiTextureEffect::FILTER_NEAREST);
+    light->SetTextureClamp(NiTextureEffect::CLAMP_S_CLAMP_T);
+    light->SetEffectTexture(texture);
+    light->SetTranslate(NiPoint3(PROJECTOR_X, PROJECTOR_Y, PROJECTOR_HEIGHT));
+    // s = (x - its x) / side + 1/2, t likewise with y; depth plays no part.
+    const float across = 0.5f / PROJECTOR_HALF_SIDE;
+    light->SetModelProjectionMatrix(NiMatrix3(across, 0.0f, 0.0f, 0.0f, across, 0.0f, 0.0f, 0.0f, 0.0f));
+    light->SetModelProjectionTranslation(NiPoint3(0.5f, 0.5f, 0.0f));
+    NiStream stream;
+    stream.InsertObject(light);
+    stream.InsertObject(shape);
+    return stream.Save(bytes, size);
 }
 
 kTokenPath discPath(const tPiece& piece)
@@ -261,6 +359,8 @@ const levelrecords::tPlaced OBJECTS[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     // Its light goes round with it (data/main/OBJECTS/LANTERN.XML).
     {"Lantern", "LANTERN", {LANTERN_X, LANTERN_Y, 0.0f}, {}},
+    // Its model is PROJECTOR_FILE (data/main/OBJECTS/PROJECT.XML).
+    {"Projector", "PROJECTOR", {PROJECTOR_X, PROJECTOR_Y, 0.0f}, {}},
 };
 } // namespace
 
@@ -271,7 +371,7 @@ bool writeGeometry(const std::string& folder, std::string& error)
                 folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
                 error))
             return false;
-    return true;
+    return levelworld::writeScene(folder + "/" + PROJECTOR_FILE, saveProjector, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)

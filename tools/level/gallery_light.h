@@ -23,11 +23,21 @@
 //    light goes round a circle over the floor with its clip's light bone
 //    (tools/anim/objectanims: 1.5 m out, 0.8 m up, once in 4 s), so what it
 //    lights changes from frame to frame.
+//  - The projector, an object west of the check pad whose model file (which
+//    this tool writes into the gallery's folder) casts a projected light, a
+//    texture effect, on the plate it lies on: four coloured quarters
+//    (PROJECTOR_* below).
+//  - The banner, north of the check pad, facing north and drawn from both
+//    sides (BANNER_* below).
+//
+// Shadow maps are not shown: the console renderer draws projected shadows
+// only, which the gnomon shows. Nor are wireframe, dithered or flat-shaded
+// pieces: the display renderer puts its defaults in place of a file's
+// wireframe, dither and shade properties.
 //
 // Limitations:
-// [ ] projected lights (texture effects), shadow maps
-//     (the host renderer draws projected shadows only), particles: the gallery holds only
-//     placed lights and plain geometry
+// [ ] particles: no particle class loads from a scene file, so no level or object file the
+//     game reads can hold one, and nothing in the game makes them in code
 #include <string>
 
 class kABCHeap;
@@ -58,6 +68,33 @@ constexpr float GNOMON_HALF_SIDE = 0.25f, GNOMON_HALF_HEIGHT = 1.5f;
 
 // Where the lantern stands: the centre of its light's circle.
 constexpr float LANTERN_X = -5.0f, LANTERN_Y = -1.0f;
+
+// The projector: an object (data/main/OBJECTS/PROJECT.XML) whose model,
+// PROJECTOR_FILE in the gallery's folder, is one record: a white plate
+// lying on the floor, its top PROJECTOR_TOP above it, square of
+// PROJECTOR_HALF_SIDE each way round (PROJECTOR_X, PROJECTOR_Y), and the
+// projected light (a texture effect) the record casts on it from
+// PROJECTOR_HEIGHT straight above its centre. The light lays its texture,
+// four one-colour quarters (PROJECTOR_QUARTERS: south-west, south-east,
+// north-west, north-east), over the plate, its edges on the plate's edges:
+// a parallel projection down the z axis, so that texture coordinate s runs
+// with x and t with y from 0 at the plate's south-west corner to 1 at its
+// north-east one. No light of the hall reaches the object; the plate's own
+// glow (PROJECTOR_GLOW) is its lit colour.
+constexpr const char* PROJECTOR_FILE = "PROJECT.NIF";
+constexpr float PROJECTOR_X = -4.0f, PROJECTOR_Y = 5.0f;
+constexpr float PROJECTOR_HALF_SIDE = 1.0f, PROJECTOR_TOP = 0.04f, PROJECTOR_HEIGHT = 3.0f;
+constexpr float PROJECTOR_GLOW = 0.6f;
+constexpr unsigned char PROJECTOR_QUARTERS[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+
+// The banner: one white quad facing north, BANNER_HALF_WIDTH each way of
+// (BANNER_X, BANNER_Y) along x, from BANNER_BOTTOM above the floor up
+// 2 x BANNER_HALF_HEIGHT. It draws both its sides, so it is seen from the
+// south, the start's side, by its back, lit as its front is: by the fill
+// alone, since the lamps that reach it all stand south of it (the pad's) or
+// miss it (the obelisk's spots, whose cones point away).
+constexpr float BANNER_X = 3.0f, BANNER_Y = 10.0f;
+constexpr float BANNER_HALF_WIDTH = 1.0f, BANNER_HALF_HEIGHT = 0.75f, BANNER_BOTTOM = 0.5f;
 
 // Writes the geometry files into folder (which must exist).
 bool writeGeometry(const std::string& folder, std::string& error);

@@ -238,31 +238,46 @@ bool writeScene(const std::string& path, const std::function<bool(char*&, int&)>
     return writeSceneFile(path, bytes, size, error);
 }
 
-bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
-                  char*& bytes, int& size)
+bool dressLitShape(NiTriShape& shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance)
 {
-    if (!shape || !pixels)
+    if (!pixels)
         return false;
-    NiNodePtr node = new NiNode();
-    node->AttachChild(shape);
     // Renderer data is made when the game loads the file, not here.
-    const bool preload = NiSourceTexture::ms_bPreload;
-    NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
-    NiSourceTexture::ms_bPreload = preload;
+    NiTexture* texture = makeFileTexture(pixels);
     if (!texture)
         return false;
     auto* texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
-    shape->AttachProperty(texturing);
+    shape.AttachProperty(texturing);
     auto* material = new NiMaterialProperty();
     material->SetAmbientColor(ambient);
     material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
     material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
     material->SetEmittance(emittance);
     material->SetAlpha(1.0f);
-    shape->AttachProperty(material);
+    shape.AttachProperty(material);
+    return true;
+}
+
+NiTexture* makeFileTexture(NiPixelData* pixels)
+{
+    const bool preload = NiSourceTexture::ms_bPreload;
+    NiSourceTexture::ms_bPreload = false;
+    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
+    NiSourceTexture::ms_bPreload = preload;
+    return texture;
+}
+
+bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
+                  char*& bytes, int& size)
+{
+    if (!shape)
+        return false;
+    NiNodePtr node = new NiNode();
+    node->AttachChild(shape);
+    if (!dressLitShape(*shape, pixels, ambient, emittance))
+        return false;
     NiStream stream;
     stream.InsertObject(node);
     return stream.Save(bytes, size);

@@ -20,6 +20,7 @@
 
 class NiColor;
 class NiPixelData;
+class NiTexture;
 class NiTriShape;
 class kCollisionComponent;
 class kLightComponent;
@@ -62,6 +63,14 @@ bool writeScene(const std::string& path, const std::function<bool(char*&, int&)>
 // or the scene cannot be saved.
 bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
                   char*& bytes, int& size);
+
+// Gives the shape saveLitShape's texture and material; false when the
+// pixels are missing or the texture cannot be made.
+bool dressLitShape(NiTriShape& shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance);
+
+// A texture whose pixels a scene file keeps, its renderer data left for the
+// game to make when it loads the file; null when it cannot be made.
+NiTexture* makeFileTexture(NiPixelData* pixels);
 
 // A square RGBA picture of size x size pixels, each filled by texel (x, y,
 // its four bytes).

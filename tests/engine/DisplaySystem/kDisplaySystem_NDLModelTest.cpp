@@ -182,6 +182,43 @@ TEST_F(ModelTest, RecordsOfSkinnedAndRigidPiecesAndTheirEffects)
     EXPECT_EQ(m.getPiece(1)->getWorldTransform().m_Translate.x, 3.0f);
 }
 
+// A record's projected light is made by the file's stream, which lets its
+// objects go once the model is loaded; the effect state only points at it.
+// It must live as long as the model data, and project from where the file
+// puts it: 3 units east and 1 north of the origin, its model projection a
+// quarter scale, so that its world translation is m - M R^T t / s =
+// (0.5, 0.5, 0) - (0.75, 0.25, 0).
+TEST_F(ModelTest, ARecordsProjectedLightOutlivesTheFileAndProjectsFromWhereItStands)
+{
+    NiTextureEffectPtr effect = new NiTextureEffect();
+    effect->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
+    effect->SetTranslate(NiPoint3(3.0f, 1.0f, 2.0f));
+    effect->SetModelProjectionMatrix(NiMatrix3(0.25f, 0, 0, 0, 0.25f, 0, 0, 0, 0));
+    effect->SetModelProjectionTranslation(NiPoint3(0.5f, 0.5f, 0.0f));
+    kNDLModelData* d = load({effect, dstest::Triangle()});
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->getPieces().getCount(), 1);
+    const NiDynamicEffectState* state = d->getPieces()[0]->getEffectState();
+    ASSERT_NE(state, nullptr);
+    const NiDynamicEffectState::ListItem* pos = state->GetProjLightHeadPos();
+    ASSERT_NE(pos, nullptr) << "the record's projected light is not in the piece's effect state";
+    const auto* loaded = static_cast<const NiTextureEffect*>(NiDynamicEffectState::GetNext(pos));
+    EXPECT_EQ(pos, nullptr) << "one projected light";
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, static_cast<NiTextureEffect*>(effect)) << "the file's own object";
+    // Read after the file's stream has gone: freed memory under the
+    // sanitizers when nothing holds it.
+    EXPECT_EQ(loaded->GetTextureType(), static_cast<std::uint32_t>(NiTextureEffect::PROJECTED_LIGHT));
+    const NiPoint3& t = loaded->GetWorldProjectionTranslation();
+    EXPECT_FLOAT_EQ(t.x, -0.25f) << "the effect's world data is not current";
+    EXPECT_FLOAT_EQ(t.y, 0.25f);
+    EXPECT_FLOAT_EQ(t.z, 0.0f);
+    EXPECT_FLOAT_EQ(loaded->GetWorldProjectionMatrix().GetEntry(0, 0), 0.25f);
+    kNDLModel& m = place(*d);
+    EXPECT_NE(m.getPiece(0)->getDynamicEffectState()->GetProjLightHeadPos(), nullptr)
+        << "a placed model draws its piece with the projected light";
+}
+
 TEST_F(ModelTest, ARecordWithoutItsGeometryFailsTheLoad)
 {
     NiSkinDataPtr skin = Skin(1);

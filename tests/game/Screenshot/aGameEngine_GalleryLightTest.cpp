@@ -7,10 +7,13 @@
 // six point lights (more than one instance may take), east towards the
 // obelisk under its two spot lights, and south towards the sun, where the
 // gnomon throws its projected shadow; while Bolt stands at the start the
-// lantern's green light goes a quarter of the way round its circle. The pictures at the stops were
-// looked at before their hashes were stored; the check pad's lit colour,
-// and the sunlit floor and the shadow round the gnomon, are worked out by
-// hand from the gallery's design, apart from the renderer.
+// lantern's green light goes a quarter of the way round its circle. The
+// projector's plate, west of the check pad, shows the four quarters its
+// projected light lays on it, and north of the pad the banner, facing
+// north, shows its back. The pictures at the stops were looked at
+// before their hashes were stored; the check pad's lit colour, the sunlit
+// floor and the shadow round the gnomon, the projector's quarters and the
+// banner's back are worked out by hand from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,42 +47,49 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0xf0aadc156d94cbb8ull,
+    {974, 0x4577ba66be7bc89aull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
      "tracked light beside Bolt; the lantern's small dark yellow star at the left over the two west tiles, "
      "which its light tints green, brightest below and right of it, with the blue of the tracked light; "
      "the west wall's end green at the left edge; the sun's two tiles bright at the lower right, the tip "
-     "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink"},
-    {1034, 0x1a109545106ca4ccull,
+     "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink; "
+     "left of the pad and nearer, the projector's small plate in four flat quarters, red at its lower "
+     "left, green lower right, blue upper left, yellow upper right; beyond the pad's right half the "
+     "banner's back, a flat grey quad against the dark floor"},
+    {1034, 0xaa980566e28b2b8dull,
      "as at 974, Bolt and the camera still, but the lantern's star a quarter turn on, further left and "
      "lower, the green on the west tiles now brightest round and below it and gone from the floor right "
      "of it; the rest of the picture as before"},
-    {1414, 0xf0857dc897f1a085ull,
+    {1414, 0xa453c0804322e6e2ull,
      "Bolt at the totem: its south face magenta, its east face pale grey, the floor round it in green, "
      "red, blue and magenta pools where the ring's lights reach it; the west wall lit pale green by the "
-     "lantern, the north wall pink, the check pad's corner at the lower right"},
-    {1564, 0x5cd2da76281efdedull,
+     "lantern, the north wall pink, the check pad's corner at the lower right; at the bottom edge the "
+     "projector's plate, its blue quarter above its red and yellow ones"},
+    {1564, 0xa12313980b8982d4ull,
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
-     "the right, the rest of the floor dark grey, the wall pink"},
-    {1814, 0x26f9762d9b75923full,
+     "the right, the rest of the floor dark grey, the wall pink; in the lower right the "
+     "banner's grey back"},
+    {1814, 0x1722ad37481e5a89ull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
      "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground with the tip of "
      "the gnomon's shadow in the lower right corner, the lantern's green on the west tile at the lower "
-     "left"},
-    {1880, 0x1bf59ea0ab99884aull,
+     "left; at the left edge the projector's plate, blue and yellow above red and green; beyond the pad "
+     "the banner's grey back"},
+    {1880, 0x9bc70e48fd5fb1e3ull,
      "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
      "south face pale above and black below, its west face dark, and its black shadow running from its "
      "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
-     "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles"},
+     "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles, and "
+     "beyond it the projector's four-coloured plate; beyond the pad the banner's grey back"},
 };
 // Two pictures of the start a quarter of the lantern's round apart, and
 // the picture of the gnomon's shadow.
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner.
-constexpr std::uint64_t STATE_AT_EXIT = 0x35e0aeb63cc156bcull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x45c045dd921dff1dull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot
@@ -87,6 +97,19 @@ struct Spot
     unsigned x, y;
 };
 const Spot PAD_SPOTS[] = {{300, 172}, {345, 180}, {285, 188}};
+
+// Every channel of the 5 x 5 pixels round the spot within 1.5 of its
+// expected value: the colours reach the hardware as bytes, through a
+// product or two.
+void expectAround(const std::vector<std::uint8_t>& rgb, const Spot& at, const float (&expected)[3],
+                  const char* what)
+{
+    for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
+        for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
+                    << what << ": pixel (" << x << ", " << y << ") channel " << k;
+}
 
 // One traced run with a picture at each stop, for all the cases.
 struct Session
@@ -195,12 +218,7 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
     ASSERT_FALSE(s.pictures[0].empty());
     const std::vector<std::uint8_t>& rgb = s.pictures[0];
     for (const Spot& at : PAD_SPOTS)
-        for (unsigned y = at.y - 2; y <= at.y + 2; ++y)
-            for (unsigned x = at.x - 2; x <= at.x + 2; ++x)
-                for (int k = 0; k < 3; ++k)
-                    // The colours reach the hardware as bytes: within 1.5.
-                    EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
-                        << "pixel (" << x << ", " << y << ") channel " << k;
+        expectAround(rgb, at, expected, "the check pad");
 }
 
 // Where the two pictures of the start show the floor of the west tiles,
@@ -314,6 +332,59 @@ TEST(GalleryLightSession, TheGnomonsShadowLiesNorthWestOfItOnTheSunlitFloor)
         EXPECT_NEAR(sum[2] / sum[0], lit[2] / lit[0], 0.03f)
             << "blue to red at (" << p.x << ", " << p.y << ")";
     }
+}
+
+// Where the start's picture shows the middle of each quarter of the
+// projector's plate, in the order of PROJECTOR_QUARTERS (south-west,
+// south-east, north-west, north-east): the camera looks north, so west is
+// left and south is nearer, lower in the picture.
+const Spot PROJECTOR_SPOTS[4] = {{205, 199}, {232, 199}, {205, 189}, {232, 189}};
+
+// The projected light lays its texture over the plate: s = (x - X) / side
+// + 1/2 and t likewise with y, so each quarter of the plate takes the
+// texture's quarter of the same corner, texel row 0 (t = 0) to the south.
+// The plate takes no light of the hall: its lit colour is its glow. Its
+// base texture is white and modulates the lit colour into the first
+// register; the projected light then multiplies that by its texel (and
+// adds nothing else: where it is black the plate is black). So every
+// pixel of a quarter is 255 x glow x texel / 255 in each channel, and
+// the quarters' colours stand where the projection puts them.
+TEST(GalleryLightSession, TheProjectorsLightLaysItsQuartersOverThePlate)
+{
+    using namespace gallerylight;
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[0].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[0];
+    const char* const quarters[4] = {"south-west quarter", "south-east quarter", "north-west quarter",
+                                     "north-east quarter"};
+    for (int q = 0; q < 4; ++q)
+    {
+        float expected[3];
+        for (int k = 0; k < 3; ++k)
+            expected[k] = PROJECTOR_GLOW * PROJECTOR_QUARTERS[q][k];
+        expectAround(rgb, PROJECTOR_SPOTS[q], expected, quarters[q]);
+    }
+}
+
+// Where the start's picture shows the banner's back.
+const Spot BANNER_SPOTS[] = {{380, 125}, {395, 135}, {370, 140}};
+
+// The banner faces north and the start looks north: it is seen by its back,
+// which a one-sided piece would not draw at all. It draws both sides, and
+// the back takes the light its front's normal gets. The pad's lamp stands
+// south of it (behind the front: no diffuse light), the obelisk's spots
+// point away from it, every other lamp is out of reach: only the fill
+// lights it, and its material takes all of the fill's ambient light over a
+// white texture, so every channel is 255 x fill.
+TEST(GalleryLightSession, TheBannersBackIsDrawnLitByTheFillAlone)
+{
+    using namespace gallerylight;
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[0].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[0];
+    const float grey = 255.0f * PAD_FILL;
+    for (const Spot& at : BANNER_SPOTS)
+        expectAround(rgb, at, {grey, grey, grey}, "the banner's back");
 }
 
 } // namespace gallerylighttest

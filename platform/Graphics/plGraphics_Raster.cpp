@@ -466,6 +466,20 @@ std::uint8_t toByte(float v)
     return static_cast<std::uint8_t>(v + 0.5f);
 }
 
+// std::llround for values well inside the 64-bit range, without the call
+// into the library: x less its truncation is exact, so the half is judged
+// exactly, away from zero as llround rounds it.
+std::int64_t roundToInt(double x)
+{
+    auto r = static_cast<std::int64_t>(x);
+    const double fraction = x - static_cast<double>(r);
+    if (fraction >= 0.5)
+        ++r;
+    else if (fraction <= -0.5)
+        --r;
+    return r;
+}
+
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -1373,7 +1387,7 @@ std::int64_t fixedLight(float term)
     if (std::isnan(term))
         return 0;
     const double limited = std::clamp(static_cast<double>(term), -1048576.0, 1048576.0);
-    return std::llround(limited * LIGHT_ONE);
+    return roundToInt(limited * LIGHT_ONE);
 }
 
 // Components first..last of a channel, as 0..255.
@@ -1548,17 +1562,19 @@ float planeDistance(const float plane[4], const ClipVertex& v)
     return plane[0] * v.p[0] + plane[1] * v.p[1] + plane[2] * v.p[2] + plane[3] * v.p[3];
 }
 
-ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t)
+// The first `attrs` attributes are worked out; the others are left unset.
+ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t, std::uint32_t attrs)
 {
     ClipVertex r;
     for (int i = 0; i < 4; ++i)
         r.p[i] = a.p[i] + (b.p[i] - a.p[i]) * t;
-    for (std::uint32_t i = 0; i < ATTRS; ++i)
+    for (std::uint32_t i = 0; i < attrs; ++i)
         r.a[i] = a.a[i] + (b.a[i] - a.a[i]) * t;
     return r;
 }
 
-ScreenVertex project(const GxState& s, const ClipVertex& v)
+// The first `attrs` attributes are projected; the others are left unset.
+ScreenVertex project(const GxState& s, const ClipVertex& v, std::uint32_t attrs)
 {
     ScreenVertex out;
     const float* vp = s.viewport;
@@ -1567,7 +1583,7 @@ ScreenVertex project(const GxState& s, const ClipVertex& v)
     out.y = vp[1] + vp[3] / 2 - static_cast<double>(vp[3] / 2) * (v.p[1] * invW);
     out.z = (static_cast<double>(vp[5]) + static_cast<double>(v.p[2] * invW) * (vp[5] - vp[4])) * DEPTH_MAX;
     out.invW = invW;
-    for (std::uint32_t i = 0; i < ATTRS; ++i)
+    for (std::uint32_t i = 0; i < attrs; ++i)
         out.a[i] = v.a[i] * invW;
     return out;
 }
@@ -1586,10 +1602,25 @@ public:
             std::min<std::int64_t>(static_cast<std::int64_t>(sc[1]) + sc[3], c.offsetY + GxEfb::HEIGHT) - 1;
     }
 
-    void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+    // A triangle of vertices v[i], v[j] and v[k] whose projections
+    // (projection()) are screen[i], screen[j] and screen[k], made once for
+    // each vertex of a draw: one inside every plane is set up from those.
+    void triangle(const ClipVertex* v, const ScreenVertex* screen, std::size_t i, std::size_t j, std::size_t k)
+    {
+        triangle(v[i], v[j], v[k], &screen[i], &screen[j], &screen[k]);
+    }
+
+private:
+    void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ScreenVertex* pa,
+                  const ScreenVertex* pb, const ScreenVertex* pc)
     {
         if (!finite(a) || !finite(b) || !finite(c))
             return;
+        if (pa && inside(a) && inside(b) && inside(c))
+        {
+            setUp(*pa, *pb, *pc, true);
+            return;
+        }
         // Clip the polygon against each plane a vertex is outside of.
         ClipVertex buffers[2][12];
         std::uint32_t count = 3;
@@ -1612,7 +1643,7 @@ public:
                 if (d[i] >= 0.0f)
                     buffers[cur ^ 1][n++] = buffers[cur][i];
                 if ((d[i] >= 0.0f) != (d[j] >= 0.0f))
-                    buffers[cur ^ 1][n++] = lerp(buffers[cur][i], buffers[cur][j], d[i] / (d[i] - d[j]));
+                    buffers[cur ^ 1][n++] = lerp(buffers[cur][i], buffers[cur][j], d[i] / (d[i] - d[j]), m_c.attrs);
             }
             cur ^= 1;
             count = n;
@@ -1621,11 +1652,12 @@ public:
         }
         ScreenVertex sv[12];
         for (std::uint32_t i = 0; i < count; ++i)
-            sv[i] = project(m_s, buffers[cur][i]);
+            sv[i] = project(m_s, buffers[cur][i], m_c.attrs);
         for (std::uint32_t i = 1; i + 1 < count; ++i)
             setUp(sv[0], sv[i], sv[i + 1], true);
     }
 
+public:
     void line(const ClipVertex& a, const ClipVertex& b)
     {
         if (!finite(a) || !finite(b))
@@ -1643,8 +1675,8 @@ public:
         }
         if (t0 > t1)
             return;
-        const ScreenVertex p = project(m_s, lerp(a, b, t0));
-        const ScreenVertex q = project(m_s, lerp(a, b, t1));
+        const ScreenVertex p = project(m_s, lerp(a, b, t0, m_c.attrs), m_c.attrs);
+        const ScreenVertex q = project(m_s, lerp(a, b, t1, m_c.attrs), m_c.attrs);
         // Widened across the major axis.
         const double half = m_s.lineWidth / 12.0;
         const bool xMajor = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
@@ -1662,7 +1694,7 @@ public:
         for (const float* plane : m_planes.p)
             if (planeDistance(plane, a) < 0.0f)
                 return;
-        const ScreenVertex p = project(m_s, a);
+        const ScreenVertex p = project(m_s, a, m_c.attrs);
         ScreenVertex corners[4] = {p, p, p, p};
         const double dx[4] = {-0.5, 0.5, 0.5, -0.5}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
         for (int i = 0; i < 4; ++i)
@@ -1674,7 +1706,18 @@ public:
         setUp(corners[0], corners[2], corners[3], false);
     }
 
+    // Where a draw's vertex is on the screen, for triangle().
+    ScreenVertex projection(const ClipVertex& v) const { return project(m_s, v, m_c.attrs); }
+
 private:
+    bool inside(const ClipVertex& v) const
+    {
+        for (const float* plane : m_planes.p)
+            if (planeDistance(plane, v) < 0.0f)
+                return false;
+        return true;
+    }
+
     static bool finite(const ClipVertex& v)
     {
         for (float p : v.p)
@@ -1692,8 +1735,8 @@ private:
             // Clipping to the guard band keeps positions near the screen.
             if (!(std::fabs(v[i]->x) < 1e6 && std::fabs(v[i]->y) < 1e6 && std::isfinite(v[i]->z)))
                 return;
-            X[i] = std::llround(v[i]->x * SUB);
-            Y[i] = std::llround(v[i]->y * SUB);
+            X[i] = roundToInt(v[i]->x * SUB);
+            Y[i] = roundToInt(v[i]->y * SUB);
         }
         std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
         if (area == 0)
@@ -1754,6 +1797,9 @@ private:
             t.plane[0][k] = static_cast<float>(p[k]);
         for (std::uint32_t i = 0; i < m_c.attrs; ++i)
         {
+            // A colour channel the draw does not have is read by no pixel.
+            if (i < COLOR_ATTRS && i >= 4 * m_c.channels)
+                continue;
             plane(v[0]->a[i], v[1]->a[i], v[2]->a[i], p);
             for (int k = 0; k < 3; ++k)
                 t.plane[1 + i][k] = static_cast<float>(p[k]);
@@ -1852,31 +1898,43 @@ void gxRasterDraw(const GxDraw& draw)
     for (std::size_t i = 0; i < n; ++i)
         v[i] = transformVertex(s, draw.vertices[i]);
     Builder b(c, s);
-    switch (draw.primitive & 0xF8u)
+    const std::uint32_t primitive = draw.primitive & 0xF8u;
+    // A vertex shared by triangles is projected once.
+    static std::vector<ScreenVertex> screen;
+    if (primitive == GX_QUADS || primitive == GX_TRIANGLES || primitive == GX_TRIANGLESTRIP ||
+        primitive == GX_TRIANGLEFAN)
+    {
+        screen.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            screen[i] = b.projection(v[i]);
+    }
+    const ClipVertex* const cv = v.data();
+    const ScreenVertex* const sv = screen.data();
+    switch (primitive)
     {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4)
         {
-            b.triangle(v[i], v[i + 1], v[i + 2]);
-            b.triangle(v[i], v[i + 2], v[i + 3]);
+            b.triangle(cv, sv, i, i + 1, i + 2);
+            b.triangle(cv, sv, i, i + 2, i + 3);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3)
-            b.triangle(v[i], v[i + 1], v[i + 2]);
+            b.triangle(cv, sv, i, i + 1, i + 2);
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i)
         {
             if (i % 2 == 0)
-                b.triangle(v[i], v[i + 1], v[i + 2]);
+                b.triangle(cv, sv, i, i + 1, i + 2);
             else
-                b.triangle(v[i + 1], v[i], v[i + 2]);
+                b.triangle(cv, sv, i + 1, i, i + 2);
         }
         break;
     case GX_TRIANGLEFAN:
         for (std::size_t i = 1; i + 1 < n; ++i)
-            b.triangle(v[0], v[i], v[i + 1]);
+            b.triangle(cv, sv, 0, i, i + 1);
         break;
     case GX_LINES:
         for (std::size_t i = 0; i + 1 < n; i += 2)

@@ -841,6 +841,41 @@ inline U4 modulateWords4(U4 texel, U4 colour)
     return reinterpret_cast<U4>(even) | reinterpret_cast<U4>(odd) << 8;
 }
 
+// Input `at` of a lerp stage (GxLerpStage::at) for four pixels: a channel
+// of their texels' or rasterised colours' words, or one of the values v
+// (the constants from 8 on).
+inline I4 lerpInput4(std::uint8_t at, U4 texels, U4 colours, const std::int32_t* v)
+{
+    if (at < 8)
+        return reinterpret_cast<I4>(((at < 4 ? texels : colours) >> (8u * (at & 3u))) & 255u);
+    const std::int32_t k = v[at];
+    return I4{k, k, k, k};
+}
+
+// gxLerpColor<ANY> of four pixels, as words: each channel d + gxLerp8(a, b,
+// c) clamped to 0..255. That is gxLerpColor<D_ONLY> and <B_TIMES_C> too:
+// their a and b, or a and d, are constants of 0, whose lerp adds nothing
+// and whose b times c stays within 0..255.
+inline U4 lerpWords4(const std::uint8_t at[4][4], U4 texels, U4 colours, const std::int32_t* v)
+{
+    const I4 zero = {}, most = {255, 255, 255, 255}, whole = {256, 256, 256, 256},
+             half = {128, 128, 128, 128};
+    U4 out = {};
+    for (std::uint32_t ch = 0; ch < 4; ++ch)
+    {
+        const std::uint8_t* in = at[ch];
+        const I4 a = lerpInput4(in[0], texels, colours, v), b = lerpInput4(in[1], texels, colours, v);
+        const I4 c = lerpInput4(in[2], texels, colours, v), d = lerpInput4(in[3], texels, colours, v);
+        const I4 w = c + (c >> 7);
+        I4 r = d + ((a * (whole - w) + b * w + half) >> 8);
+        r &= ~(r < zero);
+        const I4 above = r > most;
+        r = (r & ~above) | (most & above);
+        out |= reinterpret_cast<U4>(r) << (8u * ch);
+    }
+    return out;
+}
+
 // Each channel of two lanes' colour words added, at most 255.
 inline U4 addWords4(U4 x, U4 y)
 {
@@ -941,6 +976,80 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             }
             return;
         }
+    // The same filtered (a glow's texture spread over the screen), each
+    // pixel's colour replaced by its texel or the texel added to it, as
+    // below, without the steps for what such a draw does not have: its four
+    // texels are read and blended, and the pixels written, four at a time.
+    if constexpr (SHAPE == GxLerpStage::TEXEL && LINEAR && !COLOUR)
+        if (rowsConstant && !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
+            (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD))
+            if (const WrapLanes wrap = wrapLanesOf(tex, 0); wrap.inLanes)
+            {
+                GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
+                const bool add = c.blendKind == Context::BLEND_ADD;
+                const GxColor* const first = rows.first;
+                const GxColor* const second = rows.second;
+                const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
+                const U4 fractionBits = {255u, 255u, 255u, 255u};
+                constexpr std::int32_t RUN = 32;
+                alignas(16) float ss[RUN];
+                const F4 scale = splat(qInverse), scaleS = splat(width);
+                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
+                for (std::int32_t x = left; x <= right; x += RUN)
+                {
+                    const std::int32_t m = std::min(RUN, right - x + 1);
+                    for (std::int32_t k = 0; k < m; ++k)
+                    {
+                        ss[k] = ts;
+                        ts += dts;
+                    }
+                    for (std::int32_t k = m; k % 4 != 0; ++k)
+                        ss[k] = ss[k - 1];
+                    for (std::int32_t k = 0; k < m; k += 4)
+                    {
+                        const I4 f = fixed8(loadF4(ss + k) * scale * scaleS - splat(0.5f));
+                        alignas(16) std::int32_t x0[4], x1[4];
+                        storeI4(x0, wrapLanes(f >> 8, wrap));
+                        storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
+                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
+                                            word(first[x0[3]])};
+                        const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
+                                             word(first[x1[3]])};
+                        const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
+                                               word(second[x0[3]])};
+                        const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]), word(second[x1[2]]),
+                                                word(second[x1[3]])};
+                        const U4 across = reinterpret_cast<U4>(f) & fractionBits;
+                        U4 texels = blendWords4(blendWords4(topLeft, topRight, across),
+                                                blendWords4(bottomLeft, bottomRight, across), down);
+                        GxColor* const pixels = out + x + k;
+                        if (k + 4 <= m)
+                        {
+                            if (add)
+                            {
+                                U4 old;
+                                std::memcpy(&old, pixels, sizeof old);
+                                texels = addWords4(texels, old);
+                            }
+                            std::memcpy(static_cast<void*>(pixels), &texels, sizeof texels);
+                            continue;
+                        }
+                        alignas(16) std::uint32_t words[4];
+                        storeU4(words, texels);
+                        for (std::int32_t i = 0; i < m - k; ++i)
+                        {
+                            const GxColor texel = std::bit_cast<GxColor>(words[i]);
+                            GxColor& pixel = pixels[i];
+                            pixel = add ? GxColor{static_cast<std::uint8_t>(std::min(255, texel.r + pixel.r)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.g + pixel.g)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.b + pixel.b)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.a + pixel.a))}
+                                        : texel;
+                        }
+                    }
+                }
+                return;
+            }
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
     const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
@@ -1130,21 +1239,28 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         // A texel read and shown as it is is its pixel's colour.
         const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
         const std::uint32_t* const outs = texelsShown ? texels : outOf;
-        if (!(MODULATE && texture) && !texelsShown)
+        if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
+        {
+            // The sum of any stage, four pixels at once (lanes past n
+            // repeat the last pixel's inputs).
+            for (std::uint32_t i = n; n > 0 && i % 4 != 0; ++i)
+            {
+                if (COLOUR)
+                    colourOf[i] = colourOf[i - 1];
+                if (!LINEAR)
+                    texelOf[i] = texelOf[i - 1];
+            }
+            const U4 none = {};
+            for (std::uint32_t i = 0; i < n; i += 4)
+                storeU4(outOf + i, lerpWords4(l.at, texture ? loadU4(texels + i) : none,
+                                              COLOUR ? loadU4(colourOf + i) : none, v));
+        }
+        else if (!(MODULATE && texture) && !texelsShown)
             for (std::uint32_t i = 0; i < n; ++i)
             {
                 const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
-                GxColor out;
-                if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
-                    out = gxLerpColor<SHAPE>(texel, colour);
-                else
-                {
-                    v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-                    v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
-                    out = gxLerpColor<SHAPE>(l.at, v);
-                }
-                outOf[i] = std::bit_cast<std::uint32_t>(out);
+                outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
         std::uint32_t i = 0;
         if (wholeWrites && n > 0)

@@ -109,6 +109,14 @@ struct Batch;
 // buffer row, screen row, first and last pixel).
 using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t);
+// The pixels of one row of a triangle: frame buffer row, screen row, first
+// and last pixel.
+struct RowSpan
+{
+    std::int32_t row, y, left, right;
+};
+// Draws the pixels of several rows of a triangle, in order.
+using DrawRows = void (*)(const Triangle&, GxEfb&, const RowSpan*, std::uint32_t);
 
 // What one draw's triangles need of its state at the pixels.
 struct Context
@@ -139,8 +147,10 @@ struct Context
     // Its pixels read nothing the program may change after the draw (the
     // textures they read were decoded): they may be drawn in the background.
     bool detached = false;
-    // The span code for the draw (spanDrawer).
+    // The span code for the draw (spanDrawer), or for a lerp stage's the
+    // code for its rows (rowsDrawer).
     DrawSpan drawSpan = nullptr;
+    DrawRows drawRows = nullptr;
 };
 
 struct Triangle
@@ -889,19 +899,29 @@ inline U4 addWords4(U4 x, U4 y)
     return evenSat | oddSat << 8;
 }
 
-// Spans of a draw whose pixel stage is a lerp stage (Context::lerp): each
+// Rows of a draw whose pixel stage is a lerp stage (Context::lerp): each
 // pixel's colour made here from the attributes the stage reads, stepped
 // and divided as drawSpan steps and divides them, so the bytes are the
 // same, without handing fragments over. SHAPE is the stage's, LINEAR its
 // texture's filter and COLOUR whether it reads a colour channel the draw
-// has.
+// has. The rows of a small triangle are short: their pixels share runs.
 template <GxLerpStage::Shape SHAPE, bool LINEAR, bool COLOUR>
-void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::int32_t y, std::int32_t left,
-                  std::int32_t right)
+void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
 {
     const Context& c = *t.context;
     const GxLerpStage& l = *c.lerp;
-    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    // A texture's rows read all along a row when t and q do not change
+    // along it: such rows are drawn one by one, by the ways below that read
+    // those texture rows once.
+    if (count > 1 && l.texture && t.plane[texAt + 1][0] == 0.0f && t.plane[texAt + 2][0] == 0.0f)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            drawLerpRows<SHAPE, LINEAR, COLOUR>(t, efb, spans + i, 1);
+        return;
+    }
+    const std::int32_t row = spans[0].row, left = spans[0].left, right = spans[0].right;
+    float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(spans[0].y) + 0.5f;
     const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
     // 1/w and the channel's colour divided by w.
     const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
@@ -917,7 +937,6 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     const bool* const alphaPasses = l.alphaPasses;
     const bool alphaAlways = c.alphaAlways;
     const PixelWrites writes(c);
-    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
     bool qConstant = false;
     float qInverse = 0.0f;
@@ -926,7 +945,8 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         // (Without a texture read there may be no such coordinate.)
         ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
         dts = t.plane[texAt][0], dtt = t.plane[texAt + 1][0], dtq = t.plane[texAt + 2][0];
-        qConstant = dtq == 0.0f && std::fabs(tq) >= 1e-20f;
+        // (Rows sharing runs divide by each pixel's q: 1 / q all the same.)
+        qConstant = count == 1 && dtq == 0.0f && std::fabs(tq) >= 1e-20f;
         if (qConstant)
             qInverse = 1.0f / tq;
     }
@@ -1050,16 +1070,27 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 }
                 return;
             }
-    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (spans[0].y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
+    // The values at the first centre of a row after the first.
+    const auto startRow = [&](const RowSpan& next)
+    {
+        fx = static_cast<float>(next.left) + 0.5f;
+        fy = static_cast<float>(next.y) + 0.5f;
+        if (COLOUR)
+            w = at(0), cr = at(colourAt), cg = at(colourAt + 1), cb = at(colourAt + 2), ca = at(colourAt + 3);
+        if (texture)
+            ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
+        zf = t.depth[0] * (next.left + 0.5) + t.depth[1] * (next.y + 0.5) + t.depth[2];
+    };
     const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
                late = depthTested && !c.depthEarly;
     std::int32_t v[8 + 16] = {};
     if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         std::copy(l.constants, l.constants + 16, v + 8);
-    const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
-    GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
-    std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
+    // Pixels are found by their place in the frame buffer.
+    GxColor* const colours = efb.color.data();
+    std::uint32_t* const depths = efb.depth.data();
     // A run of pixels at a time: first each one's values stepped from the
     // last; then, four pixels at once, their colours and texel coordinates
     // (lane by lane the operations of one pixel, so the same bits); then
@@ -1084,16 +1115,16 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
     alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
     double zfs[RUN];
-    std::int32_t xs[RUN];
+    std::uint32_t pixelAt[RUN], xs[RUN];
     std::uint32_t zs[RUN];
     alignas(16) std::uint32_t texelOf[RUN];
     alignas(16) std::uint32_t taps[6][RUN], blended[RUN];
     const F4 scaleS = splat(width), scaleT = splat(height);
-    std::int32_t x = left;
-    while (x <= right)
+    // Lanes first .. end of the run from the values of the pixel stepped to,
+    // each stepped from the last.
+    const auto stepRun = [&](std::uint32_t first, std::uint32_t end)
     {
-        const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, right - x + 1));
-        for (std::uint32_t k = 0; k < m; ++k)
+        for (std::uint32_t k = first; k < end; ++k)
         {
             if (depthTested)
             {
@@ -1109,6 +1140,31 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             {
                 ss[k] = ts, tts[k] = tt, qs[k] = tq;
                 ts += dts, tt += dtt, tq += dtq;
+            }
+        }
+    };
+    std::int32_t x = left;
+    std::uint32_t current = 0; // the row being stepped
+    while (current < count)
+    {
+        // The run filled from the rows in order.
+        std::uint32_t m = 0;
+        while (m < RUN && current < count)
+        {
+            const RowSpan& rowSpan = spans[current];
+            const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
+                                              static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
+            const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
+                                                          x - c.offsetX);
+            for (std::uint32_t k = m; k < end; ++k)
+                pixelAt[k] = first + (k - m);
+            stepRun(m, end);
+            x += static_cast<std::int32_t>(end - m);
+            m = end;
+            if (x > rowSpan.right && ++current < count)
+            {
+                x = spans[current].left;
+                startRow(spans[current]);
             }
         }
         for (std::uint32_t k = m; k % 4 != 0; ++k)
@@ -1164,7 +1220,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         std::uint32_t n = 0;
         for (std::uint32_t k = 0; k < m; ++k)
         {
-            const std::int32_t px = x + static_cast<std::int32_t>(k);
+            const std::uint32_t px = pixelAt[k];
             const std::uint32_t z = depthTested ? depthOf(zfs[k]) : 0u;
             if (early && !writes.depth(z, depths[px]))
                 continue;
@@ -1209,7 +1265,6 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             xs[n] = px;
             zs[n++] = z;
         }
-        x += static_cast<std::int32_t>(m);
         if (LINEAR && texture && n > 0)
         {
             for (std::uint32_t i = n; i % 4 != 0; ++i)
@@ -1265,18 +1320,25 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         std::uint32_t i = 0;
         if (wholeWrites && n > 0)
         {
-            // Every pixel of the run, in order: four written at once.
-            GxColor* const first = colours + xs[0];
+            // Every pixel of the run, in order: four written at once, but
+            // for four that do not lie on one row.
             for (; i + 4 <= n; i += 4)
             {
+                GxColor* const four = colours + xs[i];
+                if (xs[i + 3] != xs[i] + 3)
+                {
+                    for (std::uint32_t j = i; j < i + 4; ++j)
+                        writes.write(std::bit_cast<GxColor>(outs[j]), colours[xs[j]]);
+                    continue;
+                }
                 U4 out = loadU4(outs + i);
                 if (writes.blendKind == Context::BLEND_ADD)
                 {
                     U4 words;
-                    std::memcpy(&words, first + i, sizeof words);
+                    std::memcpy(&words, four, sizeof words);
                     out = addWords4(out, words);
                 }
-                std::memcpy(static_cast<void*>(first + i), &out, sizeof out);
+                std::memcpy(static_cast<void*>(four), &out, sizeof out);
             }
         }
         // Replacing whole colours that all pass, after the early depth test
@@ -1297,35 +1359,37 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     }
 }
 
-template <GxLerpStage::Shape SHAPE> DrawSpan lerpDrawer(bool linear, bool colour)
+template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)
 {
-    return linear ? (colour ? &drawLerpSpan<SHAPE, true, true> : &drawLerpSpan<SHAPE, true, false>)
-                  : (colour ? &drawLerpSpan<SHAPE, false, true> : &drawLerpSpan<SHAPE, false, false>);
+    return linear ? (colour ? &drawLerpRows<SHAPE, true, true> : &drawLerpRows<SHAPE, true, false>)
+                  : (colour ? &drawLerpRows<SHAPE, false, true> : &drawLerpRows<SHAPE, false, false>);
 }
 
-// The span code for a draw: its lerp stage's, or the one for its channel
-// (at most 2) and coordinate counts.
+// The code for the rows of a draw whose pixel stage is a lerp stage.
+DrawRows rowsDrawer(const Context& c)
+{
+    const bool linear = c.lerp->texture && c.lerp->texture->linear;
+    const bool colour = c.lerp->channel < c.channels;
+    switch (c.lerp->shape)
+    {
+    case GxLerpStage::TEXEL:
+        return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
+    case GxLerpStage::TEXEL_TIMES_COLOUR:
+        return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
+    case GxLerpStage::D_ONLY:
+        return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
+    case GxLerpStage::B_TIMES_C:
+        return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
+    default:
+        return lerpDrawer<GxLerpStage::ANY>(linear, colour);
+    }
+}
+
+// The span code for a draw handing fragments to its pixel stage: the one
+// for its channel (at most 2) and coordinate counts.
 DrawSpan spanDrawer(const Context& c)
 {
     const std::uint32_t channels = c.channels, texGens = c.texGens;
-    if (c.lerp)
-    {
-        const bool linear = c.lerp->texture && c.lerp->texture->linear;
-        const bool colour = c.lerp->channel < channels;
-        switch (c.lerp->shape)
-        {
-        case GxLerpStage::TEXEL:
-            return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
-        case GxLerpStage::TEXEL_TIMES_COLOUR:
-            return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
-        case GxLerpStage::D_ONLY:
-            return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
-        case GxLerpStage::B_TIMES_C:
-            return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
-        default:
-            return lerpDrawer<GxLerpStage::ANY>(linear, colour);
-        }
-    }
     if (texGens == 1)
         return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
     if (texGens == 0 && channels == 1)
@@ -1344,6 +1408,7 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
         const Context& c = *t.context;
         batch.use(c.channels);
         const DrawSpan draw = c.drawSpan;
+        const DrawRows drawRows = c.drawRows;
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -1351,14 +1416,21 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
         for (; block * ROW_BLOCK <= lastRow; block += static_cast<std::int32_t>(bands))
         {
             const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
+            RowSpan spans[ROW_BLOCK];
+            std::uint32_t spanCount = 0;
             for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
                 std::int32_t left = 0, right = 0;
                 if (!span(t, y, left, right))
                     continue;
-                draw(t, efb, batch, row, y, left, right);
+                if (drawRows)
+                    spans[spanCount++] = {row, y, left, right};
+                else
+                    draw(t, efb, batch, row, y, left, right);
             }
+            if (spanCount)
+                drawRows(t, efb, spans, spanCount);
         }
     }
 }
@@ -2004,7 +2076,10 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_ADD;
     if (c.lerp && c.lerp->alphaPasses)
         c.alphaAlways = std::all_of(c.lerp->alphaPasses, c.lerp->alphaPasses + 256, [](bool p) { return p; });
-    c.drawSpan = spanDrawer(c);
+    if (c.lerp)
+        c.drawRows = rowsDrawer(c);
+    else
+        c.drawSpan = spanDrawer(c);
     c.detached = c.stage->readsDecodedOnly();
     q.contexts.push_back(std::move(context));
 

@@ -959,9 +959,88 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     if (rowsConstant)
         rows = tex.rows<LINEAR>(tt * qInverse * height);
     // A texture shown as it is along one row of texels (the full-screen
-    // passes' draws): each pixel its texel, written over the pixel's colour
-    // (and alpha, when it is written), with nothing else to step or test
-    // but the alpha.
+    // passes' draws, a glow spread over the screen): each pixel's colour
+    // replaced by its texel or the texel added to it, as below, without the
+    // steps for what such a draw does not have: the texels are read (and
+    // blended, when filtered) and the pixels written four at a time.
+    if constexpr (SHAPE == GxLerpStage::TEXEL && !COLOUR)
+        if (rowsConstant && !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
+            (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD))
+            if (const WrapLanes wrap = wrapLanesOf(tex, 0); wrap.inLanes)
+            {
+                GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
+                const bool add = c.blendKind == Context::BLEND_ADD;
+                const GxColor* const first = rows.first;
+                const GxColor* const second = LINEAR ? rows.second : nullptr;
+                const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
+                const U4 fractionBits = {255u, 255u, 255u, 255u};
+                constexpr std::int32_t RUN = 32;
+                alignas(16) float ss[RUN];
+                const F4 scale = splat(qInverse), scaleS = splat(width);
+                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
+                for (std::int32_t x = left; x <= right; x += RUN)
+                {
+                    const std::int32_t m = std::min(RUN, right - x + 1);
+                    for (std::int32_t k = 0; k < m; ++k)
+                    {
+                        ss[k] = ts;
+                        ts += dts;
+                    }
+                    for (std::int32_t k = m; k % 4 != 0; ++k)
+                        ss[k] = ss[k - 1];
+                    for (std::int32_t k = 0; k < m; k += 4)
+                    {
+                        const F4 coordinate = loadF4(ss + k) * scale * scaleS;
+                        const I4 f = fixed8(LINEAR ? coordinate - splat(0.5f) : coordinate);
+                        alignas(16) std::int32_t x0[4], x1[4];
+                        storeI4(x0, wrapLanes(f >> 8, wrap));
+                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
+                                            word(first[x0[3]])};
+                        U4 texels = topLeft;
+                        if constexpr (LINEAR)
+                        {
+                            storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
+                            const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
+                                                 word(first[x1[3]])};
+                            const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
+                                                   word(second[x0[3]])};
+                            const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]),
+                                                    word(second[x1[2]]), word(second[x1[3]])};
+                            const U4 across = reinterpret_cast<U4>(f) & fractionBits;
+                            texels = blendWords4(blendWords4(topLeft, topRight, across),
+                                                 blendWords4(bottomLeft, bottomRight, across), down);
+                        }
+                        GxColor* const pixels = out + x + k;
+                        if (k + 4 <= m)
+                        {
+                            if (add)
+                            {
+                                U4 old;
+                                std::memcpy(&old, pixels, sizeof old);
+                                texels = addWords4(texels, old);
+                            }
+                            std::memcpy(static_cast<void*>(pixels), &texels, sizeof texels);
+                            continue;
+                        }
+                        alignas(16) std::uint32_t words[4];
+                        storeU4(words, texels);
+                        for (std::int32_t i = 0; i < m - k; ++i)
+                        {
+                            const GxColor texel = std::bit_cast<GxColor>(words[i]);
+                            GxColor& pixel = pixels[i];
+                            pixel = add ? GxColor{static_cast<std::uint8_t>(std::min(255, texel.r + pixel.r)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.g + pixel.g)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.b + pixel.b)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.a + pixel.a))}
+                                        : texel;
+                        }
+                    }
+                }
+                return;
+            }
+    // The same unfiltered with an alpha test or the alpha kept: each pixel
+    // its texel, written over the pixel's colour (and alpha, when it is
+    // written), with nothing else to step or test but the alpha.
     if constexpr (SHAPE == GxLerpStage::TEXEL && !LINEAR && !COLOUR)
         if (rowsConstant && !c.depthTest && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
         {
@@ -996,80 +1075,6 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
             }
             return;
         }
-    // The same filtered (a glow's texture spread over the screen), each
-    // pixel's colour replaced by its texel or the texel added to it, as
-    // below, without the steps for what such a draw does not have: its four
-    // texels are read and blended, and the pixels written, four at a time.
-    if constexpr (SHAPE == GxLerpStage::TEXEL && LINEAR && !COLOUR)
-        if (rowsConstant && !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
-            (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD))
-            if (const WrapLanes wrap = wrapLanesOf(tex, 0); wrap.inLanes)
-            {
-                GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
-                const bool add = c.blendKind == Context::BLEND_ADD;
-                const GxColor* const first = rows.first;
-                const GxColor* const second = rows.second;
-                const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
-                const U4 fractionBits = {255u, 255u, 255u, 255u};
-                constexpr std::int32_t RUN = 32;
-                alignas(16) float ss[RUN];
-                const F4 scale = splat(qInverse), scaleS = splat(width);
-                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
-                for (std::int32_t x = left; x <= right; x += RUN)
-                {
-                    const std::int32_t m = std::min(RUN, right - x + 1);
-                    for (std::int32_t k = 0; k < m; ++k)
-                    {
-                        ss[k] = ts;
-                        ts += dts;
-                    }
-                    for (std::int32_t k = m; k % 4 != 0; ++k)
-                        ss[k] = ss[k - 1];
-                    for (std::int32_t k = 0; k < m; k += 4)
-                    {
-                        const I4 f = fixed8(loadF4(ss + k) * scale * scaleS - splat(0.5f));
-                        alignas(16) std::int32_t x0[4], x1[4];
-                        storeI4(x0, wrapLanes(f >> 8, wrap));
-                        storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
-                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
-                                            word(first[x0[3]])};
-                        const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
-                                             word(first[x1[3]])};
-                        const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
-                                               word(second[x0[3]])};
-                        const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]), word(second[x1[2]]),
-                                                word(second[x1[3]])};
-                        const U4 across = reinterpret_cast<U4>(f) & fractionBits;
-                        U4 texels = blendWords4(blendWords4(topLeft, topRight, across),
-                                                blendWords4(bottomLeft, bottomRight, across), down);
-                        GxColor* const pixels = out + x + k;
-                        if (k + 4 <= m)
-                        {
-                            if (add)
-                            {
-                                U4 old;
-                                std::memcpy(&old, pixels, sizeof old);
-                                texels = addWords4(texels, old);
-                            }
-                            std::memcpy(static_cast<void*>(pixels), &texels, sizeof texels);
-                            continue;
-                        }
-                        alignas(16) std::uint32_t words[4];
-                        storeU4(words, texels);
-                        for (std::int32_t i = 0; i < m - k; ++i)
-                        {
-                            const GxColor texel = std::bit_cast<GxColor>(words[i]);
-                            GxColor& pixel = pixels[i];
-                            pixel = add ? GxColor{static_cast<std::uint8_t>(std::min(255, texel.r + pixel.r)),
-                                                  static_cast<std::uint8_t>(std::min(255, texel.g + pixel.g)),
-                                                  static_cast<std::uint8_t>(std::min(255, texel.b + pixel.b)),
-                                                  static_cast<std::uint8_t>(std::min(255, texel.a + pixel.a))}
-                                        : texel;
-                        }
-                    }
-                }
-                return;
-            }
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (spans[0].y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
     // The values at the first centre of a row after the first.

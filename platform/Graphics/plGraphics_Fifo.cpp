@@ -656,12 +656,15 @@ void gxEnd()
 
 void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type)
 {
-    GxCall call = gxMakeCall(vertexCallName(attr, count, typeForm(attr, type)), {});
-    for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
-        call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
-                                      ? GxCallArg(values[i])
-                                      : GxCallArg(toInt32(values[i]));
-    gxRecordCall(call);
+    if (gxBackendKeepsCalls())
+    {
+        GxCall call = gxMakeCall(vertexCallName(attr, count, typeForm(attr, type)), {});
+        for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
+            call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
+                                          ? GxCallArg(values[i])
+                                          : GxCallArg(toInt32(values[i]));
+        gxRecordCall(call);
+    }
     acceptDatum(attr, false, count, type, values);
     // A colour's bytes, or one 16-bit packed colour, or each value in its type.
     const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
@@ -682,7 +685,8 @@ void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t coun
 
 void gxVertexIndex(std::uint32_t attr, std::uint32_t index, std::uint32_t indexType)
 {
-    gxRecord(vertexCallName(attr, 1, indexType == GX_INDEX8 ? FORM_X8 : FORM_X16), {index});
+    if (gxBackendKeepsCalls())
+        gxRecord(vertexCallName(attr, 1, indexType == GX_INDEX8 ? FORM_X8 : FORM_X16), {index});
     const double value = index;
     acceptDatum(attr, true, 1, indexType, &value);
     putBigEndian(index, indexType == GX_INDEX8 ? 1 : 2);

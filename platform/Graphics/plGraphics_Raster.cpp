@@ -851,6 +851,20 @@ inline U4 modulateWords4(U4 texel, U4 colour)
     return reinterpret_cast<U4>(even) | reinterpret_cast<U4>(odd) << 8;
 }
 
+// Lanes 0 .. m - 1 of values: v, then v stepped by dv for each, leaving v
+// at the next; the lanes up to a multiple of four repeat the last, so that
+// every lane worked on four at a time holds a value that was set.
+inline void stepLanes(float* values, std::int32_t m, float& v, float dv)
+{
+    for (std::int32_t k = 0; k < m; ++k)
+    {
+        values[k] = v;
+        v += dv;
+    }
+    for (std::int32_t k = m; k % 4 != 0; ++k)
+        values[k] = values[k - 1];
+}
+
 // Input `at` of a lerp stage (GxLerpStage::at) for four pixels: a channel
 // of their texels' or rasterised colours' words, or one of the values v
 // (the constants from 8 on).
@@ -981,13 +995,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 for (std::int32_t x = left; x <= right; x += RUN)
                 {
                     const std::int32_t m = std::min(RUN, right - x + 1);
-                    for (std::int32_t k = 0; k < m; ++k)
-                    {
-                        ss[k] = ts;
-                        ts += dts;
-                    }
-                    for (std::int32_t k = m; k % 4 != 0; ++k)
-                        ss[k] = ss[k - 1];
+                    stepLanes(ss, m, ts, dts);
                     for (std::int32_t k = 0; k < m; k += 4)
                     {
                         const F4 coordinate = loadF4(ss + k) * scale * scaleS;
@@ -1055,13 +1063,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
             for (std::int32_t x = left; x <= right; x += RUN)
             {
                 const std::int32_t m = std::min(RUN, right - x + 1);
-                for (std::int32_t k = 0; k < m; ++k)
-                {
-                    ss[k] = ts;
-                    ts += dts;
-                }
-                for (std::int32_t k = m; k % 4 != 0; ++k)
-                    ss[k] = ss[k - 1];
+                stepLanes(ss, m, ts, dts);
                 for (std::int32_t k = 0; k < m; k += 4)
                     storeI4(fus + k, fixed8(loadF4(ss + k) * scale * scaleS));
                 for (std::int32_t k = 0; k < m; ++k)

@@ -114,6 +114,9 @@ void gxBackendDraw(GxDraw&& draw);
 void gxQueueRasterDraw(GxDraw&& draw);
 // Each backend: takes every call, in order.
 void gxBackendCall(const GxCall& call);
+// Each backend: whether it keeps what gxBackendCall takes. A backend that
+// does not is not handed the vertex calls, the most frequent of all.
+bool gxBackendKeepsCalls();
 
 // Between the shared sources: the state record to write, a call that stays
 // on the processor's side (recorded only) and a command (recorded, then

@@ -269,11 +269,15 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
             format == GX_TF_Z8 || format == GX_TF_Z16 || format == GX_TF_Z24X8 || (format & 0x30u) == 0x30u;
         const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
         const std::uint32_t sourceWidth = width * box, available = src.right - src.left;
-        // Kept between copies: a frame makes several of the same sizes.
+        // Kept between copies, and never shrunk: a frame makes copies of
+        // several sizes, and growing again would clear the room again.
         static thread_local std::vector<GxColor> colour;
         static thread_local std::vector<std::uint32_t> depth;
-        colour.resize(std::size_t(width) * height);
-        depth.resize(depthFormat ? std::size_t(width) * height : 0);
+        const std::size_t pixels = std::size_t(width) * height;
+        if (colour.size() < pixels)
+            colour.resize(pixels);
+        if (depthFormat && depth.size() < pixels)
+            depth.resize(pixels);
         // Each row of the copy is worked out alone, so the workers share
         // them (the kept buffers are this thread's).
         GxColor* const colourOut = colour.data();

@@ -245,11 +245,15 @@ const char* attrName(std::uint32_t attr)
     return "GXTexCoord";
 }
 
-// The call names, one per attribute kind, value count and type suffix,
-// made once each: immediate vertices are the most frequent calls.
-const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* suffix)
+// The suffixes of the vertex calls' names, by the form of their values.
+constexpr const char* const SUFFIXES[] = {"u8", "s8", "u16", "s16", "f32", "x8", "x16"};
+constexpr std::uint32_t FORM_X8 = 5, FORM_X16 = 6, NO_FORM = 7;
+
+// The call names, one per attribute kind, value count and form (an index
+// into SUFFIXES, or NO_FORM), made once each: immediate vertices are the
+// most frequent calls.
+const char* vertexCallName(std::uint32_t attr, std::uint32_t count, std::uint32_t form)
 {
-    static const char* const SUFFIXES[] = {"u8", "s8", "u16", "s16", "f32", "x8", "x16"};
     static std::string names[5][10][7];
     const std::uint32_t kind = attr < GX_VA_POS                           ? 0
                                : attr == GX_VA_POS                        ? 1
@@ -258,14 +262,11 @@ const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* 
                                                                           : 4;
     if (kind == 0)
         return "GXMatrixIndex1x8"; // a matrix index is always one direct byte
-    std::uint32_t form = 0;
-    while (form < 7 && std::strcmp(SUFFIXES[form], suffix) != 0)
-        ++form;
-    if (form == 7 || count >= 10)
+    if (form >= NO_FORM || count >= 10)
         return attrName(attr);
     std::string& name = names[kind][count][form];
     if (name.empty())
-        name = std::string(attrName(attr)) + std::to_string(count) + suffix;
+        name = std::string(attrName(attr)) + std::to_string(count) + SUFFIXES[form];
     return name.c_str();
 }
 
@@ -397,12 +398,13 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         gxFetchDatum(*v, s, g_current.vtxFormat % GX_VTXFMT_COUNT, attr, part, indexed, values, count, type);
 }
 
-const char* typeSuffix(std::uint32_t attr, std::uint32_t type)
+// The form of a direct datum's values in a call's name: colours name their
+// component size, the others their type.
+std::uint32_t typeForm(std::uint32_t attr, std::uint32_t type)
 {
     if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
-        return type == GX_RGB565 || type == GX_RGBA4 ? "u16" : "u8";
-    static const char* const names[5] = {"u8", "s8", "u16", "s16", "f32"};
-    return type < 5 ? names[type] : "?";
+        return type == GX_RGB565 || type == GX_RGBA4 ? 2 : 0;
+    return type < 5 ? type : NO_FORM;
 }
 } // namespace
 
@@ -722,12 +724,15 @@ void gxEnd()
 
 void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type)
 {
-    GxCall call = gxMakeCall(vertexCallName(attr, count, typeSuffix(attr, type)), {});
-    for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
-        call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
-                                      ? GxCallArg(values[i])
-                                      : GxCallArg(toInt32(values[i]));
-    gxRecordCall(call);
+    if (gxBackendKeepsCalls())
+    {
+        GxCall call = gxMakeCall(vertexCallName(attr, count, typeForm(attr, type)), {});
+        for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
+            call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
+                                          ? GxCallArg(values[i])
+                                          : GxCallArg(toInt32(values[i]));
+        gxRecordCall(call);
+    }
     acceptDatum(attr, false, count, type, values);
     // A colour's bytes, or one 16-bit packed colour, or each value in its type.
     const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
@@ -748,7 +753,8 @@ void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t coun
 
 void gxVertexIndex(std::uint32_t attr, std::uint32_t index, std::uint32_t indexType)
 {
-    gxRecord(vertexCallName(attr, 1, indexType == GX_INDEX8 ? "x8" : "x16"), {index});
+    if (gxBackendKeepsCalls())
+        gxRecord(vertexCallName(attr, 1, indexType == GX_INDEX8 ? FORM_X8 : FORM_X16), {index});
     const double value = index;
     acceptDatum(attr, true, 1, indexType, &value);
     putBigEndian(index, indexType == GX_INDEX8 ? 1 : 2);

@@ -109,6 +109,14 @@ struct Batch;
 // buffer row, screen row, first and last pixel).
 using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t);
+// The pixels of one row of a triangle: frame buffer row, screen row, first
+// and last pixel.
+struct RowSpan
+{
+    std::int32_t row, y, left, right;
+};
+// Draws the pixels of several rows of a triangle, in order.
+using DrawRows = void (*)(const Triangle&, GxEfb&, const RowSpan*, std::uint32_t);
 
 // What one draw's triangles need of its state at the pixels.
 struct Context
@@ -139,8 +147,10 @@ struct Context
     // Its pixels read nothing the program may change after the draw (the
     // textures they read were decoded): they may be drawn in the background.
     bool detached = false;
-    // The span code for the draw (spanDrawer).
+    // The span code for the draw (spanDrawer), or for a lerp stage's the
+    // code for its rows (rowsDrawer).
     DrawSpan drawSpan = nullptr;
+    DrawRows drawRows = nullptr;
 };
 
 struct Triangle
@@ -464,6 +474,20 @@ std::uint8_t toByte(float v)
     if (v >= 255.0f)
         return 255;
     return static_cast<std::uint8_t>(v + 0.5f);
+}
+
+// std::llround for values well inside the 64-bit range, without the call
+// into the library: x less its truncation is exact, so the half is judged
+// exactly, away from zero as llround rounds it.
+std::int64_t roundToInt(double x)
+{
+    auto r = static_cast<std::int64_t>(x);
+    const double fraction = x - static_cast<double>(r);
+    if (fraction >= 0.5)
+        ++r;
+    else if (fraction <= -0.5)
+        --r;
+    return r;
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
@@ -827,6 +851,55 @@ inline U4 modulateWords4(U4 texel, U4 colour)
     return reinterpret_cast<U4>(even) | reinterpret_cast<U4>(odd) << 8;
 }
 
+// Lanes 0 .. m - 1 of values: v, then v stepped by dv for each, leaving v
+// at the next; the lanes up to a multiple of four repeat the last, so that
+// every lane worked on four at a time holds a value that was set.
+inline void stepLanes(float* values, std::int32_t m, float& v, float dv)
+{
+    for (std::int32_t k = 0; k < m; ++k)
+    {
+        values[k] = v;
+        v += dv;
+    }
+    for (std::int32_t k = m; k % 4 != 0; ++k)
+        values[k] = values[k - 1];
+}
+
+// Input `at` of a lerp stage (GxLerpStage::at) for four pixels: a channel
+// of their texels' or rasterised colours' words, or one of the values v
+// (the constants from 8 on).
+inline I4 lerpInput4(std::uint8_t at, U4 texels, U4 colours, const std::int32_t* v)
+{
+    if (at < 8)
+        return reinterpret_cast<I4>(((at < 4 ? texels : colours) >> (8u * (at & 3u))) & 255u);
+    const std::int32_t k = v[at];
+    return I4{k, k, k, k};
+}
+
+// gxLerpColor<ANY> of four pixels, as words: each channel d + gxLerp8(a, b,
+// c) clamped to 0..255. That is gxLerpColor<D_ONLY> and <B_TIMES_C> too:
+// their a and b, or a and d, are constants of 0, whose lerp adds nothing
+// and whose b times c stays within 0..255.
+inline U4 lerpWords4(const std::uint8_t at[4][4], U4 texels, U4 colours, const std::int32_t* v)
+{
+    const I4 zero = {}, most = {255, 255, 255, 255}, whole = {256, 256, 256, 256},
+             half = {128, 128, 128, 128};
+    U4 out = {};
+    for (std::uint32_t ch = 0; ch < 4; ++ch)
+    {
+        const std::uint8_t* in = at[ch];
+        const I4 a = lerpInput4(in[0], texels, colours, v), b = lerpInput4(in[1], texels, colours, v);
+        const I4 c = lerpInput4(in[2], texels, colours, v), d = lerpInput4(in[3], texels, colours, v);
+        const I4 w = c + (c >> 7);
+        I4 r = d + ((a * (whole - w) + b * w + half) >> 8);
+        r &= ~(r < zero);
+        const I4 above = r > most;
+        r = (r & ~above) | (most & above);
+        out |= reinterpret_cast<U4>(r) << (8u * ch);
+    }
+    return out;
+}
+
 // Each channel of two lanes' colour words added, at most 255.
 inline U4 addWords4(U4 x, U4 y)
 {
@@ -840,19 +913,29 @@ inline U4 addWords4(U4 x, U4 y)
     return evenSat | oddSat << 8;
 }
 
-// Spans of a draw whose pixel stage is a lerp stage (Context::lerp): each
+// Rows of a draw whose pixel stage is a lerp stage (Context::lerp): each
 // pixel's colour made here from the attributes the stage reads, stepped
 // and divided as drawSpan steps and divides them, so the bytes are the
 // same, without handing fragments over. SHAPE is the stage's, LINEAR its
 // texture's filter and COLOUR whether it reads a colour channel the draw
-// has.
+// has. The rows of a small triangle are short: their pixels share runs.
 template <GxLerpStage::Shape SHAPE, bool LINEAR, bool COLOUR>
-void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::int32_t y, std::int32_t left,
-                  std::int32_t right)
+void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
 {
     const Context& c = *t.context;
     const GxLerpStage& l = *c.lerp;
-    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    // A texture's rows read all along a row when t and q do not change
+    // along it: such rows are drawn one by one, by the ways below that read
+    // those texture rows once.
+    if (count > 1 && l.texture && t.plane[texAt + 1][0] == 0.0f && t.plane[texAt + 2][0] == 0.0f)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            drawLerpRows<SHAPE, LINEAR, COLOUR>(t, efb, spans + i, 1);
+        return;
+    }
+    const std::int32_t row = spans[0].row, left = spans[0].left, right = spans[0].right;
+    float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(spans[0].y) + 0.5f;
     const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
     // 1/w and the channel's colour divided by w.
     const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
@@ -868,7 +951,6 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     const bool* const alphaPasses = l.alphaPasses;
     const bool alphaAlways = c.alphaAlways;
     const PixelWrites writes(c);
-    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
     bool qConstant = false;
     float qInverse = 0.0f;
@@ -877,7 +959,8 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         // (Without a texture read there may be no such coordinate.)
         ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
         dts = t.plane[texAt][0], dtt = t.plane[texAt + 1][0], dtq = t.plane[texAt + 2][0];
-        qConstant = dtq == 0.0f && std::fabs(tq) >= 1e-20f;
+        // (Rows sharing runs divide by each pixel's q: 1 / q all the same.)
+        qConstant = count == 1 && dtq == 0.0f && std::fabs(tq) >= 1e-20f;
         if (qConstant)
             qInverse = 1.0f / tq;
     }
@@ -890,9 +973,82 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     if (rowsConstant)
         rows = tex.rows<LINEAR>(tt * qInverse * height);
     // A texture shown as it is along one row of texels (the full-screen
-    // passes' draws): each pixel its texel, written over the pixel's colour
-    // (and alpha, when it is written), with nothing else to step or test
-    // but the alpha.
+    // passes' draws, a glow spread over the screen): each pixel's colour
+    // replaced by its texel or the texel added to it, as below, without the
+    // steps for what such a draw does not have: the texels are read (and
+    // blended, when filtered) and the pixels written four at a time.
+    if constexpr (SHAPE == GxLerpStage::TEXEL && !COLOUR)
+        if (rowsConstant && !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
+            (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD))
+            if (const WrapLanes wrap = wrapLanesOf(tex, 0); wrap.inLanes)
+            {
+                GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
+                const bool add = c.blendKind == Context::BLEND_ADD;
+                const GxColor* const first = rows.first;
+                const GxColor* const second = LINEAR ? rows.second : nullptr;
+                const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
+                const U4 fractionBits = {255u, 255u, 255u, 255u};
+                constexpr std::int32_t RUN = 32;
+                alignas(16) float ss[RUN];
+                const F4 scale = splat(qInverse), scaleS = splat(width);
+                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
+                for (std::int32_t x = left; x <= right; x += RUN)
+                {
+                    const std::int32_t m = std::min(RUN, right - x + 1);
+                    stepLanes(ss, m, ts, dts);
+                    for (std::int32_t k = 0; k < m; k += 4)
+                    {
+                        const F4 coordinate = loadF4(ss + k) * scale * scaleS;
+                        const I4 f = fixed8(LINEAR ? coordinate - splat(0.5f) : coordinate);
+                        alignas(16) std::int32_t x0[4], x1[4];
+                        storeI4(x0, wrapLanes(f >> 8, wrap));
+                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
+                                            word(first[x0[3]])};
+                        U4 texels = topLeft;
+                        if constexpr (LINEAR)
+                        {
+                            storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
+                            const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
+                                                 word(first[x1[3]])};
+                            const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
+                                                   word(second[x0[3]])};
+                            const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]),
+                                                    word(second[x1[2]]), word(second[x1[3]])};
+                            const U4 across = reinterpret_cast<U4>(f) & fractionBits;
+                            texels = blendWords4(blendWords4(topLeft, topRight, across),
+                                                 blendWords4(bottomLeft, bottomRight, across), down);
+                        }
+                        GxColor* const pixels = out + x + k;
+                        if (k + 4 <= m)
+                        {
+                            if (add)
+                            {
+                                U4 old;
+                                std::memcpy(&old, pixels, sizeof old);
+                                texels = addWords4(texels, old);
+                            }
+                            std::memcpy(static_cast<void*>(pixels), &texels, sizeof texels);
+                            continue;
+                        }
+                        alignas(16) std::uint32_t words[4];
+                        storeU4(words, texels);
+                        for (std::int32_t i = 0; i < m - k; ++i)
+                        {
+                            const GxColor texel = std::bit_cast<GxColor>(words[i]);
+                            GxColor& pixel = pixels[i];
+                            pixel = add ? GxColor{static_cast<std::uint8_t>(std::min(255, texel.r + pixel.r)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.g + pixel.g)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.b + pixel.b)),
+                                                  static_cast<std::uint8_t>(std::min(255, texel.a + pixel.a))}
+                                        : texel;
+                        }
+                    }
+                }
+                return;
+            }
+    // The same unfiltered with an alpha test or the alpha kept: each pixel
+    // its texel, written over the pixel's colour (and alpha, when it is
+    // written), with nothing else to step or test but the alpha.
     if constexpr (SHAPE == GxLerpStage::TEXEL && !LINEAR && !COLOUR)
         if (rowsConstant && !c.depthTest && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
         {
@@ -907,13 +1063,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             for (std::int32_t x = left; x <= right; x += RUN)
             {
                 const std::int32_t m = std::min(RUN, right - x + 1);
-                for (std::int32_t k = 0; k < m; ++k)
-                {
-                    ss[k] = ts;
-                    ts += dts;
-                }
-                for (std::int32_t k = m; k % 4 != 0; ++k)
-                    ss[k] = ss[k - 1];
+                stepLanes(ss, m, ts, dts);
                 for (std::int32_t k = 0; k < m; k += 4)
                     storeI4(fus + k, fixed8(loadF4(ss + k) * scale * scaleS));
                 for (std::int32_t k = 0; k < m; ++k)
@@ -927,16 +1077,27 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             }
             return;
         }
-    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (spans[0].y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
+    // The values at the first centre of a row after the first.
+    const auto startRow = [&](const RowSpan& next)
+    {
+        fx = static_cast<float>(next.left) + 0.5f;
+        fy = static_cast<float>(next.y) + 0.5f;
+        if (COLOUR)
+            w = at(0), cr = at(colourAt), cg = at(colourAt + 1), cb = at(colourAt + 2), ca = at(colourAt + 3);
+        if (texture)
+            ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
+        zf = t.depth[0] * (next.left + 0.5) + t.depth[1] * (next.y + 0.5) + t.depth[2];
+    };
     const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
                late = depthTested && !c.depthEarly;
     std::int32_t v[8 + 16] = {};
     if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         std::copy(l.constants, l.constants + 16, v + 8);
-    const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
-    GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
-    std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
+    // Pixels are found by their place in the frame buffer.
+    GxColor* const colours = efb.color.data();
+    std::uint32_t* const depths = efb.depth.data();
     // A run of pixels at a time: first each one's values stepped from the
     // last; then, four pixels at once, their colours and texel coordinates
     // (lane by lane the operations of one pixel, so the same bits); then
@@ -961,16 +1122,16 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
     alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
     double zfs[RUN];
-    std::int32_t xs[RUN];
+    std::uint32_t pixelAt[RUN], xs[RUN];
     std::uint32_t zs[RUN];
     alignas(16) std::uint32_t texelOf[RUN];
     alignas(16) std::uint32_t taps[6][RUN], blended[RUN];
     const F4 scaleS = splat(width), scaleT = splat(height);
-    std::int32_t x = left;
-    while (x <= right)
+    // Lanes first .. end of the run from the values of the pixel stepped to,
+    // each stepped from the last.
+    const auto stepRun = [&](std::uint32_t first, std::uint32_t end)
     {
-        const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, right - x + 1));
-        for (std::uint32_t k = 0; k < m; ++k)
+        for (std::uint32_t k = first; k < end; ++k)
         {
             if (depthTested)
             {
@@ -986,6 +1147,31 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             {
                 ss[k] = ts, tts[k] = tt, qs[k] = tq;
                 ts += dts, tt += dtt, tq += dtq;
+            }
+        }
+    };
+    std::int32_t x = left;
+    std::uint32_t current = 0; // the row being stepped
+    while (current < count)
+    {
+        // The run filled from the rows in order.
+        std::uint32_t m = 0;
+        while (m < RUN && current < count)
+        {
+            const RowSpan& rowSpan = spans[current];
+            const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
+                                              static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
+            const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
+                                                          x - c.offsetX);
+            for (std::uint32_t k = m; k < end; ++k)
+                pixelAt[k] = first + (k - m);
+            stepRun(m, end);
+            x += static_cast<std::int32_t>(end - m);
+            m = end;
+            if (x > rowSpan.right && ++current < count)
+            {
+                x = spans[current].left;
+                startRow(spans[current]);
             }
         }
         for (std::uint32_t k = m; k % 4 != 0; ++k)
@@ -1041,7 +1227,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         std::uint32_t n = 0;
         for (std::uint32_t k = 0; k < m; ++k)
         {
-            const std::int32_t px = x + static_cast<std::int32_t>(k);
+            const std::uint32_t px = pixelAt[k];
             const std::uint32_t z = depthTested ? depthOf(zfs[k]) : 0u;
             if (early && !writes.depth(z, depths[px]))
                 continue;
@@ -1086,7 +1272,6 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             xs[n] = px;
             zs[n++] = z;
         }
-        x += static_cast<std::int32_t>(m);
         if (LINEAR && texture && n > 0)
         {
             for (std::uint32_t i = n; i % 4 != 0; ++i)
@@ -1116,37 +1301,51 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         // A texel read and shown as it is is its pixel's colour.
         const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
         const std::uint32_t* const outs = texelsShown ? texels : outOf;
-        if (!(MODULATE && texture) && !texelsShown)
+        if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
+        {
+            // The sum of any stage, four pixels at once (lanes past n
+            // repeat the last pixel's inputs).
+            for (std::uint32_t i = n; n > 0 && i % 4 != 0; ++i)
+            {
+                if (COLOUR)
+                    colourOf[i] = colourOf[i - 1];
+                if (!LINEAR)
+                    texelOf[i] = texelOf[i - 1];
+            }
+            const U4 none = {};
+            for (std::uint32_t i = 0; i < n; i += 4)
+                storeU4(outOf + i, lerpWords4(l.at, texture ? loadU4(texels + i) : none,
+                                              COLOUR ? loadU4(colourOf + i) : none, v));
+        }
+        else if (!(MODULATE && texture) && !texelsShown)
             for (std::uint32_t i = 0; i < n; ++i)
             {
                 const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
-                GxColor out;
-                if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
-                    out = gxLerpColor<SHAPE>(texel, colour);
-                else
-                {
-                    v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-                    v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
-                    out = gxLerpColor<SHAPE>(l.at, v);
-                }
-                outOf[i] = std::bit_cast<std::uint32_t>(out);
+                outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
         std::uint32_t i = 0;
         if (wholeWrites && n > 0)
         {
-            // Every pixel of the run, in order: four written at once.
-            GxColor* const first = colours + xs[0];
+            // Every pixel of the run, in order: four written at once, but
+            // for four that do not lie on one row.
             for (; i + 4 <= n; i += 4)
             {
+                GxColor* const four = colours + xs[i];
+                if (xs[i + 3] != xs[i] + 3)
+                {
+                    for (std::uint32_t j = i; j < i + 4; ++j)
+                        writes.write(std::bit_cast<GxColor>(outs[j]), colours[xs[j]]);
+                    continue;
+                }
                 U4 out = loadU4(outs + i);
                 if (writes.blendKind == Context::BLEND_ADD)
                 {
                     U4 words;
-                    std::memcpy(&words, first + i, sizeof words);
+                    std::memcpy(&words, four, sizeof words);
                     out = addWords4(out, words);
                 }
-                std::memcpy(static_cast<void*>(first + i), &out, sizeof out);
+                std::memcpy(static_cast<void*>(four), &out, sizeof out);
             }
         }
         // Replacing whole colours that all pass, after the early depth test
@@ -1167,35 +1366,37 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     }
 }
 
-template <GxLerpStage::Shape SHAPE> DrawSpan lerpDrawer(bool linear, bool colour)
+template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)
 {
-    return linear ? (colour ? &drawLerpSpan<SHAPE, true, true> : &drawLerpSpan<SHAPE, true, false>)
-                  : (colour ? &drawLerpSpan<SHAPE, false, true> : &drawLerpSpan<SHAPE, false, false>);
+    return linear ? (colour ? &drawLerpRows<SHAPE, true, true> : &drawLerpRows<SHAPE, true, false>)
+                  : (colour ? &drawLerpRows<SHAPE, false, true> : &drawLerpRows<SHAPE, false, false>);
 }
 
-// The span code for a draw: its lerp stage's, or the one for its channel
-// (at most 2) and coordinate counts.
+// The code for the rows of a draw whose pixel stage is a lerp stage.
+DrawRows rowsDrawer(const Context& c)
+{
+    const bool linear = c.lerp->texture && c.lerp->texture->linear;
+    const bool colour = c.lerp->channel < c.channels;
+    switch (c.lerp->shape)
+    {
+    case GxLerpStage::TEXEL:
+        return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
+    case GxLerpStage::TEXEL_TIMES_COLOUR:
+        return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
+    case GxLerpStage::D_ONLY:
+        return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
+    case GxLerpStage::B_TIMES_C:
+        return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
+    default:
+        return lerpDrawer<GxLerpStage::ANY>(linear, colour);
+    }
+}
+
+// The span code for a draw handing fragments to its pixel stage: the one
+// for its channel (at most 2) and coordinate counts.
 DrawSpan spanDrawer(const Context& c)
 {
     const std::uint32_t channels = c.channels, texGens = c.texGens;
-    if (c.lerp)
-    {
-        const bool linear = c.lerp->texture && c.lerp->texture->linear;
-        const bool colour = c.lerp->channel < channels;
-        switch (c.lerp->shape)
-        {
-        case GxLerpStage::TEXEL:
-            return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
-        case GxLerpStage::TEXEL_TIMES_COLOUR:
-            return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
-        case GxLerpStage::D_ONLY:
-            return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
-        case GxLerpStage::B_TIMES_C:
-            return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
-        default:
-            return lerpDrawer<GxLerpStage::ANY>(linear, colour);
-        }
-    }
     if (texGens == 1)
         return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
     if (texGens == 0 && channels == 1)
@@ -1214,6 +1415,7 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
         const Context& c = *t.context;
         batch.use(c.channels);
         const DrawSpan draw = c.drawSpan;
+        const DrawRows drawRows = c.drawRows;
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -1221,14 +1423,21 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
         for (; block * ROW_BLOCK <= lastRow; block += static_cast<std::int32_t>(bands))
         {
             const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
+            RowSpan spans[ROW_BLOCK];
+            std::uint32_t spanCount = 0;
             for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
                 std::int32_t left = 0, right = 0;
                 if (!span(t, y, left, right))
                     continue;
-                draw(t, efb, batch, row, y, left, right);
+                if (drawRows)
+                    spans[spanCount++] = {row, y, left, right};
+                else
+                    draw(t, efb, batch, row, y, left, right);
             }
+            if (spanCount)
+                drawRows(t, efb, spans, spanCount);
         }
     }
 }
@@ -1373,7 +1582,7 @@ std::int64_t fixedLight(float term)
     if (std::isnan(term))
         return 0;
     const double limited = std::clamp(static_cast<double>(term), -1048576.0, 1048576.0);
-    return std::llround(limited * LIGHT_ONE);
+    return roundToInt(limited * LIGHT_ONE);
 }
 
 // Components first..last of a channel, as 0..255.
@@ -1548,17 +1757,19 @@ float planeDistance(const float plane[4], const ClipVertex& v)
     return plane[0] * v.p[0] + plane[1] * v.p[1] + plane[2] * v.p[2] + plane[3] * v.p[3];
 }
 
-ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t)
+// The first `attrs` attributes are worked out; the others are left unset.
+ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t, std::uint32_t attrs)
 {
     ClipVertex r;
     for (int i = 0; i < 4; ++i)
         r.p[i] = a.p[i] + (b.p[i] - a.p[i]) * t;
-    for (std::uint32_t i = 0; i < ATTRS; ++i)
+    for (std::uint32_t i = 0; i < attrs; ++i)
         r.a[i] = a.a[i] + (b.a[i] - a.a[i]) * t;
     return r;
 }
 
-ScreenVertex project(const GxState& s, const ClipVertex& v)
+// The first `attrs` attributes are projected; the others are left unset.
+ScreenVertex project(const GxState& s, const ClipVertex& v, std::uint32_t attrs)
 {
     ScreenVertex out;
     const float* vp = s.viewport;
@@ -1567,7 +1778,7 @@ ScreenVertex project(const GxState& s, const ClipVertex& v)
     out.y = vp[1] + vp[3] / 2 - static_cast<double>(vp[3] / 2) * (v.p[1] * invW);
     out.z = (static_cast<double>(vp[5]) + static_cast<double>(v.p[2] * invW) * (vp[5] - vp[4])) * DEPTH_MAX;
     out.invW = invW;
-    for (std::uint32_t i = 0; i < ATTRS; ++i)
+    for (std::uint32_t i = 0; i < attrs; ++i)
         out.a[i] = v.a[i] * invW;
     return out;
 }
@@ -1586,10 +1797,25 @@ public:
             std::min<std::int64_t>(static_cast<std::int64_t>(sc[1]) + sc[3], c.offsetY + GxEfb::HEIGHT) - 1;
     }
 
-    void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+    // A triangle of vertices v[i], v[j] and v[k] whose projections
+    // (projection()) are screen[i], screen[j] and screen[k], made once for
+    // each vertex of a draw: one inside every plane is set up from those.
+    void triangle(const ClipVertex* v, const ScreenVertex* screen, std::size_t i, std::size_t j, std::size_t k)
+    {
+        triangle(v[i], v[j], v[k], &screen[i], &screen[j], &screen[k]);
+    }
+
+private:
+    void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ScreenVertex* pa,
+                  const ScreenVertex* pb, const ScreenVertex* pc)
     {
         if (!finite(a) || !finite(b) || !finite(c))
             return;
+        if (pa && inside(a) && inside(b) && inside(c))
+        {
+            setUp(*pa, *pb, *pc, true);
+            return;
+        }
         // Clip the polygon against each plane a vertex is outside of.
         ClipVertex buffers[2][12];
         std::uint32_t count = 3;
@@ -1612,7 +1838,7 @@ public:
                 if (d[i] >= 0.0f)
                     buffers[cur ^ 1][n++] = buffers[cur][i];
                 if ((d[i] >= 0.0f) != (d[j] >= 0.0f))
-                    buffers[cur ^ 1][n++] = lerp(buffers[cur][i], buffers[cur][j], d[i] / (d[i] - d[j]));
+                    buffers[cur ^ 1][n++] = lerp(buffers[cur][i], buffers[cur][j], d[i] / (d[i] - d[j]), m_c.attrs);
             }
             cur ^= 1;
             count = n;
@@ -1621,11 +1847,12 @@ public:
         }
         ScreenVertex sv[12];
         for (std::uint32_t i = 0; i < count; ++i)
-            sv[i] = project(m_s, buffers[cur][i]);
+            sv[i] = project(m_s, buffers[cur][i], m_c.attrs);
         for (std::uint32_t i = 1; i + 1 < count; ++i)
             setUp(sv[0], sv[i], sv[i + 1], true);
     }
 
+public:
     void line(const ClipVertex& a, const ClipVertex& b)
     {
         if (!finite(a) || !finite(b))
@@ -1643,8 +1870,8 @@ public:
         }
         if (t0 > t1)
             return;
-        const ScreenVertex p = project(m_s, lerp(a, b, t0));
-        const ScreenVertex q = project(m_s, lerp(a, b, t1));
+        const ScreenVertex p = project(m_s, lerp(a, b, t0, m_c.attrs), m_c.attrs);
+        const ScreenVertex q = project(m_s, lerp(a, b, t1, m_c.attrs), m_c.attrs);
         // Widened across the major axis.
         const double half = m_s.lineWidth / 12.0;
         const bool xMajor = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
@@ -1662,7 +1889,7 @@ public:
         for (const float* plane : m_planes.p)
             if (planeDistance(plane, a) < 0.0f)
                 return;
-        const ScreenVertex p = project(m_s, a);
+        const ScreenVertex p = project(m_s, a, m_c.attrs);
         ScreenVertex corners[4] = {p, p, p, p};
         const double dx[4] = {-0.5, 0.5, 0.5, -0.5}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
         for (int i = 0; i < 4; ++i)
@@ -1674,7 +1901,18 @@ public:
         setUp(corners[0], corners[2], corners[3], false);
     }
 
+    // Where a draw's vertex is on the screen, for triangle().
+    ScreenVertex projection(const ClipVertex& v) const { return project(m_s, v, m_c.attrs); }
+
 private:
+    bool inside(const ClipVertex& v) const
+    {
+        for (const float* plane : m_planes.p)
+            if (planeDistance(plane, v) < 0.0f)
+                return false;
+        return true;
+    }
+
     static bool finite(const ClipVertex& v)
     {
         for (float p : v.p)
@@ -1692,8 +1930,8 @@ private:
             // Clipping to the guard band keeps positions near the screen.
             if (!(std::fabs(v[i]->x) < 1e6 && std::fabs(v[i]->y) < 1e6 && std::isfinite(v[i]->z)))
                 return;
-            X[i] = std::llround(v[i]->x * SUB);
-            Y[i] = std::llround(v[i]->y * SUB);
+            X[i] = roundToInt(v[i]->x * SUB);
+            Y[i] = roundToInt(v[i]->y * SUB);
         }
         std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
         if (area == 0)
@@ -1754,6 +1992,9 @@ private:
             t.plane[0][k] = static_cast<float>(p[k]);
         for (std::uint32_t i = 0; i < m_c.attrs; ++i)
         {
+            // A colour channel the draw does not have is read by no pixel.
+            if (i < COLOR_ATTRS && i >= 4 * m_c.channels)
+                continue;
             plane(v[0]->a[i], v[1]->a[i], v[2]->a[i], p);
             for (int k = 0; k < 3; ++k)
                 t.plane[1 + i][k] = static_cast<float>(p[k]);
@@ -1842,7 +2083,10 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_ADD;
     if (c.lerp && c.lerp->alphaPasses)
         c.alphaAlways = std::all_of(c.lerp->alphaPasses, c.lerp->alphaPasses + 256, [](bool p) { return p; });
-    c.drawSpan = spanDrawer(c);
+    if (c.lerp)
+        c.drawRows = rowsDrawer(c);
+    else
+        c.drawSpan = spanDrawer(c);
     c.detached = c.stage->readsDecodedOnly();
     q.contexts.push_back(std::move(context));
 
@@ -1852,31 +2096,43 @@ void gxRasterDraw(const GxDraw& draw)
     for (std::size_t i = 0; i < n; ++i)
         v[i] = transformVertex(s, draw.vertices[i]);
     Builder b(c, s);
-    switch (draw.primitive & 0xF8u)
+    const std::uint32_t primitive = draw.primitive & 0xF8u;
+    // A vertex shared by triangles is projected once.
+    static std::vector<ScreenVertex> screen;
+    if (primitive == GX_QUADS || primitive == GX_TRIANGLES || primitive == GX_TRIANGLESTRIP ||
+        primitive == GX_TRIANGLEFAN)
+    {
+        screen.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            screen[i] = b.projection(v[i]);
+    }
+    const ClipVertex* const cv = v.data();
+    const ScreenVertex* const sv = screen.data();
+    switch (primitive)
     {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4)
         {
-            b.triangle(v[i], v[i + 1], v[i + 2]);
-            b.triangle(v[i], v[i + 2], v[i + 3]);
+            b.triangle(cv, sv, i, i + 1, i + 2);
+            b.triangle(cv, sv, i, i + 2, i + 3);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3)
-            b.triangle(v[i], v[i + 1], v[i + 2]);
+            b.triangle(cv, sv, i, i + 1, i + 2);
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i)
         {
             if (i % 2 == 0)
-                b.triangle(v[i], v[i + 1], v[i + 2]);
+                b.triangle(cv, sv, i, i + 1, i + 2);
             else
-                b.triangle(v[i + 1], v[i], v[i + 2]);
+                b.triangle(cv, sv, i + 1, i, i + 2);
         }
         break;
     case GX_TRIANGLEFAN:
         for (std::size_t i = 1; i + 1 < n; ++i)
-            b.triangle(v[0], v[i], v[i + 1]);
+            b.triangle(cv, sv, 0, i, i + 1);
         break;
     case GX_LINES:
         for (std::size_t i = 0; i + 1 < n; i += 2)

@@ -278,14 +278,27 @@ public:
             (*slot)->used = m_clock;
             return *slot;
         }
+        const auto fill = [&](GxDecodedTexture& d)
+        {
+            d.used = m_clock;
+            d.bytes.assign(data, data + textureBytes);
+            if (paletteBytes)
+                d.bytes.insert(d.bytes.end(), palette, palette + paletteBytes);
+            decode(d, tile);
+        };
+        // The bytes of a texture copied every frame change every frame: the
+        // decode kept for them, when no queued draw holds it any more, is
+        // made again in place rather than in fresh blocks of the heap (which
+        // the system would have to hand over and clear page by page).
+        if (slot && slot->use_count() == 1)
+        {
+            fill(**slot);
+            return *slot;
+        }
         // Draws still queued keep the decode they took; this one is new.
         auto made = std::make_shared<GxDecodedTexture>();
         made->key = key;
-        made->used = m_clock;
-        made->bytes.assign(data, data + textureBytes);
-        if (paletteBytes)
-            made->bytes.insert(made->bytes.end(), palette, palette + paletteBytes);
-        decode(*made, tile);
+        fill(*made);
         keep(made);
         return made;
     }

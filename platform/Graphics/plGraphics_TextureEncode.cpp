@@ -132,6 +132,26 @@ void encodeTiles(const GxColor* color, const std::uint32_t* depth, std::uint32_t
     constexpr GxTileShape tile = gxTileShape(FORMAT);
     constexpr std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);
     const std::uint32_t across = (width + tile.width - 1) / tile.width;
+    // Colours of 16 bits in whole 4 x 4 tiles (a frame buffer's copies):
+    // each row of a tile row goes out four pixels, eight bytes, to a tile.
+    if constexpr (bits == 16 && tile.width == 4 && tile.height == 4)
+        if (color && width % 4 == 0 && height % 4 == 0)
+        {
+            for (std::uint32_t y = 0; y < height; ++y)
+            {
+                const std::size_t first = static_cast<std::size_t>(y) * width;
+                std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * across * tile.bytes + (y % 4) * 8;
+                for (std::uint32_t x = 0; x < width; x += 4, t += tile.bytes)
+                    for (std::uint32_t i = 0; i < 4; ++i)
+                    {
+                        std::uint8_t bytes[4] = {};
+                        pixelBytes(FORMAT, color[first + x + i], depth ? depth[first + x + i] : 0, bytes);
+                        t[2 * i] = bytes[0];
+                        t[2 * i + 1] = bytes[1];
+                    }
+            }
+            return;
+        }
     for (std::uint32_t y = 0; y < height; ++y)
     {
         std::uint8_t* const tileRow = out + std::size_t(y / tile.height) * across * tile.bytes;

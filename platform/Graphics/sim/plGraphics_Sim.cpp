@@ -29,6 +29,11 @@ void gxBackendCall(const GxCall& call)
     g_log.push_back(gxFormatCall(call));
 }
 
+bool gxBackendKeepsCalls()
+{
+    return true;
+}
+
 std::string gxFormatCall(const GxCall& call)
 {
     std::string text = call.name;

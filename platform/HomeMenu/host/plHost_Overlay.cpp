@@ -18,6 +18,10 @@ void gxBackendDraw(GxDraw&& draw)
 }
 // The game keeps no record of its calls.
 void gxBackendCall(const GxCall&) {}
+bool gxBackendKeepsCalls()
+{
+    return false;
+}
 
 std::int32_t homeMenuBackendChoose(const HBMControllerData& controllers, std::uint32_t step)
 {

@@ -706,21 +706,28 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
     // which leaves it as it is, but keeps the draw on the path that hands
     // fragments to the pixel stage: the two give the same bytes for each
     // stage, filter, wrap and blend, with t changing along the rows (the
-    // matrix's slant) or not (the first edge is level).
+    // matrix's slant) or not (the first edge is level), the latter also
+    // without a depth test, as the full-screen passes draw.
     const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
     const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
     pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
     pl::gxLoadTexMtxImm(upright, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
     const pl::GxTevMode ops[] = {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND, pl::GX_DECAL, pl::GX_PASSCLR};
-    for (std::uint32_t matrix : {std::uint32_t(pl::GX_TEXMTX0), std::uint32_t(pl::GX_TEXMTX0 + 3)})
+    const struct
+    {
+        std::uint32_t matrix;
+        bool depthTest;
+    } draws[] = {{pl::GX_TEXMTX0, true}, {pl::GX_TEXMTX0 + 3, true}, {pl::GX_TEXMTX0 + 3, false}};
+    for (const auto& [matrix, depthTest] : draws)
         for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
             for (std::uint32_t wrap : {pl::GX_REPEAT, pl::GX_CLAMP, pl::GX_MIRROR})
                 for (pl::GxTevMode op : ops)
                     for (bool add : {false, true})
                     {
                         SCOPED_TRACE(testing::Message()
-                                     << "matrix " << matrix << " filter " << filter << " wrap " << wrap
-                                     << " op " << op << " add " << add);
+                                     << "matrix " << matrix << " depth test " << depthTest << " filter "
+                                     << filter << " wrap " << wrap << " op " << op << " add " << add);
+                        pl::gxSetZMode(depthTest, pl::GX_LEQUAL, depthTest);
                         pl::GxTexObj t;
                         pl::gxInitTexObj(&t, texels, 8, 4, pl::GX_TF_I8, wrap, wrap, false);
                         pl::gxInitTexObjLOD(&t, filter, filter, 0, 0, 0, false, false, pl::GX_ANISO_1);

@@ -99,6 +99,9 @@ inline bool build(const std::vector<File>& files, std::vector<std::uint8_t>& out
         put32(out, static_cast<std::uint32_t>(files[i].bytes.size()));
         position += files[i].bytes.size();
     }
+    // The whole archive's size is known: one allocation instead of a copy of
+    // everything written so far each time the buffer grows.
+    out.reserve(static_cast<std::size_t>(position));
     out.insert(out.end(), names.begin(), names.end());
     for (std::size_t i = 0; i < files.size(); ++i)
     {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "tools/common/hostfile.h"
 #include "tools/pak/pakformat.h"
 
 int main(int argc, char** argv)
@@ -37,15 +37,13 @@ int main(int argc, char** argv)
             continue;
         std::string name = fs::relative(it->path(), root, ec).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
-        std::ifstream in(it->path(), std::ios::binary);
-        if (!in)
+        pakformat::File f;
+        f.name = name;
+        if (!hostfile::readWhole(it->path(), f.bytes))
         {
             std::fprintf(stderr, "pakpack: cannot read \"%s\"\n", it->path().c_str());
             return 1;
         }
-        pakformat::File f;
-        f.name = name;
-        f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         files.push_back(std::move(f));
     }
     if (ec)

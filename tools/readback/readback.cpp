@@ -88,6 +88,7 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tests/support/VZTestSupport_MallocHeap.h"
+#include "tools/common/hostfile.h"
 #include "ui/fonts/VZFonts_FontLoader.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/loader/VZLoader_BGFDeserializer.h"
@@ -758,11 +759,7 @@ bool readItem(const Item& item)
 
 bool readHostFile(const std::filesystem::path& path, Bytes& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return hostfile::readWhole(path, out);
 }
 
 bool startSystems()

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "tools/common/hostfile.h"
 #include "tools/tcff/tcffformat.h"
 
 namespace
@@ -50,13 +50,12 @@ int main(int argc, char** argv)
     }
     if (argc - i != 2)
         return usage();
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in)
+    std::vector<std::uint8_t> bytes;
+    if (!hostfile::readWhole(argv[i], bytes))
     {
         std::fprintf(stderr, "tcffpack: cannot read \"%s\"\n", argv[i]);
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::uint8_t> out;
     std::string error;
     if (!tcffformat::pack(bytes.data(), bytes.size(), method, out, error, level))

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/TextPakSystem/kTextPakSystem.h"
 #include "tools/common/archivefile.h"
+#include "tools/common/hostfile.h"
 #include "tools/common/tokennames.h"
 
 namespace fs = std::filesystem;
@@ -32,11 +32,7 @@ std::string upper(std::string s)
 
 bool readFile(const fs::path& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return hostfile::readWhole(path, out);
 }
 } // namespace
 

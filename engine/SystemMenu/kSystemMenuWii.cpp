@@ -15,6 +15,7 @@
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "platform/System/plSystem_Config.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
 #include "platform/Log/plLog_Channel.h"
 
@@ -593,7 +594,15 @@ void kSystemMenuWii::render()
 
 pl::GxRenderMode kSystemMenuWii::getRenderMode()
 {
-    pl::GxRenderMode mode;
+    // The whole mode, not only its size: the restore puts back the mode's
+    // copy filter, and a default one in place of the game's deflicker filter
+    // left every picture after the menu with hard-edged text.
+    if (const NiNGCRenderer* renderer = NiDynamicCast<NiNGCRenderer>(NiRenderer::ms_pkRenderer))
+        if (const pl::GxRenderMode* mode = renderer->GetRenderMode())
+            return *mode;
+    // Without the scene-graph renderer, the mode the video shows (the one
+    // that renderer would have configured it with).
+    pl::GxRenderMode mode = pl::viGetConfiguration();
     if (kABCRenderer* renderer = kRenderer::get())
     {
         mode.fbWidth = static_cast<std::uint16_t>(renderer->getBackBufferWidth());

@@ -1,6 +1,7 @@
 #include "kSystemMenu_TestSupport.h"
 
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/HomeMenu/plHomeMenu_Sim.h"
@@ -54,12 +55,15 @@ void expectRendererDefaults(const pl::GxState& s)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(s.swapTables[t][c], tables[t][c]) << "table " << t << " channel " << c;
     EXPECT_EQ(s.copyGamma, pl::GX_GM_1_0);
-    EXPECT_FALSE(s.copyAntiAliasing);
+    // The copy filter of the scene-graph renderer's mode.
+    const auto* renderer = NiDynamicCast<NiNGCRenderer>(NiRenderer::ms_pkRenderer);
+    ASSERT_TRUE(renderer && renderer->GetRenderMode());
+    const pl::GxRenderMode& mode = *renderer->GetRenderMode();
+    EXPECT_EQ(s.copyAntiAliasing, mode.antiAliasing);
     EXPECT_TRUE(s.copyVerticalFilterOn);
-    const pl::GxRenderMode mode;
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(s.copyVerticalFilter[i], mode.verticalFilter[i]);
-    EXPECT_EQ(s.copySamplePattern[11][1], 6);
+    EXPECT_EQ(s.copySamplePattern[11][1], mode.samplePattern[11][1]);
     for (std::uint32_t f = 0; f < 2; ++f)
     {
         EXPECT_EQ(s.vtxFormat[f][pl::GX_VA_POS], (pl::GxVtxAttrFormat{pl::GX_POS_XYZ, pl::GX_F32, 0}));
@@ -134,6 +138,27 @@ TEST_F(Graphics, TheOpenMenuDrawsAndPutsTheRenderersStateBack)
     expectGameStateBack(s);
     expectRendererDefaults(s);
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
+TEST_F(Graphics, TheCopyFilterComesBackAsTheSceneGraphRenderersModeHasIt)
+{
+    // On an NTSC television the renderer shows the interlaced mode with the
+    // deflicker filter; the menu copies with a filter of its own and must
+    // leave the mode's behind (a default filter sharpened every picture
+    // after the menu).
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto* renderer = NiDynamicCast<NiNGCRenderer>(NiRenderer::ms_pkRenderer);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetRenderMode(), nullptr);
+    pressHome();
+    ASSERT_TRUE(system->isInSystemMenu());
+    system->render();
+    const pl::GxState& s = pl::gxGetState();
+    EXPECT_FALSE(s.copyAntiAliasing);
+    EXPECT_TRUE(s.copyVerticalFilterOn);
+    const std::uint8_t deflicker[7] = {7, 7, 12, 12, 12, 7, 7};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(s.copyVerticalFilter[i], deflicker[i]) << "tap " << i;
 }
 
 TEST_F(Graphics, TheRefusedIconIsAFadingTexturedQuad)

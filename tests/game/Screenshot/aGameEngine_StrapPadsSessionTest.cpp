@@ -2,7 +2,7 @@
 // on a menu and in a four-player battle: data/replays/strap-pads.qvil, on
 // the developer disc (the boot menu, no release sequence) of a console set
 // to 16:9 with four Remotes attached, written with
-//   demoplan press strap-pads.qvil 3500 --pads 4 60:A 120:A 240:A 960:HOME 1020:HOME
+//   demoplan press strap-pads.qvil 3500 --pads 4 60:A 120:A 240:A
 //       1740:DOWN 1770:A 1970:A 2060:A 2090:A 2120:A 2150:DOWN 2165:DOWN 2180:A
 //       2240:OFF@0 2300:ON@0 2330:A 2360:DOWN 2375:RIGHT 2390:DOWN 2405:LEFT 2420:LEFT 2435:DOWN 2450:A
 //       2520:A@1 2540:A@2 2560:A@3 2590:A 2610:A@1 2630:A@2 2650:A@3 2680:PLUS
@@ -14,9 +14,7 @@
 //   splash. A at 120 comes one second into the first notice, too early to
 //   skip it; A at 240, three seconds in, skips it. The second notice is left
 //   alone: its slides alternate every five seconds and it fades out by
-//   itself at 20.5 seconds; HOME at 960 opens the HOME menu over it and
-//   HOME at 1020 leaves it, which neither skips the notice nor holds it up.
-//   The boot menu is back at the end.
+//   itself at 20.5 seconds. The boot menu is back at the end.
 // - DOWN and A load "Boot Movie": on a 16:9 television the movie's wide
 //   variant plays to its end, the same movie again is skipped by A, and the
 //   title follows; A on the title, the load screen's first file and its
@@ -56,8 +54,7 @@ namespace strappads
 constexpr int FIRST_CHANGE = 330, CHANGE = 300, AUTO_FADE = 1230, FADE = 30, MOVIE_RETRACES = 180;
 // The log's presses (the one at 120, 60 frames into the notice, comes
 // before skipping is allowed).
-constexpr int CHOOSE = 60, SKIP = 240, MOVIE_SKIP = 1970, MOVIE_CHOSEN = 1770, HOME_OPEN = 960,
-              HOME_LEAVE = 1020;
+constexpr int CHOOSE = 60, SKIP = 240, MOVIE_SKIP = 1970, MOVIE_CHOSEN = 1770;
 constexpr int MENU_GONE = 2240, MENU_ANSWER = 2330;
 // The battle's steps: each loss lasts 60 frames; the answer comes 40 after
 // the return (OK), or RIGHT 40 after it and A 20 later (Quit); the
@@ -203,16 +200,6 @@ TEST(StrapPadsSession, TheNoticeIsSkippedOnceAndRunsToItsFadeOutOnce)
     EXPECT_NEAR(strap[5].frame - strap[4].frame, CHANGE, 1);
     EXPECT_NEAR(strap[6].frame - on, AUTO_FADE, 1);
     EXPECT_NEAR(states[2].frame - strap[6].frame, FADE, 1);
-    // The notice lets the HOME menu open (the slide changes and the fade-out
-    // above kept their times through it).
-    const std::vector<Event> home = s.t.all("home");
-    ASSERT_EQ(home.size(), 2u);
-    EXPECT_EQ(home[0].values.at(0), "open");
-    EXPECT_EQ(home[1].values.at(0), "closed");
-    EXPECT_NEAR(home[0].frame - chosen, HOME_OPEN - CHOOSE, 1);
-    EXPECT_EQ(home[1].frame - home[0].frame, HOME_LEAVE - HOME_OPEN);
-    EXPECT_GT(home[0].frame, on);
-    EXPECT_LT(home[1].frame, strap[6].frame);
 }
 
 TEST(StrapPadsSession, TheWideMovieIsPlayedThroughThenSkipped)

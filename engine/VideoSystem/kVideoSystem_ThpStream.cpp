@@ -2,6 +2,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "platform/Log/plLog_Channel.h"
 #include "platform/Video/plVideo_Interface.h"
 
 namespace
@@ -23,6 +24,13 @@ pl::MovieRenderMode frameBufferMode(const pl::MovieVideoInfo& video)
         mode.efbHeight = video.height;
     }
     return mode;
+}
+
+// A movie the player refuses (missing, or damaged where it was read) is
+// named with the player's reason: the file and the offset of the fault.
+void reportRefused()
+{
+    pl::logLine(pl::LogLevel::Warning, "Video", "Movie refused: %s\n", pl::moviePlayerGetLastError());
 }
 
 } // namespace
@@ -52,6 +60,7 @@ bool kThpStream::playStream(const kTokenPath& path, bool loop, unsigned long lan
     const kString text = path.asString('/');
     if (!pl::moviePlayerOpen(text.c_str()))
     {
+        reportRefused();
         shutDownPlayer();
         return false;
     }
@@ -66,6 +75,8 @@ bool kThpStream::playStream(const kTokenPath& path, bool loop, unsigned long lan
     m_playerMemory = kMemorySystem::get().malloc(m_playerMemorySize, 32, &getHeap());
     if (!m_playerMemory || !pl::moviePlayerSetBuffer(m_playerMemory) || !pl::moviePlayerPreLoad(true))
     {
+        if (m_playerMemory)
+            reportRefused();
         shutDownPlayer();
         return false;
     }

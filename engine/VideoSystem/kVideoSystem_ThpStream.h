@@ -3,7 +3,9 @@
 // when it starts, then paced by the video retrace count (the movie's frame
 // rate against the television's field rate), decoded one frame each time the
 // movie's clock moves on and drawn centred in the frame buffer. Its sound
-// starts with the first decoded frame.
+// starts with the first decoded frame. A movie the player refuses (missing,
+// or damaged in what open and preload read) is logged with the player's
+// reason: the file and the offset of the fault.
 #include <cstdint>
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"

@@ -24,8 +24,8 @@ void aGameEngine::deleteState(aGameState* state)
 
 void aGameEngine::release()
 {
-    // Pops without the per-frame limit: the delete list is emptied whenever
-    // it fills.
+    // Clears the stack without the per-frame limit: the delete list is
+    // emptied whenever it fills.
     for (;;)
     {
         for (aGameState* state : m_deleteList)
@@ -33,8 +33,7 @@ void aGameEngine::release()
         m_deleteList.clear();
         if (m_stack.getCount() == 0)
             break;
-        while (m_stack.getCount() > 0 && !m_deleteList.isFull())
-            pop();
+        clearStack();
     }
     m_visible.clear();
     m_pending.clear();
@@ -196,9 +195,10 @@ void aGameEngine::popToBelow(aGameState& state)
 
 void aGameEngine::clearStack()
 {
-    while (m_stack.getCount() > 0 && pop())
-    {
-    }
+    // Stops once the delete list is full: the states left stay on the stack
+    // until the list has been emptied (release() empties it and goes on).
+    while (m_stack.getCount() > 0 && !m_deleteList.isFull())
+        pop();
 }
 
 aGameState* aGameEngine::getGameState(const kString& name) const

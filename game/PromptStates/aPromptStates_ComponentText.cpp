@@ -286,7 +286,7 @@ void aPromptComponentText::updateTextColour()
     }
 }
 
-void aPromptComponentText::tick(bool& ok, bool& cancel)
+aPromptInput aPromptComponentText::readInput() const
 {
     aPromptInput input;
     input.port = m_controller;
@@ -304,7 +304,12 @@ void aPromptComponentText::tick(bool& ok, bool& cancel)
                                 triggered(*controllers, APSPST_INPUT_RIGHT_STICK, m_controller, input.port));
         }
     }
-    respond(input, ok, cancel);
+    return input;
+}
+
+void aPromptComponentText::tick(bool& ok, bool& cancel)
+{
+    respond(readInput(), ok, cancel);
 }
 
 void aPromptComponentText::respond(const aPromptInput& input, bool& ok, bool& cancel)

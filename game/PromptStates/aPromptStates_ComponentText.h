@@ -56,7 +56,10 @@ public:
     void initialiseOkCancel(const kToken& title, const kToken& body, const kToken& ok, const kToken& cancel,
                             aiPromptStateOkCancelObject* receiver, long controller);
 
-    // One frame of the pads' input (through the controller system).
+    // This frame's prompt actions of the pads allowed to answer (through
+    // the controller system).
+    aPromptInput readInput() const;
+    // One frame of the pads' input.
     void tick(bool& ok, bool& cancel);
     // One frame of input with the actions given.
     void respond(const aPromptInput& input, bool& ok, bool& cancel);

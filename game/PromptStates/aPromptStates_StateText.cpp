@@ -21,10 +21,7 @@ bool aPromptStateText::initialiseOkCancel(const kToken& title, const kToken& bod
 
 void aPromptStateText::tick(float, aGameEngine& engine)
 {
-    bool ok = false;
-    bool cancel = false;
-    m_prompt.tick(ok, cancel);
-    answered(ok, cancel, engine);
+    respond(m_prompt.readInput(), engine);
 }
 
 void aPromptStateText::respond(const aPromptInput& input, aGameEngine& engine)
@@ -32,11 +29,6 @@ void aPromptStateText::respond(const aPromptInput& input, aGameEngine& engine)
     bool ok = false;
     bool cancel = false;
     m_prompt.respond(input, ok, cancel);
-    answered(ok, cancel, engine);
-}
-
-void aPromptStateText::answered(bool ok, bool cancel, aGameEngine& engine)
-{
     if (ok || cancel)
         engine.popState(*this);
 }
@@ -59,7 +51,11 @@ aPromptStateText* aPromptStatesUtility::invokePromptText(kABCHeap& heap, aGameEn
                                                          const kToken& title, const kToken& body,
                                                          const kToken& button, long controller)
 {
-    return invokePromptTextOkCancel(heap, engine, title, body, button, kToken(), nullptr, controller);
+    aPromptStateText* state = new (heap) aPromptStateText();
+    if (!state)
+        return nullptr;
+    state->initialise(title, body, button, controller);
+    return static_cast<aPromptStateText*>(engine.pushState(state));
 }
 
 aPromptStateText* aPromptStatesUtility::invokePromptTextOkCancel(kABCHeap& heap, aGameEngine& engine,

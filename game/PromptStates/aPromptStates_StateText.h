@@ -26,7 +26,6 @@ public:
     aPromptComponentText& getPrompt() { return m_prompt; }
 
 private:
-    void answered(bool ok, bool cancel, aGameEngine& engine);
     // The renderer's clear modes for the prompt's pass.
     static constexpr unsigned long CLEAR_ALL = 4;
     static constexpr unsigned long CLEAR_DEPTH = 2;

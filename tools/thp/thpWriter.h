@@ -30,7 +30,14 @@ struct MovieSpec
     std::uint32_t pictureBytes = 64;
     // Audio before video in the component table.
     bool audioFirst = false;
+    // A damaged movie: the record of this frame gives the next record's
+    // size as 24 bytes, less than any record (none when the frame is past
+    // the last).
+    std::uint32_t damagedFrame = 0xFFFFFFFFu;
 };
+
+// The size a damaged record gives for the record after it.
+constexpr std::uint32_t DAMAGED_NEXT_SIZE = 24;
 
 namespace detail
 {
@@ -144,7 +151,8 @@ inline std::vector<std::uint8_t> writeMovie(const MovieSpec& s)
     std::uint32_t offset = dataOffset;
     for (std::uint32_t f = 0; f < s.frames; ++f)
     {
-        const std::uint32_t next = recordSize(s, f + 1 < s.frames ? f + 1 : 0);
+        const std::uint32_t next =
+            f == s.damagedFrame ? DAMAGED_NEXT_SIZE : recordSize(s, f + 1 < s.frames ? f + 1 : 0);
         const std::uint32_t previous = recordSize(s, f > 0 ? f - 1 : s.frames - 1);
         putU32(out, offset, next);
         putU32(out, offset + 4, previous);

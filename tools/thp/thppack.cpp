@@ -3,7 +3,11 @@
 //
 //   thppack OUT.THP [--frames N] [--rate FPS] [--size WxH] [--video-type T]
 //                   [--no-audio] [--channels C] [--frequency HZ] [--tracks N]
-//                   [--samples PER_FRAME] [--picture-bytes B]
+//                   [--samples PER_FRAME] [--picture-bytes B] [--damage FRAME]
+//
+// --damage FRAME writes a movie whose record FRAME gives a wrong size for
+// the record after it (see thpWriter.h), for the player's refusal of a
+// damaged movie.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +21,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: thppack OUT.THP [--frames N] [--rate FPS] [--size WxH] [--video-type T]\n"
                          "               [--no-audio] [--channels C] [--frequency HZ] [--tracks N]\n"
-                         "               [--samples PER_FRAME] [--picture-bytes B]\n");
+                         "               [--samples PER_FRAME] [--picture-bytes B] [--damage FRAME]\n");
     return 2;
 }
 
@@ -74,6 +78,8 @@ int main(int argc, char** argv)
         else if (std::strcmp(opt, "--picture-bytes") == 0)
             ok = number(value, spec.pictureBytes) && spec.pictureBytes >= 4 &&
                  spec.pictureBytes <= 1024 * 1024;
+        else if (std::strcmp(opt, "--damage") == 0)
+            ok = number(value, spec.damagedFrame);
         else
             ok = false;
         if (!ok)

@@ -14,10 +14,13 @@
 //                    at 1290 and A at 1320 choose "Wii Menu", and the
 //                    program ends
 //   devmovie.qvil    the developer disc (no "Quorvel Release" sequence):
-//                    the boot menu, DOWN at 60 onto its second sequence,
-//                    "Boot Movie", A at 90 loads it; its movie plays to its
-//                    end, the same movie again is skipped by A at 360, and
-//                    the title follows
+//                    the boot menu, DOWN at 60, 70 and 80 onto its last
+//                    sequence, "Damaged Movie", A at 90 loads it: the player
+//                    refuses the damaged movie and the boot menu comes back;
+//                    UP at 120 and 130 onto "Boot Movie", A at 150 loads it;
+//                    HOME at 200 during its movie is refused, the movie
+//                    plays to its end, the same movie again is skipped by A
+//                    at 420, and the title follows
 //   devlanguage.qvil the developer disc on a console set to German, with
 //                    four Remotes attached: DOWN at 60 and 75 onto
 //                    "Language Select", A at 90; on the language screen
@@ -36,7 +39,7 @@
 //   demoplan press splashskip.qvil 300 60:A 140:A
 //   demoplan press home.qvil 1400 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
 //                                 1060:HOME 1090:RIGHT 1120:A 1260:HOME 1290:LEFT 1320:A
-//   demoplan press devmovie.qvil 600 60:DOWN 90:A 360:A
+//   demoplan press devmovie.qvil 660 60:DOWN 70:DOWN 80:DOWN 90:A 120:UP 130:UP 150:A 200:HOME 420:A
 //   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
 //                                       360:A 390:A 600:PLUS 660:PLUS
 //
@@ -245,38 +248,64 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
     checkPictures("home.qvil", folder, pictures);
 }
 
-TEST(BootSession, TheDeveloperBootMenuLoadsTheMoviePlayedThroughThenSkipped)
+TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneAndSkipsItAgain)
 {
     kTestTempFolder folder("quorvel_devmovie");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {40, 0x64b345ba6990ddecull,
-         "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie and "
-         "Language Select (white)"},
-        {80, 0x7a2c65aed751822aull,
-         "the boot menu with Boot Movie chosen (blue), Splash Screens and Language Select white"},
-        {500, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+        {40, 0x25d7f5bf79bcd52cull,
+         "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie, "
+         "Language Select and Damaged Movie (white)"},
+        {100, 0xc2bc15cd8f9bb057ull,
+         "the boot menu back after the damaged movie, Damaged Movie still chosen (blue), the others "
+         "white"},
+        {140, 0x1bf4e6db3260d3daull, "the boot menu with Boot Movie chosen (blue), the others white"},
+        {560, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
     };
     const Trace t =
         trace("devmovie.qvil", folder, "devmovie", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<std::string> tops = t.tops();
-    const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aTitleState"};
-    EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice";
-    const std::vector<std::string> expectedStates = {"Movie", "Movie Again"};
-    EXPECT_EQ(t.stateNames(), expectedStates) << "DOWN chose the second sequence";
+    const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aBootState", "aFMVState",
+                                                   "aTitleState"};
+    EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice, and "
+                                     "comes back when a sequence's states are gone";
+    const std::vector<std::string> expectedStates = {"Damaged", "Movie", "Movie Again"};
+    EXPECT_EQ(t.stateNames(), expectedStates) << "DOWN three times chose the last sequence, UP twice the second";
+
+    // The damaged movie (thppack --damage 0) gives its second record a size
+    // of 24 bytes in the first record, which lies after the 48-byte header,
+    // the 20-byte component table and the 12 + 16 bytes of the video and
+    // audio descriptions, at 96; a record is a multiple of 32 bytes of at
+    // least 32 (the two sizes and two component sizes, rounded up).
+    EXPECT_NE(t.errors.find("Movie refused: DAMAGED.THP: offset 96: frame record size 24 is not a multiple "
+                            "of 32 from 32 to "),
+              std::string::npos)
+        << t.errors;
+    // Its state gives up on its first tick, and the menu takes the presses
+    // that follow.
+    const std::vector<int> damaged = framesOf(t, "state", "Damaged");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(framesOf(t, "top", "aBootState"), (std::vector<int>{1, damaged[0] + 1}));
+
     const std::vector<Event> opened = t.all("movie");
-    ASSERT_EQ(opened.size(), 2u) << "the movie is opened (and handed on to the second state) and closed";
+    ASSERT_EQ(opened.size(), 2u) << "only the good movie is opened (and handed on to the second state) and "
+                                    "closed";
     EXPECT_EQ(opened[0].values.at(0), "open");
     EXPECT_EQ(opened[0].number(1), MOVIE_FRAMES);
     EXPECT_EQ(opened[1].values.at(0), "closed");
     const std::vector<Event> states = t.all("state");
-    ASSERT_EQ(states.size(), 2u);
-    // The first movie plays its three seconds to the end; the second is
-    // skipped by A, 270 frames after the A that chose the sequence.
-    const int first = states[0].frame, second = states[1].frame, end = opened[1].frame;
+    ASSERT_EQ(states.size(), 3u);
+    // The A that chose the good movie came 60 frames after the one that
+    // chose the damaged one. The first movie plays its three seconds to the
+    // end, HOME in it notwithstanding: the HOME menu never opens while a
+    // movie state is on the stack. The second is skipped by A, 270 frames
+    // after the A that chose the sequence.
+    const int first = states[1].frame, second = states[2].frame, end = opened[1].frame;
+    EXPECT_EQ(first - states[0].frame, 150 - 90);
+    EXPECT_TRUE(t.all("home").empty()) << "HOME at 200 opened the HOME menu over the movie";
     EXPECT_NEAR(second - first, MOVIE_RETRACES, 2);
-    EXPECT_EQ(end - first, 360 - 90);
+    EXPECT_EQ(end - first, 420 - 150);
     EXPECT_LT(end - second, MOVIE_RETRACES) << "the second movie was cut short";
     EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{end});
     checkPictures("devmovie.qvil", folder, pictures);

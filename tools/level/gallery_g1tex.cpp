@@ -17,6 +17,8 @@
 #include "engine/VisualSystem/kVisualSystem_Setup.h"
 #include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "scenegraph/main/NiMain_AlphaProperty.h"
+#include "scenegraph/main/NiMain_ExtraData.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_Palette.h"
@@ -28,6 +30,7 @@
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 #include "scenegraph/main/NiMain_VertexColorProperty.h"
+#include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "tools/level/levelworld.h"
 
@@ -644,6 +647,62 @@ bool writeRibbon(const std::string& folder, std::string& error)
                      error);
 }
 
+// The blend panels: an opaque backing and in front of it a smaller
+// half-transparent pane that its file's own alpha and depth properties
+// blend over the backing without hiding what lies behind; the pane also
+// carries a named extra data record, as exported pieces do. Each shows one
+// colour of its texture in full white light of its own (as the palette
+// panel does), so the colour is the texel's whatever the level's lights.
+constexpr const char* BLEND_BACK_FILE = "BLENDBK.NIF";
+constexpr const char* BLEND_PANE_FILE = "BLEND.NIF";
+
+// A blend quad's file; `more` are the properties it has besides its
+// texturing and material, `extra` the name of its extra data record (none
+// when null).
+bool writeBlendQuad(const std::string& folder, const char* file, const tBlendQuad& quad,
+                    std::initializer_list<NiProperty*> more, const char* extra, std::string& error)
+{
+    const auto level = [](float c) { return static_cast<std::uint8_t>(std::lround(255.0f * c)); };
+    const std::uint8_t r = level(quad.red), g = level(quad.green), b = level(quad.blue);
+    NiTexture* texture = makeTexture(rgbaTexture(4, NiPixelFormat::RGBA32,
+                                                 [&](std::uint32_t, std::uint32_t, std::uint8_t* p)
+                                                 { putRGBA(p, r, g, b); }),
+                                     NiTexture::FormatPrefs::PIX_DEFAULT);
+    NiTriShape* shape = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(quad.width, 0.0f, 0.0f),
+                                 NiPoint3(0.0f, 0.0f, quad.height), 1.0f, 1.0f);
+    NiMaterialProperty* light = material(NiColor(1.0f, 1.0f, 1.0f), 0.0f);
+    light->SetAlpha(quad.alpha);
+    if (shape)
+    {
+        for (NiProperty* property : more)
+            shape->AttachProperty(property);
+        if (extra)
+        {
+            NiPointer<NiExtraData> record = new NiExtraData();
+            record->SetName(extra);
+            shape->AddExtraData(record);
+        }
+    }
+    return savePiece(folder, file, shape,
+                     {texturing(new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                             NiTexturingProperty::FILTER_NEAREST)),
+                      light},
+                     texture != nullptr, error);
+}
+
+bool writeBlendPanels(const std::string& folder, std::string& error)
+{
+    auto* alpha = new NiAlphaProperty();
+    alpha->SetAlphaBlending(true);
+    alpha->SetSrcBlendMode(NiAlphaProperty::ALPHA_SRCALPHA);
+    alpha->SetDestBlendMode(NiAlphaProperty::ALPHA_INVSRCALPHA);
+    auto* depth = new NiZBufferProperty();
+    depth->SetZBufferTest(true);
+    depth->SetZBufferWrite(false);
+    return writeBlendQuad(folder, BLEND_BACK_FILE, BLEND_BACK, {}, nullptr, error) &&
+           writeBlendQuad(folder, BLEND_PANE_FILE, BLEND_PANE, {alpha, depth}, "blend pane", error);
+}
+
 // The baked sphere tree: a root round the level and below it one node a
 // group of pieces, so that the frustum walk passes over whole groups out of
 // view (the south wall behind the start camera, for one). The instances
@@ -717,7 +776,8 @@ bool writeGeometry(const std::string& folder, std::string& error)
             return false;
     return writePalettePanel(folder, error) && writeGlowPanel(folder, error) &&
            writeBumpPanel(folder, error) && writeRibbon(folder, error) && writeFogPanel(folder, error) &&
-           writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error);
+           writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error) &&
+           writeBlendPanels(folder, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -753,6 +813,10 @@ bool buildWorld(kWorld& world, std::string& error)
                  kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), error) &&
            place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), error) &&
+           place(*visuals, BLEND_BACK_FILE, std::hypot(BLEND_BACK.width, BLEND_BACK.height),
+                 kVectorF3(BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z), error) &&
+           place(*visuals, BLEND_PANE_FILE, std::hypot(BLEND_PANE.width, BLEND_PANE.height),
+                 kVectorF3(BLEND_PANE.x, BLEND_PANE.y, BLEND_PANE.z), error) &&
            (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true) &&
            bakeTree(world, error);
 }

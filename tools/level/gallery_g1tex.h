@@ -25,7 +25,8 @@
 // itself, seen through a texture transform that turns and shifts its
 // coordinates. A ribbon of two triangle strips in vertex colours waves
 // across the field, and above the north wall's east half the fog panel
-// (white, lit only by itself) shows the fog's colour. The world's fog is
+// (white, lit only by itself) shows the fog's colour. Above the start a
+// half-transparent pane stands before an opaque backing. The world's fog is
 // on, dark blue, from FOG_VALUE of the camera's range before its far plane
 // onwards. The world is finalized, with a sphere tree of the exhibits'
 // groups that the frustum walk culls.
@@ -98,6 +99,19 @@ constexpr float FOG_RED = 0.2f, FOG_GREEN = 0.3f, FOG_BLUE = 0.6f;
 // wall; its lower west corner and size.
 constexpr float FOG_PANEL_X = 10.0f, FOG_PANEL_Y = 19.0f, FOG_PANEL_Z = 4.4f;
 constexpr float FOG_PANEL_WIDTH = 4.0f, FOG_PANEL_HEIGHT = 2.0f;
+
+// The blend panels above the hero's start: an opaque backing in pure blue
+// and in front of it a smaller red pane of material alpha 1/2, which its
+// file's alpha property blends over what is behind (source alpha, inverse
+// source alpha) and its depth property keeps from writing depth. Each
+// faces south and shows its texture's one colour in full white light of
+// its own; lower west corner, size, texel colour, material alpha.
+struct tBlendQuad
+{
+    float x, y, z, width, height, red, green, blue, alpha;
+};
+constexpr tBlendQuad BLEND_BACK = {-1.0f, 1.0f, 2.6f, 2.0f, 1.2f, 0.0f, 0.0f, 1.0f, 1.0f};
+constexpr tBlendQuad BLEND_PANE = {-0.6f, 0.9f, 2.9f, 1.2f, 0.6f, 1.0f, 0.0f, 0.0f, 0.5f};
 
 bool writeGeometry(const std::string& folder, std::string& error);
 bool buildWorld(kWorld& world, std::string& error);

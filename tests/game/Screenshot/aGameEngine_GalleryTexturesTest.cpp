@@ -14,6 +14,8 @@
 //  - the fog panel's white, fogged by the linear fog between the start the
 //    world's fog value gives and the camera's far plane, at the panel's
 //    depth from the camera.
+//  - the blend panels: the backing's own blue beside the pane, and through
+//    the pane its red at half its alpha over that blue.
 // At the walk's end + opens the pause menu over the gallery (PAUSE_FRAME):
 // its texts are the GUI system's, each one screen texture whose glyph
 // rectangles are screen elements; their strokes are checked where the
@@ -107,20 +109,21 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0x76e74d9d6d03369cull,
+    {VIEW_FRAME, 0xe4725ee943b135d9ull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
      "from near to far, the palette and glow panels either side of Bolt, the environment-mapped panel "
      "far left in amber and blue bands crossed by its dark map's darker bars, the transform panel far "
      "right with its blocks turned (black, orange, grey, yellow along the top), the ribbon and the fog "
-     "panel over the north wall"},
-    {1241, 0x6fe2312a7ab6b5d2ull,
+     "panel over the north wall, the blue backing above Bolt with the purple of the half-transparent red "
+     "pane in its middle"},
+    {1241, 0x2da9da70efba5e1aull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom, the environment-mapped panel's bands bottom left, the transform panel cut by the "
-     "right edge"},
-    {PAUSE_FRAME, 0xb48314a95d10ba92ull,
+     "right edge, the blue backing and its purple pane straight ahead"},
+    {PAUSE_FRAME, 0xbc6496fd619eb161ull,
      "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
-     "left of Resume"},
+     "left of Resume, the backing and its pane dimmed behind Resume"},
     {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
@@ -323,6 +326,34 @@ TEST(GalleryTextures, TheFogPanelShowsWhiteFoggedByItsDepth)
     // The depth varies by a few centimetres over the square, and the
     // hardware's fog factor and colour are 8-bit values.
     EXPECT_EQ(checkSquare(p, s, 2, expected, 3.0), "") << "fog factor " << f << " at depth " << s.depth;
+}
+
+// The blend panels above the start: the backing beside the pane shows its
+// own blue; through the pane, the pane's red at its material alpha over
+// the blue, a(red) + (1 - a)(blue), with a the 8-bit alpha the hardware
+// keeps of one half (127 or 128). Neither stands in the fog. Middle 5 x 5
+// pixels of each.
+TEST(GalleryTextures, TheBlendPaneShowsItsRedHalfOverTheBlueBacking)
+{
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
+    using namespace galleryg1tex;
+    const tBlendQuad& back = BLEND_BACK;
+    const tBlendQuad& pane = BLEND_PANE;
+    const double fogStart = FAR_PLANE - FOG_VALUE * (FAR_PLANE - NEAR_PLANE);
+    // The backing's strip west of the pane.
+    const ScreenPoint side = project({0.5 * (back.x + pane.x), back.y, pane.z + 0.5 * pane.height});
+    ASSERT_LT(side.depth, fogStart);
+    const double blue[3] = {255.0 * back.red, 255.0 * back.green, 255.0 * back.blue};
+    EXPECT_EQ(checkSquare(p, side, 2, blue, 1.0), "") << "the backing beside the pane";
+    const ScreenPoint through = project({pane.x + 0.5 * pane.width, pane.y, pane.z + 0.5 * pane.height});
+    ASSERT_LT(through.depth, fogStart);
+    const double a = pane.alpha;
+    double mixed[3];
+    const double front[3] = {pane.red, pane.green, pane.blue};
+    for (int k = 0; k < 3; ++k)
+        mixed[k] = 255.0 * (a * front[k] + (1.0 - a) * blue[k] / 255.0);
+    EXPECT_EQ(checkSquare(p, through, 2, mixed, 1.5), "") << "through the pane";
 }
 
 // The pause menu's texts, laid out for a 640 x 480 screen of 4:3 (which

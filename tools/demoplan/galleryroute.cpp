@@ -218,12 +218,6 @@ void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
         if (!element)
             continue;
         const bool prop = tessan_is_kind_of<kPropInstance>(animated);
-        bool fromWorld = !prop && element->getTemplate().getPath().isEmpty();
-        if (prop)
-            for (const auto& entry : component->getPropMap())
-                fromWorld = fromWorld || entry.data() == element;
-        if (!fromWorld)
-            continue;
         const kVectorF3 p = animated->getTransform().getTranslate();
         const std::string path =
             element->getTemplate().getPath().isEmpty() ? "-" : element->getTemplate().getPath().asString('/').c_str();

@@ -86,11 +86,11 @@ public:
     void see(aPlayWorkingData* data, int frame, std::FILE* out);
 
 private:
-    // The animated things the level's world file holds beside the records'
-    // objects: the props of the world's animation component and the actors
-    // whose template the file carries inline. Each is traced when what it
-    // plays or whether it is active changes, a prop also once a second
-    // with the world's animation clock and its clip's place and length.
+    // The world's animated instances, those its file holds and those the
+    // records' objects made: each is traced (its template's path, "-" for
+    // one carried inline) when what it plays or whether it is active
+    // changes, a prop also once a second, with the world's animation clock
+    // and its clip's place and length.
     void seeWorld(aPlayWorkingData& data, int frame, std::FILE* out);
 
     const aPlayWorkingData* m_data = nullptr;

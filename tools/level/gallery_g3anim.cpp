@@ -37,7 +37,7 @@ kTransform standing(const tStand& at)
     return kTransform(kVectorF3(at.x, at.y, at.z), 1.0f, kQuatF4());
 }
 
-// The lantern and the statue, in the world's animation component (which
+// The lantern, the statue and the grunt, in the world's animation component (which
 // only this level's world has, so the other levels' files stay as they
 // were).
 bool addAnimated(kWorld& world, std::string& error)
@@ -70,10 +70,11 @@ bool addAnimated(kWorld& world, std::string& error)
         data->addAnimation(kToken(clip.name), kTokenPath(clip.file));
     data->addTextureRestoration(kToken(STATUE_RESTORATION[0]), kToken(STATUE_RESTORATION[1]));
     kActorElement* statue = component->loadActorElement(statueTemplate);
-    if (!lantern || !statue || !lantern->createInstance(standing(LANTERN)) ||
-        !statue->createInstance(standing(STATUE)))
+    kActorElement* grunt = component->loadActorElement(kTokenPath(GRUNT_TEMPLATE));
+    if (!lantern || !statue || !grunt || !lantern->createInstance(standing(LANTERN)) ||
+        !statue->createInstance(standing(STATUE)) || !grunt->createInstance(standing(GRUNT)))
     {
-        error = "the lantern or the statue cannot be made";
+        error = "the lantern, the statue or the grunt cannot be made";
         return false;
     }
     return true;

@@ -16,8 +16,10 @@
 // clock on its own; and a statue, a dancer whose template the world file
 // carries inline (its model, mesh and clips named in the archive, no
 // template file) with a texture restoration entry, standing in its rest
-// pose since nothing asks it to play. Both stand to the side of the start
-// camera's view, clear of the dancers' columns.
+// pose since nothing asks it to play; and a grunt (OBJECTS/GRUNT.XML), an
+// actor the world's component shares by its template's path, as the game's
+// own loads of that path would, standing still too. They stand to the side
+// of the start camera's view, clear of the dancers' columns.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -39,10 +41,13 @@ struct tStand
     float x, y, z;
 };
 constexpr tStand DANCERS[] = {{-2.5f, 6.0f, 0.5f}, {0.0f, 7.0f, 0.5f}, {2.5f, 6.0f, 0.5f}};
-// The world's own prop and statue, and the prop's template and default clip.
+// The world's own prop, statue and grunt, and the prop's template and
+// default clip and the grunt's template.
 constexpr tStand LANTERN = {4.5f, 3.0f, 0.0f};
 constexpr tStand STATUE = {-5.0f, 3.0f, 0.5f};
+constexpr tStand GRUNT = {-8.0f, 5.0f, 0.0f};
 constexpr const char* LANTERN_TEMPLATE = "OBJECTS/LANTERN.XML";
+constexpr const char* GRUNT_TEMPLATE = "OBJECTS/GRUNT.XML";
 constexpr const char* LANTERN_CLIP = "Default";
 // The statue's inline template: the dancer's files, its radius and the one
 // texture it may be restored to.

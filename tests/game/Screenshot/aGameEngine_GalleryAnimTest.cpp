@@ -14,9 +14,10 @@
 //   the bow alone whenever the sway's tag comes, and the two blended again
 //   once the bow has ended, at the times the clips' lengths and the tag's
 //   place give;
-// - the world file's own lantern and statue, active from the level's first
-//   frame where the world puts them: the lantern's default clip looping on
-//   the world's animation clock, the statue playing nothing;
+// - the world file's own lantern, statue and grunt, active from the
+//   level's first frame where the world puts them: the lantern's default
+//   clip looping on the world's animation clock, the two actors playing
+//   nothing;
 // - golden pictures of the gallery (looked at) and the state at exit, the
 //   same in the game's own replay;
 // - the dancers' hats and cards against colours worked out from the data
@@ -67,22 +68,25 @@ struct GalleryGolden
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1000, 0x86141c3427735e97ull,
+    {1000, 0xc622e3d48f24a10dull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
      "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
      "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
      "striped card above its head turned toward the camera, its stripes tilted; nearer on the left "
-     "the statue, an opaque orange dancer standing still with its arms down, and on the right the "
-     "lantern's small yellow star on the far side of its circle",
+     "the statue, an opaque orange dancer standing still with its arms down, left of it the dark green "
+     "grunt standing still, and on the right the lantern's small yellow star on the far side of its "
+     "circle",
      10},
-    {1068, 0x2be0f11f29eb9168ull,
+    {1068, 0xdc989da3a1e8554aull,
      "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
      "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright; "
-     "the statue unchanged, the star lower and further right, on the near side of its circle",
+     "the statue and the grunt unchanged, the star lower and further right, on the near side of its "
+     "circle",
      60},
-    {1125, 0x847676ca80b94da9ull,
+    {1125, 0xde900576ab322fa3ull,
      "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
-     "large, the cards' stripes tilted; the statue unchanged, the star at the right of its circle, "
+     "large, the cards' stripes tilted; the statue and the grunt unchanged, the star at the right of "
+     "its circle, "
      "under the right platform's front edge",
      60},
 };
@@ -304,7 +308,7 @@ TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemDancingAndBowAtTheir
     }
 }
 
-TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAndTheStatueStandsStill)
+TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAndItsActorsStandStill)
 {
     const Trace& t = *s_trace;
     const std::vector<Event> level = t.all("level");
@@ -312,16 +316,18 @@ TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAn
     // The lantern's default clip, OBJECTS/ORBIT.TAF, takes the star round
     // its circle in 4 s (tools/anim/objectanims).
     constexpr double ORBIT_SECONDS = 4.0;
-    std::vector<Event> lantern, statue;
+    std::vector<Event> lantern, statue, grunt;
     for (const Event& e : t.all("worldanim"))
     {
         ASSERT_EQ(e.values.size(), 10u);
         if (e.values.at(0) == "prop" && e.values.at(1) == galleryg3anim::LANTERN_TEMPLATE)
             lantern.push_back(e);
-        else if (e.values.at(0) == "actor")
+        else if (e.values.at(0) == "actor" && e.values.at(1) == "-")
             statue.push_back(e);
+        else if (e.values.at(0) == "actor" && e.values.at(1) == galleryg3anim::GRUNT_TEMPLATE)
+            grunt.push_back(e);
     }
-    // Both come with the world and are active, where it put them, from the
+    // Each comes with the world and is active, where it put it, from the
     // level's first frame.
     const struct
     {
@@ -330,7 +336,8 @@ TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAn
         galleryg3anim::tStand at;
         const char* clip;
     } things[] = {{"lantern", lantern, galleryg3anim::LANTERN, galleryg3anim::LANTERN_CLIP},
-                  {"statue", statue, galleryg3anim::STATUE, "-"}};
+                  {"statue", statue, galleryg3anim::STATUE, "-"},
+                  {"grunt", grunt, galleryg3anim::GRUNT, "-"}};
     for (const auto& thing : things)
     {
         SCOPED_TRACE(thing.name);
@@ -345,8 +352,10 @@ TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAn
             EXPECT_EQ(e.values.at(6), "1");
         }
     }
-    // Nothing asks the statue to play: it is seen once and never changes.
+    // Nothing asks the statue or the grunt to play: each is seen once and
+    // never changes.
     EXPECT_EQ(statue.size(), 1u);
+    EXPECT_EQ(grunt.size(), 1u);
     // The lantern's clip loops from the world's clock 0 (the lantern is
     // active from the world's first tick): its place in the clip is the
     // clock's phase, once a second to the session's end, which sees it

@@ -7,8 +7,8 @@
 #include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
-#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
@@ -206,7 +206,8 @@ void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
 {
     kWorld* world = data.m_level.getWorld();
     kAnimationSystem* system = kAnimationSystem::get();
-    const auto* component = world && system ? world->getWorldComponentAs<kAnimationComponent>(*system) : nullptr;
+    const auto* component =
+        world && system ? world->getWorldComponentAs<kAnimationComponent>(*system) : nullptr;
     if (!component)
         return;
     ktArray<kInstance*> instances;
@@ -219,11 +220,13 @@ void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
             continue;
         const bool prop = tessan_is_kind_of<kPropInstance>(animated);
         const kVectorF3 p = animated->getTransform().getTranslate();
-        const std::string path =
-            element->getTemplate().getPath().isEmpty() ? "-" : element->getTemplate().getPath().asString('/').c_str();
+        const std::string path = element->getTemplate().getPath().isEmpty()
+                                     ? "-"
+                                     : element->getTemplate().getPath().asString('/').c_str();
         char shown[256];
-        std::snprintf(shown, sizeof shown, "%s %s %.4f %.4f %.4f %s %d", prop ? "prop" : "actor", path.c_str(), p.x,
-                      p.y, p.z, nameOf(animated->m_animationState).c_str(), animated->isActive() ? 1 : 0);
+        std::snprintf(shown, sizeof shown, "%s %s %.4f %.4f %.4f %s %d", prop ? "prop" : "actor",
+                      path.c_str(), p.x, p.y, p.z, nameOf(animated->m_animationState).c_str(),
+                      animated->isActive() ? 1 : 0);
         std::string& seen = m_world[animated];
         const bool changed = seen != shown;
         if (!changed && !(prop && frame % 60 == 0))

@@ -10,10 +10,10 @@
 // Bezier curve), then dance again. The hero's start, the cameras and the
 // act's end zone are the demo level's.
 //
-// The world itself (not the level's records) holds two animated things,
+// The world itself (not the level's records) holds three animated things,
 // which load with it: a lantern (OBJECTS/LANTERN.XML), a prop whose
 // default clip, the star going round its circle, plays from the world's
-// clock on its own; and a statue, a dancer whose template the world file
+// clock on its own; a statue, a dancer whose template the world file
 // carries inline (its model, mesh and clips named in the archive, no
 // template file) with a texture restoration entry, standing in its rest
 // pose since nothing asks it to play; and a grunt (OBJECTS/GRUNT.XML), an

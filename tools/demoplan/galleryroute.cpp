@@ -4,8 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
@@ -169,15 +172,18 @@ void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)
     {
         m_data = data;
         m_playing.clear();
+        m_world.clear();
     }
     if (!data)
         return;
+    bool dancing = false;
     for (const char* name : DANCERS)
     {
         auto* dancer = tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken(name)));
         const kActorInstance* actor = dancer ? dancer->getVisuals().getActor() : nullptr;
         if (!actor)
             continue;
+        dancing = true;
         // The second layer plays only in a cross-fade (blend mode 1); a fade
         // from the pose keeps the layer's last name but plays nothing on it.
         const std::string main = nameOf(actor->m_animationState),
@@ -191,6 +197,43 @@ void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)
         seen = clips;
         const kVectorF3 p = dancer->getPosition();
         std::fprintf(out, "%d dancer %s %.4f %.4f %.4f %s\n", frame, name, p.x, p.y, p.z, clips);
+    }
+    if (dancing)
+        seeWorld(*data, frame, out);
+}
+
+void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
+{
+    kWorld* world = data.m_level.getWorld();
+    kAnimationSystem* system = kAnimationSystem::get();
+    const auto* component =
+        world && system ? world->getWorldComponentAs<kAnimationComponent>(*system) : nullptr;
+    if (!component)
+        return;
+    ktArray<kInstance*> instances;
+    world->getInstances(instances);
+    for (kInstance* instance : instances)
+    {
+        auto* animated = tessan_cast<kAnimationInstance>(instance);
+        const kAnimationElement* element = animated ? animated->getAnimationElement() : nullptr;
+        if (!element)
+            continue;
+        const bool prop = tessan_is_kind_of<kPropInstance>(animated);
+        const kVectorF3 p = animated->getTransform().getTranslate();
+        const std::string path = element->getTemplate().getPath().isEmpty()
+                                     ? "-"
+                                     : element->getTemplate().getPath().asString('/').c_str();
+        char shown[256];
+        std::snprintf(shown, sizeof shown, "%s %s %.4f %.4f %.4f %s %d", prop ? "prop" : "actor",
+                      path.c_str(), p.x, p.y, p.z, nameOf(animated->m_animationState).c_str(),
+                      animated->isActive() ? 1 : 0);
+        std::string& seen = m_world[animated];
+        const bool changed = seen != shown;
+        if (!changed && !(prop && frame % 60 == 0))
+            continue;
+        seen = shown;
+        std::fprintf(out, "%d worldanim %s %.4f %.4f %.4f\n", frame, shown, component->m_clock,
+                     animated->m_animationState->getPosition(), animated->m_animationState->getDuration());
     }
 }
 } // namespace demogallery

@@ -86,7 +86,15 @@ public:
     void see(aPlayWorkingData* data, int frame, std::FILE* out);
 
 private:
+    // The world's animated instances, those its file holds and those the
+    // records' objects made: each is traced (its template's path, "-" for
+    // one carried inline) when what it plays or whether it is active
+    // changes, a prop also once a second, with the world's animation clock
+    // and its clip's place and length.
+    void seeWorld(aPlayWorkingData& data, int frame, std::FILE* out);
+
     const aPlayWorkingData* m_data = nullptr;
     std::map<std::string, std::string> m_playing; // dancer name to its clips
+    std::map<const void*, std::string> m_world;   // world instance to what it showed
 };
 } // namespace demogallery

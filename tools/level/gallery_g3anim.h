@@ -10,6 +10,17 @@
 // Bezier curve), then dance again. The hero's start, the cameras and the
 // act's end zone are the demo level's.
 //
+// The world itself (not the level's records) holds three animated things,
+// which load with it: a lantern (OBJECTS/LANTERN.XML), a prop whose
+// default clip, the star going round its circle, plays from the world's
+// clock on its own; a statue, a dancer whose template the world file
+// carries inline (its model, mesh and clips named in the archive, no
+// template file) with a texture restoration entry, standing in its rest
+// pose since nothing asks it to play; and a grunt (OBJECTS/GRUNT.XML), an
+// actor the world's component shares by its template's path, as the game's
+// own loads of that path would, standing still too. They stand to the side
+// of the start camera's view, clear of the dancers' columns.
+//
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
 // [ ] manual clips (driven by their owner's time) and a cross-fade on the second layer
@@ -30,6 +41,26 @@ struct tStand
     float x, y, z;
 };
 constexpr tStand DANCERS[] = {{-2.5f, 6.0f, 0.5f}, {0.0f, 7.0f, 0.5f}, {2.5f, 6.0f, 0.5f}};
+// The world's own prop, statue and grunt, and the prop's template and
+// default clip and the grunt's template.
+constexpr tStand LANTERN = {4.5f, 3.0f, 0.0f};
+constexpr tStand STATUE = {-5.0f, 3.0f, 0.5f};
+constexpr tStand GRUNT = {-8.0f, 5.0f, 0.0f};
+constexpr const char* LANTERN_TEMPLATE = "OBJECTS/LANTERN.XML";
+constexpr const char* GRUNT_TEMPLATE = "OBJECTS/GRUNT.XML";
+constexpr const char* LANTERN_CLIP = "Default";
+// The statue's inline template: the dancer's files, its radius and the one
+// texture it may be restored to.
+constexpr const char* STATUE_MODEL = "ACTORS/DANCER.TMF";
+constexpr const char* STATUE_MESH = "ACTORS/DANCER.NIF";
+constexpr float STATUE_RADIUS = 2.0f;
+struct tClip
+{
+    const char* name;
+    const char* file;
+};
+constexpr tClip STATUE_CLIPS[] = {{"sway", "ACTORS/DSWAY.TAF"}, {"wave", "ACTORS/DWAVE.TAF"}};
+constexpr const char* STATUE_RESTORATION[2] = {"card", "card"};
 
 bool writeGeometry(const std::string& folder, std::string& error);
 bool buildWorld(kWorld& world, std::string& error);

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/LightSystem/kLightSystem.h"
@@ -155,17 +156,21 @@ int main(int argc, char** argv)
     bool ok = kWorldSystem::create("kWorldSystem", heap) &&
               kCollisionSystem::create(kString("kCollisionSystem"), heap) &&
               kLightSystem::create(kString("kLightSystem"), heap) &&
-              kVisualSystem::create(kString("kVisualSystem"), heap);
+              kVisualSystem::create(kString("kVisualSystem"), heap) &&
+              kAnimationSystem::create(kString("kAnimationSystem"), heap);
     if (ok)
     {
         kWorldSystem& worlds = *kWorldSystem::get();
         worlds.registerWorldableSystem(*kCollisionSystem::get());
         worlds.registerWorldableSystem(*kLightSystem::get());
         worlds.registerWorldableSystem(*kVisualSystem::get());
+        // Not a worldable system of every level: a level that wants animated
+        // things in its world file gives its world the component itself.
         ok = writeGeometry(*content, argv[1]) && writeLevel(*content, argv[1], heap) &&
              (argc < 3 || writeSky(argv[2]));
         worlds.releaseAllWorlds();
     }
+    kAnimationSystem::destroy();
     kVisualSystem::destroy();
     kLightSystem::destroy();
     kCollisionSystem::destroy();

@@ -14,6 +14,10 @@
 //   the bow alone whenever the sway's tag comes, and the two blended again
 //   once the bow has ended, at the times the clips' lengths and the tag's
 //   place give;
+// - the world file's own lantern, statue and grunt, active from the
+//   level's first frame where the world puts them: the lantern's default
+//   clip looping on the world's animation clock, the two actors playing
+//   nothing;
 // - golden pictures of the gallery (looked at) and the state at exit, the
 //   same in the game's own replay;
 // - the dancers' hats and cards against colours worked out from the data
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,19 +68,26 @@ struct GalleryGolden
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1000, 0xa7c7369251a18601ull,
+    {1000, 0xc622e3d48f24a10dull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
      "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
      "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
-     "striped card above its head turned toward the camera, its stripes tilted",
+     "striped card above its head turned toward the camera, its stripes tilted; nearer on the left "
+     "the statue, an opaque orange dancer standing still with its arms down, left of it the dark green "
+     "grunt standing still, and on the right the lantern's small yellow star on the far side of its "
+     "circle",
      10},
-    {1068, 0x931410adbce9ea27ull,
+    {1068, 0xdc989da3a1e8554aull,
      "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
-     "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright",
+     "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright; "
+     "the statue and the grunt unchanged, the star lower and further right, on the near side of its "
+     "circle",
      60},
-    {1125, 0x33dbec5f629b1793ull,
+    {1125, 0xde900576ab322fa3ull,
      "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
-     "large, the cards' stripes tilted",
+     "large, the cards' stripes tilted; the statue and the grunt unchanged, the star at the right of "
+     "its circle, "
+     "under the right platform's front edge",
      60},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xc2f8874bf7aa6a07ull;
@@ -294,6 +306,73 @@ TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemDancingAndBowAtTheir
                             slack);
         }
     }
+}
+
+TEST_F(GallerySession, TheWorldFilesLanternPlaysItsDefaultClipOnTheWorldsClockAndItsActorsStandStill)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    // The lantern's default clip, OBJECTS/ORBIT.TAF, takes the star round
+    // its circle in 4 s (tools/anim/objectanims).
+    constexpr double ORBIT_SECONDS = 4.0;
+    std::vector<Event> lantern, statue, grunt;
+    for (const Event& e : t.all("worldanim"))
+    {
+        ASSERT_EQ(e.values.size(), 10u);
+        if (e.values.at(0) == "prop" && e.values.at(1) == galleryg3anim::LANTERN_TEMPLATE)
+            lantern.push_back(e);
+        else if (e.values.at(0) == "actor" && e.values.at(1) == "-")
+            statue.push_back(e);
+        else if (e.values.at(0) == "actor" && e.values.at(1) == galleryg3anim::GRUNT_TEMPLATE)
+            grunt.push_back(e);
+    }
+    // Each comes with the world and is active, where it put it, from the
+    // level's first frame.
+    const struct
+    {
+        const char* name;
+        const std::vector<Event>& seen;
+        galleryg3anim::tStand at;
+        const char* clip;
+    } things[] = {{"lantern", lantern, galleryg3anim::LANTERN, galleryg3anim::LANTERN_CLIP},
+                  {"statue", statue, galleryg3anim::STATUE, "-"},
+                  {"grunt", grunt, galleryg3anim::GRUNT, "-"}};
+    for (const auto& thing : things)
+    {
+        SCOPED_TRACE(thing.name);
+        ASSERT_FALSE(thing.seen.empty());
+        EXPECT_EQ(thing.seen[0].frame, level[0].frame);
+        for (const Event& e : thing.seen)
+        {
+            EXPECT_FLOAT_EQ(e.number(2), thing.at.x);
+            EXPECT_FLOAT_EQ(e.number(3), thing.at.y);
+            EXPECT_FLOAT_EQ(e.number(4), thing.at.z);
+            EXPECT_EQ(e.values.at(5), thing.clip);
+            EXPECT_EQ(e.values.at(6), "1");
+        }
+    }
+    // Nothing asks the statue or the grunt to play: each is seen once and
+    // never changes.
+    EXPECT_EQ(statue.size(), 1u);
+    EXPECT_EQ(grunt.size(), 1u);
+    // The lantern's clip loops from the world's clock 0 (the lantern is
+    // active from the world's first tick): its place in the clip is the
+    // clock's phase, once a second to the session's end, which sees it
+    // wrap round rather than stop at the clip's end.
+    ASSERT_GE(lantern.size(), 4u);
+    bool wrapped = false;
+    for (const Event& e : lantern)
+    {
+        SCOPED_TRACE("frame " + std::to_string(e.frame));
+        const double clock = e.number(7), place = e.number(8);
+        EXPECT_FLOAT_EQ(e.number(9), ORBIT_SECONDS);
+        // Round the circle: a place just past the loop's end is its start.
+        const double off = std::fabs(place - std::fmod(clock, ORBIT_SECONDS));
+        EXPECT_LT(std::min(off, ORBIT_SECONDS - off), 1e-3);
+        wrapped = wrapped || clock >= ORBIT_SECONDS;
+    }
+    EXPECT_TRUE(wrapped);
 }
 
 TEST_F(GallerySession, ShowsItsGoldenPicturesAndEndsInItsGoldenState)

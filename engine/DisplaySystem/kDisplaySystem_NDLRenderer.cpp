@@ -97,11 +97,17 @@ kNDLRenderer::kNDLRenderer(kABCHeap*)
     m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
     m_answers.bloomCaptureList = m_platformRenderer->getBloomCapturePropertyList() != nullptr;
     makeFullscreenQuad();
-    // Seven taps of the blur and two spare maps.
+    // Seven taps of the blur and two spare maps. Each tap clamps, so that
+    // a tap beyond the image's edge repeats the border instead of fetching
+    // the far side's pixels.
     m_blurTexturing = new NiTexturingProperty();
-    for (unsigned int i = 0; i < 9; ++i)
+    for (unsigned int i = 9; i-- > 0;)
     {
         auto* map = new NiTexturingProperty::ShaderMap();
+        map->SetTextureIndex(i);
+        map->SetClampMode(NiTexturingProperty::CLAMP_S_CLAMP_T);
+        map->SetFilterMode(NiTexturingProperty::FILTER_BILERP);
+        map->m_uiID = 0;
         map->SetTextureTransform(new NiTextureTransform());
         m_blurTexturing->SetShaderMap(i, map);
     }
@@ -142,6 +148,9 @@ void kNDLRenderer::makeFullscreenQuad()
     m_fullscreenQuad->UpdateEffects();
     m_fullscreenQuad->UpdateProperties();
     m_fullscreenQuad->SetDefaultMaterialNeedsUpdateFlag(false);
+    // Offered for baking like any shape; screen-elements data is not marked
+    // static, so the quad stays drawn from its arrays.
+    m_platformRenderer->PrecacheGeometry(m_fullscreenQuad, 0, 0, 0);
 }
 
 kNDLRenderer::~kNDLRenderer()

@@ -208,6 +208,10 @@ TEST_F(BloomTest, CapturedViewDrawsTheGlowAgainAndBlursItIntoTheBloomedImage)
         EXPECT_EQ(map->GetTexture(), p.getSmallerTexture(1));
         EXPECT_FLOAT_EQ(map->GetTextureTransform()->GetTranslate().x, 0.0f);
         EXPECT_FLOAT_EQ(map->GetTextureTransform()->GetTranslate().y, offsets[i] / 60.0f);
+        // A tap past the image's edge repeats the border; wrapping would
+        // bleed the opposite edge's glow in.
+        EXPECT_EQ(map->GetClampMode(), NiTexturingProperty::CLAMP_S_CLAMP_T);
+        EXPECT_EQ(map->GetTextureIndex(), i);
     }
 
     // The geometry has its own properties, lights and no capture map back.

@@ -8,6 +8,8 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "scenegraph/main/NiMain_DitherProperty.h"
+#include "scenegraph/main/NiMain_ShadeProperty.h"
+#include "scenegraph/main/NiMain_WireframeProperty.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -80,7 +82,14 @@ TEST_F(PoolTest, EqualStatesAreOneObjectCountedPerImport)
     NiMaterialPropertyPtr m2 = Material(0.5f, 10.0f, 1.0f);
     NiFogPropertyPtr ownFog = new NiFogProperty();
     NiDitherPropertyPtr ownDither = new NiDitherProperty();
-    NiPropertyStatePtr s1 = StateWith({a1, m1, ownFog, ownDither});
+    ownDither->SetDither(true);
+    // A file's wireframe and flat shading do not survive pooling either:
+    // states that differ only there are one pooled state.
+    NiWireframePropertyPtr ownWireframe = new NiWireframeProperty();
+    ownWireframe->SetWireframe(true);
+    NiShadePropertyPtr ownShade = new NiShadeProperty();
+    ownShade->SetShade(false);
+    NiPropertyStatePtr s1 = StateWith({a1, m1, ownFog, ownDither, ownWireframe, ownShade});
     NiPropertyStatePtr s2 = StateWith({a2, m2});
 
     NiPropertyStatePtr p1 = pool.importState(s1);
@@ -93,6 +102,8 @@ TEST_F(PoolTest, EqualStatesAreOneObjectCountedPerImport)
     EXPECT_EQ(p1->GetProperty(NiProperty::MATERIAL), m1);
     EXPECT_EQ(p1->GetProperty(NiProperty::FOG), pool.getFog()) << "a state's own fog is replaced";
     EXPECT_EQ(p1->GetProperty(NiProperty::DITHER), NiDitherProperty::ms_spDefault);
+    EXPECT_EQ(p1->GetProperty(NiProperty::WIREFRAME), NiWireframeProperty::ms_spDefault);
+    EXPECT_EQ(p1->GetProperty(NiProperty::SHADE), NiShadeProperty::ms_spDefault);
     EXPECT_EQ(pool.getUses(p1), 2);
     for (int type : {NiProperty::ALPHA, NiProperty::MATERIAL, NiProperty::SPECULAR, NiProperty::STENCIL,
                      NiProperty::TEXTURING, NiProperty::VERTEX_COLOR, NiProperty::ZBUFFER})

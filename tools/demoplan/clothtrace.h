@@ -2,10 +2,11 @@
 // demoplan's trace of a level's cloths (aCloth objects): whenever what a
 // cloth's geometry instance holds changes, it prints
 //
-//   FRAME cloth NAME active|inactive GEOMETRIES VERTICES lit|unlit caster|no-caster
+//   FRAME cloth NAME active|inactive GEOMETRIES VERTICES lit|unlit caster|no-caster lights LIGHTS
 //
 // GEOMETRIES being the renderer geometries the instance holds (1 when it is
-// drawn) and VERTICES those of the geometry data it draws (0 with none). A
+// drawn), VERTICES those of the geometry data it draws (0 with none) and
+// LIGHTS the renderer lights that reach it. A
 // level without physics has no cloths, and prints nothing.
 #include <cstdio>
 #include <string>
@@ -37,12 +38,13 @@ public:
         }
         kABCGeometryData* geometry = instance->getGeometryData();
         const std::uint32_t mask = instance->getPropertyMask();
-        char line[160];
-        std::snprintf(line, sizeof line, "%s %s %u %u %s %s", m_name, instance->isActive() ? "active" : "inactive",
+        char line[192];
+        std::snprintf(line, sizeof line, "%s %s %u %u %s %s lights %d", m_name, instance->isActive() ? "active" : "inactive",
                       static_cast<unsigned>(instance->getGeometryCount()),
                       geometry ? static_cast<unsigned>(geometry->getVertices().getCount()) : 0u,
                       (mask & kInstance::PROPERTY_LIT) ? "lit" : "unlit",
-                      (mask & kInstance::PROPERTY_SHADOW_CASTER) ? "caster" : "no-caster");
+                      (mask & kInstance::PROPERTY_SHADOW_CASTER) ? "caster" : "no-caster",
+                      static_cast<int>(instance->getLights().getCount()));
         if (m_seen == line)
             return;
         m_seen = line;

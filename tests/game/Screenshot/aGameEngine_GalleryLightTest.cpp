@@ -228,7 +228,10 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
 // and turns only its shadow casting off. From the level's first frame to
 // the session's end the instance is active with the one renderer geometry,
 // made from geometry data of its own holding the sheet's vertices, lit by
-// the lights that reach it.
+// the lights that reach it: in the south-west corner, the fill alone (the
+// sun's, the tracked lights', the lantern's and the totem's reach all end
+// metres short of the sheet's sphere, CLOTH_X, CLOTH_Y and the larger of
+// its width and height).
 TEST(GalleryLightSession, TheClothsProceduralGeometryIsBuiltAndKept)
 {
     using namespace gallerylight;
@@ -237,7 +240,7 @@ TEST(GalleryLightSession, TheClothsProceduralGeometryIsBuiltAndKept)
     ASSERT_EQ(cloth.size(), 1u) << ::testing::PrintToString(t.texts("cloth"));
     EXPECT_LE(cloth[0].frame, LEVEL_FRAME);
     const std::string expected = std::string(CLOTH_NAME) + " active 1 " +
-                                 std::to_string(CLOTH_ROWS * CLOTH_COLUMNS) + " lit no-caster";
+                                 std::to_string(CLOTH_ROWS * CLOTH_COLUMNS) + " lit no-caster lights 1";
     EXPECT_EQ(t.texts("cloth")[0], expected);
 }
 

@@ -30,7 +30,8 @@
 //  - The banner, north of the check pad, facing north and drawn from both
 //    sides (BANNER_* below).
 //  - The cloth, a sheet the game builds as procedural geometry (CLOTH_*
-//    below), in the south-west corner where only the fill reaches.
+//    below), on the floor before the north wall, in sight of the start,
+//    where only the fill reaches.
 //
 // Shadow maps are not shown: the console renderer draws projected shadows
 // only, which the gnomon shows. Nor are wireframe, dithered or flat-shaded
@@ -105,7 +106,7 @@ constexpr float BANNER_HALF_WIDTH = 1.0f, BANNER_HALF_HEIGHT = 0.75f, BANNER_BOT
 // origin: it covers no pixel, while its geometry is made, lit and drawn
 // each frame as a moving sheet's would be.
 constexpr const char* CLOTH_NAME = "Cloth";
-constexpr float CLOTH_X = -16.0f, CLOTH_Y = -16.0f;
+constexpr float CLOTH_X = -2.0f, CLOTH_Y = 18.0f;
 constexpr int CLOTH_ROWS = 4, CLOTH_COLUMNS = 6;
 
 // Writes the geometry files into folder (which must exist).

@@ -90,7 +90,7 @@ const Picture PICTURES[] = {
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner (the level's
 // objects, the cloth among them, enter it).
-constexpr std::uint64_t STATE_AT_EXIT = 0xf6ab91a7d742c038ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x9114965cdf3f03d4ull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot
@@ -228,10 +228,12 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
 // and turns only its shadow casting off. From the level's first frame to
 // the session's end the instance is active with the one renderer geometry,
 // made from geometry data of its own holding the sheet's vertices, lit by
-// the lights that reach it: in the south-west corner, the fill alone (the
-// sun's, the tracked lights', the lantern's and the totem's reach all end
-// metres short of the sheet's sphere, CLOTH_X, CLOTH_Y and the larger of
-// its width and height).
+// the lights that reach it: before the north wall, the fill alone (the
+// reach of the pad's lamp, the spots, the totem's ring, the tracked lights,
+// the lantern and the sun all end metres short of the sheet's sphere round
+// CLOTH_X, CLOTH_Y, of the larger of its width and height). Its vertices
+// all at one point, it covers no pixel: the pictures of the start show the
+// floor there as before it came.
 TEST(GalleryLightSession, TheClothsProceduralGeometryIsBuiltAndKept)
 {
     using namespace gallerylight;

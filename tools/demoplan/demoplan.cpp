@@ -77,7 +77,8 @@
 // grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
-// (savescreens.h), the level's controller and quit prompts (padplan.h), the
+// (savescreens.h), the level's controller and quit prompts (padplan.h), a
+// level's cloth's geometry (clothtrace.h), the
 // program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
@@ -120,6 +121,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
@@ -229,6 +231,7 @@ public:
         }
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
+        m_cloth.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -321,6 +324,7 @@ private:
     demopads::tPromptTracer m_prompts;
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
+    democloth::tClothTracer m_cloth{"Cloth"};
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

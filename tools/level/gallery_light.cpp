@@ -361,6 +361,8 @@ const levelrecords::tPlaced OBJECTS[] = {
     {"Lantern", "LANTERN", {LANTERN_X, LANTERN_Y, 0.0f}, {}},
     // Its model is PROJECTOR_FILE (data/main/OBJECTS/PROJECT.XML).
     {"Projector", "PROJECTOR", {PROJECTOR_X, PROJECTOR_Y, 0.0f}, {}},
+    // Procedural geometry the game makes (CLOTH_* in the header).
+    {CLOTH_NAME, "CLOTH", {CLOTH_X, CLOTH_Y, 0.0f}, {}},
 };
 } // namespace
 

@@ -29,6 +29,9 @@
 //    (PROJECTOR_* below).
 //  - The banner, north of the check pad, facing north and drawn from both
 //    sides (BANNER_* below).
+//  - The cloth, a sheet the game builds as procedural geometry (CLOTH_*
+//    below), on the floor before the north wall, in sight of the start,
+//    where only the fill reaches.
 //
 // Shadow maps are not shown: the console renderer draws projected shadows
 // only, which the gnomon shows. Nor are wireframe, dithered or flat-shaded
@@ -95,6 +98,16 @@ constexpr unsigned char PROJECTOR_QUARTERS[4][3] = {{255, 0, 0}, {0, 255, 0}, {0
 // miss it (the obelisk's spots, whose cones point away).
 constexpr float BANNER_X = 3.0f, BANNER_Y = 10.0f;
 constexpr float BANNER_HALF_WIDTH = 1.0f, BANNER_HALF_HEIGHT = 0.75f, BANNER_BOTTOM = 0.5f;
+
+// The cloth (data/main/GAMEDATA/DDF/OBJECTS/CLOTH.DDF): an object of the
+// class aCloth, whose archetype makes one procedural geometry element of
+// CLOTH_ROWS x CLOTH_COLUMNS vertices and whose object places one instance
+// of it. Nothing simulates the sheet, so its vertices all stay at its
+// origin: it covers no pixel, while its geometry is made, lit and drawn
+// each frame as a moving sheet's would be.
+constexpr const char* CLOTH_NAME = "Cloth";
+constexpr float CLOTH_X = -2.0f, CLOTH_Y = 18.0f;
+constexpr int CLOTH_ROWS = 4, CLOTH_COLUMNS = 6;
 
 // Writes the geometry files into folder (which must exist).
 bool writeGeometry(const std::string& folder, std::string& error);

@@ -88,8 +88,9 @@ const Picture PICTURES[] = {
 // Two pictures of the start a quarter of the lantern's round apart, and
 // the picture of the gnomon's shadow.
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
-// The state hash at exit, Bolt still in the sun's corner.
-constexpr std::uint64_t STATE_AT_EXIT = 0x45c045dd921dff1dull;
+// The state hash at exit, Bolt still in the sun's corner (the level's
+// objects, the cloth among them, enter it).
+constexpr std::uint64_t STATE_AT_EXIT = 0x9114965cdf3f03d4ull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot
@@ -219,6 +220,30 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
     const std::vector<std::uint8_t>& rgb = s.pictures[0];
     for (const Spot& at : PAD_SPOTS)
         expectAround(rgb, at, expected, "the check pad");
+}
+
+// The cloth is procedural geometry the game builds: its archetype makes a
+// dynamic element of CLOTH_ROWS x CLOTH_COLUMNS vertices, the object places
+// one instance (the gallery is a level with physics, where cloths exist)
+// and turns only its shadow casting off. From the level's first frame to
+// the session's end the instance is active with the one renderer geometry,
+// made from geometry data of its own holding the sheet's vertices, lit by
+// the lights that reach it: before the north wall, the fill alone (the
+// reach of the pad's lamp, the spots, the totem's ring, the tracked lights,
+// the lantern and the sun all end metres short of the sheet's sphere round
+// CLOTH_X, CLOTH_Y, of the larger of its width and height). Its vertices
+// all at one point, it covers no pixel: the pictures of the start show the
+// floor there as before it came.
+TEST(GalleryLightSession, TheClothsProceduralGeometryIsBuiltAndKept)
+{
+    using namespace gallerylight;
+    const Trace& t = session().trace;
+    const std::vector<Event> cloth = t.all("cloth");
+    ASSERT_EQ(cloth.size(), 1u) << ::testing::PrintToString(t.texts("cloth"));
+    EXPECT_LE(cloth[0].frame, LEVEL_FRAME);
+    const std::string expected = std::string(CLOTH_NAME) + " active 1 " +
+                                 std::to_string(CLOTH_ROWS * CLOTH_COLUMNS) + " lit no-caster lights 1";
+    EXPECT_EQ(t.texts("cloth")[0], expected);
 }
 
 // Where the two pictures of the start show the floor of the west tiles,

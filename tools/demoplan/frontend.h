@@ -20,7 +20,8 @@
 //                              previous choice; + there again, the join
 //                              screen takes both players back, both leave;
 //                              the limit stepped up to two minutes, Battle,
-//                              the join screen left by its owner alone,
+//                              the join screen, where its owner alone turns
+//                              his hero and leaves,
 //                              back to the main menu
 //
 // Each route is a list of presses, each made when its screen is on top with
@@ -352,14 +353,15 @@ std::vector<tPress> battleRoute()
                                                          {join, 0, B, NEXT},
                                                          // The limit stepped up to 2 (minutes) and
                                                          // Battle: the join screen for its owner
-                                                         // alone, who leaves it; B leaves the
-                                                         // battle select.
+                                                         // alone, who turns his hero and leaves
+                                                         // it; B leaves the battle select.
                                                          {select, 0, DOWN, FIRST},
                                                          {select, 0, DOWN, NEXT},
                                                          {select, 0, RIGHT, NEXT},
                                                          {select, 0, DOWN, NEXT},
                                                          {select, 0, A, NEXT},
-                                                         {join, 0, B, FIRST},
+                                                         {join, 0, RIGHT, FIRST},
+                                                         {join, 0, B, NEXT},
                                                          {select, 0, B, FIRST}})
         r.push_back(p);
     return r;

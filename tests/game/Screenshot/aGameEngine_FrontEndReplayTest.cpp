@@ -23,7 +23,8 @@
 // again, which takes both players back; the second leaves with B, then the
 // first; on the battle select the limit goes up the ladder from 1 to 2
 // (minutes) and "Battle" opens the join screen for its owner alone, who
-// leaves it with B; B on the battle select goes back to the main menu.
+// turns his hero (Bolt to Sprocket) and leaves it with B; B on the battle
+// select goes back to the main menu.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
 // its state hash at exit ties these events to the run they show.

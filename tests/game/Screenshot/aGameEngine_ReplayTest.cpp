@@ -170,7 +170,10 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5300, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0xd21d82c6f46e28abull, "the state at exit, at the main menu"},
+    {"battle.qvil", 5370, 0xcb0a3fb75e671669ull,
+     "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
+     "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
+    {"battle.qvil", END, 0x38d394b1bc9d11a6ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,

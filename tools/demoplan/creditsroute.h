@@ -15,7 +15,18 @@
 //                               straight to the difficulty (the tutorial
 //                               counts as complete), Down to "Hard", A,
 //                               and the level select listing every act;
-//                               B back to the main menu
+//                               A on the act it proposes, the first of
+//                               chapter 1, now complete: its character
+//                               join lets the players choose (Right and
+//                               Left for player 1, Down passes the choice
+//                               to player 2, Right for him, Up back); B
+//                               leaves it for the level select, B there
+//                               back to the main menu;
+//                               "Story" again, Up from "Hard" to "Normal",
+//                               A, B back from
+//                               the level select to the main menu;
+//                               Up round to "Quit", A: the console powers
+//                               off
 namespace
 {
 namespace frontend
@@ -40,7 +51,26 @@ std::vector<tPress> creditsRoute()
     // From "Normal" down to "Hard".
     r.push_back({"UI/DIFFICULTY.BNI", 0, DOWN, FIRST});
     r.push_back({"UI/DIFFICULTY.BNI", 0, A, NEXT});
-    r.push_back({"UI/HUB.BNI", 0, B, 2 * FIRST});
+    const char* const levels = "UI/HUB.BNI";
+    const char* const join = "UI/STORYCHARJOIN.BNI";
+    r.push_back({levels, 0, A, 2 * FIRST});
+    int gap = FIRST;
+    for (std::uint32_t b : {RIGHT, LEFT, DOWN, RIGHT, UP, B})
+    {
+        r.push_back({join, 0, b, gap});
+        gap = NEXT;
+    }
+    r.push_back({levels, 0, B, FIRST});
+    r.push_back({MAIN_MENU, 0, DOWN, FIRST});
+    r.push_back({MAIN_MENU, 0, A, NEXT});
+    // The screen highlights the difficulty chosen last, "Hard"; Up to
+    // "Normal".
+    r.push_back({"UI/DIFFICULTY.BNI", 0, UP, FIRST});
+    r.push_back({"UI/DIFFICULTY.BNI", 0, A, NEXT});
+    r.push_back({levels, 0, B, 2 * FIRST});
+    // Up from "Play" goes round to "Quit": the console powers off.
+    r.push_back({MAIN_MENU, 0, UP, FIRST});
+    r.push_back({MAIN_MENU, 0, A, NEXT});
     return r;
 }
 

@@ -37,8 +37,9 @@
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
 //   demoplan credits OUT.qvil [...]         the attract movie, the developers'
-//                                           cheat, the credits and the level
-//                                           select it opened
+//                                           cheat, the credits, the level
+//                                           select it opened and a complete
+//                                           act's character join, then Quit
 //                                           (tools/demoplan/creditsroute.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)

@@ -18,7 +18,10 @@
 //                              the battle's minute in split screen, its
 //                              results and the battle select showing the
 //                              previous choice; + there again, the join
-//                              screen takes both players back, both leave,
+//                              screen takes both players back, both leave;
+//                              the limit stepped up to two minutes, Battle,
+//                              the join screen, where its owner alone turns
+//                              his hero and leaves,
 //                              back to the main menu
 //
 // Each route is a list of presses, each made when its screen is on top with
@@ -344,9 +347,20 @@ std::vector<tPress> battleRoute()
                                                          {"UI/DMPOSTGAME.BNI", 0, A, 4 * FIRST},
                                                          // + again: the join screen takes both
                                                          // players back; they leave, the second
-                                                         // first, and B leaves the battle select.
+                                                         // first.
                                                          {select, 0, PLUS, 2 * FIRST},
                                                          {join, 1, B, 2 * FIRST},
+                                                         {join, 0, B, NEXT},
+                                                         // The limit stepped up to 2 (minutes) and
+                                                         // Battle: the join screen for its owner
+                                                         // alone, who turns his hero and leaves
+                                                         // it; B leaves the battle select.
+                                                         {select, 0, DOWN, FIRST},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, RIGHT, NEXT},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, A, NEXT},
+                                                         {join, 0, RIGHT, FIRST},
                                                          {join, 0, B, NEXT},
                                                          {select, 0, B, FIRST}})
         r.push_back(p);

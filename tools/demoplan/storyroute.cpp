@@ -2,6 +2,7 @@
 
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "game/MenuStates/aMenuStates_CharJoinUtility.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
@@ -168,7 +169,7 @@ void tTracer::see(aGameEngine& engine, int frame)
     const auto* screen = dynamic_cast<const aBaseUiFaceState*>(top);
     const std::string name = top ? top->typeinfo()->getName() : "";
 
-    std::string menu, focus, joined;
+    std::string menu, focus, joined, pick;
     if (screen && screen->isPresentationLoaded())
     {
         long selection = -1;
@@ -182,6 +183,30 @@ void tTracer::see(aGameEngine& engine, int frame)
         if (screen->getProperty(players, kToken("p1joined"), p1) &&
             screen->getProperty(players, kToken("p2joined"), p2))
             joined = std::string(p1 ? "1" : "0") + " " + (p2 ? "1" : "0");
+        bool active1 = false, active2 = false, canChange = false;
+        if (root && screen->getProperty(players, kToken("p1active"), active1) &&
+            screen->getProperty(players, kToken("p2active"), active2) &&
+            screen->getProperty(players, kToken("p1canChange"), canChange))
+        {
+            // Each player's marker: the first character of the list he may
+            // choose from whose "p1"/"p2" property is set, "-" for none.
+            ktArray<kToken> names;
+            aCharJoinUtility::storyPlayerNameListGet(*root, names);
+            std::string marks;
+            for (const char* player : {"p1", "p2"})
+            {
+                std::string mark = "-";
+                for (const kToken& character : names)
+                {
+                    bool on = false;
+                    if (mark == "-" &&
+                        screen->getProperty(players, kToken(kString(player) + character.str()), on) && on)
+                        mark = character.str();
+                }
+                marks += " " + mark;
+            }
+            pick = std::string(active1 ? "1" : active2 ? "2" : "-") + " " + (canChange ? "1" : "0") + marks;
+        }
     }
     if (!menu.empty() && menu != m_menu)
         std::fprintf(m_out, "%d menu %s\n", frame, menu.c_str());
@@ -192,6 +217,9 @@ void tTracer::see(aGameEngine& engine, int frame)
     if (!joined.empty() && joined != m_joined)
         std::fprintf(m_out, "%d joined %s\n", frame, joined.c_str());
     m_joined = joined;
+    if (!pick.empty() && pick != m_pick)
+        std::fprintf(m_out, "%d pick %s\n", frame, pick.c_str());
+    m_pick = pick;
 
     if (root)
     {

@@ -17,6 +17,11 @@
 //   focus LEVEL                 the act the level select has in focus
 //   joined P1 P2                the story character join's players (1 when
 //                               the player has a controller, else 0)
+//   pick CHOOSER CHANGE M1 M2   the story character join's choice: the
+//                               player choosing (1 or 2, "-" for an act
+//                               whose characters are fixed), whether the act
+//                               lets the players change characters (1) and
+//                               each player's marked character ("-": none)
 //   options MODE DIFFICULTY PLAYERS  the menu options (game mode, difficulty,
 //                               number of players), when they change
 //   act LEVEL PLAYERS           a level state on top anew: the act last
@@ -70,7 +75,7 @@ public:
 
 private:
     std::FILE* m_out;
-    std::string m_menu, m_focus, m_joined, m_options, m_ingame;
+    std::string m_menu, m_focus, m_joined, m_pick, m_options, m_ingame;
     bool m_playing = false;
 };
 

@@ -11,7 +11,10 @@
 // "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
 // the menu file's "CreditFMV"), skipped with A after a second; B back to
 // the main menu, "Story", the difficulty screen, Down to "Hard", A, the
-// level select, B.
+// level select; A on the act it proposes, C1A1, whose character join opens
+// (Right, Left, Down, Right, Up on player 1's Remote, then B); B back to the
+// main menu; "Story" again, Up to "Normal", A, the level select, B; Up round
+// to the main menu's "Quit", A.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp,
 // checked in this file's one run of the log with its state at exit, which
@@ -77,18 +80,20 @@ TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestio
     const std::vector<std::string> tops = t.tops();
     const auto load = std::find(tops.begin(), tops.end(), "aLoadState");
     ASSERT_NE(load, tops.end());
-    const std::vector<std::string> expected = {"aMainMenuState",    "aCheatState",    "aMainMenuState",
-                                               "aFMVState",         "aMainMenuState", "aDifficultyState",
-                                               "aLevelSelectState", "aMainMenuState"};
+    const std::vector<std::string> expected = {
+        "aMainMenuState",    "aCheatState",         "aMainMenuState",    "aFMVState",      "aMainMenuState",
+        "aDifficultyState",  "aLevelSelectState",   "aStoryCharJoinState", "aLevelSelectState",
+        "aMainMenuState",    "aDifficultyState",    "aLevelSelectState", "aMainMenuState"};
     EXPECT_EQ(std::vector<std::string>(load + 1, tops.end()), expected) << "after the load screen";
     const std::vector<std::string> title = {"aTitleState", "aFMVState", "aTitleState"};
     ASSERT_GE(load - tops.begin(), 3);
     EXPECT_EQ(std::vector<std::string>(load - 3, load), title) << "before the load screen";
     const std::vector<std::string> screens = t.firstValues("screen");
-    const std::vector<std::string> expectedScreens = {"UI/TITLE.BNI",      "UI/TITLE.BNI",  "UI/LOAD.BNI",
-                                                      "UI/MENU.BNI",       "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
-                                                      "UI/EXTRAS.BNI",     "UI/EXTRAS.BNI", "UI/MENU.BNI",
-                                                      "UI/DIFFICULTY.BNI", "UI/HUB.BNI",    "UI/MENU.BNI"};
+    const std::vector<std::string> expectedScreens = {
+        "UI/TITLE.BNI",  "UI/TITLE.BNI",      "UI/LOAD.BNI",          "UI/MENU.BNI",   "UI/EXTRAS.BNI",
+        "UI/CHEATS.BNI", "UI/EXTRAS.BNI",     "UI/EXTRAS.BNI",        "UI/MENU.BNI",   "UI/DIFFICULTY.BNI",
+        "UI/HUB.BNI",    "UI/STORYCHARJOIN.BNI", "UI/HUB.BNI",        "UI/MENU.BNI",   "UI/DIFFICULTY.BNI",
+        "UI/HUB.BNI",    "UI/MENU.BNI"};
     EXPECT_EQ(screens, expectedScreens);
     // Up from "Cheats" goes round to the last entry, "Credits".
     const std::vector<Event> movies = t.all("movie");
@@ -170,19 +175,80 @@ TEST(CreditsSession, HardOpensTheLevelSelectListingEveryActAndProposingTheFirstS
 {
     const Trace& t = run().credits;
     ASSERT_EQ(t.status, 0) << t.errors;
+    // The level select opens three times (the second time back from the
+    // character join), each time listing every act.
     const std::vector<Event> open = t.all("open");
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].values.at(0), EVERY_ACT);
+    ASSERT_EQ(open.size(), 3u);
+    for (const Event& e : open)
+        EXPECT_EQ(e.values.at(0), EVERY_ACT) << "at frame " << e.frame;
     // With every story tier complete, the proposed act is the default one
-    // (the campaign's first act, C1A1), not a random one.
-    EXPECT_EQ(t.firstValues("focus"), std::vector<std::string>{"C1A1"});
+    // (the campaign's first act, C1A1), not a random one; back from the
+    // join screen it is the act selected there, C1A1, which was not played.
+    EXPECT_EQ(t.firstValues("focus"), (std::vector<std::string>{"C1A1", "C1A1", "C1A1"}));
     // Hard, the difficulty screen's third entry, is difficulty 2 in the
     // menu options (mode 0, story, for one player), set as the level
-    // select opens.
+    // select opens; the second time Normal, difficulty 1. Before them,
+    // the options a new game starts with: Normal.
     const std::vector<Event> options = t.all("options");
-    ASSERT_FALSE(options.empty());
-    EXPECT_EQ(options.back().values, (std::vector<std::string>{"0", "2", "1"}));
-    EXPECT_EQ(options.back().frame, frameOf(t, "top", "aLevelSelectState"));
+    std::vector<std::string> seen;
+    for (const Event& e : options)
+        seen.push_back(e.values.at(0) + " " + e.values.at(1) + " " + e.values.at(2));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 1 1", "0 2 1", "0 1 1"}));
+    ASSERT_EQ(options.size(), 3u);
+    std::vector<int> selects;
+    for (const Event& e : t.all("top"))
+        if (e.values.at(0) == "aLevelSelectState")
+            selects.push_back(e.frame);
+    ASSERT_EQ(selects.size(), 3u);
+    EXPECT_EQ(options[1].frame, selects[0]);
+    EXPECT_EQ(options[2].frame, selects[2]);
+}
+
+// C1A1 is a story act, complete after the developers' code: its character
+// join lets player 1 choose first ("p1active") and Up or Down pass the
+// choice between the players. The characters of the campaign's complete
+// story acts are chapter 1's own two, Bolt and Sprocket, and no skin was
+// bought, so there is nothing to choose between ("p1canChange" false):
+// Right and Left leave each player's marker on his default, the chapter's
+// first and second player.
+TEST(CreditsSession, ACompleteStoryActPassesTheChoiceButTwoHeroesLeaveNothingToChange)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> picks = t.all("pick");
+    std::vector<std::string> seen;
+    for (const Event& e : picks)
+    {
+        std::string line;
+        for (const std::string& v : e.values)
+            line += (line.empty() ? "" : " ") + v;
+        seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 0 Bolt Sprocket", "2 0 Bolt Sprocket", "1 0 Bolt Sprocket"}));
+    ASSERT_EQ(picks.size(), 3u);
+    const int join = frameOf(t, "top", "aStoryCharJoinState");
+    EXPECT_LE(picks[0].frame - join, 1) << "as the presentation loads";
+    // Nobody joined as player 2, and leaving with B returns to the level
+    // select without starting the act.
+    const std::vector<Event> joined = t.all("joined");
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].values, (std::vector<std::string>{"1", "0"}));
+    EXPECT_TRUE(t.all("act").empty());
+}
+
+// Quit on the main menu powers the console off at once: the run ends with
+// the way out "power" while the main menu is on top.
+TEST(CreditsSession, QuitOnTheMainMenuPowersOff)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> exits = t.all("exit");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].values.at(0), "power");
+    const std::vector<std::string> tops = t.tops();
+    ASSERT_FALSE(tops.empty());
+    EXPECT_EQ(tops.back(), "aMainMenuState");
+    EXPECT_GT(exits[0].frame, t.all("top").back().frame);
 }
 
 } // namespace creditsReplay

@@ -21,7 +21,10 @@
 // the two in split screen for the minute, its results, and the battle
 // select again with the choice made before; + there opens the join screen
 // again, which takes both players back; the second leaves with B, then the
-// first, and B on the battle select goes back to the main menu.
+// first; on the battle select the limit goes up the ladder from 1 to 2
+// (minutes) and "Battle" opens the join screen for its owner alone, who
+// turns his hero (Bolt to Sprocket) and leaves it with B; B on the battle
+// select goes back to the main menu.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
 // its state hash at exit ties these events to the run they show.
@@ -222,7 +225,7 @@ TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
     const std::vector<std::string> expected = {
         "UI/TITLE.BNI",        "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
         "UI/DMCHARJOIN.BNI",   "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/DMCHARJOIN.BNI",
-        "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
+        "UI/BATTLESELECT.BNI", "UI/DMCHARJOIN.BNI", "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
     EXPECT_EQ(t.firstValues("screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
@@ -237,16 +240,22 @@ TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
 // "Battle" sets battle play (the options' limits at their defaults, 300 s
 // and 10 kills); the battle select's choice, time mode at 1 on the ladder,
 // sets a 60 s time limit and no kill limit as it opens the join screen.
-TEST(FrontEndSession, TheBattleSelectSetsAOneMinuteTimeLimit)
+// The second time + keeps that choice; the third time the limit was
+// stepped up the ladder (1, 2, 5, 10, 15, 20) to 2: 120 s.
+TEST(FrontEndSession, TheBattleSelectSetsTheTimeLimitAlongItsLadder)
 {
     const Trace& t = run().battle;
     const std::vector<Event> options = t.all("battle-options");
-    ASSERT_EQ(options.size(), 3u);
+    ASSERT_EQ(options.size(), 4u);
     EXPECT_EQ(allValues(options[0]), "0 300 10");
     EXPECT_EQ(allValues(options[1]), "2 300 10");
     EXPECT_EQ(options[1].frame, topAfter(t, "aBattleSelectState", 0));
     EXPECT_EQ(allValues(options[2]), "2 60 0");
     EXPECT_EQ(options[2].frame, topAfter(t, "aDMCharJoinState", 0));
+    EXPECT_EQ(allValues(options[3]), "2 120 0");
+    const std::vector<Event> screens = t.all("screen");
+    ASSERT_EQ(screens.size(), 12u);
+    EXPECT_EQ(options[3].frame, topAfter(t, "aDMCharJoinState", screens[8].frame)) << "the third join screen";
 }
 
 // The owner's Remote is active from the title; the second and third join
@@ -283,7 +292,7 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
     // After the battle the join screen takes both active Remotes back (no
     // change until the second leaves it with B).
     const std::vector<Event> screens = t.all("screen");
-    ASSERT_EQ(screens.size(), 10u);
+    ASSERT_EQ(screens.size(), 12u);
     EXPECT_GT(joins[5].frame, screens[7].frame);
     EXPECT_LT(joins[5].frame, screens[8].frame);
     EXPECT_EQ(second.back().buttons, B) << "the second Remote's last press, its leave";

@@ -151,10 +151,14 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 940, 0x5170450233497b34ull,
      "the join screen after the third left: P1 Bolt Ready (green), P2 Sprocket Choose (gold), P3 in "
      "grey-blue with Press A"},
-    {"battle.qvil", 1500, 0xa22cc12e429f2981ull,
-     "the battle in split screen: left, the first player's view of the demo level from the start (Bolt "
-     "in front, the second hero far at the brick wall, crates, platforms, coin, grunt, the goal's post); "
-     "right, the second player's view close to the wall with the grunt and the coin in front"},
+    // The join screen's hero changes play the menu's FOCUS effect, whose
+    // variation draws on the game's random numbers: the battle's spawn
+    // points fall the other way round from the first recording.
+    {"battle.qvil", 1500, 0x36e393b9541788faull,
+     "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
+     "front with the grunt below him and the coin in front; right, the second player's view of the demo "
+     "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
+     "platform, the coin)"},
     {"battle.qvil", 4990, 0xc31921d67bbcc12aull,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
@@ -163,7 +167,13 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5150, 0x2c35b6413008d50bull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
-    {"battle.qvil", END, 0xc27a66edcc89d14eull, "the state at exit, at the main menu"},
+    {"battle.qvil", 5300, 0x8b288ea130e069d6ull,
+     "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
+     "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
+    {"battle.qvil", 5370, 0xcb0a3fb75e671669ull,
+     "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
+     "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
+    {"battle.qvil", END, 0x38d394b1bc9d11a6ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
@@ -192,7 +202,16 @@ const GoldenRow GOLDEN[] = {
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
      "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
-    {"credits.qvil", END, 0x152bd23aee66a160ull, "the state at exit, at the main menu"},
+    {"credits.qvil", 2380, 0xa93112a08342992full,
+     "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
+     "press A to join in grey-blue and + to start, B to leave in white"},
+    {"credits.qvil", 2560, 0x04ac47429e16bd63ull,
+     "the difficulty screen the second time, Up from Hard: Normal in gold between Easy and Hard "
+     "(grey-blue) under DIFFICULTY"},
+    {"credits.qvil", 2675, 0xbc3ff355c617994dull,
+     "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
+     "(grey-blue), QUORVEL above"},
+    {"credits.qvil", END, 0x81d90edf5796bf67ull, "the state at exit, powered off from the main menu's Quit"},
 };
 
 } // namespace

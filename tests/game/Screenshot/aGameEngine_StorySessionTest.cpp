@@ -252,6 +252,9 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     EXPECT_EQ(values(t, "focus"), (Strings{"C1A1", "TRAINING", "C1A1", "C1A1", "TRAINING", "TRAINING"}));
     // Player 1 alone, player 2 joined, left, joined again.
     EXPECT_EQ(values(t, "joined"), (Strings{"1 0", "1 1", "1 0", "1 1"}));
+    // C1A1 is not complete yet: nobody chooses and nothing may change; the
+    // markers stay on the chapter's players, Bolt and Sprocket.
+    EXPECT_EQ(values(t, "pick"), (Strings{"- 0 Bolt Sprocket"}));
     EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "TRAINING 1"}));
     // Easy story play; two players for the story act, one for the training
     // act started from the level select.

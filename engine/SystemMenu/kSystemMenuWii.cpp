@@ -15,6 +15,7 @@
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "platform/System/plSystem_Config.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
 #include "platform/Log/plLog_Channel.h"
 
@@ -593,6 +594,13 @@ void kSystemMenuWii::render()
 
 pl::GxRenderMode kSystemMenuWii::getRenderMode()
 {
+    // The scene-graph renderer's own mode, whose copy filter (anti-aliasing,
+    // sample pattern, vertical filter) every frame of the game is copied
+    // with: a restore to any other filter would change the game's pictures
+    // from the first drawing of the menu or its icon on.
+    if (const auto* scene = dynamic_cast<const NiNGCRenderer*>(NiRenderer::ms_pkRenderer))
+        if (const pl::GxRenderMode* own = scene->GetRenderMode())
+            return *own;
     pl::GxRenderMode mode;
     if (kABCRenderer* renderer = kRenderer::get())
     {

@@ -156,21 +156,21 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
     kTestTempFolder folder("quorvel_home");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {700, 0x7ce35bf02a801a45ull,
+        {700, 0x272fccf7565ebb78ull,
          "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
          "Quit): HOME Menu in white on a blue band across the middle, the buttons Wii Menu and Reset side "
          "by side, neither framed, and how to choose and how to go back below them"},
-        {940, 0xfa215adc2568eb5dull,
+        {940, 0xf247f7d94e23940eull,
          "the HOME menu's blue band and its two buttons over the dimmed level, the in-game menu it opened "
          "beneath it (Paused, Resume, Options, Level information, Quit)"},
-        {1050, 0x74f7ceb61675e3e2ull,
+        {1050, 0x1c1a232dd55c29c5ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left"},
-        {1100, 0x08288a1a3df6016cull,
+        {1100, 0x57791ee4a88a9227ull,
          "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
         {1200, 0x89d160487738c403ull,
          "the game started again: Published by the Quorvel team, white on black"},
-        {1300, 0xd96c0e93185353c0ull,
+        {1300, 0x7101044ead2e6b35ull,
          "the HOME menu over the dimmed publisher's splash, the Wii Menu button framed in white"},
     };
     const Trace t = trace("home.qvil", folder, "home", picturesAt(pictures, folder));

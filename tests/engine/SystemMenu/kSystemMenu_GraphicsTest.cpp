@@ -1,6 +1,7 @@
 #include "kSystemMenu_TestSupport.h"
 
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/HomeMenu/plHomeMenu_Sim.h"
@@ -56,7 +57,11 @@ void expectRendererDefaults(const pl::GxState& s)
     EXPECT_EQ(s.copyGamma, pl::GX_GM_1_0);
     EXPECT_FALSE(s.copyAntiAliasing);
     EXPECT_TRUE(s.copyVerticalFilterOn);
-    const pl::GxRenderMode mode;
+    // The scene-graph renderer's own filter (the one its frames are copied
+    // with), not a default mode's.
+    const auto* scene = dynamic_cast<const NiNGCRenderer*>(NiRenderer::ms_pkRenderer);
+    ASSERT_TRUE(scene && scene->GetRenderMode());
+    const pl::GxRenderMode& mode = *scene->GetRenderMode();
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(s.copyVerticalFilter[i], mode.verticalFilter[i]);
     EXPECT_EQ(s.copySamplePattern[11][1], 6);

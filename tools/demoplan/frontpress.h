@@ -208,7 +208,8 @@ public:
             m_home = home;
             std::fprintf(m_out, "%d home %s\n", frame, home ? "open" : "closed");
         }
-        if (const auto* wii = menu ? dynamic_cast<const kSystemMenuWii*>(menu->getPlatformSystemMenu()) : nullptr)
+        if (const auto* wii =
+                menu ? dynamic_cast<const kSystemMenuWii*>(menu->getPlatformSystemMenu()) : nullptr)
         {
             const int icon = wii->getIconState(), alpha = wii->getIconAlpha();
             if (icon != m_icon || alpha != m_iconAlpha)

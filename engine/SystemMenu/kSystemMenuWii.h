@@ -104,8 +104,9 @@ public:
     // whole. Its size goes to size when given.
     void* ReadDvdFile(const char* path, unsigned long* size);
 
-    // The render mode the menu draws for: the display renderer's back
-    // buffer, without anti-aliasing.
+    // The render mode the menu draws for: the scene-graph renderer's; with
+    // none, the display renderer's back buffer with the default filter and
+    // without anti-aliasing.
     static pl::GxRenderMode getRenderMode();
 
     // State, for tests.

@@ -21,6 +21,9 @@
 //                            splash put in) came on top, after a state of
 //                            another name
 //   FRAME home open|closed   the HOME menu came up or went away
+//   FRAME icon STATE ALPHA   the refused-entry icon's state (0 hidden, 1
+//                            fading in, 2 shown, 3 fading out) or its
+//                            alpha (0 to 255) changed
 //   FRAME movie open TOTAL   a movie of TOTAL frames was opened
 //   FRAME movie closed       the movie player let its movie go
 //   FRAME strap EVENT        the wrist-strap notice on top was sent EVENT
@@ -31,6 +34,7 @@
 #include <string>
 
 #include "engine/SystemMenu/kSystemMenu.h"
+#include "engine/SystemMenu/kSystemMenuWii.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_WiiWristStrapState.h"
@@ -204,6 +208,15 @@ public:
             m_home = home;
             std::fprintf(m_out, "%d home %s\n", frame, home ? "open" : "closed");
         }
+        if (const auto* wii =
+                menu ? dynamic_cast<const kSystemMenuWii*>(menu->getPlatformSystemMenu()) : nullptr)
+        {
+            const int icon = wii->getIconState(), alpha = wii->getIconAlpha();
+            if (icon != m_icon || alpha != m_iconAlpha)
+                std::fprintf(m_out, "%d icon %d %d\n", frame, icon, alpha);
+            m_icon = icon;
+            m_iconAlpha = alpha;
+        }
         seeStrap(top, frame);
         const std::int32_t movie = pl::moviePlayerGetTotalFrame();
         if (movie != m_movie)
@@ -248,6 +261,8 @@ private:
     std::string m_topName;
     std::string m_language;
     bool m_home = false;
+    int m_icon = 0;
+    int m_iconAlpha = 0;
     std::int32_t m_movie = 0;
 };
 

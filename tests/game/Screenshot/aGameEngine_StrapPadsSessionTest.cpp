@@ -3,7 +3,7 @@
 // the developer disc (the boot menu, no release sequence) of a console set
 // to 16:9 with four Remotes attached, written with
 //   demoplan press strap-pads.qvil 3500 --pads 4 60:A 120:A 240:A
-//       1740:DOWN 1770:A 1970:A 2060:A 2090:A 2120:A 2150:DOWN 2165:DOWN 2180:A
+//       1740:DOWN 1770:A 1800:HOME 1970:A 2060:A 2090:A 2120:A 2150:DOWN 2165:DOWN 2180:A
 //       2240:OFF@0 2300:ON@0 2330:A 2360:DOWN 2375:RIGHT 2390:DOWN 2405:LEFT 2420:LEFT 2435:DOWN 2450:A
 //       2520:A@1 2540:A@2 2560:A@3 2590:A 2610:A@1 2630:A@2 2650:A@3 2680:PLUS
 //       2870:OFF@1 2930:ON@1 2970:A 3040:OFF@1 3100:ON@1 3140:RIGHT 3160:A 3190:RIGHT 3210:A
@@ -17,7 +17,10 @@
 //   itself at 20.5 seconds. The boot menu is back at the end.
 // - DOWN and A load "Boot Movie": on a 16:9 television the movie's wide
 //   variant plays to its end, the same movie again is skipped by A, and the
-//   title follows; A on the title, the load screen's first file and its
+//   title follows. HOME at 1800, while the first movie plays, is refused
+//   (a movie denies the HOME menu): the notice turned the refused-entry
+//   icon on, so the icon fades in, shows and fades out over the movie.
+//   Then A on the title, the load screen's first file and its
 //   new-game message, DOWN twice and A on the main menu's Battle.
 // - On the battle select the Remote on port 0 goes at 2240 and comes back
 //   at 2300: the screen's controller prompt covers it until A answers it.
@@ -55,6 +58,11 @@ constexpr int FIRST_CHANGE = 330, CHANGE = 300, AUTO_FADE = 1230, FADE = 30, MOV
 // The log's presses (the one at 120, 60 frames into the notice, comes
 // before skipping is allowed).
 constexpr int CHOOSE = 60, SKIP = 240, MOVIE_SKIP = 1970, MOVIE_CHOSEN = 1770;
+constexpr int HOME_REFUSED = 1800;
+// The refused-entry icon, in frames at 60 a second from the press: fully
+// in after a quarter second, fading out past 1.25 s, gone past 1.5 s (each
+// step taken in the first frame past its time).
+constexpr int ICON_IN = 15, ICON_OUT = 75, ICON_GONE = 90;
 constexpr int MENU_GONE = 2240, MENU_ANSWER = 2330;
 // The battle's steps: each loss lasts 60 frames; the answer comes 40 after
 // the return (OK), or RIGHT 40 after it and A 20 later (Quit); the
@@ -82,6 +90,10 @@ const Picture PICTURES[] = {
      "play. in two lines, 16:9 B at the bottom"},
     {1510, 0xd8176551bf80f455ull,
      "slide B dimmed to grey as it fades off by itself, 16:9 B still light blue"},
+    {1840, 0x9017026bd89f21b9ull,
+     "black (nothing of the movie shows in the picture) with the refused-entry icon at the upper left, "
+     "fully in: a red ring and bar from upper left to lower right over a white disc, narrowed to an "
+     "upright oval by the 16:9 picture"},
     {2280, 0x844d4b48d2e25bf2ull,
      "the controller prompt over the battle select (BATTLE above it, Battle and the help line below): "
      "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
@@ -221,6 +233,63 @@ TEST(StrapPadsSession, TheWideMovieIsPlayedThroughThenSkipped)
     EXPECT_EQ(movie[1].frame - states[6].frame, MOVIE_SKIP - MOVIE_CHOSEN)
         << "the A at 1970 skips the second";
     EXPECT_LT(movie[1].frame - states[7].frame, MOVIE_RETRACES) << "the second was cut short";
+}
+
+// HOME while the movie plays: the movie refuses the HOME menu, which stays
+// shut; the notice before it turned the refused-entry icon on, so the icon
+// runs its animation once, from the press, over the movie. The drawing of
+// the icon leaves the game's pictures as they were: the later pictures'
+// values were stored before the log had its HOME press.
+TEST(StrapPadsSession, HomeDuringTheMovieIsRefusedWithTheIcon)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    EXPECT_TRUE(s.t.all("home").empty()) << "the HOME menu opened over the movie";
+    const std::vector<Event> icon = s.t.all("icon");
+    ASSERT_FALSE(icon.empty());
+    const std::vector<Event> states = s.t.all("state");
+    ASSERT_GE(states.size(), 8u);
+    const int pressed = icon[0].frame;
+    EXPECT_NEAR(pressed - states[6].frame, HOME_REFUSED - MOVIE_CHOSEN, 1)
+        << "the icon starts on the press (the movie's opening may take a frame)";
+    EXPECT_LT(icon.back().frame, states[7].frame) << "all of it over the first movie";
+    // State by state: the frame each began (from the press) and the alphas
+    // seen in it.
+    struct Span
+    {
+        int from = -1;
+        std::vector<int> alphas;
+    } spans[4];
+    for (const Event& e : icon)
+    {
+        const int state = static_cast<int>(e.number(0));
+        ASSERT_GE(state, 0);
+        ASSERT_LT(state, 4);
+        if (spans[state].from < 0)
+            spans[state].from = e.frame - pressed;
+        spans[state].alphas.push_back(static_cast<int>(e.number(1)));
+    }
+    EXPECT_EQ(spans[1].from, 0);
+    EXPECT_EQ(spans[2].from, ICON_IN + 1);
+    EXPECT_EQ(spans[3].from, ICON_OUT + 1);
+    EXPECT_EQ(spans[0].from, ICON_GONE + 1);
+    // In: from 0 rising a fifteenth of the way each frame to 255; shown at
+    // 255; out: the state changes with the alpha still 255, then falls the
+    // same way to 0; then hidden at 0.
+    const std::vector<int>& in = spans[1].alphas;
+    ASSERT_EQ(in.size(), static_cast<std::size_t>(ICON_IN + 1));
+    EXPECT_EQ(in.front(), 0);
+    EXPECT_EQ(in.back(), 255);
+    for (std::size_t i = 1; i < in.size(); ++i)
+        EXPECT_NEAR(in[i], 255 * static_cast<int>(i) / ICON_IN, 1) << "fading in, frame " << i;
+    EXPECT_EQ(spans[2].alphas, std::vector<int>{255});
+    const std::vector<int>& out = spans[3].alphas;
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(ICON_GONE - ICON_OUT));
+    EXPECT_EQ(out.front(), 255);
+    EXPECT_EQ(out.back(), 0);
+    for (std::size_t i = 1; i < out.size(); ++i)
+        EXPECT_NEAR(out[i], 255 - 255 * static_cast<int>(i + 1) / ICON_IN, 1) << "fading out, frame " << i;
+    EXPECT_EQ(spans[0].alphas, std::vector<int>{0});
 }
 
 TEST(StrapPadsSession, ARemoteLostOnTheBattleSelectIsAskedBackUntilAnswered)

@@ -640,10 +640,12 @@ void kUiFaceSceneGraph::listen(Vuzor::CPresentation* presentation, const kToken&
     if (!registrar)
         return;
     const Vuzor::TString text(name.str());
+    // The registrar keeps every registration it is given: a presentation
+    // activated again while it already listened (a screen coming back to
+    // the top) would hand each event to the game once more each time.
+    registrar->Unregister(Vuzor::ID_NONE, text, &m_eventTrigger, 0);
     if (on)
         registrar->Register(Vuzor::ID_NONE, text, &m_eventTrigger, 0);
-    else
-        registrar->Unregister(Vuzor::ID_NONE, text, &m_eventTrigger, 0);
 }
 
 kUiFaceEventCallback* kUiFaceSceneGraph::findCallback(const kToken& name) const

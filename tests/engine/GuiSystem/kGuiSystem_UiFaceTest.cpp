@@ -288,6 +288,22 @@ TEST_F(UiFaceTest, RegistrationsFollowActivationAndEventsReachTheCallback)
     EXPECT_TRUE(second.heard.empty());
 }
 
+TEST_F(UiFaceTest, AnEventReachesItsCallbackOnceHoweverOftenItsPresentationIsActivated)
+{
+    // Registered while the presentation is active, then activated again
+    // (as a screen coming back to the top does): still one listener, so a
+    // menu's callback runs once for each event.
+    const kUiFacePresentationHandle h = open("UI/PLAIN.BNI");
+    tReceiver receiver;
+    gui().registerToReceiveEvent(h, kToken("onLeft"), &receiver);
+    gui().activatePresentation(h);
+    gui().activatePresentation(h);
+    gui().fireEvent(h, kToken("Menu"), kToken("onLeft"));
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onLeft"}));
+    gui().unregisterToReceiveEvent(kToken("onLeft"));
+}
+
 TEST_F(UiFaceTest, RecreatingTheFaceKeepsOneAndShutdownEmptiesIt)
 {
     open("UI/PLAIN.BNI");

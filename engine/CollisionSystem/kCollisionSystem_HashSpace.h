@@ -93,8 +93,12 @@ private:
     void compactClosePairs();
     void visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                    kABCGeomAction& action);
-    void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
-                   kABCCollisionListener* skip, kABCGeomAction& action);
+    void visitBucket(std::int32_t bucket, kMask include, kMask exclude, kABCCollisionListener* skip,
+                     kABCGeomAction& action);
+    // The buckets of consecutive cells of a walk, fetched together, then
+    // visited in order.
+    void visitBuckets(const std::int32_t* bucket, std::int32_t count, kMask include, kMask exclude,
+                      kABCCollisionListener* skip, kABCGeomAction& action);
 
     tGeomLink* m_buckets[BUCKET_COUNT];
     std::int32_t m_stamp = 0;

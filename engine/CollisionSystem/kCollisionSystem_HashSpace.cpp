@@ -32,9 +32,9 @@ tCellRect coverage(float cx, float cy, float hx, float hy)
     return r;
 }
 
-// A hint to start loading the line at p. GCC drops a loop that does
-// nothing but __builtin_prefetch as dead code, so on x86 the instruction is
-// written out; the address is never read through.
+// A hint to start loading the line at p; the address is never read
+// through. GCC removes loops whose only effect is __builtin_prefetch (it
+// removed the ones below), so on x86 the instruction is written out.
 inline void fetch(const void* p)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,12 +109,16 @@ struct tRayWalk
         if (dx > EPS)
         {
             tDeltaX = size / dx;
-            tMaxX = (stepX > 0 ? size * static_cast<float>(cx + 1) - x0 : x0 - size * static_cast<float>(cx)) / dx;
+            tMaxX =
+                (stepX > 0 ? size * static_cast<float>(cx + 1) - x0 : x0 - size * static_cast<float>(cx)) /
+                dx;
         }
         if (dy > EPS)
         {
             tDeltaY = size / dy;
-            tMaxY = (stepY > 0 ? size * static_cast<float>(cy + 1) - y0 : y0 - size * static_cast<float>(cy)) / dy;
+            tMaxY =
+                (stepY > 0 ? size * static_cast<float>(cy + 1) - y0 : y0 - size * static_cast<float>(cy)) /
+                dy;
         }
     }
     // False when the walk ends at the current cell. A step of 0 also ends
@@ -154,7 +158,8 @@ struct tRayWalk
 struct tRectWalk
 {
     // A rectangle empty in y has no cells at all.
-    explicit tRectWalk(const tCellRect& rect) : r(rect), x(rect.y0 <= rect.y1 ? rect.x0 : rect.x1 + 1), y(rect.y0)
+    explicit tRectWalk(const tCellRect& rect)
+        : r(rect), x(rect.y0 <= rect.y1 ? rect.x0 : rect.x1 + 1), y(rect.y0)
     {
     }
     // Fills up to BATCH buckets; 0 once every cell has been given.

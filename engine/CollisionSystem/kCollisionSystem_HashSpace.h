@@ -10,6 +10,12 @@
 // without a walk of the whole list: a dropped pair loses that side and stays
 // in place, and the list is closed up (the order of the rest kept) when it
 // is read, or earlier once the dropped pairs outnumber the live ones.
+//
+// With many geoms the buckets, links and geoms a walk meets are spread over
+// more memory than the caches hold, and each chain waits for one load after
+// another: walks therefore take the buckets of up to 16 cells at a time and
+// fetch the first entries of all their chains together before visiting them
+// in order. What is visited, and in what order, does not change.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"

@@ -343,7 +343,8 @@ TEST_F(CollisionWorld, AGeomOverManyCellsPairsAndIsFoundInCellOrder)
         for (int y = 0; y <= 4; ++y)
             used.push_back(kHashSpace::bucketOf(x, y));
     std::sort(used.begin(), used.end());
-    ASSERT_EQ(std::unique(used.begin(), used.end()), used.end()) << "the covered cells have buckets of their own";
+    ASSERT_EQ(std::unique(used.begin(), used.end()), used.end())
+        << "the covered cells have buckets of their own";
 
     kCollisionInstance* s44 = sphere(cellCentre(4, 4), 1);
     kCollisionInstance* s00 = sphere(cellCentre(0, 0), 1);
@@ -356,15 +357,8 @@ TEST_F(CollisionWorld, AGeomOverManyCellsPairsAndIsFoundInCellOrder)
     kCollisionInstance* m = sphere(cellCentre(1, 1), 1, 0x4, 0x0);
     kCollisionInstance* g = sphere({100, 100, 0}, 60);
     EXPECT_EQ(g->getPlacedGeom().linkCount, 25);
-    EXPECT_EQ(pairs(), (tPairs{{q, p},
-                               {g, s00},
-                               {g, s04},
-                               {g, alias},
-                               {g, q},
-                               {g, p},
-                               {g, s30},
-                               {g, s31},
-                               {g, s44}}));
+    const tPairs all{{q, p}, {g, s00}, {g, s04}, {g, alias}, {g, q}, {g, p}, {g, s30}, {g, s31}, {g, s44}};
+    EXPECT_EQ(pairs(), all);
 
     // A query over the same cells: g heads every bucket, so it comes first.
     tRecorder found;
@@ -379,15 +373,7 @@ TEST_F(CollisionWorld, AGeomOverManyCellsPairsAndIsFoundInCellOrder)
     moveTo(*g, {2000, 2000, 0});
     EXPECT_EQ(pairs(), (tPairs{{q, p}}));
     moveTo(*g, {100, 100, 0});
-    EXPECT_EQ(pairs(), (tPairs{{q, p},
-                               {g, s00},
-                               {g, s04},
-                               {g, alias},
-                               {g, q},
-                               {g, p},
-                               {g, s30},
-                               {g, s31},
-                               {g, s44}}));
+    EXPECT_EQ(pairs(), all);
 }
 
 TEST_F(CollisionWorld, ALongRayVisitsEveryCellToItsEnd)

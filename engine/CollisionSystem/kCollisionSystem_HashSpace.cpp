@@ -422,33 +422,17 @@ const ktArray<kHashSpace::tClosePair>& kHashSpace::getClosePairs()
 void kHashSpace::compactClosePairs()
 {
     // A side still set is a linked geom; its chain is rebuilt over the pairs
-    // that stay. The geoms lie anywhere: those of a pair a few ahead are
-    // fetched while these are written.
-    constexpr std::int32_t LEAD = 8;
-    const std::int32_t count = m_closePairs.getCount();
-    const auto fetchAhead = [this, count](std::int32_t i)
+    // that stay.
+    for (const tClosePair& pair : m_closePairs)
     {
-        if (i + LEAD >= count)
-            return;
-        const tClosePair& ahead = m_closePairs[i + LEAD];
-        if (ahead.first)
-            fetch(&ahead.first->pairHead);
-        if (ahead.second)
-            fetch(&ahead.second->pairHead);
-    };
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        fetchAhead(i);
-        const tClosePair& pair = m_closePairs[i];
         if (pair.first)
             pair.first->pairHead = -1;
         if (pair.second)
             pair.second->pairHead = -1;
     }
     std::int32_t kept = 0;
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < m_closePairs.getCount(); ++i)
     {
-        fetchAhead(i);
         const tClosePair pair = m_closePairs[i];
         if (!pair.first || !pair.second)
             continue;

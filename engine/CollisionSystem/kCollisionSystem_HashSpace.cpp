@@ -31,6 +31,160 @@ tCellRect coverage(float cx, float cy, float hx, float hy)
     r.y1 = floorCell(EPS + k * (cy + hy));
     return r;
 }
+
+// A hint to start loading the line at p; the address is never read
+// through. GCC removes loops whose only effect is __builtin_prefetch (it
+// removed the ones below), so on x86 the instruction is written out.
+inline void fetch(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+// Buckets whose chains are fetched together before a walk visits them.
+constexpr std::int32_t BATCH = 16;
+
+// The lines a walk reads of a geom it meets: the shape, then the visit stamp
+// and the masks beside it.
+void prefetchGeom(const kPlacedGeom* geom)
+{
+    fetch(geom);
+    fetch(&geom->visitStamp);
+    fetch(&geom->collidesWithMask);
+}
+
+// The heads, links and geoms of the first entries of several chains lie
+// anywhere in memory, and a walk of one chain waits for each in turn: all
+// the chains are fetched a step at a time first, so that their misses
+// overlap. Nothing is read through a pointer that has not been loaded as a
+// link, and a prefetch never faults.
+void prefetchChains(tGeomLink* const* buckets, const std::int32_t* bucket, std::int32_t count)
+{
+    constexpr std::int32_t DEPTH = 3;
+    const tGeomLink* frontier[BATCH];
+    for (std::int32_t i = 0; i < count; ++i)
+        fetch(&buckets[bucket[i]]);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        frontier[i] = buckets[bucket[i]];
+        if (frontier[i])
+            fetch(frontier[i]);
+    }
+    for (std::int32_t depth = 0; depth < DEPTH; ++depth)
+    {
+        bool more = false;
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const tGeomLink* link = frontier[i];
+            if (!link)
+                continue;
+            prefetchGeom(link->geom);
+            frontier[i] = link->next;
+            if (link->next)
+            {
+                fetch(link->next);
+                more = true;
+            }
+        }
+        if (!more)
+            break;
+    }
+}
+
+// The grid walk along a ray segment (a digital differential analyser): the
+// current cell, and a step to the next one.
+struct tRayWalk
+{
+    tRayWalk(float x0, float y0, float x1, float y1)
+        : cx(kHashSpace::cellOf(x0)), cy(kHashSpace::cellOf(y0)), ex(kHashSpace::cellOf(x1)),
+          ey(kHashSpace::cellOf(y1)), stepX(x0 < x1 ? 1 : (x0 > x1 ? -1 : 0)),
+          stepY(y0 < y1 ? 1 : (y0 > y1 ? -1 : 0))
+    {
+        const float dx = kMath::fabsf(x1 - x0);
+        const float dy = kMath::fabsf(y1 - y0);
+        const float size = kHashSpace::CELL_SIZE;
+        if (dx > EPS)
+        {
+            tDeltaX = size / dx;
+            tMaxX =
+                (stepX > 0 ? size * static_cast<float>(cx + 1) - x0 : x0 - size * static_cast<float>(cx)) /
+                dx;
+        }
+        if (dy > EPS)
+        {
+            tDeltaY = size / dy;
+            tMaxY =
+                (stepY > 0 ? size * static_cast<float>(cy + 1) - y0 : y0 - size * static_cast<float>(cy)) /
+                dy;
+        }
+    }
+    // False when the walk ends at the current cell. A step of 0 also ends
+    // it: with a non-finite end the end cell may differ from the start
+    // without any direction to reach it.
+    bool advance()
+    {
+        if (tMaxX <= tMaxY)
+        {
+            if (cx == ex || stepX == 0)
+                return false;
+            cx += stepX;
+            tMaxX += tDeltaX;
+        }
+        else
+        {
+            if (cy == ey || stepY == 0)
+                return false;
+            cy += stepY;
+            tMaxY += tDeltaY;
+        }
+        return true;
+    }
+    std::int32_t cx;
+    std::int32_t cy;
+    const std::int32_t ex;
+    const std::int32_t ey;
+    const std::int32_t stepX;
+    const std::int32_t stepY;
+    float tMaxX = kMath::K_FLOAT_MAX;
+    float tDeltaX = kMath::K_FLOAT_MAX;
+    float tMaxY = kMath::K_FLOAT_MAX;
+    float tDeltaY = kMath::K_FLOAT_MAX;
+};
+
+// The cells of a rectangle, x outer and y inner, a batch of buckets at a time.
+struct tRectWalk
+{
+    // A rectangle empty in y has no cells at all.
+    explicit tRectWalk(const tCellRect& rect)
+        : r(rect), x(rect.y0 <= rect.y1 ? rect.x0 : rect.x1 + 1), y(rect.y0)
+    {
+    }
+    // Fills up to BATCH buckets; 0 once every cell has been given.
+    std::int32_t next(std::int32_t* bucket)
+    {
+        std::int32_t n = 0;
+        while (n < BATCH && x <= r.x1)
+        {
+            bucket[n++] = kHashSpace::bucketOf(x, y);
+            if (y == r.y1)
+            {
+                y = r.y0;
+                ++x;
+            }
+            else
+            {
+                ++y;
+            }
+        }
+        return n;
+    }
+    const tCellRect r;
+    std::int32_t x;
+    std::int32_t y;
+};
 } // namespace
 
 kHashSpace::kHashSpace()
@@ -172,13 +326,15 @@ void kHashSpace::insertImpl(kPlacedGeom& geom)
 {
     ++m_stamp;
     geom.visitStamp = m_stamp;
-    const tCellRect& c = geom.coverage;
+    tRectWalk cells(geom.coverage);
+    std::int32_t bucket[BATCH];
     std::int32_t used = 0;
-    for (std::int32_t x = c.x0; x <= c.x1; ++x)
+    for (std::int32_t n; (n = cells.next(bucket)) > 0;)
     {
-        for (std::int32_t y = c.y0; y <= c.y1; ++y)
+        prefetchChains(m_buckets, bucket, n);
+        for (std::int32_t i = 0; i < n; ++i)
         {
-            tGeomLink*& head = m_buckets[bucketOf(x, y)];
+            tGeomLink*& head = m_buckets[bucket[i]];
             for (tGeomLink* link = head; link; link = link->next)
             {
                 kPlacedGeom& other = *link->geom;
@@ -200,6 +356,13 @@ void kHashSpace::insertImpl(kPlacedGeom& geom)
 
 void kHashSpace::removeImpl(kPlacedGeom& geom)
 {
+    // The neighbours of its links lie anywhere: fetched together first.
+    for (std::int32_t i = 0; i < geom.linkCount; ++i)
+    {
+        fetch(geom.links[i].previous);
+        if (geom.links[i].next)
+            fetch(geom.links[i].next);
+    }
     for (std::int32_t i = 0; i < geom.linkCount; ++i)
     {
         tGeomLink& link = geom.links[i];
@@ -284,10 +447,10 @@ void kHashSpace::compactClosePairs()
     m_droppedPairs = 0;
 }
 
-void kHashSpace::visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
-                           kABCCollisionListener* skip, kABCGeomAction& action)
+void kHashSpace::visitBucket(std::int32_t bucket, kMask include, kMask exclude, kABCCollisionListener* skip,
+                             kABCGeomAction& action)
 {
-    for (tGeomLink* link = m_buckets[bucketOf(cx, cy)]; link; link = link->next)
+    for (tGeomLink* link = m_buckets[bucket]; link; link = link->next)
     {
         kPlacedGeom& geom = *link->geom;
         if (geom.visitStamp == m_stamp)
@@ -299,13 +462,22 @@ void kHashSpace::visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMas
     }
 }
 
+void kHashSpace::visitBuckets(const std::int32_t* bucket, std::int32_t count, kMask include, kMask exclude,
+                              kABCCollisionListener* skip, kABCGeomAction& action)
+{
+    prefetchChains(m_buckets, bucket, count);
+    for (std::int32_t i = 0; i < count; ++i)
+        visitBucket(bucket[i], include, exclude, skip, action);
+}
+
 void kHashSpace::visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                            kABCGeomAction& action)
 {
     ++m_stamp;
-    for (std::int32_t x = rect.x0; x <= rect.x1; ++x)
-        for (std::int32_t y = rect.y0; y <= rect.y1; ++y)
-            visitCell(x, y, include, exclude, skip, action);
+    tRectWalk cells(rect);
+    std::int32_t bucket[BATCH];
+    for (std::int32_t n; (n = cells.next(bucket)) > 0;)
+        visitBuckets(bucket, n, include, exclude, skip, action);
 }
 
 void kHashSpace::queryGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
@@ -324,50 +496,16 @@ void kHashSpace::raycast(float x0, float y0, float x1, float y1, kMask include, 
                          kABCCollisionListener* skip, kABCGeomAction& action)
 {
     ++m_stamp;
-    std::int32_t cx = cellOf(x0);
-    std::int32_t cy = cellOf(y0);
-    const std::int32_t ex = cellOf(x1);
-    const std::int32_t ey = cellOf(y1);
-    const std::int32_t stepX = x0 < x1 ? 1 : (x0 > x1 ? -1 : 0);
-    const std::int32_t stepY = y0 < y1 ? 1 : (y0 > y1 ? -1 : 0);
-    const float dx = kMath::fabsf(x1 - x0);
-    const float dy = kMath::fabsf(y1 - y0);
-    float tMaxX = kMath::K_FLOAT_MAX;
-    float tDeltaX = kMath::K_FLOAT_MAX;
-    float tMaxY = kMath::K_FLOAT_MAX;
-    float tDeltaY = kMath::K_FLOAT_MAX;
-    if (dx > EPS)
+    tRayWalk walk(x0, y0, x1, y1);
+    std::int32_t bucket[BATCH];
+    for (bool more = true; more;)
     {
-        tDeltaX = CELL_SIZE / dx;
-        tMaxX = (stepX > 0 ? CELL_SIZE * static_cast<float>(cx + 1) - x0
-                           : x0 - CELL_SIZE * static_cast<float>(cx)) /
-                dx;
-    }
-    if (dy > EPS)
-    {
-        tDeltaY = CELL_SIZE / dy;
-        tMaxY = (stepY > 0 ? CELL_SIZE * static_cast<float>(cy + 1) - y0
-                           : y0 - CELL_SIZE * static_cast<float>(cy)) /
-                dy;
-    }
-    for (;;)
-    {
-        visitCell(cx, cy, include, exclude, skip, action);
-        // A step of 0 also ends the walk: with a non-finite end the end cell
-        // may differ from the start without any direction to reach it.
-        if (tMaxX <= tMaxY)
+        std::int32_t n = 0;
+        do
         {
-            if (cx == ex || stepX == 0)
-                break;
-            cx += stepX;
-            tMaxX += tDeltaX;
-        }
-        else
-        {
-            if (cy == ey || stepY == 0)
-                break;
-            cy += stepY;
-            tMaxY += tDeltaY;
-        }
+            bucket[n++] = bucketOf(walk.cx, walk.cy);
+            more = walk.advance();
+        } while (more && n < BATCH);
+        visitBuckets(bucket, n, include, exclude, skip, action);
     }
 }

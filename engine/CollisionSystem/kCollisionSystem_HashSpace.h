@@ -10,6 +10,12 @@
 // without a walk of the whole list: a dropped pair loses that side and stays
 // in place, and the list is closed up (the order of the rest kept) when it
 // is read, or earlier once the dropped pairs outnumber the live ones.
+//
+// With many geoms the buckets, links and geoms a walk meets are spread over
+// more memory than the caches hold, and each chain waits for one load after
+// another: walks therefore take the buckets of up to 16 cells at a time and
+// fetch the first entries of all their chains together before visiting them
+// in order. What is visited, and in what order, does not change.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
@@ -93,8 +99,12 @@ private:
     void compactClosePairs();
     void visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                    kABCGeomAction& action);
-    void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
-                   kABCCollisionListener* skip, kABCGeomAction& action);
+    void visitBucket(std::int32_t bucket, kMask include, kMask exclude, kABCCollisionListener* skip,
+                     kABCGeomAction& action);
+    // The buckets of consecutive cells of a walk, fetched together, then
+    // visited in order.
+    void visitBuckets(const std::int32_t* bucket, std::int32_t count, kMask include, kMask exclude,
+                      kABCCollisionListener* skip, kABCGeomAction& action);
 
     tGeomLink* m_buckets[BUCKET_COUNT];
     std::int32_t m_stamp = 0;

@@ -3,6 +3,7 @@
 // and world pass, driven through the world's transactions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -311,6 +312,94 @@ TEST_F(CollisionWorld, RayWalkVisitsCellsInOrder)
     tRecorder broken;
     space().raycast(61, 61, std::nanf(""), 61, ~0u, 0, nullptr, broken);
     EXPECT_EQ(broken.seen, (std::vector<kCollisionInstance*>{c11})) << "a non-finite end ends the walk";
+}
+
+// The centre of cell (cx, cy).
+kVectorF3 cellCentre(int cx, int cy)
+{
+    return kVectorF3(40.0f * static_cast<float>(cx) + 20.0f, 40.0f * static_cast<float>(cy) + 20.0f, 0.0f);
+}
+
+TEST_F(CollisionWorld, AGeomOverManyCellsPairsAndIsFoundInCellOrder)
+{
+    // Small geoms in single cells, then a radius-60 sphere at (100, 100)
+    // covering cells 0..4 x 0..4 (25 cells, 25 links). Its pairs come in the
+    // order its cells are walked, x outer and y inner, newest first within a
+    // bucket; a far geom whose cell shares a bucket with cell (1, 2) pairs
+    // there; one that matches neither way does not pair but is still a
+    // candidate of a query.
+    int ax = 0;
+    int ay = 0;
+    for (int x = -100; x > -1000 && ax == 0; --x)
+        for (int y = -100; y > -1000 && ax == 0; --y)
+            if (kHashSpace::bucketOf(x, y) == kHashSpace::bucketOf(1, 2))
+            {
+                ax = x;
+                ay = y;
+            }
+    ASSERT_NE(ax, 0) << "no far cell shares the bucket of (1, 2)";
+    std::vector<int> used;
+    for (int x = 0; x <= 4; ++x)
+        for (int y = 0; y <= 4; ++y)
+            used.push_back(kHashSpace::bucketOf(x, y));
+    std::sort(used.begin(), used.end());
+    ASSERT_EQ(std::unique(used.begin(), used.end()), used.end())
+        << "the covered cells have buckets of their own";
+
+    kCollisionInstance* s44 = sphere(cellCentre(4, 4), 1);
+    kCollisionInstance* s00 = sphere(cellCentre(0, 0), 1);
+    kCollisionInstance* s31 = sphere(cellCentre(3, 1), 1);
+    kCollisionInstance* s30 = sphere(cellCentre(3, 0), 1);
+    kCollisionInstance* s04 = sphere(cellCentre(0, 4), 1);
+    kCollisionInstance* p = sphere(cellCentre(2, 2), 1);
+    kCollisionInstance* q = sphere(cellCentre(2, 2) + kVectorF3(5, 0, 0), 1);
+    kCollisionInstance* alias = sphere(cellCentre(ax, ay), 1);
+    kCollisionInstance* m = sphere(cellCentre(1, 1), 1, 0x4, 0x0);
+    kCollisionInstance* g = sphere({100, 100, 0}, 60);
+    EXPECT_EQ(g->getPlacedGeom().linkCount, 25);
+    const tPairs all{{q, p}, {g, s00}, {g, s04}, {g, alias}, {g, q}, {g, p}, {g, s30}, {g, s31}, {g, s44}};
+    EXPECT_EQ(pairs(), all);
+
+    // A query over the same cells: g heads every bucket, so it comes first.
+    tRecorder found;
+    space().queryRectangle(100, 100, 60, 60, ~0u, 0, nullptr, found);
+    EXPECT_EQ(found.seen, (std::vector<kCollisionInstance*>{g, s00, s04, m, alias, q, p, s30, s31, s44}));
+    // A rectangle with a negative half height covers no cell.
+    tRecorder none;
+    space().queryRectangle(20, 20, 5, -30, ~0u, 0, nullptr, none);
+    EXPECT_TRUE(none.seen.empty());
+
+    // Away and back: g's pairs go, then come again at the end in cell order.
+    moveTo(*g, {2000, 2000, 0});
+    EXPECT_EQ(pairs(), (tPairs{{q, p}}));
+    moveTo(*g, {100, 100, 0});
+    EXPECT_EQ(pairs(), all);
+}
+
+TEST_F(CollisionWorld, ALongRayVisitsEveryCellToItsEnd)
+{
+    // Along the row y = -1 from cell 0: geoms placed out of walk order are
+    // found in it, the last in the end cell. Rows of 16, 17 and 21 cells.
+    std::vector<int> cells{20, 17, 16, 15, 2};
+    std::vector<kCollisionInstance*> at;
+    for (int x : cells)
+        at.push_back(sphere(cellCentre(x, -1), 1));
+    struct tCase
+    {
+        float endX;
+        std::vector<kCollisionInstance*> expected;
+    };
+    const tCase cases[] = {
+        {639.0f, {at[4], at[3]}},
+        {679.0f, {at[4], at[3], at[2]}},
+        {839.0f, {at[4], at[3], at[2], at[1], at[0]}},
+    };
+    for (const tCase& c : cases)
+    {
+        tRecorder seen;
+        space().raycast(1, -20, c.endX, -20, ~0u, 0, nullptr, seen);
+        EXPECT_EQ(seen.seen, c.expected) << c.endX;
+    }
 }
 
 TEST_F(CollisionWorld, QueriesHonourMasksAndTheSkipListener)

@@ -478,6 +478,7 @@ constexpr const char* RIBBON_FILE = "RIBBON.NIF";
 constexpr const char* FOG_FILE = "FOGPANEL.NIF";
 constexpr const char* TRANSFORM_FILE = "XFORM.NIF";
 constexpr const char* ENVIRONMENT_FILE = "ENVMAP.NIF";
+constexpr const char* ENVIRONMENT_BUMP_FILE = "ENVBUMP.NIF";
 
 bool writeRunner(std::uint32_t runner, const std::string& folder, std::string& error)
 {
@@ -630,6 +631,55 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                      base && sky && dark, error, effect);
 }
 
+// The environment-bumped panel: no base map, so that the sphere map's
+// blocks show as they are over the panel's own grey; the bump map shifts
+// where each quarter of the panel reads them.
+bool writeEnvironmentBumpPanel(const std::string& folder, std::string& error)
+{
+    constexpr std::uint32_t BLOCK = ENVIRONMENT_BUMP_MAP_SIZE / 4;
+    NiTexture* sky = makeTexture(rgbaTexture(ENVIRONMENT_BUMP_MAP_SIZE, NiPixelFormat::RGBA32,
+                                             [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                             {
+                                                 const tRGB8& c = ENVIRONMENT_BUMP_COLOURS[(y / BLOCK) * 4 + x / BLOCK];
+                                                 putRGBA(p, c.r, c.g, c.b);
+                                             }),
+                                 NiTexture::FormatPrefs::PIX_DEFAULT);
+    NiTextureEffect* effect = new NiTextureEffect();
+    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
+    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
+    effect->SetTextureFilter(NiTexturingProperty::FILTER_NEAREST);
+    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    effect->SetEffectTexture(sky);
+    // The offsets are signed bytes in the texel's first two bytes.
+    NiTexture* bump = makeTexture(rgbaTexture(4, NiPixelFormat::BUMPLUMA32,
+                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                              {
+                                                  const tBumpOffset& o = ENVIRONMENT_BUMP_OFFSETS[y][x];
+                                                  putRGBA(p, static_cast<std::uint8_t>(o.du),
+                                                          static_cast<std::uint8_t>(o.dv), 255);
+                                              }),
+                                  NiTexture::FormatPrefs::BUMPMAP);
+    auto* bumpMap = new NiTexturingProperty::BumpMap();
+    bumpMap->SetTexture(bump);
+    bumpMap->SetClampMode(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    bumpMap->SetFilterMode(NiTexturingProperty::FILTER_NEAREST);
+    bumpMap->m_fBumpMat00 = ENVIRONMENT_BUMP_MATRIX[0][0];
+    bumpMap->m_fBumpMat01 = ENVIRONMENT_BUMP_MATRIX[0][1];
+    bumpMap->m_fBumpMat10 = ENVIRONMENT_BUMP_MATRIX[1][0];
+    bumpMap->m_fBumpMat11 = ENVIRONMENT_BUMP_MATRIX[1][1];
+    auto* texturingProperty = new NiTexturingProperty();
+    texturingProperty->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturingProperty->SetMap(NiTexturingProperty::BUMP_INDEX, bumpMap);
+    // Unlit: the level's lights would add to the grey (a lit channel takes
+    // its material colour as white).
+    auto* unlit = new NiVertexColorProperty();
+    unlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
+    unlit->SetSourceMode(NiVertexColorProperty::SOURCE_IGNORE);
+    const NiColor grey(ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT);
+    return savePiece(folder, ENVIRONMENT_BUMP_FILE, makePanel(1.0f),
+                     {texturingProperty, unlit, material(grey, 0.0f)}, sky && bump, error, effect);
+}
+
 // The fog panel: untextured, full white light of its own.
 bool writeFogPanel(const std::string& folder, std::string& error)
 {
@@ -777,6 +827,7 @@ bool writeGeometry(const std::string& folder, std::string& error)
     return writePalettePanel(folder, error) && writeGlowPanel(folder, error) &&
            writeBumpPanel(folder, error) && writeRibbon(folder, error) && writeFogPanel(folder, error) &&
            writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error) &&
+           writeEnvironmentBumpPanel(folder, error) &&
            writeBlendPanels(folder, error);
 }
 
@@ -811,6 +862,8 @@ bool buildWorld(kWorld& world, std::string& error)
                  kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), error) &&
            place(*visuals, ENVIRONMENT_FILE, panelRadius,
                  kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), error) &&
+           place(*visuals, ENVIRONMENT_BUMP_FILE, panelRadius,
+                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z), error) &&
            place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), error) &&
            place(*visuals, BLEND_BACK_FILE, std::hypot(BLEND_BACK.width, BLEND_BACK.height),

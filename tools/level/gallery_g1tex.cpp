@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/VisualSystem/kVisualSystem_Component.h"
@@ -755,8 +756,10 @@ bool writeBlendPanels(const std::string& folder, std::string& error)
 
 // The baked sphere tree: a root round the level and below it one node a
 // group of pieces, so that the frustum walk passes over whole groups out of
-// view (the south wall behind the start camera, for one). The instances
-// are dynamic and descend into the deepest node that holds them wholly
+// view (the south wall behind the start camera, for one). The exhibits are
+// static: each is baked into the deepest node that holds it wholly and
+// stored there in the file, and is drawn whenever its node is seen. The
+// demo level's pieces under them stay dynamic and descend into their nodes
 // when the level loads.
 struct tTreeNode
 {
@@ -773,7 +776,7 @@ const tTreeNode TREE[] = {
     {0.0f, 20.5f, 2.0f, 21.0f, -1},  // 6: the north wall, the banner
 };
 
-bool bakeTree(kWorld& world, std::string& error)
+bool bakeTree(kWorld& world, const std::vector<kInstance*>& exhibits, std::string& error)
 {
     kSphereView& view = world.getSphereView();
     constexpr std::int32_t COUNT = sizeof(TREE) / sizeof(TREE[0]);
@@ -792,6 +795,11 @@ bool bakeTree(kWorld& world, std::string& error)
     view.getRoot().setSphere(kSphere(kVectorF3(0.0f, 0.0f, 2.0f), 45.0f));
     for (std::int32_t i = 0; i < COUNT; ++i)
         (TREE[i].parent < 0 ? view.getRoot() : *nodes[TREE[i].parent]).adoptChildren(&nodes[i], 1);
+    // A baked view leaves static instances where the file puts them, so
+    // the exhibits, committed static, are hung into their nodes here.
+    world.flushSceneDatabase();
+    for (kInstance* exhibit : exhibits)
+        view.getRoot().insertInstance(*exhibit);
     return true;
 }
 
@@ -801,7 +809,10 @@ kTokenPath discPath(const char* file)
     return kTokenPath(path.c_str());
 }
 
-bool place(kVisualComponent& visuals, const char* file, float radius, const kVectorF3& at, std::string& error)
+// An exhibit: a static instance of a visual element of the file, noted in
+// exhibits for the tree.
+bool place(kVisualComponent& visuals, const char* file, float radius, const kVectorF3& at,
+           std::vector<kInstance*>& exhibits, std::string& error)
 {
     kVisualSetup setup;
     kRingAssets ring;
@@ -810,11 +821,14 @@ bool place(kVisualComponent& visuals, const char* file, float radius, const kVec
     setup.m_radius = radius;
     auto* visual = new kVisualElement(visuals);
     visual->loadElement(setup);
-    if (!visual->createInstance(kTransform(at, 1.0f, kQuatF4())))
+    kInstance* instance = visual->createInstance(kTransform(at, 1.0f, kQuatF4()));
+    if (!instance)
     {
         error = std::string(file) + ": an instance cannot be made";
         return false;
     }
+    instance->submitPropertyChangeTransaction(kInstance::PROPERTY_STATIC, true);
+    exhibits.push_back(instance);
     return true;
 }
 } // namespace
@@ -842,6 +856,7 @@ bool buildWorld(kWorld& world, std::string& error)
         error = "the world lacks its visual component";
         return false;
     }
+    std::vector<kInstance*> exhibits;
     const float length = RUNNER_NORTH - RUNNER_SOUTH;
     // The quads stand on their corner: the bounding sphere about it takes
     // in the whole quad.
@@ -849,28 +864,30 @@ bool buildWorld(kWorld& world, std::string& error)
     for (std::uint32_t runner = 0; runner < RUNNER_COUNT; ++runner)
     {
         const float west = RUNNER_WEST + runner * (RUNNER_WIDTH + RUNNER_GAP);
-        if (!place(*visuals, RUNNER_FILES[runner], runnerRadius, kVectorF3(west, RUNNER_SOUTH, RUNNER_Z), error))
+        if (!place(*visuals, RUNNER_FILES[runner], runnerRadius, kVectorF3(west, RUNNER_SOUTH, RUNNER_Z), exhibits,
+                   error))
             return false;
     }
     const float panelRadius = 1.5f * PANEL_SIDE;
     const float fogRadius = std::sqrt(FOG_PANEL_WIDTH * FOG_PANEL_WIDTH + FOG_PANEL_HEIGHT * FOG_PANEL_HEIGHT);
     return place(*visuals, PALETTE_FILE, panelRadius,
-                 kVectorF3(PALETTE_PANEL_X, PALETTE_PANEL_Y, PALETTE_PANEL_Z), error) &&
-           place(*visuals, GLOW_FILE, panelRadius, kVectorF3(1.6f, 1.0f, 0.4f), error) &&
-           place(*visuals, BUMP_FILE, panelRadius, kVectorF3(3.6f, 1.0f, 0.4f), error) &&
+                 kVectorF3(PALETTE_PANEL_X, PALETTE_PANEL_Y, PALETTE_PANEL_Z), exhibits, error) &&
+           place(*visuals, GLOW_FILE, panelRadius, kVectorF3(1.6f, 1.0f, 0.4f), exhibits, error) &&
+           place(*visuals, BUMP_FILE, panelRadius, kVectorF3(3.6f, 1.0f, 0.4f), exhibits, error) &&
            place(*visuals, TRANSFORM_FILE, panelRadius,
-                 kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), error) &&
+                 kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), exhibits, error) &&
            place(*visuals, ENVIRONMENT_FILE, panelRadius,
-                 kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), error) &&
+                 kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), exhibits, error) &&
            place(*visuals, ENVIRONMENT_BUMP_FILE, panelRadius,
-                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z), error) &&
-           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), error) &&
-           place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), error) &&
+                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z), exhibits,
+                 error) &&
+           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits, error) &&
+           place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), exhibits, error) &&
            place(*visuals, BLEND_BACK_FILE, std::hypot(BLEND_BACK.width, BLEND_BACK.height),
-                 kVectorF3(BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z), error) &&
+                 kVectorF3(BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z), exhibits, error) &&
            place(*visuals, BLEND_PANE_FILE, std::hypot(BLEND_PANE.width, BLEND_PANE.height),
-                 kVectorF3(BLEND_PANE.x, BLEND_PANE.y, BLEND_PANE.z), error) &&
+                 kVectorF3(BLEND_PANE.x, BLEND_PANE.y, BLEND_PANE.z), exhibits, error) &&
            (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true) &&
-           bakeTree(world, error);
+           bakeTree(world, exhibits, error);
 }
 } // namespace galleryg1tex

@@ -31,7 +31,8 @@
 // half-transparent pane stands before an opaque backing. The world's fog is
 // on, dark blue, from FOG_VALUE of the camera's range before its far plane
 // onwards. The world is finalized, with a sphere tree of the exhibits'
-// groups that the frustum walk culls.
+// groups that the frustum walk culls; the exhibits are static, each stored
+// in the node that holds it.
 //
 // Over the gallery's view the game draws its flat overlays the way it
 // always does: the pause menu's texts (its session opens the menu at the

@@ -595,8 +595,10 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
     // Seen from the start camera the flat panel reflects a small patch of
-    // the map round its middle: rings a texel wide, blue and amber, show
-    // the reflection turning across the panel.
+    // the map near its lower edge, left of the middle (the camera looks
+    // down on it from 15 m south and 5 m east): rings a texel wide, blue
+    // and amber, round the map's middle show the reflection turning across
+    // the panel.
     NiTexture* sky = makeTexture(rgbaTexture(128, NiPixelFormat::RGBA32,
                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                              {

@@ -525,8 +525,8 @@ GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) con
 {
     if (m_texels[level])
         return m_texels[level][static_cast<std::size_t>(y) * m_width[level] + x];
-    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_hasPalette ? &m_paletteSlot : nullptr,
-                    x, y);
+    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level],
+                    m_hasPalette ? &m_paletteSlot : nullptr, x, y);
 }
 
 GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const

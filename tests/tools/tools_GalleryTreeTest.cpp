@@ -151,8 +151,8 @@ TEST_F(GalleryTree, EachExhibitComesBackStaticInTheNodeThatHoldsIt)
 
 TEST_F(GalleryTree, TheFrustumWalkPassesOverTheGroupsOutOfView)
 {
-    const tNames all = with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF", "PALETTE.NIF",
-                                      "GLOW.NIF", "BUMP.NIF", "FOGPANEL.NIF", "RIBBON.NIF"});
+    const tNames all = with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF",
+                                      "PALETTE.NIF", "GLOW.NIF", "BUMP.NIF", "FOGPANEL.NIF", "RIBBON.NIF"});
     struct
     {
         const char* camera;
@@ -166,8 +166,8 @@ TEST_F(GalleryTree, TheFrustumWalkPassesOverTheGroupsOutOfView)
         // 12 m to the side of the eye and barely behind it, 3.8 m outside
         // the frustum's side; the north group holds the eye.
         {"at the north wall looking south", kVectorF3(0, 18, 3), kVectorF3(0, -20, 1),
-         with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF", "PALETTE.NIF", "GLOW.NIF",
-                        "BUMP.NIF", "RIBBON.NIF"})},
+         with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF", "PALETTE.NIF",
+                        "GLOW.NIF", "BUMP.NIF", "RIBBON.NIF"})},
         // Behind the start looking south: every group but the south one
         // lies behind the near plane; the root holds the eye, so its own
         // exhibits are drawn.

@@ -582,6 +582,19 @@ bool writeTransformPanel(const std::string& folder, std::string& error)
                      texture != nullptr, error);
 }
 
+// An environment map cast by a panel's node: the sky texture as a sphere
+// map, clamped.
+NiTextureEffect* sphereMap(NiTexture* sky, NiTexturingProperty::FilterMode filter)
+{
+    NiTextureEffect* effect = new NiTextureEffect();
+    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
+    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
+    effect->SetTextureFilter(filter);
+    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    effect->SetEffectTexture(sky);
+    return effect;
+}
+
 // A dark steel panel, with a dark map, that reflects rings of a sphere map
 // cast by the panel's node.
 bool writeEnvironmentPanel(const std::string& folder, std::string& error)
@@ -612,12 +625,7 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                                      putRGBA(p, 210, 130, 40);
                                              }),
                                  NiTexture::FormatPrefs::PIX_DEFAULT);
-    NiTextureEffect* effect = new NiTextureEffect();
-    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
-    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
-    effect->SetTextureFilter(NiTexturingProperty::FILTER_BILERP);
-    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
-    effect->SetEffectTexture(sky);
+    NiTextureEffect* effect = sphereMap(sky, NiTexturingProperty::FILTER_BILERP);
     // A dark map darkens the steel in a lattice of bars before the
     // reflection is added.
     NiTexture* dark = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
@@ -643,16 +651,12 @@ bool writeEnvironmentBumpPanel(const std::string& folder, std::string& error)
     NiTexture* sky = makeTexture(rgbaTexture(ENVIRONMENT_BUMP_MAP_SIZE, NiPixelFormat::RGBA32,
                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                              {
-                                                 const tRGB8& c = ENVIRONMENT_BUMP_COLOURS[(y / BLOCK) * 4 + x / BLOCK];
+                                                 const tRGB8& c =
+                                                     ENVIRONMENT_BUMP_COLOURS[(y / BLOCK) * 4 + x / BLOCK];
                                                  putRGBA(p, c.r, c.g, c.b);
                                              }),
                                  NiTexture::FormatPrefs::PIX_DEFAULT);
-    NiTextureEffect* effect = new NiTextureEffect();
-    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
-    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
-    effect->SetTextureFilter(NiTexturingProperty::FILTER_NEAREST);
-    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
-    effect->SetEffectTexture(sky);
+    NiTextureEffect* effect = sphereMap(sky, NiTexturingProperty::FILTER_NEAREST);
     // The offsets are signed bytes in the texel's first two bytes.
     NiTexture* bump = makeTexture(rgbaTexture(4, NiPixelFormat::BUMPLUMA32,
                                               [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
@@ -843,8 +847,7 @@ bool writeGeometry(const std::string& folder, std::string& error)
     return writePalettePanel(folder, error) && writeGlowPanel(folder, error) &&
            writeBumpPanel(folder, error) && writeRibbon(folder, error) && writeFogPanel(folder, error) &&
            writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error) &&
-           writeEnvironmentBumpPanel(folder, error) &&
-           writeBlendPanels(folder, error);
+           writeEnvironmentBumpPanel(folder, error) && writeBlendPanels(folder, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -881,9 +884,10 @@ bool buildWorld(kWorld& world, std::string& error)
            place(*visuals, ENVIRONMENT_FILE, panelRadius,
                  kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), exhibits, error) &&
            place(*visuals, ENVIRONMENT_BUMP_FILE, panelRadius,
-                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z), exhibits,
+                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z),
+                 exhibits, error) &&
+           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits,
                  error) &&
-           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits, error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), exhibits, error) &&
            place(*visuals, BLEND_BACK_FILE, std::hypot(BLEND_BACK.width, BLEND_BACK.height),
                  kVectorF3(BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z), exhibits, error) &&

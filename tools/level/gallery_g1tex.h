@@ -111,9 +111,9 @@ constexpr float ENVIRONMENT_BUMP_PANEL_X = -5.4f, ENVIRONMENT_BUMP_PANEL_Y = 1.0
 constexpr float ENVIRONMENT_BUMP_EMIT = 0.2f;
 constexpr std::uint32_t ENVIRONMENT_BUMP_MAP_SIZE = 64;
 constexpr tRGB8 ENVIRONMENT_BUMP_COLOURS[16] = {
-    {200, 30, 30},  {30, 200, 30},  {30, 30, 200},  {200, 200, 30}, {30, 200, 200}, {200, 30, 200},
-    {150, 150, 150}, {0, 0, 0},     {150, 80, 10},  {10, 150, 80},  {100, 10, 150}, {200, 120, 60},
-    {60, 120, 200}, {120, 200, 120}, {200, 120, 170}, {90, 90, 90},
+    {200, 30, 30},   {30, 200, 30},   {30, 30, 200},   {200, 200, 30}, {30, 200, 200}, {200, 30, 200},
+    {150, 150, 150}, {0, 0, 0},       {150, 80, 10},   {10, 150, 80},  {100, 10, 150}, {200, 120, 60},
+    {60, 120, 200},  {120, 200, 120}, {200, 120, 170}, {90, 90, 90},
 };
 // Offsets a bump texel, (du, dv) of cell (cx, cy): du 32 (cx - 1) and
 // dv -32 cy, so that each shift is whole blocks of the sphere map.

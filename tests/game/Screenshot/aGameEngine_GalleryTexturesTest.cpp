@@ -130,7 +130,8 @@ const GoldenRow GOLDEN[] = {
     {PAUSE_FRAME, 0x60fe22254f12d947ull,
      "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
-     "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind Resume"},
+     "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
+     "Resume"},
     {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
@@ -388,7 +389,8 @@ TEST(GalleryTextures, TheEnvironmentBumpedPanelShiftsEachCellsReflectionByItsOff
     const double corners[4][2] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}};
     for (int i = 0; i < 4; ++i)
     {
-        const Vec at = {corner.x + corners[i][0] * PANEL_SIDE, corner.y, corner.z + corners[i][1] * PANEL_SIDE};
+        const Vec at = {corner.x + corners[i][0] * PANEL_SIDE, corner.y,
+                        corner.z + corners[i][1] * PANEL_SIDE};
         const Vec d = EYE - at, n = {0.0, -1.0, 0.0};
         const double m = 2.0 * d.dot(n);
         const Vec r = {m * n.x - d.x, m * n.y - d.y, m * n.z - d.z};

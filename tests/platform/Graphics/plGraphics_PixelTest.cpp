@@ -427,8 +427,9 @@ TEST_F(PixelFixture, AStageWhoseBumpIsSwitchedOffReadsAsADirectOne)
     state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
     stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, CA_ZERO});
     fragment.tex[0][0] = 3.5f / 8.0f, fragment.tex[0][1] = 1.5f / 4.0f;
-    const std::uint32_t off[9] = {0, pl::GX_ITF_8, pl::GX_ITB_STU, pl::GX_ITM_OFF, pl::GX_ITW_OFF,
-                                  pl::GX_ITW_OFF, 0, 1, pl::GX_ITBA_OFF};
+    const std::uint32_t off[9] = {
+        0, pl::GX_ITF_8,   pl::GX_ITB_STU, pl::GX_ITM_OFF, pl::GX_ITW_OFF, pl::GX_ITW_OFF, 0,
+        1, pl::GX_ITBA_OFF};
     std::copy(off, off + 9, state.tev[0].indirect);
     EXPECT_EQ(shade().r, 80); // (3, 1)
     EXPECT_NE(pl::GxPixelStage(state).lerpStage(), nullptr);
@@ -443,7 +444,8 @@ TEST_F(PixelFixture, AStageWhoseBumpIsSwitchedOffReadsAsADirectOne)
 TEST_F(PixelFixture, AStageKeepsThePaletteSlotOfItsDraw)
 {
     // Index 1 everywhere; IA8 entries are (alpha, intensity).
-    std::vector<std::uint8_t> bytes(32, 1), first = {0x00, 0x11, 0x00, 0x22}, later = {0xFF, 0x55, 0xFF, 0x66};
+    std::vector<std::uint8_t> bytes(32, 1), first = {0x00, 0x11, 0x00, 0x22},
+                                            later = {0xFF, 0x55, 0xFF, 0x66};
     loadTexture(0, bytes.data(), 8, 4, pl::GX_TF_C8);
     state.tluts[0] = {first.data(), pl::GX_TL_IA8, 2};
     state.tev[0].texMap = 0, state.tev[0].texCoord = 0;

@@ -666,6 +666,10 @@ bool writeEnvironmentBumpPanel(const std::string& folder, std::string& error)
                                                           static_cast<std::uint8_t>(o.dv), 255);
                                               }),
                                   NiTexture::FormatPrefs::BUMPMAP);
+    // Kept dynamic: its pixels stay with it, and the pipeline looks for
+    // changes to them before each draw (none come: it shows as made).
+    if (bump)
+        static_cast<NiSourceTexture*>(bump)->SetStatic(false);
     auto* bumpMap = new NiTexturingProperty::BumpMap();
     bumpMap->SetTexture(bump);
     bumpMap->SetClampMode(NiTexturingProperty::CLAMP_S_CLAMP_T);

@@ -102,7 +102,8 @@ constexpr float ENVIRONMENT_PANEL_X = -5.4f, ENVIRONMENT_PANEL_Y = 1.0f, ENVIRON
 // ENVIRONMENT_BUMP_MAP_SIZE square texels in 4 x 4 blocks of one colour
 // each, block (bx, by) (row 0 at the top) in colour by * 4 + bx, which
 // the reflection adds to the panel's light. Its bump map is 4 x 4 texels,
-// point-sampled, one a quarter of the panel a side (row 0 at the top),
+// point-sampled, its texture dynamic (the renderer looks for changes to
+// its pixels before each draw), one a quarter of the panel a side (row 0 at the top),
 // each holding the offsets (du, dv) of ENVIRONMENT_BUMP_OFFSETS; the bump
 // matrix turns them into the shift of the sphere map's coordinates in
 // texels, (m00 du + m01 dv, m10 du + m11 dv).

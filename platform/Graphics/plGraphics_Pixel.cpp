@@ -258,8 +258,13 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
     for (std::uint32_t i = 0; i < m.stageCount; ++i)
     {
         m.stages[i].tev = state.tev[i];
+        // The format, bias and level-of-detail choice matter only to a
+        // matrix, a wrap, add-previous or a bump alpha; a stage with none of
+        // them (what switching a stage's bump off leaves) reads as a direct
+        // one and keeps the quicker paths.
         const std::uint32_t* ind = state.tev[i].indirect;
-        m.stages[i].indirect = std::any_of(ind + 1, ind + 9, [](std::uint32_t v) { return v != 0; });
+        m.stages[i].indirect = ind[3] != GX_ITM_OFF || ind[4] != GX_ITW_OFF || ind[5] != GX_ITW_OFF ||
+                               ind[6] != 0 || ind[8] != GX_ITBA_OFF;
         m.konstColor(state.tev[i], m.stages[i].konst);
     }
     m.indCount = std::min<std::uint32_t>(state.indirectStages, GX_IND_STAGES);

@@ -447,7 +447,8 @@ GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::ui
 void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool decode)
 {
     m_texture = texture;
-    m_palette = palette;
+    m_hasPalette = palette != nullptr;
+    m_paletteSlot = palette ? *palette : GxTlutObj();
     m_levels = 0;
     m_decoded.reset();
     m_flat = false;
@@ -524,7 +525,8 @@ GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) con
 {
     if (m_texels[level])
         return m_texels[level][static_cast<std::size_t>(y) * m_width[level] + x];
-    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_palette, x, y);
+    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level],
+                    m_hasPalette ? &m_paletteSlot : nullptr, x, y);
 }
 
 GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const

@@ -253,7 +253,8 @@ class GxSampler
 {
 public:
     GxSampler() = default;
-    // texture's palette: the slot it names in state (colour-index formats).
+    // texture's palette: the slot it names in state (colour-index formats),
+    // copied.
     // With decode, every level is decoded once up front (or taken from the
     // decodes of earlier draws whose bytes and palette are unchanged), and
     // the texture's bytes are not read again; without it, each read decodes
@@ -293,7 +294,10 @@ private:
     GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
 
     GxTexObj m_texture;
-    const GxTlutObj* m_palette = nullptr;
+    // A copy: the state the palette slot was taken from is a draw's, gone
+    // before the rasteriser reads its pixels.
+    GxTlutObj m_paletteSlot;
+    bool m_hasPalette = false;
     GxTileShape m_tile;
     bool m_oneFilter = false;
     bool m_flat = false;

@@ -479,6 +479,7 @@ constexpr const char* RIBBON_FILE = "RIBBON.NIF";
 constexpr const char* FOG_FILE = "FOGPANEL.NIF";
 constexpr const char* TRANSFORM_FILE = "XFORM.NIF";
 constexpr const char* ENVIRONMENT_FILE = "ENVMAP.NIF";
+constexpr const char* ENVIRONMENT_BUMP_FILE = "ENVBUMP.NIF";
 
 bool writeRunner(std::uint32_t runner, const std::string& folder, std::string& error)
 {
@@ -581,6 +582,19 @@ bool writeTransformPanel(const std::string& folder, std::string& error)
                      texture != nullptr, error);
 }
 
+// An environment map cast by a panel's node: the sky texture as a sphere
+// map, clamped.
+NiTextureEffect* sphereMap(NiTexture* sky, NiTexturingProperty::FilterMode filter)
+{
+    NiTextureEffect* effect = new NiTextureEffect();
+    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
+    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
+    effect->SetTextureFilter(filter);
+    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    effect->SetEffectTexture(sky);
+    return effect;
+}
+
 // A dark steel panel, with a dark map, that reflects rings of a sphere map
 // cast by the panel's node.
 bool writeEnvironmentPanel(const std::string& folder, std::string& error)
@@ -594,8 +608,10 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
     // Seen from the start camera the flat panel reflects a small patch of
-    // the map round its middle: rings a texel wide, blue and amber, show
-    // the reflection turning across the panel.
+    // the map near its lower edge, left of the middle (the camera looks
+    // down on it from 15 m south and 5 m east): rings a texel wide, blue
+    // and amber, round the map's middle show the reflection turning across
+    // the panel.
     NiTexture* sky = makeTexture(rgbaTexture(128, NiPixelFormat::RGBA32,
                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                              {
@@ -609,12 +625,7 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                                      putRGBA(p, 210, 130, 40);
                                              }),
                                  NiTexture::FormatPrefs::PIX_DEFAULT);
-    NiTextureEffect* effect = new NiTextureEffect();
-    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
-    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
-    effect->SetTextureFilter(NiTexturingProperty::FILTER_BILERP);
-    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
-    effect->SetEffectTexture(sky);
+    NiTextureEffect* effect = sphereMap(sky, NiTexturingProperty::FILTER_BILERP);
     // A dark map darkens the steel in a lattice of bars before the
     // reflection is added.
     NiTexture* dark = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
@@ -629,6 +640,55 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                 new NiTexturingProperty::Map(dark, 0)),
                       material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
                      base && sky && dark, error, effect);
+}
+
+// The environment-bumped panel: no base map, so that the sphere map's
+// blocks show as they are over the panel's own grey; the bump map shifts
+// where each quarter of the panel reads them.
+bool writeEnvironmentBumpPanel(const std::string& folder, std::string& error)
+{
+    constexpr std::uint32_t BLOCK = ENVIRONMENT_BUMP_MAP_SIZE / 4;
+    NiTexture* sky = makeTexture(rgbaTexture(ENVIRONMENT_BUMP_MAP_SIZE, NiPixelFormat::RGBA32,
+                                             [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                             {
+                                                 const tRGB8& c =
+                                                     ENVIRONMENT_BUMP_COLOURS[(y / BLOCK) * 4 + x / BLOCK];
+                                                 putRGBA(p, c.r, c.g, c.b);
+                                             }),
+                                 NiTexture::FormatPrefs::PIX_DEFAULT);
+    NiTextureEffect* effect = sphereMap(sky, NiTexturingProperty::FILTER_NEAREST);
+    // The offsets are signed bytes in the texel's first two bytes.
+    NiTexture* bump = makeTexture(rgbaTexture(4, NiPixelFormat::BUMPLUMA32,
+                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                              {
+                                                  const tBumpOffset& o = ENVIRONMENT_BUMP_OFFSETS[y][x];
+                                                  putRGBA(p, static_cast<std::uint8_t>(o.du),
+                                                          static_cast<std::uint8_t>(o.dv), 255);
+                                              }),
+                                  NiTexture::FormatPrefs::BUMPMAP);
+    // Kept dynamic: its pixels stay with it, and the pipeline looks for
+    // changes to them before each draw (none come: it shows as made).
+    if (bump)
+        static_cast<NiSourceTexture*>(bump)->SetStatic(false);
+    auto* bumpMap = new NiTexturingProperty::BumpMap();
+    bumpMap->SetTexture(bump);
+    bumpMap->SetClampMode(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    bumpMap->SetFilterMode(NiTexturingProperty::FILTER_NEAREST);
+    bumpMap->m_fBumpMat00 = ENVIRONMENT_BUMP_MATRIX[0][0];
+    bumpMap->m_fBumpMat01 = ENVIRONMENT_BUMP_MATRIX[0][1];
+    bumpMap->m_fBumpMat10 = ENVIRONMENT_BUMP_MATRIX[1][0];
+    bumpMap->m_fBumpMat11 = ENVIRONMENT_BUMP_MATRIX[1][1];
+    auto* texturingProperty = new NiTexturingProperty();
+    texturingProperty->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturingProperty->SetMap(NiTexturingProperty::BUMP_INDEX, bumpMap);
+    // Unlit: the level's lights would add to the grey (a lit channel takes
+    // its material colour as white).
+    auto* unlit = new NiVertexColorProperty();
+    unlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
+    unlit->SetSourceMode(NiVertexColorProperty::SOURCE_IGNORE);
+    const NiColor grey(ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT);
+    return savePiece(folder, ENVIRONMENT_BUMP_FILE, makePanel(1.0f),
+                     {texturingProperty, unlit, material(grey, 0.0f)}, sky && bump, error, effect);
 }
 
 // The fog panel: untextured, full white light of its own.
@@ -791,7 +851,7 @@ bool writeGeometry(const std::string& folder, std::string& error)
     return writePalettePanel(folder, error) && writeGlowPanel(folder, error) &&
            writeBumpPanel(folder, error) && writeRibbon(folder, error) && writeFogPanel(folder, error) &&
            writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error) &&
-           writeBlendPanels(folder, error);
+           writeEnvironmentBumpPanel(folder, error) && writeBlendPanels(folder, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -827,7 +887,11 @@ bool buildWorld(kWorld& world, std::string& error)
                  kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), exhibits, error) &&
            place(*visuals, ENVIRONMENT_FILE, panelRadius,
                  kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), exhibits, error) &&
-           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits, error) &&
+           place(*visuals, ENVIRONMENT_BUMP_FILE, panelRadius,
+                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z),
+                 exhibits, error) &&
+           place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits,
+                 error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), exhibits, error) &&
            place(*visuals, BLEND_BACK_FILE, std::hypot(BLEND_BACK.width, BLEND_BACK.height),
                  kVectorF3(BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z), exhibits, error) &&

@@ -20,7 +20,9 @@
 // entry), right of him a panel with a base and a glow map (for the bloom
 // capture) and a bump-mapped one. Beyond the palette panel stands an
 // environment-mapped panel (the node's sphere-map effect beside its one
-// quad, over a base and a dark map), beyond the bump panel the transform
+// quad, over a base and a dark map), above it the environment-bumped panel (a
+// sphere map of coloured blocks shifted by a bump map's offsets through the
+// bump matrix, ENVIRONMENT_BUMP_*), beyond the bump panel the transform
 // panel: 4 x 4 blocks of TRANSFORM_COLOURS, point-sampled, lit only by
 // itself, seen through a texture transform that turns and shifts its
 // coordinates. A ribbon of two triangle strips in vertex colours waves
@@ -91,6 +93,42 @@ constexpr float TRANSFORM_SHIFT_U = 0.25f, TRANSFORM_SHIFT_V = 0.0f;
 
 // The environment-mapped panel: its lower west corner (facing south).
 constexpr float ENVIRONMENT_PANEL_X = -5.4f, ENVIRONMENT_PANEL_Y = 1.0f, ENVIRONMENT_PANEL_Z = 0.4f;
+
+// The environment-bumped panel: its lower west corner (facing south,
+// PANEL_SIDE square), above the environment-mapped panel. It is unlit,
+// giving a grey light of its own (ENVIRONMENT_BUMP_EMIT a channel), and
+// has no base map;
+// its node casts a sphere map onto it, point-sampled and clamped, of
+// ENVIRONMENT_BUMP_MAP_SIZE square texels in 4 x 4 blocks of one colour
+// each, block (bx, by) (row 0 at the top) in colour by * 4 + bx, which
+// the reflection adds to the panel's light. Its bump map is 4 x 4 texels,
+// point-sampled, its texture dynamic (the renderer looks for changes to
+// its pixels before each draw), one a quarter of the panel a side (row 0 at the top),
+// each holding the offsets (du, dv) of ENVIRONMENT_BUMP_OFFSETS; the bump
+// matrix turns them into the shift of the sphere map's coordinates in
+// texels, (m00 du + m01 dv, m10 du + m11 dv).
+constexpr float ENVIRONMENT_BUMP_PANEL_X = -5.4f, ENVIRONMENT_BUMP_PANEL_Y = 1.0f,
+                ENVIRONMENT_BUMP_PANEL_Z = 2.2f;
+constexpr float ENVIRONMENT_BUMP_EMIT = 0.2f;
+constexpr std::uint32_t ENVIRONMENT_BUMP_MAP_SIZE = 64;
+constexpr tRGB8 ENVIRONMENT_BUMP_COLOURS[16] = {
+    {200, 30, 30},   {30, 200, 30},   {30, 30, 200},   {200, 200, 30}, {30, 200, 200}, {200, 30, 200},
+    {150, 150, 150}, {0, 0, 0},       {150, 80, 10},   {10, 150, 80},  {100, 10, 150}, {200, 120, 60},
+    {60, 120, 200},  {120, 200, 120}, {200, 120, 170}, {90, 90, 90},
+};
+// Offsets a bump texel, (du, dv) of cell (cx, cy): du 32 (cx - 1) and
+// dv -32 cy, so that each shift is whole blocks of the sphere map.
+struct tBumpOffset
+{
+    std::int8_t du, dv;
+};
+constexpr tBumpOffset ENVIRONMENT_BUMP_OFFSETS[4][4] = {
+    {{-32, 0}, {0, 0}, {32, 0}, {64, 0}},
+    {{-32, -32}, {0, -32}, {32, -32}, {64, -32}},
+    {{-32, -64}, {0, -64}, {32, -64}, {64, -64}},
+    {{-32, -96}, {0, -96}, {32, -96}, {64, -96}},
+};
+constexpr float ENVIRONMENT_BUMP_MATRIX[2][2] = {{0.5f, 0.5f}, {0.0f, 0.5f}};
 
 // The fog: the world's fog value (the share of the camera's range, from the
 // far plane back, that is fogged) and colour.

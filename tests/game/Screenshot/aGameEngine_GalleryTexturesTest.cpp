@@ -15,7 +15,10 @@
 //    world's fog value gives and the camera's far plane, at the panel's
 //    depth from the camera.
 //  - the blend panels: the backing's own blue beside the pane, and through
-//    the pane its red at half its alpha over that blue.
+//    the pane its red at half its alpha over that blue;
+//  - the environment-bumped panel's sixteen cells, each showing the sphere
+//    map's block that the reflection, shifted by the cell's bump offsets
+//    through the bump matrix, reads.
 // At the walk's end + opens the pause menu over the gallery (PAUSE_FRAME):
 // its texts are the GUI system's, each one screen texture whose glyph
 // rectangles are screen elements; their strokes are checked where the
@@ -27,6 +30,7 @@
 // camera's near plane is the engine's default 1 m) on the 640 x 480 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -109,21 +113,25 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0xe4725ee943b135d9ull,
+    {VIEW_FRAME, 0x2e16cbb72c7e4294ull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
      "from near to far, the palette and glow panels either side of Bolt, the environment-mapped panel "
-     "far left in amber and blue bands crossed by its dark map's darker bars, the transform panel far "
+     "far left in amber and blue bands crossed by its dark map's darker bars and above it the "
+     "environment-bumped panel's cells of coloured blocks (a red bottom row, cyan and magenta, orange, "
+     "green and purple, blue, green, pink and grey along the top), the transform panel far "
      "right with its blocks turned (black, orange, grey, yellow along the top), the ribbon and the fog "
      "panel over the north wall, the blue backing above Bolt with the purple of the half-transparent red "
      "pane in its middle"},
-    {1241, 0x2da9da70efba5e1aull,
+    {1241, 0x3c65f0fbe4aaa32cull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
-     "panel's bloom, the environment-mapped panel's bands bottom left, the transform panel cut by the "
+     "panel's bloom, the environment-mapped panel's bands bottom left under the environment-bumped panel's "
+     "coloured cells, the transform panel cut by the "
      "right edge, the blue backing and its purple pane straight ahead"},
-    {PAUSE_FRAME, 0xbc6496fd619eb161ull,
+    {PAUSE_FRAME, 0x60fe22254f12d947ull,
      "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
-     "left of Resume, the backing and its pane dimmed behind Resume"},
+     "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
+     "Resume"},
     {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
@@ -354,6 +362,76 @@ TEST(GalleryTextures, TheBlendPaneShowsItsRedHalfOverTheBlueBacking)
     for (int k = 0; k < 3; ++k)
         mixed[k] = 255.0 * (a * front[k] + (1.0 - a) * blue[k] / 255.0);
     EXPECT_EQ(checkSquare(p, through, 2, mixed, 1.5), "") << "through the pane";
+}
+
+// The environment-bumped panel. The renderer gives each vertex the eye
+// direction d (camera minus vertex) reflected about the normal n,
+// r = 2 (d.n) n - d, and the sphere map's coordinates are
+// (0.5 + 0.5 rz / |r|, 0.5 - 0.5 ry / |r|) (the effect's world matrix for
+// an unturned node: rows (0, 0, 0.5) and (0, -0.5, 0), translation
+// (0.5, 0.5)), interpolated across each of the quad's two triangles. The
+// bump texel of a cell holds (du, dv); read as an indirect texture its
+// offsets (s, t) are du and dv again, and the bump matrix moves the
+// sphere map's read by (m00 s + m01 t, m10 s + m11 t) texels. The point-
+// sampled, clamped map shows the block the moved read falls in, added to
+// the panel's own unlit grey. The middle 5 x 5 pixels of each cell (row 0
+// at the top); every read falls well inside its block, so the test also
+// asserts that margin of the design.
+TEST(GalleryTextures, TheEnvironmentBumpedPanelShiftsEachCellsReflectionByItsOffsets)
+{
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
+    using namespace galleryg1tex;
+    const Vec corner = {ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z};
+    // The sphere map's coordinates at the quad's corners, in its order:
+    // lower west, lower east, upper east, upper west.
+    double st[4][2];
+    const double corners[4][2] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vec at = {corner.x + corners[i][0] * PANEL_SIDE, corner.y,
+                        corner.z + corners[i][1] * PANEL_SIDE};
+        const Vec d = EYE - at, n = {0.0, -1.0, 0.0};
+        const double m = 2.0 * d.dot(n);
+        const Vec r = {m * n.x - d.x, m * n.y - d.y, m * n.z - d.z};
+        const double length = std::sqrt(r.dot(r));
+        st[i][0] = 0.5 + 0.5 * r.z / length;
+        st[i][1] = 0.5 - 0.5 * r.y / length;
+    }
+    const double size = ENVIRONMENT_BUMP_MAP_SIZE, block = size / 4.0;
+    const double grey = std::lround(255.0 * ENVIRONMENT_BUMP_EMIT);
+    for (unsigned cy = 0; cy < 4; ++cy)
+        for (unsigned cx = 0; cx < 4; ++cx)
+        {
+            SCOPED_TRACE("cell " + std::to_string(cx) + ", " + std::to_string(cy));
+            // a east, b up, 0 to 1 across the panel; triangle (0, 1, 2)
+            // below the diagonal, (0, 2, 3) above it.
+            const double a = (cx + 0.5) / 4.0, b = 1.0 - (cy + 0.5) / 4.0;
+            double read[2];
+            for (int k = 0; k < 2; ++k)
+                read[k] = size * (a >= b ? st[0][k] + a * (st[1][k] - st[0][k]) + b * (st[2][k] - st[1][k])
+                                         : st[0][k] + a * (st[2][k] - st[3][k]) + b * (st[3][k] - st[0][k]));
+            const tBumpOffset& o = ENVIRONMENT_BUMP_OFFSETS[cy][cx];
+            read[0] += ENVIRONMENT_BUMP_MATRIX[0][0] * o.du + ENVIRONMENT_BUMP_MATRIX[0][1] * o.dv;
+            read[1] += ENVIRONMENT_BUMP_MATRIX[1][0] * o.du + ENVIRONMENT_BUMP_MATRIX[1][1] * o.dv;
+            unsigned blocks[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const double clamped = std::clamp(read[k], 0.0, size - 1.0);
+                const double within = clamped - block * std::floor(clamped / block);
+                const bool inside = read[k] > 0.0 && read[k] < size - 1.0;
+                ASSERT_TRUE(!inside || (within > 1.0 && within < block - 1.0))
+                    << "a read " << read[k] << " near a block's edge";
+                blocks[k] = static_cast<unsigned>(clamped / block);
+            }
+            const tRGB8& c = ENVIRONMENT_BUMP_COLOURS[blocks[1] * 4 + blocks[0]];
+            const double expected[3] = {std::min(255.0, grey + c.r), std::min(255.0, grey + c.g),
+                                        std::min(255.0, grey + c.b)};
+            const ScreenPoint sp = project({corner.x + a * PANEL_SIDE, corner.y, corner.z + b * PANEL_SIDE});
+            ASSERT_LT(sp.depth, FAR_PLANE - FOG_VALUE * (FAR_PLANE - NEAR_PLANE));
+            EXPECT_EQ(checkSquare(p, sp, 2, expected, 2.0), "")
+                << "the sphere map's block " << blocks[0] << ", " << blocks[1];
+        }
 }
 
 // The pause menu's texts, laid out for a 640 x 480 screen of 4:3 (which

@@ -417,6 +417,51 @@ TEST_F(PixelFixture, EmbossSubtractsTheHeightMapReadAgainShifted)
     EXPECT_EQ(shade().r, 118); // 20 - 30 + 128
 }
 
+// Switching a stage's bump off (gxSetTevIndBumpXYZ with GX_ITM_OFF) leaves
+// its 8-bit format, s-t-u bias and unmodified level of detail set, which
+// change nothing: the stage still reads its texel where its coordinate
+// points, and is shaded as a direct stage (offered to the rasteriser whole).
+TEST_F(PixelFixture, AStageWhoseBumpIsSwitchedOffReadsAsADirectOne)
+{
+    loadTexture(0, ramp.data(), 8, 4, pl::GX_TF_I8);
+    state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+    stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, CA_ZERO});
+    fragment.tex[0][0] = 3.5f / 8.0f, fragment.tex[0][1] = 1.5f / 4.0f;
+    const std::uint32_t off[9] = {
+        0, pl::GX_ITF_8,   pl::GX_ITB_STU, pl::GX_ITM_OFF, pl::GX_ITW_OFF, pl::GX_ITW_OFF, 0,
+        1, pl::GX_ITBA_OFF};
+    std::copy(off, off + 9, state.tev[0].indirect);
+    EXPECT_EQ(shade().r, 80); // (3, 1)
+    EXPECT_NE(pl::GxPixelStage(state).lerpStage(), nullptr);
+    // With a matrix the stage is an indirect one again.
+    state.tev[0].indirect[3] = pl::GX_ITM_0;
+    EXPECT_EQ(pl::GxPixelStage(state).lerpStage(), nullptr);
+}
+
+// The rasteriser shades a draw's pixels after the draw's state is gone: the
+// pixel stage, on every path, reads the palette slot the draw named then,
+// not whatever the state's slot holds later.
+TEST_F(PixelFixture, AStageKeepsThePaletteSlotOfItsDraw)
+{
+    // Index 1 everywhere; IA8 entries are (alpha, intensity).
+    std::vector<std::uint8_t> bytes(32, 1), first = {0x00, 0x11, 0x00, 0x22},
+                                            later = {0xFF, 0x55, 0xFF, 0x66};
+    loadTexture(0, bytes.data(), 8, 4, pl::GX_TF_C8);
+    state.tluts[0] = {first.data(), pl::GX_TL_IA8, 2};
+    state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+    stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+    for (const bool generalOnly : {false, true})
+    {
+        SCOPED_TRACE(generalOnly ? "the general path" : "the path chosen");
+        state.tluts[0] = {first.data(), pl::GX_TL_IA8, 2};
+        const pl::GxPixelStage p(state, generalOnly);
+        state.tluts[0] = {later.data(), pl::GX_TL_IA8, 2};
+        GxColor out;
+        ASSERT_TRUE(p.shade(fragment, out));
+        EXPECT_EQ(out, (GxColor{0x22, 0x22, 0x22, 0x00}));
+    }
+}
+
 TEST_F(PixelFixture, AlphaTestTable)
 {
     fragment.color[0] = {1, 2, 3, 100};

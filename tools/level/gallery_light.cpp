@@ -297,11 +297,7 @@ NiTexture* swatchTexture(NiPixelData* pixels, NiTexture::FormatPrefs::PixelLayou
 {
     NiTexture::FormatPrefs prefs = NiSourceTexture::ms_kDefaultPrefs;
     prefs.m_ePixelLayout = layout;
-    const bool preload = NiSourceTexture::ms_bPreload;
-    NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels, prefs);
-    NiSourceTexture::ms_bPreload = preload;
-    return texture;
+    return levelworld::makeFileTexture(pixels, prefs);
 }
 
 // A texture that holds no pixels and names the image file the game reads

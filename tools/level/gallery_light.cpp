@@ -291,12 +291,14 @@ bool saveProjector(char*& bytes, int& size)
     return stream.Save(bytes, size);
 }
 
-// A texture of pixels the file keeps, with the given layout preference;
-// its renderer data is made when the game loads the file.
+// A texture of pixels the file keeps, with the given layout preference,
+// asking for a mip chain made when the game converts its pixels; its
+// renderer data is made when the game loads the file.
 NiTexture* swatchTexture(NiPixelData* pixels, NiTexture::FormatPrefs::PixelLayout layout)
 {
     NiTexture::FormatPrefs prefs = NiSourceTexture::ms_kDefaultPrefs;
     prefs.m_ePixelLayout = layout;
+    prefs.m_eMipMapped = SWATCH_MIPMAPPED;
     return levelworld::makeFileTexture(pixels, prefs);
 }
 

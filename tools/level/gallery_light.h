@@ -154,7 +154,11 @@ constexpr tSwatch SWATCHES[SWATCH_KINDS] = {
 // two RGB565 endpoints given here, the same in every block. DXT5's pair
 // is in rising order, which that format still decodes as four colours.
 // Every alpha is opaque (DXT3: nibbles of 15; DXT5: endpoints 255 and 0,
-// every index 0).
+// every index 0). These and the palette swatch's texture ask for mip levels
+// (mipmap mode SWATCH_MIPMAPPED), which the game makes when it converts
+// them; the plates are drawn nearest-texel from the top level, larger on
+// screen than their texels, so the levels below never show.
+constexpr std::uint32_t SWATCH_MIPMAPPED = 1;
 constexpr std::uint16_t SWATCH_DXT3_ENDPOINTS[2] = {0xF800, 0x001F}; // red, blue
 constexpr std::uint16_t SWATCH_DXT5_ENDPOINTS[2] = {0x07E0, 0xFFE0}; // green, yellow
 // The palette swatch: quarter q holds index q of a 256-entry palette whose

@@ -51,6 +51,16 @@ class NiSkinPartition : public NiObject
 
     std::uint32_t GetPartitionCount() const { return m_uiPartitions; }
     Partition* GetPartitions() const { return m_pkPartitions; }
+    // For the tools that write scene files: count empty partitions in place
+    // of any held, for the writer to fill (each array from _NiMalloc, which
+    // the partition frees); false when they cannot be allocated.
+    bool AllocatePartitions(std::uint32_t count)
+    {
+        deleteNDLArray(m_pkPartitions);
+        m_pkPartitions = count ? newNDLArray<Partition>(count, 32, this) : nullptr;
+        m_uiPartitions = m_pkPartitions ? count : 0;
+        return m_uiPartitions == count;
+    }
 
     void LoadBinary(NiStream& stream) override;
     void SaveBinary(NiStream& stream) override;

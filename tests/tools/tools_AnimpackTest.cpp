@@ -5,6 +5,8 @@
 // draws nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -158,6 +160,37 @@ TEST(Animpack, TheDemoActorsMeshFitsItsModel)
         }
         for (unsigned int v = 0; v < vertices; ++v)
             EXPECT_FLOAT_EQ(weight[v], 1.0f) << "vertex " << v;
+
+        // The one partition says what the skin data says: every skin bone,
+        // each vertex (the map the identity) moved wholly by the bone that
+        // names it in the skin data, and the shape's own triangles.
+        auto* partition = NiDynamicCast<NiSkinPartition>(stream.GetTopLevelObjectAt(1));
+        ASSERT_NE(partition, nullptr);
+        ASSERT_EQ(partition->GetPartitionCount(), 1u);
+        const NiSkinPartition::Partition& part = partition->GetPartitions()[0];
+        ASSERT_EQ(part.m_usVertices, vertices);
+        ASSERT_EQ(part.m_usBones, skinCount);
+        ASSERT_EQ(part.m_usBonesPerVertex, 1u);
+        ASSERT_EQ(part.m_usStrips, 0u);
+        ASSERT_TRUE(part.m_pusBones && part.m_pusVertexMap && part.m_pfWeights && part.m_pucBonePalette &&
+                    part.m_pusTriList);
+        std::vector<int> boneOf(vertices, -1);
+        for (std::uint32_t b = 0; b < skinCount; ++b)
+            for (std::uint16_t w = 0; w < skin->GetBoneData()[b].m_usVerts; ++w)
+                boneOf[skin->GetBoneData()[b].m_pkBoneVertData[w].m_usVert] = static_cast<int>(b);
+        for (std::uint16_t b = 0; b < part.m_usBones; ++b)
+            EXPECT_EQ(part.m_pusBones[b], b);
+        for (unsigned int v = 0; v < vertices; ++v)
+        {
+            ASSERT_EQ(part.m_pusVertexMap[v], v);
+            EXPECT_FLOAT_EQ(part.m_pfWeights[v], 1.0f) << "vertex " << v;
+            EXPECT_EQ(part.m_pusBones[part.m_pucBonePalette[v]], boneOf[v]) << "vertex " << v;
+        }
+        const auto* shapeData = static_cast<const NiTriShapeData*>(body->GetModelData());
+        ASSERT_EQ(part.m_usTriangles, shapeData->GetTriangleCount());
+        EXPECT_TRUE(std::equal(part.m_pusTriList, part.m_pusTriList + 3u * part.m_usTriangles,
+                               shapeData->GetTriList()))
+            << "the partition's faces are the shape's";
 
         // The body reaches from the ground, half a unit (the height a
         // character rides above the floor) below the root, to the head; the

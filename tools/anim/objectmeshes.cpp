@@ -10,7 +10,8 @@
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
 // arms, each box moved wholly by one bone of the body's skin, in the model's
-// bind pose), then the rigid hat in the head's frame.
+// bind pose, with its one skin partition: every bone, one a vertex), then
+// the rigid hat in the head's frame.
 // It also writes there DANCER.NIF, the animation gallery's dancer
 // (tools/anim/galleryanims.h): the same body in orange, a green hat and a
 // striped card on its billboard bone.
@@ -26,7 +27,6 @@
 // colour lets the ambient light through whole.
 // Limitations:
 // [ ] smooth shading and more than one colour a shape: the boxes
-// [ ] a filled skin partition on the skinned body: the renderer deforms from the skin data
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +178,48 @@ struct tSkinnedBox
     std::uint16_t skinBone;
 };
 
+template <class T> T* allocate(std::size_t count)
+{
+    return static_cast<T*>(_NiMalloc(count * sizeof(T), 32, nullptr));
+}
+
+// The body's one partition: every skin bone, each vertex moved wholly by
+// the bone of its box (one bone a vertex, weight 1, its index in the
+// partition's bone list), the vertex map the identity and the faces the
+// shape's own triangle list; null without memory.
+NiSkinPartitionPtr skinPartition(const std::vector<tSkinnedBox>& body, std::uint16_t boneCount,
+                                 NiTriShape& shape)
+{
+    auto* data = static_cast<NiTriShapeData*>(shape.GetModelData());
+    const std::uint16_t vertices = data->GetVertexCount();
+    const std::uint16_t triangles = data->GetTriangleCount();
+    NiSkinPartitionPtr partition = new NiSkinPartition();
+    if (!partition->AllocatePartitions(1))
+        return nullptr;
+    NiSkinPartition::Partition& p = partition->GetPartitions()[0];
+    p.m_usVertices = vertices;
+    p.m_usTriangles = triangles;
+    p.m_usBones = boneCount;
+    p.m_usBonesPerVertex = 1;
+    p.m_pusBones = allocate<std::uint16_t>(boneCount);
+    p.m_pusVertexMap = allocate<std::uint16_t>(vertices);
+    p.m_pfWeights = allocate<float>(vertices);
+    p.m_pucBonePalette = allocate<std::uint8_t>(vertices);
+    p.m_pusTriList = allocate<std::uint16_t>(3u * triangles);
+    if (!p.m_pusBones || !p.m_pusVertexMap || !p.m_pfWeights || !p.m_pucBonePalette || !p.m_pusTriList)
+        return nullptr;
+    for (std::uint16_t b = 0; b < boneCount; ++b)
+        p.m_pusBones[b] = b;
+    for (std::uint16_t v = 0; v < vertices; ++v)
+    {
+        p.m_pusVertexMap[v] = v;
+        p.m_pfWeights[v] = 1.0f;
+        p.m_pucBonePalette[v] = static_cast<std::uint8_t>(body[v / 24].skinBone);
+    }
+    std::copy(data->GetTriList(), data->GetTriList() + 3u * triangles, p.m_pusTriList);
+    return partition;
+}
+
 // An actor's mesh; bindPositions are the model-space bind positions of the
 // body's skin bones in skin-list order (the bones carry no turn); rigid
 // holds the shapes of the model's rigid groups in group order.
@@ -226,7 +268,12 @@ bool writeSkinnedMesh(const std::string& path, const std::vector<tSkinnedBox>& b
     identity.MakeIdentity();
     skin->SetRootParentToSkin(identity);
     skin->SetBones(bones, boneCount);
-    NiSkinPartitionPtr partition = new NiSkinPartition();
+    NiSkinPartitionPtr partition = skinPartition(body, static_cast<std::uint16_t>(boneCount), *bodyShape);
+    if (!partition)
+    {
+        std::fprintf(stderr, "objectmeshes: %s: no memory for the skin partition\n", path.c_str());
+        return false;
+    }
 
     NiStream stream;
     stream.InsertObject(skin);

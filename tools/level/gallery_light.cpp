@@ -16,8 +16,10 @@
 #include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "scenegraph/main/NiMain_FogProperty.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Palette.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
@@ -289,6 +291,164 @@ bool saveProjector(char*& bytes, int& size)
     return stream.Save(bytes, size);
 }
 
+// A texture of pixels the file keeps, with the given layout preference,
+// asking for a mip chain made when the game converts its pixels; its
+// renderer data is made when the game loads the file.
+NiTexture* swatchTexture(NiPixelData* pixels, NiTexture::FormatPrefs::PixelLayout layout)
+{
+    NiTexture::FormatPrefs prefs = NiSourceTexture::ms_kDefaultPrefs;
+    prefs.m_ePixelLayout = layout;
+    prefs.m_eMipMapped = SWATCH_MIPMAPPED;
+    return levelworld::makeFileTexture(pixels, prefs);
+}
+
+// A texture that holds no pixels and names the image file the game reads
+// them from; the stream writes it as a source texture with its file name.
+class tNamedTexture : public NiSourceTexture
+{
+public:
+    explicit tNamedTexture(const char* file) { m_kFilename = file; }
+};
+
+// The quarter (0 south-west, 1 south-east, 2 north-west, 3 north-east) of
+// texel (x, y) of an 8 x 8 swatch texture, row 0 to the south.
+std::uint32_t quarterOf(std::uint32_t x, std::uint32_t y)
+{
+    return (y / 4) * 2 + x / 4;
+}
+
+// 8 x 8 block-compressed texels: four blocks (in the order of the
+// quarters), each an alpha block of alphaBlock's 8 bytes (DXT3 and DXT5
+// alike) and then a colour block whose every index names the block's own
+// quarter number.
+NiPixelData* compressedSwatch(const NiPixelFormat& format, const std::uint8_t (&alphaBlock)[8],
+                              const std::uint16_t (&endpoints)[2])
+{
+    auto* pixels = new NiPixelData(8, 8, format);
+    if (pixels->GetSizeInBytes(0) != 4 * 16)
+        return nullptr;
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint8_t q = 0; q < 4; ++q)
+    {
+        std::uint8_t* block = out + 16 * q;
+        std::copy(std::begin(alphaBlock), std::end(alphaBlock), block);
+        block[8] = static_cast<std::uint8_t>(endpoints[0] & 0xFF);
+        block[9] = static_cast<std::uint8_t>(endpoints[0] >> 8);
+        block[10] = static_cast<std::uint8_t>(endpoints[1] & 0xFF);
+        block[11] = static_cast<std::uint8_t>(endpoints[1] >> 8);
+        const auto row = static_cast<std::uint8_t>(q | q << 2 | q << 4 | q << 6);
+        for (int r = 0; r < 4; ++r)
+            block[12 + r] = row;
+    }
+    return pixels;
+}
+
+// An 8 x 8 RGBA picture in four one-colour quarters.
+NiPixelData* quarteredPixels(const unsigned char (&colours)[4][3])
+{
+    auto* pixels = new NiPixelData(8, 8, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+        {
+            const unsigned char* colour = colours[quarterOf(x, y)];
+            std::uint8_t* p = out + 4 * (8 * y + x);
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+NiTexture* swatchTexture(tSwatchKind kind)
+{
+    const std::uint8_t opaqueT3[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::uint8_t opaqueT5[8] = {255, 0, 0, 0, 0, 0, 0, 0};
+    switch (kind)
+    {
+    case SWATCH_DXT3:
+        if (NiPixelData* p = compressedSwatch(NiPixelFormat::DXT3, opaqueT3, SWATCH_DXT3_ENDPOINTS))
+            return swatchTexture(p, NiTexture::FormatPrefs::PIX_DEFAULT);
+        return nullptr;
+    case SWATCH_DXT5:
+        if (NiPixelData* p = compressedSwatch(NiPixelFormat::DXT5, opaqueT5, SWATCH_DXT5_ENDPOINTS))
+            return swatchTexture(p, NiTexture::FormatPrefs::PIX_DEFAULT);
+        return nullptr;
+    case SWATCH_PALETTE:
+    {
+        NiPalette::PaletteEntry entries[256];
+        for (int e = 0; e < 4; ++e)
+        {
+            entries[e].m_ucRed = SWATCH_PALETTE_ENTRIES[e][0];
+            entries[e].m_ucGreen = SWATCH_PALETTE_ENTRIES[e][1];
+            entries[e].m_ucBlue = SWATCH_PALETTE_ENTRIES[e][2];
+            entries[e].m_ucAlpha = 255;
+        }
+        auto* pixels = new NiPixelData(8, 8, NiPixelFormat::PAL8);
+        pixels->SetPalette(new NiPalette(false, 256, entries));
+        std::uint8_t* out = pixels->GetPixels();
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+                out[8 * y + x] = static_cast<std::uint8_t>(quarterOf(x, y));
+        return swatchTexture(pixels, NiTexture::FormatPrefs::TRUE_COLOR_32);
+    }
+    case SWATCH_EXTERNAL:
+        return new tNamedTexture(SWATCH_IMAGE_FILE);
+    default:
+        return nullptr;
+    }
+}
+
+// A swatch's file: one quad facing up, SWATCH_HALF_SIDE each way round the
+// origin, its texture over it (s with x, t with y), glowing white and
+// taking no light, with a fog of its own.
+bool saveSwatch(tSwatchKind kind, char*& bytes, int& size)
+{
+    auto* p = static_cast<NiPoint3*>(_NiMalloc(4 * sizeof(NiPoint3), 32, nullptr));
+    auto* n = static_cast<NiPoint3*>(_NiMalloc(4 * sizeof(NiPoint3), 32, nullptr));
+    auto* t = static_cast<NiPoint2*>(_NiMalloc(4 * sizeof(NiPoint2), 32, nullptr));
+    auto* l = static_cast<std::uint16_t*>(_NiMalloc(6 * sizeof(std::uint16_t), 32, nullptr));
+    NiTexture* texture = swatchTexture(kind);
+    if (!p || !n || !t || !l || !texture)
+        return false;
+    // Counter-clockwise seen from above.
+    const float xs[4] = {-1, 1, 1, -1}, ys[4] = {-1, -1, 1, 1};
+    for (int c = 0; c < 4; ++c)
+    {
+        p[c] = NiPoint3(xs[c] * SWATCH_HALF_SIDE, ys[c] * SWATCH_HALF_SIDE, 0.0f);
+        n[c] = NiPoint3(0.0f, 0.0f, 1.0f);
+        t[c] = NiPoint2(0.5f * (xs[c] + 1.0f), 0.5f * (ys[c] + 1.0f));
+    }
+    const std::uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(std::begin(list), std::end(list), l);
+    NiTriShapePtr shape = new NiTriShape(new NiTriShapeData(4, p, n, nullptr, t, 1, 0, 2, l));
+    auto* texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                      new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                   NiTexturingProperty::FILTER_NEAREST));
+    shape->AttachProperty(texturing);
+    auto* material = new NiMaterialProperty();
+    material->SetAmbientColor(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetDiffuseColor(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetEmittance(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetAlpha(1.0f);
+    shape->AttachProperty(material);
+    // The file's own fog, which the game sets aside for the renderer's.
+    auto* fog = new NiFogProperty();
+    fog->SetFog(true);
+    fog->SetDepth(SWATCH_FOG_DEPTH);
+    fog->SetFogColor(NiColor(SWATCH_FOG_GREY, SWATCH_FOG_GREY, SWATCH_FOG_GREY));
+    shape->AttachProperty(fog);
+    NiNodePtr node = new NiNode();
+    node->AttachChild(shape);
+    NiStream stream;
+    stream.InsertObject(node);
+    return stream.Save(bytes, size);
+}
+
 kTokenPath discPath(const tPiece& piece)
 {
     return levelworld::discPathOf(DISC_FOLDER, piece.file);
@@ -373,7 +533,22 @@ bool writeGeometry(const std::string& folder, std::string& error)
                 folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
                 error))
             return false;
-    return levelworld::writeScene(folder + "/" + PROJECTOR_FILE, saveProjector, error);
+    for (int kind = 0; kind < SWATCH_KINDS; ++kind)
+        if (!levelworld::writeScene(
+                folder + "/" + SWATCHES[kind].file,
+                [&](char*& b, int& n) { return saveSwatch(static_cast<tSwatchKind>(kind), b, n); }, error))
+            return false;
+    return levelworld::writeScene(folder + "/" + PROJECTOR_FILE, saveProjector, error) &&
+           levelworld::writeScene(
+        folder + "/" + SWATCH_IMAGE_FILE,
+        [](char*& bytes, int& size)
+        {
+            NiPixelDataPtr pixels = quarteredPixels(SWATCH_IMAGE_QUARTERS);
+            NiStream stream;
+            stream.InsertObject(pixels);
+            return stream.Save(bytes, size);
+        },
+        error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -393,6 +568,14 @@ bool buildWorld(kWorld& world, std::string& error)
         if (!levelworld::placePiece(components, discPath(*piece), shape, at.data(),
                                     static_cast<int>(at.size()), error,
                                     piece->castsShadow ? kInstance::PROPERTY_PROJECTED_SHADOW : 0u))
+            return false;
+    }
+    for (const tSwatch& swatch : SWATCHES)
+    {
+        const kTransform at(kVectorF3(swatch.x, swatch.y, SWATCH_TOP), 1.0f, kQuatF4());
+        const levelworld::tPieceShape shape = {swatch.file, SWATCH_HALF_SIDE, SWATCH_HALF_SIDE, 0.0f, nullptr};
+        if (!levelworld::placePiece(components, levelworld::discPathOf(DISC_FOLDER, swatch.file), shape, &at, 1,
+                                    error))
             return false;
     }
     // A finalised world whose sphere tree is one root round the hall: the

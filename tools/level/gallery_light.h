@@ -29,6 +29,9 @@
 //    (PROJECTOR_* below).
 //  - The banner, north of the check pad, facing north and drawn from both
 //    sides (BANNER_* below).
+//  - The swatches, four small plates on the floor east of the start, each
+//    showing in four coloured quarters a texture that reaches the console
+//    in a form of its own (SWATCH_* below).
 //  - The cloth, a sheet the game builds as procedural geometry (CLOTH_*
 //    below), on the floor before the north wall, in sight of the start,
 //    where only the fill reaches.
@@ -41,6 +44,7 @@
 // Limitations:
 // [ ] particles: no particle class loads from a scene file, so no level or object file the
 //     game reads can hold one, and nothing in the game makes them in code
+#include <cstdint>
 #include <string>
 
 class kABCHeap;
@@ -109,7 +113,70 @@ constexpr const char* CLOTH_NAME = "Cloth";
 constexpr float CLOTH_X = -2.0f, CLOTH_Y = 18.0f;
 constexpr int CLOTH_ROWS = 4, CLOTH_COLUMNS = 6;
 
-// Writes the geometry files into folder (which must exist).
+// The swatches: four square plates lying on the floor east of the start,
+// each SWATCH_HALF_SIDE each way round its centre, its top SWATCH_TOP above
+// the floor. They glow white and take no light (their material gives
+// neither ambient nor diffuse colour), so every pixel of a plate is the
+// texel laid on it: texture coordinate s runs with x and t with y, from 0
+// at the plate's south-west corner to 1 at its north-east one, and each
+// texture is 8 x 8 texels in four one-colour 4 x 4 quarters, row 0 (t = 0)
+// to the south, nearest-texel sampled. Each plate's texture reaches the
+// console in a form of its own, turned into one the hardware draws when
+// the game loads the plate (SWATCH_* below, in the order of SWATCHES).
+// Each plate's file also gives the plate a fog of its own, on over the
+// whole of the camera's depth range in SWATCH_FOG_GREY; the game puts the
+// renderer's one fog property in place of every file's, and the hall has
+// no fog, so the plates show unfogged.
+enum tSwatchKind
+{
+    SWATCH_DXT3,     // block-compressed colour with explicit alpha
+    SWATCH_DXT5,     // block-compressed colour with interpolated alpha
+    SWATCH_PALETTE,  // eight-bit palette indices, asked for as true colour
+    SWATCH_EXTERNAL, // named by the plate's file, held in a file of its own
+    SWATCH_KINDS
+};
+struct tSwatch
+{
+    const char* file;
+    float x, y;
+};
+constexpr float SWATCH_HALF_SIDE = 0.75f, SWATCH_TOP = 0.04f;
+constexpr float SWATCH_FOG_DEPTH = 1.0f, SWATCH_FOG_GREY = 0.5f;
+constexpr tSwatch SWATCHES[SWATCH_KINDS] = {
+    {"SWATCHD3.NIF", 2.0f, 1.6f},
+    {"SWATCHD5.NIF", 3.8f, 1.6f},
+    {"SWATCHP8.NIF", 2.0f, 3.4f},
+    {"SWATCHX.NIF", 3.8f, 3.4f},
+};
+// The compressed swatches: each quarter is one 4 x 4 block whose sixteen
+// colour indices all name entry q of its block's four (q counting the
+// quarters south-west, south-east, north-west, north-east), between the
+// two RGB565 endpoints given here, the same in every block. DXT5's pair
+// is in rising order, which that format still decodes as four colours.
+// Every alpha is opaque (DXT3: nibbles of 15; DXT5: endpoints 255 and 0,
+// every index 0). These and the palette swatch's texture ask for mip levels
+// (mipmap mode SWATCH_MIPMAPPED), which the game makes when it converts
+// them; the plates are drawn nearest-texel from the top level, larger on
+// screen than their texels, so the levels below never show.
+constexpr std::uint32_t SWATCH_MIPMAPPED = 1;
+constexpr std::uint16_t SWATCH_DXT3_ENDPOINTS[2] = {0xF800, 0x001F}; // red, blue
+constexpr std::uint16_t SWATCH_DXT5_ENDPOINTS[2] = {0x07E0, 0xFFE0}; // green, yellow
+// The palette swatch: quarter q holds index q of a 256-entry palette whose
+// first four entries are these (the rest black); its texture asks for a
+// true-colour layout, so the game converts it through the palette.
+constexpr unsigned char SWATCH_PALETTE_ENTRIES[4][3] = {
+    {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {230, 230, 230}};
+// The external swatch: its texture names SWATCH_IMAGE_FILE and holds no
+// pixels; that file, which stands at the top of the disc beside MAIN.PAK,
+// is a scene file whose one object is the image (quarters of these
+// colours, full alpha), read when the game makes the texture for the
+// console.
+constexpr const char* SWATCH_IMAGE_FILE = "SWATCHIM.NIF";
+constexpr unsigned char SWATCH_IMAGE_QUARTERS[4][3] = {
+    {255, 128, 0}, {0, 128, 255}, {128, 0, 255}, {0, 255, 128}};
+
+// Writes the geometry files into folder (which must exist), and there too
+// SWATCH_IMAGE_FILE, which the disc's build moves to the disc's top.
 bool writeGeometry(const std::string& folder, std::string& error);
 
 // Fills a world whose visual, collision and light components exist.

@@ -262,9 +262,14 @@ bool dressLitShape(NiTriShape& shape, NiPixelData* pixels, const NiColor& ambien
 
 NiTexture* makeFileTexture(NiPixelData* pixels)
 {
+    return makeFileTexture(pixels, NiSourceTexture::ms_kDefaultPrefs);
+}
+
+NiTexture* makeFileTexture(NiPixelData* pixels, const NiTexture::FormatPrefs& prefs)
+{
     const bool preload = NiSourceTexture::ms_bPreload;
     NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
+    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels, prefs);
     NiSourceTexture::ms_bPreload = preload;
     return texture;
 }

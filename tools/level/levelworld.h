@@ -17,10 +17,10 @@
 
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "scenegraph/main/NiMain_Texture.h"
 
 class NiColor;
 class NiPixelData;
-class NiTexture;
 class NiTriShape;
 class kCollisionComponent;
 class kLightComponent;
@@ -71,6 +71,7 @@ bool dressLitShape(NiTriShape& shape, NiPixelData* pixels, const NiColor& ambien
 // A texture whose pixels a scene file keeps, its renderer data left for the
 // game to make when it loads the file; null when it cannot be made.
 NiTexture* makeFileTexture(NiPixelData* pixels);
+NiTexture* makeFileTexture(NiPixelData* pixels, const NiTexture::FormatPrefs& prefs);
 
 // A square RGBA picture of size x size pixels, each filled by texel (x, y,
 // its four bytes).

@@ -9,11 +9,13 @@
 // gnomon throws its projected shadow; while Bolt stands at the start the
 // lantern's green light goes a quarter of the way round its circle. The
 // projector's plate, west of the check pad, shows the four quarters its
-// projected light lays on it, and north of the pad the banner, facing
-// north, shows its back. The pictures at the stops were looked at
+// projected light lays on it, north of the pad the banner, facing
+// north, shows its back, and east of the start the four swatches show
+// their textures, each of which reached the console in a form of its own. The pictures at the stops were looked at
 // before their hashes were stored; the check pad's lit colour, the sunlit
 // floor and the shadow round the gnomon, the projector's quarters and the
-// banner's back are worked out by hand from the gallery's design, apart from the renderer.
+// banner's back, and the swatches' decoded texels, are worked out by hand
+// from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0x4577ba66be7bc89aull,
+    {974, 0x918b9a64978538ecull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
@@ -57,11 +59,15 @@ const Picture PICTURES[] = {
      "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink; "
      "left of the pad and nearer, the projector's small plate in four flat quarters, red at its lower "
      "left, green lower right, blue upper left, yellow upper right; beyond the pad's right half the "
-     "banner's back, a flat grey quad against the dark floor"},
-    {1034, 0xaa980566e28b2b8dull,
+     "banner's back, a flat grey quad against the dark floor; right of Bolt, nearer than the pad, the "
+     "four swatches in two rows of two, each in four flat quarters: near left red and blue below, "
+     "crimson and violet above; near right green and yellow below, lime and yellow-green above; far "
+     "left red and green below, blue and white above; far right orange and sky blue below, violet and "
+     "mint above"},
+    {1034, 0x0bf9bf0dcd6a9eabull,
      "as at 974, Bolt and the camera still, but the lantern's star a quarter turn on, further left and "
      "lower, the green on the west tiles now brightest round and below it and gone from the floor right "
-     "of it; the rest of the picture as before"},
+     "of it; the rest of the picture as before, the four swatches right of Bolt among it"},
     {1414, 0xa453c0804322e6e2ull,
      "Bolt at the totem: its south face magenta, its east face pale grey, the floor round it in green, "
      "red, blue and magenta pools where the ring's lights reach it; the west wall lit pale green by the "
@@ -71,19 +77,21 @@ const Picture PICTURES[] = {
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
      "the right, the rest of the floor dark grey, the wall pink; in the lower right the "
      "banner's grey back"},
-    {1814, 0x1722ad37481e5a89ull,
+    {1814, 0x0a308264c6706d12ull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
      "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground with the tip of "
      "the gnomon's shadow in the lower right corner, the lantern's green on the west tile at the lower "
      "left; at the left edge the projector's plate, blue and yellow above red and green; beyond the pad "
-     "the banner's grey back"},
-    {1880, 0x9bc70e48fd5fb1e3ull,
+     "the banner's grey back; in the middle, before Bolt and round his feet, the four swatches large in "
+     "their coloured quarters"},
+    {1880, 0xc7cc16e2f12c3c1full,
      "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
      "south face pale above and black below, its west face dark, and its black shadow running from its "
      "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
      "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles, and "
-     "beyond it the projector's four-coloured plate; beyond the pad the banner's grey back"},
+     "beyond it the projector's four-coloured plate; beyond the pad the banner's grey back; beyond "
+     "Bolt the four swatches in their coloured quarters"},
 };
 // Two pictures of the start a quarter of the lantern's round apart, and
 // the picture of the gnomon's shadow.
@@ -410,6 +418,57 @@ TEST(GalleryLightSession, TheBannersBackIsDrawnLitByTheFillAlone)
     const float grey = 255.0f * PAD_FILL;
     for (const Spot& at : BANNER_SPOTS)
         expectAround(rgb, at, {grey, grey, grey}, "the banner's back");
+}
+
+// Where the picture at 1814, Bolt back near the start, shows the middle of
+// each quarter of the swatches, in the order of SWATCHES and, within a
+// swatch, south-west, south-east, north-west, north-east.
+constexpr int SWATCH_PICTURE = 4;
+const Spot SWATCH_SPOTS[gallerylight::SWATCH_KINDS][4] = {
+    {{259, 338}, {291, 332}, {253, 320}, {283, 314}},
+    {{333, 324}, {362, 318}, {323, 307}, {351, 302}},
+    {{245, 297}, {273, 292}, {240, 282}, {267, 278}},
+    {{311, 285}, {337, 281}, {302, 273}, {333, 268}},
+};
+
+// The swatches glow white and take no light, so each quarter shows its
+// texel as the texture decodes, whatever form the file gave it:
+//  - the block-compressed ones: quarter q shows entry q of its block, the
+//    two RGB565 endpoints widened by keeping their bits at the top of each
+//    byte (0xF800 is 248, 0, 0; 0x001F is 0, 0, 248; 0x07E0 is 0, 252, 0;
+//    0xFFE0 is 248, 252, 0), then entry 2 = (2 e0 + e1) / 3 and entry 3 =
+//    (e0 + 2 e1) / 3 per channel, rounded down, in four-colour mode even
+//    where the second endpoint is the larger (DXT5's pair);
+//  - the palette one: its palette's entries, the texture converted to true
+//    colour through them;
+//  - the external one: the image the game read from the file the plate
+//    names.
+// The file's own fog would pull every one of them towards grey.
+TEST(GalleryLightSession, TheSwatchesShowTheirTexturesDecodedAsTheyReachTheConsole)
+{
+    using namespace gallerylight;
+    const float dxt3[4][3] = {{248, 0, 0}, {0, 0, 248}, {165, 0, 82}, {82, 0, 165}};
+    const float dxt5[4][3] = {{0, 252, 0}, {248, 252, 0}, {82, 252, 0}, {165, 252, 0}};
+    float palette[4][3], image[4][3];
+    for (int q = 0; q < 4; ++q)
+        for (int k = 0; k < 3; ++k)
+        {
+            palette[q][k] = SWATCH_PALETTE_ENTRIES[q][k];
+            image[q][k] = SWATCH_IMAGE_QUARTERS[q][k];
+        }
+    const float(*expected[SWATCH_KINDS])[3] = {dxt3, dxt5, palette, image};
+    const char* const kinds[SWATCH_KINDS] = {"DXT3 swatch", "DXT5 swatch", "palette swatch",
+                                             "external swatch"};
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[SWATCH_PICTURE].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[SWATCH_PICTURE];
+    for (int kind = 0; kind < SWATCH_KINDS; ++kind)
+        for (int q = 0; q < 4; ++q)
+        {
+            const std::string what = std::string(kinds[kind]) + ", quarter " + std::to_string(q);
+            const float(&colour)[3] = expected[kind][q];
+            expectAround(rgb, SWATCH_SPOTS[kind][q], colour, what.c_str());
+        }
 }
 
 } // namespace gallerylighttest

@@ -203,7 +203,10 @@ public:
             kMemorySystem::get().free(block);
     }
 
-    std::int32_t getCount() const { return m_count; }
+    std::int32_t getCount() const
+    {
+        return m_next ? m_before + BLOCK - static_cast<std::int32_t>(m_end - m_next) : 0;
+    }
     const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
 
     // Calls visit(item) for the items in order (FORWARD) or last first, as
@@ -215,11 +218,12 @@ public:
     bool visitAhead(F&& visit, A&& ahead) const
     {
         const std::int32_t blocks = m_blocks.getCount();
+        const std::int32_t count = getCount();
         for (std::int32_t b = 0; b < blocks; ++b)
         {
             const std::int32_t block = FORWARD ? b : blocks - 1 - b;
             const T* items = m_blocks[block];
-            const std::int32_t n = block == blocks - 1 ? m_count - block * BLOCK : BLOCK;
+            const std::int32_t n = block == blocks - 1 ? count - block * BLOCK : BLOCK;
             for (std::int32_t i = 0; i < n; ++i)
             {
                 if (i + AHEAD < n)
@@ -234,11 +238,9 @@ public:
     // False, nothing added, when no block can be had.
     bool add(const T& item)
     {
-        if (m_free == 0 && !addBlock())
+        if (m_next == m_end && !addBlock())
             return false;
         ::new (static_cast<void*>(m_next++)) T(item);
-        --m_free;
-        ++m_count;
         return true;
     }
 
@@ -250,16 +252,21 @@ private:
         void* block = kMemorySystem::get().malloc(sizeof(T) * BLOCK, 16, &m_blocks.getHeap());
         if (!block)
             return false;
+        if (m_next)
+            m_before += BLOCK;
         m_blocks.add(static_cast<T*>(block));
         m_next = static_cast<T*>(block);
-        m_free = BLOCK;
+        m_end = m_next + BLOCK;
         return true;
     }
 
     ktArray<T*> m_blocks;
+    // The free part of the last block (both null before the first): an add
+    // compares and moves one address.
     T* m_next = nullptr;
-    std::int32_t m_free = 0;
-    std::int32_t m_count = 0;
+    T* m_end = nullptr;
+    // The items in the blocks before the last.
+    std::int32_t m_before = 0;
 };
 
 class kScribe

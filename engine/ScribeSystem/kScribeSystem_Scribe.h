@@ -207,7 +207,13 @@ public:
     {
         return m_next ? m_before + BLOCK - static_cast<std::int32_t>(m_end - m_next) : 0;
     }
-    const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
+    const T& operator[](std::int32_t i) const
+    {
+        // Indexes are never negative: unsigned, the block and place are a
+        // shift and a mask.
+        const auto u = static_cast<std::uint32_t>(i);
+        return m_blocks[static_cast<std::int32_t>(u / BLOCK)][u % BLOCK];
+    }
 
     // Calls visit(item) for the items in order (FORWARD) or last first, as
     // long as it answers true; false when it stopped the walk. Before each
@@ -536,6 +542,10 @@ private:
     }
     void finalizeSave();
     void finalizeLoad();
+    // Whether the value registered as target may fill the pending slot (its
+    // type is the slot's or derives from it; the kinds differ): false, the
+    // failure recorded, when not.
+    [[gnu::noinline]] bool referenceFits(const tPendingReference& pending, const tLoadedObject& target);
     // The token of a class name read for an owned object. Archives name the
     // same few classes object after object: the last one is kept, so most
     // objects compare the name instead of interning it again.

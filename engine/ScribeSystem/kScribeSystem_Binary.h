@@ -234,7 +234,7 @@ public:
             return false;
         const auto stored = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes + 4));
         const std::int32_t n = stored > 0 ? stored : 0;
-        if (n > m_stream.remaining() - 8)
+        if (n > m_stream.available() - 8)
             return false;
         if (n == 0)
             value.empty();

@@ -310,6 +310,18 @@ bool derivesFrom(const kTypeInfo* type, const kTypeInfo* base)
 }
 } // namespace
 
+bool kScribe::referenceFits(const tPendingReference& pending, const tLoadedObject& target)
+{
+    const tKind& want = m_kinds[pending.kind];
+    const tKind& have = m_kinds[target.kind];
+    if (have.typeKey == want.typeKey || (want.type && have.type && derivesFrom(have.type, want.type)))
+        return true;
+    kString message;
+    message.printf("Reference to object id %d does not match the type of that object", pending.oid);
+    flagFailure(message);
+    return false;
+}
+
 void kScribe::finalizeLoad()
 {
     // Sorted by id, the first registration of each id first. Saved archives
@@ -338,10 +350,7 @@ void kScribe::finalizeLoad()
         return sorted ? m_loadedObjects[static_cast<std::int32_t>(i)] : copy[static_cast<std::int32_t>(i)];
     };
     // The first registration of oid, or null.
-    const auto find = [&](std::int32_t oid) -> const tLoadedObject* {
-        const std::int64_t index = static_cast<std::int64_t>(oid) - 1;
-        if (dense)
-            return index >= 0 && index < loaded ? &at(index) : nullptr;
+    const auto search = [&](std::int32_t oid) -> const tLoadedObject* {
         // The first registration with an id not below oid.
         std::int64_t low = 0;
         std::int64_t high = loaded;
@@ -355,30 +364,32 @@ void kScribe::finalizeLoad()
         }
         return low < loaded && at(low).oid == oid ? &at(low) : nullptr;
     };
+    // Dense ids: the value of id n is item n - 1 (ids below 1 name nothing).
+    const auto index = [&](std::int32_t oid) -> const tLoadedObject* {
+        const std::uint32_t i = static_cast<std::uint32_t>(oid) - 1u;
+        return i < static_cast<std::uint32_t>(loaded) ? &m_loadedObjects[static_cast<std::int32_t>(i)] : nullptr;
+    };
     // The slots and the post-load calls' objects lie in the objects just
     // read, mostly out of the cache by now: each is asked for a few items
     // before it is used.
     constexpr std::int32_t AHEAD = 8;
-    const auto patch = [&](const tPendingReference& pending) {
-        const tLoadedObject* target = find(pending.oid);
-        if (!target)
-            return true;
-        const tKind& want = m_kinds[pending.kind];
-        const tKind& have = m_kinds[target->kind];
-        const bool sameType = pending.kind == target->kind || have.typeKey == want.typeKey;
-        if (!sameType && !(want.type && have.type && derivesFrom(have.type, want.type)))
-        {
-            kString message;
-            message.printf("Reference to object id %d does not match the type of that object", pending.oid);
-            flagFailure(message);
-            return false;
-        }
-        const void* address = target->address;
-        std::memcpy(pending.slot, &address, sizeof address);
-        return true;
+    // One walk for each way of finding the target, so that the walk of a
+    // saved archive (dense ids) carries no test of the other.
+    const auto patchAll = [&](const auto& find) {
+        return m_references.visitAhead<true, AHEAD>(
+            [&](const tPendingReference& pending) {
+                const tLoadedObject* target = find(pending.oid);
+                if (!target)
+                    return true;
+                if (pending.kind != target->kind && !referenceFits(pending, *target))
+                    return false;
+                const void* address = target->address;
+                std::memcpy(pending.slot, &address, sizeof address);
+                return true;
+            },
+            [](const tPendingReference& later) { __builtin_prefetch(later.slot, 1); });
     };
-    const bool patched = m_references.visitAhead<true, AHEAD>(
-        patch, [](const tPendingReference& later) { __builtin_prefetch(later.slot, 1); });
+    const bool patched = dense ? patchAll(index) : patchAll(search);
     if (!patched)
         return;
     m_postLoad.visitAhead<false, AHEAD>(

@@ -203,8 +203,17 @@ public:
             kMemorySystem::get().free(block);
     }
 
-    std::int32_t getCount() const { return m_count; }
-    const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
+    std::int32_t getCount() const
+    {
+        return m_next ? m_before + BLOCK - static_cast<std::int32_t>(m_end - m_next) : 0;
+    }
+    const T& operator[](std::int32_t i) const
+    {
+        // Indexes are never negative: unsigned, the block and place are a
+        // shift and a mask.
+        const auto u = static_cast<std::uint32_t>(i);
+        return m_blocks[static_cast<std::int32_t>(u / BLOCK)][u % BLOCK];
+    }
 
     // Calls visit(item) for the items in order (FORWARD) or last first, as
     // long as it answers true; false when it stopped the walk. Before each
@@ -215,11 +224,12 @@ public:
     bool visitAhead(F&& visit, A&& ahead) const
     {
         const std::int32_t blocks = m_blocks.getCount();
+        const std::int32_t count = getCount();
         for (std::int32_t b = 0; b < blocks; ++b)
         {
             const std::int32_t block = FORWARD ? b : blocks - 1 - b;
             const T* items = m_blocks[block];
-            const std::int32_t n = block == blocks - 1 ? m_count - block * BLOCK : BLOCK;
+            const std::int32_t n = block == blocks - 1 ? count - block * BLOCK : BLOCK;
             for (std::int32_t i = 0; i < n; ++i)
             {
                 if (i + AHEAD < n)
@@ -234,11 +244,9 @@ public:
     // False, nothing added, when no block can be had.
     bool add(const T& item)
     {
-        if (m_free == 0 && !addBlock())
+        if (m_next == m_end && !addBlock())
             return false;
         ::new (static_cast<void*>(m_next++)) T(item);
-        --m_free;
-        ++m_count;
         return true;
     }
 
@@ -250,16 +258,21 @@ private:
         void* block = kMemorySystem::get().malloc(sizeof(T) * BLOCK, 16, &m_blocks.getHeap());
         if (!block)
             return false;
+        if (m_next)
+            m_before += BLOCK;
         m_blocks.add(static_cast<T*>(block));
         m_next = static_cast<T*>(block);
-        m_free = BLOCK;
+        m_end = m_next + BLOCK;
         return true;
     }
 
     ktArray<T*> m_blocks;
+    // The free part of the last block (both null before the first): an add
+    // compares and moves one address.
     T* m_next = nullptr;
-    std::int32_t m_free = 0;
-    std::int32_t m_count = 0;
+    T* m_end = nullptr;
+    // The items in the blocks before the last.
+    std::int32_t m_before = 0;
 };
 
 class kScribe
@@ -529,6 +542,10 @@ private:
     }
     void finalizeSave();
     void finalizeLoad();
+    // Whether the value registered as target may fill the pending slot (its
+    // type is the slot's or derives from it; the kinds differ): false, the
+    // failure recorded, when not.
+    [[gnu::noinline]] bool referenceFits(const tPendingReference& pending, const tLoadedObject& target);
     // The token of a class name read for an owned object. Archives name the
     // same few classes object after object: the last one is kept, so most
     // objects compare the name instead of interning it again.

@@ -289,4 +289,38 @@ TEST(CharStream, WritesPatchInPlaceAndReadsStopAtTheEnd)
     kCharStream fresh;
     ASSERT_TRUE(fresh.loadBuffer(3, "xyz"));
     EXPECT_EQ(fresh.getChar(), 'x');
+
+    // Writes one byte at a time move the bytes to larger blocks again and
+    // again: the position and the end of reads follow them.
+    kCharStream grown;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const char c = static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(grown.write(&c, 1));
+        ASSERT_EQ(grown.getPosition(), i + 1);
+    }
+    EXPECT_TRUE(grown.eof());
+    grown.setPosition(990);
+    char tail[11] = {};
+    ASSERT_TRUE(grown.read(tail, 10));
+    EXPECT_STREQ(tail, "cdefghijkl"); // bytes 990 ... 999: 990 % 26 is 2
+    EXPECT_EQ(grown.read(tail, 1), false);
+    // Halted, it hands out nothing more but keeps its place and bytes for
+    // messages.
+    grown.setPosition(10);
+    grown.halt();
+    EXPECT_EQ(grown.peek(1), nullptr);
+    EXPECT_FALSE(grown.read(tail, 1));
+    EXPECT_EQ(grown.getPosition(), 10);
+    EXPECT_EQ(grown.remaining(), 990);
+
+    // A stream loaded again keeps its position within the new bytes, or
+    // stops at their end.
+    ASSERT_TRUE(fresh.loadBuffer(5, "12345"));
+    EXPECT_EQ(fresh.getPosition(), 1);
+    EXPECT_EQ(fresh.getChar(), '2');
+    ASSERT_TRUE(fresh.loadBuffer(1, "9"));
+    EXPECT_EQ(fresh.getPosition(), 1);
+    EXPECT_TRUE(fresh.eof());
+    EXPECT_EQ(fresh.available(), 0);
 }

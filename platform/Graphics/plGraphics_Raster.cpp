@@ -900,6 +900,30 @@ inline U4 lerpWords4(const std::uint8_t at[4][4], U4 texels, U4 colours, const s
     return out;
 }
 
+// The colour words of texels x[0] .. x[3] of a row.
+inline U4 gather4(const GxColor* row, const std::int32_t* x)
+{
+    const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
+    return U4{word(row[x[0]]), word(row[x[1]]), word(row[x[2]]), word(row[x[3]])};
+}
+
+// The colour words of texels x[0] .. x[3] of a row (left) and of the
+// texels just after each (right), each pair read as one double word.
+inline void pairsOf(const GxColor* row, const std::int32_t* x, U4& left, U4& right)
+{
+    typedef std::uint64_t U2 __attribute__((vector_size(16)));
+    const auto pair = [row](std::int32_t at)
+    {
+        std::uint64_t both;
+        std::memcpy(&both, row + at, sizeof both);
+        return both;
+    };
+    const U4 low = reinterpret_cast<U4>(U2{pair(x[0]), pair(x[1])});
+    const U4 high = reinterpret_cast<U4>(U2{pair(x[2]), pair(x[3])});
+    left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+}
+
 // Each channel of two lanes' colour words added, at most 255.
 inline U4 addWords4(U4 x, U4 y)
 {
@@ -991,7 +1015,6 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 constexpr std::int32_t RUN = 32;
                 alignas(16) float ss[RUN];
                 const F4 scale = splat(qInverse), scaleS = splat(width);
-                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
                 for (std::int32_t x = left; x <= right; x += RUN)
                 {
                     const std::int32_t m = std::min(RUN, right - x + 1);
@@ -1001,23 +1024,34 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                         const F4 coordinate = loadF4(ss + k) * scale * scaleS;
                         const I4 f = fixed8(LINEAR ? coordinate - splat(0.5f) : coordinate);
                         alignas(16) std::int32_t x0[4], x1[4];
-                        storeI4(x0, wrapLanes(f >> 8, wrap));
-                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
-                                            word(first[x0[3]])};
-                        U4 texels = topLeft;
+                        const I4 left0 = wrapLanes(f >> 8, wrap);
+                        storeI4(x0, left0);
+                        U4 texels;
                         if constexpr (LINEAR)
                         {
-                            storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
-                            const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
-                                                 word(first[x1[3]])};
-                            const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
-                                                   word(second[x0[3]])};
-                            const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]),
-                                                    word(second[x1[2]]), word(second[x1[3]])};
+                            const I4 right0 = wrapLanes((f >> 8) + 1, wrap);
+                            storeI4(x1, right0);
+                            U4 topLeft, topRight, bottomLeft, bottomRight;
+                            // Where every right texel is the one just after
+                            // its left (all but a wrap or a clamp at the
+                            // edge), each pair is read as one.
+                            const I4 adjacent = right0 == left0 + 1;
+                            if ((adjacent[0] & adjacent[1] & adjacent[2] & adjacent[3]) != 0)
+                            {
+                                pairsOf(first, x0, topLeft, topRight);
+                                pairsOf(second, x0, bottomLeft, bottomRight);
+                            }
+                            else
+                            {
+                                topLeft = gather4(first, x0), topRight = gather4(first, x1);
+                                bottomLeft = gather4(second, x0), bottomRight = gather4(second, x1);
+                            }
                             const U4 across = reinterpret_cast<U4>(f) & fractionBits;
                             texels = blendWords4(blendWords4(topLeft, topRight, across),
                                                  blendWords4(bottomLeft, bottomRight, across), down);
                         }
+                        else
+                            texels = gather4(first, x0);
                         GxColor* const pixels = out + x + k;
                         if (k + 4 <= m)
                         {
@@ -1163,6 +1197,17 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                                               static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
             const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
                                                           x - c.offsetX);
+            // The frame buffer's lines of the pixels are asked for now, so
+            // that they are in by the time the depth test and the writes
+            // below reach them: stepping the run takes longer than a line
+            // takes to come from further out.
+            if (depthTested)
+            {
+                __builtin_prefetch(depths + first);
+                __builtin_prefetch(depths + first + (end - m - 1));
+            }
+            __builtin_prefetch(colours + first, 1);
+            __builtin_prefetch(colours + first + (end - m - 1), 1);
             for (std::uint32_t k = m; k < end; ++k)
                 pixelAt[k] = first + (k - m);
             stepRun(m, end);

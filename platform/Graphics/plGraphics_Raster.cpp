@@ -495,29 +495,80 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// The first and last pixels of row y whose centres the triangle covers;
-// false when there are none.
-bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& right)
+// The first and last pixels whose centres a triangle covers, row by row
+// from row y down. Along a row an edge's value e grows by a step s each
+// pixel: the pixels on its inner side begin (s > 0) or end (s < 0) at the
+// floor of e / |s|. Each edge's quotient and remainder are carried from
+// row to row, a row down adding those of the row's change of e, so that a
+// row costs no division.
+class SpanWalk
 {
-    const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
-    std::int64_t lo = 0, hi = t.maxX - t.minX;
-    for (int i = 0; i < 3; ++i)
+public:
+    SpanWalk(const Triangle& t, std::int32_t y) : m_minX(t.minX), m_width(t.maxX - t.minX)
     {
-        const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
-        const std::int64_t step = t.edgeA[i] * SUB;
-        if (step > 0)
-            lo = std::max(lo, -floorDiv(e, step)); // the first k with e + k step >= 0
-        else if (step < 0)
-            hi = std::min(hi, floorDiv(e, -step));
-        else if (e < 0)
-            return false;
+        const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
+        for (int i = 0; i < 3; ++i)
+        {
+            Edge& g = m_edges[i];
+            const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
+            const std::int64_t down = t.edgeB[i] * SUB, step = t.edgeA[i] * SUB;
+            g.sign = step > 0 ? 1 : step < 0 ? -1 : 0;
+            if (g.sign == 0)
+            {
+                // The same along the row: e itself, stepped.
+                g.q = e;
+                g.qStep = down;
+                continue;
+            }
+            g.d = step > 0 ? step : -step;
+            g.q = floorDiv(e, g.d);
+            g.r = e - g.q * g.d;
+            g.qStep = floorDiv(down, g.d);
+            g.rStep = down - g.qStep * g.d;
+        }
     }
-    if (lo > hi)
-        return false;
-    left = t.minX + static_cast<std::int32_t>(lo);
-    right = t.minX + static_cast<std::int32_t>(hi);
-    return true;
-}
+
+    // The pixels of the next row; false when there are none.
+    bool next(std::int32_t& left, std::int32_t& right)
+    {
+        std::int64_t lo = 0, hi = m_width;
+        bool covered = true;
+        for (Edge& g : m_edges)
+        {
+            if (g.sign > 0)
+                lo = std::max(lo, -g.q); // the first k with e + k s >= 0
+            else if (g.sign < 0)
+                hi = std::min(hi, g.q);
+            else if (g.q < 0)
+                covered = false;
+            g.q += g.qStep;
+            if (g.sign != 0)
+            {
+                g.r += g.rStep;
+                if (g.r >= g.d)
+                {
+                    g.r -= g.d;
+                    ++g.q;
+                }
+            }
+        }
+        if (!covered || lo > hi)
+            return false;
+        left = m_minX + static_cast<std::int32_t>(lo);
+        right = m_minX + static_cast<std::int32_t>(hi);
+        return true;
+    }
+
+private:
+    struct Edge
+    {
+        std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, d = 0; // 0 <= r, rStep < d
+        int sign = 0;
+    };
+    Edge m_edges[3];
+    std::int32_t m_minX;
+    std::int64_t m_width;
+};
 
 // A depth on the 24-bit scale, rounded and clamped.
 std::uint32_t depthOf(double z)
@@ -900,6 +951,20 @@ inline U4 lerpWords4(const std::uint8_t at[4][4], U4 texels, U4 colours, const s
     return out;
 }
 
+// Four lanes of four values each (a value of four pixels, say) as the four
+// lanes' first values, then their second, third and fourth.
+inline void transpose4(const F4* lanes, F4& first, F4& second, F4& third, F4& fourth)
+{
+    const F4 low01 = __builtin_shufflevector(lanes[0], lanes[1], 0, 4, 1, 5);
+    const F4 high01 = __builtin_shufflevector(lanes[0], lanes[1], 2, 6, 3, 7);
+    const F4 low23 = __builtin_shufflevector(lanes[2], lanes[3], 0, 4, 1, 5);
+    const F4 high23 = __builtin_shufflevector(lanes[2], lanes[3], 2, 6, 3, 7);
+    first = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    second = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    third = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    fourth = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
 // The colour words of texels x[0] .. x[3] of a row.
 inline U4 gather4(const GxColor* row, const std::int32_t* x)
 {
@@ -1152,7 +1217,9 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                              (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD);
     // (Lanes past a run's end repeat its last pixel: every lane is worked
     // on a value that was set.)
-    alignas(16) float ws[RUN], rs[RUN], gs[RUN], bs[RUN], as[RUN], ss[RUN], tts[RUN], qs[RUN];
+    // Each pixel's 1/w and colour, and its alpha and s t q, as two lanes of
+    // four, stepped as one: each lane's sum is the one it would be alone.
+    alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
     alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
     double zfs[RUN];
@@ -1163,26 +1230,27 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const F4 scaleS = splat(width), scaleT = splat(height);
     // Lanes first .. end of the run from the values of the pixel stepped to,
     // each stepped from the last.
+    const F4 colourStep = {dw, dcr, dcg, dcb}, alphaTexStep = {dca, dts, dtt, dtq};
     const auto stepRun = [&](std::uint32_t first, std::uint32_t end)
     {
-        for (std::uint32_t k = first; k < end; ++k)
-        {
-            if (depthTested)
+        if (depthTested)
+            for (std::uint32_t k = first; k < end; ++k)
             {
                 zfs[k] = zf;
                 zf += dz;
             }
-            if (COLOUR)
-            {
-                ws[k] = w, rs[k] = cr, gs[k] = cg, bs[k] = cb, as[k] = ca;
-                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
-            }
-            if (texture)
-            {
-                ss[k] = ts, tts[k] = tt, qs[k] = tq;
-                ts += dts, tt += dtt, tq += dtq;
-            }
+        if (!COLOUR && !texture)
+            return;
+        F4 colour = {w, cr, cg, cb}, alphaTex = {ca, ts, tt, tq};
+        for (std::uint32_t k = first; k < end; ++k)
+        {
+            colourSteps[k] = colour;
+            alphaTexSteps[k] = alphaTex;
+            colour += colourStep;
+            alphaTex += alphaTexStep;
         }
+        w = colour[0], cr = colour[1], cg = colour[2], cb = colour[3];
+        ca = alphaTex[0], ts = alphaTex[1], tt = alphaTex[2], tq = alphaTex[3];
     };
     std::int32_t x = left;
     std::uint32_t current = 0; // the row being stepped
@@ -1220,23 +1288,25 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
             }
         }
         for (std::uint32_t k = m; k % 4 != 0; ++k)
-        {
-            if (COLOUR)
-                ws[k] = ws[k - 1], rs[k] = rs[k - 1], gs[k] = gs[k - 1], bs[k] = bs[k - 1], as[k] = as[k - 1];
-            if (texture)
-                ss[k] = ss[k - 1], tts[k] = tts[k - 1], qs[k] = qs[k - 1];
-        }
+            colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
         for (std::uint32_t k = 0; k < m; k += 4)
         {
+            // Four pixels' values, each value's four pixels in one.
+            F4 ws, rs, gs, bs, as, ss, tts, qs;
+            if (COLOUR || texture)
+            {
+                transpose4(colourSteps + k, ws, rs, gs, bs);
+                transpose4(alphaTexSteps + k, as, ss, tts, qs);
+            }
             if (COLOUR)
             {
-                const F4 pw = loadF4(ws + k);
+                const F4 pw = ws;
                 const I4 set = pw != splat(0.0f);
                 const F4 r = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
-                const U4 red = reinterpret_cast<U4>(toBytes(loadF4(rs + k) * r));
-                const U4 green = reinterpret_cast<U4>(toBytes(loadF4(gs + k) * r));
-                const U4 blue = reinterpret_cast<U4>(toBytes(loadF4(bs + k) * r));
-                const U4 alpha = reinterpret_cast<U4>(toBytes(loadF4(as + k) * r));
+                const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
+                const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
+                const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
+                const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
                 storeU4(colourWords + k, red | green << 8 | blue << 16 | alpha << 24);
             }
             if (texture)
@@ -1245,7 +1315,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 F4 r = splat(qInverse);
                 if (!qConstant)
                 {
-                    const F4 q = loadF4(qs + k);
+                    const F4 q = qs;
                     const I4 tiny = abs4(q) < splat(1e-20f);
                     const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
                     r = splat(1.0f) / select(tiny, least, q);
@@ -1264,9 +1334,9 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                         storeI4(wrapped[1] + k, wrapLanes((f >> 8) + 1, wrap));
                     }
                 };
-                axis(loadF4(ss + k), scaleS, fus, columns, wrapS);
+                axis(ss, scaleS, fus, columns, wrapS);
                 if (texelRows)
-                    axis(loadF4(tts + k), scaleT, fvs, texelRowsOf, wrapT);
+                    axis(tts, scaleT, fvs, texelRowsOf, wrapT);
             }
         }
         std::uint32_t n = 0;
@@ -1470,11 +1540,13 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
             const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
             RowSpan spans[ROW_BLOCK];
             std::uint32_t spanCount = 0;
-            for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
+            const std::int32_t blockFirst = std::max(firstRow, block * ROW_BLOCK);
+            SpanWalk walk(t, blockFirst + c.offsetY);
+            for (std::int32_t row = blockFirst; row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
                 std::int32_t left = 0, right = 0;
-                if (!span(t, y, left, right))
+                if (!walk.next(left, right))
                     continue;
                 if (drawRows)
                     spans[spanCount++] = {row, y, left, right};

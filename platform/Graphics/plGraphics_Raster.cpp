@@ -495,80 +495,29 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// The first and last pixels whose centres a triangle covers, row by row
-// from row y down. Along a row an edge's value e grows by a step s each
-// pixel: the pixels on its inner side begin (s > 0) or end (s < 0) at the
-// floor of e / |s|. Each edge's quotient and remainder are carried from
-// row to row, a row down adding those of the row's change of e, so that a
-// row costs no division.
-class SpanWalk
+// The first and last pixels of row y whose centres the triangle covers;
+// false when there are none.
+bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& right)
 {
-public:
-    SpanWalk(const Triangle& t, std::int32_t y) : m_minX(t.minX), m_width(t.maxX - t.minX)
+    const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
+    std::int64_t lo = 0, hi = t.maxX - t.minX;
+    for (int i = 0; i < 3; ++i)
     {
-        const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
-        for (int i = 0; i < 3; ++i)
-        {
-            Edge& g = m_edges[i];
-            const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
-            const std::int64_t down = t.edgeB[i] * SUB, step = t.edgeA[i] * SUB;
-            g.sign = step > 0 ? 1 : step < 0 ? -1 : 0;
-            if (g.sign == 0)
-            {
-                // The same along the row: e itself, stepped.
-                g.q = e;
-                g.qStep = down;
-                continue;
-            }
-            g.d = step > 0 ? step : -step;
-            g.q = floorDiv(e, g.d);
-            g.r = e - g.q * g.d;
-            g.qStep = floorDiv(down, g.d);
-            g.rStep = down - g.qStep * g.d;
-        }
-    }
-
-    // The pixels of the next row; false when there are none.
-    bool next(std::int32_t& left, std::int32_t& right)
-    {
-        std::int64_t lo = 0, hi = m_width;
-        bool covered = true;
-        for (Edge& g : m_edges)
-        {
-            if (g.sign > 0)
-                lo = std::max(lo, -g.q); // the first k with e + k s >= 0
-            else if (g.sign < 0)
-                hi = std::min(hi, g.q);
-            else if (g.q < 0)
-                covered = false;
-            g.q += g.qStep;
-            if (g.sign != 0)
-            {
-                g.r += g.rStep;
-                if (g.r >= g.d)
-                {
-                    g.r -= g.d;
-                    ++g.q;
-                }
-            }
-        }
-        if (!covered || lo > hi)
+        const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
+        const std::int64_t step = t.edgeA[i] * SUB;
+        if (step > 0)
+            lo = std::max(lo, -floorDiv(e, step)); // the first k with e + k step >= 0
+        else if (step < 0)
+            hi = std::min(hi, floorDiv(e, -step));
+        else if (e < 0)
             return false;
-        left = m_minX + static_cast<std::int32_t>(lo);
-        right = m_minX + static_cast<std::int32_t>(hi);
-        return true;
     }
-
-private:
-    struct Edge
-    {
-        std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, d = 0; // 0 <= r, rStep < d
-        int sign = 0;
-    };
-    Edge m_edges[3];
-    std::int32_t m_minX;
-    std::int64_t m_width;
-};
+    if (lo > hi)
+        return false;
+    left = t.minX + static_cast<std::int32_t>(lo);
+    right = t.minX + static_cast<std::int32_t>(hi);
+    return true;
+}
 
 // A depth on the 24-bit scale, rounded and clamped.
 std::uint32_t depthOf(double z)
@@ -1540,13 +1489,11 @@ void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, 
             const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
             RowSpan spans[ROW_BLOCK];
             std::uint32_t spanCount = 0;
-            const std::int32_t blockFirst = std::max(firstRow, block * ROW_BLOCK);
-            SpanWalk walk(t, blockFirst + c.offsetY);
-            for (std::int32_t row = blockFirst; row <= rowEnd; ++row)
+            for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
                 std::int32_t left = 0, right = 0;
-                if (!walk.next(left, right))
+                if (!span(t, y, left, right))
                     continue;
                 if (drawRows)
                     spans[spanCount++] = {row, y, left, right};

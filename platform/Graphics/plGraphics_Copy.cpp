@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Texture.h"
@@ -85,6 +86,23 @@ GxColor gxEfbRead(std::uint32_t pixelFormat, GxColor c)
     }
 }
 
+namespace
+{
+// count words from at set to value (a pixel's colour or depth), four at a
+// store.
+void fillWords(void* at, std::uint32_t count, std::uint32_t value)
+{
+    typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+    const Words4 four = {value, value, value, value};
+    auto* bytes = static_cast<std::uint8_t*>(at);
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        std::memcpy(bytes + 4 * i, &four, sizeof four);
+    for (; i < count; ++i)
+        std::memcpy(bytes + 4 * i, &value, sizeof value);
+}
+} // namespace
+
 void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
 {
     const Rect r = clampRect(rect);
@@ -110,13 +128,13 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
                              GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
                              std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
                              if (kept == 0)
-                                 std::fill(colour + area.left, colour + area.right, clear);
+                                 fillWords(colour + area.left, area.right - area.left, put);
                              else if (kept != ~0u)
                                  for (std::uint32_t x = area.left; x < area.right; ++x)
                                      colour[x] = std::bit_cast<GxColor>(
                                          (std::bit_cast<std::uint32_t>(colour[x]) & kept) | put);
                              if (zUpdate)
-                                 std::fill(depth + area.left, depth + area.right, depthValue);
+                                 fillWords(depth + area.left, area.right - area.left, depthValue);
                          }
                      });
 }
@@ -141,7 +159,16 @@ void readRow(std::uint32_t pixelFormat, const GxColor* row, std::uint32_t availa
         // Alpha set on whole words: one operation a pixel, several pixels
         // an instruction.
         const std::uint32_t opaque = std::bit_cast<std::uint32_t>(GxColor{0, 0, 0, 255});
-        for (std::uint32_t x = 0; x < n; ++x)
+        typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+        std::uint32_t x = 0;
+        for (; x + 4 <= n; x += 4)
+        {
+            Words4 four;
+            std::memcpy(&four, row + x, sizeof four);
+            four |= opaque;
+            std::memcpy(static_cast<void*>(out + x), &four, sizeof four);
+        }
+        for (; x < n; ++x)
             out[x] = std::bit_cast<GxColor>(std::bit_cast<std::uint32_t>(row[x]) | opaque);
         break;
     }

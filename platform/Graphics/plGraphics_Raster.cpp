@@ -938,9 +938,13 @@ inline void pairsOf(const GxColor* row, const std::int32_t* x, U4& left, U4& rig
     right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
 }
 
-// Each channel of two lanes' colour words added, at most 255.
+// Each channel of two lanes' colour words added, at most 255: the
+// processor's saturating byte sum where it has one.
 inline U4 addWords4(U4 x, U4 y)
 {
+#if defined(__SSE2__)
+    return reinterpret_cast<U4>(_mm_adds_epu8(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
+#else
     const U4 lanes = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
     const U16x8 none = {};
     const U16x8 even = reinterpret_cast<U16x8>(x & lanes) + reinterpret_cast<U16x8>(y & lanes);
@@ -949,6 +953,7 @@ inline U4 addWords4(U4 x, U4 y)
     const U4 evenSat = reinterpret_cast<U4>(even | (none - (even >> 8))) & lanes;
     const U4 oddSat = reinterpret_cast<U4>(odd | (none - (odd >> 8))) & lanes;
     return evenSat | oddSat << 8;
+#endif
 }
 
 // Rows of a draw whose pixel stage is a lerp stage (Context::lerp): each

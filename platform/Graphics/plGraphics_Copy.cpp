@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Graphics/plGraphics_Texture.h"
 #include "platform/Video/plVideo_Xfb.h"
@@ -324,8 +327,39 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                                 efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
                                 available, sourceWidth, box == 1 ? out : rows + std::size_t(j) * sourceWidth);
                     }
+                    std::uint32_t column = 0;
                     if (box != 1)
-                        for (std::uint32_t x = 0; x < width; ++x)
+                    {
+#if defined(__SSE2__)
+                        // Four texels at once: each channel's sums in 16-bit
+                        // lanes, of the two rows and then of each pair of
+                        // pixels side by side, rounded and divided by four.
+                        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+                        const auto load = [](const GxColor* p)
+                        { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+                        // Two texels from four pixels of each row.
+                        const auto texels = [&](__m128i top, __m128i bottom)
+                        {
+                            const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(top, zero),
+                                                               _mm_unpacklo_epi8(bottom, zero));
+                            const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(top, zero),
+                                                                _mm_unpackhi_epi8(bottom, zero));
+                            const __m128i sum =
+                                _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
+                            return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+                        };
+                        for (; column + 4 <= width; column += 4)
+                        {
+                            const GxColor* r0 = rows + 2 * column;
+                            const GxColor* r1 = r0 + sourceWidth;
+                            const __m128i four = _mm_packus_epi16(texels(load(r0), load(r1)),
+                                                                  texels(load(r0 + 4), load(r1 + 4)));
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), four);
+                        }
+#endif
+                    }
+                    if (box != 1)
+                        for (std::uint32_t x = column; x < width; ++x)
                         {
                             const GxColor* r0 = rows + 2 * x;
                             const GxColor* r1 = r0 + sourceWidth;

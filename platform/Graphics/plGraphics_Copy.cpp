@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Graphics/plGraphics_Texture.h"
 #include "platform/Video/plVideo_Xfb.h"
@@ -85,6 +89,23 @@ GxColor gxEfbRead(std::uint32_t pixelFormat, GxColor c)
     }
 }
 
+namespace
+{
+// count words from at set to value (a pixel's colour or depth), four at a
+// store.
+void fillWords(void* at, std::uint32_t count, std::uint32_t value)
+{
+    typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+    const Words4 four = {value, value, value, value};
+    auto* bytes = static_cast<std::uint8_t*>(at);
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        std::memcpy(bytes + 4 * i, &four, sizeof four);
+    for (; i < count; ++i)
+        std::memcpy(bytes + 4 * i, &value, sizeof value);
+}
+} // namespace
+
 void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
 {
     const Rect r = clampRect(rect);
@@ -110,13 +131,13 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
                              GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
                              std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
                              if (kept == 0)
-                                 std::fill(colour + area.left, colour + area.right, clear);
+                                 fillWords(colour + area.left, area.right - area.left, put);
                              else if (kept != ~0u)
                                  for (std::uint32_t x = area.left; x < area.right; ++x)
                                      colour[x] = std::bit_cast<GxColor>(
                                          (std::bit_cast<std::uint32_t>(colour[x]) & kept) | put);
                              if (zUpdate)
-                                 std::fill(depth + area.left, depth + area.right, depthValue);
+                                 fillWords(depth + area.left, area.right - area.left, depthValue);
                          }
                      });
 }
@@ -141,7 +162,16 @@ void readRow(std::uint32_t pixelFormat, const GxColor* row, std::uint32_t availa
         // Alpha set on whole words: one operation a pixel, several pixels
         // an instruction.
         const std::uint32_t opaque = std::bit_cast<std::uint32_t>(GxColor{0, 0, 0, 255});
-        for (std::uint32_t x = 0; x < n; ++x)
+        typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+        std::uint32_t x = 0;
+        for (; x + 4 <= n; x += 4)
+        {
+            Words4 four;
+            std::memcpy(&four, row + x, sizeof four);
+            four |= opaque;
+            std::memcpy(static_cast<void*>(out + x), &four, sizeof four);
+        }
+        for (; x < n; ++x)
             out[x] = std::bit_cast<GxColor>(std::bit_cast<std::uint32_t>(row[x]) | opaque);
         break;
     }
@@ -297,8 +327,39 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                                 efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
                                 available, sourceWidth, box == 1 ? out : rows + std::size_t(j) * sourceWidth);
                     }
+                    std::uint32_t column = 0;
                     if (box != 1)
-                        for (std::uint32_t x = 0; x < width; ++x)
+                    {
+#if defined(__SSE2__)
+                        // Four texels at once: each channel's sums in 16-bit
+                        // lanes, of the two rows and then of each pair of
+                        // pixels side by side, rounded and divided by four.
+                        const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+                        const auto load = [](const GxColor* p)
+                        { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+                        // Two texels from four pixels of each row.
+                        const auto texels = [&](__m128i top, __m128i bottom)
+                        {
+                            const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(top, zero),
+                                                               _mm_unpacklo_epi8(bottom, zero));
+                            const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(top, zero),
+                                                                _mm_unpackhi_epi8(bottom, zero));
+                            const __m128i sum =
+                                _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
+                            return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+                        };
+                        for (; column + 4 <= width; column += 4)
+                        {
+                            const GxColor* r0 = rows + 2 * column;
+                            const GxColor* r1 = r0 + sourceWidth;
+                            const __m128i four = _mm_packus_epi16(texels(load(r0), load(r1)),
+                                                                  texels(load(r0 + 4), load(r1 + 4)));
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), four);
+                        }
+#endif
+                    }
+                    if (box != 1)
+                        for (std::uint32_t x = column; x < width; ++x)
                         {
                             const GxColor* r0 = rows + 2 * x;
                             const GxColor* r1 = r0 + sourceWidth;

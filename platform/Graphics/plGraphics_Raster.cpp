@@ -900,9 +900,51 @@ inline U4 lerpWords4(const std::uint8_t at[4][4], U4 texels, U4 colours, const s
     return out;
 }
 
-// Each channel of two lanes' colour words added, at most 255.
+// Four lanes of four values each (a value of four pixels, say) as the four
+// lanes' first values, then their second, third and fourth.
+inline void transpose4(const F4* lanes, F4& first, F4& second, F4& third, F4& fourth)
+{
+    const F4 low01 = __builtin_shufflevector(lanes[0], lanes[1], 0, 4, 1, 5);
+    const F4 high01 = __builtin_shufflevector(lanes[0], lanes[1], 2, 6, 3, 7);
+    const F4 low23 = __builtin_shufflevector(lanes[2], lanes[3], 0, 4, 1, 5);
+    const F4 high23 = __builtin_shufflevector(lanes[2], lanes[3], 2, 6, 3, 7);
+    first = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    second = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    third = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    fourth = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
+// The colour words of texels x[0] .. x[3] of a row.
+inline U4 gather4(const GxColor* row, const std::int32_t* x)
+{
+    const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
+    return U4{word(row[x[0]]), word(row[x[1]]), word(row[x[2]]), word(row[x[3]])};
+}
+
+// The colour words of texels x[0] .. x[3] of a row (left) and of the
+// texels just after each (right), each pair read as one double word.
+inline void pairsOf(const GxColor* row, const std::int32_t* x, U4& left, U4& right)
+{
+    typedef std::uint64_t U2 __attribute__((vector_size(16)));
+    const auto pair = [row](std::int32_t at)
+    {
+        std::uint64_t both;
+        std::memcpy(&both, row + at, sizeof both);
+        return both;
+    };
+    const U4 low = reinterpret_cast<U4>(U2{pair(x[0]), pair(x[1])});
+    const U4 high = reinterpret_cast<U4>(U2{pair(x[2]), pair(x[3])});
+    left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+}
+
+// Each channel of two lanes' colour words added, at most 255: the
+// processor's saturating byte sum where it has one.
 inline U4 addWords4(U4 x, U4 y)
 {
+#if defined(__SSE2__)
+    return reinterpret_cast<U4>(_mm_adds_epu8(reinterpret_cast<__m128i>(x), reinterpret_cast<__m128i>(y)));
+#else
     const U4 lanes = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
     const U16x8 none = {};
     const U16x8 even = reinterpret_cast<U16x8>(x & lanes) + reinterpret_cast<U16x8>(y & lanes);
@@ -911,6 +953,7 @@ inline U4 addWords4(U4 x, U4 y)
     const U4 evenSat = reinterpret_cast<U4>(even | (none - (even >> 8))) & lanes;
     const U4 oddSat = reinterpret_cast<U4>(odd | (none - (odd >> 8))) & lanes;
     return evenSat | oddSat << 8;
+#endif
 }
 
 // Rows of a draw whose pixel stage is a lerp stage (Context::lerp): each
@@ -991,7 +1034,6 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 constexpr std::int32_t RUN = 32;
                 alignas(16) float ss[RUN];
                 const F4 scale = splat(qInverse), scaleS = splat(width);
-                const auto word = [](const GxColor& colour) { return std::bit_cast<std::uint32_t>(colour); };
                 for (std::int32_t x = left; x <= right; x += RUN)
                 {
                     const std::int32_t m = std::min(RUN, right - x + 1);
@@ -1001,23 +1043,34 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                         const F4 coordinate = loadF4(ss + k) * scale * scaleS;
                         const I4 f = fixed8(LINEAR ? coordinate - splat(0.5f) : coordinate);
                         alignas(16) std::int32_t x0[4], x1[4];
-                        storeI4(x0, wrapLanes(f >> 8, wrap));
-                        const U4 topLeft = {word(first[x0[0]]), word(first[x0[1]]), word(first[x0[2]]),
-                                            word(first[x0[3]])};
-                        U4 texels = topLeft;
+                        const I4 left0 = wrapLanes(f >> 8, wrap);
+                        storeI4(x0, left0);
+                        U4 texels;
                         if constexpr (LINEAR)
                         {
-                            storeI4(x1, wrapLanes((f >> 8) + 1, wrap));
-                            const U4 topRight = {word(first[x1[0]]), word(first[x1[1]]), word(first[x1[2]]),
-                                                 word(first[x1[3]])};
-                            const U4 bottomLeft = {word(second[x0[0]]), word(second[x0[1]]), word(second[x0[2]]),
-                                                   word(second[x0[3]])};
-                            const U4 bottomRight = {word(second[x1[0]]), word(second[x1[1]]),
-                                                    word(second[x1[2]]), word(second[x1[3]])};
+                            const I4 right0 = wrapLanes((f >> 8) + 1, wrap);
+                            storeI4(x1, right0);
+                            U4 topLeft, topRight, bottomLeft, bottomRight;
+                            // Where every right texel is the one just after
+                            // its left (all but a wrap or a clamp at the
+                            // edge), each pair is read as one.
+                            const I4 adjacent = right0 == left0 + 1;
+                            if ((adjacent[0] & adjacent[1] & adjacent[2] & adjacent[3]) != 0)
+                            {
+                                pairsOf(first, x0, topLeft, topRight);
+                                pairsOf(second, x0, bottomLeft, bottomRight);
+                            }
+                            else
+                            {
+                                topLeft = gather4(first, x0), topRight = gather4(first, x1);
+                                bottomLeft = gather4(second, x0), bottomRight = gather4(second, x1);
+                            }
                             const U4 across = reinterpret_cast<U4>(f) & fractionBits;
                             texels = blendWords4(blendWords4(topLeft, topRight, across),
                                                  blendWords4(bottomLeft, bottomRight, across), down);
                         }
+                        else
+                            texels = gather4(first, x0);
                         GxColor* const pixels = out + x + k;
                         if (k + 4 <= m)
                         {
@@ -1118,7 +1171,9 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                              (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD);
     // (Lanes past a run's end repeat its last pixel: every lane is worked
     // on a value that was set.)
-    alignas(16) float ws[RUN], rs[RUN], gs[RUN], bs[RUN], as[RUN], ss[RUN], tts[RUN], qs[RUN];
+    // Each pixel's 1/w and colour, and its alpha and s t q, as two lanes of
+    // four, stepped as one: each lane's sum is the one it would be alone.
+    alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
     alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
     double zfs[RUN];
@@ -1129,26 +1184,27 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const F4 scaleS = splat(width), scaleT = splat(height);
     // Lanes first .. end of the run from the values of the pixel stepped to,
     // each stepped from the last.
+    const F4 colourStep = {dw, dcr, dcg, dcb}, alphaTexStep = {dca, dts, dtt, dtq};
     const auto stepRun = [&](std::uint32_t first, std::uint32_t end)
     {
-        for (std::uint32_t k = first; k < end; ++k)
-        {
-            if (depthTested)
+        if (depthTested)
+            for (std::uint32_t k = first; k < end; ++k)
             {
                 zfs[k] = zf;
                 zf += dz;
             }
-            if (COLOUR)
-            {
-                ws[k] = w, rs[k] = cr, gs[k] = cg, bs[k] = cb, as[k] = ca;
-                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
-            }
-            if (texture)
-            {
-                ss[k] = ts, tts[k] = tt, qs[k] = tq;
-                ts += dts, tt += dtt, tq += dtq;
-            }
+        if (!COLOUR && !texture)
+            return;
+        F4 colour = {w, cr, cg, cb}, alphaTex = {ca, ts, tt, tq};
+        for (std::uint32_t k = first; k < end; ++k)
+        {
+            colourSteps[k] = colour;
+            alphaTexSteps[k] = alphaTex;
+            colour += colourStep;
+            alphaTex += alphaTexStep;
         }
+        w = colour[0], cr = colour[1], cg = colour[2], cb = colour[3];
+        ca = alphaTex[0], ts = alphaTex[1], tt = alphaTex[2], tq = alphaTex[3];
     };
     std::int32_t x = left;
     std::uint32_t current = 0; // the row being stepped
@@ -1163,6 +1219,17 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                                               static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
             const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
                                                           x - c.offsetX);
+            // The frame buffer's lines of the pixels are asked for now, so
+            // that they are in by the time the depth test and the writes
+            // below reach them: stepping the run takes longer than a line
+            // takes to come from further out.
+            if (depthTested)
+            {
+                __builtin_prefetch(depths + first);
+                __builtin_prefetch(depths + first + (end - m - 1));
+            }
+            __builtin_prefetch(colours + first, 1);
+            __builtin_prefetch(colours + first + (end - m - 1), 1);
             for (std::uint32_t k = m; k < end; ++k)
                 pixelAt[k] = first + (k - m);
             stepRun(m, end);
@@ -1175,23 +1242,25 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
             }
         }
         for (std::uint32_t k = m; k % 4 != 0; ++k)
-        {
-            if (COLOUR)
-                ws[k] = ws[k - 1], rs[k] = rs[k - 1], gs[k] = gs[k - 1], bs[k] = bs[k - 1], as[k] = as[k - 1];
-            if (texture)
-                ss[k] = ss[k - 1], tts[k] = tts[k - 1], qs[k] = qs[k - 1];
-        }
+            colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
         for (std::uint32_t k = 0; k < m; k += 4)
         {
+            // Four pixels' values, each value's four pixels in one.
+            F4 ws, rs, gs, bs, as, ss, tts, qs;
+            if (COLOUR || texture)
+            {
+                transpose4(colourSteps + k, ws, rs, gs, bs);
+                transpose4(alphaTexSteps + k, as, ss, tts, qs);
+            }
             if (COLOUR)
             {
-                const F4 pw = loadF4(ws + k);
+                const F4 pw = ws;
                 const I4 set = pw != splat(0.0f);
                 const F4 r = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
-                const U4 red = reinterpret_cast<U4>(toBytes(loadF4(rs + k) * r));
-                const U4 green = reinterpret_cast<U4>(toBytes(loadF4(gs + k) * r));
-                const U4 blue = reinterpret_cast<U4>(toBytes(loadF4(bs + k) * r));
-                const U4 alpha = reinterpret_cast<U4>(toBytes(loadF4(as + k) * r));
+                const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
+                const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
+                const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
+                const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
                 storeU4(colourWords + k, red | green << 8 | blue << 16 | alpha << 24);
             }
             if (texture)
@@ -1200,7 +1269,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 F4 r = splat(qInverse);
                 if (!qConstant)
                 {
-                    const F4 q = loadF4(qs + k);
+                    const F4 q = qs;
                     const I4 tiny = abs4(q) < splat(1e-20f);
                     const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
                     r = splat(1.0f) / select(tiny, least, q);
@@ -1219,9 +1288,9 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                         storeI4(wrapped[1] + k, wrapLanes((f >> 8) + 1, wrap));
                     }
                 };
-                axis(loadF4(ss + k), scaleS, fus, columns, wrapS);
+                axis(ss, scaleS, fus, columns, wrapS);
                 if (texelRows)
-                    axis(loadF4(tts + k), scaleT, fvs, texelRowsOf, wrapT);
+                    axis(tts, scaleT, fvs, texelRowsOf, wrapT);
             }
         }
         std::uint32_t n = 0;

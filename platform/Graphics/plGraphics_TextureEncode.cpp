@@ -142,6 +142,24 @@ void encodeTiles(const GxColor* color, const std::uint32_t* depth, std::uint32_t
                 const std::size_t first = static_cast<std::size_t>(y) * width;
                 std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * across * tile.bytes + (y % 4) * 8;
                 for (std::uint32_t x = 0; x < width; x += 4, t += tile.bytes)
+                {
+                    if constexpr (FORMAT == GX_TF_RGB565)
+                    {
+                        // The four pixels' values at once (as pixelBytes
+                        // makes them, big-endian): each colour word's
+                        // red, green and blue cut to their top 5, 6 and 5
+                        // bits, the bytes of each value swapped, the four
+                        // values' low halves stored together.
+                        typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+                        typedef std::uint16_t Shorts8 __attribute__((vector_size(16)));
+                        Words4 c;
+                        std::memcpy(&c, color + first + x, sizeof c);
+                        const Words4 v = (c & 0xF8u) << 8 | (c >> 8 & 0xFCu) << 3 | (c >> 16 & 0xF8u) >> 3;
+                        const auto swapped = reinterpret_cast<Shorts8>((v >> 8 | v << 8) & 0xFFFFu);
+                        const Shorts8 values = __builtin_shufflevector(swapped, swapped, 0, 2, 4, 6, 0, 2, 4, 6);
+                        std::memcpy(t, &values, 8);
+                        continue;
+                    }
                     for (std::uint32_t i = 0; i < 4; ++i)
                     {
                         std::uint8_t bytes[4] = {};
@@ -149,6 +167,7 @@ void encodeTiles(const GxColor* color, const std::uint32_t* depth, std::uint32_t
                         t[2 * i] = bytes[0];
                         t[2 * i + 1] = bytes[1];
                     }
+                }
             }
             return;
         }

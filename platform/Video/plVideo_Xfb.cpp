@@ -57,12 +57,12 @@ void viRgbaLineToXfb(const std::uint8_t* rgba, std::uint32_t width, std::uint8_t
     const Lanes sums[3] = {lanes(VI_Y_SUM), lanes(VI_CB_SUM), lanes(VI_CR_SUM)};
     const __m128i zero = _mm_setzero_si128();
     const __m128 divisor = _mm_set1_ps(static_cast<float>(VI_ONE / 8));
-    alignas(16) std::int32_t c[3][4];
     for (; x + 4 <= width; x += 4, out += 8)
     {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
         // Pixels 0 and 1, then 2 and 3, each as red, green, blue, other.
         const __m128i first = _mm_unpacklo_epi8(pixels, zero), second = _mm_unpackhi_epi8(pixels, zero);
+        __m128i c[3]; // the four pixels' luma, blue and red differences
         for (int k = 0; k < 3; ++k)
         {
             const Lanes& l = sums[k];
@@ -75,19 +75,26 @@ void viRgbaLineToXfb(const std::uint8_t* rgba, std::uint32_t width, std::uint8_t
                 _mm_add_epi32(_mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
                                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))),
                               l.base);
-            _mm_store_si128(reinterpret_cast<__m128i*>(c[k]),
-                            _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(n, 3)), divisor)));
+            c[k] = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(n, 3)), divisor));
         }
-        // The four pixels' eight bytes made here and stored at once.
-        std::uint8_t pair[8];
-        for (int p = 0; p < 4; p += 2)
-        {
-            pair[2 * p] = static_cast<std::uint8_t>(c[0][p]);
-            pair[2 * p + 1] = static_cast<std::uint8_t>((c[1][p] + c[1][p + 1] + 1) / 2);
-            pair[2 * p + 2] = static_cast<std::uint8_t>(c[0][p + 1]);
-            pair[2 * p + 3] = static_cast<std::uint8_t>((c[2][p] + c[2][p + 1] + 1) / 2);
-        }
-        std::memcpy(out, pair, sizeof pair);
+        // The four pixels' eight bytes made here and stored at once: luma,
+        // then a pair's blue (after its first) or red (after its second)
+        // difference, each the pair's mean rounded up (all are 0..255).
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i blue = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(c[1], _mm_shuffle_epi32(c[1], _MM_SHUFFLE(2, 3, 0, 1))), one), 1);
+        const __m128i red = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(c[2], _mm_shuffle_epi32(c[2], _MM_SHUFFLE(2, 3, 0, 1))), one), 1);
+        // Blue 0, blue 2, red 0, red 2, then as blue, red, blue, red.
+        const __m128i means = _mm_shuffle_epi32(
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(blue), _mm_castsi128_ps(red), _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        // Each pixel's two bytes as a 16-bit word: packed with signed
+        // saturation after moving them into its range, and moved back.
+        const __m128i half = _mm_set1_epi32(0x8000);
+        const __m128i words = _mm_sub_epi32(_mm_or_si128(c[0], _mm_slli_epi32(means, 8)), half);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_add_epi16(_mm_packs_epi32(words, words), _mm_set1_epi16(-0x8000)));
     }
 #endif
     for (; x < width; x += 2, out += 4)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Raster.h"
@@ -147,6 +148,66 @@ TEST_F(Raster, TrianglesSharingAnEdgeCoverEachPixelOnce)
     clear(BLACK, 0xFFFFFF);
     draw(pl::GX_TRIANGLESTRIP, {{10, 10, 0, grey}, {50, 10, 0, grey}, {10, 50, 0, grey}, {50, 50, 0, grey}});
     EXPECT_EQ(count(grey), 40u * 40u);
+    // Rectangles on pixel centres, 3 x 30 and 30 x 3 (the top and left
+    // sides' centres in, the others' out), split along a diagonal that
+    // meets a centre every tenth row or column.
+    for (const auto& [right, bottom] : {std::pair{13.5f, 40.5f}, std::pair{40.5f, 13.5f}})
+    {
+        clear(BLACK, 0xFFFFFF);
+        draw(pl::GX_QUADS, {{10.5f, 10.5f, 0, grey}, {right, 10.5f, 0, grey}, {right, bottom, 0, grey},
+                            {10.5f, bottom, 0, grey}});
+        EXPECT_EQ(count(grey), 90u) << right << " x " << bottom;
+    }
+}
+
+TEST_F(Raster, EveryPixelCentreInsideATriangleIsCoveredAndNoneOutside)
+{
+    // Corners on sixteenths off the pixel grid: thin steep and long shallow
+    // edges crossing many rows and row blocks, either winding, and corners
+    // beyond the frame buffer's edges. A centre exactly on an edge is left
+    // to the shared-edge rule and not looked at here.
+    struct Corner
+    {
+        double x, y;
+    };
+    const Corner cases[][3] = {
+        {{100.0625, 20.5625}, {103.9375, 200.1875}, {101.5, 210.8125}},
+        {{20.25, 300.4375}, {600.8125, 310.0625}, {30.125, 305.9375}},
+        {{400.3125, 33.6875}, {520.0625, 97.4375}, {350.9375, 180.1875}},
+        {{-50.5625, -20.3125}, {90.1875, 40.8125}, {-10.0625, 150.4375}},
+        {{600.4375, 400.5625}, {700.3125, 470.0625}, {560.8125, 520.9375}},
+    };
+    for (const auto& corners : cases)
+    {
+        clear(BLACK, 0xFFFFFF);
+        std::vector<Vtx> v;
+        for (const Corner& k : corners)
+            v.push_back({static_cast<float>(k.x), static_cast<float>(k.y), 0, RED});
+        draw(pl::GX_TRIANGLES, {v[0], v[1], v[2]});
+        // Twice each side of the edge through a and b at the centre (x + 1/2,
+        // y + 1/2), in 256ths of a pixel: exact.
+        const auto side = [](const Corner& a, const Corner& b, int x, int y)
+        {
+            const auto q = [](double d) { return static_cast<std::int64_t>(std::lround(d * 16)); };
+            const std::int64_t px = 16 * x + 8, py = 16 * y + 8;
+            return (q(b.x) - q(a.x)) * (py - q(a.y)) - (q(b.y) - q(a.y)) * (px - q(a.x));
+        };
+        std::uint32_t wrong = 0, inside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+            {
+                const std::int64_t s0 = side(corners[0], corners[1], x, y), s1 = side(corners[1], corners[2], x, y),
+                                   s2 = side(corners[2], corners[0], x, y);
+                if (s0 == 0 || s1 == 0 || s2 == 0)
+                    continue;
+                const bool in = (s0 > 0) == (s1 > 0) && (s1 > 0) == (s2 > 0);
+                inside += in;
+                if ((at(x, y) == RED) != in && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << (in ? " not covered" : " covered");
+            }
+        EXPECT_EQ(wrong, 0u) << "triangle from " << corners[0].x << ", " << corners[0].y;
+        EXPECT_GT(inside, 100u);
+    }
 }
 
 TEST_F(Raster, GouraudColoursAreInterpolatedFromTheVertices)

@@ -38,7 +38,7 @@
 //    4  u32      size of the previous record (before the first: the last's)
 //    8  u32[n]   size of each component's data, in table order
 //       then the components' data back to back, then zero padding.
-//       video: the compressed picture (opaque here; at least one byte)
+//       video: the picture, one baseline JPEG image (plMovie_Jpeg.h)
 //       audio: u32 sample count per channel (at most the header's most),
 //              then for each track that many frames of interleaved signed
 //              16-bit samples, one per channel.

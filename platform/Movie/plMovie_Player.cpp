@@ -3,8 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "platform/Audio/plAudio_Device.h"
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Texture.h"
+#include "platform/Matrix/plMatrix_Mtx.h"
+#include "platform/Movie/plMovie_Jpeg.h"
 
 namespace pl
 {
@@ -58,7 +65,43 @@ struct Player
     std::int32_t volume = MOVIE_VOLUME_MAX;
 };
 
+// The current frame's picture, and the texture made from it for the draws.
+struct Picture
+{
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> decoding; // the next picture, until it has decoded whole
+    std::vector<GxColor> texels;
+    std::vector<std::uint8_t> texture; // RGBA8 tiles, 32 bytes of slack for the alignment
+    bool textureMade = false;
+
+    std::uint8_t* textureData()
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(texture.data());
+        return texture.data() + ((32 - at % 32) % 32);
+    }
+};
+
+// The sound: the chosen track of each decoded frame, queued at the movie's
+// frequency, mixed into the output once audio has started. The gain is in
+// 1/32768 steps per output sample while a fade runs.
+struct Sound
+{
+    std::vector<std::int16_t> queue; // interleaved stereo, a ring
+    std::size_t head = 0;            // first queued sample pair
+    std::size_t count = 0;           // pairs queued
+    std::uint32_t step = 0x10000;    // movie samples per output sample, 16.16
+    std::uint32_t position = 0;      // fraction between the first pair and the next
+    std::int32_t gain = 0x8000;      // 1.15 at the output sample being made
+    std::int32_t fadeFrom = 0x8000;  // a fade: from this gain to the target over fadeLength samples
+    std::int32_t targetGain = 0x8000;
+    std::int32_t fadeLength = 0;
+    std::int32_t fadeDone = 0;
+    bool mixing = false;
+};
+
 Player g_player;
+Picture g_picture;
+Sound g_sound;
 MovieDiscErrorHandler g_errorHandler = nullptr;
 void* g_errorUser = nullptr;
 char g_lastError[528] = {}; // path, ": ", message
@@ -244,6 +287,184 @@ void pumpReads()
     p.readInFlight = true;
 }
 
+// Frames of sound the queue holds: those read ahead and a few more, so that
+// a decode running ahead of the output loses nothing.
+constexpr std::uint32_t SOUND_QUEUE_FRAMES = MOVIE_READ_BUFFERS + 4;
+// The vertex format of the picture's quad, one the game's renderer leaves
+// alone.
+constexpr std::uint32_t PICTURE_VTXFMT = 7;
+
+std::int32_t gainOf(std::int32_t volume)
+{
+    return volume * 0x8000 / MOVIE_VOLUME_MAX;
+}
+
+void setUpSound()
+{
+    const MovieHeader& h = g_player.header;
+    g_sound = Sound();
+    if (!h.hasAudio)
+        return;
+    g_sound.queue.assign(static_cast<std::size_t>(h.maxAudioSamples) * SOUND_QUEUE_FRAMES * 2, 0);
+    g_sound.step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(h.audio.frequency) << 16) / AX_SAMPLE_RATE);
+    g_sound.gain = g_sound.targetGain = gainOf(g_player.volume);
+}
+
+// The track's samples of a decoded frame join the queue; when it is full
+// the oldest go.
+void queueSound(const MovieFrame& frame, std::int32_t track)
+{
+    Sound& q = g_sound;
+    const std::size_t capacity = q.queue.size() / 2;
+    if (capacity == 0)
+        return;
+    const std::uint32_t channels = g_player.header.audio.channels;
+    const std::uint8_t* samples = frame.audioTracks + static_cast<std::size_t>(track) * frame.audioTrackBytes;
+    for (std::uint32_t n = 0; n < frame.audioSamples; ++n)
+    {
+        const std::int16_t left = movieReadS16(samples + static_cast<std::size_t>(n) * channels * 2);
+        const std::int16_t right = channels == 2 ? movieReadS16(samples + static_cast<std::size_t>(n) * 4 + 2) : left;
+        if (q.count == capacity)
+        {
+            q.head = (q.head + 1) % capacity;
+            --q.count;
+        }
+        const std::size_t at = (q.head + q.count) % capacity;
+        q.queue[2 * at] = left;
+        q.queue[2 * at + 1] = right;
+        ++q.count;
+    }
+}
+
+// The output's mix-in: the queued sound at the output's rate (linear
+// between neighbouring samples), times the gain, added to the frame.
+void mixSound(std::int32_t* stereo, std::uint32_t frames)
+{
+    Sound& q = g_sound;
+    const std::size_t capacity = q.queue.size() / 2;
+    if (!q.mixing || capacity == 0)
+        return;
+    for (std::uint32_t i = 0; i < frames && q.count > 0; ++i)
+    {
+        const std::size_t a = q.head, b = q.count > 1 ? (q.head + 1) % capacity : q.head;
+        const std::int32_t frac = static_cast<std::int32_t>(q.position & 0xFFFF);
+        for (std::uint32_t c = 0; c < 2; ++c)
+        {
+            const std::int32_t x = q.queue[2 * a + c], y = q.queue[2 * b + c];
+            const std::int32_t v = x + static_cast<std::int32_t>((static_cast<std::int64_t>(y - x) * frac) >> 16);
+            stereo[2 * i + c] += static_cast<std::int32_t>((static_cast<std::int64_t>(v) * q.gain) >> 15);
+        }
+        if (q.fadeDone < q.fadeLength)
+        {
+            ++q.fadeDone;
+            q.gain = q.fadeFrom + static_cast<std::int32_t>(static_cast<std::int64_t>(q.targetGain - q.fadeFrom) *
+                                                            q.fadeDone / q.fadeLength);
+        }
+        q.position += q.step;
+        while (q.position >= 0x10000 && q.count > 0)
+        {
+            q.position -= 0x10000;
+            q.head = (q.head + 1) % capacity;
+            --q.count;
+            ++moviePlayerStats().audioPlayedSamples;
+        }
+    }
+}
+
+void stopSound()
+{
+    if (g_sound.mixing)
+        audioSetMixIn(nullptr);
+    g_sound.mixing = false;
+    moviePlayerStats().audioPlaying = false;
+}
+
+// The decoded picture as an RGBA8 texture, made once per frame at its first
+// draw.
+const std::uint8_t* pictureTexture()
+{
+    Picture& pic = g_picture;
+    const MovieVideoInfo& v = g_player.header.video;
+    if (!pic.textureMade)
+    {
+        const std::size_t pixels = static_cast<std::size_t>(v.width) * v.height;
+        pic.texels.resize(pixels);
+        for (std::size_t i = 0; i < pixels; ++i)
+            pic.texels[i] = GxColor{pic.rgb[3 * i], pic.rgb[3 * i + 1], pic.rgb[3 * i + 2], 255};
+        pic.texture.resize(gxTiledSize(GX_TF_RGBA8, v.width, v.height) + 32);
+        gxEncodeTexture(GX_TF_RGBA8, pic.texels.data(), nullptr, v.width, v.height, pic.textureData());
+        // The texels are the texture's decode: the draws take them as they are.
+        gxKeepCopiedTexels(pic.textureData(), v.width, v.height, pic.texels.data());
+        gxInvalidateTexAll();
+        pic.textureMade = true;
+    }
+    return pic.textureData();
+}
+
+// One textured quad over the frame buffer's pixels x .. x + width, y .. y +
+// height, the picture replacing what is there. The viewport, projection and
+// the position matrix the draw takes are given back afterwards, for the
+// drawing that follows in the same frame.
+void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    const MovieVideoInfo& v = g_player.header.video;
+    const GxState& state = gxGetState();
+    float viewport[6];
+    std::memcpy(viewport, state.viewport, sizeof(viewport));
+    float projection[4][4];
+    std::memcpy(projection, state.projection, sizeof(projection));
+    const GxProjection projectionType = state.projectionType;
+    const std::uint32_t currentMatrix = state.currentMatrix;
+    float saved[3][4];
+    std::memcpy(saved, state.positionMatrices[GX_PNMTX3], sizeof(saved));
+
+    const auto fbWidth = static_cast<float>(mode.fbWidth), efbHeight = static_cast<float>(mode.efbHeight);
+    gxSetViewport(0.0f, 0.0f, fbWidth, efbHeight, 0.0f, 1.0f);
+    float ortho[4][4];
+    mtxOrtho(ortho, 0.0f, efbHeight, 0.0f, fbWidth, 0.0f, -100.0f);
+    gxSetProjection(ortho, GX_ORTHOGRAPHIC);
+    float identity[3][4];
+    mtxIdentity(identity);
+    gxLoadPosMtxImm(identity, GX_PNMTX3);
+    gxSetCurrentMtx(GX_PNMTX3);
+    gxSetCullMode(GX_CULL_NONE);
+    gxSetZMode(false, GX_ALWAYS, false);
+    gxSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    gxSetNumIndStages(0);
+    gxSetNumChans(0);
+    gxSetNumTexGens(1);
+    gxSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    gxSetNumTevStages(1);
+    gxSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    gxSetTevOp(0, GX_REPLACE);
+    gxClearVtxDesc();
+    gxSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    gxSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    gxSetVtxAttrFmt(PICTURE_VTXFMT, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
+    gxSetVtxAttrFmt(PICTURE_VTXFMT, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GxTexObj texture;
+    gxInitTexObj(&texture, pictureTexture(), v.width, v.height, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    gxLoadTexObj(&texture, GX_TEXMAP0);
+
+    const auto left = static_cast<std::int16_t>(x), top = static_cast<std::int16_t>(y);
+    const auto right = static_cast<std::int16_t>(x + width), bottom = static_cast<std::int16_t>(y + height);
+    gxBegin(GX_QUADS, PICTURE_VTXFMT, 4);
+    gxPosition3s16(left, top, 0);
+    gxTexCoord2f32(0.0f, 0.0f);
+    gxPosition3s16(right, top, 0);
+    gxTexCoord2f32(1.0f, 0.0f);
+    gxPosition3s16(right, bottom, 0);
+    gxTexCoord2f32(1.0f, 1.0f);
+    gxPosition3s16(left, bottom, 0);
+    gxTexCoord2f32(0.0f, 1.0f);
+    gxEnd();
+
+    gxLoadPosMtxImm(saved, GX_PNMTX3);
+    gxSetCurrentMtx(currentMatrix);
+    gxSetProjection(projection, projectionType);
+    gxSetViewport(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+}
+
 void forgetMovie()
 {
     Player& p = g_player;
@@ -255,7 +476,9 @@ void forgetMovie()
     p = Player();
     p.initialised = initialised;
     p.audioSystem = audioSystem;
-    moviePlayerStats().audioPlaying = false;
+    stopSound();
+    g_sound = Sound();
+    g_picture = Picture();
 }
 
 } // namespace
@@ -329,6 +552,7 @@ bool moviePlayerOpen(const char* path)
         forgetMovie();
         return false;
     }
+    setUpSound();
     return true;
 }
 
@@ -386,10 +610,12 @@ bool moviePlayerAudioStart()
 {
     if (!g_player.preloaded)
         return false;
-    if (g_player.audioSystem && g_player.header.hasAudio && !moviePlayerStats().audioPlaying)
+    if (g_player.audioSystem && g_player.header.hasAudio && !g_sound.mixing)
     {
         moviePlayerStats().audioPlaying = true;
         ++moviePlayerStats().audioStarts;
+        g_sound.mixing = true;
+        audioSetMixIn(&mixSound);
     }
     return true;
 }
@@ -398,7 +624,7 @@ bool moviePlayerAudioStop()
 {
     if (!g_player.open)
         return false;
-    moviePlayerStats().audioPlaying = false;
+    stopSound();
     return true;
 }
 
@@ -443,11 +669,27 @@ std::int32_t moviePlayerDecode(std::int32_t audioTrack)
                      static_cast<unsigned>(p.header.audio.tracks));
             return MOVIE_DECODE_FAILED;
         }
+    }
+    const MovieVideoInfo& video = p.header.video;
+    g_picture.decoding.resize(static_cast<std::size_t>(video.width) * video.height * 3);
+    if (!movieDecodePicture(frame.picture, frame.pictureSize, video.width, video.height, g_picture.decoding.data(),
+                            error))
+    {
+        setError("frame %u, offset %u: %s", static_cast<unsigned>(slot.frame),
+                 static_cast<unsigned>(slot.offset + static_cast<std::uint32_t>(frame.picture - record) + error.offset),
+                 error.message);
+        return MOVIE_DECODE_FAILED;
+    }
+    g_picture.rgb.swap(g_picture.decoding);
+    g_picture.textureMade = false;
+    if (p.header.hasAudio && p.audioSystem)
+    {
         moviePlayerStats().audioSamples += frame.audioSamples;
         moviePlayerStats().lastAudioTrack = audioTrack;
         if (frame.audioSamples > 0)
             moviePlayerStats().lastAudioFirstSample = movieReadS16(
                 frame.audioTracks + static_cast<std::size_t>(audioTrack) * frame.audioTrackBytes);
+        queueSound(frame, audioTrack);
     }
 
     p.currentFrame = static_cast<std::int32_t>(slot.frame);
@@ -473,6 +715,9 @@ std::int32_t moviePlayerDrawCurrentFrame(const MovieRenderMode& mode, std::int32
     moviePlayerStats().lastDraw.height = height;
     moviePlayerStats().lastDraw.fbWidth = mode.fbWidth;
     moviePlayerStats().lastDraw.efbHeight = mode.efbHeight;
+    // Nothing to draw into, or nothing to draw.
+    if (mode.fbWidth > 0 && mode.efbHeight > 0 && width > 0 && height > 0)
+        drawPicture(mode, x, y, width, height);
     return g_player.currentFrame;
 }
 
@@ -509,10 +754,16 @@ std::int32_t moviePlayerGetVolume()
 
 bool moviePlayerSetVolume(std::int32_t volume, std::int32_t timeMs)
 {
-    (void)timeMs;
     if (!g_player.open || volume < 0 || volume > MOVIE_VOLUME_MAX)
         return false;
     g_player.volume = volume;
+    Sound& q = g_sound;
+    q.targetGain = gainOf(volume);
+    q.fadeFrom = q.gain;
+    q.fadeDone = 0;
+    q.fadeLength = timeMs <= 0 ? 0 : static_cast<std::int32_t>(static_cast<std::int64_t>(timeMs) * AX_SAMPLE_RATE / 1000);
+    if (q.fadeLength == 0)
+        q.gain = q.targetGain;
     return true;
 }
 

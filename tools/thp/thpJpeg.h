@@ -1,0 +1,304 @@
+#pragma once
+// A small baseline JPEG encoder for the movie maker: an RGB picture in, the
+// picture format of platform/Movie/plMovie_Jpeg.h out (YCbCr 2x2/1x1/1x1,
+// one quantisation table for luma and one for chroma, every step the same,
+// one DC and one AC Huffman table shared by the three components).
+//
+// The Huffman tables are fixed and favour flat pictures, which is what the
+// movie maker draws: a DC difference of 0 and the end of block take two bits
+// each, every other DC category five bits and every other AC symbol nine.
+// With a uniform step q, each coefficient is off by at most q / 2; the DCT
+// being orthonormal, the mean squared error of a block's samples is at most
+// (q / 2)^2, and no sample is off by more than 4q (plus rounding).
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace thp
+{
+
+constexpr std::uint8_t JPEG_LUMA_STEP = 4;
+constexpr std::uint8_t JPEG_CHROMA_STEP = 8;
+
+namespace jpeg
+{
+
+constexpr std::uint8_t ZIGZAG[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// One Huffman table: the code of each symbol, and the segment's counts and
+// symbols. Symbols are given shortest first; their codes follow the
+// canonical order.
+struct Table
+{
+    std::uint8_t counts[16] = {};
+    std::vector<std::uint8_t> symbols;
+    std::uint16_t code[256] = {};
+    std::uint8_t length[256] = {};
+
+    void add(std::uint8_t symbol, std::uint8_t bits)
+    {
+        ++counts[bits - 1];
+        symbols.push_back(symbol);
+        length[symbol] = bits;
+    }
+    void assign()
+    {
+        std::uint32_t c = 0;
+        std::size_t i = 0;
+        for (std::uint32_t l = 1; l <= 16; ++l)
+        {
+            for (std::uint32_t n = 0; n < counts[l - 1]; ++n)
+                code[symbols[i++]] = static_cast<std::uint16_t>(c++);
+            c <<= 1;
+        }
+    }
+};
+
+inline Table dcTable()
+{
+    Table t;
+    t.add(0, 2);
+    for (std::uint8_t s = 1; s <= 11; ++s)
+        t.add(s, 5);
+    t.assign();
+    return t;
+}
+
+inline Table acTable()
+{
+    Table t;
+    t.add(0x00, 2);
+    for (std::uint32_t run = 0; run < 16; ++run)
+        for (std::uint32_t category = 1; category <= 10; ++category)
+            t.add(static_cast<std::uint8_t>(run << 4 | category), 9);
+    t.add(0xF0, 9);
+    t.assign();
+    return t;
+}
+
+struct BitWriter
+{
+    std::vector<std::uint8_t>& out;
+    std::uint32_t bits = 0;
+    std::uint32_t count = 0;
+
+    void put(std::uint32_t value, std::uint32_t n)
+    {
+        for (std::uint32_t i = n; i-- > 0;)
+        {
+            bits = (bits << 1) | ((value >> i) & 1u);
+            if (++count == 8)
+            {
+                out.push_back(static_cast<std::uint8_t>(bits));
+                if (bits == 0xFF)
+                    out.push_back(0x00);
+                bits = 0;
+                count = 0;
+            }
+        }
+    }
+    void flush()
+    {
+        while (count != 0)
+            put(1, 1);
+    }
+};
+
+inline std::uint32_t category(std::int32_t v)
+{
+    std::uint32_t a = static_cast<std::uint32_t>(v < 0 ? -v : v);
+    std::uint32_t c = 0;
+    while (a)
+    {
+        ++c;
+        a >>= 1;
+    }
+    return c;
+}
+
+inline std::uint32_t extraBits(std::int32_t v, std::uint32_t c)
+{
+    return v < 0 ? static_cast<std::uint32_t>(v + (1 << c) - 1) : static_cast<std::uint32_t>(v);
+}
+
+// The forward DCT of 8x8 samples (already level-shifted), quantised, in
+// row order.
+inline void forward(const float* samples, std::uint8_t step, std::int32_t* out)
+{
+    bool flat = true;
+    for (int i = 1; i < 64 && flat; ++i)
+        flat = samples[i] == samples[0];
+    if (flat)
+    {
+        // Only the DC term: 8 times the sample.
+        for (int i = 0; i < 64; ++i)
+            out[i] = 0;
+        out[0] = static_cast<std::int32_t>(std::lround(8.0 * samples[0] / step));
+        return;
+    }
+    // cosines[u][x] = C(u) / 2 * cos((2x + 1) u pi / 16)
+    static const auto cosines = []
+    {
+        std::vector<double> c(64);
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x)
+                c[u * 8 + x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 *
+                               std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16.0);
+        return c;
+    }();
+    double rows[64];
+    for (int y = 0; y < 8; ++y)
+        for (int u = 0; u < 8; ++u)
+        {
+            double s = 0.0;
+            for (int x = 0; x < 8; ++x)
+                s += cosines[u * 8 + x] * samples[y * 8 + x];
+            rows[y * 8 + u] = s;
+        }
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v)
+        {
+            double s = 0.0;
+            for (int y = 0; y < 8; ++y)
+                s += cosines[v * 8 + y] * rows[y * 8 + u];
+            out[v * 8 + u] = static_cast<std::int32_t>(std::lround(s / step));
+        }
+}
+
+inline void encodeBlock(BitWriter& w, const Table& dc, const Table& ac, const std::int32_t* q,
+                        std::int32_t& predictor)
+{
+    const std::int32_t diff = q[0] - predictor;
+    predictor = q[0];
+    std::uint32_t c = category(diff);
+    w.put(dc.code[c], dc.length[c]);
+    w.put(extraBits(diff, c), c);
+    std::uint32_t run = 0;
+    for (std::uint32_t k = 1; k < 64; ++k)
+    {
+        const std::int32_t v = q[ZIGZAG[k]];
+        if (v == 0)
+        {
+            ++run;
+            continue;
+        }
+        while (run >= 16)
+        {
+            w.put(ac.code[0xF0], ac.length[0xF0]);
+            run -= 16;
+        }
+        c = category(v);
+        const auto symbol = static_cast<std::uint8_t>(run << 4 | c);
+        w.put(ac.code[symbol], ac.length[symbol]);
+        w.put(extraBits(v, c), c);
+        run = 0;
+    }
+    if (run > 0)
+        w.put(ac.code[0x00], ac.length[0x00]);
+}
+
+inline void segment(std::vector<std::uint8_t>& out, std::uint8_t marker, const std::vector<std::uint8_t>& body)
+{
+    const std::size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+inline void huffmanBody(std::vector<std::uint8_t>& body, std::uint8_t classAndNumber, const Table& t)
+{
+    body.push_back(classAndNumber);
+    body.insert(body.end(), t.counts, t.counts + 16);
+    body.insert(body.end(), t.symbols.begin(), t.symbols.end());
+}
+
+} // namespace jpeg
+
+// rgb: width x height pixels, three bytes each, rows top to bottom.
+inline std::vector<std::uint8_t> encodeJpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height)
+{
+    using namespace jpeg;
+    static const Table dc = dcTable();
+    static const Table ac = acTable();
+    std::vector<std::uint8_t> out = {0xFF, 0xD8};
+    std::vector<std::uint8_t> body;
+    for (std::uint8_t t = 0; t < 2; ++t)
+    {
+        body.push_back(t);
+        body.insert(body.end(), 64, t == 0 ? JPEG_LUMA_STEP : JPEG_CHROMA_STEP);
+    }
+    segment(out, 0xDB, body);
+    body = {8,
+            static_cast<std::uint8_t>(height >> 8),
+            static_cast<std::uint8_t>(height),
+            static_cast<std::uint8_t>(width >> 8),
+            static_cast<std::uint8_t>(width),
+            3,
+            1,
+            0x22,
+            0,
+            2,
+            0x11,
+            1,
+            3,
+            0x11,
+            1};
+    segment(out, 0xC0, body);
+    body.clear();
+    huffmanBody(body, 0x00, dc);
+    huffmanBody(body, 0x10, ac);
+    segment(out, 0xC4, body);
+    segment(out, 0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+
+    // The picture's samples, edge pixels repeated to whole MCUs.
+    auto pixel = [&](std::uint32_t x, std::uint32_t y, int channel)
+    {
+        x = x < width ? x : width - 1;
+        y = y < height ? y : height - 1;
+        return static_cast<float>(rgb[(static_cast<std::size_t>(y) * width + x) * 3 + channel]);
+    };
+    auto luma = [&](std::uint32_t x, std::uint32_t y)
+    { return 0.299f * pixel(x, y, 0) + 0.587f * pixel(x, y, 1) + 0.114f * pixel(x, y, 2); };
+    auto chroma = [&](std::uint32_t x, std::uint32_t y, bool red)
+    {
+        float sum = 0.0f;
+        for (std::uint32_t dy = 0; dy < 2; ++dy)
+            for (std::uint32_t dx = 0; dx < 2; ++dx)
+            {
+                const float r = pixel(x + dx, y + dy, 0), g = pixel(x + dx, y + dy, 1), b = pixel(x + dx, y + dy, 2);
+                sum += red ? 0.5f * r - 0.418688f * g - 0.081312f * b : -0.168736f * r - 0.331264f * g + 0.5f * b;
+            }
+        return sum / 4.0f;
+    };
+
+    BitWriter w{out};
+    std::int32_t predictors[3] = {};
+    float samples[64];
+    std::int32_t q[64];
+    for (std::uint32_t my = 0; my < (height + 15) / 16; ++my)
+        for (std::uint32_t mx = 0; mx < (width + 15) / 16; ++mx)
+        {
+            for (std::uint32_t b = 0; b < 4; ++b)
+            {
+                for (std::uint32_t i = 0; i < 64; ++i)
+                    samples[i] = luma(mx * 16 + (b % 2) * 8 + i % 8, my * 16 + (b / 2) * 8 + i / 8) - 128.0f;
+                forward(samples, JPEG_LUMA_STEP, q);
+                encodeBlock(w, dc, ac, q, predictors[0]);
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                for (std::uint32_t i = 0; i < 64; ++i)
+                    samples[i] = chroma(mx * 16 + (i % 8) * 2, my * 16 + (i / 8) * 2, c == 1);
+                forward(samples, JPEG_CHROMA_STEP, q);
+                encodeBlock(w, dc, ac, q, predictors[1 + c]);
+            }
+        }
+    w.flush();
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+} // namespace thp

@@ -401,22 +401,51 @@ const std::uint8_t* pictureTexture()
     return pic.textureData();
 }
 
+// Gives back what drawPicture set: the program's renderer keeps track of
+// the state it has set and does not set it again, so the movie's draw must
+// leave it as it found it.
+void restoreState(const GxState& saved)
+{
+    gxSetViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3], saved.viewport[4],
+                  saved.viewport[5]);
+    gxSetProjection(saved.projection, saved.projectionType);
+    gxLoadPosMtxImm(saved.positionMatrices[GX_PNMTX3], GX_PNMTX3);
+    gxSetCurrentMtx(saved.currentMatrix);
+    gxSetCullMode(saved.cullMode);
+    gxSetZMode(saved.zCompare, saved.zFunction, saved.zUpdate);
+    gxSetBlendMode(saved.blendMode, saved.blendSource, saved.blendDestination, saved.logicOp);
+    gxSetNumIndStages(saved.indirectStages);
+    gxSetNumChans(saved.channels);
+    gxSetNumTexGens(saved.texGens);
+    const GxTexCoordGen& gen = saved.texCoordGens[GX_TEXCOORD0];
+    gxSetTexCoordGen2(GX_TEXCOORD0, gen.function, gen.source, gen.matrix, gen.normalise, gen.postMatrix);
+    gxSetNumTevStages(saved.tevStages);
+    const GxTevStage& tev = saved.tev[0];
+    gxSetTevOrder(0, tev.texCoord, tev.texMap, tev.channel);
+    gxSetTevColorIn(0, tev.colorIn[0], tev.colorIn[1], tev.colorIn[2], tev.colorIn[3]);
+    gxSetTevAlphaIn(0, tev.alphaIn[0], tev.alphaIn[1], tev.alphaIn[2], tev.alphaIn[3]);
+    gxSetTevColorOp(0, tev.colorOp, tev.colorBias, tev.colorScale, tev.colorClamp, tev.colorOut);
+    gxSetTevAlphaOp(0, tev.alphaOp, tev.alphaBias, tev.alphaScale, tev.alphaClamp, tev.alphaOut);
+    gxClearVtxDesc();
+    for (std::uint32_t attr = 0; attr < GX_VA_COUNT; ++attr)
+        if (saved.vtxDesc[attr] != GX_NONE)
+            gxSetVtxDesc(attr, saved.vtxDesc[attr]);
+    for (const std::uint32_t attr : {static_cast<std::uint32_t>(GX_VA_POS), static_cast<std::uint32_t>(GX_VA_TEX0)})
+    {
+        const GxVtxAttrFormat& f = saved.vtxFormat[PICTURE_VTXFMT][attr];
+        gxSetVtxAttrFmt(PICTURE_VTXFMT, attr, f.count, f.type, f.fraction);
+    }
+    if (saved.texMapsLoaded & (1u << GX_TEXMAP0))
+        gxLoadTexObj(&saved.texMaps[GX_TEXMAP0], GX_TEXMAP0);
+}
+
 // One textured quad over the frame buffer's pixels x .. x + width, y .. y +
-// height, the picture replacing what is there. The viewport, projection and
-// the position matrix the draw takes are given back afterwards, for the
-// drawing that follows in the same frame.
+// height, the picture replacing what is there.
 void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
     const MovieVideoInfo& v = g_player.header.video;
-    const GxState& state = gxGetState();
-    float viewport[6];
-    std::memcpy(viewport, state.viewport, sizeof(viewport));
-    float projection[4][4];
-    std::memcpy(projection, state.projection, sizeof(projection));
-    const GxProjection projectionType = state.projectionType;
-    const std::uint32_t currentMatrix = state.currentMatrix;
-    float saved[3][4];
-    std::memcpy(saved, state.positionMatrices[GX_PNMTX3], sizeof(saved));
+    static GxState saved; // large: kept out of the stack
+    saved = gxGetState();
 
     const auto fbWidth = static_cast<float>(mode.fbWidth), efbHeight = static_cast<float>(mode.efbHeight);
     gxSetViewport(0.0f, 0.0f, fbWidth, efbHeight, 0.0f, 1.0f);
@@ -433,7 +462,7 @@ void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, st
     gxSetNumIndStages(0);
     gxSetNumChans(0);
     gxSetNumTexGens(1);
-    gxSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    gxSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, false, GX_PTIDENTITY);
     gxSetNumTevStages(1);
     gxSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
     gxSetTevOp(0, GX_REPLACE);
@@ -459,10 +488,7 @@ void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, st
     gxTexCoord2f32(0.0f, 1.0f);
     gxEnd();
 
-    gxLoadPosMtxImm(saved, GX_PNMTX3);
-    gxSetCurrentMtx(currentMatrix);
-    gxSetProjection(projection, projectionType);
-    gxSetViewport(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+    restoreState(saved);
 }
 
 void forgetMovie()

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Movie/plMovie_Jpeg.h"
+
 namespace thp
 {
 
@@ -23,10 +25,7 @@ constexpr std::uint8_t JPEG_CHROMA_STEP = 8;
 namespace jpeg
 {
 
-constexpr std::uint8_t ZIGZAG[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr const std::uint8_t (&ZIGZAG)[64] = pl::MOVIE_JPEG_ZIGZAG;
 
 // One Huffman table: the code of each symbol, and the segment's counts and
 // symbols. Symbols are given shortest first; their codes follow the

@@ -9,8 +9,8 @@
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_ScreenSpace.h"
 #include "platform/Graphics/plGraphics_Texture.h"
-#include "platform/Matrix/plMatrix_Mtx.h"
 #include "platform/Movie/plMovie_Jpeg.h"
 
 namespace pl
@@ -449,17 +449,8 @@ void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, st
 
     const auto fbWidth = static_cast<float>(mode.fbWidth), efbHeight = static_cast<float>(mode.efbHeight);
     gxSetViewport(0.0f, 0.0f, fbWidth, efbHeight, 0.0f, 1.0f);
-    float ortho[4][4];
-    mtxOrtho(ortho, 0.0f, efbHeight, 0.0f, fbWidth, 0.0f, -100.0f);
-    gxSetProjection(ortho, GX_ORTHOGRAPHIC);
-    float identity[3][4];
-    mtxIdentity(identity);
-    gxLoadPosMtxImm(identity, GX_PNMTX3);
-    gxSetCurrentMtx(GX_PNMTX3);
-    gxSetCullMode(GX_CULL_NONE);
-    gxSetZMode(false, GX_ALWAYS, false);
+    gxSetUpScreenSpace(fbWidth, efbHeight);
     gxSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-    gxSetNumIndStages(0);
     gxSetNumChans(0);
     gxSetNumTexGens(1);
     gxSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, false, GX_PTIDENTITY);

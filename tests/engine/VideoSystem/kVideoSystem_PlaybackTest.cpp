@@ -285,7 +285,8 @@ TEST_F(VideoSystemTest, MoviesAreCentredInTheFrameBuffer)
                           tCase{321, 241, 159, 119}})
     {
         SCOPED_TRACE(c.width);
-        thp::MovieSpec s = movie(10, 59.94f);
+        // Two frames: the first is the one drawn.
+        thp::MovieSpec s = movie(2, 59.94f);
         s.width = c.width;
         s.height = c.height;
         pl::discRemoveAllFiles();

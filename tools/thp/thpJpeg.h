@@ -139,15 +139,19 @@ inline void forward(const float* samples, std::uint8_t step, std::int32_t* out)
         return;
     }
     // cosines[u][x] = C(u) / 2 * cos((2x + 1) u pi / 16)
-    static const auto cosines = []
+    struct Cosines
     {
-        std::vector<double> c(64);
-        for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x)
-                c[u * 8 + x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 *
-                               std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16.0);
-        return c;
-    }();
+        double c[64];
+        Cosines()
+        {
+            for (int u = 0; u < 8; ++u)
+                for (int x = 0; x < 8; ++x)
+                    c[u * 8 + x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 *
+                                   std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16.0);
+        }
+    };
+    static const Cosines table;
+    const double* cosines = table.c;
     double rows[64];
     for (int y = 0; y < 8; ++y)
         for (int u = 0; u < 8; ++u)
@@ -251,45 +255,44 @@ inline std::vector<std::uint8_t> encodeJpeg(const std::uint8_t* rgb, std::uint32
     segment(out, 0xC4, body);
     segment(out, 0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
 
-    // The picture's samples, edge pixels repeated to whole MCUs.
-    auto pixel = [&](std::uint32_t x, std::uint32_t y, int channel)
-    {
-        x = x < width ? x : width - 1;
-        y = y < height ? y : height - 1;
-        return static_cast<float>(rgb[(static_cast<std::size_t>(y) * width + x) * 3 + channel]);
-    };
-    auto luma = [&](std::uint32_t x, std::uint32_t y)
-    { return 0.299f * pixel(x, y, 0) + 0.587f * pixel(x, y, 1) + 0.114f * pixel(x, y, 2); };
-    auto chroma = [&](std::uint32_t x, std::uint32_t y, bool red)
-    {
-        float sum = 0.0f;
-        for (std::uint32_t dy = 0; dy < 2; ++dy)
-            for (std::uint32_t dx = 0; dx < 2; ++dx)
-            {
-                const float r = pixel(x + dx, y + dy, 0), g = pixel(x + dx, y + dy, 1), b = pixel(x + dx, y + dy, 2);
-                sum += red ? 0.5f * r - 0.418688f * g - 0.081312f * b : -0.168736f * r - 0.331264f * g + 0.5f * b;
-            }
-        return sum / 4.0f;
-    };
+    // The picture's planes over whole MCUs, edge pixels repeated: luma at
+    // full size, chroma averaged over each 2 x 2 pixels.
+    const std::uint32_t mcusX = (width + 15) / 16, mcusY = (height + 15) / 16;
+    const std::uint32_t pw = mcusX * 16, ph = mcusY * 16;
+    std::vector<float> ys(static_cast<std::size_t>(pw) * ph), cbs(ys.size() / 4), crs(ys.size() / 4);
+    for (std::uint32_t y = 0; y < ph; ++y)
+        for (std::uint32_t x = 0; x < pw; ++x)
+        {
+            const std::uint8_t* p =
+                rgb + (static_cast<std::size_t>(y < height ? y : height - 1) * width + (x < width ? x : width - 1)) * 3;
+            const float r = p[0], g = p[1], b = p[2];
+            ys[static_cast<std::size_t>(y) * pw + x] = 0.299f * r + 0.587f * g + 0.114f * b;
+            const std::size_t c = static_cast<std::size_t>(y / 2) * (pw / 2) + x / 2;
+            cbs[c] += (-0.168736f * r - 0.331264f * g + 0.5f * b) / 4.0f;
+            crs[c] += (0.5f * r - 0.418688f * g - 0.081312f * b) / 4.0f;
+        }
 
     BitWriter w{out};
     std::int32_t predictors[3] = {};
     float samples[64];
     std::int32_t q[64];
-    for (std::uint32_t my = 0; my < (height + 15) / 16; ++my)
-        for (std::uint32_t mx = 0; mx < (width + 15) / 16; ++mx)
+    for (std::uint32_t my = 0; my < mcusY; ++my)
+        for (std::uint32_t mx = 0; mx < mcusX; ++mx)
         {
             for (std::uint32_t b = 0; b < 4; ++b)
             {
+                const std::size_t origin = static_cast<std::size_t>(my * 16 + (b / 2) * 8) * pw + mx * 16 + (b % 2) * 8;
                 for (std::uint32_t i = 0; i < 64; ++i)
-                    samples[i] = luma(mx * 16 + (b % 2) * 8 + i % 8, my * 16 + (b / 2) * 8 + i / 8) - 128.0f;
+                    samples[i] = ys[origin + (i / 8) * pw + i % 8] - 128.0f;
                 forward(samples, JPEG_LUMA_STEP, q);
                 encodeBlock(w, dc, ac, q, predictors[0]);
             }
             for (int c = 0; c < 2; ++c)
             {
+                const std::vector<float>& plane = c == 0 ? cbs : crs;
+                const std::size_t origin = static_cast<std::size_t>(my * 8) * (pw / 2) + mx * 8;
                 for (std::uint32_t i = 0; i < 64; ++i)
-                    samples[i] = chroma(mx * 16 + (i % 8) * 2, my * 16 + (i / 8) * 2, c == 1);
+                    samples[i] = plane[origin + (i / 8) * (pw / 2) + i % 8];
                 forward(samples, JPEG_CHROMA_STEP, q);
                 encodeBlock(w, dc, ac, q, predictors[1 + c]);
             }

@@ -25,7 +25,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/thp/thpJpeg.h"
@@ -229,8 +231,16 @@ inline std::vector<std::vector<std::uint8_t>> moviePictures(const MovieSpec& s)
                 p[i] = static_cast<std::uint8_t>(f + i);
             continue;
         }
-        const std::vector<std::uint8_t> rgb = drawCard(s, f);
-        pictures[f] = encodeJpeg(rgb.data(), s.width, s.height);
+        // The same card comes back in movie after movie of a test: made once.
+        static std::map<std::tuple<std::uint32_t, std::uint32_t, std::string, std::uint32_t>, std::vector<std::uint8_t>>
+            made;
+        std::vector<std::uint8_t>& picture = made[{s.width, s.height, s.title, f}];
+        if (picture.empty())
+        {
+            const std::vector<std::uint8_t> rgb = drawCard(s, f);
+            picture = encodeJpeg(rgb.data(), s.width, s.height);
+        }
+        pictures[f] = picture;
     }
     return pictures;
 }

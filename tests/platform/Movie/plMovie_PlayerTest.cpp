@@ -414,6 +414,26 @@ TEST_F(PlayerTest, RandomlyDamagedMoviesFailCleanly)
     EXPECT_GT(played, 0);
 }
 
+// A damaged picture ends playback at its frame, named with the offset in the
+// file of the byte found wrong.
+TEST_F(PlayerTest, ADamagedPictureEndsPlaybackWithItsFileOffset)
+{
+    thp::MovieSpec s = movie(3);
+    Bytes file = thp::writeMovie(s);
+    // Frame 1's picture starts after its record's two sizes and the two
+    // components' sizes; its first byte should open the JPEG image.
+    const std::uint32_t picture = thp::movieDataOffset(s) + thp::recordSizes(s, thp::moviePictures(s))[0] + 16;
+    ASSERT_EQ(file[picture], 0xFF);
+    file[picture] = 0x00;
+    addMovie(file);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(playAll(), upTo(1));
+    EXPECT_NE(std::string(pl::moviePlayerGetLastError())
+                  .find(std::string(PATH) + ": frame 1, offset " + std::to_string(picture) + ": "),
+              std::string::npos)
+        << pl::moviePlayerGetLastError();
+}
+
 // The picture goes through GX: the movie maker's card, drawn at the middle
 // of a 640 x 480 frame, shows the card's colours where its design puts them.
 TEST_F(PlayerTest, TheDrawShowsThePictureWhereItIsAsked)

@@ -199,4 +199,11 @@ void axSetVoiceMix(AxVoice* voice, const AxMix& mix);
 // interrupts are disabled. Called at each retrace.
 void audioOnRetrace();
 
+// A stream added to the output after the voices, the way the console's
+// movie player adds its sound to the output buffer: called for each frame
+// made with its AX_FRAME_SAMPLES interleaved stereo sums (after the surround
+// fold, before the clamp), which it adds to. One at a time; null removes it.
+using AudioMixIn = void (*)(std::int32_t* stereo, std::uint32_t frames);
+void audioSetMixIn(AudioMixIn mixIn);
+
 } // namespace pl

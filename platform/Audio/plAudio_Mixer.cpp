@@ -237,6 +237,7 @@ void mixVoice(AxVoice& v, VoiceRun& run, std::int32_t* left, std::int32_t* right
 }
 
 AudioOutputTap g_outputTap = nullptr;
+AudioMixIn g_mixIn = nullptr;
 
 } // namespace
 
@@ -251,7 +252,7 @@ void audioMakeFrame()
     for (std::uint32_t i = 0; i < AX_MAX_VOICES; ++i)
         if (lib.voices[i].priority != 0 && lib.voices[i].state == AX_VOICE_RUN)
             mixVoice(lib.voices[i], lib.runs[i], left, right, surround);
-    std::int16_t out[2 * AX_FRAME_SAMPLES];
+    std::int32_t stereo[2 * AX_FRAME_SAMPLES];
     for (std::uint32_t i = 0; i < AX_FRAME_SAMPLES; ++i)
     {
         std::int64_t l = left[i];
@@ -262,15 +263,23 @@ void audioMakeFrame()
             l += s;
             r -= s;
         }
-        out[2 * i] = clamp16(l);
-        out[2 * i + 1] = clamp16(r);
+        // Far past 16 bits already, so the narrowing keeps the clamp's answer.
+        stereo[2 * i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(l, -0x40000000, 0x40000000));
+        stereo[2 * i + 1] = static_cast<std::int32_t>(std::clamp<std::int64_t>(r, -0x40000000, 0x40000000));
     }
+    if (g_mixIn)
+        g_mixIn(stereo, AX_FRAME_SAMPLES);
+    std::int16_t out[2 * AX_FRAME_SAMPLES];
+    for (std::uint32_t i = 0; i < 2 * AX_FRAME_SAMPLES; ++i)
+        out[i] = clamp16(stereo[i]);
     if (g_outputTap)
         g_outputTap(out, AX_FRAME_SAMPLES);
     audioBackendOutput(out, AX_FRAME_SAMPLES);
 }
 
 void audioSetOutputTap(AudioOutputTap tap) { g_outputTap = tap; }
+
+void audioSetMixIn(AudioMixIn mixIn) { g_mixIn = mixIn; }
 
 void axInit()
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Graphics/plGraphics_ScreenSpace.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/HomeMenu/plHomeMenu_Library.h"
 #include "platform/Matrix/plMatrix_Mtx.h"
@@ -64,19 +65,6 @@ const OsFontHeader* font()
     return g_fontReady ? reinterpret_cast<const OsFontHeader*>(g_fontBuffer) : nullptr;
 }
 
-void setUpFrame()
-{
-    float projection[4][4];
-    mtxOrtho(projection, 0.0f, FRAME_H, 0.0f, FRAME_W, 0.0f, -100.0f);
-    gxSetProjection(projection, GX_ORTHOGRAPHIC);
-    float identity[3][4];
-    mtxIdentity(identity);
-    gxLoadPosMtxImm(identity, GX_PNMTX3);
-    gxSetCurrentMtx(GX_PNMTX3);
-    gxSetCullMode(GX_CULL_NONE);
-    gxSetZMode(false, GX_ALWAYS, false);
-    gxSetNumIndStages(0);
-}
 
 void quad(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom, std::uint8_t r,
           std::uint8_t g, std::uint8_t b, std::uint8_t a)
@@ -185,7 +173,7 @@ void drawLines(const OsFontHeader& f)
 
 void homeMenuHostDraw(std::int32_t highlighted)
 {
-    setUpFrame();
+    gxSetUpScreenSpace(FRAME_W, FRAME_H);
     drawPanels(highlighted);
     if (const OsFontHeader* f = font())
         drawLines(*f);

@@ -38,10 +38,39 @@
 //    4  u32      size of the previous record (before the first: the last's)
 //    8  u32[n]   size of each component's data, in table order
 //       then the components' data back to back, then zero padding.
-//       video: the compressed picture (opaque here; at least one byte)
+//       video: the picture (below)
 //       audio: u32 sample count per channel (at most the header's most),
 //              then for each track that many frames of interleaved signed
 //              16-bit samples, one per channel.
+//
+// Pictures. Each frame's video data is one baseline JPEG image (ISO/IEC
+// 10918-1, sequential DCT, Huffman coding), in the subset the console's
+// player decodes (plMovie_Jpeg.h). Markers are 0xFF and a code; segment
+// lengths are big-endian and count themselves.
+//
+//   FFD8        SOI, first
+//   FFDB        DQT: 8-bit quantisation tables 0 to 3 (64 steps in zig-zag order)
+//   FFC4        DHT: Huffman tables, DC or AC, 0 to 3 (16 code-length counts,
+//               then the symbols in code order)
+//   FFC0        SOF0: 8-bit samples, the movie's width and height, three
+//               components (Y, Cb, Cr) sampled 2x2, 1x1, 1x1, each naming its
+//               quantisation table
+//   FFDD        DRI: restart interval in MCUs (0: none)
+//   FFDA        SOS: the three components in frame order with their DC and AC
+//               tables, spectral range 0 to 63, no successive approximation;
+//               then the entropy-coded data: 16x16-pixel MCUs left to right,
+//               top to bottom, each four Y blocks, one Cb and one Cr; a 0xFF
+//               data byte is followed by 0x00; with a restart interval, the
+//               markers FFD0 to FFD7 in turn between intervals
+//   FFD9        EOI, after the scan
+//   FFE0-FFEF, FFFE  application data and comments, skipped
+//
+// Everything else (progressive or lossless frames, 12-bit samples, other
+// sampling, tables used before they are defined, data that ends early) is
+// refused with the offset, from the picture's first byte, of what was wrong.
+// Colours follow JFIF: full-range YCbCr, chroma repeated over the 2x2 pixels
+// it covers, R = Y + 1.402 (Cr - 128), G = Y - 0.344136 (Cb - 128) -
+// 0.714136 (Cr - 128), B = Y + 1.772 (Cb - 128), rounded and clamped.
 //
 // The readers below check every field against the file's real size and
 // against each other, so a truncated or damaged movie is refused with the

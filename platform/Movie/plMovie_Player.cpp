@@ -3,8 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "platform/Audio/plAudio_Device.h"
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_ScreenSpace.h"
+#include "platform/Graphics/plGraphics_Texture.h"
+#include "platform/Movie/plMovie_Jpeg.h"
 
 namespace pl
 {
@@ -58,7 +65,43 @@ struct Player
     std::int32_t volume = MOVIE_VOLUME_MAX;
 };
 
+// The current frame's picture, and the texture made from it for the draws.
+struct Picture
+{
+    std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> decoding; // the next picture, until it has decoded whole
+    std::vector<GxColor> texels;
+    std::vector<std::uint8_t> texture; // RGBA8 tiles, 32 bytes of slack for the alignment
+    bool textureMade = false;
+
+    std::uint8_t* textureData()
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(texture.data());
+        return texture.data() + ((32 - at % 32) % 32);
+    }
+};
+
+// The sound: the chosen track of each decoded frame, queued at the movie's
+// frequency, mixed into the output once audio has started. The gain is in
+// 1/32768 steps per output sample while a fade runs.
+struct Sound
+{
+    std::vector<std::int16_t> queue; // interleaved stereo, a ring
+    std::size_t head = 0;            // first queued sample pair
+    std::size_t count = 0;           // pairs queued
+    std::uint32_t step = 0x10000;    // movie samples per output sample, 16.16
+    std::uint32_t position = 0;      // fraction between the first pair and the next
+    std::int32_t gain = 0x8000;      // 1.15 at the output sample being made
+    std::int32_t fadeFrom = 0x8000;  // a fade: from this gain to the target over fadeLength samples
+    std::int32_t targetGain = 0x8000;
+    std::int32_t fadeLength = 0;
+    std::int32_t fadeDone = 0;
+    bool mixing = false;
+};
+
 Player g_player;
+Picture g_picture;
+Sound g_sound;
 MovieDiscErrorHandler g_errorHandler = nullptr;
 void* g_errorUser = nullptr;
 char g_lastError[528] = {}; // path, ": ", message
@@ -244,6 +287,201 @@ void pumpReads()
     p.readInFlight = true;
 }
 
+// Frames of sound the queue holds: those read ahead and a few more, so that
+// a decode running ahead of the output loses nothing.
+constexpr std::uint32_t SOUND_QUEUE_FRAMES = MOVIE_READ_BUFFERS + 4;
+// The vertex format of the picture's quad, one the game's renderer leaves
+// alone.
+constexpr std::uint32_t PICTURE_VTXFMT = 7;
+
+std::int32_t gainOf(std::int32_t volume)
+{
+    return volume * 0x8000 / MOVIE_VOLUME_MAX;
+}
+
+void setUpSound()
+{
+    const MovieHeader& h = g_player.header;
+    g_sound = Sound();
+    if (!h.hasAudio)
+        return;
+    g_sound.queue.assign(static_cast<std::size_t>(h.maxAudioSamples) * SOUND_QUEUE_FRAMES * 2, 0);
+    g_sound.step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(h.audio.frequency) << 16) / AX_SAMPLE_RATE);
+    g_sound.gain = g_sound.targetGain = gainOf(g_player.volume);
+}
+
+// The track's samples of a decoded frame join the queue; when it is full
+// the oldest go.
+void queueSound(const MovieFrame& frame, std::int32_t track)
+{
+    Sound& q = g_sound;
+    const std::size_t capacity = q.queue.size() / 2;
+    if (capacity == 0)
+        return;
+    const std::uint32_t channels = g_player.header.audio.channels;
+    const std::uint8_t* samples = frame.audioTracks + static_cast<std::size_t>(track) * frame.audioTrackBytes;
+    for (std::uint32_t n = 0; n < frame.audioSamples; ++n)
+    {
+        const std::int16_t left = movieReadS16(samples + static_cast<std::size_t>(n) * channels * 2);
+        const std::int16_t right = channels == 2 ? movieReadS16(samples + static_cast<std::size_t>(n) * 4 + 2) : left;
+        if (q.count == capacity)
+        {
+            q.head = (q.head + 1) % capacity;
+            --q.count;
+        }
+        const std::size_t at = (q.head + q.count) % capacity;
+        q.queue[2 * at] = left;
+        q.queue[2 * at + 1] = right;
+        ++q.count;
+    }
+}
+
+// The output's mix-in: the queued sound at the output's rate (linear
+// between neighbouring samples), times the gain, added to the frame.
+void mixSound(std::int32_t* stereo, std::uint32_t frames)
+{
+    Sound& q = g_sound;
+    const std::size_t capacity = q.queue.size() / 2;
+    if (!q.mixing || capacity == 0)
+        return;
+    for (std::uint32_t i = 0; i < frames && q.count > 0; ++i)
+    {
+        const std::size_t a = q.head, b = q.count > 1 ? (q.head + 1) % capacity : q.head;
+        const std::int32_t frac = static_cast<std::int32_t>(q.position & 0xFFFF);
+        for (std::uint32_t c = 0; c < 2; ++c)
+        {
+            const std::int32_t x = q.queue[2 * a + c], y = q.queue[2 * b + c];
+            const std::int32_t v = x + static_cast<std::int32_t>((static_cast<std::int64_t>(y - x) * frac) >> 16);
+            stereo[2 * i + c] += static_cast<std::int32_t>((static_cast<std::int64_t>(v) * q.gain) >> 15);
+        }
+        if (q.fadeDone < q.fadeLength)
+        {
+            ++q.fadeDone;
+            q.gain = q.fadeFrom + static_cast<std::int32_t>(static_cast<std::int64_t>(q.targetGain - q.fadeFrom) *
+                                                            q.fadeDone / q.fadeLength);
+        }
+        q.position += q.step;
+        while (q.position >= 0x10000 && q.count > 0)
+        {
+            q.position -= 0x10000;
+            q.head = (q.head + 1) % capacity;
+            --q.count;
+            ++moviePlayerStats().audioPlayedSamples;
+        }
+    }
+}
+
+void stopSound()
+{
+    if (g_sound.mixing)
+        audioSetMixIn(nullptr);
+    g_sound.mixing = false;
+    moviePlayerStats().audioPlaying = false;
+}
+
+// The decoded picture as an RGBA8 texture, made once per frame at its first
+// draw.
+const std::uint8_t* pictureTexture()
+{
+    Picture& pic = g_picture;
+    const MovieVideoInfo& v = g_player.header.video;
+    if (!pic.textureMade)
+    {
+        const std::size_t pixels = static_cast<std::size_t>(v.width) * v.height;
+        pic.texels.resize(pixels);
+        for (std::size_t i = 0; i < pixels; ++i)
+            pic.texels[i] = GxColor{pic.rgb[3 * i], pic.rgb[3 * i + 1], pic.rgb[3 * i + 2], 255};
+        pic.texture.resize(gxTiledSize(GX_TF_RGBA8, v.width, v.height) + 32);
+        gxEncodeTexture(GX_TF_RGBA8, pic.texels.data(), nullptr, v.width, v.height, pic.textureData());
+        // The texels are the texture's decode: the draws take them as they are.
+        gxKeepCopiedTexels(pic.textureData(), v.width, v.height, pic.texels.data());
+        gxInvalidateTexAll();
+        pic.textureMade = true;
+    }
+    return pic.textureData();
+}
+
+// Gives back what drawPicture set: the program's renderer keeps track of
+// the state it has set and does not set it again, so the movie's draw must
+// leave it as it found it.
+void restoreState(const GxState& saved)
+{
+    gxSetViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3], saved.viewport[4],
+                  saved.viewport[5]);
+    gxSetProjection(saved.projection, saved.projectionType);
+    gxLoadPosMtxImm(saved.positionMatrices[GX_PNMTX3], GX_PNMTX3);
+    gxSetCurrentMtx(saved.currentMatrix);
+    gxSetCullMode(saved.cullMode);
+    gxSetZMode(saved.zCompare, saved.zFunction, saved.zUpdate);
+    gxSetBlendMode(saved.blendMode, saved.blendSource, saved.blendDestination, saved.logicOp);
+    gxSetNumIndStages(saved.indirectStages);
+    gxSetNumChans(saved.channels);
+    gxSetNumTexGens(saved.texGens);
+    const GxTexCoordGen& gen = saved.texCoordGens[GX_TEXCOORD0];
+    gxSetTexCoordGen2(GX_TEXCOORD0, gen.function, gen.source, gen.matrix, gen.normalise, gen.postMatrix);
+    gxSetNumTevStages(saved.tevStages);
+    const GxTevStage& tev = saved.tev[0];
+    gxSetTevOrder(0, tev.texCoord, tev.texMap, tev.channel);
+    gxSetTevColorIn(0, tev.colorIn[0], tev.colorIn[1], tev.colorIn[2], tev.colorIn[3]);
+    gxSetTevAlphaIn(0, tev.alphaIn[0], tev.alphaIn[1], tev.alphaIn[2], tev.alphaIn[3]);
+    gxSetTevColorOp(0, tev.colorOp, tev.colorBias, tev.colorScale, tev.colorClamp, tev.colorOut);
+    gxSetTevAlphaOp(0, tev.alphaOp, tev.alphaBias, tev.alphaScale, tev.alphaClamp, tev.alphaOut);
+    gxClearVtxDesc();
+    for (std::uint32_t attr = 0; attr < GX_VA_COUNT; ++attr)
+        if (saved.vtxDesc[attr] != GX_NONE)
+            gxSetVtxDesc(attr, saved.vtxDesc[attr]);
+    for (const std::uint32_t attr : {static_cast<std::uint32_t>(GX_VA_POS), static_cast<std::uint32_t>(GX_VA_TEX0)})
+    {
+        const GxVtxAttrFormat& f = saved.vtxFormat[PICTURE_VTXFMT][attr];
+        gxSetVtxAttrFmt(PICTURE_VTXFMT, attr, f.count, f.type, f.fraction);
+    }
+    if (saved.texMapsLoaded & (1u << GX_TEXMAP0))
+        gxLoadTexObj(&saved.texMaps[GX_TEXMAP0], GX_TEXMAP0);
+}
+
+// One textured quad over the frame buffer's pixels x .. x + width, y .. y +
+// height, the picture replacing what is there.
+void drawPicture(const MovieRenderMode& mode, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    const MovieVideoInfo& v = g_player.header.video;
+    static GxState saved; // large: kept out of the stack
+    saved = gxGetState();
+
+    const auto fbWidth = static_cast<float>(mode.fbWidth), efbHeight = static_cast<float>(mode.efbHeight);
+    gxSetViewport(0.0f, 0.0f, fbWidth, efbHeight, 0.0f, 1.0f);
+    gxSetUpScreenSpace(fbWidth, efbHeight);
+    gxSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    gxSetNumChans(0);
+    gxSetNumTexGens(1);
+    gxSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, false, GX_PTIDENTITY);
+    gxSetNumTevStages(1);
+    gxSetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    gxSetTevOp(0, GX_REPLACE);
+    gxClearVtxDesc();
+    gxSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    gxSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    gxSetVtxAttrFmt(PICTURE_VTXFMT, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
+    gxSetVtxAttrFmt(PICTURE_VTXFMT, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GxTexObj texture;
+    gxInitTexObj(&texture, pictureTexture(), v.width, v.height, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    gxLoadTexObj(&texture, GX_TEXMAP0);
+
+    const auto left = static_cast<std::int16_t>(x), top = static_cast<std::int16_t>(y);
+    const auto right = static_cast<std::int16_t>(x + width), bottom = static_cast<std::int16_t>(y + height);
+    gxBegin(GX_QUADS, PICTURE_VTXFMT, 4);
+    gxPosition3s16(left, top, 0);
+    gxTexCoord2f32(0.0f, 0.0f);
+    gxPosition3s16(right, top, 0);
+    gxTexCoord2f32(1.0f, 0.0f);
+    gxPosition3s16(right, bottom, 0);
+    gxTexCoord2f32(1.0f, 1.0f);
+    gxPosition3s16(left, bottom, 0);
+    gxTexCoord2f32(0.0f, 1.0f);
+    gxEnd();
+
+    restoreState(saved);
+}
+
 void forgetMovie()
 {
     Player& p = g_player;
@@ -255,7 +493,9 @@ void forgetMovie()
     p = Player();
     p.initialised = initialised;
     p.audioSystem = audioSystem;
-    moviePlayerStats().audioPlaying = false;
+    stopSound();
+    g_sound = Sound();
+    g_picture = Picture();
 }
 
 } // namespace
@@ -329,6 +569,7 @@ bool moviePlayerOpen(const char* path)
         forgetMovie();
         return false;
     }
+    setUpSound();
     return true;
 }
 
@@ -386,10 +627,12 @@ bool moviePlayerAudioStart()
 {
     if (!g_player.preloaded)
         return false;
-    if (g_player.audioSystem && g_player.header.hasAudio && !moviePlayerStats().audioPlaying)
+    if (g_player.audioSystem && g_player.header.hasAudio && !g_sound.mixing)
     {
         moviePlayerStats().audioPlaying = true;
         ++moviePlayerStats().audioStarts;
+        g_sound.mixing = true;
+        audioSetMixIn(&mixSound);
     }
     return true;
 }
@@ -398,7 +641,7 @@ bool moviePlayerAudioStop()
 {
     if (!g_player.open)
         return false;
-    moviePlayerStats().audioPlaying = false;
+    stopSound();
     return true;
 }
 
@@ -443,11 +686,27 @@ std::int32_t moviePlayerDecode(std::int32_t audioTrack)
                      static_cast<unsigned>(p.header.audio.tracks));
             return MOVIE_DECODE_FAILED;
         }
+    }
+    const MovieVideoInfo& video = p.header.video;
+    g_picture.decoding.resize(static_cast<std::size_t>(video.width) * video.height * 3);
+    if (!movieDecodePicture(frame.picture, frame.pictureSize, video.width, video.height, g_picture.decoding.data(),
+                            error))
+    {
+        setError("frame %u, offset %u: %s", static_cast<unsigned>(slot.frame),
+                 static_cast<unsigned>(slot.offset + static_cast<std::uint32_t>(frame.picture - record) + error.offset),
+                 error.message);
+        return MOVIE_DECODE_FAILED;
+    }
+    g_picture.rgb.swap(g_picture.decoding);
+    g_picture.textureMade = false;
+    if (p.header.hasAudio && p.audioSystem)
+    {
         moviePlayerStats().audioSamples += frame.audioSamples;
         moviePlayerStats().lastAudioTrack = audioTrack;
         if (frame.audioSamples > 0)
             moviePlayerStats().lastAudioFirstSample = movieReadS16(
                 frame.audioTracks + static_cast<std::size_t>(audioTrack) * frame.audioTrackBytes);
+        queueSound(frame, audioTrack);
     }
 
     p.currentFrame = static_cast<std::int32_t>(slot.frame);
@@ -473,6 +732,9 @@ std::int32_t moviePlayerDrawCurrentFrame(const MovieRenderMode& mode, std::int32
     moviePlayerStats().lastDraw.height = height;
     moviePlayerStats().lastDraw.fbWidth = mode.fbWidth;
     moviePlayerStats().lastDraw.efbHeight = mode.efbHeight;
+    // Nothing to draw into, or nothing to draw.
+    if (mode.fbWidth > 0 && mode.efbHeight > 0 && width > 0 && height > 0)
+        drawPicture(mode, x, y, width, height);
     return g_player.currentFrame;
 }
 
@@ -509,10 +771,16 @@ std::int32_t moviePlayerGetVolume()
 
 bool moviePlayerSetVolume(std::int32_t volume, std::int32_t timeMs)
 {
-    (void)timeMs;
     if (!g_player.open || volume < 0 || volume > MOVIE_VOLUME_MAX)
         return false;
     g_player.volume = volume;
+    Sound& q = g_sound;
+    q.targetGain = gainOf(volume);
+    q.fadeFrom = q.gain;
+    q.fadeDone = 0;
+    q.fadeLength = timeMs <= 0 ? 0 : static_cast<std::int32_t>(static_cast<std::int64_t>(timeMs) * AX_SAMPLE_RATE / 1000);
+    if (q.fadeLength == 0)
+        q.gain = q.targetGain;
     return true;
 }
 

@@ -13,9 +13,13 @@
 // goes on. During playback the next frame's read runs in the background and
 // a decode that needs it waits for it the same way.
 //
-// Pictures are not decoded: the renderer that will show them is not there
-// yet. A decode checks the frame record and takes its audio track; a draw
-// records what would be shown and where.
+// A decode checks the frame record, decodes its picture (plMovie_Jpeg.h) and
+// queues the chosen audio track's samples. A draw puts the picture through
+// GX: an RGBA8 texture made from it and one quad over the given rectangle
+// of the frame buffer, the texture replacing what is there. Once audio has
+// started, the queued sound is added to the audio output (plAudio_Device.h)
+// at the movie's frequency, times the volume (linear, MOVIE_VOLUME_MAX is
+// full), until audioStop, close or quit.
 //
 // Every failure leaves a message with the file and the offset of the fault in
 // moviePlayerGetLastError().
@@ -25,7 +29,7 @@
 // statistics of what was decoded, drawn and played are in plMovie_Sim.h.
 //
 // Limitations:
-// [ ] decoding pictures and playing the sound: the player
+// [ ] interlaced movies (video types 1 and 2) drawn field by field: the draw shows whole frames
 #include <cstdint>
 
 #include "platform/Movie/plMovie_Format.h"
@@ -89,7 +93,8 @@ std::int32_t moviePlayerGetTotalFrame(); // 0 when no movie is open
 
 // The movie's volume, 0 to MOVIE_VOLUME_MAX; -1 when no movie is open.
 std::int32_t moviePlayerGetVolume();
-// Sets it (timeMs is the fade time; the host applies the volume at once).
+// Sets it; the sound goes to the new volume evenly over timeMs of output
+// (at once for 0 or less).
 // False when no movie is open or the volume is out of range.
 bool moviePlayerSetVolume(std::int32_t volume, std::int32_t timeMs);
 

@@ -24,6 +24,7 @@ struct MoviePlayerStats
     std::uint64_t audioSamples = 0; // samples per channel taken from decoded frames
     std::int32_t lastAudioTrack = -1;
     std::int32_t lastAudioFirstSample = 0; // first sample of the track last taken
+    std::uint64_t audioPlayedSamples = 0;  // samples per channel mixed into the audio output
     std::uint32_t discErrors = 0;          // drive errors handed to the handler
     std::uint32_t frameReads = 0;
 };

@@ -1,7 +1,9 @@
 // Fuzz target: playing a movie file of arbitrary bytes from the disc, as the
-// program's movie screen does: open, buffer, read ahead and decode every
-// frame. A damaged movie is refused with a message; nothing is read outside
-// the file.
+// program's movie screen does: open, buffer, read ahead, decode and draw
+// every frame. A damaged movie is refused with a message; nothing is read
+// outside the file. Bytes that start as a JPEG picture (0xFFD8) are also
+// decoded as one movie picture alone, at the sizes of the seed pictures, so
+// that the search reaches the picture decoder without a container around it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Movie/plMovie_Jpeg.h"
 #include "platform/Movie/plMovie_Player.h"
 
 namespace
@@ -39,7 +42,10 @@ void play()
         {
             if (pl::moviePlayerDecode(frame % (tracks + 1)) != pl::MOVIE_DECODE_SUCCESS)
                 break;
-            pl::moviePlayerDrawCurrentFrame(pl::MovieRenderMode(), 0, 0, 1, 1);
+            pl::MovieRenderMode mode;
+            mode.fbWidth = 640;
+            mode.efbHeight = 480;
+            pl::moviePlayerDrawCurrentFrame(mode, 0, 0, 64, 48);
         }
         pl::moviePlayerAudioStop();
         pl::moviePlayerLoadStop();
@@ -47,12 +53,30 @@ void play()
     pl::moviePlayerClose();
     std::free(buffer);
 }
+
+void decodePicture(const std::uint8_t* data, std::size_t size)
+{
+    static std::uint8_t rgb[48 * 32 * 3];
+    const std::uint32_t sizes[][2] = {{16, 16}, {32, 16}, {48, 32}};
+    for (const auto& s : sizes)
+    {
+        pl::MovieError error;
+        if (!pl::movieDecodePicture(data, size, s[0], s[1], rgb, error) && error.message[0] == '\0')
+            std::abort(); // a refused picture always says why
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 20))
         return 0;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+    {
+        decodePicture(data, size);
+        return 0;
+    }
     if (!pl::discAddFile(PATH, data, size))
         return 0;
     if (pl::moviePlayerInit(true))

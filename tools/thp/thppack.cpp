@@ -1,10 +1,12 @@
-// thppack: writes a THP movie of synthetic frames and sound (see thpWriter.h)
-// for running the movie player on the host.
+// thppack: writes a THP movie of a title card and a chord on each track
+// (see thpWriter.h).
 //
-//   thppack OUT.THP [--frames N] [--rate FPS] [--size WxH] [--video-type T]
-//                   [--no-audio] [--channels C] [--frequency HZ] [--tracks N]
-//                   [--samples PER_FRAME] [--picture-bytes B] [--damage FRAME]
+//   thppack OUT.THP [--title TEXT] [--frames N] [--rate FPS] [--size WxH]
+//                   [--video-type T] [--no-audio] [--channels C]
+//                   [--frequency HZ] [--tracks N] [--samples PER_FRAME]
+//                   [--counting-sound] [--damage FRAME]
 //
+// --counting-sound writes the counting samples instead of the chord.
 // --damage FRAME writes a movie whose record FRAME gives a wrong size for
 // the record after it (see thpWriter.h), for the player's refusal of a
 // damaged movie.
@@ -19,9 +21,9 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: thppack OUT.THP [--frames N] [--rate FPS] [--size WxH] [--video-type T]\n"
-                         "               [--no-audio] [--channels C] [--frequency HZ] [--tracks N]\n"
-                         "               [--samples PER_FRAME] [--picture-bytes B] [--damage FRAME]\n");
+    std::fprintf(stderr, "usage: thppack OUT.THP [--title TEXT] [--frames N] [--rate FPS] [--size WxH]\n"
+                         "               [--video-type T] [--no-audio] [--channels C] [--frequency HZ]\n"
+                         "               [--tracks N] [--samples PER_FRAME] [--counting-sound] [--damage FRAME]\n");
     return 2;
 }
 
@@ -42,12 +44,18 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-')
         return usage();
     thp::MovieSpec spec;
+    spec.sound = thp::SOUND_CHORD;
     for (int i = 2; i < argc; ++i)
     {
         const char* opt = argv[i];
         if (std::strcmp(opt, "--no-audio") == 0)
         {
             spec.audio = false;
+            continue;
+        }
+        if (std::strcmp(opt, "--counting-sound") == 0)
+        {
+            spec.sound = thp::SOUND_COUNTING;
             continue;
         }
         if (i + 1 >= argc)
@@ -75,9 +83,12 @@ int main(int argc, char** argv)
             ok = number(value, spec.tracks) && spec.tracks >= 1 && spec.tracks <= 16;
         else if (std::strcmp(opt, "--samples") == 0)
             ok = number(value, spec.samplesPerFrame) && spec.samplesPerFrame <= 48000;
-        else if (std::strcmp(opt, "--picture-bytes") == 0)
-            ok = number(value, spec.pictureBytes) && spec.pictureBytes >= 4 &&
-                 spec.pictureBytes <= 1024 * 1024;
+        else if (std::strcmp(opt, "--title") == 0)
+        {
+            spec.title = value;
+            for (const char c : spec.title)
+                ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ' ');
+        }
         else if (std::strcmp(opt, "--damage") == 0)
             ok = number(value, spec.damagedFrame);
         else

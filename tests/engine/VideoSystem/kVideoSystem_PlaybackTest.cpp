@@ -167,7 +167,8 @@ TEST_F(VideoSystemTest, FramesArePacedByTheRetraceCount)
         SCOPED_TRACE(testing::Message() << "format " << c.tvFormat << ", " << c.frameRate << " fps");
         pl::discRemoveAllFiles();
         pl::viSetTvFormat(c.tvFormat);
-        addMovie("PACE.THP", movie(200, c.frameRate));
+        // Enough frames for the 60 retraces watched (61 at most, at 50 or 59.94 fps).
+        addMovie("PACE.THP", movie(64, c.frameRate));
         for (int skip = 0; skip < 3; ++skip) // start at different retrace counts
             pl::viWaitForRetrace();
         const kVideoStreamHandle handle = video().playStream(kTokenPath("pace"), false);
@@ -285,7 +286,8 @@ TEST_F(VideoSystemTest, MoviesAreCentredInTheFrameBuffer)
                           tCase{321, 241, 159, 119}})
     {
         SCOPED_TRACE(c.width);
-        thp::MovieSpec s = movie(10, 59.94f);
+        // Two frames: the first is the one drawn.
+        thp::MovieSpec s = movie(2, 59.94f);
         s.width = c.width;
         s.height = c.height;
         pl::discRemoveAllFiles();

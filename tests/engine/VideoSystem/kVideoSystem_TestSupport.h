@@ -70,6 +70,9 @@ struct VideoFixture : ::testing::Test
         s.frameRate = rate;
         s.tracks = tracks;
         s.samplesPerFrame = 40;
+        // Small pictures: these tests are about choosing and pacing.
+        s.width = 48;
+        s.height = 32;
         return s;
     }
 

@@ -260,6 +260,9 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
          "the boot menu back after the damaged movie, Damaged Movie still chosen (blue), the others "
          "white"},
         {140, 0x1bf4e6db3260d3daull, "the boot menu with Boot Movie chosen (blue), the others white"},
+        {300, 0x1ef9abaac667fed1ull,
+         "the boot movie's frame 72 in the middle on black: QUORVEL in large white block letters on blue, "
+         "72 in yellow below, the green square at the bottom just right of the middle"},
         {560, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
     };
     const Trace t =

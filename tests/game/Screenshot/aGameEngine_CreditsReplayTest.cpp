@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
@@ -159,6 +161,39 @@ TEST(CreditsSession, TheTitleLeftAlonePlaysTheAttractMovieThroughAndComesBack)
     EXPECT_NEAR(opened - frameOf(t, "top", "aTitleState"), ATTRACT_FRAMES, 2)
         << "the title's count of updates";
     EXPECT_NEAR(closed - opened, MOVIE_RETRACES, 2) << "played to its end";
+
+    // The golden picture taken while it plays shows the card of thppack's
+    // design (tools/thp/thpWriter.h) for one frame m of the movie's 60: the
+    // 320 x 240 movie in the middle of the 640 x 480 frame, the background
+    // (32 + 3m, 64, 192 - 2m), the 24-pixel green (64, 220, 96) square's
+    // left 8 + 6m pixels in and its top 48 above the bottom. The movie's
+    // clock runs on retraces from its start, so m is no later than the
+    // retraces since it opened allow (30 frames in 59.94 retraces).
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(run().folder.path(), "golden-", ATTRACT_MOVIE_SHOT), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    auto pixel = [&](int x, int y)
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+        return std::vector<int>{rgb[i], rgb[i + 1], rgb[i + 2]};
+    };
+    auto near = [](const std::vector<int>& got, const std::vector<int>& want)
+    {
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(got[c] - want[c]) > 2)
+                return false;
+        return true;
+    };
+    std::vector<int> shown;
+    for (int m = 0; m < MOVIE_FRAMES; ++m)
+        if (near(pixel(160 + 4, 120 + 4), {32 + 3 * m, 64, 192 - 2 * m}) &&
+            near(pixel(160 + 8 + 6 * m + 12, 120 + 240 - 48 + 12), {64, 220, 96}))
+            shown.push_back(m);
+    ASSERT_EQ(shown.size(), 1u) << "background " << pixel(164, 124)[0] << "," << pixel(164, 124)[1] << ","
+                                << pixel(164, 124)[2];
+    EXPECT_LE(shown[0], (static_cast<int>(ATTRACT_MOVIE_SHOT) - opened) * 3000 / 5994 + 1);
+    EXPECT_GT(shown[0], 0);
 }
 
 TEST(CreditsSession, TheCreditsMovieIsOpenedAndSkippedBackToTheExtrasScreen)

@@ -188,6 +188,9 @@ const GoldenRow GOLDEN[] = {
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).
+    {"credits.qvil", ATTRACT_MOVIE_SHOT, 0xa30cf16bd6123551ull,
+     "the attract movie's frame 31 in the middle on black: ATTRACT in large white block letters on purple, "
+     "31 in yellow below, the green square at the bottom right of the middle"},
     {"credits.qvil", 1470, 0x7a765d127bca56efull,
      "the title screen again after the attract movie: QUORVEL above Press A"},
     {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,

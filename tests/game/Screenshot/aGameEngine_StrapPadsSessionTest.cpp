@@ -90,10 +90,11 @@ const Picture PICTURES[] = {
      "play. in two lines, 16:9 B at the bottom"},
     {1510, 0xd8176551bf80f455ull,
      "slide B dimmed to grey as it fades off by itself, 16:9 B still light blue"},
-    {1840, 0x9017026bd89f21b9ull,
-     "black (nothing of the movie shows in the picture) with the refused-entry icon at the upper left, "
-     "fully in: a red ring and bar from upper left to lower right over a white disc, narrowed to an "
-     "upright oval by the 16:9 picture"},
+    {1840, 0x1c9c454b1a7451b6ull,
+     "the wide boot movie's frame 32 in the middle on black: QUORVEL in large white block letters on "
+     "purple, 32 in yellow below, the green square at the bottom a little right of the middle; the "
+     "refused-entry icon at the upper left, fully in: a red ring and bar from upper left to lower right "
+     "over a white disc, narrowed to an upright oval by the 16:9 picture"},
     {2280, 0x844d4b48d2e25bf2ull,
      "the controller prompt over the battle select (BATTLE above it, Battle and the help line below): "
      "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "

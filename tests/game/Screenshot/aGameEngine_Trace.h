@@ -56,6 +56,8 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 // at exit against the rows. The golden test leaves the logs checked this
 // way to their sessions' tests.
 std::vector<std::string> goldenPictureArgs(const std::string& log, const kTestTempFolder& folder);
+// The golden picture of credits.qvil taken while the attract movie plays.
+constexpr std::uint64_t ATTRACT_MOVIE_SHOT = 1400;
 void expectGoldenRows(const std::string& log, const kTestTempFolder& folder, const Trace& t);
 // The golden state hash at the end of a log's replay (0 when it has none).
 std::uint64_t goldenStateHash(const std::string& log);

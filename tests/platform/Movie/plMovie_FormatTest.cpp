@@ -55,6 +55,8 @@ thp::MovieSpec spec(std::uint32_t frames, bool audio, std::uint32_t tracks, bool
     s.tracks = tracks;
     s.audioFirst = audioFirst;
     s.samplesPerFrame = 100;
+    // The container alone: pictures that number their frames.
+    s.pictures = thp::PICTURE_COUNTING;
     return s;
 }
 

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio/plAudio_Device.h"
+#include "platform/Audio/plAudio_Sim.h"
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Movie/plMovie_Sim.h"
 #include "tests/platform/Movie/plMovie_TestSupport.h"
 #include "tools/thp/thpWriter.h"
@@ -24,6 +28,9 @@ thp::MovieSpec movie(std::uint32_t frames, std::uint32_t tracks = 1)
     s.frames = frames;
     s.tracks = tracks;
     s.samplesPerFrame = 50;
+    // Small pictures: these tests are about reading and pacing.
+    s.width = 48;
+    s.height = 32;
     return s;
 }
 
@@ -110,6 +117,8 @@ TEST_F(PlayerTest, StepsOutOfOrderAreRefused)
 TEST_F(PlayerTest, OpenReportsTheMovieAndItsMemoryNeed)
 {
     thp::MovieSpec s = movie(6, 3);
+    // Counting pictures, whose sizes the memory need below is made of.
+    s.pictures = thp::PICTURE_COUNTING;
     s.width = 512;
     s.height = 224;
     s.frameRate = 25.0f;
@@ -344,8 +353,9 @@ TEST_F(PlayerTest, ADamagedFrameEndsPlaybackThere)
     Bytes file = thp::writeMovie(s);
     // Frame 5's picture claims more than its record holds.
     std::uint32_t offset = thp::movieDataOffset(s);
+    const std::vector<std::uint32_t> sizes = thp::recordSizes(s, thp::moviePictures(s));
     for (std::uint32_t f = 0; f < 5; ++f)
-        offset += thp::detail::recordSize(s, f);
+        offset += sizes[f];
     putU32(file, offset + 8, 0x00100000);
     addMovie(file);
     ASSERT_TRUE(start());
@@ -402,6 +412,160 @@ TEST_F(PlayerTest, RandomlyDamagedMoviesFailCleanly)
         playAll(static_cast<std::int32_t>(random() % 2), 20);
     }
     EXPECT_GT(played, 0);
+}
+
+// A damaged picture ends playback at its frame, named with the offset in the
+// file of the byte found wrong.
+TEST_F(PlayerTest, ADamagedPictureEndsPlaybackWithItsFileOffset)
+{
+    thp::MovieSpec s = movie(3);
+    Bytes file = thp::writeMovie(s);
+    // Frame 1's picture starts after its record's two sizes and the two
+    // components' sizes; its first byte should open the JPEG image.
+    const std::uint32_t picture = thp::movieDataOffset(s) + thp::recordSizes(s, thp::moviePictures(s))[0] + 16;
+    ASSERT_EQ(file[picture], 0xFF);
+    file[picture] = 0x00;
+    addMovie(file);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(playAll(), upTo(1));
+    EXPECT_NE(std::string(pl::moviePlayerGetLastError())
+                  .find(std::string(PATH) + ": frame 1, offset " + std::to_string(picture) + ": "),
+              std::string::npos)
+        << pl::moviePlayerGetLastError();
+}
+
+// The picture goes through GX: the movie maker's card, drawn at the middle
+// of a 640 x 480 frame, shows the card's colours where its design puts them.
+TEST_F(PlayerTest, TheDrawShowsThePictureWhereItIsAsked)
+{
+    thp::MovieSpec s = movie(2);
+    s.width = 320;
+    s.height = 240;
+    addMovie(thp::writeMovie(s));
+    ASSERT_TRUE(start());
+    pl::gxResetState();
+    pl::gxSimRasterise(true);
+    struct Probe
+    {
+        std::uint32_t x, y; // in the picture
+        int r, g, b;
+    };
+    // Frame f's background is (32 + 3f, 64, 192 - 2f); its square, green
+    // (64, 220, 96), covers x 8 + 6f .. 31 + 6f, y 192 .. 215 (whole 8 x 8
+    // blocks for f = 0, and whole chroma cells, so no ringing reaches its
+    // middle); the top-left corner is background.
+    const Probe probes[2][2] = {{{4, 4, 32, 64, 192}, {20, 204, 64, 220, 96}},
+                                {{4, 4, 35, 64, 190}, {300, 4, 35, 64, 190}}};
+    for (int f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(pl::moviePlayerDecode(0), pl::MOVIE_DECODE_SUCCESS) << pl::moviePlayerGetLastError();
+        pl::MovieRenderMode mode;
+        mode.fbWidth = 640;
+        mode.efbHeight = 480;
+        ASSERT_EQ(pl::moviePlayerDrawCurrentFrame(mode, 160, 120, 320, 240), f);
+        const pl::GxEfb& efb = pl::gxEfb();
+        for (const Probe& p : probes[f])
+        {
+            const pl::GxColor c = efb.color[(120 + p.y) * pl::GxEfb::WIDTH + 160 + p.x];
+            EXPECT_NEAR(c.r, p.r, 2) << p.x << "," << p.y;
+            EXPECT_NEAR(c.g, p.g, 2) << p.x << "," << p.y;
+            EXPECT_NEAR(c.b, p.b, 2) << p.x << "," << p.y;
+        }
+    }
+    EXPECT_EQ(pl::moviePlayerGetStats().drawnFrames, 2u);
+    pl::gxSimRasterise(false);
+    pl::gxResetState();
+}
+
+struct MovieSoundTest : PlayerTest
+{
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        pl::audioReset();
+        ASSERT_TRUE(pl::audioInitialise());
+        pl::axInit();
+        pl::audioCaptureEnable(true);
+    }
+    void TearDown() override
+    {
+        PlayerTest::TearDown();
+        pl::audioReset();
+    }
+
+    // Two frames of the given samples on two tracks at the output's rate,
+    // the first decoded with track 1; the counting sound: sample n of a
+    // frame's channel c on track t is t * 1000 + c * 100 + n % 100.
+    void startMovie(std::uint32_t samplesPerFrame)
+    {
+        thp::MovieSpec s = movie(2, 2);
+        s.samplesPerFrame = samplesPerFrame;
+        s.frequency = pl::AX_SAMPLE_RATE;
+        addMovie(thp::writeMovie(s));
+        ASSERT_TRUE(start());
+        ASSERT_EQ(pl::moviePlayerDecode(1), pl::MOVIE_DECODE_SUCCESS);
+    }
+
+    static int held(std::uint32_t n, std::uint32_t channel) { return 1000 + static_cast<int>(channel * 100 + n % 100); }
+};
+
+TEST_F(MovieSoundTest, TheChosenTrackIsHeardOnceAudioStarts)
+{
+    startMovie(2 * pl::AX_FRAME_SAMPLES);
+    pl::audioRunFrames(1);
+    EXPECT_EQ(pl::moviePlayerGetStats().audioPlayedSamples, 0u) << "not started";
+    pl::audioCaptureEnable(true);
+    ASSERT_TRUE(pl::moviePlayerAudioStart());
+    // One decoded frame holds two output frames; the third is silent.
+    pl::audioRunFrames(3);
+    const std::vector<std::int16_t>& out = pl::audioCapture();
+    ASSERT_EQ(out.size(), 3u * 2u * pl::AX_FRAME_SAMPLES);
+    for (std::uint32_t n = 0; n < 2 * pl::AX_FRAME_SAMPLES; ++n)
+    {
+        ASSERT_EQ(out[2 * n], held(n, 0)) << n;
+        ASSERT_EQ(out[2 * n + 1], held(n, 1)) << n;
+    }
+    for (std::uint32_t i = 4 * pl::AX_FRAME_SAMPLES; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
+    EXPECT_EQ(pl::moviePlayerGetStats().audioPlayedSamples, 2u * pl::AX_FRAME_SAMPLES);
+
+    // Stopped, the next frame's sound stays queued and unheard.
+    ASSERT_EQ(pl::moviePlayerDecode(1), pl::MOVIE_DECODE_SUCCESS);
+    ASSERT_TRUE(pl::moviePlayerAudioStop());
+    pl::audioCaptureEnable(true);
+    pl::audioRunFrames(1);
+    for (const std::int16_t v : pl::audioCapture())
+        ASSERT_EQ(v, 0);
+}
+
+// The volume scales the sound (MOVIE_VOLUME_MAX is full); a fade moves it
+// evenly over its time of output, 10 ms being 320 samples at 32 kHz.
+TEST_F(MovieSoundTest, TheVolumeScalesAndFadesTheSound)
+{
+    startMovie(4 * pl::AX_FRAME_SAMPLES);
+    ASSERT_TRUE(pl::moviePlayerSetVolume(64, 0));
+    ASSERT_TRUE(pl::moviePlayerAudioStart());
+    pl::audioRunFrames(1);
+    for (std::uint32_t n = 0; n < pl::AX_FRAME_SAMPLES; ++n)
+        ASSERT_NEAR(pl::audioCapture()[2 * n], held(n, 0) * 64 / 127, 1) << n;
+
+    ASSERT_TRUE(pl::moviePlayerSetVolume(0, 10));
+    EXPECT_EQ(pl::moviePlayerGetVolume(), 0);
+    ASSERT_EQ(pl::moviePlayerDecode(1), pl::MOVIE_DECODE_SUCCESS);
+    pl::audioCaptureEnable(true);
+    pl::audioRunFrames(4);
+    const std::vector<std::int16_t>& out = pl::audioCapture();
+    // Output sample i is frame 0's sample 96 + i, then frame 1's from 0.
+    for (std::uint32_t i = 0; i < 320; ++i)
+    {
+        const std::uint32_t n = i < 3 * pl::AX_FRAME_SAMPLES ? pl::AX_FRAME_SAMPLES + i : i - 3 * pl::AX_FRAME_SAMPLES;
+        const double expected = held(n, 1) * 64.0 / 127.0 * (320.0 - i) / 320.0;
+        ASSERT_NEAR(out[2 * i + 1], expected, 2.0) << i;
+    }
+    for (std::uint32_t i = 320; i < 4 * pl::AX_FRAME_SAMPLES; ++i)
+        ASSERT_EQ(out[2 * i + 1], 0) << i;
+    EXPECT_EQ(pl::moviePlayerGetStats().audioPlayedSamples, 5u * pl::AX_FRAME_SAMPLES);
 }
 
 } // namespace

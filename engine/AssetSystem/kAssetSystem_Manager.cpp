@@ -1,6 +1,7 @@
 #include "engine/AssetSystem/kAssetSystem_Manager.h"
 
 #include "engine/FileSystem/kFileSystem.h"
+#include "platform/Log/plLog_Channel.h"
 
 kAssetManager::~kAssetManager()
 {
@@ -148,6 +149,10 @@ void kAssetManager::tick(float seconds)
             continue;
         }
         kAssetBase* next = ktCircList<kAssetBase>::next(*asset);
+        // Its holder only sees a load error; the why (file, offset, cause)
+        // would be lost with the asset unless it is said here.
+        if (asset->m_loadError != kAssetBase::ERROR_NONE && !asset->m_loadMessage.isEmpty())
+            pl::logLine(pl::LogLevel::Error, "AssetSystem", "%s\n", asset->m_loadMessage.c_str());
         ktCircList<kAssetBase>::unlink(*asset);
         updateListState(*asset);
         if (++finished == m_loadCap)

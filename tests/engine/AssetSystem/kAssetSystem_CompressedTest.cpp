@@ -1,7 +1,9 @@
 #include <cstring>
+#include <string>
 
 #include "engine/AssetSystem/kAssetSystem_Compressed.h"
 #include "kAssetSystem_TestSupport.h"
+#include "platform/Log/plLog_Sim.h"
 
 namespace
 {
@@ -120,9 +122,17 @@ TEST_F(CompressedAssets, PackedFilesAreUnpackedAndPlainOnesPassThrough)
     // asynchronous one ends with load error 1 and says why.
     EXPECT_EQ(assets->loadBlobSynchronous(kTokenPath("BAD.TCF")), nullptr);
     EXPECT_EQ(manager().find(kTokenPath("BAD.TCF")), nullptr) << "nobody else held it";
+    pl::clearLogRecords();
     kAssetBlob* a = assets->loadBlobAsynchronous(kTokenPath("BAD.TCF"));
     ASSERT_NE(a, nullptr);
     frame(0.1f, 12);
+    // Its holder only sees the error; the game's log says why, once.
+    int said = 0;
+    for (const pl::LogRecord& r : pl::getLogRecords())
+        if (r.level == pl::LogLevel::Error && r.system == "AssetSystem" &&
+            r.text.find("BAD.TCF: offset 12: packed size") != std::string::npos)
+            ++said;
+    EXPECT_EQ(said, 1);
     EXPECT_EQ(a->getLoadState(), kAssetBase::NOT_LOADED);
     EXPECT_EQ(a->getLoadError(), kAssetBase::ERROR_LOAD_FAILED);
     EXPECT_NE(std::string(a->getLoadMessage().c_str()).find("BAD.TCF: offset 12: packed size"), std::string::npos)

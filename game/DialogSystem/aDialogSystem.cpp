@@ -218,8 +218,7 @@ bool aDialogSystem::addDialogToQue(aDialogGroup* group, aiDialogListener* listen
         return false;
     m_queuedPriority = group->getPriority();
     if (group->getLastPhrase()->isTextOnly())
-        for (auto& pair : m_groups)
-            pair.data()->moveUpScreen();
+        moveSubtitlesUp();
     reclaimStream();
     m_queue.add(group);
     if (listener && !m_listeners.exists(group))
@@ -333,6 +332,11 @@ bool aDialogSystem::isVoiceOverReady()
             m_pictureShown = true;
             sendPicture(true);
         }
+        if (m_subtitles && !m_current->getLastPhrase()->getText().isEmpty())
+        {
+            m_current->addSubtitle();
+            moveSubtitlesUp();
+        }
         auto* found = m_listeners.find(m_current);
         if (found != m_listeners.end())
         {
@@ -380,6 +384,12 @@ void aDialogSystem::sendPicture(bool show)
         m_level->broadcastLevelEvent(kToken(show ? "message_hudNifActivate" : "message_hudNifDeactivate"),
                                      args);
     }
+}
+
+void aDialogSystem::moveSubtitlesUp()
+{
+    for (auto& pair : m_groups)
+        pair.data()->moveUpScreen();
 }
 
 void aDialogSystem::clearDialog()

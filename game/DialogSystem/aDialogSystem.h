@@ -3,12 +3,12 @@
 // dialog group by name; an admitted group draws one of its lines. A voiced
 // line waits its turn in the queue and plays through the single voice-over
 // stream (with the HUD picture for lines that ask for it); a text-only line
-// shows a subtitle that fades in, holds and fades out. The music may borrow
-// the stream slot while no dialog needs it. The dialog file is read from the
-// current language's collection folder.
-// Limitations:
-// [ ] subtitles that follow the subtitle option: it is kept for the options screen, but the
-//     file's text-only lines, the only subtitles there are, show whatever it says
+// shows a subtitle that fades in, holds and fades out. With the subtitle
+// option on, a voiced line shows its text the same way as it starts to
+// play; a text-only line is shown whatever the option says, since it has no
+// voice to be heard instead. The music may borrow the stream slot while no
+// dialog needs it. The dialog file is read from the current language's
+// collection folder.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/SoundSystem/kSoundSystem_Handles.h"
@@ -49,7 +49,8 @@ public:
     void deregisterLevel();
     kiGameLevel* getLevel() const { return m_level; }
 
-    // Whether spoken lines are shown as text; the options screen changes it.
+    // Whether voiced lines are shown as text as they start; the options
+    // screen changes it.
     void setSubtitles(bool on) { m_subtitles = on; }
     bool getSubtitles() const { return m_subtitles; }
 
@@ -103,6 +104,8 @@ private:
     void playVoiceOver();
     void stopVoiceOver();
     void sendPicture(bool show);
+    // Every subtitle on screen one step higher, making room for a new one.
+    void moveSubtitlesUp();
     void parseSingularDialog(const kXmlElement& section, const kXmlElement& entry);
     void parseMultiLineDialog(const kXmlElement& section, const kXmlElement& entry);
     bool insertGroup(const kString& name, aDialogGroup* group);

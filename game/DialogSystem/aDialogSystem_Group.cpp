@@ -191,10 +191,7 @@ bool aDialogGroup::isOkToQueue()
     m_chosen = m_phrases[index];
     if (m_chosen->isTextOnly())
     {
-        moveUpScreen();
-        aDialogText* subtitle = new (getHeap()) aDialogText(m_chosen->getText());
-        if (subtitle && !m_subtitles.add(subtitle))
-            delete subtitle;
+        addSubtitle();
         return true;
     }
     if (m_delayTimer > m_delay)
@@ -203,6 +200,16 @@ bool aDialogGroup::isOkToQueue()
         return true;
     }
     return false;
+}
+
+void aDialogGroup::addSubtitle()
+{
+    if (!m_chosen)
+        return;
+    moveUpScreen();
+    aDialogText* subtitle = new (getHeap()) aDialogText(m_chosen->getText());
+    if (subtitle && !m_subtitles.add(subtitle))
+        delete subtitle;
 }
 
 void aDialogGroup::moveUpScreen()

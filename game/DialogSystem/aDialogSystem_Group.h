@@ -98,6 +98,9 @@ public:
     // Draws a phrase; true when the group may be queued now.
     bool isOkToQueue();
     void moveUpScreen();
+    // The chosen phrase's text as a new subtitle below the group's others,
+    // which move up one step.
+    void addSubtitle();
     // Most groups show nothing: only the timer moves.
     void tick(float dt)
     {

@@ -43,6 +43,13 @@
 //                                           (tools/demoplan/creditsroute.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)
+//   demoplan dialog OUT.qvil [host options] turns the subtitles on (the extras
+//                                           screen's options), then through
+//                                           the story's menus to the
+//                                           animation gallery (galleryroute.h)
+//                                           and into its dialog zone; waits
+//                                           there until the lines have been
+//                                           said
 //   demoplan gallery OUT.qvil --act=REF [host options]
 //                                           goes through the story's menus
 //                                           and the level select to the
@@ -79,7 +86,8 @@
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
-// level's cloth's geometry (clothtrace.h), the
+// level's cloth's geometry (clothtrace.h), the character dialog's lines,
+// subtitles and subtitle option (dialogtrace.h), the
 // program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
@@ -123,6 +131,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/clothtrace.h"
+#include "tools/demoplan/dialogtrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
@@ -233,6 +242,7 @@ public:
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
+        m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -326,6 +336,7 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     democloth::tClothTracer m_cloth{"Cloth"};
+    demodialog::tDialogTracer m_dialog;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -511,7 +522,7 @@ public:
             // menu's Play; the level when its play state shows Bolt.
             if (bolt && m_wholeDemo)
             {
-                next(m_padRoute ? PADS : m_shortest ? SHORTEST : RUN);
+                next(m_dialogRoute ? TO_DIALOG : m_padRoute ? PADS : m_shortest ? SHORTEST : RUN);
                 break;
             }
             if (pressOnScreens(engine) && !m_wholeDemo)
@@ -639,6 +650,24 @@ public:
             if (m_phaseFrames > 900)
                 return fail("the coin was not taken");
             break;
+        case TO_DIALOG:
+            // West, south of the statue and the grunt, north and into the
+            // corner's dialog zone; then still until its lines have been
+            // said.
+            if (!bolt)
+                return fail("the level left the screen");
+            if (steerRoute(data, bolt, {{-11.0f, -0.5f}, {-11.0f, 10.0f}, {-17.5f, 13.5f}}))
+                next(LISTEN);
+            if (m_phaseFrames > 900)
+                return fail("Bolt did not reach the dialog zone");
+            break;
+        case LISTEN:
+            m_pads.choose(0);
+            if (m_phaseFrames > 60 && dialogSaid())
+                next(SCREENS_DONE);
+            if (m_phaseFrames > 3600)
+                return fail("the dialog did not end");
+            break;
         case TO_END:
             // The end zone lies along the north wall in the north-west.
             if (!data)
@@ -673,6 +702,8 @@ public:
     std::string error;
     // The "padplay" route in the level instead of a run.
     bool m_padRoute = false;
+    // "dialog": into the dialog zone instead of a run.
+    bool m_dialogRoute = false;
     // "decline": the save screen declined; "keep": its overwrite question
     // answered No, then declined (savescreens.h).
     bool m_decline = false, m_keep = false;
@@ -696,6 +727,8 @@ private:
         GRUNT_FALLING,
         TO_COIN,
         TO_END,
+        TO_DIALOG,
+        LISTEN,
         SCREENS,
         SCREENS_DONE
     };
@@ -711,6 +744,14 @@ private:
     {
         error = why;
         return true;
+    }
+
+    // Nothing queued and no voice held: the last line has been said (its
+    // subtitles still fading).
+    static bool dialogSaid()
+    {
+        const aDialogSystem* dialog = aDialogSystem::get();
+        return !dialog || (dialog->getQueueCount() == 0 && dialog->isDialogStreamFree());
     }
 
     // A held for six frames of every forty on a presentation that has
@@ -835,7 +876,7 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay OUT.qvil [--file 1|2|3] [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle|credits OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
@@ -871,7 +912,8 @@ int main(int argc, char** argv)
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle" || mode == "credits";
-    const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
+    const bool dialogRoute = mode == "dialog";
+    const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" || dialogRoute ||
                       mode == "decline" || mode == "keep" || mode == "retry" || storyRoute || route || galleryRoute;
     if (!plan && mode != "trace")
         return usage();
@@ -934,12 +976,16 @@ int main(int argc, char** argv)
     const bool saves = mode == "save" || mode == "decline" || mode == "keep" || mode == "retry";
     tPlanner planner(pads, mode != "load", saves, chosenFile);
     planner.m_padRoute = mode == "padplay";
+    planner.m_dialogRoute = dialogRoute;
+    bool subtitleSet = false, actChosen = false;
+    demostory::tRoute toAct(demogallery::fromMainMenu("G3ANIM"));
     planner.m_decline = mode == "decline";
     planner.m_keep = mode == "keep";
     planner.m_retry = mode == "retry";
     frontend::tRoute frontRoute(pads,
                                 mode == "battle"    ? frontend::battleRoute()
                                 : mode == "credits" ? frontend::creditsRoute()
+                                : dialogRoute       ? frontend::subtitleRoute()
                                                     : frontend::extrasRoute(),
                                 mode == "credits");
 
@@ -962,6 +1008,21 @@ int main(int argc, char** argv)
                 g_saved = aSavedStateHashOf(g.getGameEngine());
                 if (route)
                     return frontRoute.step(g.getGameEngine(), planner.error);
+                // "dialog": the subtitle switch first, then to the act and
+                // the planner.
+                if (dialogRoute && !subtitleSet)
+                {
+                    subtitleSet = frontRoute.step(g.getGameEngine(), planner.error);
+                    return !planner.error.empty();
+                }
+                if (dialogRoute && !actChosen)
+                {
+                    std::uint32_t buttons[2] = {0, 0};
+                    actChosen = toAct.step(g.getGameEngine(), buttons);
+                    pads.choose(buttons[0]);
+                    planner.error = toAct.error;
+                    return !planner.error.empty();
+                }
                 if (galleryRoute)
                 {
                     std::uint32_t buttons = 0;

@@ -280,6 +280,16 @@ void enterCode(std::vector<tPress>& r, std::initializer_list<std::uint32_t> code
     }
 }
 
+// Back from the extras screen, its Options row highlighted, to the main
+// menu: Down to its last row, Back.
+void backFromExtras(std::vector<tPress>& r)
+{
+    const char* const extras = "UI/EXTRAS.BNI";
+    r.push_back({extras, 0, DOWN, FIRST});
+    for (std::uint32_t b : {DOWN, DOWN, A})
+        r.push_back({extras, 0, b, NEXT});
+}
+
 std::vector<tPress> extrasRoute()
 {
     const char* const extras = "UI/EXTRAS.BNI";
@@ -314,9 +324,26 @@ std::vector<tPress> extrasRoute()
     }
     r.push_back({options, 0, C, NEXT});
     r.push_back({options, 0, B, NEXT});
+    backFromExtras(r);
+    return r;
+}
+
+// The subtitle switch turned on: Extras, Options, five rows down to
+// Subtitles, A, B; back from the extras screen (its last row) to the main
+// menu, and Up to its first entry.
+std::vector<tPress> subtitleRoute()
+{
+    const char* const extras = "UI/EXTRAS.BNI";
+    const char* const options = "UI/OPTIONSSTATE.BNI";
+    std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
     r.push_back({extras, 0, DOWN, FIRST});
-    for (std::uint32_t b : {DOWN, DOWN, A})
-        r.push_back({extras, 0, b, NEXT});
+    r.push_back({extras, 0, DOWN, NEXT});
+    r.push_back({extras, 0, A, NEXT});
+    for (int row = 0; row < 5; ++row)
+        r.push_back({options, 0, DOWN, row ? NEXT : FIRST});
+    r.push_back({options, 0, A, NEXT});
+    r.push_back({options, 0, B, NEXT});
+    backFromExtras(r);
     return r;
 }
 

@@ -64,15 +64,23 @@ const tActRoute* routeTo(const std::string& act)
     return nullptr;
 }
 
-// The presses from the title to the level select with the act in focus.
-std::vector<demostory::tPress> toLevels(const tActRoute* route)
+// The presses from the main menu to the level select with the act in focus.
+std::vector<demostory::tPress> mainMenuToLevels(const tActRoute* route)
 {
     std::vector<demostory::tPress> presses = {
-        {"aTitleState", 0, A},       {"aLoadState", 0, A},        {"aLoadState", 0, A},
         {"aMainMenuState", 0, DOWN}, {"aMainMenuState", 0, A},    {"aPromptStateText", 0, RIGHT},
         {"aPromptStateText", 0, A},  {"aDifficultyState", 0, UP}, {"aDifficultyState", 0, A}};
     for (int i = 0; route && i < route->ups; ++i)
         presses.push_back({LEVEL_SELECT, 0, UP});
+    return presses;
+}
+
+// The presses from the title to the level select with the act in focus.
+std::vector<demostory::tPress> toLevels(const tActRoute* route)
+{
+    std::vector<demostory::tPress> presses = {{"aTitleState", 0, A}, {"aLoadState", 0, A}, {"aLoadState", 0, A}};
+    const std::vector<demostory::tPress> rest = mainMenuToLevels(route);
+    presses.insert(presses.end(), rest.begin(), rest.end());
     return presses;
 }
 
@@ -101,6 +109,13 @@ std::string takeActOption(int& argc, char** argv)
     }
     argc = kept;
     return act;
+}
+
+std::vector<demostory::tPress> fromMainMenu(const std::string& act)
+{
+    std::vector<demostory::tPress> presses = mainMenuToLevels(routeTo(act));
+    presses.push_back({LEVEL_SELECT, 0, A});
+    return presses;
 }
 
 tGallerySession::tGallerySession(std::string act)

@@ -54,6 +54,10 @@ struct tActRoute
     std::vector<tWalkStep> walk;
 };
 
+// The presses from the main menu (Story highlighted one Down) to the
+// level select with the act in focus, and A there.
+std::vector<demostory::tPress> fromMainMenu(const std::string& act);
+
 // Takes --act=REF out of the arguments (argv keeps the rest, in order);
 // the act's ref, or "" when none was given.
 std::string takeActOption(int& argc, char** argv);

@@ -8,7 +8,8 @@
 // card's stripes turn, slide and narrow) and a billboard bone; a tag of
 // one clip makes them bow (a third clip, faded in from their pose along a
 // Bezier curve), then dance again. The hero's start, the cameras and the
-// act's end zone are the demo level's.
+// act's end zone are the demo level's; in the field's north-west corner a
+// dialog zone plays Bolt's lines (tools/level/levelrecords_dialog.cpp).
 //
 // The world itself (not the level's records) holds three animated things,
 // which load with it: a lantern (OBJECTS/LANTERN.XML), a prop whose

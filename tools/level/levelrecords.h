@@ -35,6 +35,9 @@ bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* pl
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
+// The dialog zone in the field's north-west corner (levelrecords_dialog.cpp).
+bool addDialogObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
 // Places one object: its name, archetype, position, record id and the
 // values it overrides; false (with the reason) when the record cannot be
 // made. Other levels place their objects with it too.

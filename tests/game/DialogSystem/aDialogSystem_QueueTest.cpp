@@ -20,7 +20,7 @@ using tLog = std::vector<std::string>;
 
 const char* const DIALOG = R"(<D>
   <Voice Priority="0.5" Delay="-1">
-    <A><L Line="1" Character="Max"/></A>
+    <A><L Line="1" Character="Max" Text="Over here"/></A>
     <B><L Line="2" Character="Kid" EGH="1"/></B>
   </Voice>
   <Loud Priority="0.8"><C><L Line="3"/></C></Loud>
@@ -256,6 +256,54 @@ TEST_F(DialogQueueTest, TextOnlyLinesShowSubtitlesAndTakeTheirTurnUnstreamed)
     dialog().tick(0.0f);
     EXPECT_EQ(dialog().getQueueCount(), 0);
     EXPECT_EQ(audio.take(), tLog({"t stopped"})) << "nothing is streamed";
+}
+
+// The subtitle option decides whether a voiced line is shown as it starts;
+// a text-only line shows either way (it has no voice), and a voiced line
+// without text shows nothing.
+TEST_F(DialogQueueTest, VoicedLinesFollowTheSubtitleOption)
+{
+    kGuiSystem& gui = *kGuiSystem::get();
+    const struct
+    {
+        bool option;
+        const char* group;
+        std::int32_t shown; // texts once the line is primed
+    } cases[] = {
+        {false, "VOICE_A", 0},
+        {true, "VOICE_A", 1},
+        {true, "VOICE_B", 0},
+        {false, "TEXT_T", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.group) + (c.option ? " on" : " off"));
+        dialog().clearDialog();
+        kXmlDocument document;
+        document.LoadMemory(std::strlen(DIALOG), DIALOG);
+        ASSERT_TRUE(dialog().readDialog(*document.RootElement()));
+        dialog().tick(0.1f);
+        dialog().setSubtitles(c.option);
+        dialog().primeDialog(c.group);
+        dialog().tick(0.1f);
+        audio.streamStates[audio.nextStream - 1] = aiAudioOutput::STREAM_PRIMED;
+        dialog().tick(0.1f);
+        ASSERT_EQ(gui.getTextCount(), c.shown);
+        if (c.shown && std::strcmp(c.group, "VOICE_A") == 0)
+        {
+            // Shown at once where a text-only line is: "Over here" (9
+            // characters) at trunc(320 - 3.75 x 9) = 286 px, 302 px down.
+            const kGuiText& text = *gui.getText(0);
+            EXPECT_STREQ(text.m_text.c_str(), "Over here");
+            EXPECT_FLOAT_EQ(text.m_x, 286.0f / 800.0f);
+            EXPECT_FLOAT_EQ(text.m_y, 302.0f / 600.0f);
+            // Told once: a stream left primed does not show it again.
+            dialog().tick(0.1f);
+            EXPECT_EQ(gui.getTextCount(), 1);
+        }
+    }
+    dialog().clearDialog();
+    EXPECT_EQ(gui.getTextCount(), 0) << "clearing takes the subtitles away";
 }
 
 TEST_F(DialogQueueTest, ASubtitleFadesInHoldsAndFadesOut)

@@ -90,7 +90,10 @@ const GalleryGolden PICTURES[] = {
      "under the right platform's front edge",
      60},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xc2f8874bf7aa6a07ull;
+// The gallery holds the dialog zone of its north-west corner (its record, and
+// the random numbers its debug colour drew), which no step of the session
+// reaches.
+constexpr std::uint64_t STATE_AT_EXIT = 0x90a0e5f7a8efd31cull;
 
 struct Rgb
 {

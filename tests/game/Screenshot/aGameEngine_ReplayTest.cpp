@@ -215,6 +215,12 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0x81d90edf5796bf67ull, "the state at exit, powered off from the main menu's Quit"},
+    {"dialog.qvil", 1880, 0x13f4af5adb2e2ea4ull,
+     "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
+     "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
+     "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
+     "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
+    {"dialog.qvil", END, 0xf95a96a037decfbdull, "the state at exit, in the animation gallery after the dialog"},
 };
 
 } // namespace
@@ -275,7 +281,7 @@ namespace
 // pictures.
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
-                                                 "credits.qvil"};
+                                                 "credits.qvil",   "dialog.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

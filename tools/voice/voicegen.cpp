@@ -200,7 +200,10 @@ int main(int argc, char** argv)
                 std::snprintf(name, sizeof name, "/%04i.OGG", number);
                 const std::string path = std::string(argv[3]) + name;
                 FILE* file = std::fopen(path.c_str(), "wb");
-                if (!file || std::fwrite(ogg.data(), 1, ogg.size(), file) != ogg.size() || std::fclose(file) != 0)
+                if (!file)
+                    return fail(path + ": cannot be written");
+                const bool written = std::fwrite(ogg.data(), 1, ogg.size(), file) == ogg.size();
+                if (std::fclose(file) != 0 || !written)
                     return fail(path + ": cannot be written");
                 ++made;
             }

@@ -79,8 +79,8 @@
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
-// level's cloth's geometry (clothtrace.h), the
-// program's end and what its release left (exittrace.h); at exit the
+// level's cloth's geometry (clothtrace.h), the act's music and, with
+// --audio-wav, the sound itself (audiotrace.h), the program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -121,6 +121,7 @@
 #include "platform/Host/plHost_Session.h"
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/exittrace.h"
@@ -838,7 +839,7 @@ int usage()
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle|credits OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
@@ -859,6 +860,7 @@ void report(const char* how)
 int main(int argc, char** argv)
 {
     const std::string act = demogallery::takeActOption(argc, argv);
+    const std::string wav = demoaudio::takeWavOption(argc, argv);
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
@@ -928,6 +930,7 @@ int main(int argc, char** argv)
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    demoaudio::tAudioTracer audio(wav);
     tGame::traceOut = plan ? stderr : stdout;
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
@@ -957,6 +960,7 @@ int main(int argc, char** argv)
             game->script = [&](tGame& g)
             {
                 tracer.see(g.getGameEngine(), g.frames);
+                audio.see(findPlayState(g.getGameEngine()), g.frames, tGame::traceOut);
                 frontEnd.see(g.getGameEngine(), g.frames);
                 frontTracer.see(g.getGameEngine(), g.frames);
                 g_saved = aSavedStateHashOf(g.getGameEngine());
@@ -999,6 +1003,12 @@ int main(int argc, char** argv)
     pl::hostRunGame([](void* r) { (*static_cast<std::function<void()>*>(r))(); },
                     [](void*) { kApplication::releaseLeftAtExit(); }, &run);
     pl::hostStop();
+    std::string wavError;
+    if (!audio.write(wavError))
+    {
+        std::fprintf(stderr, "demoplan: %s\n", wavError.c_str());
+        return 1;
+    }
 
     if (!plan)
         return 0;

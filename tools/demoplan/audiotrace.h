@@ -26,23 +26,14 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "platform/Audio/plAudio_Backend.h"
 #include "platform/Audio/plAudio_Device.h"
+#include "tools/demoplan/takeoption.h"
 
 namespace demoaudio
 {
 // Takes --audio-wav=FILE out of the arguments; "" when it is absent.
 inline std::string takeWavOption(int& argc, char** argv)
 {
-    std::string file;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i)
-    {
-        if (std::strncmp(argv[i], "--audio-wav=", 12) == 0)
-            file = argv[i] + 12;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return file;
+    return demooptions::takeOption(argc, argv, "--audio-wav=");
 }
 
 class tAudioTracer
@@ -70,11 +61,12 @@ public:
         }
         const aMusicManager& music = const_cast<aPlayState*>(play)->getMusicManager();
         const aMusicManager::tMusicStream* active = music.getActiveStream();
-        const char* kind = !active                             ? "none"
+        const char* kind = !active                              ? "none"
                            : active == &music.getIdleStream()   ? "idle"
                            : active == &music.getActionStream() ? "action"
                                                                 : "specific";
-        const std::string line = std::string(kind) + " " + (active ? active->path.asString('/').c_str() : "-") + " " +
+        const std::string line = std::string(kind) + " " +
+                                 (active ? active->path.asString('/').c_str() : "-") + " " +
                                  std::to_string(music.getActionState());
         if (line == m_seen)
             return;
@@ -96,8 +88,8 @@ public:
         const std::vector<std::int16_t>& samples = kept();
         const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
         const std::uint32_t rate = pl::AX_SAMPLE_RATE;
-        std::uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                   16, 0, 0, 0, 1, 0, 2, 0};
+        std::uint8_t header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                   'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2,   0};
         auto put = [&header](int at, std::uint32_t v, int size)
         {
             for (int i = 0; i < size; ++i)

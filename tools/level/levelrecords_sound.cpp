@@ -45,6 +45,7 @@ bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error
         error = "the archetype GENERATOR is named twice";
         return false;
     }
-    return addPlacedObjects(records, heap, SOUND_OBJECTS, sizeof(SOUND_OBJECTS) / sizeof(SOUND_OBJECTS[0]), error);
+    return addPlacedObjects(records, heap, SOUND_OBJECTS, sizeof(SOUND_OBJECTS) / sizeof(SOUND_OBJECTS[0]),
+                            error);
 }
 } // namespace levelrecords

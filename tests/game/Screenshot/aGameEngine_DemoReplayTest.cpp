@@ -64,7 +64,8 @@ std::vector<std::int16_t> readWav(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 36, 4) != "data")
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" ||
+        std::string(bytes.data() + 36, 4) != "data")
         return {};
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -101,8 +102,8 @@ const Session& session()
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
 constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, ENGAGED_FRAME = 844, CHECKPOINT_FRAME = 938,
-              DEATH_FRAME = 1423, RESTART_FRAME = 1734, COIN_FRAME = 2206,
-              GRUNT_DEAD_FRAME = 2220, REWARD_TAKEN_FRAME = 2271, GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
+              DEATH_FRAME = 1423, RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220,
+              REWARD_TAKEN_FRAME = 2271, GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -368,13 +369,17 @@ TEST(DemoSession, TheMusicTurnsToActionWhileTheGruntFightsAndBackAfterItsCooldow
         std::to_string(GRUNT_GONE_FRAME) + " action ACTION.OGG 2",
         std::to_string(GRUNT_GONE_FRAME + 180) + " idle LEVEL.OGG 0",
     };
-    ASSERT_GE(music.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(music.end() - 2, music.end()), after) << ::testing::PrintToString(music);
+    EXPECT_EQ(std::vector<std::string>(music.end() - 2, music.end()), after)
+        << ::testing::PrintToString(music);
 
+    // Heard up to the grunt's first blow (its cue's notes are lower).
+    const std::vector<Event> blows = s.play.all("bolt-health");
+    ASSERT_FALSE(blows.empty());
+    const int fought = blows.front().frame - 1;
     const double idleF4 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 349.23);
     const double idleD5 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 587.33);
-    const double actionF4 = toneBoth(s, ENGAGED_FRAME + 186, 1076, 349.23);
-    const double actionD5 = toneBoth(s, ENGAGED_FRAME + 186, 1076, 587.33);
+    const double actionF4 = toneBoth(s, ENGAGED_FRAME + 186, fought, 349.23);
+    const double actionD5 = toneBoth(s, ENGAGED_FRAME + 186, fought, 587.33);
     EXPECT_GT(idleF4, 3.0 * idleD5) << "idle: F4 " << idleF4 << ", D5 " << idleD5;
     EXPECT_GT(actionD5, 3.0 * actionF4) << "action: F4 " << actionF4 << ", D5 " << actionD5;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/PlayStates/aPlayStates_MusicManager.h"
@@ -50,7 +51,7 @@ public:
     tAudioTracer& operator=(const tAudioTracer&) = delete;
 
     // play: the play state of the act, null when none.
-    void see(const aPlayState* play, int frame, std::FILE* out)
+    void see(aPlayState* play, int frame, std::FILE* out)
     {
         if (!m_file.empty())
             std::fprintf(out, "%d audio %zu\n", frame, kept().size() / 2);
@@ -59,7 +60,7 @@ public:
             m_seen.clear();
             return;
         }
-        const aMusicManager& music = const_cast<aPlayState*>(play)->getMusicManager();
+        const aMusicManager& music = play->getMusicManager();
         const aMusicManager::tMusicStream* active = music.getActiveStream();
         const char* kind = !active                              ? "none"
                            : active == &music.getIdleStream()   ? "idle"

@@ -7,6 +7,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/External/kExternal_System.h"
+#include "engine/Math/kMath.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -277,8 +278,15 @@ void aPropComponent::onActivate()
 
 void aPropComponent::onDeactivate()
 {
+    // The idle sound stops at once: a fade of no time ends its track at the
+    // component's next tick, and a sleeping prop is not ticked, so that tick
+    // is given here (the least time there is); without it the loop would
+    // sound on until the prop woke.
     if (m_audio)
+    {
         m_audio->stopLoopingTrack(0.0f, 0);
+        m_audio->tick(kMath::K_EPSILON);
+    }
     if (!m_oneShotEnded)
     {
         m_oneShotEnded = true;

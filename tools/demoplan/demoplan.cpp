@@ -87,8 +87,9 @@
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
-// subtitles and subtitle option (dialogtrace.h), the
-// program's end and what its release left (exittrace.h); at exit the
+// subtitles and subtitle option (dialogtrace.h), the act's music and, with
+// --audio-wav, the sound itself (audiotrace.h), the program's end and what
+// its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -129,6 +130,7 @@
 #include "platform/Host/plHost_Session.h"
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/dialogtrace.h"
@@ -879,7 +881,7 @@ int usage()
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle|credits OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
@@ -900,6 +902,7 @@ void report(const char* how)
 int main(int argc, char** argv)
 {
     const std::string act = demogallery::takeActOption(argc, argv);
+    const std::string wav = demoaudio::takeWavOption(argc, argv);
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
@@ -970,6 +973,7 @@ int main(int argc, char** argv)
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    demoaudio::tAudioTracer audio(wav);
     tGame::traceOut = plan ? stderr : stdout;
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
@@ -1003,6 +1007,7 @@ int main(int argc, char** argv)
             game->script = [&](tGame& g)
             {
                 tracer.see(g.getGameEngine(), g.frames);
+                audio.see(findPlayState(g.getGameEngine()), g.frames, tGame::traceOut);
                 frontEnd.see(g.getGameEngine(), g.frames);
                 frontTracer.see(g.getGameEngine(), g.frames);
                 g_saved = aSavedStateHashOf(g.getGameEngine());
@@ -1060,6 +1065,12 @@ int main(int argc, char** argv)
     pl::hostRunGame([](void* r) { (*static_cast<std::function<void()>*>(r))(); },
                     [](void*) { kApplication::releaseLeftAtExit(); }, &run);
     pl::hostStop();
+    std::string wavError;
+    if (!audio.write(wavError))
+    {
+        std::fprintf(stderr, "demoplan: %s\n", wavError.c_str());
+        return 1;
+    }
 
     if (!plan)
         return 0;

@@ -16,6 +16,7 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Input/plInput_HostMap.h"
+#include "tools/demoplan/takeoption.h"
 
 namespace demogallery
 {
@@ -98,17 +99,7 @@ bool boltShown(aGameEngine& engine)
 
 std::string takeActOption(int& argc, char** argv)
 {
-    std::string act;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i)
-    {
-        if (std::strncmp(argv[i], "--act=", 6) == 0)
-            act = argv[i] + 6;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return act;
+    return demooptions::takeOption(argc, argv, "--act=");
 }
 
 std::vector<demostory::tPress> fromMainMenu(const std::string& act)

@@ -52,7 +52,7 @@ struct tLevelWorld
     bool (*addObjects)(kRecordManager& records, kABCHeap& heap, std::string& error);
 };
 const tLevelWorld DEMO_WORLD = {&levelworld::writeGeometry, &levelworld::buildWorld,
-                                &levelrecords::addDemoObjects};
+                                &levelrecords::addDemoLevelObjects};
 // The galleries, by the name --gallery takes.
 struct tGallery
 {

@@ -8,6 +8,7 @@
 // level from the grunt's DDF record with more health, and the coin carries
 // its own value, so the objects show every step of a value's look-up
 // (object, derived archetype, DDF record and the DDF files it inherits).
+// The level's sound objects come from levelrecords_sound.cpp.
 #include "tools/level/levelrecords.h"
 
 #include <initializer_list>
@@ -78,6 +79,11 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         }
     }
     return addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+}
+
+bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return addDemoObjects(records, heap, error) && addSoundObjects(records, heap, error);
 }
 
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* objects, std::size_t count,

@@ -38,6 +38,14 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 // The dialog zone in the field's north-west corner (levelrecords_dialog.cpp).
 bool addDialogObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
+// Adds the demo level's sound objects (levelrecords_sound.cpp) and their
+// archetype; false (with the reason) when a record cannot be made.
+bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
+// The demo level's objects: those of addDemoObjects (which a gallery shares)
+// and the sound objects.
+bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
 // Places one object: its name, archetype, position, record id and the
 // values it overrides; false (with the reason) when the record cannot be
 // made. Other levels place their objects with it too.

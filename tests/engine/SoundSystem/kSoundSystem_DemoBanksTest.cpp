@@ -26,7 +26,7 @@ struct tBankCues
 const tBankCues BANKS[] = {
     {"MENU", {"FOCUS", "SELECT", "BACK", "TOGGLE", "OPTION"}},
     {"BOLT", {"JUMP", "ATTACK", "HURT"}},
-    {"LEVEL", {"HIT", "PICKUP", "ENEMY_DEATH"}},
+    {"LEVEL", {"HIT", "PICKUP", "ENEMY_DEATH", "GENERATOR"}},
 };
 
 std::vector<std::uint8_t> built(const std::string& description)
@@ -115,7 +115,7 @@ TEST_F(DemoBanks, EveryCueIsKnownAndHeard)
             int peak = 0;
             for (std::int16_t s : pl::audioCapture())
                 peak = std::max(peak, std::abs(static_cast<int>(s)));
-            // The quietest wave is a tone of amplitude 5,000 of 32,767; a
+            // The quietest wave is a tone of amplitude 4,000 of 32,767; a
             // cue played with no owner is not placed in the world, so it is
             // heard well above rounding noise.
             EXPECT_GT(peak, 500);

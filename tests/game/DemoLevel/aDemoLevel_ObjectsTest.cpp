@@ -18,6 +18,8 @@
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/SoundSystem/kSoundSystem_Instance.h"
+#include "engine/SoundSystem/kSoundSystem_SoundManager.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "framework/DDFSystem/kDDFSystem.h"
@@ -31,6 +33,8 @@
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
 #include "game/AudioSystem/aAudioSystem.h"
+#include "game/AudioSystem/aAudioSystem_LoopingSound.h"
+#include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
@@ -98,7 +102,7 @@ protected:
         pl::discRemoveAllFiles();
     }
 
-    // The level as a play state loads it: the data paks of the DDF,
+    // The level as a play state loads it: the act's sounds, the data paks of the DDF,
     // state-engine, body and attack systems with it, the checkpoint system
     // told of each object.
     bool load()
@@ -112,8 +116,12 @@ protected:
         level->registerPakOwner(*aAttackSystem::get());
         level->registerGameLevelSystem(checkpoints);
         level->registerLevelEventListener(deathListener);
+        // With the act's own sounds (its "Sound" in LEVELS.XML), whose cues
+        // the objects play.
+        ktArray<kTokenPath> sounds;
+        sounds.add(kTokenPath("SOUNDS\\LEVEL"));
         level->startLoad(kTokenPath("LEVELS\\DEMO.TBW"), ktArray<kToken>(), kTokenPath("LEVELS\\DEMOSKY.TBW"),
-                         ktArray<kTokenPath>());
+                         sounds);
         float progress = 0.0f;
         for (int guard = 0; guard < 1000; ++guard)
         {
@@ -164,15 +172,16 @@ protected:
     }
     // Frames of the level at 60 Hz for the given time, watched from where
     // the grunt is (the level's floor is not this test's business: the
-    // grunt may be falling), so that it and its neighbours stay active.
-    void run(float seconds)
+    // grunt may be falling), so that it and its neighbours stay active; or
+    // from `at`, when given.
+    void run(float seconds, const kVectorF3* at = nullptr)
     {
         const int frames = static_cast<int>(std::lround(seconds * 60.0f));
         for (int frame = 0; frame < frames; ++frame)
         {
             ktArray<kVectorF3> focus;
             const kGameObject* grunt = object("Grunt");
-            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.5f));
+            focus.add(at ? *at : grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.5f));
             pump();
             level->tick(1.0f / 60.0f, focus);
         }
@@ -221,6 +230,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
         {"FieldCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, 0.0f, 1.5f)},
         {"LevelEnd", &aTriggerZone_LevelComplete::s_typeinfo, kVectorF3(-14.0f, 19.75f, 0.0f)},
+        {"Generator", &aProp::s_typeinfo, kVectorF3(14.0f, -14.0f, 0.0f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
     for (const auto& p : placed)
@@ -366,6 +376,52 @@ TEST_F(DemoLevelTest, TheCratesAreBreakablePropsWithModels)
         EXPECT_TRUE(crate->isBreakable());
         EXPECT_NE(crate->getModel(), nullptr);
     }
+}
+
+// The generator in the south-east corner (14, -14) is a crate made to
+// stand fast: no blow breaks it. It wakes only for a hero within 4 units of
+// it; then its idle sound, the level bank's looping "GENERATOR" cue, rises
+// from silence to full volume over the half second a looping track fades
+// in over and loops on; once the hero has gone it falls asleep again and its
+// whine stops at once (a sleeping prop's idle sound is cut, not faded).
+TEST_F(DemoLevelTest, TheGeneratorStandsFastAndWhinesWhileAHeroIsNearIt)
+{
+    auto* generator = tessan_cast<aProp>(object("Generator"));
+    ASSERT_NE(generator, nullptr);
+    EXPECT_FALSE(generator->isBreakable());
+    const aPropComponent& prop = generator->getPropComponent();
+    EXPECT_EQ(prop.getData()->getIdleSoundCue(), kToken("GENERATOR"));
+    const aAudioComponent* audio = prop.getAudio();
+    ASSERT_NE(audio, nullptr);
+    // Watched from the grunt, 33 units away: asleep and silent.
+    run(0.25f);
+    EXPECT_FALSE(generator->isActive());
+    EXPECT_EQ(audio->getChannel(0), nullptr) << "no idle sound was asked for";
+    const kVectorF3 near(14.0f, -10.5f, 0.5f), away(14.0f, -9.5f, 0.5f);
+    run(0.25f, &near);
+    ASSERT_TRUE(generator->isActive());
+    const aAudioComponent::tLoopingSoundChannel* channel = audio->getChannel(0);
+    ASSERT_NE(channel, nullptr) << "the idle sound's channel";
+    ASSERT_NE(channel->current, nullptr);
+    ASSERT_EQ(channel->tracks.getCount(), 1);
+    const aLoopingSound* whine = channel->current;
+    EXPECT_NE(whine->getHandle(), -1) << "the cue plays";
+    EXPECT_GT(whine->getVolume(), 0.0f);
+    EXPECT_LT(whine->getVolume(), 1.0f) << "still fading in a quarter of a second on";
+    // Its cue loops: seconds after its wave's tenth of a second it sounds.
+    run(3.0f, &near);
+    ASSERT_EQ(channel->current, whine);
+    EXPECT_EQ(whine->getVolume(), 1.0f);
+    ASSERT_NE(audio->getSoundInstance(), nullptr);
+    EXPECT_EQ(audio->getSoundInstance()->getSoundState(whine->getHandle()), kSoundManager::STATE_AUDIBLE);
+    // A step further than its reach: asleep again (and no longer ticked),
+    // and silent: its cue does not loop on.
+    const kSoundHandle handle = whine->getHandle();
+    run(0.25f, &away);
+    EXPECT_FALSE(generator->isActive());
+    EXPECT_EQ(channel->current, nullptr);
+    EXPECT_TRUE(audio->isSilent());
+    EXPECT_NE(audio->getSoundInstance()->getSoundState(handle), kSoundManager::STATE_AUDIBLE);
 }
 
 // Once their models and meshes have loaded, the objects are drawn: the

@@ -14,6 +14,11 @@
 // carries: aSavedStateHashOf). The trace's state hash at exit is the golden
 // one of the same log (aGameEngine_ReplayTest.cpp), so the events belong to
 // the run whose pictures were looked at.
+// The session's sound is kept too (what the speakers get, 32 kHz stereo):
+// nothing clips; the music turns from the act's idle track to its action
+// track as the grunt engages and back three seconds after it has gone;
+// Bolt's and the level's cues are heard in the frames where their events
+// happen, each at the level its wave and the effects volume make.
 //
 // Both logs were made by `demoplan play` and `demoplan load` (see
 // tools/demoplan); a change of the game that moves these frames is reviewed
@@ -21,11 +26,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,14 +53,41 @@ struct Session
     Trace play, load;
     bool slotFile = false;
     std::uintmax_t slotSize = 0;
+    // The play's sound, interleaved stereo, and where each frame's starts.
+    std::vector<std::int16_t> sound;
+    std::vector<std::size_t> frameStart;
 };
+
+// The samples of a 16-bit stereo WAV file as demoplan writes it (a 44-byte
+// header, then the data); empty when it is not one.
+std::vector<std::int16_t> readWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" ||
+        std::string(bytes.data() + 36, 4) != "data")
+        return {};
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[44 + 2 * i]) |
+                                               (static_cast<std::uint8_t>(bytes[45 + 2 * i]) << 8));
+    return samples;
+}
 
 const Session& session()
 {
     static Session s;
     static const bool ran = [](Session& made)
     {
-        made.play = trace("demo.qvil", made.folder, "play", goldenPictureArgs("demo.qvil", made.folder));
+        std::vector<std::string> args = goldenPictureArgs("demo.qvil", made.folder);
+        args.push_back("--audio-wav=" + (made.folder / "play.wav"));
+        made.play = trace("demo.qvil", made.folder, "play", args);
+        made.sound = readWav(made.folder / "play.wav");
+        for (const Event& e : made.play.all("audio"))
+        {
+            made.frameStart.resize(static_cast<std::size_t>(e.frame) + 1, 0);
+            made.frameStart[static_cast<std::size_t>(e.frame)] = std::stoull(e.values.at(0));
+        }
         const std::filesystem::path slot = std::filesystem::path(made.folder / "nand") / "0";
         made.slotFile = std::filesystem::exists(slot);
         if (made.slotFile)
@@ -65,10 +100,10 @@ const Session& session()
 }
 
 // The frames where the steps happened when the log was made.
-// (JUMP_FRAME: the landing.)
-constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
-              RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, REWARD_TAKEN_FRAME = 2271,
-              GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
+// (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
+constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, ENGAGED_FRAME = 844, CHECKPOINT_FRAME = 938,
+              DEATH_FRAME = 1423, RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220,
+              REWARD_TAKEN_FRAME = 2271, GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -247,6 +282,162 @@ TEST(DemoSession, TheSaveLoadsBackToTheSameSavedState)
     ASSERT_FALSE(loadTops.empty());
     EXPECT_EQ(loadTops.back(), "aMainMenuState");
     EXPECT_EQ(s.load.saved, s.play.saved);
+}
+
+// ------------------------------------------------------------ the sound
+
+// The output runs at 32 kHz and the game at 60 frames a second.
+constexpr double RATE = 32000.0, FRAME_SAMPLES = RATE / 60.0;
+// The effects volume of a new game's settings (7 of 10): every object's
+// cue plays at its wave's amplitude times this, shared between the two
+// speakers. (The banks' 3-D settings, near distance 1 / 0.2 = 5 and roll-off
+// 0.1, attenuate by 1 / max(1, 0.1 d / 5): nothing within 50 units, and
+// the whole field is.)
+constexpr double EFFECTS = 0.7;
+
+// The amplitude of a tone of `hertz` in the frames [first, last) of one
+// speaker (0 left, 1 right), by the Goertzel filter: a steady tone of
+// amplitude A over the whole window reads A; one that sounds for a part of
+// it, A times that part.
+double toneIn(const Session& s, int first, int last, double hertz, int speaker)
+{
+    if (last <= first || static_cast<std::size_t>(last) >= s.frameStart.size())
+        return NAN;
+    const std::size_t from = s.frameStart[static_cast<std::size_t>(first)];
+    const std::size_t to = s.frameStart[static_cast<std::size_t>(last)];
+    if (to <= from || 2 * to > s.sound.size())
+        return NAN;
+    const double c = 2.0 * std::cos(2.0 * M_PI * hertz / RATE);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        const double s0 = s.sound[2 * i + static_cast<std::size_t>(speaker)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2);
+    return 2.0 * std::sqrt(power) / static_cast<double>(to - from);
+}
+
+// Both speakers' together: an object's whole level, wherever it stands.
+double toneBoth(const Session& s, int first, int last, double hertz)
+{
+    return toneIn(s, first, last, hertz, 0) + toneIn(s, first, last, hertz, 1);
+}
+
+// The session is heard from its first frame to its last, and no sample
+// reaches the ends of the 16-bit range (no mix of music and cues clips).
+TEST(DemoSession, ItsSoundIsKeptWholeAndNeverClips)
+{
+    const Session& s = session();
+    ASSERT_FALSE(s.sound.empty()) << "no sound was kept";
+    ASSERT_GT(s.frameStart.size(), static_cast<std::size_t>(SAVED_FRAME));
+    const std::size_t frames = s.frameStart.size() - 1;
+    EXPECT_NEAR(static_cast<double>(s.frameStart.back()) / static_cast<double>(frames), FRAME_SAMPLES,
+                FRAME_SAMPLES * 0.01)
+        << "32 kHz at 60 frames a second";
+    std::size_t clipped = 0;
+    for (std::int16_t v : s.sound)
+        clipped += v == 32767 || v == -32768;
+    EXPECT_EQ(clipped, 0u);
+}
+
+// The act's music (LEVELS.XML: idle LEVEL.OGG, action ACTION.OGG): idle as
+// the level starts, action from the frame the grunt engages Bolt, cooling
+// down once it lets him go (his death; the grunt's leaving), and idle again
+// three seconds (180 frames) after the grunt has gone. Heard: the idle
+// track's F4 (349 Hz, in three of its four chords and in no chord of the
+// action track) leads before the grunt engages, the action track's D5 (587
+// Hz, none of the idle track's) once the three seconds of cross-fade are
+// over.
+TEST(DemoSession, TheMusicTurnsToActionWhileTheGruntFightsAndBackAfterItsCooldown)
+{
+    const Session& s = session();
+    std::vector<std::string> music;
+    for (const Event& e : s.play.all("music"))
+        music.push_back(std::to_string(e.frame) + " " + e.values.at(0) + " " + e.values.at(1) + " " +
+                        e.values.at(2));
+    ASSERT_GE(music.size(), 2u);
+    EXPECT_EQ(music[1].substr(music[1].find(' ') + 1), "idle LEVEL.OGG 0");
+    const std::vector<std::string> fight = {
+        std::to_string(ENGAGED_FRAME) + " action ACTION.OGG 1",
+        std::to_string(DEATH_FRAME + 1) + " action ACTION.OGG 2",
+    };
+    EXPECT_NE(std::search(music.begin(), music.end(), fight.begin(), fight.end()), music.end())
+        << ::testing::PrintToString(music);
+    const std::vector<std::string> after = {
+        std::to_string(GRUNT_GONE_FRAME) + " action ACTION.OGG 2",
+        std::to_string(GRUNT_GONE_FRAME + 180) + " idle LEVEL.OGG 0",
+    };
+    EXPECT_EQ(std::vector<std::string>(music.end() - 2, music.end()), after)
+        << ::testing::PrintToString(music);
+
+    // Heard up to the grunt's first blow (its cue's notes are lower).
+    const std::vector<Event> blows = s.play.all("bolt-health");
+    ASSERT_FALSE(blows.empty());
+    const int fought = blows.front().frame - 1;
+    const double idleF4 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 349.23);
+    const double idleD5 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 587.33);
+    const double actionF4 = toneBoth(s, ENGAGED_FRAME + 186, fought, 349.23);
+    const double actionD5 = toneBoth(s, ENGAGED_FRAME + 186, fought, 587.33);
+    EXPECT_GT(idleF4, 3.0 * idleD5) << "idle: F4 " << idleF4 << ", D5 " << idleD5;
+    EXPECT_GT(actionD5, 3.0 * actionF4) << "action: F4 " << actionF4 << ", D5 " << actionD5;
+}
+
+// Bolt's and the level's cues in the frames of their events, at the level
+// their waves make: a note of amplitude A sounding N samples inside a
+// window of W reads A x EFFECTS x N / W (within 30%, for the note's place
+// in the window and the wave's coding); in the level before any of these
+// events none of them sounds.
+TEST(DemoSession, ItsCuesSoundInTheFramesOfTheirEvents)
+{
+    const Session& s = session();
+    struct Cue
+    {
+        const char* name;
+        double hertz, amplitude, samples; // one note of the cue's waves
+        int before, after;                // its window about the event's frame
+        const char* event;                // the events it sounds at
+    };
+    const Cue cues[] = {
+        // HURT (BOLT): 220 Hz, 9,000, 90 ms; then 185 Hz, 9,000, 100 ms.
+        {"HURT", 220.0, 9000.0, 2880.0, 2, 14, "bolt-health"},
+        {"HURT", 185.0, 9000.0, 3200.0, 2, 14, "bolt-health"},
+        // PICKUP (LEVEL): its first note, 1,047 Hz, 5,000, 50 ms.
+        {"PICKUP", 1047.0, 5000.0, 1600.0, 1, 11, "coins"},
+    };
+    for (const Cue& cue : cues)
+    {
+        SCOPED_TRACE(std::string(cue.name) + " " + std::to_string(static_cast<int>(cue.hertz)) + " Hz");
+        const std::vector<Event> events = s.play.all(cue.event);
+        ASSERT_FALSE(events.empty());
+        for (const Event& e : events)
+        {
+            SCOPED_TRACE("frame " + std::to_string(e.frame));
+            const int first = e.frame - cue.before, last = e.frame + cue.after;
+            const double window = static_cast<double>(s.frameStart.at(static_cast<std::size_t>(last)) -
+                                                      s.frameStart.at(static_cast<std::size_t>(first)));
+            const double expected = cue.amplitude * EFFECTS * cue.samples / window;
+            EXPECT_NEAR(toneBoth(s, first, last, cue.hertz), expected, expected * 0.3);
+        }
+        EXPECT_LT(toneBoth(s, LEVEL_FRAME + 30, JUMP_FRAME, cue.hertz), cue.amplitude * EFFECTS * 0.01);
+    }
+    // Bolt's three blows on the grunt (its health falling after the
+    // restart): each lands with his swing's ATTACK (first note 1,320 Hz,
+    // 5,000, 40 ms) and the level's HIT (163 Hz, 12,000, 100 ms).
+    std::vector<int> blows;
+    for (const Event& e : s.play.all("grunt-health"))
+        if (e.frame > RESTART_FRAME)
+            blows.push_back(e.frame);
+    ASSERT_EQ(blows.size(), 3u);
+    for (int blow : blows)
+    {
+        SCOPED_TRACE("the blow at frame " + std::to_string(blow));
+        const double attack = 5000.0 * EFFECTS * 1280.0 / (6 * FRAME_SAMPLES);
+        EXPECT_NEAR(toneBoth(s, blow, blow + 6, 1320.0), attack, attack * 0.3);
+        const double hit = 12000.0 * EFFECTS * 3200.0 / (22 * FRAME_SAMPLES);
+        EXPECT_NEAR(toneBoth(s, blow - 1, blow + 21, 163.0), hit, hit * 0.3);
+    }
 }
 
 } // namespace

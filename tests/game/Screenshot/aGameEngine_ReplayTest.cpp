@@ -128,16 +128,19 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
      "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
-    {"extras.qvil", 1430, 0xbbe52c2775e47313ull,
-     "the trophy room: TROPHIES above Owl, Anvil and Comet (grey-blue, right-aligned), each locked in "
-     "light grey, B: back at the bottom"},
-    {"extras.qvil", 1575, 0x66c876207210ff43ull,
+    {"extras.qvil", 1430, 0x4042d0e012742355ull,
+     "the trophy room: TROPHIES, swung a little anticlockwise (its right end higher), above a gold rule "
+     "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey; 0 of 3 "
+     "unlocked in light grey under them, B: back at the bottom"},
+    {"extras.qvil", 1575, 0x7418f50c94465a9bull,
      "the options screen just after the music went up: OPTIONS above Music 6 (gold), Effects 7, Voice 10, "
      "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
-     "line"},
-    {"extras.qvil", 1870, 0x3cf7a1015a6ae4ffull,
+     "line; right of the levels their blue bars, Effects' at 7 tenths and Voice's whole, Music's still "
+     "growing from 5 tenths towards 6"},
+    {"extras.qvil", 1870, 0x5e0a2f2b5c1994efull,
      "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
-     "screen Off, Subtitles On, Invert X On, Invert Y On (gold)"},
+     "screen Off, Subtitles On, Invert X On, Invert Y On (gold); the level bars at 6, 8 and 9 tenths of "
+     "the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},

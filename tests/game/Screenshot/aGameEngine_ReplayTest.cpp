@@ -118,8 +118,9 @@ const GoldenRow GOLDEN[] = {
      "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
     {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xe90afb7cef50ec24ull,
-     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options, Back and Credits (grey-blue)"},
+    {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
+     "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
+     "and Credits (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
@@ -199,9 +200,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
      "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
      "Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"credits.qvil", 2023, 0xef41e52ab8b41a94ull,
+    {"credits.qvil", 2023, 0x3ed04d835d0c37bdull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
-     "(grey-blue)"},
+     "(grey-blue), the gold marker > gliding down to it, a little above its line"},
     {"credits.qvil", 2225, 0x108c3514a61599aeull,
      "the difficulty screen with Hard highlighted in gold under DIFFICULTY, Easy and Normal grey-blue"},
     {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,

@@ -203,8 +203,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2023, 0x3ed04d835d0c37bdull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
      "(grey-blue), the gold marker > gliding down to it, a little above its line"},
-    {"credits.qvil", 2225, 0x108c3514a61599aeull,
-     "the difficulty screen with Hard highlighted in gold under DIFFICULTY, Easy and Normal grey-blue"},
+    {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
+     "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
+     "DIFFICULTY, Easy and Normal grey-blue"},
     {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
@@ -212,9 +213,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
-    {"credits.qvil", 2560, 0x04ac47429e16bd63ull,
-     "the difficulty screen the second time, Up from Hard: Normal in gold between Easy and Hard "
-     "(grey-blue) under DIFFICULTY"},
+    {"credits.qvil", 2560, 0x93e031483abb6319ull,
+     "the difficulty screen the second time, Up from Hard: Normal in gold, in gold brackets wider than "
+     "Hard's, between Easy and Hard (grey-blue) under DIFFICULTY"},
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},

@@ -124,8 +124,10 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"extras.qvil", 1270, 0xde0c79264f64b0bfull,
-     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code"},
+    {"extras.qvil", 1270, 0x3058bf3410408898ull,
+     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code; "
+     "INFINITE_HEALTH, come on some ten frames before, settling from its swell, hardly larger than its "
+     "line"},
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
      "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},

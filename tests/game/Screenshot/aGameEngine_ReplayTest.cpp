@@ -140,10 +140,10 @@ const GoldenRow GOLDEN[] = {
      "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
      "line; right of the levels their blue bars, Effects' at 7 tenths and Voice's whole, Music's still "
      "growing from 5 tenths towards 6"},
-    {"extras.qvil", 1870, 0x5e0a2f2b5c1994efull,
+    {"extras.qvil", 1870, 0x1f21dd01dcc77caeull,
      "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
-     "screen Off, Subtitles On, Invert X On, Invert Y On (gold); the level bars at 6, 8 and 9 tenths of "
-     "the whole"},
+     "screen Off, Subtitles On, Invert X On, Invert Y On (gold), its On all but upright again after "
+     "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},

@@ -1,5 +1,7 @@
 #include "ui/render/VZRender_SceneGraphRenderAdaptor.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "scenegraph/main/NiMain_Light.h"
@@ -340,6 +342,18 @@ void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentati
 
 void CSceneGraphRenderAdaptor::HandleOnCreate(CElement& element)
 {
+    // A copy of an element (a script's clone) arrives with its source's
+    // attributes, the links to the source's scene-graph objects among them,
+    // but holds no reference on them: storing its own object over such a
+    // link would release one that the source holds, and the source's text
+    // would be freed while the scene still draws it. The copy forgets them.
+    for (std::uint32_t key : {ATTRIB_NIFNODE_ID, ATTRIB_NIFCAMERA_ID})
+    {
+        if (element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        {
+            element.Remove(key, GRAPH_NONE);
+        }
+    }
     if (!IsType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
     {
         return;
@@ -381,6 +395,10 @@ void CSceneGraphRenderAdaptor::AttachToParentNifNode(CElement& child, CElement& 
     if (node != nullptr && object != nullptr)
     {
         node->AttachChild(object, false);
+        // The tick updates the tree's properties but not its lights, which
+        // the trees built as they load take in once: a text attached later
+        // must take in its new parents' lights now, or it is drawn unlit.
+        object->UpdateEffects();
     }
 }
 

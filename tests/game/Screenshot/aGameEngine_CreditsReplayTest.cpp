@@ -286,4 +286,11 @@ TEST(CreditsSession, QuitOnTheMainMenuPowersOff)
     EXPECT_GT(exits[0].frame, t.all("top").back().frame);
 }
 
+// The difficulty screen, the extras screen and the cheat screen run their
+// scripts through, as the front end's sessions do theirs.
+TEST(CreditsSession, TheMenusScriptsRunWithoutAnError)
+{
+    EXPECT_EQ(run().credits.scriptErrors(), std::vector<std::string>{});
+}
+
 } // namespace creditsReplay

@@ -208,6 +208,15 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
     EXPECT_EQ(topAfter(t, "aPromptStateText", 0) - cheats[4].frame, span(13, 14)) << "the reminder at B";
 }
 
+// A menu script that fails stops where it failed and leaves its screen half
+// drawn, which only a picture of that moment would show; the game's log
+// names every such failure. The menus of both sessions run theirs through.
+TEST(FrontEndSession, TheMenusScriptsRunWithoutAnError)
+{
+    EXPECT_EQ(run().extras.scriptErrors(), std::vector<std::string>{});
+    EXPECT_EQ(run().battle.scriptErrors(), std::vector<std::string>{});
+}
+
 // The trophy room marks every statue the campaign has unlocked: in a new
 // game none of the three.
 TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)

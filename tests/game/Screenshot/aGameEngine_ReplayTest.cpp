@@ -118,26 +118,32 @@ const GoldenRow GOLDEN[] = {
      "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
     {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xe90afb7cef50ec24ull,
-     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options, Back and Credits (grey-blue)"},
+    {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
+     "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
+     "and Credits (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"extras.qvil", 1270, 0xde0c79264f64b0bfull,
-     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code"},
+    {"extras.qvil", 1270, 0x3058bf3410408898ull,
+     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code; "
+     "INFINITE_HEALTH, come on some ten frames before, settling from its swell, hardly larger than its "
+     "line"},
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
      "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
-    {"extras.qvil", 1430, 0xbbe52c2775e47313ull,
-     "the trophy room: TROPHIES above Owl, Anvil and Comet (grey-blue, right-aligned), each locked in "
-     "light grey, B: back at the bottom"},
-    {"extras.qvil", 1575, 0x66c876207210ff43ull,
+    {"extras.qvil", 1430, 0x4042d0e012742355ull,
+     "the trophy room: TROPHIES, swung a little anticlockwise (its right end higher), above a gold rule "
+     "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey; 0 of 3 "
+     "unlocked in light grey under them, B: back at the bottom"},
+    {"extras.qvil", 1575, 0x7418f50c94465a9bull,
      "the options screen just after the music went up: OPTIONS above Music 6 (gold), Effects 7, Voice 10, "
      "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
-     "line"},
-    {"extras.qvil", 1870, 0x3cf7a1015a6ae4ffull,
+     "line; right of the levels their blue bars, Effects' at 7 tenths and Voice's whole, Music's still "
+     "growing from 5 tenths towards 6"},
+    {"extras.qvil", 1870, 0x1f21dd01dcc77caeull,
      "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
-     "screen Off, Subtitles On, Invert X On, Invert Y On (gold)"},
+     "screen Off, Subtitles On, Invert X On, Invert Y On (gold), its On all but upright again after "
+     "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},
@@ -196,11 +202,12 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
      "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
      "Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"credits.qvil", 2023, 0xef41e52ab8b41a94ull,
+    {"credits.qvil", 2023, 0x3ed04d835d0c37bdull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
-     "(grey-blue)"},
-    {"credits.qvil", 2225, 0x108c3514a61599aeull,
-     "the difficulty screen with Hard highlighted in gold under DIFFICULTY, Easy and Normal grey-blue"},
+     "(grey-blue), the gold marker > gliding down to it, a little above its line"},
+    {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
+     "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
+     "DIFFICULTY, Easy and Normal grey-blue"},
     {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
@@ -208,9 +215,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
-    {"credits.qvil", 2560, 0x04ac47429e16bd63ull,
-     "the difficulty screen the second time, Up from Hard: Normal in gold between Easy and Hard "
-     "(grey-blue) under DIFFICULTY"},
+    {"credits.qvil", 2560, 0x93e031483abb6319ull,
+     "the difficulty screen the second time, Up from Hard: Normal in gold, in gold brackets wider than "
+     "Hard's, between Easy and Hard (grey-blue) under DIFFICULTY"},
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},

@@ -62,17 +62,17 @@ const StoryPicture ASK_PICTURES[] = {
     {1600, 0x98db053ef7795a73ull,
      "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
      "Quit (white) and Do not quit in dark blue, over the paused act"},
-    {1940, 0xcb3600796d04f1f3ull,
-     "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold), Normal and Hard "
-     "(grey-blue)"},
+    {1940, 0x3a86b028f9131b4aull,
+     "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets), Normal and "
+     "Hard (grey-blue)"},
     {1985, 0xe77bdc75e372f78aull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
      "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
 };
 
 const StoryPicture STORY_PICTURES[] = {
-    {730, 0x04ac47429e16bd63ull,
-     "the difficulty screen with Normal highlighted (gold), Easy and Hard grey-blue"},
+    {730, 0x93e031483abb6319ull,
+     "the difficulty screen with Normal highlighted (gold, in gold brackets), Easy and Hard grey-blue"},
     {795, 0x9f34a810dad7edafull,
      "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the three "
      "galleries (grey-blue), Best: none yet at the bottom"},

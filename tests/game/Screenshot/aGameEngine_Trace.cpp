@@ -50,6 +50,16 @@ std::vector<std::string> Trace::firstValues(const std::string& what) const
     return values;
 }
 
+std::vector<std::string> Trace::scriptErrors() const
+{
+    std::vector<std::string> lines;
+    std::istringstream text(errors);
+    for (std::string line; std::getline(text, line);)
+        if (line.find(": script ") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs, const std::string& discPath,
             const std::vector<std::string>& env)

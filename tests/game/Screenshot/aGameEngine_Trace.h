@@ -37,6 +37,9 @@ struct Trace
     std::vector<std::string> stateNames() const;
     // The first value of each event named `what` ("" for none), in order.
     std::vector<std::string> firstValues(const std::string& what) const;
+    // The lines of the game's log that report a presentation's script
+    // failing ("PRESENTATION: script NAME: ERROR"), in order.
+    std::vector<std::string> scriptErrors() const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

@@ -1,6 +1,7 @@
 // Fonts and texts through the adaptor: font references and their textures,
 // texts built with their presentation's tree, texts made at run time that
-// wait for a parent until the next apply, a script switching a text off
+// wait for a parent until the next apply, a copy of a text made at run time
+// (a script's clone), a script switching a text off
 // and on again through its "active" flag, and a text given its string after
 // load in a layer that held no glyphs until then.
 #include "VZRenderFixture.h"
@@ -116,6 +117,50 @@ TEST_F(VZRenderText, RunTimeTextsWaitForTheNextApply)
     p->Attach(orphan, group->GetID());
     kernel->Apply(nullptr);
     EXPECT_EQ(Object<NiNode>(group)->GetChildCount(), 1u);
+
+    kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+}
+
+// A script's clone copies its source's attributes, the link to the source's
+// shape among them, but holds no reference on it. The copy must get a shape
+// of its own without taking the source's reference away (the source's text
+// was freed while its layer still drew it), and, attached at run time
+// under a lit layer, must take in the layer's light as the texts built
+// with the tree do, or it is drawn black.
+TEST_F(VZRenderText, ACopyOfATextMadeAtRunTimeHasItsOwnLitShape)
+{
+    const int font = Reference();
+    CPresentation* p = Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* layer = Add("layer", scene);
+    Add("light", layer);
+    CElement* text = AddText(layer, "AB");
+    Stream();
+    auto* shape = Object<NiGeometry>(text);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->GetCurrentEffectState(), nullptr) << "built with the tree: lit";
+    const std::uint32_t references = shape->GetRefCount();
+
+    void* copyID = p->CreateElement(text->GetTypeInfo()->typeHash, &text->GetAttributeMap());
+    ASSERT_NE(copyID, nullptr);
+    CElement* copy = kernel->GetElement(copyID);
+    p->Attach(copyID, layer->GetID());
+    kernel->Apply(nullptr);
+
+    auto* copied = Object<NiGeometry>(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, shape) << "the copy draws with a shape of its own";
+    EXPECT_EQ(shape->GetRefCount(), references) << "the source keeps every reference it had";
+    EXPECT_EQ(Object<NiGeometry>(text), shape);
+    EXPECT_EQ(copied->GetParent(), Object<NiNode>(layer));
+    EXPECT_EQ(Vertices(copy), 8u) << "the copy's glyphs, two of them";
+    EXPECT_NE(copied->GetCurrentEffectState(), nullptr) << "lit by its layer's light";
+
+    // The copy going takes only its own shape out of the tree.
+    kernel->GetElementHub()->DestroyElement(copyID);
+    EXPECT_EQ(shape->GetParent(), Object<NiNode>(layer));
+    EXPECT_EQ(shape->GetRefCount(), references);
 
     kernel->DeletePresentation(p);
     adaptor->UnreferenceFont(font);

@@ -223,14 +223,22 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
             const GxColor* row = color + static_cast<std::size_t>(y) * width;
             std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * (width / 4) * 64 + (y % 4) * 8;
             for (std::uint32_t x = 0; x < width; x += 4, t += 64)
-                for (std::uint32_t i = 0; i < 4; ++i)
-                {
-                    const GxColor& c = row[x + i];
-                    t[2 * i] = c.a;
-                    t[2 * i + 1] = c.r;
-                    t[32 + 2 * i] = c.g;
-                    t[33 + 2 * i] = c.b;
-                }
+            {
+                // The four pixels' bytes (r g b a each) read at once and
+                // sorted into their alpha-red and green-blue pairs: a copy
+                // of the whole frame buffer is made every frame a glow or
+                // a reflection is drawn, and byte by byte it is most of
+                // the copy's time.
+                static_assert(sizeof(GxColor) == 4);
+                typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+                typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
+                Bytes16 pixels;
+                std::memcpy(&pixels, row + x, sizeof pixels);
+                const Bytes8 alphaRed = __builtin_shufflevector(pixels, pixels, 3, 0, 7, 4, 11, 8, 15, 12);
+                const Bytes8 greenBlue = __builtin_shufflevector(pixels, pixels, 1, 2, 5, 6, 9, 10, 13, 14);
+                std::memcpy(t, &alphaRed, sizeof alphaRed);
+                std::memcpy(t + 32, &greenBlue, sizeof greenBlue);
+            }
         }
         return size;
     }

@@ -224,10 +224,14 @@ public:
     std::vector<std::uint8_t> m_kBytes;
 
 private:
+    // The value's bytes added at once: the nesting tests write files of a
+    // few hundred thousand records, and the test code is not optimised.
     NifBytes& Put(std::uint32_t v, int n, bool big)
     {
+        std::uint8_t bytes[4];
         for (int i = 0; i < n; ++i)
-            m_kBytes.push_back(static_cast<std::uint8_t>(v >> (8 * (big ? n - 1 - i : i))));
+            bytes[i] = static_cast<std::uint8_t>(v >> (8 * (big ? n - 1 - i : i)));
+        m_kBytes.insert(m_kBytes.end(), bytes, bytes + n);
         return *this;
     }
     bool m_bBig;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,39 @@ TEST(Uifontpack, TheGuiFontDrawsTheConsolesNameAsItsTextsWriteIt)
     ASSERT_NE(font.getRectangle('i'), nullptr);
     ASSERT_NE(font.getRectangle('l'), nullptr);
     EXPECT_NE(font.getRectangle('i')->uLeft, font.getRectangle('l')->uLeft);
+}
+
+// The build draws the fonts once for every presentation's folder: each
+// folder named gets the same font list, description and glyph image; with
+// no font after the folders nothing is written and the usage fails.
+TEST(Uifontpack, EveryFolderNamedGetsTheSameFonts)
+{
+    kTestTempFolder folder("uifontpack");
+    ASSERT_TRUE(folder.made());
+    const std::string first = folder / "MENU", second = folder / "TITLE";
+    ASSERT_TRUE(std::filesystem::create_directory(first) && std::filesystem::create_directory(second));
+    const auto bytes = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    EXPECT_NE(std::system((kTestPath("UIFONTPACK") + " " + first + " " + second + " 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(first + "/FONTLIST.DAT"));
+
+    ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " " + first + " " + second + " Menu:1").c_str()), 0);
+    for (const char* file : {"/FONTLIST.DAT", "/Menu.fmi", "/Menu.nif"})
+    {
+        const std::string one = bytes(first + file);
+        EXPECT_FALSE(one.empty()) << file;
+        EXPECT_EQ(one, bytes(second + file)) << file;
+    }
+    // The list: the count, then the one font's name.
+    const std::string list = bytes(first + "/FONTLIST.DAT");
+    ASSERT_GE(list.size(), 8u);
+    EXPECT_EQ(list[0] + list[1] + list[2] + list[3], 1);
+    EXPECT_EQ(list.substr(4, 4), "Menu");
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // bgfpack: writes a UI presentation file (.BGF) from an XML description.
 //
-//   bgfpack DESCRIPTION.xml OUTPUT.bgf
+//   bgfpack DESCRIPTION.xml OUTPUT.bgf [DESCRIPTION.xml OUTPUT.bgf ...]
+//
+// Each pair is one presentation; several in one run spare the build a
+// start of the tool for each (in the sanitizer build that costs more than
+// the packing). The first that fails stops the run.
 //
 // The description:
 //
@@ -37,18 +41,18 @@
 
 #include "tools/bgf/bgfbuild.h"
 
-int main(int argc, char** argv)
+namespace
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: bgfpack DESCRIPTION.xml OUTPUT.bgf\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+
+// One description read, built and written; false (said on stderr) when it
+// cannot be.
+bool pack(const char* description, const char* output)
+{
+    std::ifstream in(description, std::ios::binary);
     if (!in)
     {
-        std::fprintf(stderr, "bgfpack: %s: cannot be read\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "bgfpack: %s: cannot be read\n", description);
+        return false;
     }
     std::stringstream text;
     text << in.rdbuf();
@@ -56,16 +60,31 @@ int main(int argc, char** argv)
     std::string error;
     if (!bgfbuild::fromXml(text.str(), presentation, error))
     {
-        std::fprintf(stderr, "bgfpack: %s: %s\n", argv[1], error.c_str());
-        return 1;
+        std::fprintf(stderr, "bgfpack: %s: %s\n", description, error.c_str());
+        return false;
     }
     const std::vector<std::uint8_t> bytes = bgfbuild::write(presentation);
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(output, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
     {
-        std::fprintf(stderr, "bgfpack: %s: cannot be written\n", argv[2]);
-        return 1;
+        std::fprintf(stderr, "bgfpack: %s: cannot be written\n", output);
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc % 2 != 1)
+    {
+        std::fprintf(stderr, "usage: bgfpack DESCRIPTION.xml OUTPUT.bgf [DESCRIPTION.xml OUTPUT.bgf ...]\n");
+        return 2;
+    }
+    for (int i = 1; i < argc; i += 2)
+        if (!pack(argv[i], argv[i + 1]))
+            return 1;
     return 0;
 }

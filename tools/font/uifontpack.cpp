@@ -3,7 +3,8 @@
 // per font, its description "<name>.fmi" and its glyph image "<name>.nif"
 // (a model stream whose one object is the RGBA pixel data: white, with the
 // strokes in the alpha channel).
-// usage: uifontpack <folder> <name>:<scale> ...
+// usage: uifontpack <folder> [<folder> ...] <name>:<scale> ...
+// (every folder named is given the same fonts)
 //
 // With --gui it writes the engine's own bitmap GUI font instead: the glyph
 // image (the same kind of model stream) and its XML template, each glyph's
@@ -114,7 +115,8 @@ unsigned powerOfTwo(int value)
 }
 
 // A model stream whose one object is the pixel data.
-bool saveStream(const std::string& path, NiPixelData* pixels)
+// The stream is made once and its bytes written to every path.
+bool saveStream(const std::vector<std::string>& paths, NiPixelData* pixels)
 {
     NiStream stream;
     stream.InsertObject(pixels);
@@ -122,15 +124,17 @@ bool saveStream(const std::string& path, NiPixelData* pixels)
     int count = 0;
     if (!stream.Save(bytes, count))
     {
-        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
+        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", paths.front().c_str());
         return false;
     }
-    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
+    bool written = true;
+    for (const std::string& path : paths)
+        written = written && writeFile(path, bytes, static_cast<std::size_t>(count));
     _NiFree(bytes);
     return written;
 }
 
-bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
+bool writeImage(const std::vector<std::string>& paths, const strokefont::Sheet& sheet)
 {
     const unsigned width = powerOfTwo(sheet.width + GAP * strokefont::COLUMNS);
     const unsigned height = powerOfTwo(sheet.height + GAP * strokefont::ROWS);
@@ -147,7 +151,7 @@ bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
         }
-    return saveStream(path, pixels);
+    return saveStream(paths, pixels);
 }
 
 // The GUI font's template: a glyph per printable character, its cell in
@@ -184,7 +188,7 @@ int runGui(const std::string& image, const std::string& xmlPath, int scale)
     if (!strokefont::draw(sheet, scale, "uifontpack"))
         return 1;
     const std::string xml = guiTemplate(scale);
-    return writeImage(image, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;
+    return writeImage({image}, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;
 }
 
 // A line of text drawn from the sheet's cells, centred in an image of
@@ -219,7 +223,7 @@ bool writePicture(const std::string& path, const std::string& text, int scale)
                     glyphs.px[static_cast<std::size_t>((fromY + y) * glyphs.width + fromX + x)] * 17);
             }
     }
-    return saveStream(path, pixels);
+    return saveStream({path}, pixels);
 }
 
 // The in-game menu's panel: one colour, the same in every texel, so that
@@ -236,7 +240,20 @@ bool writePanel(const std::string& path)
         out[4 * i + 2] = 215;
         out[4 * i + 3] = 255;
     }
-    return saveStream(path, pixels);
+    return saveStream({path}, pixels);
+}
+
+// A font to write, "<name>:<scale>" (a colon then digits, ending the
+// argument), rather than a folder to write the fonts into.
+bool isFontArgument(const char* argument)
+{
+    const char* colon = std::strrchr(argument, ':');
+    if (!colon || colon == argument || colon[1] == '\0')
+        return false;
+    for (const char* d = colon + 1; *d; ++d)
+        if (*d < '0' || *d > '9')
+            return false;
+    return true;
 }
 
 int run(int argc, char** argv)
@@ -277,10 +294,20 @@ int run(int argc, char** argv)
         }
         return runGui(argv[2], argv[3], std::atoi(argv[4]));
     }
-    const std::string folder = argv[1];
+    // The folders come first: each is given the same fonts, drawn once
+    // (every presentation of the demo uses the same two).
+    std::vector<std::string> folders = {argv[1]};
+    int first = 2;
+    for (; first < argc && !isFontArgument(argv[first]); ++first)
+        folders.push_back(argv[first]);
+    if (first == argc)
+    {
+        std::fprintf(stderr, "uifontpack: no <name>:<scale> after the folders\n");
+        return 2;
+    }
     std::vector<std::uint8_t> list;
-    put32(list, static_cast<std::uint32_t>(argc - 2));
-    for (int i = 2; i < argc; ++i)
+    put32(list, static_cast<std::uint32_t>(argc - first));
+    for (int i = first; i < argc; ++i)
     {
         const char* colon = std::strchr(argv[i], ':');
         const int scale = colon ? std::atoi(colon + 1) : 0;
@@ -295,11 +322,20 @@ int run(int argc, char** argv)
         if (!strokefont::draw(sheet, scale, "uifontpack"))
             return 1;
         const std::vector<std::uint8_t> fmi = description(name, scale);
-        if (!writeFile(folder + "/" + name + ".fmi", fmi.data(), fmi.size()) ||
-            !writeImage(folder + "/" + name + ".nif", sheet))
+        std::vector<std::string> images;
+        for (const std::string& folder : folders)
+        {
+            if (!writeFile(folder + "/" + name + ".fmi", fmi.data(), fmi.size()))
+                return 1;
+            images.push_back(folder + "/" + name + ".nif");
+        }
+        if (!writeImage(images, sheet))
             return 1;
     }
-    return writeFile(folder + "/FONTLIST.DAT", list.data(), list.size()) ? 0 : 1;
+    for (const std::string& folder : folders)
+        if (!writeFile(folder + "/FONTLIST.DAT", list.data(), list.size()))
+            return 1;
+    return 0;
 }
 
 } // namespace
@@ -308,7 +344,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n"
+        std::fprintf(stderr, "usage: uifontpack <folder> [<folder> ...] <name>:<scale> ...\n"
                              "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n"
                              "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n"
                              "       uifontpack --panel <OUT.NIF>\n");

@@ -33,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -484,6 +486,47 @@ struct DemoSaveTest : DemoRestartTest
         endGame();
     }
 
+    // The act played and saved once for the program: a case that needs
+    // the saved campaign starts from a copy of the flash memory the first
+    // play left. The play is most of each case's time, and every case would
+    // play the same frames with the same input to the same file.
+    void playAndSaveOnce(std::uint64_t& fresh, std::uint64_t& saved, keSaveSessionState& outcome)
+    {
+        struct tPlayed
+        {
+            bool done = false;
+            std::uint64_t fresh = 0, saved = 0;
+            keSaveSessionState outcome = SessionFinished;
+            kTestTempFolder nand{"quorvel_demo_played"};
+        };
+        static tPlayed played;
+        const auto copyAll = [](const std::string& from, const std::string& to)
+        {
+            std::error_code ec;
+            std::filesystem::copy(from, to,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  ec);
+            EXPECT_FALSE(ec) << from << " -> " << to << ": " << ec.message();
+        };
+        if (!played.done)
+        {
+            ASSERT_TRUE(played.nand.made());
+            playAndSave(played.fresh, played.saved, played.outcome);
+            // A play that stopped short is played again by the next case,
+            // which then reports its own failure.
+            if (::testing::Test::HasFatalFailure())
+                return;
+            copyAll(nand.path(), played.nand.path());
+            played.done = true;
+        }
+        else
+            copyAll(played.nand.path(), nand.path());
+        fresh = played.fresh;
+        saved = played.saved;
+        outcome = played.outcome;
+    }
+
     // A fresh game on the same flash memory, up to the main menu (its load
     // screen picks the first file), where the slot is loaded into its
     // campaign through the save system's session. Answers the saved-state hashes
@@ -517,7 +560,7 @@ TEST_F(DemoSaveTest, ASaveMadeAfterPlayingLoadsIntoAFreshGameWithTheSameSavedSta
     std::uint64_t fresh = 0, saved = 0, before = 0, after = 0;
     keSaveSessionState wrote = SessionFinished, read = SessionFinished;
     kString report;
-    playAndSave(fresh, saved, wrote);
+    playAndSaveOnce(fresh, saved, wrote);
     ASSERT_EQ(wrote, SaveSuccessful);
     EXPECT_NE(saved, fresh) << "the completed act is part of what is saved";
     ASSERT_TRUE(std::filesystem::exists(slotFile()));
@@ -539,7 +582,7 @@ TEST_F(DemoSaveTest, ADamagedSaveGivesAClearErrorAndIsNotLost)
 {
     std::uint64_t fresh = 0, saved = 0;
     keSaveSessionState wrote = SessionFinished;
-    playAndSave(fresh, saved, wrote);
+    playAndSaveOnce(fresh, saved, wrote);
     ASSERT_EQ(wrote, SaveSuccessful);
     const std::vector<char> good = fileBytes(slotFile());
     ASSERT_EQ(good.size(), 96u + aSaveGameData::SAVE_FILE_SIZE);

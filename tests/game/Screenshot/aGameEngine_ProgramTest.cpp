@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/support/kTestSupport_Paths.h"
@@ -17,7 +17,11 @@ TEST(GameProgram, HoldsTheLevelDebugMenuStateAndItsMenus)
 {
     std::ifstream in(kTestPath("QUORVEL_GAME_PROGRAM"), std::ios::binary);
     ASSERT_TRUE(in) << kTestPath("QUORVEL_GAME_PROGRAM");
-    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole, not character by character: the sanitizer build's
+    // program is tens of megabytes.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string program = bytes.str();
     // The type records' names, each the end of a string of the program.
     for (const char* name : {"aLevelDebugMenuState", "tDebugMenu::aBaseMenu"})
         EXPECT_NE(program.find(name + std::string(1, '\0')), std::string::npos) << name;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -805,14 +807,19 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                             draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                                     {300, 5, -0.7f, {20, 240, 90, 128}},
                                                     {60, 260, -0.4f, {90, 30, 250, 60}}});
-                            return pl::gxEfb().color;
+                            // The picture as words, copied and compared
+                            // whole, not pixel by pixel: it is drawn 360
+                            // times here.
+                            const std::vector<GxColor>& color = pl::gxEfb().color;
+                            std::vector<std::uint32_t> words(color.size());
+                            std::memcpy(words.data(), color.data(), words.size() * sizeof(std::uint32_t));
+                            return words;
                         };
-                        const std::vector<GxColor> direct = scene(false);
+                        const std::vector<std::uint32_t> direct = scene(false);
                         EXPECT_TRUE(direct == scene(true));
+                        const std::uint32_t cleared = std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70});
                         EXPECT_TRUE(std::any_of(direct.begin(), direct.end(),
-                                                [](const GxColor& c) {
-                                                    return c != GxColor{40, 50, 60, 70};
-                                                }));
+                                                [&](std::uint32_t c) { return c != cleared; }));
                     }
 }
 

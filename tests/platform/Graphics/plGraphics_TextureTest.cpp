@@ -331,6 +331,21 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
                     << std::hex << c.copy << std::dec << " at " << x << ", " << y;
     }
 
+    // A copy of whole 4 x 4 tiles (a frame buffer's) is written four pixels
+    // at a time: every pixel of an 8 x 8 RGBA8 copy, each of its own
+    // colour, decodes to itself, in its own tile and place.
+    std::vector<GxColor> whole(64);
+    for (std::uint32_t i = 0; i < 64; ++i)
+        whole[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(100 + i),
+                    static_cast<std::uint8_t>(200 - i), static_cast<std::uint8_t>(255 - 3 * i)};
+    std::vector<std::uint8_t> tiles(257, 0xEE);
+    ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGBA8, whole.data(), nullptr, 8, 8, tiles.data()), 256u);
+    EXPECT_EQ(tiles[256], 0xEE) << "wrote past its size";
+    const pl::GxTexObj wholeTexture = texture(tiles, 8, 8, pl::GX_TF_RGBA8);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            ASSERT_EQ(pl::gxDecodeTexel(wholeTexture, nullptr, 0, x, y), whole[y * 8 + x]) << x << ", " << y;
+
     // Alpha from 224 (3-bit 7) up keeps RGB5A3's 5-5-5 form; formats a copy
     // cannot write.
     const GxColor opaque{200, 100, 50, 224}, below{200, 100, 50, 223};

@@ -62,6 +62,10 @@ struct HandFile
             for (std::uint32_t g : groups)
                 out.U32(g);
         }
+        std::size_t records = 0;
+        for (const HandObject& o : objects)
+            records += o.record.Size();
+        out.m_kBytes.reserve(out.Size() + records + 4 + 4 * topLevel.size());
         for (const HandObject& o : objects)
             out.m_kBytes.insert(out.m_kBytes.end(), o.record.m_kBytes.begin(), o.record.m_kBytes.end());
         out.U32(static_cast<std::uint32_t>(topLevel.size()));

@@ -79,7 +79,7 @@
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
-// level's cloth's geometry (clothtrace.h), the
+// level's cloth's geometry (clothtrace.h), the HUD (hudtrace.h), the
 // program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
@@ -130,6 +130,7 @@
 #include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/hudtrace.h"
 
 namespace
 {
@@ -217,6 +218,7 @@ public:
         m_screens.see(m_out, engine, frame);
         m_prompts.see(m_out, engine, frame);
         m_front.see(engine, frame);
+        m_hud.see(findPlayState(engine), frame, m_out);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -326,6 +328,7 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     democloth::tClothTracer m_cloth{"Cloth"};
+    demohud::tHudTracer m_hud;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_ChildElement.h"
@@ -14,6 +13,8 @@
 #include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
 
 namespace hudworld
 {
@@ -181,19 +182,9 @@ bool writeGeometry(const std::string&, std::string&)
 
 bool buildWorld(kWorld& world, std::string& error)
 {
-    kAnimationSystem* animation = kAnimationSystem::get();
-    if (!animation)
-    {
-        error = "no animation system";
-        return false;
-    }
-    world.registerWorldableSystem(*animation);
-    auto* component = world.getWorldComponentAs<kAnimationComponent>(*animation);
+    kAnimationComponent* component = levelworld::animationComponentOf(world, error);
     if (!component)
-    {
-        error = "the HUD world has no animation component";
         return false;
-    }
     std::vector<std::string> names(std::begin(MODELS), std::end(MODELS));
     for (int d = 0; d < 10; ++d)
         names.push_back("DIGIT" + std::to_string(d));
@@ -220,22 +211,11 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     for (const tDerived& d : derived())
     {
-        auto* record = new (heap) kDerivedArchetypeRecord();
+        kDerivedArchetypeRecord* record = levelrecords::addDerived(records, heap, d.archetype, d.ddf, error);
         if (!record)
-        {
-            error = std::string("out of memory making the archetype ") + d.archetype;
             return false;
-        }
-        record->setArchetypeName(kToken(d.archetype));
-        record->setDDFName(kToken(d.ddf));
         for (const auto& [item, value] : d.overrides)
             record->getOverriddenItems().replace(kToken(item), value);
-        if (!records.addDerivedArchetype(record))
-        {
-            delete record;
-            error = std::string("the archetype ") + d.archetype + " is named twice";
-            return false;
-        }
     }
     std::int32_t id = records.getFirstFreeID();
     const std::pair<const char*, const char*> elements[] = {

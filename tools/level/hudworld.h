@@ -18,6 +18,13 @@
 // left, the clock and the boss bar top centre, the coin and the price top
 // right, the radar middle left, the models centre and bottom right, the
 // ranged weapon's icon bottom left.
+//
+// Limitations:
+// [ ] only the battle arena's act names this HUD: loading it adds some 40 frames to an act's
+//     start, and the story's recorded sessions press at fixed frames, so each would have to be
+//     recorded again with its checks moved
+// [ ] the fades, the models and the reticule shrink and grow rather than fade: the HUD's
+//     models are one-colour meshes with scale clips only
 #include <string>
 
 class kABCHeap;

@@ -64,14 +64,16 @@ const GoldenRow GOLDEN[] = {
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
-    {"demo.qvil", 958, 0x3c924c11ea17ba06ull,
+    // The HUD's checkpoint text stands at the middle of the screen for three
+    // seconds from the checkpoint on.
+    {"demo.qvil", 958, 0x6f69a48b7c76ce01ull,
      "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
      "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
-     "their right, the coin in front"},
-    {"demo.qvil", 1080, 0x10bfa536d76324b6ull,
+     "their right, the coin in front; Checkpoint! in white across the middle"},
+    {"demo.qvil", 1080, 0xf951b796cf2bf7d8ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
-     "strip above the wall"},
+     "strip above the wall; Checkpoint! still in white across the middle"},
     {"demo.qvil", 1745, 0xf6c08ab91021d4fbull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
      "front, a platform on the left, the field camera looking north; the goal's left post and the end of "

@@ -42,19 +42,9 @@ kTransform standing(const tStand& at)
 // were).
 bool addAnimated(kWorld& world, std::string& error)
 {
-    kAnimationSystem* animation = kAnimationSystem::get();
-    if (!animation)
-    {
-        error = "no animation system";
-        return false;
-    }
-    world.registerWorldableSystem(*animation);
-    auto* component = world.getWorldComponentAs<kAnimationComponent>(*animation);
+    kAnimationComponent* component = levelworld::animationComponentOf(world, error);
     if (!component)
-    {
-        error = "the world has no animation component";
         return false;
-    }
     kPropElement* lantern = component->loadPropElement(kTokenPath(LANTERN_TEMPLATE), kToken(LANTERN_CLIP));
     kAnimationTemplate statueTemplate;
     kAnimationTemplateData* data = statueTemplate.createData();

@@ -5,10 +5,13 @@
 // file. With --gallery it writes a gallery level instead, with its own
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
-// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h).
+// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h). With --hud it
+// writes the HUD world an act's HUD loads (WORLDS/HUD.TBR, see
+// hudworld.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>
+//   levelpack --hud <HUD file>
 //
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
@@ -38,6 +41,7 @@
 #include "tools/level/gallery_g3anim.h"
 #include "tools/level/gallery_light.h"
 #include "tools/level/gallery_g1tex.h"
+#include "tools/level/hudworld.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -64,6 +68,7 @@ const tGallery GALLERIES[] = {
     {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
 };
+const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
@@ -139,10 +144,17 @@ int main(int argc, char** argv)
         argv += 2;
         argc -= 2;
     }
+    else if (argc == 3 && std::string(argv[1]) == "--hud")
+    {
+        content = &HUD_WORLD;
+        ++argv;
+        --argc;
+    }
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n");
+                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n"
+                             "       levelpack --hud <HUD file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

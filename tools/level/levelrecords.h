@@ -9,6 +9,7 @@
 #include <utility>
 
 class kABCHeap;
+class kDerivedArchetypeRecord;
 class kRecordManager;
 
 namespace levelrecords
@@ -30,6 +31,12 @@ struct tPlaced
 // false (with the reason) when a record cannot be made.
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                       std::string& error);
+
+// Adds an archetype derived in the level from a DDF record, without
+// overridden items yet (the caller fills them in); null (with the reason)
+// when it cannot be made or its name is taken.
+kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
+                                    std::string& error);
 
 // Adds every placed object and derived archetype to records; false (with
 // the reason) when a record cannot be made.

@@ -25,26 +25,15 @@ namespace levelrecords
 {
 bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    auto* record = new (heap) kDerivedArchetypeRecord();
+    kDerivedArchetypeRecord* record = addDerived(records, heap, "GENERATOR", "CRATE", error);
     if (!record)
-    {
-        error = "out of memory making the archetype GENERATOR";
         return false;
-    }
-    record->setArchetypeName(kToken("GENERATOR"));
-    record->setDDFName(kToken("CRATE"));
     kRecordSystemImp::tValueMap& items = record->getOverriddenItems();
     // The crate's items are tokens once loaded: an override must be one too.
     items.replace(kToken("idleSoundCueName"), kDDFVariant(kToken("GENERATOR")));
     items.replace(kToken("activationRadius"), kDDFVariant(GENERATOR_REACH));
     for (const char* off : {"breakable", "whackable", "whackablePlayer"})
         items.replace(kToken(off), kDDFVariant(false));
-    if (!records.addDerivedArchetype(record))
-    {
-        delete record;
-        error = "the archetype GENERATOR is named twice";
-        return false;
-    }
     return addPlacedObjects(records, heap, SOUND_OBJECTS, sizeof(SOUND_OBJECTS) / sizeof(SOUND_OBJECTS[0]),
                             error);
 }

@@ -36,6 +36,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -171,6 +172,33 @@ TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
         if (e.frame <= DEATH_FRAME)
             health.push_back(e.number(0));
     EXPECT_EQ(health, (std::vector<float>{40.0f, 30.0f, 20.0f, 10.0f, 0.0f}));
+}
+
+// The tutorial's act has no HUD world, but its HUD still puts its texts on
+// the screen: the checkpoint text ("Checkpoint!", the first of the HUD's
+// texts) shows in Bolt's one viewport from the frame the checkpoint is
+// reached for three seconds (180 frames), and is the only text of the
+// session: with one player the story shows nothing on his death.
+TEST(DemoSession, TheCheckpointTextShowsForThreeSeconds)
+{
+    const Session& s = session();
+    std::vector<std::pair<int, std::string>> texts;
+    for (const Event& e : s.play.all("hud"))
+    {
+        ASSERT_GE(e.values.size(), 2u);
+        EXPECT_EQ(e.values[0], "0") << "one viewport";
+        std::string text = "-";
+        for (std::size_t i = 2; i + 1 < e.values.size(); ++i)
+            if (e.values[i] == "text")
+                text = e.values[i + 1];
+        if (texts.empty() || texts.back().second != text)
+            texts.emplace_back(e.frame, text);
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {texts.empty() ? 0 : texts.front().first, "-"},
+        {CHECKPOINT_FRAME, "Checkpoint!"},
+        {CHECKPOINT_FRAME + 180, "-"}};
+    EXPECT_EQ(texts, expected);
 }
 
 // The act starts again at the checkpoint (0, 18.5) with his health whole;

@@ -64,14 +64,16 @@ const GoldenRow GOLDEN[] = {
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
-    {"demo.qvil", 958, 0x3c924c11ea17ba06ull,
+    // The HUD's checkpoint text stands at the middle of the screen for three
+    // seconds from the checkpoint on.
+    {"demo.qvil", 958, 0x6f69a48b7c76ce01ull,
      "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
      "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
-     "their right, the coin in front"},
-    {"demo.qvil", 1080, 0x10bfa536d76324b6ull,
+     "their right, the coin in front; Checkpoint! in white across the middle"},
+    {"demo.qvil", 1080, 0xf951b796cf2bf7d8ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
-     "strip above the wall"},
+     "strip above the wall; Checkpoint! still in white across the middle"},
     {"demo.qvil", 1745, 0xf6c08ab91021d4fbull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
      "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
@@ -160,23 +162,28 @@ const GoldenRow GOLDEN[] = {
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
-    {"battle.qvil", 1500, 0x36e393b9541788faull,
+    // The battle's HUD loads with the arena, so the battle starts 39 frames
+    // later than it did without one, and every picture after it with it.
+    {"battle.qvil", 1500, 0x883cf3b6c065c202ull,
      "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
      "front with the grunt below him and the coin in front; right, the second player's view of the demo "
      "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
-     "platform, the coin)"},
-    {"battle.qvil", 4990, 0xc31921d67bbcc12aull,
+     "platform, the coin); each view with its own HUD: at the top left the green health bar whole on "
+     "its dark back with the red heart mark, the blue power bar below it and the small yellow mark, "
+     "the radar's dark square at the middle left, and at the top centre the clock's white square "
+     "with 0:53 in pink digits"},
+    {"battle.qvil", 5029, 0xc31921d67bbcc12aull,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
-    {"battle.qvil", 5090, 0x47aee8b7966fef96ull,
+    {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", 5150, 0x2c35b6413008d50bull,
+    {"battle.qvil", 5189, 0x2c35b6413008d50bull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
-    {"battle.qvil", 5300, 0x8b288ea130e069d6ull,
+    {"battle.qvil", 5339, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
-    {"battle.qvil", 5370, 0xcb0a3fb75e671669ull,
+    {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
     {"battle.qvil", END, 0x38d394b1bc9d11a6ull, "the state at exit, at the main menu"},

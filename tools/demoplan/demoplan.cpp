@@ -232,6 +232,7 @@ public:
         }
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
+        m_town.see(data, engine, frame, m_out);
         m_cloth.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
@@ -325,6 +326,7 @@ private:
     demopads::tPromptTracer m_prompts;
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
+    demogallery::tTownTracer m_town;
     democloth::tClothTracer m_cloth{"Cloth"};
     std::string m_top;
     std::uint64_t m_campaign = 0;

@@ -5,7 +5,8 @@
 // file. With --gallery it writes a gallery level instead, with its own
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
-// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h).
+// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
+// for "g4town", see gallery_town.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>
@@ -38,6 +39,7 @@
 #include "tools/level/gallery_g3anim.h"
 #include "tools/level/gallery_light.h"
 #include "tools/level/gallery_g1tex.h"
+#include "tools/level/gallery_town.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -63,6 +65,7 @@ const tGallery GALLERIES[] = {
     {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
     {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
+    {"g4town", {&gallerytown::writeGeometry, &gallerytown::buildWorld, &gallerytown::addObjects}},
 };
 
 // The form follows the file's extension. Only the file's own name is made a
@@ -142,7 +145,7 @@ int main(int argc, char** argv)
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n");
+                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

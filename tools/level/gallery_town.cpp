@@ -2,7 +2,6 @@
 #include "tools/level/gallery_town.h"
 
 #include "tools/level/levelrecords.h"
-#include "tools/level/levelworld.h"
 
 namespace gallerytown
 {
@@ -21,17 +20,6 @@ const levelrecords::tPlaced PLACED[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace
-
-// The gallery's geometry is the demo level's, already on the disc.
-bool writeGeometry(const std::string&, std::string&)
-{
-    return true;
-}
-
-bool buildWorld(kWorld& world, std::string& error)
-{
-    return levelworld::buildWorld(world, error);
-}
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {

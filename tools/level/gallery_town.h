@@ -8,7 +8,8 @@
 // a vending machine (VENDOR.DDF: a solid crate whose one good, an idol,
 // floats above it; it costs two coins). Beside the street the lantern
 // (LANTERN.DDF), an effect whose star goes round its circle for ever. The
-// hero's start, the cameras and the act's end zone are the demo level's.
+// hero's start, the cameras and the act's end zone are the demo level's,
+// and so is its world (levelworld.h).
 //
 // The way through: read the sign at the start, walk north over the coins
 // into the machine's reach, where the price shows beside the coins, and buy
@@ -20,7 +21,6 @@
 
 class kABCHeap;
 class kRecordManager;
-class kWorld;
 
 namespace gallerytown
 {
@@ -39,7 +39,5 @@ constexpr const char* SIGN_NAME = "InfoSign";
 constexpr const char* MACHINE_NAME = "Vendor";
 constexpr const char* COIN_NAMES[] = {"CoinNear", "CoinMiddle", "CoinFar"};
 
-bool writeGeometry(const std::string& folder, std::string& error);
-bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerytown

@@ -55,6 +55,12 @@ struct tLevelWorld
 };
 const tLevelWorld DEMO_WORLD = {&levelworld::writeGeometry, &levelworld::buildWorld,
                                 &levelrecords::addDemoObjects};
+// A gallery that stands in the demo level writes no geometry: the demo
+// level's files are on the disc already.
+bool inTheDemoLevel(const std::string&, std::string&)
+{
+    return true;
+}
 // The galleries, by the name --gallery takes.
 struct tGallery
 {
@@ -63,9 +69,9 @@ struct tGallery
 };
 const tGallery GALLERIES[] = {
     {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
-    {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
+    {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
-    {"g4town", {&gallerytown::writeGeometry, &gallerytown::buildWorld, &gallerytown::addObjects}},
+    {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
 };
 
 // The form follows the file's extension. Only the file's own name is made a

@@ -90,7 +90,7 @@ const GalleryGolden PICTURES[] = {
      "under the right platform's front edge",
      60},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xc2f8874bf7aa6a07ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x08f0d36caf8cda8aull;
 
 struct Rgb
 {

@@ -245,6 +245,7 @@ public:
         }
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
+        m_town.see(data, engine, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -339,6 +340,7 @@ private:
     demopads::tPromptTracer m_prompts;
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
+    demogallery::tTownTracer m_town;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

@@ -24,12 +24,6 @@ const levelrecords::tPlaced PLACED[] = {
 };
 } // namespace
 
-// The gallery's geometry is the demo level's, already on the disc.
-bool writeGeometry(const std::string&, std::string&)
-{
-    return true;
-}
-
 namespace
 {
 kTransform standing(const tStand& at)

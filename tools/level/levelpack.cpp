@@ -5,9 +5,9 @@
 // file. With --gallery it writes a gallery level instead, with its own
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
-// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h). With --hud it
-// writes the HUD world an act's HUD loads (WORLDS/HUD.TBR, see
-// hudworld.h).
+// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
+// for "g4town", see gallery_town.h). With --hud it writes the HUD world an
+// act's HUD loads (WORLDS/HUD.TBR, see hudworld.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>
@@ -42,6 +42,7 @@
 #include "tools/level/gallery_light.h"
 #include "tools/level/gallery_g1tex.h"
 #include "tools/level/hudworld.h"
+#include "tools/level/gallery_town.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -57,6 +58,12 @@ struct tLevelWorld
 };
 const tLevelWorld DEMO_WORLD = {&levelworld::writeGeometry, &levelworld::buildWorld,
                                 &levelrecords::addDemoLevelObjects};
+// A gallery that stands in the demo level writes no geometry: the demo
+// level's files are on the disc already.
+bool inTheDemoLevel(const std::string&, std::string&)
+{
+    return true;
+}
 // The galleries, by the name --gallery takes.
 struct tGallery
 {
@@ -65,8 +72,9 @@ struct tGallery
 };
 const tGallery GALLERIES[] = {
     {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
-    {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
+    {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
+    {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 
@@ -153,7 +161,7 @@ int main(int argc, char** argv)
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n"
+                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
                              "       levelpack --hud <HUD file>\n");
         return 2;
     }

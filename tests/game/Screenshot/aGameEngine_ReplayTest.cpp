@@ -97,7 +97,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x9ad2bd62789743b5ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x71b08f079569478eull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -111,14 +111,15 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0xccbd970102fd54acull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0x8177d4f6e6e1951bull, "the state at exit, at the main menu"},
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0xe77bdc75e372f78aull,
+    {"story-ask.qvil", 1985, 0x1688e35177318fbeull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
-     "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
-    {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
+     "Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet "
+     "at the bottom"},
+    {"story-ask.qvil", END, 0x591a60d41574d179ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
@@ -148,7 +149,7 @@ const GoldenRow GOLDEN[] = {
      "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0x47c8fb8ce24922a0ull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -186,7 +187,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0x38d394b1bc9d11a6ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x97e9dddb81388077ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
@@ -197,7 +198,7 @@ const GoldenRow GOLDEN[] = {
      "in two lines, Yes in gold and No in grey-blue"},
     {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
-    {"savefail.qvil", END, 0x07519b521a076101ull, "the state at exit, at the main menu with nothing saved"},
+    {"savefail.qvil", END, 0xe79a51d1a35fd3baull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).
@@ -217,8 +218,8 @@ const GoldenRow GOLDEN[] = {
      "DIFFICULTY, Easy and Normal grey-blue"},
     {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
-     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
-     "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
+     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: "
+     "Animation and Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
@@ -235,6 +236,20 @@ const GoldenRow GOLDEN[] = {
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
     {"dialog.qvil", END, 0xf95a96a037decfbdull, "the state at exit, in the animation gallery after the dialog"},
+    // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
+    {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
+     "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
+     "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the coins' gold "
+     "behind him, the vending machine (a brown crate) beyond them with the idol's small yellow star "
+     "above it, and the sign's text in white across the middle: Welcome to town. An idol / costs 2 "
+     "coins."},
+    {"town.qvil", 1240, 0x767e5d3c9d356319ull,
+     "Bolt further up the street, small beside the crate with the yellow star above it, the coins gone, "
+     "the flag nearer the camera, the sign's text still across the middle"},
+    {"town.qvil", 1330, 0x778f17218cd02ce0ull,
+     "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
+     "flag in front, the sign's text still across the middle"},
+    {"town.qvil", END, 0xe3f2579ee4d004d9ull, "the state at exit, in the town gallery"},
 };
 
 } // namespace
@@ -295,7 +310,8 @@ namespace
 // pictures.
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
-                                                 "credits.qvil",   "dialog.qvil"};
+                                                 "credits.qvil",   "dialog.qvil",
+                                                 "town.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

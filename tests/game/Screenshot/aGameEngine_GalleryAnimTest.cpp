@@ -93,7 +93,7 @@ const GalleryGolden PICTURES[] = {
 // The gallery holds the dialog zone of its north-west corner (its record, and
 // the random numbers its debug colour drew), which no step of the session
 // reaches.
-constexpr std::uint64_t STATE_AT_EXIT = 0x90a0e5f7a8efd31cull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x1ac737977c906e59ull;
 
 struct Rgb
 {

@@ -57,7 +57,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x2a49ff3eb67de938ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xdc0ea61e5d503b35ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -216,7 +216,7 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
      "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
      "DIFFICULTY, Easy and Normal grey-blue"},
-    {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
+    {"credits.qvil", 2283, 0x7ddacbc5d96e7811ull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: "
      "Animation and Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
@@ -229,13 +229,13 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
-    {"credits.qvil", END, 0x81d90edf5796bf67ull, "the state at exit, powered off from the main menu's Quit"},
+    {"credits.qvil", END, 0xb6bd1a5f2ef59e31ull, "the state at exit, powered off from the main menu's Quit"},
     {"dialog.qvil", 1880, 0x13f4af5adb2e2ea4ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0xf95a96a037decfbdull, "the state at exit, in the animation gallery after the dialog"},
+    {"dialog.qvil", END, 0x2c688b8c949e855cull, "the state at exit, in the animation gallery after the dialog"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "

@@ -215,12 +215,13 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0x81d90edf5796bf67ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1880, 0x13f4af5adb2e2ea4ull,
+    {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
-     "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0xf95a96a037decfbdull, "the state at exit, in the animation gallery after the dialog"},
+     "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
+     "green hats and white-and-magenta striped cards"},
+    {"dialog.qvil", END, 0xe37be2f5712c8181ull, "the state at exit, in the animation gallery after the dialog"},
 };
 
 } // namespace

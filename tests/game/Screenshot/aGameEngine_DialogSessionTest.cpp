@@ -9,7 +9,8 @@
 // there while it plays its lines (GAMEDATA/LANGUAGE/ENGLISH/
 // CHARACTERDIALOG.XML): his first line, the sign he reads (text only) and
 // his second line.
-// On his way north, west of him, the gallery's generator whines (the level
+// The act plays its ambient sound (LEVELS.XML: "AMBIENT.OGG", wind) beside
+// its music. On his way north, west of him, the gallery's generator whines (the level
 // bank's looping GENERATOR cue) while he is near it; the session's sound
 // is kept and checked against where he and the generator stand.
 //
@@ -316,4 +317,34 @@ TEST(DialogSession, TheGeneratorIsHeardFromItsSide)
     }
     EXPECT_GT(most, 0.6) << "on his right as he comes";
     EXPECT_LT(least, 0.2) << "on his left as he goes";
+}
+
+// The act's ambient track (tools/music/musicgen.cpp's "ambient": a pad of
+// three voices of B3, 247 Hz, each of gain 0.05, swelling and fading over
+// each two-second bar, so that over a whole bar it reads 0.15 x 32,767 x
+// 2 / pi) plays from the act's start at the ambient volume, the effects
+// volume (7 of 10) times the global ambient volume ratio (0.75), in both
+// speakers alike, and is not heard in the menus before it (no note of the
+// menu music is a B3). Measured in windows of one bar (120 frames) up to
+// the first line, whose voice has some sound near 247 Hz.
+TEST(DialogSession, TheActsWindBlowsAtItsAmbientVolume)
+{
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    constexpr double B3 = 246.94;
+    const double expected = 0.15 * 32767.0 * 2.0 / M_PI * 0.7 * 0.75;
+    const int act = r.dialog.all("act").at(0).frame;
+    const int line = r.dialog.all("dialog-line").at(0).frame;
+    ASSERT_GT(line - act, 240);
+    for (int f = act; f + 120 <= line; f += 120)
+        for (int speaker : {0, 1})
+        {
+            SCOPED_TRACE("frame " + std::to_string(f) + ", speaker " + std::to_string(speaker));
+            EXPECT_NEAR(sound.tone(f, f + 120, B3, speaker), expected, expected * 0.07);
+        }
+    // The main menu and the options (frames before the act's load).
+    const std::vector<Event> level = r.dialog.all("music");
+    ASSERT_FALSE(level.empty());
+    EXPECT_LT(sound.toneBoth(600, level.front().frame - 60, B3), expected * 0.01);
 }

@@ -73,6 +73,7 @@ bool buildWorld(kWorld& world, std::string& error)
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error) &&
-           levelrecords::addDialogObjects(records, heap, error);
+           levelrecords::addDialogObjects(records, heap, error) &&
+           levelrecords::addGallerySoundObjects(records, heap, error);
 }
 } // namespace galleryg3anim

@@ -49,6 +49,12 @@ bool addDialogObjects(kRecordManager& records, kABCHeap& heap, std::string& erro
 // archetype; false (with the reason) when a record cannot be made.
 bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
+// The animation gallery's generator, by the way to its dialog corner
+// (levelrecords_sound.cpp): where it stands, which its session's sound
+// checks read too.
+constexpr float GALLERY_GENERATOR[3] = {-13.5f, 5.0f, 0.0f};
+bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
 // The demo level's objects: those of addDemoObjects (which a gallery shares)
 // and the sound objects.
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

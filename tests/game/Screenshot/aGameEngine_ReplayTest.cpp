@@ -230,12 +230,13 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0xb6bd1a5f2ef59e31ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1880, 0x13f4af5adb2e2ea4ull,
+    {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
-     "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0x2c688b8c949e855cull, "the state at exit, in the animation gallery after the dialog"},
+     "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
+     "green hats and white-and-magenta striped cards"},
+    {"dialog.qvil", END, 0xe37be2f5712c8181ull, "the state at exit, in the animation gallery after the dialog"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "

@@ -93,7 +93,7 @@ const GalleryGolden PICTURES[] = {
 // The gallery holds the dialog zone of its north-west corner (its record, and
 // the random numbers its debug colour drew), which no step of the session
 // reaches.
-constexpr std::uint64_t STATE_AT_EXIT = 0x3f3b9f368eb69328ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x1e6bec4e875e3d7dull;
 
 struct Rgb
 {

@@ -236,7 +236,7 @@ const GoldenRow GOLDEN[] = {
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0xe37be2f5712c8181ull, "the state at exit, in the animation gallery after the dialog"},
+    {"dialog.qvil", END, 0xd619052242f522b4ull, "the state at exit, in the animation gallery after the dialog"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "

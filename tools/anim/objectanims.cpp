@@ -25,6 +25,16 @@
 //              LANTERN_PERIOD seconds; its tags give the effect's light its
 //              reach, strength and colour and switch it on.
 // Their meshes are written by tools/anim/objectmeshes.
+//
+// objectanims --hud FOLDER: writes the HUD models' clips (their model is
+// PROP.TMF) into FOLDER, WORLDS/HUD on the disc:
+//   GROW.TAF    the HUD models' entry: the root grows from nothing to its
+//               full size in a quarter second (its reverse, SHRINK.TAF, is
+//               their exit);
+//   NONE.TAF    the root stays shrunk to nothing (a fade before it runs);
+//   RANGE.TAF   a HUD bar's range: the root grows from nothing to full size
+//               over one second, so a bar scrubbed to a share of it stands
+//               at that share of its length.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -177,6 +187,28 @@ animformat::Clip sink(std::size_t bones, float seconds, double depth)
     return c;
 }
 
+// The root's scale goes evenly from one end of 0..1 to the other over the
+// clip (up when grow is true), and stays there; with still, it stays at 0.
+animformat::Clip scaleRoot(float seconds, bool grow, bool still0 = false)
+{
+    animformat::Clip c = still(1, seconds);
+    animformat::BoneTrack root;
+    const int keys = 4;
+    for (int k = 0; k <= keys; ++k)
+    {
+        root.scaleTimes.push_back(keyTime(k, keys));
+        const int step = still0 ? 0 : grow ? k : keys - k;
+        root.scales.push_back(static_cast<std::uint16_t>(step * 255 / keys));
+    }
+    root.positionTimes = {0};
+    root.positions = {{{128}, {128}, {128}}};
+    root.rotationTimes = {0};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[0] = 0;
+    c.bones = {root};
+    return c;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -219,9 +251,23 @@ animformat::Clip orbit()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--hud")
+    {
+        const std::string hud = std::string(argv[2]) + "/";
+        const std::pair<const char*, animformat::Clip> hudClips[] = {
+            {"GROW.TAF", scaleRoot(0.25f, true)},
+            {"SHRINK.TAF", scaleRoot(0.25f, false)},
+            {"RANGE.TAF", scaleRoot(1.0f, true)},
+            {"NONE.TAF", scaleRoot(1.0f, false, true)},
+        };
+        bool ok = true;
+        for (const auto& [name, clip] : hudClips)
+            ok = ok && animformat::saveClip(TOOL, hud + name, clip);
+        return ok ? 0 : 1;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: objectanims FOLDER\n");
+        std::fprintf(stderr, "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

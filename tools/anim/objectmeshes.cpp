@@ -6,6 +6,26 @@
 //   GRUNT.NIF  the enemy: a green body, a head and two arms;
 //   CRATE.NIF  a brown crate;  COIN.NIF  a flat gold coin;
 //   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star.
+// objectmeshes --hud FOLDER writes instead the HUD's models (the props of
+// tools/level/levelpack's HUD world, actor templates in data/main/WORLDS/HUD,
+// FOLDER being WORLDS/HUD on the disc): flat pieces in the HUD's screen plane (x right, z up,
+// the screen one unit wide, seen along +y), each in one colour, shown at
+// their full colour without any light (the HUD world has none):
+//   CARRIER.NIF a speck that carries an element's other models;
+//   BACK.NIF, BOSSBACK.NIF the dark backs of the player's bars and
+//                  the boss bar, behind their fronts HEALTH.NIF (green),
+//                  POWER.NIF (blue) and BOSS.NIF (red), which grow
+//                  rightwards from their element's place;
+//   HEART.NIF, LEVEL.NIF the health bar's and the power levels' marks;
+//   COIN.NIF, CLOCK.NIF, COMBO.NIF the coin, clock and combo icons;
+//   DIGIT0.NIF ... DIGIT9.NIF, COLON.NIF the icons' digits and the clock's
+//                  colon, drawn from the stroke font one row run of its
+//                  pixels a piece;
+//   RETICULE.NIF four ticks round the aim;  RADAR.NIF, BLIP.NIF the
+//                  radar's disc and a blip;  PANEL.NIF a black panel the
+//                  size of the screen and STRIP.NIF a black strip a
+//                  fifth of its height, the fades; FLAG.NIF the model
+//                  the level's scripts can put on the HUD.
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -49,6 +69,7 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tools/font/strokefont.h"
 
 namespace
 {
@@ -74,8 +95,9 @@ NiSourceTexture* colourTexture(const NiColor& colour)
 }
 
 // Boxes of 12 triangles each, four corners and a normal per face, in one
-// lit shape of the first box's colour.
-NiTriShape* boxesShape(const std::vector<tBox>& boxes)
+// lit shape of the first box's colour; emittance is the material's own
+// light (white shows the colour whole with no light at all).
+NiTriShape* boxesShape(const std::vector<tBox>& boxes, const NiColor& emittance = NiColor(0.15f, 0.15f, 0.15f))
 {
     const auto vertices = static_cast<std::uint16_t>(24 * boxes.size());
     const auto triangles = static_cast<std::uint16_t>(12 * boxes.size());
@@ -130,7 +152,7 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes)
     NiMaterialPropertyPtr material = new NiMaterialProperty();
     material->SetAmbientColor(NiColor(1.0f, 1.0f, 1.0f));
     material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
-    material->SetEmittance(NiColor(0.15f, 0.15f, 0.15f));
+    material->SetEmittance(emittance);
     shape->AttachProperty(material);
     return shape;
 }
@@ -168,6 +190,92 @@ bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
         stream.InsertObject(shapes.back());
     }
     return saveStream(stream, path);
+}
+
+// A HUD model: its boxes in one unlit shape.
+bool writeHudMesh(const std::string& path, const std::vector<tBox>& boxes)
+{
+    NiStream stream;
+    NiTriShapePtr shape = boxesShape(boxes, NiColor(1.0f, 1.0f, 1.0f));
+    stream.InsertObject(shape);
+    return saveStream(stream, path);
+}
+
+// Character c of the stroke font as boxes, one per run of lit pixels in a row,
+// a pixel 'pixel' wide, the glyph's baseline on z = 0 and its left at x = 0.
+std::vector<tBox> glyphBoxes(const strokefont::Sheet& sheet, char c, float pixel, const NiColor& colour)
+{
+    std::vector<tBox> boxes;
+    const int cell = c - 32;
+    const int x0 = (cell % strokefont::COLUMNS) * strokefont::CELL_W;
+    const int y0 = (cell / strokefont::COLUMNS) * strokefont::CELL_H;
+    for (int y = 0; y < strokefont::CELL_H; ++y)
+        for (int x = 0; x < strokefont::CELL_W;)
+        {
+            if (!sheet.px[static_cast<std::size_t>((y0 + y) * sheet.width + x0 + x)])
+            {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < strokefont::CELL_W && sheet.px[static_cast<std::size_t>((y0 + y) * sheet.width + x0 + end)])
+                ++end;
+            const float left = static_cast<float>(x) * pixel, right = static_cast<float>(end) * pixel;
+            const float z = static_cast<float>(strokefont::BASELINE - y) * pixel - pixel * 0.5f;
+            boxes.push_back({NiPoint3((left + right) * 0.5f, 0, z),
+                             NiPoint3((right - left) * 0.5f, 0.001f, pixel * 0.5f), colour});
+            x = end;
+        }
+    return boxes;
+}
+
+// The HUD's models (see the top of this file).
+bool writeHud(const std::string& folder)
+{
+    const NiColor black(0, 0, 0), back(0.15f, 0.15f, 0.2f), green(0.2f, 0.85f, 0.25f),
+        blue(0.25f, 0.45f, 1.0f), red(0.9f, 0.15f, 0.1f), gold(1.0f, 0.8f, 0.1f), white(1, 1, 1),
+        yellow(1.0f, 1.0f, 0.3f), orange(1.0f, 0.55f, 0.1f);
+    // Fronts lie in the screen plane, backs just behind them (further along +y).
+    auto bar = [](float length, const NiColor& colour) {
+        return std::vector<tBox>{{NiPoint3(length * 0.5f, 0, 0), NiPoint3(length * 0.5f, 0.002f, 0.008f), colour}};
+    };
+    auto backing = [&](float length) {
+        return std::vector<tBox>{
+            {NiPoint3(length * 0.5f, 0.01f, 0), NiPoint3(length * 0.5f + 0.004f, 0.002f, 0.012f), back}};
+    };
+    auto square = [](float half, const NiColor& colour) {
+        return std::vector<tBox>{{NiPoint3(0, 0, 0), NiPoint3(half, 0.002f, half), colour}};
+    };
+    strokefont::Sheet sheet;
+    if (!strokefont::draw(sheet, 1, "objectmeshes"))
+        return false;
+    bool ok = writeHudMesh(folder + "CARRIER.NIF", square(0.0005f, black)) &&
+              writeHudMesh(folder + "BACK.NIF", backing(0.2f)) &&
+              writeHudMesh(folder + "BOSSBACK.NIF", backing(0.3f)) &&
+              writeHudMesh(folder + "HEALTH.NIF", bar(0.2f, green)) &&
+              writeHudMesh(folder + "POWER.NIF", bar(0.2f, blue)) &&
+              writeHudMesh(folder + "BOSS.NIF", bar(0.3f, red)) &&
+              writeHudMesh(folder + "HEART.NIF", square(0.012f, red)) &&
+              writeHudMesh(folder + "LEVEL.NIF", square(0.006f, yellow)) &&
+              writeHudMesh(folder + "COIN.NIF", square(0.016f, gold)) &&
+              writeHudMesh(folder + "CLOCK.NIF", square(0.016f, white)) &&
+              writeHudMesh(folder + "COMBO.NIF", square(0.016f, orange)) &&
+              writeHudMesh(folder + "RETICULE.NIF",
+                           {{NiPoint3(-0.02f, 0, 0), NiPoint3(0.008f, 0.002f, 0.002f), white},
+                            {NiPoint3(0.02f, 0, 0), NiPoint3(0.008f, 0.002f, 0.002f), white},
+                            {NiPoint3(0, 0, -0.02f), NiPoint3(0.002f, 0.002f, 0.008f), white},
+                            {NiPoint3(0, 0, 0.02f), NiPoint3(0.002f, 0.002f, 0.008f), white}}) &&
+              writeHudMesh(folder + "RADAR.NIF", {{NiPoint3(0, 0.01f, 0), NiPoint3(0.05f, 0.002f, 0.05f), back}}) &&
+              writeHudMesh(folder + "BLIP.NIF", square(0.004f, red)) &&
+              writeHudMesh(folder + "PANEL.NIF", {{NiPoint3(0, -0.05f, 0), NiPoint3(0.5f, 0.002f, 0.5f), black}}) &&
+              writeHudMesh(folder + "STRIP.NIF", {{NiPoint3(0, -0.05f, 0), NiPoint3(0.5f, 0.002f, 0.075f), black}}) &&
+              writeHudMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.003f, 0.002f, 0.03f), white},
+                                                   {NiPoint3(0.02f, 0, 0.018f), NiPoint3(0.018f, 0.002f, 0.012f), red}});
+    for (int d = 0; ok && d < 10; ++d)
+        ok = writeHudMesh(folder + "DIGIT" + std::to_string(d) + ".NIF",
+                          glyphBoxes(sheet, static_cast<char>('0' + d), 0.0025f, white));
+    ok = ok && writeHudMesh(folder + "COLON.NIF", glyphBoxes(sheet, ':', 0.0025f, white));
+    return ok;
 }
 
 // A box of the skinned body and the skin bone (an index into the body's
@@ -374,16 +482,22 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n");
+        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
     NiStaticDataManager::Init(&options);
     NiSourceTexture::ms_bPreload = false; // no renderer here: the pixels are the texture
-    int status = run(std::string(argv[1]) + "/");
-    if (status == 0 && argc == 3 && !writeActor(std::string(argv[2]) + "/"))
-        status = 1;
+    int status = 0;
+    if (argc == 3 && std::string(argv[1]) == "--hud")
+        status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
+    else
+    {
+        status = run(std::string(argv[1]) + "/");
+        if (status == 0 && argc == 3 && !writeActor(std::string(argv[2]) + "/"))
+            status = 1;
+    }
     NiStaticDataManager::Shutdown();
     return status;
 }

@@ -7,7 +7,13 @@
 //   FRAME audio SAMPLES
 //
 // SAMPLES being the stereo samples made before the frame ran, so that a
-// test can cut the frames' windows out of the file. Whether or not the
+// test can cut the frames' windows out of the file; in a play state it
+// also prints where the 3-D sound is heard from,
+//
+//   FRAME listener PX PY PZ RX RY RZ FX FY FZ UX UY UZ
+//
+// the first listener's position and its right, forward and up vectors, so
+// that a test can work out each speaker's share of a positioned cue. Whether or not the
 // sound is kept, whenever the music of the act being played changes it
 // prints
 //
@@ -23,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "game/PlayStates/aPlayStates_MusicManager.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "platform/Audio/plAudio_Backend.h"
@@ -60,6 +67,15 @@ public:
             m_seen.clear();
             return;
         }
+        if (!m_file.empty())
+            if (const kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+                hardware && hardware->getListenerCount() > 0)
+            {
+                const kListener& l = hardware->getListener(0);
+                std::fprintf(out, "%d listener %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame,
+                             l.position.x, l.position.y, l.position.z, l.right.x, l.right.y, l.right.z,
+                             l.forward.x, l.forward.y, l.forward.z, l.up.x, l.up.y, l.up.z);
+            }
         const aMusicManager& music = play->getMusicManager();
         const aMusicManager::tMusicStream* active = music.getActiveStream();
         const char* kind = !active                              ? "none"

@@ -88,8 +88,8 @@
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
-// --audio-wav, the sound itself (audiotrace.h), the program's end and what
-// its release left (exittrace.h); at exit the
+// --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
+// program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -141,6 +141,7 @@
 #include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/hudtrace.h"
 
 namespace
 {
@@ -228,6 +229,7 @@ public:
         m_screens.see(m_out, engine, frame);
         m_prompts.see(m_out, engine, frame);
         m_front.see(engine, frame);
+        m_hud.see(findPlayState(engine), frame, m_out);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -243,6 +245,7 @@ public:
         }
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
+        m_town.see(data, engine, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -337,8 +340,10 @@ private:
     demopads::tPromptTracer m_prompts;
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
+    demogallery::tTownTracer m_town;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
+    demohud::tHudTracer m_hud;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

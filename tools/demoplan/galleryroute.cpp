@@ -14,7 +14,13 @@
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_GameWorkingData.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "game/PlayStates/aPlayStates_HudComponentViewport.h"
+#include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayStates/aPlayStates_StoryPlayState.h"
+#include "tools/level/gallery_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/takeoption.h"
 
@@ -29,11 +35,13 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN,
-                        RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START;
+                        RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
+                        C = pl::HOST_PAD_LEFT_SHOULDER;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
-// The galleries' rows follow the proposed training act in the acts' order,
-// so Up, round from the first row, meets them last first. The walks count
+// The galleries' rows follow the proposed training act in the level
+// select's order (the town first, then the others in the acts' order), so
+// Up, round from the first row, meets them last first. The walks count
 // from the first frame that shows Bolt.
 const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_g1tex.h.
@@ -55,6 +63,14 @@ const tActRoute ROUTES[] = {
       {240, 0.0f, -1.0f, "south to the sun's corner"},
       {40, 0.0f, 0.0f, "still in the sun"}}},
     {"G3ANIM", 1, {{300, 0.0f, 0.0f, "still in front of the dancers"}}},
+    // The layout is in tools/level/gallery_town.h.
+    {"G4TOWN",
+     4,
+     {{100, 0.0f, 0.0f, "at the start beside the sign while the camera settles"},
+      {30, 0.0f, 0.0f, "C reads the sign", C},
+      {95, 0.0f, 1.0f, "north over the coins to beside the vending machine"},
+      {40, 0.0f, 0.0f, "still before the machine, its price shown"},
+      {120, 0.0f, 0.0f, "C buys the idol, which flies to Bolt", C}}},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -240,6 +256,76 @@ void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
         seen = shown;
         std::fprintf(out, "%d worldanim %s %.4f %.4f %.4f\n", frame, shown, component->m_clock,
                      animated->m_animationState->getPosition(), animated->m_animationState->getDuration());
+    }
+}
+namespace
+{
+// The idol the town's machine sells, by its archetype; null when none is in
+// the level.
+const kGameObject* idolIn(const kGameObjectManager& objects)
+{
+    // Spawned objects are numbered on from the level's records.
+    for (std::int32_t id = 0, seen = 0; id < 4096 && seen < static_cast<std::int32_t>(objects.getObjectCount());
+         ++id)
+        if (const kGameObject* object = objects.getGameObject(id))
+        {
+            ++seen;
+            if (object->getArchetype()->getDDFName() == "IDOL")
+                return object;
+        }
+    return nullptr;
+}
+} // namespace
+
+void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, std::FILE* out)
+{
+    if (data != m_data)
+    {
+        m_data = data;
+        m_texts.clear();
+        m_purchase = 0;
+        m_idol = false;
+        m_statues = data ? data->getLevelData()->getGameData().m_statuesCollected.getCount() : 0;
+    }
+    const kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
+    if (!objects || !objects->getGameObject(kToken(gallerytown::MACHINE_NAME)))
+        return;
+    auto* play = dynamic_cast<aStoryPlayState*>(engine.getTop());
+    const aHudComponentImp* hud = play ? play->getHud().getImp() : nullptr;
+    const aHudComponentViewport* view = hud ? hud->viewportGet(0) : nullptr;
+    std::map<int, std::string> texts;
+    if (view)
+        for (const aHudComponentViewportDataText& text : view->getTexts())
+            texts[static_cast<int>(text.getLocation())] = text.getText().str();
+    for (const auto& [location, text] : texts)
+        if (m_texts[location] != text)
+            std::fprintf(out, "%d town-text %d %s\n", frame, location, text.c_str());
+    for (const auto& [location, text] : m_texts)
+        if (!text.empty() && texts.find(location) == texts.end())
+            std::fprintf(out, "%d town-text-gone %d\n", frame, location);
+    m_texts = std::move(texts);
+    if (play)
+    {
+        const int purchase = play->getBank().getHudActiveRequests(0);
+        if (purchase != m_purchase)
+            std::fprintf(out, "%d town-purchase %d\n", frame, purchase);
+        m_purchase = purchase;
+    }
+    const kGameObject* idol = idolIn(*objects);
+    if (idol && !m_idol)
+    {
+        const kVectorF3 p = idol->getPosition();
+        std::fprintf(out, "%d town-idol %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
+    }
+    else if (!idol && m_idol)
+        std::fprintf(out, "%d town-idol gone\n", frame);
+    m_idol = idol != nullptr;
+    const auto& statues = data->getLevelData()->getGameData().m_statuesCollected;
+    if (statues.getCount() != m_statues)
+    {
+        m_statues = statues.getCount();
+        std::fprintf(out, "%d town-statues %d %s\n", frame, static_cast<int>(m_statues),
+                     m_statues ? statues[m_statues - 1].second.str() : "-");
     }
 }
 } // namespace demogallery

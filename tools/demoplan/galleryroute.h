@@ -83,6 +83,35 @@ private:
     int m_held = 0;         // frames it has been held
 };
 
+// What "trace" prints of the town gallery (tools/level/gallery_town.h),
+// only in a level that holds its vending machine, one line each when it
+// changes:
+//   FRAME town-text LOCATION TEXT      a timed text shown in the first
+//                                      player's view (the sign's), at its
+//                                      screen location
+//   FRAME town-text-gone LOCATION      that text gone
+//   FRAME town-purchase N              the first player's purchase-display
+//                                      requests (1 while he stands by the
+//                                      machine)
+//   FRAME town-idol X Y Z | gone       the idol the machine sells: where it
+//                                      first floats, and its leaving the
+//                                      level when it is collected
+//   FRAME town-statues N NAME          the statues the game has collected,
+//                                      and the last one's name
+class tTownTracer
+{
+public:
+    // data: the level being played (null when none).
+    void see(aPlayWorkingData* data, aGameEngine& engine, int frame, std::FILE* out);
+
+private:
+    const aPlayWorkingData* m_data = nullptr;
+    std::map<int, std::string> m_texts; // location to the text shown there
+    int m_purchase = 0;
+    bool m_idol = false;
+    std::int32_t m_statues = 0;
+};
+
 class tDancerTracer
 {
 public:

@@ -24,12 +24,6 @@ const levelrecords::tPlaced PLACED[] = {
 };
 } // namespace
 
-// The gallery's geometry is the demo level's, already on the disc.
-bool writeGeometry(const std::string&, std::string&)
-{
-    return true;
-}
-
 namespace
 {
 kTransform standing(const tStand& at)
@@ -42,19 +36,9 @@ kTransform standing(const tStand& at)
 // were).
 bool addAnimated(kWorld& world, std::string& error)
 {
-    kAnimationSystem* animation = kAnimationSystem::get();
-    if (!animation)
-    {
-        error = "no animation system";
-        return false;
-    }
-    world.registerWorldableSystem(*animation);
-    auto* component = world.getWorldComponentAs<kAnimationComponent>(*animation);
+    kAnimationComponent* component = levelworld::animationComponentOf(world, error);
     if (!component)
-    {
-        error = "the world has no animation component";
         return false;
-    }
     kPropElement* lantern = component->loadPropElement(kTokenPath(LANTERN_TEMPLATE), kToken(LANTERN_CLIP));
     kAnimationTemplate statueTemplate;
     kAnimationTemplateData* data = statueTemplate.createData();
@@ -89,6 +73,7 @@ bool buildWorld(kWorld& world, std::string& error)
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error) &&
-           levelrecords::addDialogObjects(records, heap, error);
+           levelrecords::addDialogObjects(records, heap, error) &&
+           levelrecords::addGallerySoundObjects(records, heap, error);
 }
 } // namespace galleryg3anim

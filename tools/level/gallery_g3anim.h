@@ -63,7 +63,6 @@ struct tClip
 constexpr tClip STATUE_CLIPS[] = {{"sway", "ACTORS/DSWAY.TAF"}, {"wave", "ACTORS/DWAVE.TAF"}};
 constexpr const char* STATUE_RESTORATION[2] = {"card", "card"};
 
-bool writeGeometry(const std::string& folder, std::string& error);
 bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryg3anim

@@ -5,10 +5,13 @@
 // file. With --gallery it writes a gallery level instead, with its own
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
-// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h).
+// LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
+// for "g4town", see gallery_town.h). With --hud it writes the HUD world an
+// act's HUD loads (WORLDS/HUD.TBR, see hudworld.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>
+//   levelpack --hud <HUD file>
 //
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
@@ -38,6 +41,8 @@
 #include "tools/level/gallery_g3anim.h"
 #include "tools/level/gallery_light.h"
 #include "tools/level/gallery_g1tex.h"
+#include "tools/level/hudworld.h"
+#include "tools/level/gallery_town.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -53,6 +58,12 @@ struct tLevelWorld
 };
 const tLevelWorld DEMO_WORLD = {&levelworld::writeGeometry, &levelworld::buildWorld,
                                 &levelrecords::addDemoLevelObjects};
+// A gallery that stands in the demo level writes no geometry: the demo
+// level's files are on the disc already.
+bool inTheDemoLevel(const std::string&, std::string&)
+{
+    return true;
+}
 // The galleries, by the name --gallery takes.
 struct tGallery
 {
@@ -61,9 +72,11 @@ struct tGallery
 };
 const tGallery GALLERIES[] = {
     {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
-    {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
+    {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
+    {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
 };
+const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
@@ -139,10 +152,17 @@ int main(int argc, char** argv)
         argv += 2;
         argc -= 2;
     }
+    else if (argc == 3 && std::string(argv[1]) == "--hud")
+    {
+        content = &HUD_WORLD;
+        ++argv;
+        --argc;
+    }
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n");
+                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
+                             "       levelpack --hud <HUD file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

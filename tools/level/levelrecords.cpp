@@ -62,21 +62,10 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     for (const tDerived& derived : DERIVED)
     {
-        auto* record = new (heap) kDerivedArchetypeRecord();
+        kDerivedArchetypeRecord* record = addDerived(records, heap, derived.archetype, derived.ddf, error);
         if (!record)
-        {
-            error = std::string("out of memory making the archetype ") + derived.archetype;
             return false;
-        }
-        record->setArchetypeName(kToken(derived.archetype));
-        record->setDDFName(kToken(derived.ddf));
         fill(record->getOverriddenItems(), derived.overrides);
-        if (!records.addDerivedArchetype(record))
-        {
-            delete record;
-            error = std::string("the archetype ") + derived.archetype + " is named twice";
-            return false;
-        }
     }
     return addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
 }
@@ -84,6 +73,26 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     return addDemoObjects(records, heap, error) && addSoundObjects(records, heap, error);
+}
+
+kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
+                                    std::string& error)
+{
+    auto* record = new (heap) kDerivedArchetypeRecord();
+    if (!record)
+    {
+        error = std::string("out of memory making the archetype ") + archetype;
+        return nullptr;
+    }
+    record->setArchetypeName(kToken(archetype));
+    record->setDDFName(kToken(ddf));
+    if (!records.addDerivedArchetype(record))
+    {
+        delete record;
+        error = std::string("the archetype ") + archetype + " is named twice";
+        return nullptr;
+    }
+    return record;
 }
 
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* objects, std::size_t count,

@@ -9,6 +9,7 @@
 #include <utility>
 
 class kABCHeap;
+class kDerivedArchetypeRecord;
 class kRecordManager;
 
 namespace levelrecords
@@ -31,6 +32,12 @@ struct tPlaced
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                       std::string& error);
 
+// Adds an archetype derived in the level from a DDF record, without
+// overridden items yet (the caller fills them in); null (with the reason)
+// when it cannot be made or its name is taken.
+kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
+                                    std::string& error);
+
 // Adds every placed object and derived archetype to records; false (with
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
@@ -41,6 +48,12 @@ bool addDialogObjects(kRecordManager& records, kABCHeap& heap, std::string& erro
 // Adds the demo level's sound objects (levelrecords_sound.cpp) and their
 // archetype; false (with the reason) when a record cannot be made.
 bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
+// The animation gallery's generator, by the way to its dialog corner
+// (levelrecords_sound.cpp): where it stands, which its session's sound
+// checks read too.
+constexpr float GALLERY_GENERATOR[3] = {-13.5f, 5.0f, 0.0f};
+bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // The demo level's objects: those of addDemoObjects (which a gallery shares)
 // and the sound objects.

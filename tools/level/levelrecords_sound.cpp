@@ -1,5 +1,8 @@
-// The demo level's sound objects, in the south-east corner of the field,
-// away from the route and out of the cameras' view: a generator, a crate
+// The levels' sound objects. The demo level's is in the south-east corner
+// of the field, away from the route and out of the cameras' view; the
+// animation gallery's stands by the way to its dialog corner, west of it,
+// so that a hero on that way hears it pass by on his left and lose it in
+// the corner. Each is a generator, a crate
 // made to stand fast (no blow breaks it or throws it about) that whines
 // (its idle sound, the level bank's looping "GENERATOR" cue) while it is
 // active. It wakes only for a hero within a few steps of it: every cue
@@ -14,38 +17,47 @@
 
 namespace
 {
-const levelrecords::tPlaced SOUND_OBJECTS[] = {
+const levelrecords::tPlaced DEMO_SOUND_OBJECTS[] = {
     {"Generator", "GENERATOR", {14.0f, -14.0f, 0.0f}, {}},
+};
+const levelrecords::tPlaced GALLERY_SOUND_OBJECTS[] = {
+    {"Generator", "GENERATOR",
+     {levelrecords::GALLERY_GENERATOR[0], levelrecords::GALLERY_GENERATOR[1], levelrecords::GALLERY_GENERATOR[2]},
+     {}},
 };
 // How near a hero has to come to wake the generator.
 constexpr float GENERATOR_REACH = 4.0f;
 } // namespace
 
-namespace levelrecords
+namespace
 {
-bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+bool addGenerators(kRecordManager& records, kABCHeap& heap, const levelrecords::tPlaced* placed,
+                   std::size_t count, std::string& error)
 {
-    auto* record = new (heap) kDerivedArchetypeRecord();
+    kDerivedArchetypeRecord* record = levelrecords::addDerived(records, heap, "GENERATOR", "CRATE", error);
     if (!record)
-    {
-        error = "out of memory making the archetype GENERATOR";
         return false;
-    }
-    record->setArchetypeName(kToken("GENERATOR"));
-    record->setDDFName(kToken("CRATE"));
     kRecordSystemImp::tValueMap& items = record->getOverriddenItems();
     // The crate's items are tokens once loaded: an override must be one too.
     items.replace(kToken("idleSoundCueName"), kDDFVariant(kToken("GENERATOR")));
     items.replace(kToken("activationRadius"), kDDFVariant(GENERATOR_REACH));
     for (const char* off : {"breakable", "whackable", "whackablePlayer"})
         items.replace(kToken(off), kDDFVariant(false));
-    if (!records.addDerivedArchetype(record))
-    {
-        delete record;
-        error = "the archetype GENERATOR is named twice";
-        return false;
-    }
-    return addPlacedObjects(records, heap, SOUND_OBJECTS, sizeof(SOUND_OBJECTS) / sizeof(SOUND_OBJECTS[0]),
-                            error);
+    return levelrecords::addPlacedObjects(records, heap, placed, count, error);
+}
+} // namespace
+
+namespace levelrecords
+{
+bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return addGenerators(records, heap, DEMO_SOUND_OBJECTS, sizeof(DEMO_SOUND_OBJECTS) / sizeof(DEMO_SOUND_OBJECTS[0]),
+                         error);
+}
+
+bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return addGenerators(records, heap, GALLERY_SOUND_OBJECTS,
+                         sizeof(GALLERY_SOUND_OBJECTS) / sizeof(GALLERY_SOUND_OBJECTS[0]), error);
 }
 } // namespace levelrecords

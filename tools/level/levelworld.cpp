@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AnimationSystem/kAnimationSystem.h"
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
@@ -410,5 +412,19 @@ bool buildWorld(kWorld& world, std::string& error)
         return false;
     }
     return true;
+}
+kAnimationComponent* animationComponentOf(kWorld& world, std::string& error)
+{
+    kAnimationSystem* animation = kAnimationSystem::get();
+    if (!animation)
+    {
+        error = "no animation system";
+        return nullptr;
+    }
+    world.registerWorldableSystem(*animation);
+    auto* component = world.getWorldComponentAs<kAnimationComponent>(*animation);
+    if (!component)
+        error = "the world has no animation component";
+    return component;
 }
 } // namespace levelworld

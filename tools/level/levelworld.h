@@ -28,6 +28,8 @@ class kVisualComponent;
 class kWorld;
 class NiNode;
 
+class kAnimationComponent;
+
 namespace levelworld
 {
 // The disc folder that holds the geometry, as the world's paths name it.
@@ -109,5 +111,10 @@ bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceSh
 // onto the unit vector d (directional and spot lights shine along the first
 // row of their rotation).
 kQuatF4 turnAboutZ(float angle);
+
+// The world's animation component, once the animation system is registered
+// with the world (only worlds that hold animated things get one); null,
+// with the reason, when it cannot be had.
+kAnimationComponent* animationComponentOf(kWorld& world, std::string& error);
 kQuatF4 turnXOnto(const kVectorF3& d);
 } // namespace levelworld

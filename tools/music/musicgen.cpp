@@ -3,10 +3,12 @@
 // a soft pad of the triad, a plucked arpeggio swaying between the speakers
 // and, in the level's pieces, a bass on the chord's root.
 //
-//   musicgen [menu|level|action] OUTPUT.OGG
+//   musicgen [menu|level|action|ambient] OUTPUT.OGG
 //
 // menu (the default): the menus' calm loop; level: the act's idle music;
-// action: the faster loop the act plays while enemies fight a player.
+// action: the faster loop the act plays while enemies fight a player;
+// ambient: an act's ambient sound, a pad alone swelling and fading on one
+// note (B3, 247 Hz, no note of the level's music), like wind in gusts.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,9 @@ const Piece PIECES[] = {
     {"level", 60.0 / 112, {{50, 53, 57}, {46, 50, 53}, {53, 57, 60}, {48, 52, 55}}, 2, 0.06, 0.2, 1, 0.3},
     // Em, C, G, D at 140 beats a minute, sixteenths over a driving bass.
     {"action", 60.0 / 140, {{52, 55, 59}, {48, 52, 55}, {55, 59, 62}, {50, 54, 57}}, 4, 0.05, 0.16, 2, 0.3},
+    // B4 in each bar (its pad B3, an octave down), a bar every two seconds;
+    // nothing plucked.
+    {"ambient", 0.5, {{71, 71, 71}, {71, 71, 71}, {71, 71, 71}, {71, 71, 71}}, 0, 0.05, 0.0, 0, 0.0},
 };
 
 double midiHertz(int note)
@@ -88,7 +93,7 @@ std::vector<std::int16_t> render(const Piece& piece)
         }
         // The arpeggio, up and down the triad an octave up.
         const int steps = piece.arpeggioPerBeat * BEATS_PER_CHORD;
-        const double step = piece.beat / piece.arpeggioPerBeat;
+        const double step = piece.beat / std::fmax(1, piece.arpeggioPerBeat);
         for (int s = 0; s < steps; ++s)
             pluck(left, right, start + static_cast<std::uint32_t>(s * step * RATE), piece.beat,
                   midiHertz(chord[pattern[s % 8]] + 12), piece.arpeggioGain, 5.0,
@@ -126,7 +131,7 @@ int main(int argc, char** argv)
     }
     if (!piece || argc < 2 || argc > 3)
     {
-        std::fprintf(stderr, "usage: musicgen [menu|level|action] OUTPUT.OGG\n");
+        std::fprintf(stderr, "usage: musicgen [menu|level|action|ambient] OUTPUT.OGG\n");
         return 2;
     }
     const char* output = argv[argc - 1];

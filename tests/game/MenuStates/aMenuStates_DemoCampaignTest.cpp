@@ -77,7 +77,7 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();
-    EXPECT_EQ(model.getLevels().getCount(), 9);
+    EXPECT_EQ(model.getLevels().getCount(), 10);
     EXPECT_EQ(model.getSkins().getCount(), 2);
     EXPECT_EQ(model.getStatues().getCount(), 3);
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
@@ -94,11 +94,12 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     EXPECT_EQ(open[0], kToken("TRAINING"));
     ktArray<kToken> galleries;
     model.getUnlockedExtrasLevels(galleries);
-    ASSERT_EQ(galleries.getCount(), 4);
+    ASSERT_EQ(galleries.getCount(), 5);
     EXPECT_EQ(galleries[0], kToken("G1TEX"));
     EXPECT_EQ(galleries[1], kToken("G2LIGHT"));
     EXPECT_EQ(galleries[2], kToken("G3ANIM"));
-    EXPECT_EQ(galleries[3], kToken("DM1"));
+    EXPECT_EQ(galleries[3], kToken("G4TOWN"));
+    EXPECT_EQ(galleries[4], kToken("DM1"));
     kToken next;
     model.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("TRAINING"));
@@ -113,11 +114,12 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     model.makeLevelComplete("C1A2");
     ktArray<kToken> extras;
     model.getUnlockedExtrasLevels(extras);
-    ASSERT_EQ(extras.getCount(), 5);
+    ASSERT_EQ(extras.getCount(), 6);
     EXPECT_EQ(extras[0], kToken("X1A1"));
     EXPECT_EQ(extras[1], kToken("G1TEX"));
     EXPECT_EQ(extras[2], kToken("G2LIGHT"));
     EXPECT_EQ(extras[3], kToken("G3ANIM"));
-    EXPECT_EQ(extras[4], kToken("DM1"));
+    EXPECT_EQ(extras[4], kToken("G4TOWN"));
+    EXPECT_EQ(extras[5], kToken("DM1"));
     EXPECT_EQ(model.getPercentageComplete(), 67);
 }

@@ -36,6 +36,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -53,26 +54,9 @@ struct Session
     Trace play, load;
     bool slotFile = false;
     std::uintmax_t slotSize = 0;
-    // The play's sound, interleaved stereo, and where each frame's starts.
-    std::vector<std::int16_t> sound;
-    std::vector<std::size_t> frameStart;
+    // The play's sound.
+    TracedSound sound;
 };
-
-// The samples of a 16-bit stereo WAV file as demoplan writes it (a 44-byte
-// header, then the data); empty when it is not one.
-std::vector<std::int16_t> readWav(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" ||
-        std::string(bytes.data() + 36, 4) != "data")
-        return {};
-    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[44 + 2 * i]) |
-                                               (static_cast<std::uint8_t>(bytes[45 + 2 * i]) << 8));
-    return samples;
-}
 
 const Session& session()
 {
@@ -82,12 +66,7 @@ const Session& session()
         std::vector<std::string> args = goldenPictureArgs("demo.qvil", made.folder);
         args.push_back("--audio-wav=" + (made.folder / "play.wav"));
         made.play = trace("demo.qvil", made.folder, "play", args);
-        made.sound = readWav(made.folder / "play.wav");
-        for (const Event& e : made.play.all("audio"))
-        {
-            made.frameStart.resize(static_cast<std::size_t>(e.frame) + 1, 0);
-            made.frameStart[static_cast<std::size_t>(e.frame)] = std::stoull(e.values.at(0));
-        }
+        made.sound = TracedSound::read(made.folder / "play.wav", made.play);
         const std::filesystem::path slot = std::filesystem::path(made.folder / "nand") / "0";
         made.slotFile = std::filesystem::exists(slot);
         if (made.slotFile)
@@ -171,6 +150,33 @@ TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
         if (e.frame <= DEATH_FRAME)
             health.push_back(e.number(0));
     EXPECT_EQ(health, (std::vector<float>{40.0f, 30.0f, 20.0f, 10.0f, 0.0f}));
+}
+
+// The tutorial's act has no HUD world, but its HUD still puts its texts on
+// the screen: the checkpoint text ("Checkpoint!", the first of the HUD's
+// texts) shows in Bolt's one viewport from the frame the checkpoint is
+// reached for three seconds (180 frames), and is the only text of the
+// session: with one player the story shows nothing on his death.
+TEST(DemoSession, TheCheckpointTextShowsForThreeSeconds)
+{
+    const Session& s = session();
+    std::vector<std::pair<int, std::string>> texts;
+    for (const Event& e : s.play.all("hud"))
+    {
+        ASSERT_GE(e.values.size(), 2u);
+        EXPECT_EQ(e.values[0], "0") << "one viewport";
+        std::string text = "-";
+        for (std::size_t i = 2; i + 1 < e.values.size(); ++i)
+            if (e.values[i] == "text")
+                text = e.values[i + 1];
+        if (texts.empty() || texts.back().second != text)
+            texts.emplace_back(e.frame, text);
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {texts.empty() ? 0 : texts.front().first, "-"},
+        {CHECKPOINT_FRAME, "Checkpoint!"},
+        {CHECKPOINT_FRAME + 180, "-"}};
+    EXPECT_EQ(texts, expected);
 }
 
 // The act starts again at the checkpoint (0, 18.5) with his health whole;
@@ -295,51 +301,18 @@ constexpr double RATE = 32000.0, FRAME_SAMPLES = RATE / 60.0;
 // the whole field is.)
 constexpr double EFFECTS = 0.7;
 
-// The amplitude of a tone of `hertz` in the frames [first, last) of one
-// speaker (0 left, 1 right), by the Goertzel filter: a steady tone of
-// amplitude A over the whole window reads A; one that sounds for a part of
-// it, A times that part.
-double toneIn(const Session& s, int first, int last, double hertz, int speaker)
-{
-    if (last <= first || static_cast<std::size_t>(last) >= s.frameStart.size())
-        return NAN;
-    const std::size_t from = s.frameStart[static_cast<std::size_t>(first)];
-    const std::size_t to = s.frameStart[static_cast<std::size_t>(last)];
-    if (to <= from || 2 * to > s.sound.size())
-        return NAN;
-    const double c = 2.0 * std::cos(2.0 * M_PI * hertz / RATE);
-    double s1 = 0.0, s2 = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-    {
-        const double s0 = s.sound[2 * i + static_cast<std::size_t>(speaker)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2);
-    return 2.0 * std::sqrt(power) / static_cast<double>(to - from);
-}
-
-// Both speakers' together: an object's whole level, wherever it stands.
-double toneBoth(const Session& s, int first, int last, double hertz)
-{
-    return toneIn(s, first, last, hertz, 0) + toneIn(s, first, last, hertz, 1);
-}
-
 // The session is heard from its first frame to its last, and no sample
 // reaches the ends of the 16-bit range (no mix of music and cues clips).
 TEST(DemoSession, ItsSoundIsKeptWholeAndNeverClips)
 {
     const Session& s = session();
-    ASSERT_FALSE(s.sound.empty()) << "no sound was kept";
-    ASSERT_GT(s.frameStart.size(), static_cast<std::size_t>(SAVED_FRAME));
-    const std::size_t frames = s.frameStart.size() - 1;
-    EXPECT_NEAR(static_cast<double>(s.frameStart.back()) / static_cast<double>(frames), FRAME_SAMPLES,
+    ASSERT_FALSE(s.sound.samples.empty()) << "no sound was kept";
+    ASSERT_GT(s.sound.frameStart.size(), static_cast<std::size_t>(SAVED_FRAME));
+    const std::size_t frames = s.sound.frameStart.size() - 1;
+    EXPECT_NEAR(static_cast<double>(s.sound.frameStart.back()) / static_cast<double>(frames), FRAME_SAMPLES,
                 FRAME_SAMPLES * 0.01)
         << "32 kHz at 60 frames a second";
-    std::size_t clipped = 0;
-    for (std::int16_t v : s.sound)
-        clipped += v == 32767 || v == -32768;
-    EXPECT_EQ(clipped, 0u);
+    EXPECT_EQ(s.sound.clipped(), 0u);
 }
 
 // The act's music (LEVELS.XML: idle LEVEL.OGG, action ACTION.OGG): idle as
@@ -376,10 +349,10 @@ TEST(DemoSession, TheMusicTurnsToActionWhileTheGruntFightsAndBackAfterItsCooldow
     const std::vector<Event> blows = s.play.all("bolt-health");
     ASSERT_FALSE(blows.empty());
     const int fought = blows.front().frame - 1;
-    const double idleF4 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 349.23);
-    const double idleD5 = toneBoth(s, LEVEL_FRAME + 30, ENGAGED_FRAME, 587.33);
-    const double actionF4 = toneBoth(s, ENGAGED_FRAME + 186, fought, 349.23);
-    const double actionD5 = toneBoth(s, ENGAGED_FRAME + 186, fought, 587.33);
+    const double idleF4 = s.sound.toneBoth(LEVEL_FRAME + 30, ENGAGED_FRAME, 349.23);
+    const double idleD5 = s.sound.toneBoth(LEVEL_FRAME + 30, ENGAGED_FRAME, 587.33);
+    const double actionF4 = s.sound.toneBoth(ENGAGED_FRAME + 186, fought, 349.23);
+    const double actionD5 = s.sound.toneBoth(ENGAGED_FRAME + 186, fought, 587.33);
     EXPECT_GT(idleF4, 3.0 * idleD5) << "idle: F4 " << idleF4 << ", D5 " << idleD5;
     EXPECT_GT(actionD5, 3.0 * actionF4) << "action: F4 " << actionF4 << ", D5 " << actionD5;
 }
@@ -415,12 +388,12 @@ TEST(DemoSession, ItsCuesSoundInTheFramesOfTheirEvents)
         {
             SCOPED_TRACE("frame " + std::to_string(e.frame));
             const int first = e.frame - cue.before, last = e.frame + cue.after;
-            const double window = static_cast<double>(s.frameStart.at(static_cast<std::size_t>(last)) -
-                                                      s.frameStart.at(static_cast<std::size_t>(first)));
+            const double window = static_cast<double>(s.sound.frameStart.at(static_cast<std::size_t>(last)) -
+                                                      s.sound.frameStart.at(static_cast<std::size_t>(first)));
             const double expected = cue.amplitude * EFFECTS * cue.samples / window;
-            EXPECT_NEAR(toneBoth(s, first, last, cue.hertz), expected, expected * 0.3);
+            EXPECT_NEAR(s.sound.toneBoth(first, last, cue.hertz), expected, expected * 0.3);
         }
-        EXPECT_LT(toneBoth(s, LEVEL_FRAME + 30, JUMP_FRAME, cue.hertz), cue.amplitude * EFFECTS * 0.01);
+        EXPECT_LT(s.sound.toneBoth(LEVEL_FRAME + 30, JUMP_FRAME, cue.hertz), cue.amplitude * EFFECTS * 0.01);
     }
     // Bolt's three blows on the grunt (its health falling after the
     // restart): each lands with his swing's ATTACK (first note 1,320 Hz,
@@ -434,9 +407,9 @@ TEST(DemoSession, ItsCuesSoundInTheFramesOfTheirEvents)
     {
         SCOPED_TRACE("the blow at frame " + std::to_string(blow));
         const double attack = 5000.0 * EFFECTS * 1280.0 / (6 * FRAME_SAMPLES);
-        EXPECT_NEAR(toneBoth(s, blow, blow + 6, 1320.0), attack, attack * 0.3);
+        EXPECT_NEAR(s.sound.toneBoth(blow, blow + 6, 1320.0), attack, attack * 0.3);
         const double hit = 12000.0 * EFFECTS * 3200.0 / (22 * FRAME_SAMPLES);
-        EXPECT_NEAR(toneBoth(s, blow - 1, blow + 21, 163.0), hit, hit * 0.3);
+        EXPECT_NEAR(s.sound.toneBoth(blow - 1, blow + 21, 163.0), hit, hit * 0.3);
     }
 }
 

@@ -9,19 +9,26 @@
 // there while it plays its lines (GAMEDATA/LANGUAGE/ENGLISH/
 // CHARACTERDIALOG.XML): his first line, the sign he reads (text only) and
 // his second line.
+// The act plays its ambient sound (LEVELS.XML: "AMBIENT.OGG", wind) beside
+// its music. On his way north, west of him, the gallery's generator whines (the level
+// bank's looping GENERATOR cue) while he is near it; the session's sound
+// is kept and checked against where he and the generator stand.
 //
 // Its picture is a golden row of aGameEngine_ReplayTest.cpp, checked in
 // this file's one run of the log with its state at exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/levelrecords.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace dialogsession
@@ -35,6 +42,7 @@ struct DialogRun
 {
     kTestTempFolder folder{"quorvel_dialog"};
     Trace dialog;
+    TracedSound sound;
 };
 
 const DialogRun& run()
@@ -42,7 +50,10 @@ const DialogRun& run()
     static DialogRun r;
     static const bool traced = [](DialogRun& made)
     {
-        made.dialog = trace(LOG, made.folder, "dialog", goldenPictureArgs(LOG, made.folder));
+        std::vector<std::string> args = goldenPictureArgs(LOG, made.folder);
+        args.push_back("--audio-wav=" + (made.folder / "dialog.wav"));
+        made.dialog = trace(LOG, made.folder, "dialog", args);
+        made.sound = TracedSound::read(made.folder / "dialog.wav", made.dialog);
         return true;
     }(r);
     (void)traced;
@@ -152,4 +163,188 @@ TEST(DialogSession, TheSubtitleIsDrawnYellowAcrossTheMiddle)
     EXPECT_GT(right, 320) << "the whole line";
     EXPECT_GE(top, 241);
     EXPECT_LE(bottom, 262);
+}
+
+// ------------------------------------------------------------ the sound
+
+namespace dialogsound
+{
+// The generator's loop: LEVEL's wave 10, a 2 kHz tone of amplitude 4,000,
+// at the effects volume of a new game's settings (7 of 10), shared
+// between the two speakers. The bank's 3-D settings (near distance
+// 1 / 0.2 = 5) attenuate nothing within 5 units, and the generator wakes
+// only for a hero within its 4 ("activationRadius"), so it is heard whole
+// whenever it sounds. Its loop fades in over the looping tracks' cross-fade
+// of half a second (30 frames).
+constexpr double HERTZ = 2000.0, LEVEL = 4000.0 * 0.7;
+constexpr float REACH = 4.0f;
+constexpr int FADE_FRAMES = 30;
+
+struct Listener
+{
+    float position[3], right[3], forward[3], up[3];
+};
+
+std::map<int, Listener> listeners(const Trace& t)
+{
+    std::map<int, Listener> found;
+    for (const Event& e : t.all("listener"))
+    {
+        Listener l{};
+        for (int i = 0; i < 3; ++i)
+        {
+            l.position[i] = e.number(static_cast<std::size_t>(i));
+            l.right[i] = e.number(static_cast<std::size_t>(3 + i));
+            l.forward[i] = e.number(static_cast<std::size_t>(6 + i));
+            l.up[i] = e.number(static_cast<std::size_t>(9 + i));
+        }
+        found[e.frame] = l;
+    }
+    return found;
+}
+
+float distanceToGenerator(const Listener& l)
+{
+    const float* g = levelrecords::GALLERY_GENERATOR;
+    return std::hypot(l.position[0] - g[0], l.position[1] - g[1], l.position[2] - g[2]);
+}
+
+// The right speaker's share of the generator's sound heard by l, by the
+// panning of a stereo output: v, the way from the source to the listener
+// in the listener's frame (right, forward, up), normalised; each speaker's
+// weight is the panning curve (i / 359)^0.75 at entry
+// trunc(acos(c) x 720 / 2 pi), c being v's x for the right speaker (at
+// x +1) and minus it for the left; the shares are the weights over their
+// sum.
+double rightShare(const Listener& l)
+{
+    const float* g = levelrecords::GALLERY_GENERATOR;
+    const double d[3] = {l.position[0] - g[0], l.position[1] - g[1], l.position[2] - g[2]};
+    auto dot = [&d](const float* axis) { return d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2]; };
+    const double v[3] = {dot(l.right), dot(l.forward), dot(l.up)};
+    const double x = v[0] / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    auto weight = [](double c)
+    {
+        const int entry = static_cast<int>(std::acos(std::clamp(c, -1.0, 1.0)) * 720.0 / (2.0 * M_PI));
+        return std::pow(std::min(entry, 359) / 359.0, 0.75);
+    };
+    const double left = weight(-x), right = weight(x);
+    return right / (left + right);
+}
+
+// The frames Bolt is within the generator's reach: the first and the one
+// after the last; {-1, -1} when he never is.
+std::pair<int, int> nearFrames(const std::map<int, Listener>& heard)
+{
+    int first = -1, after = -1;
+    for (const auto& [frame, l] : heard)
+        if (distanceToGenerator(l) < REACH)
+        {
+            if (first < 0)
+                first = frame;
+            after = frame + 1;
+        }
+    return {first, after};
+}
+} // namespace dialogsound
+
+// The session is heard whole and no sample reaches the ends of the 16-bit
+// range. The generator is silent until Bolt comes within its reach,
+// sounds at its whole level (the same at every distance there) once its
+// fade-in is over and until he leaves it, and is gone again (nothing above
+// 3% of its level at 2 kHz, where the music and his voice have a little)
+// from then on, in the corner while he speaks.
+TEST(DialogSession, TheGeneratorWhinesOnlyWhileBoltIsNearIt)
+{
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    ASSERT_FALSE(sound.samples.empty()) << "no sound was kept";
+    EXPECT_EQ(sound.clipped(), 0u);
+    const std::map<int, dialogsound::Listener> heard = dialogsound::listeners(r.dialog);
+    ASSERT_FALSE(heard.empty());
+    const auto [first, after] = dialogsound::nearFrames(heard);
+    ASSERT_GT(first, r.dialog.all("act").at(0).frame) << "Bolt never came near the generator";
+    ASSERT_GT(after - first, dialogsound::FADE_FRAMES + 12) << "he passes it by at a walk";
+    for (int f = first; f < after; ++f)
+        ASSERT_TRUE(heard.count(f)) << "a listener every frame";
+    const int lastHeard = heard.rbegin()->first;
+    ASSERT_GT(lastHeard, after + 120);
+
+    // Before: from the act's first second to his coming near.
+    EXPECT_LT(sound.toneBoth(heard.begin()->first + 60, first - 1, dialogsound::HERTZ),
+              dialogsound::LEVEL * 0.03);
+    // Near, faded in: in windows of three frames.
+    for (int f = first + dialogsound::FADE_FRAMES + 2; f + 3 < after - 1; f += 3)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f) + ", " +
+                     std::to_string(dialogsound::distanceToGenerator(heard.at(f))) + " units away");
+        EXPECT_NEAR(sound.toneBoth(f, f + 3, dialogsound::HERTZ), dialogsound::LEVEL, dialogsound::LEVEL * 0.1);
+    }
+    // Gone: in windows of a second, to the end of the log.
+    for (int f = after + 1; f + 60 <= lastHeard; f += 60)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_LT(sound.toneBoth(f, f + 60, dialogsound::HERTZ), dialogsound::LEVEL * 0.03);
+    }
+}
+
+// Heard from where Bolt stands, looking the camera's way: each speaker's
+// share of the loop is the one the panning worked out from the listener's
+// place and frame gives (within 0.06, the listener moving through the
+// window). Walking north past it, Bolt has it ahead on his right as he
+// comes and behind on his left as he goes.
+TEST(DialogSession, TheGeneratorIsHeardFromItsSide)
+{
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const std::map<int, dialogsound::Listener> heard = dialogsound::listeners(r.dialog);
+    const auto [first, after] = dialogsound::nearFrames(heard);
+    ASSERT_GT(first, 0) << "Bolt never came near the generator";
+    double most = 0.0, least = 1.0;
+    for (int f = first + 3; f + 3 < after - 1; f += 3)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const double left = r.sound.tone(f, f + 3, dialogsound::HERTZ, 0);
+        const double right = r.sound.tone(f, f + 3, dialogsound::HERTZ, 1);
+        // The listener set in the frame before each of the window's frames.
+        double expected = 0.0;
+        for (int g = f - 1; g < f + 2; ++g)
+            expected += dialogsound::rightShare(heard.at(g)) / 3.0;
+        EXPECT_NEAR(right / (left + right), expected, 0.06);
+        most = std::max(most, expected);
+        least = std::min(least, expected);
+    }
+    EXPECT_GT(most, 0.6) << "on his right as he comes";
+    EXPECT_LT(least, 0.2) << "on his left as he goes";
+}
+
+// The act's ambient track (tools/music/musicgen.cpp's "ambient": a pad of
+// three voices of B3, 247 Hz, each of gain 0.05, swelling and fading over
+// each two-second bar, so that over a whole bar it reads 0.15 x 32,767 x
+// 2 / pi) plays from the act's start at the ambient volume, the effects
+// volume (7 of 10) times the global ambient volume ratio (0.75), in both
+// speakers alike, and is not heard in the menus before it (no note of the
+// menu music is a B3). Measured in windows of one bar (120 frames) up to
+// the first line, whose voice has some sound near 247 Hz.
+TEST(DialogSession, TheActsWindBlowsAtItsAmbientVolume)
+{
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    constexpr double B3 = 246.94;
+    const double expected = 0.15 * 32767.0 * 2.0 / M_PI * 0.7 * 0.75;
+    const int act = r.dialog.all("act").at(0).frame;
+    const int line = r.dialog.all("dialog-line").at(0).frame;
+    ASSERT_GT(line - act, 240);
+    for (int f = act; f + 120 <= line; f += 120)
+        for (int speaker : {0, 1})
+        {
+            SCOPED_TRACE("frame " + std::to_string(f) + ", speaker " + std::to_string(speaker));
+            EXPECT_NEAR(sound.tone(f, f + 120, B3, speaker), expected, expected * 0.07);
+        }
+    // The main menu and the options (frames before the act's load).
+    const std::vector<Event> level = r.dialog.all("music");
+    ASSERT_FALSE(level.empty());
+    EXPECT_LT(sound.toneBoth(600, level.front().frame - 60, B3), expected * 0.01);
 }

@@ -354,4 +354,67 @@ TEST(FrontEndSession, TheBattleLastsItsMinuteAndTheResultsShowBothPlayers)
     EXPECT_EQ(allValues(results[0]), "1 Bolt 0 0 0 2 Sprocket 0 0 0");
 }
 
+// The value following `key` in a HUD line ("" when the key is absent).
+std::string after(const Event& e, const std::string& key)
+{
+    for (std::size_t i = 0; i + 1 < e.values.size(); ++i)
+        if (e.values[i] == key)
+            return e.values[i + 1];
+    return "";
+}
+
+// The battle's HUD: the disc's HUD world builds every element kind and a
+// layout for each of the nine screen locations; each of the two viewports
+// shows its own player's bars, radar and the battle's clock. Nobody is hurt
+// (a whole health bar stands just below its end, 0.999), the clock counts
+// the minute's whole seconds left down from 0:59 to 0:00 in both viewports
+// at once, and the battle's end puts the HUD's "battle over"
+// text on both.
+TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
+{
+    const Trace& t = run().battle;
+    const std::vector<std::string> worlds = t.texts("hud-world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0], "health power boss radar icon nif fade reticule layouts 0 1 2 3 4 5 6 7 8");
+
+    std::vector<std::string> clock[2];
+    std::vector<int> ticks[2];
+    std::string text[2];
+    for (const Event& e : t.all("hud"))
+    {
+        ASSERT_GE(e.values.size(), 2u);
+        const int v = std::stoi(e.values[0]);
+        ASSERT_TRUE(v == 0 || v == 1) << "two viewports in the split screen";
+        if (e.values[1] == "-")
+            continue; // the viewport before its player is set
+        EXPECT_NE(e.values[1].find(v == 0 ? "Bolt" : "Sprocket"), std::string::npos)
+            << "viewport " << v << " shows " << e.values[1];
+        EXPECT_EQ(after(e, "health"), "0.999") << e.frame;
+        EXPECT_EQ(after(e, "power"), "0.000") << e.frame;
+        EXPECT_EQ(after(e, "radar"), "2") << e.frame << ": a blip a player";
+        EXPECT_EQ(after(e, "icon"), "clock") << e.frame;
+        const std::string shown = e.values.size() >= 12 ? e.values[11] : "";
+        if (clock[v].empty() || clock[v].back() != shown)
+        {
+            clock[v].push_back(shown);
+            ticks[v].push_back(e.frame);
+        }
+        text[v] = after(e, "text");
+    }
+    std::vector<std::string> minute;
+    for (int s = 59; s >= 0; --s)
+        minute.push_back("0:" + std::string(s < 10 ? "0" : "") + std::to_string(s));
+    for (int v = 0; v < 2; ++v)
+    {
+        EXPECT_EQ(clock[v], minute) << "viewport " << v;
+        // 0:59 shows once the first 60th of a second has gone, 0:58 once a
+        // whole second has: 59 frames later; then one a second.
+        for (std::size_t i = 1; i < ticks[v].size(); ++i)
+            EXPECT_EQ(ticks[v][i] - ticks[v][i - 1], i == 1 ? 59 : 60)
+                << "viewport " << v << " at " << clock[v][i];
+        EXPECT_EQ(text[v], "Battle_over!") << "viewport " << v;
+    }
+    EXPECT_EQ(ticks[0], ticks[1]);
+}
+
 } // namespace frontEndReplay

@@ -68,7 +68,7 @@ struct GalleryGolden
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1000, 0xc622e3d48f24a10dull,
+    {1000, 0x7c07b9cbf317ac72ull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
      "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
      "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
@@ -77,13 +77,13 @@ const GalleryGolden PICTURES[] = {
      "grunt standing still, and on the right the lantern's small yellow star on the far side of its "
      "circle",
      10},
-    {1068, 0xdc989da3a1e8554aull,
+    {1068, 0x4aec29585ac90089ull,
      "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
      "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright; "
      "the statue and the grunt unchanged, the star lower and further right, on the near side of its "
      "circle",
      60},
-    {1125, 0xde900576ab322fa3ull,
+    {1125, 0x33c399743de6bfd8ull,
      "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
      "large, the cards' stripes tilted; the statue and the grunt unchanged, the star at the right of "
      "its circle, "
@@ -93,7 +93,7 @@ const GalleryGolden PICTURES[] = {
 // The gallery holds the dialog zone of its north-west corner (its record, and
 // the random numbers its debug colour drew), which no step of the session
 // reaches.
-constexpr std::uint64_t STATE_AT_EXIT = 0x90a0e5f7a8efd31cull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x3f3b9f368eb69328ull;
 
 struct Rgb
 {

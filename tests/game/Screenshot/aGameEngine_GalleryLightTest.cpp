@@ -98,7 +98,7 @@ const Picture PICTURES[] = {
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner (the level's
 // objects, the cloth among them, enter it).
-constexpr std::uint64_t STATE_AT_EXIT = 0x9114965cdf3f03d4ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x7cf7ddd0097af6afull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot

@@ -57,21 +57,23 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x2a49ff3eb67de938ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xdc0ea61e5d503b35ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
-    {"demo.qvil", 958, 0x3c924c11ea17ba06ull,
+    // The HUD's checkpoint text stands at the middle of the screen for three
+    // seconds from the checkpoint on.
+    {"demo.qvil", 958, 0x6f69a48b7c76ce01ull,
      "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
      "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
-     "their right, the coin in front"},
-    {"demo.qvil", 1080, 0x10bfa536d76324b6ull,
+     "their right, the coin in front; Checkpoint! in white across the middle"},
+    {"demo.qvil", 1080, 0xf951b796cf2bf7d8ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
-     "strip above the wall"},
+     "strip above the wall; Checkpoint! still in white across the middle"},
     {"demo.qvil", 1745, 0xf6c08ab91021d4fbull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
      "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
@@ -95,7 +97,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x9ad2bd62789743b5ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x71b08f079569478eull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -109,14 +111,15 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0xccbd970102fd54acull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0x8177d4f6e6e1951bull, "the state at exit, at the main menu"},
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0xe77bdc75e372f78aull,
+    {"story-ask.qvil", 1985, 0x1688e35177318fbeull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
-     "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
-    {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
+     "Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet "
+     "at the bottom"},
+    {"story-ask.qvil", END, 0x591a60d41574d179ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
@@ -148,7 +151,7 @@ const GoldenRow GOLDEN[] = {
      "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0x47c8fb8ce24922a0ull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -162,26 +165,31 @@ const GoldenRow GOLDEN[] = {
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
-    {"battle.qvil", 1500, 0x36e393b9541788faull,
+    // The battle's HUD loads with the arena, so the battle starts 39 frames
+    // later than it did without one, and every picture after it with it.
+    {"battle.qvil", 1500, 0x883cf3b6c065c202ull,
      "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
      "front with the grunt below him and the coin in front; right, the second player's view of the demo "
      "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
-     "platform, the coin)"},
-    {"battle.qvil", 4990, 0xc31921d67bbcc12aull,
+     "platform, the coin); each view with its own HUD: at the top left the green health bar whole on "
+     "its dark back with the red heart mark, the blue power bar below it and the small yellow mark, "
+     "the radar's dark square at the middle left, and at the top centre the clock's white square "
+     "with 0:53 in pink digits"},
+    {"battle.qvil", 5029, 0xc31921d67bbcc12aull,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
-    {"battle.qvil", 5090, 0x47aee8b7966fef96ull,
+    {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", 5150, 0x2c35b6413008d50bull,
+    {"battle.qvil", 5189, 0x2c35b6413008d50bull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
-    {"battle.qvil", 5300, 0x8b288ea130e069d6ull,
+    {"battle.qvil", 5339, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
-    {"battle.qvil", 5370, 0xcb0a3fb75e671669ull,
+    {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0x38d394b1bc9d11a6ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x97e9dddb81388077ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
@@ -192,7 +200,7 @@ const GoldenRow GOLDEN[] = {
      "in two lines, Yes in gold and No in grey-blue"},
     {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
-    {"savefail.qvil", END, 0x07519b521a076101ull, "the state at exit, at the main menu with nothing saved"},
+    {"savefail.qvil", END, 0xe79a51d1a35fd3baull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).
@@ -210,10 +218,10 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
      "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
      "DIFFICULTY, Easy and Normal grey-blue"},
-    {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
+    {"credits.qvil", 2283, 0x7ddacbc5d96e7811ull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
-     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
-     "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
+     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: "
+     "Animation and Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
@@ -223,13 +231,28 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
-    {"credits.qvil", END, 0x81d90edf5796bf67ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1880, 0x13f4af5adb2e2ea4ull,
+    {"credits.qvil", END, 0xb6bd1a5f2ef59e31ull, "the state at exit, powered off from the main menu's Quit"},
+    {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
-     "corner.; at the bottom the dancers' green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0xf95a96a037decfbdull, "the state at exit, in the animation gallery after the dialog"},
+     "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
+     "green hats and white-and-magenta striped cards"},
+    {"dialog.qvil", END, 0xe37be2f5712c8181ull, "the state at exit, in the animation gallery after the dialog"},
+    // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
+    {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
+     "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
+     "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the coins' gold "
+     "behind him, the vending machine (a brown crate) beyond them with the idol's small yellow star "
+     "above it, and the sign's text in white across the middle: Welcome to town. An idol / costs 2 "
+     "coins."},
+    {"town.qvil", 1240, 0x767e5d3c9d356319ull,
+     "Bolt further up the street, small beside the crate with the yellow star above it, the coins gone, "
+     "the flag nearer the camera, the sign's text still across the middle"},
+    {"town.qvil", 1330, 0x778f17218cd02ce0ull,
+     "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
+     "flag in front, the sign's text still across the middle"},
+    {"town.qvil", END, 0xe3f2579ee4d004d9ull, "the state at exit, in the town gallery"},
 };
 
 } // namespace
@@ -290,7 +313,8 @@ namespace
 // pictures.
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
-                                                 "credits.qvil",   "dialog.qvil"};
+                                                 "credits.qvil",   "dialog.qvil",
+                                                 "town.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -103,16 +103,19 @@ const Picture PICTURES[] = {
     {2660, 0x956bd5a8f6b6321bull,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green, the help line at the bottom"},
-    {2900, 0xd11868c693ed8b2bull,
-     "the battle in four views (the demo level's brick walls, crates, flags and heroes) with the controller "
-     "prompt in the middle: OK on the highlight at the lower left, Quit in dark blue"},
-    {3152, 0x033721c2b8bb201full,
-     "the same prompt over the four views with Quit on the highlight and OK in dark blue"},
-    {3172, 0x0860a3b8cab4cb31ull,
+    {2900, 0xd32610e9c5463029ull,
+     "the battle in four views (the demo level's brick walls, crates, flags and heroes), each with its own "
+     "HUD (the green health and blue power bars at its top left, the radar's dark square at its middle "
+     "left, the clock's white square and 0:58 in pink at its top centre), with the controller prompt in "
+     "the middle: OK on the highlight at the lower left, Quit in dark blue"},
+    {3152, 0x77d54782092ef7ffull,
+     "the same prompt over the four views (their clocks at 0:56) with Quit on the highlight and OK in dark "
+     "blue"},
+    {3172, 0xbc74639a0126d009ull,
      "the question over the four views: Quit on the title bar, Are you sure you want / to quit? All unsaved "
      "/ "
      "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
-    {3203, 0xa91d684f723bbd6dull, "the question with Do not quit on the highlight and Quit in dark blue"},
+    {3203, 0xc46eae551d1223adull, "the question with Do not quit on the highlight and Quit in dark blue"},
     {3470, 0xf15fa4031d00e22cull,
      "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "
      "Sprocket, Player 3 Bolt and Player 4 Bolt, each 0 0 0%; A: continue at the bottom"},

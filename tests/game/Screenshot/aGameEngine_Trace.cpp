@@ -1,11 +1,60 @@
 #include "aGameEngine_Trace.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "aGameEngine_GameRun.h"
 #include "tests/support/kTestSupport_Paths.h"
+
+TracedSound TracedSound::read(const std::string& wavPath, const Trace& t)
+{
+    TracedSound sound;
+    std::ifstream in(wavPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" ||
+        std::string(bytes.data() + 36, 4) != "data")
+        return sound;
+    sound.samples.resize((bytes.size() - 44) / 2);
+    for (std::size_t i = 0; i < sound.samples.size(); ++i)
+        sound.samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[44 + 2 * i]) |
+                                                     (static_cast<std::uint8_t>(bytes[45 + 2 * i]) << 8));
+    for (const Event& e : t.all("audio"))
+    {
+        sound.frameStart.resize(static_cast<std::size_t>(e.frame) + 1, 0);
+        sound.frameStart[static_cast<std::size_t>(e.frame)] = std::stoull(e.values.at(0));
+    }
+    return sound;
+}
+
+double TracedSound::tone(int first, int last, double hertz, int speaker) const
+{
+    if (first < 0 || last <= first || static_cast<std::size_t>(last) >= frameStart.size())
+        return NAN;
+    const std::size_t from = frameStart[static_cast<std::size_t>(first)];
+    const std::size_t to = frameStart[static_cast<std::size_t>(last)];
+    if (to <= from || 2 * to > samples.size())
+        return NAN;
+    const double c = 2.0 * std::cos(2.0 * M_PI * hertz / 32000.0);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        const double s0 = samples[2 * i + static_cast<std::size_t>(speaker)] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2);
+    return 2.0 * std::sqrt(power) / static_cast<double>(to - from);
+}
+
+std::size_t TracedSound::clipped() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(samples.begin(), samples.end(), [](std::int16_t v) { return v == 32767 || v == -32768; }));
+}
 
 std::vector<Event> Trace::all(const std::string& what) const
 {

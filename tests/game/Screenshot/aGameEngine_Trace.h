@@ -42,6 +42,32 @@ struct Trace
     std::vector<std::string> scriptErrors() const;
 };
 
+// A traced session's sound, as `demoplan trace --audio-wav=FILE` keeps it:
+// what the speakers got (interleaved stereo, 16-bit, 32 kHz) and where
+// each frame's samples start (its "audio" events).
+struct TracedSound
+{
+    std::vector<std::int16_t> samples;
+    std::vector<std::size_t> frameStart;
+
+    // Reads the WAV file demoplan wrote (a 44-byte header, then the data)
+    // and the frames' starts from the trace; empty samples when it is not
+    // one.
+    static TracedSound read(const std::string& wavPath, const Trace& t);
+    // The amplitude of a tone of `hertz` in the frames [first, last) of one
+    // speaker (0 left, 1 right), by the Goertzel filter: a steady tone of
+    // amplitude A over the whole window reads A; one that sounds for a part
+    // of it, A times that part. NAN when the frames were not kept.
+    double tone(int first, int last, double hertz, int speaker) const;
+    // Both speakers' together: an object's whole level, wherever it stands.
+    double toneBoth(int first, int last, double hertz) const
+    {
+        return tone(first, last, hertz, 0) + tone(first, last, hertz, 1);
+    }
+    // The samples at either end of the 16-bit range.
+    std::size_t clipped() const;
+};
+
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
 // goes to <tag>.txt and <tag>.err in the folder. `hostArgs` adds
 // arguments for demoplan (its own, such as --act=REF, or host options such

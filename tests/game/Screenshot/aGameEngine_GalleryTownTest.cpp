@@ -1,0 +1,184 @@
+// The town gallery (act G4TOWN, tools/level/gallery_town.h) in its recorded
+// session, data/replays/town.qvil, made by `demoplan gallery OUT
+// --act=G4TOWN` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select, where the town is the
+// first gallery after the training act, four Ups round from the first row;
+// in the act Bolt reads the info sign beside the start with the action
+// button (the Nunchuk's C), walks north over the three coins to beside the
+// vending machine and buys its idol with the action button. The log is
+// traced once for all the cases here, with its golden pictures:
+// - the sign's text is its two dialog lines (CharacterDialog.xml's Town
+//   section) joined without a separator, in the middle of Bolt's view, shown
+//   at the press and still there eight seconds on;
+// - the coins go into the bank one by one as Bolt reaches them, the machine
+//   shows its price while he is in its reach (the purchase display and the
+//   action prompt), and the sale takes its cost, two coins, out of the three;
+// - the idol floats in the machine's orbit from the level's first frame,
+//   and after the sale flies to Bolt and is collected as the game's rare
+//   statue "StatueComet" (IDOL.DDF), the comet of the trophy room;
+// - golden pictures (looked at) and the state at exit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_town.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryTown
+{
+const char* const LOG = "town.qvil";
+
+// VENDOR.DDF: the price, the height of the machine's box (the goods orbit
+// one unit below its top), the orbit's radius and its vertical stretch.
+constexpr int COST = 2;
+constexpr float MACHINE_HEIGHT = 2.2f, ORBIT_RADIUS = 0.4f, ORBIT_STRETCH = 1.6f;
+// The sign's text and the action prompt (the byte 0xBD, then the words).
+const std::string SIGN_TEXT = "Welcome to town. An idol costs 2 coins.";
+const std::string PROMPT = "\xBD - Press to Interact";
+// The HUD's screen locations: the middle (timed texts) and the bottom
+// centre (dialog lines and prompts).
+constexpr int MIDDLE_CENTRE = 4, BOTTOM_CENTRE = 7;
+// A timed text of the sign stays eight seconds.
+constexpr int SIGN_FRAMES = 8 * 60;
+// The walk (galleryroute.cpp): the sign is read on the 101st frame that
+// shows Bolt.
+constexpr int READ_AFTER = 100;
+
+class GalleryTownSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_town");
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryTownSession::s_folder;
+std::unique_ptr<Trace> GalleryTownSession::s_trace;
+
+TEST_F(GalleryTownSession, TheLevelSelectListsTheTownFirstAmongTheGalleries)
+{
+    const Trace& t = *s_trace;
+    // The level select proposes the training act; Up, round from the first
+    // row, meets the galleries last first: animation, lights, textures, town.
+    EXPECT_EQ(t.firstValues("focus"),
+              (std::vector<std::string>{"TRAINING", "G3ANIM", "G2LIGHT", "G1TEX", "G4TOWN"}));
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G4TOWN");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    // Bolt at the hero start with an empty purse.
+    EXPECT_FLOAT_EQ(level[0].number(0), 0.0f);
+    EXPECT_FLOAT_EQ(level[0].number(1), 0.0f);
+    EXPECT_EQ(level[0].values.at(6), "coins");
+    EXPECT_EQ(level[0].values.at(7), "0");
+}
+
+TEST_F(GalleryTownSession, TheSignShowsItsTwoDialogLinesJoinedWhenBoltReadsIt)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    std::vector<Event> middle;
+    for (const Event& e : t.all("town-text"))
+        if (e.values.at(0) == std::to_string(MIDDLE_CENTRE))
+            middle.push_back(e);
+    ASSERT_EQ(middle.size(), 1u) << "the sign is read once";
+    std::string shown;
+    for (std::size_t i = 1; i < middle[0].values.size(); ++i)
+        shown += (i > 1 ? " " : "") + middle[0].values[i];
+    EXPECT_EQ(shown, SIGN_TEXT);
+    // Shown on the frame after the press (the level's tick hands the
+    // controller's command to the sign).
+    EXPECT_GE(middle[0].frame - level[0].frame, READ_AFTER);
+    EXPECT_LE(middle[0].frame - level[0].frame, READ_AFTER + 2);
+    // Still there at the session's end, inside its eight seconds.
+    for (const Event& e : t.all("town-text-gone"))
+        EXPECT_NE(e.values.at(0), std::to_string(MIDDLE_CENTRE)) << "at " << e.frame;
+    const std::vector<Event> exit = t.all("exit");
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_LT(exit[0].frame, middle[0].frame + SIGN_FRAMES);
+}
+
+TEST_F(GalleryTownSession, TheCoinsPayForTheIdolWhichFliesToBoltAndIsCollected)
+{
+    const Trace& t = *s_trace;
+    // The three coins, one each as Bolt reaches it going north, then the
+    // sale: three less the price.
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE("coin " + std::to_string(i));
+        EXPECT_EQ(coins[i].values.at(0), std::to_string(i + 1));
+        // Picked up from short of its place, within reach.
+        EXPECT_NEAR(coins[i].number(2), gallerytown::COINS[i].x, 0.1f);
+        EXPECT_LT(coins[i].number(3), gallerytown::COINS[i].y);
+        EXPECT_GT(coins[i].number(3), gallerytown::COINS[i].y - 2.0f);
+    }
+    const Event& sale = coins[3];
+    EXPECT_EQ(sale.values.at(0), std::to_string(3 - COST));
+
+    // The price shows from when Bolt comes into the machine's reach, after
+    // the third coin, until the sale switches the machine's action off.
+    const std::vector<Event> purchase = t.all("town-purchase");
+    ASSERT_EQ(purchase.size(), 2u);
+    EXPECT_EQ(purchase[0].values.at(0), "1");
+    EXPECT_GT(purchase[0].frame, coins[2].frame);
+    EXPECT_EQ(purchase[1].values.at(0), "0");
+    EXPECT_GE(purchase[1].frame, sale.frame);
+    EXPECT_LE(purchase[1].frame, sale.frame + 1);
+    // With it, the action prompt at the bottom of his view, cleared with it.
+    std::vector<std::string> prompts;
+    for (const Event& e : t.all("town-text"))
+        if (e.values.at(0) == std::to_string(BOTTOM_CENTRE))
+        {
+            std::string text;
+            for (std::size_t i = 1; i < e.values.size(); ++i)
+                text += (i > 1 ? " " : "") + e.values[i];
+            prompts.push_back(std::to_string(e.frame) + " " + text);
+        }
+    EXPECT_EQ(prompts, (std::vector<std::string>{std::to_string(purchase[0].frame) + " " + PROMPT}));
+    std::vector<int> gone;
+    for (const Event& e : t.all("town-text-gone"))
+        if (e.values.at(0) == std::to_string(BOTTOM_CENTRE))
+            gone.push_back(e.frame);
+    EXPECT_EQ(gone, std::vector<int>{purchase[1].frame});
+
+    // The idol: in the orbit over the machine from the first frame of the
+    // level, gone once collected, after the sale.
+    const std::vector<Event> idol = t.all("town-idol");
+    ASSERT_EQ(idol.size(), 2u);
+    const float centreZ = gallerytown::MACHINE.z + MACHINE_HEIGHT - 1.0f;
+    EXPECT_LE(std::fabs(idol[0].number(0) - gallerytown::MACHINE.x), ORBIT_RADIUS);
+    EXPECT_LE(std::fabs(idol[0].number(1) - gallerytown::MACHINE.y), ORBIT_RADIUS);
+    EXPECT_LE(std::fabs(idol[0].number(2) - centreZ), ORBIT_RADIUS * ORBIT_STRETCH);
+    EXPECT_LE(idol[0].frame, t.all("level").at(0).frame);
+    EXPECT_EQ(idol[1].values.at(0), "gone");
+    const std::vector<Event> statues = t.all("town-statues");
+    ASSERT_EQ(statues.size(), 1u);
+    EXPECT_EQ(statues[0].values, (std::vector<std::string>{"1", "StatueComet"}));
+    EXPECT_GT(statues[0].frame, sale.frame);
+    EXPECT_LE(idol[1].frame, statues[0].frame + 1);
+}
+
+TEST_F(GalleryTownSession, PicturesAndStateAtExitAreTheGoldenOnes)
+{
+    expectGoldenRows(LOG, *s_folder, *s_trace);
+}
+} // namespace galleryTown

@@ -1,0 +1,28 @@
+// The town gallery's objects (see gallery_town.h).
+#include "tools/level/gallery_town.h"
+
+#include "tools/level/levelrecords.h"
+
+namespace gallerytown
+{
+namespace
+{
+const levelrecords::tPlaced PLACED[] = {
+    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
+    {SIGN_NAME, "INFOSIGN", {SIGN.x, SIGN.y, SIGN.z}, {}},
+    {COIN_NAMES[0], "COIN", {COINS[0].x, COINS[0].y, COINS[0].z}, {}},
+    {COIN_NAMES[1], "COIN", {COINS[1].x, COINS[1].y, COINS[1].z}, {}},
+    {COIN_NAMES[2], "COIN", {COINS[2].x, COINS[2].y, COINS[2].z}, {}},
+    {MACHINE_NAME, "VENDOR", {MACHINE.x, MACHINE.y, MACHINE.z}, {}},
+    {"Lantern", "LANTERN", {LANTERN.x, LANTERN.y, LANTERN.z}, {}},
+    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
+    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+};
+} // namespace
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+}
+} // namespace gallerytown

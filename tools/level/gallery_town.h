@@ -1,0 +1,43 @@
+#pragma once
+// The town gallery (LEVELS/G4TOWN.TBW): the demo level's ground, walls,
+// platforms, lights and goal (its geometry files are the demo level's,
+// LEVELS/DEMO/) with a little town street running north from the hero's
+// start: an info sign just left of the start (INFOSIGN.DDF: a flag whose
+// text, two dialog lines of CharacterDialog.xml, a hero reads with the
+// action button), three gold coins in a row up the street, and at its end
+// a vending machine (VENDOR.DDF: a solid crate whose one good, an idol,
+// floats above it; it costs two coins). Beside the street the lantern
+// (LANTERN.DDF), an effect whose star goes round its circle for ever. The
+// hero's start, the cameras and the act's end zone are the demo level's,
+// and so is its world (levelworld.h).
+//
+// The way through: read the sign at the start, walk north over the coins
+// into the machine's reach, where the price shows beside the coins, and buy
+// the idol, which flies to the hero and goes into the game's collection.
+//
+// Limitations:
+// [ ] geometry of its own: the gallery stands in the demo level
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+
+namespace gallerytown
+{
+struct tSpot
+{
+    float x, y, z;
+};
+// Where the placed objects stand (a coin and the idol at their hover
+// height above the ground's top).
+constexpr tSpot SIGN = {-1.0f, 1.0f, 0.0f};
+constexpr tSpot COINS[] = {{0.0f, 3.0f, 0.5f}, {0.0f, 4.5f, 0.5f}, {0.0f, 6.0f, 0.5f}};
+constexpr tSpot MACHINE = {1.6f, 8.5f, 0.0f};
+constexpr tSpot LANTERN = {3.5f, 5.0f, 0.0f};
+// The placed objects' names in the level's records.
+constexpr const char* SIGN_NAME = "InfoSign";
+constexpr const char* MACHINE_NAME = "Vendor";
+constexpr const char* COIN_NAMES[] = {"CoinNear", "CoinMiddle", "CoinFar"};
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace gallerytown

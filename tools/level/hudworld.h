@@ -1,0 +1,43 @@
+#pragma once
+// The HUD world (WORLDS/HUD.TBR), the level file an act's HUD loads: its
+// world holds the HUD's models as animated props (the actor templates of
+// data/main/WORLDS/HUD, their meshes and clips written there by
+// tools/anim; they sort after every file a level reads, so that the HUD's
+// files move none of them on the disc), and its
+// records are one prototype of each HUD element kind, each made from a
+// HUD archetype of GAMEDATA/DDF/HUD derived in this file with the props
+// it draws: the health bar (green, a red heart mark), the power bar (blue,
+// with a yellow mark a level), the boss bar (red, long), the radar (a
+// dark disc with a blip per other player), the icons (the coin, the price,
+// the clock, the combos and the low-connection mark, each with the
+// stroke font's digits for its number), the models a script may show
+// (a flag), the reticule (four ticks) and the fades (a black panel for
+// "simple", "iris" and "slice", black strips at the top and bottom for
+// "letter" and "spectator"), and nine layouts, one a screen location,
+// placing them: the player's bars and the kill reward's combo icons top
+// left, the clock and the boss bar top centre, the coin and the price top
+// right, the radar middle left, the models centre and bottom right, the
+// ranged weapon's icon bottom left.
+//
+// Limitations:
+// [ ] only the battle arena's act names this HUD: loading it adds some 40 frames to an act's
+//     start, and the story's recorded sessions press at fixed frames, so each would have to be
+//     recorded again with its checks moved
+// [ ] the fades, the models and the reticule shrink and grow rather than fade: the HUD's
+//     models are one-colour meshes with scale clips only
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+class kWorld;
+
+namespace hudworld
+{
+// The HUD's props in world's own animation component; false (with the
+// reason) when one cannot be made.
+bool buildWorld(kWorld& world, std::string& error);
+// The HUD's derived archetypes and element records (buildWorld first).
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+// Nothing beside the file: the models are on the disc already.
+bool writeGeometry(const std::string& folder, std::string& error);
+} // namespace hudworld

@@ -1,7 +1,9 @@
-// The GUI font as the build writes it: the game's texts write the console's
-// name "W;;", and the font draws that with the glyphs of "Wii".
+// uifontpack's files as the build writes them: the GUI font (the game's
+// texts write the console's name "W;;", and the font draws that with the
+// glyphs of "Wii"), the presentations' fonts and the trophy room's statue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,10 @@
 #include <vector>
 
 #include "engine/GuiSystem/kGuiSystem_Font.h"
+#include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
@@ -22,6 +26,14 @@
 
 namespace
 {
+
+// A model stream the tool wrote, read back.
+bool load(const std::string& path, NiStream& stream)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return stream.Load(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 TEST(Uifontpack, TheGuiFontDrawsTheConsolesNameAsItsTextsWriteIt)
 {
@@ -36,10 +48,8 @@ TEST(Uifontpack, TheGuiFontDrawsTheConsolesNameAsItsTextsWriteIt)
     NiStaticDataManager::Init(&options);
     unsigned width = 0, height = 0;
     {
-        std::ifstream in(image, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         NiStream stream;
-        ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+        ASSERT_TRUE(load(image, stream));
         ASSERT_EQ(stream.GetTopLevelObjectCount(), 1u);
         const NiPixelData* pixels = NiDynamicCast<NiPixelData>(stream.GetTopLevelObjectAt(0));
         ASSERT_NE(pixels, nullptr);
@@ -107,6 +117,80 @@ TEST(Uifontpack, EveryFolderNamedGetsTheSameFonts)
     ASSERT_GE(list.size(), 8u);
     EXPECT_EQ(list[0] + list[1] + list[2] + list[3], 1);
     EXPECT_EQ(list.substr(4, 4), "Menu");
+}
+
+// The trophy room's statue as its presentation names it: object 0 a node
+// whose only child is a triangle shape (what a model buffer must name),
+// object 1 the emblem's pixel data. The shape is a closed cube of side 24
+// about the origin: every triangle winds counter-clockwise seen from
+// outside, along its corners' outward normal, or the drawing culls the
+// faces the player should see; each face carries the whole image. The
+// emblem is white (the material's colour shows through it) but for its
+// grey rim and the grey diamond in its middle.
+TEST(Uifontpack, TheStatueIsAClosedTexturedCubeAndItsEmblem)
+{
+    kTestTempFolder folder("uifontpack");
+    ASSERT_TRUE(folder.made());
+    const std::string path = folder / "GB0.NIF";
+    ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " --statue " + path).c_str()), 0);
+
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    {
+        NiStream stream;
+        ASSERT_TRUE(load(path, stream));
+        ASSERT_EQ(stream.GetTopLevelObjectCount(), 2u);
+        const NiNode* node = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->GetArrayCount(), 1u);
+        const NiTriShape* shape = NiDynamicCast<NiTriShape>(node->GetAt(0));
+        ASSERT_NE(shape, nullptr);
+        const NiTriShapeData* data = shape->GetShapeData();
+        ASSERT_EQ(data->GetActiveTriangleCount(), 12u);
+        ASSERT_EQ(data->GetTextureSets(), 1u);
+        const NiPoint3* p = data->GetVertices();
+        const NiPoint3* n = data->GetNormals();
+        const NiPoint2* uv = data->GetTextures();
+        const std::uint16_t* list = data->GetTriList();
+        int outward[3][2] = {};
+        for (unsigned t = 0; t < 12; ++t)
+        {
+            const std::uint16_t a = list[3 * t], b = list[3 * t + 1], c = list[3 * t + 2];
+            const NiPoint3 u = p[b] - p[a], w = p[c] - p[a];
+            const NiPoint3 cross(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+            EXPECT_GT(cross.x * n[a].x + cross.y * n[a].y + cross.z * n[a].z, 0.0f) << "triangle " << t;
+            for (std::uint16_t v : {a, b, c})
+            {
+                EXPECT_EQ(std::abs(p[v].x), 12.0f);
+                EXPECT_EQ(std::abs(p[v].y), 12.0f);
+                EXPECT_EQ(std::abs(p[v].z), 12.0f);
+                EXPECT_TRUE((uv[v].x == 0.0f || uv[v].x == 1.0f) && (uv[v].y == 0.0f || uv[v].y == 1.0f));
+            }
+            // The face's normal: one axis, outward, where its corners lie.
+            const float axes[3] = {n[a].x, n[a].y, n[a].z}, at[3] = {p[a].x, p[a].y, p[a].z};
+            for (int i = 0; i < 3; ++i)
+                if (axes[i] != 0.0f)
+                {
+                    EXPECT_EQ(axes[i] * at[i], 12.0f) << "triangle " << t;
+                    ++outward[i][axes[i] > 0.0f];
+                }
+        }
+        for (const auto& axis : outward)
+            EXPECT_TRUE(axis[0] == 2 && axis[1] == 2) << "two triangles on each of the six faces";
+
+        const NiPixelData* emblem = NiDynamicCast<NiPixelData>(stream.GetTopLevelObjectAt(1));
+        ASSERT_NE(emblem, nullptr);
+        ASSERT_EQ(emblem->GetWidth(), 16u);
+        ASSERT_EQ(emblem->GetPixelStride(), 4u);
+        const auto texel = [emblem](int x, int y) { return emblem->GetPixels()[4 * (y * 16 + x)]; };
+        EXPECT_EQ(texel(0, 5), 120) << "rim";
+        EXPECT_EQ(texel(15, 15), 120) << "rim";
+        EXPECT_EQ(texel(7, 8), 120) << "diamond";
+        EXPECT_EQ(texel(2, 2), 255) << "white between";
+        EXPECT_EQ(emblem->GetPixels()[4 * (2 * 16 + 2) + 3], 255) << "opaque";
+    }
+    NiStaticDataManager::Shutdown();
 }
 
 } // namespace

@@ -39,7 +39,11 @@
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
 // the battle results show, once loaded), "open REFS" (the acts the level
 // select on top marks open, when that changes) and "complete REFS" (the
-// campaign's acts complete, "-" for none, when that changes).
+// campaign's acts complete, "-" for none, when that changes) and, while the
+// trophy room is on top, "statues R,G,B/E/S..." when it changes (each
+// statue model's drawn material, in the presentation's order: its ambient
+// colour and its emittance's red, 0 to 255, and the scale of its emblem's
+// texture).
 //
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
@@ -50,12 +54,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/GuiSystem/kGuiSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_LevelSelectState.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/MenuStates/aMenuStates_TrophyState.h"
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "ui/render/VZRender_NIFManager.h"
 
 // Private to demoplan, as the pads and game it uses.
 namespace
@@ -116,6 +124,16 @@ public:
         }
         if (screen.empty() && !dynamic_cast<const aBaseUiFaceState*>(engine.getTop()))
             m_screen.clear();
+        if (const auto* room = dynamic_cast<const aTrophyState*>(engine.getTop()))
+        {
+            const std::string shown = statues(*room);
+            if (!shown.empty())
+                say(frame, "statues", shown, m_statues);
+        }
+        else
+        {
+            m_statues.clear();
+        }
         if (aMenuState* menus = menusOf(engine))
         {
             ktArray<kToken> cheats;
@@ -205,6 +223,52 @@ private:
         std::fprintf(m_out, "%d trophies %s\n", frame, text.c_str());
     }
 
+    // What the trophy room's statue models are drawn with; empty until its
+    // models are made.
+    static std::string statues(const aTrophyState& room)
+    {
+        kGuiSystem* gui = kGuiSystem::get();
+        auto* face = gui ? static_cast<kUiFaceSceneGraph*>(gui->getActiveUiFace()) : nullptr;
+        Vuzor::CPresentation* presentation =
+            face ? face->getPresentation(room.getPresentationHandle()) : nullptr;
+        Vuzor::CElement* root =
+            presentation ? face->getKernel().GetElement(presentation->GetRoot()) : nullptr;
+        if (!root)
+            return {};
+        std::string text;
+        const auto byte = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 255.0f))); };
+        Vuzor::WalkSubtree(
+            *root,
+            [&](Vuzor::CElement& e)
+            {
+                if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_MODEL)
+                    return true;
+                auto* node = NiDynamicCast<NiNode>(Vuzor::NifLink::Get(e, Vuzor::ATTRIB_NIFNODE_ID));
+                NiAVObject* shape = node ? node->GetAt(0) : nullptr;
+                auto* material =
+                    shape ? static_cast<NiMaterialProperty*>(shape->GetProperty(NiProperty::MATERIAL))
+                          : nullptr;
+                auto* texturing =
+                    shape ? static_cast<NiTexturingProperty*>(shape->GetProperty(NiProperty::TEXTURING))
+                          : nullptr;
+                NiTexturingProperty::Map* base =
+                    texturing ? texturing->GetMap(NiTexturingProperty::BASE_INDEX) : nullptr;
+                NiTextureTransform* transform = base ? base->GetTextureTransform() : nullptr;
+                if (!material || !transform)
+                {
+                    text += text.empty() ? "-" : " -";
+                    return false;
+                }
+                const NiColor& a = material->GetAmbientColor();
+                char scale[16];
+                std::snprintf(scale, sizeof scale, "%g", static_cast<double>(transform->GetScale().x));
+                text += (text.empty() ? "" : " ") + byte(a.r) + "," + byte(a.g) + "," + byte(a.b) + "/" +
+                        byte(material->GetEmittance().r) + "/" + scale;
+                return false;
+            });
+        return text;
+    }
+
     void battleResults(const aDMPostGameState& results, int frame)
     {
         static const kToken CONTRACT("DMStats");
@@ -230,7 +294,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open;
+    std::string m_complete, m_open, m_statues;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

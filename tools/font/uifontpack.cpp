@@ -21,6 +21,12 @@
 // its white selected row and titles both read).
 // usage: uifontpack --panel <OUT.NIF>
 //
+// With --statue it writes the trophy room's statue: a model stream whose
+// first object is a node holding a textured cube and whose second is the
+// cube's emblem image (white, so that the material's colour shows through,
+// with a grey rim and a grey diamond in the middle of every face).
+// usage: uifontpack --statue <OUT.NIF>
+//
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
 // printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
 // apart in the image), each advancing the pen by the cell's width, without
@@ -29,14 +35,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tools/common/boxshape.h"
 #include "tools/font/strokefont.h"
 
 namespace
@@ -114,17 +123,19 @@ unsigned powerOfTwo(int value)
     return p;
 }
 
-// A model stream whose one object is the pixel data.
-// The stream is made once and its bytes written to every path.
-bool saveStream(const std::vector<std::string>& paths, NiPixelData* pixels)
+// A model stream of the objects, in their order (a presentation's buffers
+// name them by their place). The stream is made once and its bytes written
+// to every path.
+bool saveStream(const std::vector<std::string>& paths, std::initializer_list<NiObject*> objects)
 {
     NiStream stream;
-    stream.InsertObject(pixels);
+    for (NiObject* object : objects)
+        stream.InsertObject(object);
     char* bytes = nullptr;
     int count = 0;
     if (!stream.Save(bytes, count))
     {
-        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", paths.front().c_str());
+        std::fprintf(stderr, "uifontpack: %s: the objects cannot be saved\n", paths.front().c_str());
         return false;
     }
     bool written = true;
@@ -151,7 +162,7 @@ bool writeImage(const std::vector<std::string>& paths, const strokefont::Sheet& 
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
         }
-    return saveStream(paths, pixels);
+    return saveStream(paths, {pixels});
 }
 
 // The GUI font's template: a glyph per printable character, its cell in
@@ -223,7 +234,7 @@ bool writePicture(const std::string& path, const std::string& text, int scale)
                     glyphs.px[static_cast<std::size_t>((fromY + y) * glyphs.width + fromX + x)] * 17);
             }
     }
-    return saveStream({path}, pixels);
+    return saveStream({path}, {pixels});
 }
 
 // The in-game menu's panel: one colour, the same in every texel, so that
@@ -240,7 +251,41 @@ bool writePanel(const std::string& path)
         out[4 * i + 2] = 215;
         out[4 * i + 3] = 255;
     }
-    return saveStream({path}, pixels);
+    return saveStream({path}, {pixels});
+}
+
+// A cube of the given half side centred on the origin, the whole image
+// across each face.
+NiTriShape* statueCube(float half)
+{
+    const float h[3] = {half, half, half};
+    return toolshape::box(h, [](float c0, float c1, int, int)
+                          { return NiPoint2((c0 + 1.0f) / 2.0f, (c1 + 1.0f) / 2.0f); });
+}
+
+bool writeStatue(const std::string& path)
+{
+    NiTriShape* cube = statueCube(12.0f);
+    if (!cube)
+        return false;
+    NiNodePtr statue = new NiNode(1);
+    statue->AttachChild(cube);
+    constexpr int SIDE = 16;
+    NiPixelDataPtr emblem = new NiPixelData(SIDE, SIDE, NiPixelFormat::RGBA32);
+    std::uint8_t* out = emblem->GetPixels();
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x)
+        {
+            // Distance from the middle of the 16 texels, in half texels.
+            const int dx = std::abs(2 * x + 1 - SIDE), dy = std::abs(2 * y + 1 - SIDE);
+            const bool rim = x == 0 || y == 0 || x == SIDE - 1 || y == SIDE - 1;
+            const bool diamond = dx + dy <= SIDE / 2;
+            const std::uint8_t shade = rim || diamond ? 120 : 255;
+            std::uint8_t* p = out + 4 * (y * SIDE + x);
+            p[0] = p[1] = p[2] = shade;
+            p[3] = 255;
+        }
+    return saveStream({path}, {statue, emblem});
 }
 
 // A font to write, "<name>:<scale>" (a colon then digits, ending the
@@ -266,6 +311,15 @@ int run(int argc, char** argv)
             return 2;
         }
         return writePanel(argv[2]) ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "--statue") == 0)
+    {
+        if (argc != 3)
+        {
+            std::fprintf(stderr, "usage: uifontpack --statue <OUT.NIF>\n");
+            return 2;
+        }
+        return writeStatue(argv[2]) ? 0 : 1;
     }
     if (std::strcmp(argv[1], "--picture") == 0)
     {
@@ -347,7 +401,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: uifontpack <folder> [<folder> ...] <name>:<scale> ...\n"
                              "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n"
                              "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n"
-                             "       uifontpack --panel <OUT.NIF>\n");
+                             "       uifontpack --panel <OUT.NIF>\n"
+                             "       uifontpack --statue <OUT.NIF>\n");
         return 2;
     }
     NiStandardAllocator allocator;

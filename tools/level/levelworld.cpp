@@ -32,6 +32,7 @@
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "tools/common/boxshape.h"
 
 namespace levelworld
 {
@@ -160,46 +161,10 @@ NiPixelData* makeTexture(tPattern pattern)
 // every piece shows its texture at the same scale.
 NiTriShape* makeBox(const tPiece& piece)
 {
-    constexpr std::uint16_t FACES = 6, VERTICES = FACES * 4, TRIANGLES = FACES * 2;
-    auto* positions = static_cast<NiPoint3*>(_NiMalloc(VERTICES * sizeof(NiPoint3), 32, nullptr));
-    auto* normals = static_cast<NiPoint3*>(_NiMalloc(VERTICES * sizeof(NiPoint3), 32, nullptr));
-    auto* uvs = static_cast<NiPoint2*>(_NiMalloc(VERTICES * sizeof(NiPoint2), 32, nullptr));
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(TRIANGLES * 3 * sizeof(std::uint16_t), 32, nullptr));
-    if (!positions || !normals || !uvs || !list)
-        return nullptr;
     const float h[3] = {piece.hx, piece.hy, piece.hz};
-    std::uint16_t v = 0, t = 0;
-    // Each face: the axis of its normal and its sign; its two other axes
-    // (u, w) are ordered so that u x w points along the normal, which makes
-    // the corners (-u,-w), (+u,-w), (+u,+w), (-u,+w) run counter-clockwise
-    // seen from outside.
-    for (int axis = 0; axis < 3; ++axis)
-        for (int sign = -1; sign <= 1; sign += 2)
-        {
-            int u = (axis + 1) % 3, w = (axis + 2) % 3;
-            if (sign < 0)
-                std::swap(u, w);
-            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& c : corners)
-            {
-                float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
-                p[axis] = sign * h[axis];
-                p[u] = c[0] * h[u];
-                p[w] = c[1] * h[w];
-                n[axis] = static_cast<float>(sign);
-                positions[v] = NiPoint3(p[0], p[1], p[2]);
-                normals[v] = NiPoint3(n[0], n[1], n[2]);
-                uvs[v] = NiPoint2((c[0] + 1.0f) * h[u] / METRES_PER_REPEAT,
-                                  (c[1] + 1.0f) * h[w] / METRES_PER_REPEAT);
-                ++v;
-            }
-            const std::uint16_t first = static_cast<std::uint16_t>(v - 4);
-            const std::uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-            for (std::uint16_t i : quad)
-                list[t++] = static_cast<std::uint16_t>(first + i);
-        }
-    return new NiTriShape(
-        new NiTriShapeData(VERTICES, positions, normals, nullptr, uvs, 1, 0, TRIANGLES, list));
+    return toolshape::box(
+        h, [&h](float c0, float c1, int u, int w)
+        { return NiPoint2((c0 + 1.0f) * h[u] / METRES_PER_REPEAT, (c1 + 1.0f) * h[w] / METRES_PER_REPEAT); });
 }
 
 // The file's bytes: the piece's textured, lit box; its material takes

@@ -154,7 +154,8 @@ TEST(FrontEndSession, ExtrasLeadToTheCheatsTheTrophyRoomAndTheOptionsAndBack)
     EXPECT_GT(prompt, cheats);
     EXPECT_LT(prompt, back) << "the reminder shows before the extras screen comes back";
     EXPECT_EQ(topAfter(t, "aCheatState", 0), cheats - 1);
-    EXPECT_EQ(topAfter(t, "aTrophyState", 0), screens[6].frame - 1);
+    // The trophy room reads its model stream a tick before its presentation.
+    EXPECT_EQ(topAfter(t, "aTrophyState", 0), screens[6].frame - 2);
     EXPECT_EQ(topAfter(t, "aOptionsState", 0), screens[8].frame - 1);
 }
 
@@ -218,12 +219,33 @@ TEST(FrontEndSession, TheMenusScriptsRunWithoutAnError)
 }
 
 // The trophy room marks every statue the campaign has unlocked: in a new
-// game none of the three.
+// game none of the three. Its script draws a locked statue in dull stone
+// (150, 150, 160), without glow, its emblem four times a face (the texture
+// at scale 2); the presentation's own materials are white and its emblems
+// at scale 1, so only the script's choice shows these values. The statues
+// rise out of the dark over the room's first 0.4 s, 24 frames at 60 Hz,
+// brighter every frame, and then hold.
 TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
 {
-    const std::vector<Event> rooms = run().extras.all("trophies");
+    const Trace& t = run().extras;
+    const std::vector<Event> rooms = t.all("trophies");
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(allValues(rooms[0]), "StatueOwl=0 StatueAnvil=0 StatueComet=0");
+    const std::vector<Event> statues = t.all("statues");
+    ASSERT_GE(statues.size(), 3u);
+    EXPECT_EQ(allValues(statues.front()), "255,255,255/0/1 255,255,255/0/1 255,255,255/0/1")
+        << "the presentation's own, before its script runs";
+    const std::string stone = "150,150,160/0/2 150,150,160/0/2 150,150,160/0/2";
+    EXPECT_EQ(allValues(statues.back()), stone);
+    const int rise = statues.back().frame - statues[1].frame;
+    EXPECT_GE(rise, 23);
+    EXPECT_LE(rise, 25);
+    for (std::size_t i = 2; i < statues.size(); ++i)
+    {
+        EXPECT_EQ(statues[i].frame, statues[i - 1].frame + 1) << "brighter every frame";
+        EXPECT_GT(std::stoi(statues[i].values[0]), std::stoi(statues[i - 1].values[0])) << statues[i].frame;
+    }
+    EXPECT_LE(std::stoi(statues[1].values[0]), 150 / 24 + 1) << "the first frame nearly black";
 }
 
 // Battle select, join, the battle, its results, the battle select again,

@@ -157,7 +157,11 @@ void aDeathmatchPlayState::onPlayerDeath(std::int32_t player)
 
 void aDeathmatchPlayState::tick(float seconds, aGameEngine& engine)
 {
-    const bool paused = isIngameMenuActive();
+    // The match's time is play time: it stands still with the level, behind
+    // the in-game menu and behind the controller and quit prompts too, so
+    // that a lost Remote costs nobody seconds or a respawn.
+    const bool paused =
+        isIngameMenuActive() || (!isNetworkPlay() && (isControllerPromptShowing() || isQuitPromptShowing()));
     if (!paused && m_finishTimeLeft > 0.0f)
     {
         m_finishTimeLeft -= seconds;
@@ -166,7 +170,7 @@ void aDeathmatchPlayState::tick(float seconds, aGameEngine& engine)
         seconds *= FINISH_SLOW_MOTION;
     }
     aPlayState::tick(seconds, engine);
-    if (!isIngameMenuActive() && !paused)
+    if (!isIngameMenuActive() && !paused && !wasLastTickPaused())
     {
         updatePlayerSpawning(seconds);
         updateGameTimer(seconds);

@@ -114,6 +114,9 @@ public:
     bool isControllerPromptShowing() const { return m_controllerPromptShowing; }
     bool isQuitPromptShowing() const { return m_quitPromptShowing; }
     bool isQuitRequested() const { return m_quitRequested; }
+    // Whether the last tick held the level still (the in-game menu or a
+    // prompt up, outside network play).
+    bool wasLastTickPaused() const { return m_lastTickPaused; }
     std::int32_t getEngagedEnemyCount() const { return m_engagedEnemyCount; }
     bool isSpectating(std::int32_t player) const;
     float getDeathTime(std::int32_t player) const;
@@ -290,6 +293,7 @@ private:
     bool m_controllerPromptShowing = false;
     bool m_quitPromptShowing = false;
     bool m_quitRequested = false;
+    bool m_lastTickPaused = false;
     kString m_cubeScreenshotName;
     // Whether the gameplay event handler was registered with the level.
     bool m_gameplayHandlerRegistered = false;

@@ -93,6 +93,7 @@ void aPlayState::tick(float seconds, aGameEngine& engine)
         updateIngameMenu(seconds, engine, paused);
     if (isNetworkPlay())
         paused = false;
+    m_lastTickPaused = paused;
     if (!paused)
     {
         m_playTime += seconds;

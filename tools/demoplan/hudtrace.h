@@ -14,7 +14,14 @@
 // V being the viewport, PLAYER the player it shows, AMOUNT a bar's share
 // (0 to 0.999, three decimals), LEVEL the power bar's power level, BLIPS
 // the radar's blips and TEXT an icon's number or a text put on screen (as
-// "-" when empty, spaces as '_').
+// "-" when empty, spaces as '_'); and, whenever where they stand changes,
+// the screen location and layout place of each element it shows:
+//
+//   FRAME hud-places V [ELEMENT LOCATION X Z]...
+//
+// ELEMENT being health, power, boss, radar or an icon's name, LOCATION its
+// layout's screen location and X Z its place from that location's anchor
+// (two decimals).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +46,7 @@ public:
         {
             m_world.clear();
             m_shown.clear();
+            m_places.clear();
             return;
         }
         const std::string world = worldOf(*hud);
@@ -49,7 +57,10 @@ public:
                 std::fprintf(out, "%d hud-world%s\n", frame, world.c_str());
         }
         if (m_shown.size() < static_cast<std::size_t>(hud->getViewportCount()))
+        {
             m_shown.resize(static_cast<std::size_t>(hud->getViewportCount()));
+            m_places.resize(m_shown.size());
+        }
         for (std::int32_t v = 0; v < hud->getViewportCount(); ++v)
         {
             const std::string line = viewportOf(*hud->viewportGet(v));
@@ -57,6 +68,12 @@ public:
             {
                 m_shown[static_cast<std::size_t>(v)] = line;
                 std::fprintf(out, "%d hud %d%s\n", frame, v, line.c_str());
+            }
+            const std::string places = placesOf(*hud->viewportGet(v));
+            if (places != m_places[static_cast<std::size_t>(v)])
+            {
+                m_places[static_cast<std::size_t>(v)] = places;
+                std::fprintf(out, "%d hud-places %d%s\n", frame, v, places.c_str());
             }
         }
     }
@@ -120,7 +137,31 @@ private:
         return line;
     }
 
+    static std::string placesOf(const aHudComponentViewport& viewport)
+    {
+        std::string line;
+        for (const aHudComponentViewportData& record : viewport.getActive())
+        {
+            const aHudDriver* element = record.m_element;
+            const char* kind = tessan_cast<const aHudBarHealth>(element)  ? "health"
+                               : tessan_cast<const aHudBarPower>(element) ? "power"
+                               : tessan_cast<const aHudBarBoss>(element)  ? "boss"
+                               : tessan_cast<const aHudRadar>(element)    ? "radar"
+                               : tessan_cast<const aHudIcon>(element)
+                                   ? (record.m_name.isEmpty() ? "-" : record.m_name.str())
+                                   : nullptr;
+            if (!kind)
+                continue;
+            char buffer[96];
+            std::snprintf(buffer, sizeof buffer, " %s %d %.2f %.2f", kind, static_cast<int>(record.m_location),
+                          static_cast<double>(record.m_offset.x), static_cast<double>(record.m_offset.z));
+            line += buffer;
+        }
+        return line;
+    }
+
     std::string m_world;
     std::vector<std::string> m_shown;
+    std::vector<std::string> m_places;
 };
 } // namespace demohud

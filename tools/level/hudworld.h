@@ -20,9 +20,9 @@
 // ranged weapon's icon bottom left.
 //
 // Limitations:
-// [ ] only the battle arena's act names this HUD: loading it adds some 40 frames to an act's
-//     start, and the story's recorded sessions press at fixed frames, so each would have to be
-//     recorded again with its checks moved
+// [ ] only the battle arena's act and the town gallery's name this HUD: loading it adds some 40
+//     frames to an act's start, and the story's recorded sessions press at fixed frames, so each
+//     would have to be recorded again with its checks moved
 // [ ] the fades, the models and the reticule shrink and grow rather than fade: the HUD's
 //     models are one-colour meshes with scale clips only
 #include <string>

@@ -181,4 +181,46 @@ TEST_F(DeathmatchTest, TheScoreLimitStartsASlowFinishAndTheActIsReportedComplete
     frame(0.1f);
     EXPECT_TRUE(levelData.m_completed);
 }
+// The match clock and the respawn delays are play time: they stand still
+// while a lost Remote's prompt (and the quit question after it) holds the
+// level, as behind the in-game menu, and run on once it is answered.
+TEST_F(DeathmatchTest, TheClockAndRespawnsWaitBehindTheControllerAndQuitPrompts)
+{
+    aDeathmatchPlayState* b = makeBattle(60.0f, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    death(*b, id(0), id(1));
+    frame(1.0f);
+    EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
+    tBadPad pad(0);
+    aControllerSystem::get()->activateController(pad);
+    frame(1.0f); // the prompt comes up in this tick
+    ASSERT_TRUE(b->isControllerPromptShowing());
+    for (int i = 0; i < 5; ++i)
+        frame(1.0f);
+    EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
+    EXPECT_EQ(b->getRespawnCount(), 1) << "three seconds of the respawn's four were left";
+    // "Quit", then the question it asks at once: both hold the clock.
+    pad.pressed = {"MENU_RIGHT_DPAD"};
+    frame(1.0f);
+    pad.pressed = {"MENU_SELECT"};
+    frame(1.0f);
+    ASSERT_TRUE(b->isQuitPromptShowing());
+    EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
+    // "Do not quit" closes it in a tick that is still held; with the
+    // Remote back, the next ones run.
+    pad.pressed = {"MENU_LEFT_STICK"};
+    frame(1.0f);
+    pad.pressed = {"MENU_SELECT"};
+    frame(1.0f);
+    ASSERT_FALSE(b->isQuitPromptShowing());
+    pad.pressed.clear();
+    aControllerSystem::get()->deactivateControllers();
+    EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
+    frame(1.0f);
+    EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 58.0f);
+    frame(1.0f);
+    frame(1.0f);
+    EXPECT_EQ(b->getRespawnCount(), 0);
+}
 } // namespace

@@ -16,11 +16,17 @@
 // - the idol floats in the machine's orbit from the level's first frame,
 //   and after the sale flies to Bolt and is collected as the game's rare
 //   statue "StatueComet" (IDOL.DDF), the comet of the trophy room;
+// - the HUD (the disc's HUD world, tools/level/hudworld.h): Bolt's full
+//   health bar and power bar top left, the radar middle left with his own
+//   dot, the coin counter top right counting each coin and, at the machine,
+//   the price stacked under it, both gone after the sale;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +181,94 @@ TEST_F(GalleryTownSession, TheCoinsPayForTheIdolWhichFliesToBoltAndIsCollected)
     EXPECT_EQ(statues[0].values, (std::vector<std::string>{"1", "StatueComet"}));
     EXPECT_GT(statues[0].frame, sale.frame);
     EXPECT_LE(idol[1].frame, statues[0].frame + 1);
+}
+
+// The values following `key` in a HUD line ("" when the key is absent).
+std::string hudValue(const Event& e, const std::string& key, std::size_t n = 1)
+{
+    for (std::size_t i = 0; i + n < e.values.size(); ++i)
+        if (e.values[i] == key)
+            return e.values[i + n];
+    return "";
+}
+
+// The HUD in Bolt's one viewport, from the bank's and the play state's
+// design: a balance is shown as coins times a thousand; the bank shows the
+// purse (0) once the act has loaded, and setting the viewport's player
+// retires it with everything else; each coin shows the new balance at the
+// frame it is banked; coming into the machine's reach shows the balance
+// (3) and under it the price (2); the sale shows the balance less the price
+// and closing the purchase display takes both icons away. Bolt is never
+// hurt (50 of 50: the bar stops short of its end, at 0.999), is at the
+// hero's first power level, which the bar shows as level 0 with nothing
+// to fill, and the radar shows every player's position, his own included.
+TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPlaceThem)
+{
+    const Trace& t = *s_trace;
+    const std::vector<std::string> worlds = t.texts("hud-world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0], "health power boss radar icon nif fade reticule layouts 0 1 2 3 4 5 6 7 8");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].values.at(3), "health");
+    EXPECT_EQ(level[0].values.at(4), "50");
+    EXPECT_EQ(level[0].values.at(5), "50");
+
+    const std::vector<Event> coins = t.all("coins");
+    const std::vector<Event> purchase = t.all("town-purchase");
+    ASSERT_EQ(coins.size(), 4u);
+    ASSERT_EQ(purchase.size(), 2u);
+    // (frame, "COIN COST") at each change of the two icons' numbers.
+    std::vector<std::pair<int, std::string>> shown;
+    for (const Event& e : t.all("hud"))
+    {
+        ASSERT_GE(e.values.size(), 2u);
+        ASSERT_EQ(e.values[0], "0") << "one viewport";
+        if (e.values[1] != "-")
+        {
+            EXPECT_NE(e.values[1].find("Bolt"), std::string::npos) << e.frame;
+            EXPECT_EQ(hudValue(e, "health"), "0.999") << e.frame;
+            EXPECT_EQ(hudValue(e, "power"), "0.000") << e.frame;
+            EXPECT_EQ(hudValue(e, "power", 2), "0") << e.frame << ": the power level";
+            EXPECT_EQ(hudValue(e, "radar"), "1") << e.frame << ": his own dot";
+        }
+        std::string coin = "-", cost = "-";
+        for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+            if (e.values[i] == "icon" && e.values[i + 1] == "coin")
+                coin = e.values[i + 2];
+            else if (e.values[i] == "icon" && e.values[i + 1] == "cost")
+                cost = e.values[i + 2];
+            else
+                EXPECT_FALSE(e.values[i] == "icon") << e.frame << ": " << e.values[i + 1];
+        if (shown.empty() || shown.back().second != coin + " " + cost)
+            shown.emplace_back(e.frame, coin + " " + cost);
+    }
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[0].second, "0 -") << "the purse once loaded";
+    EXPECT_EQ(shown[1].second, "- -") << "retired when the player is set";
+    EXPECT_LE(shown[1].first, level[0].frame) << "before Bolt is first seen";
+    const std::vector<std::pair<int, std::string>> expected = {
+        {coins[0].frame, "1000 -"},         {coins[1].frame, "2000 -"},    {coins[2].frame, "3000 -"},
+        {purchase[0].frame, "3000 2000"}, {coins[3].frame, "1000 2000"}, {purchase[1].frame, "- -"}};
+    const std::vector<std::pair<int, std::string>> changes(shown.begin() + 2, shown.end());
+    EXPECT_EQ(changes, expected);
+
+    // Where each element stands: the layouts' places (tools/level/hudworld.cpp)
+    // for the bars top left (0), the radar middle left (3) and the icons top
+    // right (2), the second icon there under the first.
+    const std::map<std::string, std::string> places = {{"health", "0 0.06 -0.04"}, {"power", "0 0.06 -0.07"},
+                                                       {"radar", "3 0.08 0.00"},   {"coin", "2 -0.14 -0.04"},
+                                                       {"cost", "2 -0.14 -0.08"}};
+    std::set<std::string> seen;
+    for (const Event& e : t.all("hud-places"))
+        for (std::size_t i = 1; i + 3 < e.values.size(); i += 4)
+        {
+            const std::string place = e.values[i + 1] + " " + e.values[i + 2] + " " + e.values[i + 3];
+            ASSERT_TRUE(places.count(e.values[i])) << e.frame << ": " << e.values[i];
+            EXPECT_EQ(place, places.at(e.values[i])) << e.frame << ": " << e.values[i];
+            seen.insert(e.values[i]);
+        }
+    EXPECT_EQ(seen.size(), places.size());
 }
 
 TEST_F(GalleryTownSession, PicturesAndStateAtExitAreTheGoldenOnes)

@@ -240,19 +240,24 @@ const GoldenRow GOLDEN[] = {
      "green hats and white-and-magenta striped cards"},
     {"dialog.qvil", END, 0xd619052242f522b4ull, "the state at exit, in the animation gallery after the dialog"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1150, 0x1d1de77453ce82e8ull,
+    {"town.qvil", 1200, 0x6c082c5401823151ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
-     "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the coins' gold "
-     "behind him, the vending machine (a brown crate) beyond them with the idol's small yellow star "
-     "above it, and the sign's text in white across the middle: Welcome to town. An idol / costs 2 "
-     "coins."},
-    {"town.qvil", 1240, 0x767e5d3c9d356319ull,
-     "Bolt further up the street, small beside the crate with the yellow star above it, the coins gone, "
-     "the flag nearer the camera, the sign's text still across the middle"},
-    {"town.qvil", 1330, 0x778f17218cd02ce0ull,
+     "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
+     "(a brown crate) beyond him with the idol's small yellow star above it, the sign's text in white "
+     "across the middle: Welcome to town. An idol / costs 2 coins.; the HUD: top left a red heart mark "
+     "and a full green health bar over a blue power bar with its yellow mark, middle left the radar's "
+     "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
+    {"town.qvil", 1320, 0x3dfc7dd04a26163cull,
+     "Bolt up the street beside the crate with the yellow star above it, the coins gone, the flag in "
+     "front, the sign's text across the middle and the action prompt - Press to Interact at the bottom; "
+     "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
+     "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
+     "and the radar middle left as before"},
+    {"town.qvil", 1379, 0x6a0fd3c8f9a20728ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
-     "flag in front, the sign's text still across the middle"},
-    {"town.qvil", END, 0xe3f2579ee4d004d9ull, "the state at exit, in the town gallery"},
+     "flag in front, the sign's text still across the middle; no prompt and nothing top right (the "
+     "purchase display closed with the sale), the bars top left and the radar middle left"},
+    {"town.qvil", END, 0x87e7723422fcf8c6ull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

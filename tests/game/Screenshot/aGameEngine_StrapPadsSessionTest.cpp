@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -108,14 +109,16 @@ const Picture PICTURES[] = {
      "HUD (the green health and blue power bars at its top left, the radar's dark square at its middle "
      "left, the clock's white square and 0:58 in pink at its top centre), with the controller prompt in "
      "the middle: OK on the highlight at the lower left, Quit in dark blue"},
-    {3152, 0x77d54782092ef7ffull,
-     "the same prompt over the four views (their clocks at 0:56) with Quit on the highlight and OK in dark "
+    {3152, 0x1ff68ae86d082244ull,
+     "the same prompt over the four views (their clocks at 0:57: the clock stands still behind the "
+     "prompts and ran only in the play between them) with Quit on the highlight and OK in dark "
      "blue"},
-    {3172, 0xbc74639a0126d009ull,
-     "the question over the four views: Quit on the title bar, Are you sure you want / to quit? All unsaved "
+    {3172, 0xbeb5643896737502ull,
+     "the question over the four views (clocks still at 0:57): Quit on the title bar, Are you sure you want / to quit? All unsaved "
      "/ "
      "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
-    {3203, 0xc46eae551d1223adull, "the question with Do not quit on the highlight and Quit in dark blue"},
+    {3203, 0x200969e52cc6ed7aull,
+     "the question with Do not quit on the highlight and Quit in dark blue, the clocks still at 0:57"},
     {3470, 0xf15fa4031d00e22cull,
      "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "
      "Sprocket, Player 3 Bolt and Player 4 Bolt, each 0 0 0%; A: continue at the bottom"},
@@ -382,6 +385,53 @@ TEST(StrapPadsSession, TheSecondPlayersRemoteLostInTheBattleIsAnsweredBothWays)
     const std::vector<Event> results = eventsOf(s.t, "top", "aDMPostGameState");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].frame, frames[12]);
+}
+
+// The battle's clock is play time: it stands still while a prompt holds
+// the battle (from the tick that raises it to the tick that answers it) and
+// moves on a whole second after 60 frames of play.
+TEST(StrapPadsSession, TheBattleClockStandsStillBehindThePrompts)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    std::vector<std::pair<int, int>> held;
+    bool open = false;
+    for (const Event& e : s.t.events)
+        if (e.what == "prompt" && !open)
+        {
+            held.emplace_back(e.frame, e.frame);
+            open = true;
+        }
+        else if (e.what == "prompt-closed")
+        {
+            held.back().second = e.frame;
+            open = false;
+        }
+    ASSERT_EQ(held.size(), 5u) << "the three losses and the two quit questions";
+    const auto isHeld = [&](int frame)
+    {
+        for (const auto& [from, to] : held)
+            if (frame >= from && frame <= to)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, std::string>> clock;
+    for (const Event& e : s.t.all("hud"))
+        for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+            if (e.values[0] == "0" && e.values[i] == "icon" && e.values[i + 1] == "clock" &&
+                (clock.empty() || clock.back().second != e.values[i + 2]))
+                clock.emplace_back(e.frame, e.values[i + 2]);
+    ASSERT_GE(clock.size(), 4u) << "a second before the first loss, two across the first two";
+    EXPECT_EQ(clock[0].second, "0:59");
+    for (std::size_t n = 1; n < clock.size(); ++n)
+    {
+        EXPECT_FALSE(isHeld(clock[n].first)) << clock[n].second << " at " << clock[n].first;
+        int played = 0;
+        for (int f = clock[n - 1].first + 1; f <= clock[n].first; ++f)
+            played += isHeld(f) ? 0 : 1;
+        EXPECT_EQ(played, 60) << clock[n].second << " at " << clock[n].first;
+        EXPECT_EQ(clock[n].second, "0:" + std::to_string(59 - static_cast<int>(n)));
+    }
 }
 
 // Each picture was looked at before its hash was stored.

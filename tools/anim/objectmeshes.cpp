@@ -26,6 +26,12 @@
 //                  size of the screen and STRIP.NIF a black strip a
 //                  fifth of its height, the fades; FLAG.NIF the model
 //                  the level's scripts can put on the HUD.
+// objectmeshes --worldui FOLDER writes the world UI's glyphs (FOLDER being
+// GAMEDATA/MDF/GLYPHS on the disc, see tools/level/worldui_town.h): for
+// each capital and digit c, GLYPH<c>.NIF, the stroke font's glyph drawn as
+// the HUD's digits are, in white, upright in the x-z plane with its baseline
+// on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the
+// props' one-bone model, standing still).
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -58,6 +64,7 @@
 #include <cmath>
 
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "tools/level/worldui_town.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SkinData.h"
 #include "scenegraph/main/NiMain_SkinPartition.h"
@@ -478,11 +485,37 @@ int run(const std::string& folder)
 }
 } // namespace
 
+bool writeWorldUi(const std::string& folder)
+{
+    strokefont::Sheet sheet;
+    if (!strokefont::draw(sheet, 1, "objectmeshes"))
+        return false;
+    for (const char* c = worlduitown::GLYPHS; *c; ++c)
+    {
+        const std::string name = std::string("GLYPH") + *c;
+        if (!writeHudMesh(folder + name + ".NIF", glyphBoxes(sheet, *c, worlduitown::GLYPH_PIXEL, NiColor(1, 1, 1))))
+            return false;
+        std::ofstream xml(folder + name + ".XML", std::ios::binary);
+        xml << "<?xml version=\"1.0\" ?>\n<!-- A world UI glyph (tools/anim/objectmeshes --worldui). -->\n"
+               "<ActorTemplate>\n    <Model File=\"OBJECTS/PROP.TMF\"/>\n    <Mesh File=\""
+            << worlduitown::GLYPH_FOLDER << name
+            << ".NIF\"/>\n    <Radius Value=\"1\"/>\n    <Animations>\n"
+               "        <Animation Name=\"idle\" File=\"OBJECTS/STILL.TAF\"/>\n    </Animations>\n</ActorTemplate>\n";
+        if (!xml)
+        {
+            std::fprintf(stderr, "objectmeshes: cannot write %s%s.XML\n", folder.c_str(), name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n");
+        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
+                             "       objectmeshes --worldui FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -492,6 +525,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc == 3 && std::string(argv[1]) == "--hud")
         status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--worldui")
+        status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else
     {
         status = run(std::string(argv[1]) + "/");

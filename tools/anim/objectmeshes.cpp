@@ -27,7 +27,7 @@
 //                  fifth of its height, the fades; FLAG.NIF the model
 //                  the level's scripts can put on the HUD.
 // objectmeshes --worldui FOLDER writes the world UI's glyphs (FOLDER being
-// GAMEDATA/MDF/GLYPHS on the disc, see tools/level/worldui_town.h): for
+// WORLDS/MDFUI/GLYPHS on the disc, see tools/level/worldui_town.h): for
 // each capital and digit c, GLYPH<c>.NIF, the stroke font's glyph drawn as
 // the HUD's digits are, in white, upright in the x-z plane with its baseline
 // on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the

@@ -8,7 +8,7 @@
 // LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
 // for "g4town", see gallery_town.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
-// the town gallery's world UI (GAMEDATA/MDF/LEVELS/G4TOWN.TBR, see worldui_town.h).
+// the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>

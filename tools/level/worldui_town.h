@@ -1,10 +1,10 @@
 #pragma once
-// The town gallery's world UI (GAMEDATA/MDF/LEVELS/G4TOWN.TBR, beside the world-UI
-// pak MDF_PAK.PAK, whose definitions are data/main/GAMEDATA/MDF/*.MDF): the
+// The town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, beside the world-UI
+// pak MDF_PAK.PAK, whose definitions are data/worldui/*.MDF): the
 // file the game's play state loads for the level LEVELS/G4TOWN.TBW.
 //
 // Its world holds the stroke font's capitals and digits as props (one mesh
-// a glyph, GAMEDATA/MDF/GLYPHS/GLYPH<c>.NIF with its actor template
+// a glyph, WORLDS/MDFUI/GLYPHS/GLYPH<c>.NIF with its actor template
 // GLYPH<c>.XML, both written by tools/anim/objectmeshes --worldui), and a
 // lantern prop standing where the town's lantern stands, its "LIGHT" bone
 // going round with the town's star (OBJECTS/LANTERN.XML, clip "Default").
@@ -25,6 +25,10 @@
 //   the town is the machine's sale) sets NOTE to "thanks" and enters "SOLD".
 // Texts are one line each, centred on their place; the glyphs stand upright
 // in the x-z plane, read from the street's south end.
+//
+// Limitations:
+// [ ] texts of more than one line: a text lays its lines out toward its own -y, and the glyphs
+//     stand in x-z, so a second line would stand behind the first rather than under it
 #include <string>
 
 class kABCHeap;
@@ -40,7 +44,7 @@ constexpr float GLYPH_PIXEL = 0.025f;
 constexpr float GLYPH_ADVANCE = 12.0f * GLYPH_PIXEL;
 constexpr float LINE_HEIGHT = 16.0f * GLYPH_PIXEL;
 // Where the glyphs' files lie on the disc.
-constexpr const char* GLYPH_FOLDER = "GAMEDATA/MDF/GLYPHS/";
+constexpr const char* GLYPH_FOLDER = "WORLDS/MDFUI/GLYPHS/";
 // The seconds of each timed state.
 constexpr float STATE_SECONDS = 2.0f;
 // Heights of the texts' baselines above the ground.

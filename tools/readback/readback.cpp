@@ -851,6 +851,10 @@ bool readArchiveEntries(std::vector<Item>& items)
     pak->forEachName([&](const kTokenPath& path, const kFileDirectoryFile&)
                      { names.push_back(path.asString('/').c_str()); });
     std::sort(names.begin(), names.end());
+    // The text paks first: the level files beneath them are read with their
+    // definitions, wherever their names sort.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return extensionOf(name) == "PAK"; });
     bool good = true;
     for (const std::string& name : names)
     {

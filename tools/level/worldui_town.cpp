@@ -52,19 +52,40 @@ struct tRecord
     tItems values;
 };
 
-// A timed state: after STATE_SECONDS it goes to next; the sale leads to
-// "SOLD" from it, first leaving a note.
+// A timed state: after STATE_SECONDS it goes to next. The sale, from it,
+// marks the machine sold out, takes its one idol from the stock, leaves a
+// note and then enters "SOLD" (a state change ends the event's walk, so the
+// change comes last).
 tItems timedState(const char* name, const char* next)
 {
     return {{"name", kDDFVariant(kToken(name))},
             {"hasTimer", kDDFVariant(true)},
             {"timerDuration", kDDFVariant(STATE_SECONDS)},
             {"transitionTarget", kDDFVariant(kToken(next))},
-            // Set before the state changes: a change ends the event's walk.
+            {"eventBoolNames", kDDFVariant(tokens({"SALE"}))},
+            {"eventBoolAction", kDDFVariant(listOf<std::int32_t>({1}))},
+            {"eventBoolTargets", kDDFVariant(tokens({"SOLDOUT"}))},
+            {"eventBoolVar", kDDFVariant(listOf<bool>({true}))},
+            {"eventSintNames", kDDFVariant(tokens({"SALE"}))},
+            {"eventSintAction", kDDFVariant(listOf<std::int32_t>({2}))},
+            {"eventSintTargets", kDDFVariant(tokens({"STOCK"}))},
+            {"eventSintVar", kDDFVariant(listOf<std::int32_t>({-1}))},
             {"eventStringNames", kDDFVariant(tokens({"SALE", "SALE"}))},
             {"eventStringAction", kDDFVariant(listOf<std::int32_t>({1, 0}))},
             {"eventStringTargets", kDDFVariant(tokens({"NOTE", "SOLD"}))},
             {"eventStringVar", kDDFVariant(tokens({"thanks", ""}))}};
+}
+
+// "SOLD": the lantern starts its orbit again from its first key, and shows
+// while the machine is sold out.
+tItems soldState()
+{
+    return {{"name", kDDFVariant(kToken("SOLD"))},
+            {"onEnterInstances", kDDFVariant(listOf<kInstance*>({g_lantern}))},
+            {"onEnterAnimationName", kDDFVariant(kToken(galleryg3anim::LANTERN_CLIP))},
+            {"onEnterAnimationLoop", kDDFVariant(true)},
+            {"onUpdateInstances", kDDFVariant(listOf<kInstance*>({g_lantern}))},
+            {"onUpdateVarNames", kDDFVariant(tokens({"SOLDOUT"}))}};
 }
 
 std::vector<tRecord> records()
@@ -76,6 +97,9 @@ std::vector<tRecord> records()
         {"PriceVar", "WUIVAR", 0, 0, 0, {{"name", kDDFVariant(kToken("PRICE"))}, {"sintValue", kDDFVariant(std::int32_t(2))}}},
         {"NoteVar", "WUIVAR", 0, 0, 0,
          {{"name", kDDFVariant(kToken("NOTE"))}, {"type", kDDFVariant(std::int32_t(3))}}},
+        {"StockVar", "WUIVAR", 0, 0, 0, {{"name", kDDFVariant(kToken("STOCK"))}, {"sintValue", kDDFVariant(std::int32_t(1))}}},
+        {"SoldOutVar", "WUIVAR", 0, 0, 0,
+         {{"name", kDDFVariant(kToken("SOLDOUT"))}, {"type", kDDFVariant(std::int32_t(0))}}},
         {"SignText", "WUITEXT", SIGN.x, SIGN.y, SIGN_TEXT_Z, {}},
         {"PriceLabel", "WUITEXT", MACHINE.x, MACHINE.y, PRICE_LABEL_Z, {{"stringId", kDDFVariant(std::int32_t(1))}}},
         {"PriceText", "WUITEXT", MACHINE.x, MACHINE.y, PRICE_TEXT_Z, {{"varName", kDDFVariant(kToken("PRICE"))}}},
@@ -87,7 +111,7 @@ std::vector<tRecord> records()
           {"targetNames", kDDFVariant(tokens({"LightText"}))}}},
         {"DefaultState", "WUISTATE", 0, 0, 0, timedState("DEFAULT", "BECKON")},
         {"BeckonState", "WUISTATE", 0, 0, 0, timedState("BECKON", "DEFAULT")},
-        {"SoldState", "WUISTATE", 0, 0, 0, {{"name", kDDFVariant(kToken("SOLD"))}}},
+        {"SoldState", "WUISTATE", 0, 0, 0, soldState()},
     };
 }
 } // namespace

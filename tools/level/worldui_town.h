@@ -15,6 +15,8 @@
 //               (VENDOR.DDF); no game path sets it, so the record's value
 //               is the one shown;
 //   NoteVar     the string "NOTE": empty until the sale;
+//   StockVar    the integer "STOCK": 1, the machine's one idol;
+//   SoldOutVar  the boolean "SOLDOUT": false until the sale;
 //   SignText    text 0 of TESSAN_GAME_FACE.XML over the info sign;
 //   PriceLabel  text 1 over the machine, PriceText (PRICE) under it, and
 //               NoteText (NOTE) over both;
@@ -22,7 +24,9 @@
 //   the states "DEFAULT" and "BECKON", each going to the other after
 //   STATE_SECONDS, and "SOLD", where the sale leads: in either timed state
 //   the event "SALE" (the play state fires it when money is spent, which in
-//   the town is the machine's sale) sets NOTE to "thanks" and enters "SOLD".
+//   the town is the machine's sale) sets SOLDOUT, takes 1 from STOCK, sets
+//   NOTE to "thanks" and enters "SOLD", which starts the lantern's orbit
+//   again from its first key and shows the lantern while SOLDOUT is set.
 // Texts are one line each, centred on their place; the glyphs stand upright
 // in the x-z plane, read from the street's south end.
 //

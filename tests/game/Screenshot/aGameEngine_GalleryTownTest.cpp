@@ -344,10 +344,16 @@ TEST_F(GalleryTownSession, TheWorldUiWordsTheSignAndPricesTheMachineOverThem)
 // seconds (240 frames); the clip's 16 keys a turn are joined by straight
 // lines, so between keys it runs a little inside the circle (down to
 // cos(pi / 16) of the radius), and its places are stored quantised (a few
-// thousandths off).
+// thousandths off). The sale's state "SOLD" plays the clip again from its
+// start, so the frame after the sale the label is just past the first key,
+// on the lantern's +x side, and goes round from there.
 TEST_F(GalleryTownSession, TheLanternsLabelFollowsItsBoneRoundTheOrbitFrameByFrame)
 {
     const Trace& t = *s_trace;
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 4u);
+    const int sale = coins[3].frame;
+    bool restarted = false;
     constexpr float RADIUS = 1.5f, HEIGHT = 0.8f;
     constexpr int PERIOD = 240;
     const std::vector<Event> follow = t.all("town-ui-follow");
@@ -370,20 +376,29 @@ TEST_F(GalleryTownSession, TheLanternsLabelFollowsItsBoneRoundTheOrbitFrameByFra
         if (i == 0)
             continue;
         ASSERT_EQ(e.frame, follow[i - 1].frame + 1) << "one place a frame";
+        const double oneFrame = 2.0 * 3.14159265358979 / PERIOD;
+        if (e.frame == sale + 1)
+        {
+            restarted = true;
+            EXPECT_GT(std::atan2(dy, dx), 0.0) << "just past the first key";
+            EXPECT_LT(std::atan2(dy, dx), 2.0 * oneFrame);
+            continue;
+        }
         const double before = std::atan2(follow[i - 1].number(1) - lantern.y, follow[i - 1].number(0) - lantern.x);
         double step = std::atan2(dy, dx) - before;
         step = std::remainder(step, 2.0 * 3.14159265358979);
         EXPECT_GT(step, 0.0) << "counter-clockwise";
-        EXPECT_LT(step, 2.0 * 2.0 * 3.14159265358979 / PERIOD);
+        EXPECT_LT(step, 2.0 * oneFrame);
         if (i <= static_cast<std::size_t>(PERIOD))
             turned += step;
-        if (i >= static_cast<std::size_t>(PERIOD))
+        if (i >= static_cast<std::size_t>(PERIOD) && (e.frame <= sale || follow[i - PERIOD].frame > sale))
         {
             EXPECT_NEAR(e.number(0), follow[i - PERIOD].number(0), 1e-3f) << "a turn later, the same place";
             EXPECT_NEAR(e.number(1), follow[i - PERIOD].number(1), 1e-3f);
         }
     }
     EXPECT_NEAR(turned, 2.0 * 3.14159265358979, 1e-3);
+    EXPECT_TRUE(restarted);
     // The label's glyphs go with it: its five letters centred on the bone.
     const std::vector<Event> label = t.all("town-ui-text");
     const auto light = std::find_if(label.begin(), label.end(), [](const Event& e) { return e.values.at(0) == "LightText"; });

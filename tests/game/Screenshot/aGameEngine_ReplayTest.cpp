@@ -257,9 +257,11 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1379, 0xe0f68883177ec632ull,
+    {"town.qvil", 1379, 0xc2f5349c120fab25ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
-     "world UI's THANKS over PRICE over 2 above it, LIGHT over the lantern's star right of the crate, "
+     "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
+     "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
+     "(a corner of its L showing at the platform's edge), "
      "the flag in front with WELCOME TO TOWN, the sign's text still across the middle; no prompt and "
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left"},

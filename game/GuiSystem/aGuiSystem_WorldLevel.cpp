@@ -10,6 +10,7 @@
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "platform/Log/plLog_Channel.h"
 
 aUiFaceWorldLevel::~aUiFaceWorldLevel()
@@ -124,20 +125,10 @@ aUiFaceWorldObjectBaseArchetype* aUiFaceWorldLevel::archetypeFor(const kToken& n
     kArchetypeRecord* record = m_records->loadArchetype(name, error);
     if (!record)
         return nullptr;
-    const kToken* typeName = nullptr;
-    if (!record->getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
-    {
-        error = "The archetype has no type name";
-        return nullptr;
-    }
-    // The world-UI archetype factory makes only world-UI archetypes.
-    auto* archetype = static_cast<aUiFaceWorldObjectBaseArchetype*>(aUiFaceWorldObjectBaseArchetype::getFactory().create(
-        *typeName + "Archetype", *kMemorySystem::get().whatHeap(this)));
+    auto* archetype = aMakeArchetypeOfType<aUiFaceWorldObjectBaseArchetype>(
+        *record, aUiFaceWorldObjectBaseArchetype::getFactory(), *kMemorySystem::get().whatHeap(this), "world UI", error);
     if (!archetype)
-    {
-        error = kString("Unknown world UI type ") + typeName->str();
         return nullptr;
-    }
     if (!archetype->initialise(*record, error) || !m_archetypes.add(tArchetype{name, archetype}))
     {
         if (error.isEmpty())

@@ -28,21 +28,8 @@ kInstance* g_lantern = nullptr;
 
 using tItems = std::vector<std::pair<const char*, kDDFVariant>>;
 
-template <class T> ktArray<T> listOf(std::initializer_list<T> values)
-{
-    ktArray<T> out;
-    for (const T& v : values)
-        out.add(v);
-    return out;
-}
-
-ktArray<kToken> tokens(std::initializer_list<const char*> names)
-{
-    ktArray<kToken> out;
-    for (const char* n : names)
-        out.add(kToken(n));
-    return out;
-}
+using levelrecords::listOf;
+using levelrecords::tokens;
 
 struct tRecord
 {

@@ -240,7 +240,7 @@ const GoldenRow GOLDEN[] = {
      "green hats and white-and-magenta striped cards"},
     {"dialog.qvil", END, 0xd619052242f522b4ull, "the state at exit, in the animation gallery after the dialog"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0xf5b12a47a5dcc576ull,
+    {"town.qvil", 1200, 0x0a8712484e936ec6ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
      "(a brown crate) beyond him with the idol's small yellow star above it, the sign's text in white "
@@ -249,7 +249,7 @@ const GoldenRow GOLDEN[] = {
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
      "and a full green health bar over a blue power bar with its yellow mark, middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0xdc10b8612461667cull,
+    {"town.qvil", 1320, 0x7a2c675003cab5a0ull,
      "Bolt up the street beside the crate with the yellow star above it, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's star with its "
      "label (mostly hidden) right of the crate, "
@@ -257,7 +257,7 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1379, 0xc2f5349c120fab25ull,
+    {"town.qvil", 1379, 0xce050f1972614bd4ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "

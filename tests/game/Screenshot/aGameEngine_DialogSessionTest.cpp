@@ -13,7 +13,8 @@
 // its music. On his way north, west of him, the gallery's generator whines (the level
 // bank's looping GENERATOR cue) while he is near it; as he walks into the
 // zone, its script rings the corner's bell (a sound emitter east of the
-// zone, the level bank's CHIME). When the lines have been said he swings
+// zone, the level bank's CHIME) and has the act's action piece played once
+// over the music. When the lines have been said he swings
 // once (his bank's ATTACK), then the in-game menu's Sound screen turns the
 // music down to nothing and applies it, and its Quit (Yes) leaves the act
 // for the level select. The session's sound is kept and checked against
@@ -433,6 +434,33 @@ TEST(DialogSession, TheCornersBellRingsOnceAsBoltWalksIntoTheZone)
     EXPECT_GT(expected, 0.6) << "on his right, looking the camera's way north";
 }
 
+// The zone's script also has the act's action piece (LEVELS.XML's
+// ACTION.OGG: four bars of four beats at 140 a minute, 6.857 s, 411
+// frames) played once over the idle track, as the bell rings: the music
+// manager plays it as its one-off track until it has played out (with the
+// few frames a stream takes to prime), then, no enemy engaged, the idle
+// track again.
+TEST(DialogSession, TheZonesScriptPlaysTheActionPieceOnce)
+{
+    const Trace& t = run().dialog;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const int entry = t.all("dialog-line").at(0).frame;
+    std::vector<std::string> played;
+    std::vector<int> at;
+    for (const Event& e : t.all("music"))
+    {
+        played.push_back(e.values.at(0) + " " + e.values.at(1));
+        at.push_back(e.frame);
+    }
+    ASSERT_EQ(played, (std::vector<std::string>{"none -", "idle LEVEL.OGG", "specific ACTION.OGG", "none -",
+                                                 "idle LEVEL.OGG"}));
+    EXPECT_GE(at[2], entry - 1) << "as he walks in";
+    EXPECT_LE(at[2], entry);
+    EXPECT_GE(at[3] - at[2], 411);
+    EXPECT_LE(at[3] - at[2], 411 + 15);
+    EXPECT_EQ(at[4], at[3] + 1) << "the idle track chosen again at once";
+}
+
 // His one swing plays its two notes, each whole within the window from
 // the frame his attack state starts, alike in both speakers (he is where
 // he hears from).
@@ -463,8 +491,8 @@ TEST(DialogSession, BoltsSwingIsHeardWhereHeStands)
 // event that leaves it for Options after its Back row, 3), stops the
 // music at once (the volume set to 0 stops its streams; nothing fades):
 // the bass on the roots of its four chords (D, B flat, F and C, 73, 58, 87
-// and 65 Hz, a note on each beat of 0.54 s), heard in every second
-// before, is gone after (each half second), while the
+// and 65 Hz, a note on each beat of 0.54 s), heard in every second of the
+// three before, is gone after (each half second), while the
 // wind goes on at its ambient volume over a whole bar. Quit's Yes (the
 // play state leaving the top, for the results) takes the act's streams
 // with it: from that frame on, to the end of the session, nothing sounds
@@ -500,12 +528,12 @@ TEST(DialogSession, TheMusicStopsWhenTurnedDownAndTheWindWhenTheActIsLeft)
             most = std::max(most, sound.tone(first, last, hertz, 0));
         return most;
     };
-    int act = -1;
-    for (const Event& e : t.all("music"))
-        if (e.values.at(0) == "idle" && act < 0)
-            act = e.frame;
-    ASSERT_GT(act, 0) << "the idle track never played";
-    for (int f = act + 30; f + 60 <= applied; f += 60)
+    // The idle track back (after the zone's one-off piece) and faded in
+    // over its 3 s.
+    const int back = t.all("music").back().frame;
+    ASSERT_EQ(t.all("music").back().values.at(0), "idle");
+    ASSERT_GE(applied - back, 180 + 180) << "three seconds of the idle track at full volume";
+    for (int f = applied - 180; f + 60 <= applied; f += 60)
         EXPECT_GT(bass(f, f + 60), 150.0) << "the music at frame " << f;
     for (int f = applied + 2; f + 30 <= left; f += 30)
         EXPECT_LT(bass(f, f + 30), 20.0) << "the music still at frame " << f;

@@ -71,11 +71,11 @@ void quitAct(std::vector<tPress>& r)
 
 std::vector<tPress> swingMuteAndQuit()
 {
-    // The Sound screen opens on the music's row; ten steps down reach 0
-    // from any level. B on Options goes back to the menu's first row, and
-    // Up from there wraps round to Quit.
+    // The Sound screen opens on the music's row; five steps down reach 0
+    // from a new campaign's level (5 of 10). B on Options goes back to the
+    // menu's first row, and Up from there wraps round to Quit.
     std::vector<tPress> r = {{PLAY, 0, B}, {PLAY, 0, PLUS}, {PLAY, 0, DOWN}, {PLAY, 0, A}, {PLAY, 0, A}};
-    r.insert(r.end(), 10, {PLAY, 0, LEFT});
+    r.insert(r.end(), 5, {PLAY, 0, LEFT});
     r.insert(r.end(), {{PLAY, 0, DOWN}, {PLAY, 0, DOWN}, {PLAY, 0, DOWN}, {PLAY, 0, A}, {PLAY, 0, B}});
     quitAct(r);
     r.push_back({LEVELS, 0, 0});

@@ -491,8 +491,8 @@ TEST(DialogSession, BoltsSwingIsHeardWhereHeStands)
 // event that leaves it for Options after its Back row, 3), stops the
 // music at once (the volume set to 0 stops its streams; nothing fades):
 // the bass on the roots of its four chords (D, B flat, F and C, 73, 58, 87
-// and 65 Hz, a note on each beat of 0.54 s), heard in every second of the
-// three before, is gone after (each half second), while the
+// and 65 Hz, a note on each beat of 0.54 s), heard in every second it
+// plays at full volume before, is gone after (each half second), while the
 // wind goes on at its ambient volume over a whole bar. Quit's Yes (the
 // play state leaving the top, for the results) takes the act's streams
 // with it: from that frame on, to the end of the session, nothing sounds
@@ -528,13 +528,16 @@ TEST(DialogSession, TheMusicStopsWhenTurnedDownAndTheWindWhenTheActIsLeft)
             most = std::max(most, sound.tone(first, last, hertz, 0));
         return most;
     };
-    // The idle track back (after the zone's one-off piece) and faded in
-    // over its 3 s.
-    const int back = t.all("music").back().frame;
-    ASSERT_EQ(t.all("music").back().values.at(0), "idle");
-    ASSERT_GE(applied - back, 180 + 180) << "three seconds of the idle track at full volume";
-    for (int f = applied - 180; f + 60 <= applied; f += 60)
+    // The idle track from the act's start to the zone's one-off piece, and
+    // back after it, faded in over its 3 s.
+    const std::vector<Event> music = t.all("music");
+    ASSERT_EQ(music.size(), 5u);
+    const int first = music[1].frame, piece = music[2].frame, back = music[4].frame;
+    ASSERT_GE(applied - back, 180 + 60) << "a second of the idle track at full volume";
+    for (int f = first + 30; f + 60 <= piece; f += 60)
         EXPECT_GT(bass(f, f + 60), 150.0) << "the music at frame " << f;
+    for (int f = back + 180; f + 60 <= applied; f += 60)
+        EXPECT_GT(bass(f, f + 60), 150.0) << "the music back at frame " << f;
     for (int f = applied + 2; f + 30 <= left; f += 30)
         EXPECT_LT(bass(f, f + 30), 20.0) << "the music still at frame " << f;
 

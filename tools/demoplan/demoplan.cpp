@@ -49,7 +49,10 @@
 //                                           animation gallery (galleryroute.h)
 //                                           and into its dialog zone; waits
 //                                           there until the lines have been
-//                                           said
+//                                           said; then one swing, the music
+//                                           turned off in the in-game menu
+//                                           and the act left by its Quit
+//                                           (storyroute.h)
 //   demoplan gallery OUT.qvil --act=REF [host options]
 //                                           goes through the story's menus
 //                                           and the level select to the
@@ -81,8 +84,8 @@
 // "trace" prints one line per event ("FRAME what values..."): the state on
 // top of the game-state stack, the campaign's saved-state hash (what a save
 // would carry), the hero appearing in a level, his health and
-// death, a jump's peak, the coins in the bank, the checkpoint reached, the
-// grunt's health and its leaving the level, the kill-reward coins lying in
+// death, a jump's peak, his swing's start, the coins in the bank, the
+// checkpoint reached, the grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
@@ -275,6 +278,7 @@ public:
                 std::fprintf(m_out, "%d grunt-health %g\n", frame, m_gruntHealth);
             m_rewards = rewardCoinsIn(data);
             m_airborne = false;
+            m_state = stateOf(bolt);
             return;
         }
         if (coinsOf(data) != m_coins)
@@ -316,6 +320,11 @@ public:
                 std::fprintf(m_out, "%d jump %.3f\n", frame, m_peak);
             }
         }
+        // A swing: his state machine entering its attack state.
+        const std::string state = stateOf(bolt);
+        if (state == "Attack" && m_state != state)
+            std::fprintf(m_out, "%d swing\n", frame);
+        m_state = state;
         aAvatar* grunt = gruntIn(data);
         if (grunt && grunt->getLife().getHealth() != m_gruntHealth)
         {
@@ -344,7 +353,7 @@ private:
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
-    std::string m_top;
+    std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
     bool m_left = false, m_dead = false, m_coin = false, m_airborne = false, m_gruntThere = false;
@@ -986,8 +995,9 @@ int main(int argc, char** argv)
     tPlanner planner(pads, mode != "load", saves, chosenFile);
     planner.m_padRoute = mode == "padplay";
     planner.m_dialogRoute = dialogRoute;
-    bool subtitleSet = false, actChosen = false;
+    bool subtitleSet = false, actChosen = false, listened = false;
     demostory::tRoute toAct(demogallery::fromMainMenu("G3ANIM"));
+    demostory::tRoute leaveAct(demostory::swingMuteAndQuit());
     planner.m_decline = mode == "decline";
     planner.m_keep = mode == "keep";
     planner.m_retry = mode == "retry";
@@ -1032,6 +1042,23 @@ int main(int argc, char** argv)
                     pads.choose(buttons[0]);
                     planner.error = toAct.error;
                     return !planner.error.empty();
+                }
+                // Then into the dialog zone with the planner and, once the
+                // lines have been said, a swing, the music off and out of
+                // the act.
+                if (dialogRoute && !listened)
+                {
+                    listened = planner.step(g);
+                    return !planner.error.empty();
+                }
+                if (dialogRoute)
+                {
+                    std::uint32_t buttons[2] = {0, 0};
+                    const bool over = leaveAct.step(g.getGameEngine(), buttons);
+                    pads.choose(buttons[0]);
+                    if (over && !leaveAct.error.empty())
+                        planner.error = leaveAct.error;
+                    return over;
                 }
                 if (galleryRoute)
                 {

@@ -23,7 +23,8 @@ constexpr int HOLD_FRAMES = 6;
 constexpr int WAIT_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, PLUS = pl::HOST_PAD_START,
-                        UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT;
+                        UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT,
+                        LEFT = pl::HOST_PAD_LEFT;
 
 const char* const TITLE = "aTitleState";
 const char* const LOAD = "aLoadState";
@@ -67,6 +68,19 @@ void quitAct(std::vector<tPress>& r)
 }
 
 } // namespace
+
+std::vector<tPress> swingMuteAndQuit()
+{
+    // The Sound screen opens on the music's row; five steps down reach 0
+    // from a new campaign's level (5 of 10). B on Options goes back to the
+    // menu's first row, and Up from there wraps round to Quit.
+    std::vector<tPress> r = {{PLAY, 0, B}, {PLAY, 0, PLUS}, {PLAY, 0, DOWN}, {PLAY, 0, A}, {PLAY, 0, A}};
+    r.insert(r.end(), 5, {PLAY, 0, LEFT});
+    r.insert(r.end(), {{PLAY, 0, DOWN}, {PLAY, 0, DOWN}, {PLAY, 0, DOWN}, {PLAY, 0, A}, {PLAY, 0, B}});
+    quitAct(r);
+    r.push_back({LEVELS, 0, 0});
+    return r;
+}
 
 std::vector<tPress> route(const std::string& name)
 {

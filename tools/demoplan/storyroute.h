@@ -49,6 +49,11 @@ struct tPress
 // The route named, or an empty list for an unknown name.
 std::vector<tPress> route(const std::string& name);
 
+// From a story act in play: one swing (B), then the in-game menu's Sound
+// screen turns the music all the way down and applies it, and the act is
+// left through Quit, to the level select.
+std::vector<tPress> swingMuteAndQuit();
+
 class tRoute
 {
 public:

@@ -61,7 +61,10 @@ kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, con
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
-// The dialog zone in the field's north-west corner (levelrecords_dialog.cpp).
+// The dialog zone in the field's north-west corner and the bell it rings
+// (levelrecords_dialog.cpp); where the bell stands, which the dialog
+// session's sound checks read too: 3 units east of the zone's middle.
+constexpr float GALLERY_BELL[3] = {-14.5f, 13.5f, 1.0f};
 bool addDialogObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // Adds the demo level's sound objects (levelrecords_sound.cpp) and their

@@ -6,12 +6,18 @@
 // colour from the game's random numbers as it is made, which would change
 // every later draw of the demo level's recorded sessions (the grunt's kill
 // reward among them).
+// A hero who walks in also rings the corner's bell, a sound emitter east of
+// the zone: the zone's script (OBJECTS/DIALOGZONE.DDF) sends the bell
+// "playSound" when something enters.
 #include "tools/level/levelrecords.h"
 
 namespace
 {
 const levelrecords::tPlaced DIALOG[] = {
     {"CornerDialog", "DIALOGZONE", {-17.5f, 13.5f, 0.0f}, {}},
+    {"CornerBell", "CHIME",
+     {levelrecords::GALLERY_BELL[0], levelrecords::GALLERY_BELL[1], levelrecords::GALLERY_BELL[2]},
+     {}},
 };
 } // namespace
 

@@ -11,8 +11,14 @@
 // his second line.
 // The act plays its ambient sound (LEVELS.XML: "AMBIENT.OGG", wind) beside
 // its music. On his way north, west of him, the gallery's generator whines (the level
-// bank's looping GENERATOR cue) while he is near it; the session's sound
-// is kept and checked against where he and the generator stand.
+// bank's looping GENERATOR cue) while he is near it; as he walks into the
+// zone, its script rings the corner's bell (a sound emitter east of the
+// zone, the level bank's CHIME) and has the act's action piece played once
+// over the music. When the lines have been said he swings
+// once (his bank's ATTACK), then the in-game menu's Sound screen turns the
+// music down to nothing and applies it, and its Quit (Yes) leaves the act
+// for the level select. The session's sound is kept and checked against
+// where he, the generator and the bell stand.
 //
 // Its picture is a golden row of aGameEngine_ReplayTest.cpp, checked in
 // this file's one run of the log with its state at exit.
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -209,16 +216,15 @@ float distanceToGenerator(const Listener& l)
     return std::hypot(l.position[0] - g[0], l.position[1] - g[1], l.position[2] - g[2]);
 }
 
-// The right speaker's share of the generator's sound heard by l, by the
-// panning of a stereo output: v, the way from the source to the listener
-// in the listener's frame (right, forward, up), normalised; each speaker's
-// weight is the panning curve (i / 359)^0.75 at entry
+// The right speaker's share of the sound of a source at g heard by l, by
+// the panning of a stereo output: v, the way from the source to the
+// listener in the listener's frame (right, forward, up), normalised; each
+// speaker's weight is the panning curve (i / 359)^0.75 at entry
 // trunc(acos(c) x 720 / 2 pi), c being v's x for the right speaker (at
 // x +1) and minus it for the left; the shares are the weights over their
 // sum.
-double rightShare(const Listener& l)
+double rightShare(const Listener& l, const float* g = levelrecords::GALLERY_GENERATOR)
 {
-    const float* g = levelrecords::GALLERY_GENERATOR;
     const double d[3] = {l.position[0] - g[0], l.position[1] - g[1], l.position[2] - g[2]};
     auto dot = [&d](const float* axis) { return d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2]; };
     const double v[3] = {dot(l.right), dot(l.forward), dot(l.up)};
@@ -347,4 +353,198 @@ TEST(DialogSession, TheActsWindBlowsAtItsAmbientVolume)
     const std::vector<Event> level = r.dialog.all("music");
     ASSERT_FALSE(level.empty());
     EXPECT_LT(sound.toneBoth(600, level.front().frame - 60, B3), expected * 0.01);
+}
+
+// ------------------------------------------- the bell, the swing, the stop
+
+namespace dialogsound
+{
+// The bell: LEVEL's wave 11, 3 kHz of amplitude 6,000 for 9,600 samples
+// (0.3 s), at the effects volume (7 of 10), within the bank's near
+// distance of 5 wherever Bolt stands in the zone (the bell is 3 units east
+// of its middle): heard whole. Bolt's swing: his bank's ATTACK, 1,320 Hz
+// then 990 Hz, each of amplitude 5,000 for 1,280 samples, the second 40 ms
+// (1,280 samples) after the first, heard where he stands.
+constexpr double BELL_HERTZ = 3000.0, BELL_LEVEL = 6000.0 * 0.7, BELL_SAMPLES = 9600.0;
+constexpr double SWING_HERTZ[2] = {1320.0, 990.0};
+constexpr double SWING_LEVEL = 5000.0 * 0.7, SWING_SAMPLES = 1280.0;
+// Every frame of a window measured after a cue's start: 0.3 s is 18
+// frames; a few more let the window hold the whole sound, however the
+// frames fall.
+constexpr int BELL_WINDOW = 24, SWING_WINDOW = 10;
+
+// The samples that frames [first, last) made, per speaker.
+double samplesOf(const TracedSound& sound, int first, int last)
+{
+    return static_cast<double>(sound.frameStart.at(static_cast<std::size_t>(last)) -
+                               sound.frameStart.at(static_cast<std::size_t>(first)));
+}
+
+// The largest sample, either speaker, of frames [first, last).
+int loudest(const TracedSound& sound, int first, int last)
+{
+    int most = 0;
+    for (std::size_t i = 2 * sound.frameStart.at(static_cast<std::size_t>(first));
+         i < 2 * sound.frameStart.at(static_cast<std::size_t>(last)); ++i)
+        most = std::max(most, std::abs(static_cast<int>(sound.samples[i])));
+    return most;
+}
+} // namespace dialogsound
+
+// Walking into the zone (its first line asked for in the same tick) rings
+// the bell once: a whole ring in the window that starts there (the tone's
+// level times its share of the window), nothing at 3 kHz before it (from
+// the act's first second) or after it to the act's end beyond 3% of its
+// level (his voice has a little there). It is heard from its side, east of
+// him: each speaker's share as the panning from his place and frame gives,
+// within 0.06.
+TEST(DialogSession, TheCornersBellRingsOnceAsBoltWalksIntoTheZone)
+{
+    using namespace dialogsound;
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    ASSERT_FALSE(sound.samples.empty()) << "no sound was kept";
+    const std::map<int, Listener> heard = listeners(r.dialog);
+    const int entry = r.dialog.all("dialog-line").at(0).frame;
+    const int act = r.dialog.all("act").at(0).frame;
+    const int lastHeard = heard.rbegin()->first;
+    ASSERT_GT(lastHeard, entry + 4 * BELL_WINDOW);
+
+    const double whole = BELL_LEVEL * BELL_SAMPLES / samplesOf(sound, entry, entry + BELL_WINDOW);
+    EXPECT_NEAR(sound.toneBoth(entry, entry + BELL_WINDOW, BELL_HERTZ), whole, whole * 0.1);
+    for (int f = act + 60; f + 60 <= entry; f += 60)
+        EXPECT_LT(sound.toneBoth(f, f + 60, BELL_HERTZ), BELL_LEVEL * 0.03) << "frame " << f;
+    for (int f = entry + BELL_WINDOW; f + 60 <= lastHeard; f += 60)
+        EXPECT_LT(sound.toneBoth(f, f + 60, BELL_HERTZ), BELL_LEVEL * 0.03) << "rings again at frame " << f;
+
+    // The balance over the ring, the listener as it stood in the frame
+    // before each of the window's frames.
+    const double left = sound.tone(entry, entry + BELL_WINDOW, BELL_HERTZ, 0);
+    const double right = sound.tone(entry, entry + BELL_WINDOW, BELL_HERTZ, 1);
+    double expected = 0.0;
+    int frames = 0;
+    for (int g = entry; g < entry + 18; ++g, ++frames)
+    {
+        ASSERT_TRUE(heard.count(g)) << "a listener every frame";
+        expected += rightShare(heard.at(g), levelrecords::GALLERY_BELL);
+    }
+    expected /= frames;
+    EXPECT_NEAR(right / (left + right), expected, 0.06);
+    EXPECT_GT(expected, 0.6) << "on his right, looking the camera's way north";
+}
+
+// The zone's script also has the act's action piece (LEVELS.XML's
+// ACTION.OGG: four bars of four beats at 140 a minute, 6.857 s, 411
+// frames) played once over the idle track, as the bell rings: the music
+// manager plays it as its one-off track until it has played out (with the
+// few frames a stream takes to prime), then, no enemy engaged, the idle
+// track again.
+TEST(DialogSession, TheZonesScriptPlaysTheActionPieceOnce)
+{
+    const Trace& t = run().dialog;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const int entry = t.all("dialog-line").at(0).frame;
+    std::vector<std::string> played;
+    std::vector<int> at;
+    for (const Event& e : t.all("music"))
+    {
+        played.push_back(e.values.at(0) + " " + e.values.at(1));
+        at.push_back(e.frame);
+    }
+    ASSERT_EQ(played, (std::vector<std::string>{"none -", "idle LEVEL.OGG", "specific ACTION.OGG", "none -",
+                                                 "idle LEVEL.OGG"}));
+    EXPECT_GE(at[2], entry - 1) << "as he walks in";
+    EXPECT_LE(at[2], entry);
+    EXPECT_GE(at[3] - at[2], 411);
+    EXPECT_LE(at[3] - at[2], 411 + 15);
+    EXPECT_EQ(at[4], at[3] + 1) << "the idle track chosen again at once";
+}
+
+// His one swing plays its two notes, each whole within the window from
+// the frame his attack state starts, alike in both speakers (he is where
+// he hears from).
+TEST(DialogSession, BoltsSwingIsHeardWhereHeStands)
+{
+    using namespace dialogsound;
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    const std::vector<Event> swings = r.dialog.all("swing");
+    ASSERT_EQ(swings.size(), 1u);
+    const int s = swings[0].frame;
+    EXPECT_GT(s, r.dialog.all("dialog-end").back().frame) << "after the lines";
+    const double whole = SWING_LEVEL * SWING_SAMPLES / samplesOf(sound, s, s + SWING_WINDOW);
+    for (double hertz : SWING_HERTZ)
+    {
+        SCOPED_TRACE(std::to_string(hertz) + " Hz");
+        const double left = sound.tone(s, s + SWING_WINDOW, hertz, 0);
+        const double right = sound.tone(s, s + SWING_WINDOW, hertz, 1);
+        EXPECT_NEAR(left + right, whole, whole * 0.1);
+        EXPECT_NEAR(left / (left + right), 0.5, 0.05);
+        // Nothing of it in the second before.
+        EXPECT_LT(sound.toneBoth(s - 60, s, hertz), SWING_LEVEL * 0.03);
+    }
+}
+
+// The in-game menu's Sound screen, applied with the music at 0 (the row
+// event that leaves it for Options after its Back row, 3), stops the
+// music at once (the volume set to 0 stops its streams; nothing fades):
+// the bass on the roots of its four chords (D, B flat, F and C, 73, 58, 87
+// and 65 Hz, a note on each beat of 0.54 s), heard in every second it
+// plays at full volume before, is gone after (each half second), while the
+// wind goes on at its ambient volume over a whole bar. Quit's Yes (the
+// play state leaving the top, for the results) takes the act's streams
+// with it: from that frame on, to the end of the session, nothing sounds
+// (no sample beyond 2 of 32,767).
+TEST(DialogSession, TheMusicStopsWhenTurnedDownAndTheWindWhenTheActIsLeft)
+{
+    using namespace dialogsound;
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const TracedSound& sound = r.sound;
+    const Trace& t = r.dialog;
+    int applied = -1, previous = -1;
+    for (const Event& e : t.all("ingame"))
+    {
+        if (e.values.at(0) == "2" && previous == 3)
+            applied = e.frame;
+        previous = std::stoi(e.values.at(0));
+    }
+    int left = -1;
+    for (const Event& e : t.all("top"))
+        if (e.frame > applied && applied > 0 && left < 0)
+            left = e.frame;
+    ASSERT_GT(applied, t.all("swing").at(0).frame) << "the music turned down after the swing";
+    ASSERT_GE(left - applied, 122) << "a whole bar of wind between";
+    const int end = static_cast<int>(sound.frameStart.size()) - 1;
+    ASSERT_GT(end, left + 30);
+
+    static constexpr double ROOTS[] = {73.42, 58.27, 87.31, 65.41};
+    auto bass = [&sound](int first, int last)
+    {
+        double most = 0.0;
+        for (double hertz : ROOTS)
+            most = std::max(most, sound.tone(first, last, hertz, 0));
+        return most;
+    };
+    // The idle track from the act's start to the zone's one-off piece, and
+    // back after it, faded in over its 3 s.
+    const std::vector<Event> music = t.all("music");
+    ASSERT_EQ(music.size(), 5u);
+    const int first = music[1].frame, piece = music[2].frame, back = music[4].frame;
+    ASSERT_GE(applied - back, 180 + 60) << "a second of the idle track at full volume";
+    for (int f = first + 30; f + 60 <= piece; f += 60)
+        EXPECT_GT(bass(f, f + 60), 150.0) << "the music at frame " << f;
+    for (int f = back + 180; f + 60 <= applied; f += 60)
+        EXPECT_GT(bass(f, f + 60), 150.0) << "the music back at frame " << f;
+    for (int f = applied + 2; f + 30 <= left; f += 30)
+        EXPECT_LT(bass(f, f + 30), 20.0) << "the music still at frame " << f;
+
+    constexpr double B3 = 246.94;
+    const double wind = 0.15 * 32767.0 * 2.0 / M_PI * 0.7 * 0.75;
+    for (int speaker : {0, 1})
+        EXPECT_NEAR(sound.tone(applied + 2, applied + 122, B3, speaker), wind, wind * 0.07) << speaker;
+
+    EXPECT_LE(loudest(sound, left, end), 2);
 }

@@ -91,9 +91,9 @@ const GalleryGolden PICTURES[] = {
      60},
 };
 // The gallery holds the dialog zone of its north-west corner (its record, and
-// the random numbers its debug colour drew), which no step of the session
-// reaches.
-constexpr std::uint64_t STATE_AT_EXIT = 0x1e6bec4e875e3d7dull;
+// the random numbers its debug colour drew) and the bell it rings, which no
+// step of the session reaches.
+constexpr std::uint64_t STATE_AT_EXIT = 0x4ae62e5d2fdf3456ull;
 
 struct Rgb
 {

@@ -238,7 +238,8 @@ const GoldenRow GOLDEN[] = {
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0xd619052242f522b4ull, "the state at exit, in the animation gallery after the dialog"},
+    {"dialog.qvil", END, 0x22d07c0723ef83faull,
+     "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1200, 0x0a8712484e936ec6ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "

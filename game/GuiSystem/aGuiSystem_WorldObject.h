@@ -15,10 +15,8 @@
 // first of the states "DEFAULT", "DEFAULT1" and "DEFAULT2" that exists; at
 // each update, the state's timer, then onUpdate on every object. Fonts enter
 // the manager's font map under their font name and variables the world's
-// variable table under their name when they are added.
-// Limitations:
-// [ ] making the world from a level or the world-UI data pak: no part of the game does;
-//     whoever makes one adds its objects
+// variable table under their name when they are added. A level's world is
+// made from the world-UI data by aUiFaceWorldLevel.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

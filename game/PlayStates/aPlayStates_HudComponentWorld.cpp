@@ -19,6 +19,7 @@
 #include "game/HudSystem/aHudSystem_Nif.h"
 #include "game/HudSystem/aHudSystem_Radar.h"
 #include "game/HudSystem/aHudSystem_Reticule.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "platform/Log/plLog_Channel.h"
 
 const kToken aHudComponentWorld::s_hudWorldExtentionBin("TBR");
@@ -97,20 +98,10 @@ aHudComponentWorldObjects::loadArchetype(kRecordManager& records, const kToken& 
     kArchetypeRecord* record = records.loadArchetype(archetypeName, error);
     if (!record)
         return nullptr;
-    const kToken* typeName = nullptr;
-    if (!record->getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
-    {
-        error = "The archetype has no type name";
-        return nullptr;
-    }
-    // Every class the HUD archetype factory makes is an aHudBaseArchetype.
-    auto* archetype = static_cast<aHudBaseArchetype*>(aHudBaseArchetype::getFactory().create(
-        *typeName + "Archetype", *kMemorySystem::get().whatHeap(this)));
+    auto* archetype = aMakeArchetypeOfType<aHudBaseArchetype>(*record, aHudBaseArchetype::getFactory(),
+                                                               *kMemorySystem::get().whatHeap(this), "HUD element", error);
     if (!archetype)
-    {
-        error = kString("Unknown HUD element type ") + typeName->str();
         return nullptr;
-    }
     auto it = m_archetypes.insert(archetypeName, tArchetype{record, archetype});
     if (it == m_archetypes.end())
     {

@@ -1,6 +1,9 @@
 // The play state's construction, set-up, focus and destruction.
 #include "game/PlayStates/aPlayStates_PlayState.h"
 
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "platform/Log/plLog_Channel.h"
+
 #include <cstdio>
 
 #include "engine/CameraSystem/kCameraSystem.h"
@@ -108,6 +111,8 @@ aPlayState::~aPlayState()
         m_flyCamera = nullptr;
     }
     allowPlayerAssetUnloading();
+    delete m_worldUi;
+    m_worldUi = nullptr;
     if (m_workingData)
     {
         m_workingData->m_cameraZoneSystem.reset();
@@ -258,6 +263,24 @@ void aPlayState::postLevelLoadCallback()
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->registerLevel(level());
     m_playerManager.applyPlayerPreferences();
+    loadWorldUi();
+}
+
+void aPlayState::loadWorldUi()
+{
+    // Only a level whose world-UI data carries a file for it gets a world
+    // UI: every other level plays exactly as without one.
+    const kTokenPath& levelFile = m_options->getLevelOptions().m_worldFile;
+    if (m_worldUi || !aUiFaceWorldLevel::existsFor(levelFile))
+        return;
+    m_worldUi = new (getHeap()) aUiFaceWorldLevel();
+    kString error;
+    if (m_worldUi && !m_worldUi->load(levelFile, error))
+    {
+        pl::logLine(pl::LogLevel::Warning, "PlayStates", "no world UI: %s\n", error.c_str());
+        delete m_worldUi;
+        m_worldUi = nullptr;
+    }
 }
 
 void aPlayState::postLevelPrimeCallback()

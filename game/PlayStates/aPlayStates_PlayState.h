@@ -42,6 +42,8 @@ class kCameraParams;
 class kGameObjectArchetype;
 class kGuiText;
 
+class aUiFaceWorldLevel;
+
 class aPlayState : public aGameState, public kABCInputConnectReceiver
 {
     TESSAN_DECLARE_TYPEINFO()
@@ -86,6 +88,8 @@ public:
     virtual bool initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,
                             aiActHandler& actHandler);
     virtual void postLevelLoadCallback();
+    // Makes the level's world UI when the disc has one for it.
+    void loadWorldUi();
     virtual void postLevelPrimeCallback();
     virtual void onPlayerSpawn(std::int32_t) {}
     virtual void onPlayerDeath(std::int32_t) {}
@@ -128,6 +132,7 @@ public:
     const kString& getCubeScreenshotName() const { return m_cubeScreenshotName; }
     const aViewportData& getFullScreenViewports() const { return m_fullScreenViewports; }
     aHudComponent& getHud() { return m_hud; }
+    aUiFaceWorldLevel* getWorldUi() const { return m_worldUi; }
     aMusicManager& getMusicManager() { return m_musicManager; }
     aPlayerManager& getPlayerManager() { return m_playerManager; }
     aIngameMenuComponent& getIngameMenu() { return m_ingameMenu; }
@@ -271,6 +276,9 @@ private:
     aPlayerManager m_playerManager;
     aMusicManager m_musicManager;
     aHudComponent m_hud;
+    // The level's world UI; null unless the disc's world-UI data has a file
+    // for the level (see aUiFaceWorldLevel).
+    aUiFaceWorldLevel* m_worldUi = nullptr;
     aIngameMenuComponent m_ingameMenu;
     aGameplayEventHandler m_gameplayEventHandler;
     aiActHandler* m_actHandler = nullptr;

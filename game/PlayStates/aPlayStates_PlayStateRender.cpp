@@ -6,6 +6,7 @@
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
@@ -55,6 +56,9 @@ void aPlayState::render(const aGameEngine&)
         if (renderer)
             renderer->startRender(params, clear, flags);
         (game.*draw)();
+        // The world UI stands in the level: it is drawn with its camera.
+        if (m_worldUi && draw == &kGameLevel::render)
+            m_worldUi->render(kGameLevel::RENDER_MASK);
         if (renderer)
             renderer->endRender();
         return true;

@@ -13,6 +13,9 @@
 #include "game/HudSystem/aHudSystem_HudDriver.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
+
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "platform/Log/plLog_Channel.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
 namespace
@@ -102,6 +105,8 @@ void aPlayState::tick(float seconds, aGameEngine& engine)
         level().tick(seconds, positions);
         m_workingData->m_controllerComponent.tick(seconds);
         m_playerManager.tick(seconds, engine);
+        if (m_worldUi)
+            m_worldUi->tick(seconds);
     }
     m_musicManager.tick(seconds);
     if (!paused)

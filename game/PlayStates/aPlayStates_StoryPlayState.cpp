@@ -4,12 +4,15 @@
 
 #include "engine/External/kExternal_System.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
 
 TESSAN_DEFINE_TYPEINFO(aStoryPlayState, aPlayState)
 
 namespace
 {
 constexpr float APSSPS_SKIN_TEXT_SECONDS = 5.0f;
+// The world UI's event for a sale.
+const kToken WORLD_UI_SALE("SALE");
 } // namespace
 
 std::int32_t aStoryCheckpointManager::getCurrentCheckpoint() const
@@ -43,7 +46,7 @@ aStoryPlayState::aStoryPlayState()
     registerMessage(kToken("message_resetPlayersOnNextTick"),
                     ktMessageFunc(&getPlayerManager(), &aPlayerManager::resetPlayersOnNextTick, heap));
     registerMessage(kToken("message_bankTransaction"),
-                    ktMessageFunc(&m_bank, &aBankComponent::onBankTransaction, heap));
+                    ktMessageFunc(this, &aStoryPlayState::message_bankTransaction, heap));
     registerMessage(kToken("message_purchaseHudActivate"),
                     ktMessageFunc(&m_bank, &aBankComponent::activatePurchaseHud, heap));
     registerMessage(kToken("message_purchaseHudDeactivate"),
@@ -102,6 +105,15 @@ void aStoryPlayState::message_checkpointReached(std::int32_t number, std::int32_
     for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
         if (aiPlayer* p = getPlayerManager().getPlayer(true, n))
             levelData.saveHappySuperPower(n, p->getHappySuperPowerPoints(), p->getHappySuperPowerLevel());
+}
+
+void aStoryPlayState::message_bankTransaction(std::int32_t player, std::int32_t amount)
+{
+    m_bank.onBankTransaction(player, amount);
+    if (amount < 0)
+        if (aUiFaceWorldLevel* worldUi = getWorldUi())
+            if (aUiFaceWorld* ui = worldUi->getUi())
+                ui->fireEvent(WORLD_UI_SALE);
 }
 
 std::int32_t aStoryPlayState::deathTrackIndex(std::int32_t r, std::int32_t count)

@@ -51,6 +51,9 @@ public:
     void onLevelComplete() override;
 
     void message_checkpointReached(std::int32_t number, std::int32_t player);
+    // The bank's transaction; money spent (a sale) also fires the world
+    // UI's event "SALE", so that a level's world UI can answer a purchase.
+    void message_bankTransaction(std::int32_t player, std::int32_t amount);
     void message_rareStatueCollected(std::int32_t player, kToken statue);
     void message_skinCollected(std::int32_t player, kToken skin);
 

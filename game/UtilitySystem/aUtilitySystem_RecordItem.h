@@ -2,11 +2,13 @@
 // aReadRecordItem: one item of a placed object's or an archetype's record
 // into a field, for components that read their type's items in a fixed
 // order and stop at the first one missing.
+#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 
 // False, out untouched, when the item is missing or of another type (error
 // then says "Could not get item: <item>") or error already held a message.
@@ -49,4 +51,27 @@ template <class M, class R> bool aReadRecordMask(const R& record, const kToken& 
         return false;
     out = M(mask);
     return true;
+}
+
+// For kinds that make their own objects from their own archetype factory
+// (the HUD elements, the world UI): a new archetype of the class the record
+// names in "typeName", that name followed by "Archetype", made by factory on
+// heap. Null with error set when the record names no type or the factory has
+// no such class ("Unknown <kind> type <name>"); A is the factory's root
+// archetype class.
+template <class A>
+A* aMakeArchetypeOfType(const kArchetypeRecord& record, kFactory& factory, kABCHeap& heap, const char* kind,
+                        kString& error)
+{
+    const kToken* typeName = nullptr;
+    if (!record.getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
+    {
+        error = "The archetype has no type name";
+        return nullptr;
+    }
+    // Every class the factory makes derives from its root A.
+    auto* archetype = static_cast<A*>(factory.create(*typeName + "Archetype", heap));
+    if (!archetype)
+        error.printf("Unknown %s type %s", kind, typeName->str());
+    return archetype;
 }

@@ -26,6 +26,12 @@
 //                  size of the screen and STRIP.NIF a black strip a
 //                  fifth of its height, the fades; FLAG.NIF the model
 //                  the level's scripts can put on the HUD.
+// objectmeshes --worldui FOLDER writes the world UI's glyphs (FOLDER being
+// WORLDS/MDFUI/GLYPHS on the disc, see tools/level/worldui_town.h): for
+// each capital and digit c, GLYPH<c>.NIF, the stroke font's glyph drawn as
+// the HUD's digits are (its uprights one box each), in white, upright in the x-z plane with its baseline
+// on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the
+// props' one-bone model, standing still).
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -58,6 +64,7 @@
 #include <cmath>
 
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "tools/level/worldui_town.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SkinData.h"
 #include "scenegraph/main/NiMain_SkinPartition.h"
@@ -203,27 +210,49 @@ bool writeHudMesh(const std::string& path, const std::vector<tBox>& boxes)
 
 // Character c of the stroke font as boxes, one per run of lit pixels in a row,
 // a pixel 'pixel' wide, the glyph's baseline on z = 0 and its left at x = 0.
-std::vector<tBox> glyphBoxes(const strokefont::Sheet& sheet, char c, float pixel, const NiColor& colour)
+// With tall, a run goes on down through the rows below it that light the
+// same pixels (a stroke's upright is then one box rather than one a row):
+// fewer boxes for glyphs that stand in the world many at a time.
+std::vector<tBox> glyphBoxes(const strokefont::Sheet& sheet, char c, float pixel, const NiColor& colour,
+                             bool tall = false)
 {
     std::vector<tBox> boxes;
     const int cell = c - 32;
     const int x0 = (cell % strokefont::COLUMNS) * strokefont::CELL_W;
     const int y0 = (cell / strokefont::COLUMNS) * strokefont::CELL_H;
+    std::vector<bool> taken(static_cast<std::size_t>(strokefont::CELL_W * strokefont::CELL_H), false);
+    auto lit = [&](int x, int y) {
+        return sheet.px[static_cast<std::size_t>((y0 + y) * sheet.width + x0 + x)] &&
+               !taken[static_cast<std::size_t>(y * strokefont::CELL_W + x)];
+    };
     for (int y = 0; y < strokefont::CELL_H; ++y)
         for (int x = 0; x < strokefont::CELL_W;)
         {
-            if (!sheet.px[static_cast<std::size_t>((y0 + y) * sheet.width + x0 + x)])
+            if (!lit(x, y))
             {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < strokefont::CELL_W && sheet.px[static_cast<std::size_t>((y0 + y) * sheet.width + x0 + end)])
+            while (end < strokefont::CELL_W && lit(end, y))
                 ++end;
+            int rows = 1;
+            auto sameRun = [&](int row) {
+                for (int i = x; i < end; ++i)
+                    if (!lit(i, row))
+                        return false;
+                return (x == 0 || !lit(x - 1, row)) && (end == strokefont::CELL_W || !lit(end, row));
+            };
+            while (tall && y + rows < strokefont::CELL_H && sameRun(y + rows))
+                ++rows;
+            for (int r = 0; r < rows; ++r)
+                for (int i = x; i < end; ++i)
+                    taken[static_cast<std::size_t>((y + r) * strokefont::CELL_W + i)] = true;
             const float left = static_cast<float>(x) * pixel, right = static_cast<float>(end) * pixel;
-            const float z = static_cast<float>(strokefont::BASELINE - y) * pixel - pixel * 0.5f;
-            boxes.push_back({NiPoint3((left + right) * 0.5f, 0, z),
-                             NiPoint3((right - left) * 0.5f, 0.001f, pixel * 0.5f), colour});
+            const float top = static_cast<float>(strokefont::BASELINE - y) * pixel;
+            const float height = static_cast<float>(rows) * pixel;
+            boxes.push_back({NiPoint3((left + right) * 0.5f, 0, top - height * 0.5f),
+                             NiPoint3((right - left) * 0.5f, 0.001f, height * 0.5f), colour});
             x = end;
         }
     return boxes;
@@ -478,11 +507,37 @@ int run(const std::string& folder)
 }
 } // namespace
 
+bool writeWorldUi(const std::string& folder)
+{
+    strokefont::Sheet sheet;
+    if (!strokefont::draw(sheet, 1, "objectmeshes"))
+        return false;
+    for (const char* c = worlduitown::GLYPHS; *c; ++c)
+    {
+        const std::string name = std::string("GLYPH") + *c;
+        if (!writeHudMesh(folder + name + ".NIF", glyphBoxes(sheet, *c, worlduitown::GLYPH_PIXEL, NiColor(1, 1, 1), true)))
+            return false;
+        std::ofstream xml(folder + name + ".XML", std::ios::binary);
+        xml << "<?xml version=\"1.0\" ?>\n<!-- A world UI glyph (tools/anim/objectmeshes --worldui). -->\n"
+               "<ActorTemplate>\n    <Model File=\"OBJECTS/PROP.TMF\"/>\n    <Mesh File=\""
+            << worlduitown::GLYPH_FOLDER << name
+            << ".NIF\"/>\n    <Radius Value=\"1\"/>\n    <Animations>\n"
+               "        <Animation Name=\"idle\" File=\"OBJECTS/STILL.TAF\"/>\n    </Animations>\n</ActorTemplate>\n";
+        if (!xml)
+        {
+            std::fprintf(stderr, "objectmeshes: cannot write %s%s.XML\n", folder.c_str(), name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n");
+        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
+                             "       objectmeshes --worldui FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -492,6 +547,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc == 3 && std::string(argv[1]) == "--hud")
         status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--worldui")
+        status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else
     {
         status = run(std::string(argv[1]) + "/");

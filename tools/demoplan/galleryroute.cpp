@@ -12,6 +12,9 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
+#include "game/GuiSystem/aGuiSystem_WorldText.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_GameWorkingData.h"
@@ -277,6 +280,44 @@ const kGameObject* idolIn(const kGameObjectManager& objects)
 }
 } // namespace
 
+void tTownTracer::seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out)
+{
+    const aUiFaceWorldObjectState* state = ui.getCurrentState();
+    const std::string name = state ? state->getName().str() : "-";
+    if (name != m_uiState)
+        std::fprintf(out, "%d town-ui-state %s\n", frame, name.c_str());
+    m_uiState = name;
+    for (const aUiFaceWorldObjectBase* object : ui.getObjectManager().getObjects())
+    {
+        const auto* text = tessan_cast<aUiFaceWorldObjectText>(object);
+        if (!text)
+            continue;
+        const auto& glyphs = text->getCharacters();
+        const std::string seen = std::to_string(glyphs.getCount()) + " " + text->getText().c_str();
+        std::string& last = m_uiTexts[text->getName().str()];
+        if (seen != last)
+        {
+            const kTransform none;
+            const kVectorF3 first = (glyphs.isEmpty() || !glyphs[0].instance ? none : glyphs[0].instance->getPendingTransform()).getTranslate();
+            const kVectorF3 end = (glyphs.isEmpty() || !glyphs[glyphs.getCount() - 1].instance
+                                       ? none
+                                       : glyphs[glyphs.getCount() - 1].instance->getPendingTransform())
+                                      .getTranslate();
+            std::fprintf(out, "%d town-ui-text %s %d %.4f %.4f %.4f %.4f %.4f %.4f %s\n", frame,
+                         text->getName().str(), static_cast<int>(glyphs.getCount()), first.x, first.y, first.z,
+                         end.x, end.y, end.z, text->getText().c_str());
+        }
+        last = seen;
+    }
+    for (const aUiFaceWorldObjectBase* object : ui.getObjectManager().getObjects())
+        if (const auto* attach = tessan_cast<aUiFaceWorldObjectAttach>(object))
+            for (const aUiFaceWorldObjectTransform* target : attach->getTargets())
+            {
+                const kVectorF3 at = target->getTransform().getTranslate();
+                std::fprintf(out, "%d town-ui-follow %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
+            }
+}
+
 void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, std::FILE* out)
 {
     if (data != m_data)
@@ -286,6 +327,8 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
         m_purchase = 0;
         m_idol = false;
         m_statues = data ? data->getLevelData()->getGameData().m_statuesCollected.getCount() : 0;
+        m_uiState.clear();
+        m_uiTexts.clear();
     }
     const kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
     if (!objects || !objects->getGameObject(kToken(gallerytown::MACHINE_NAME)))
@@ -320,6 +363,8 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
     else if (!idol && m_idol)
         std::fprintf(out, "%d town-idol gone\n", frame);
     m_idol = idol != nullptr;
+    if (const aUiFaceWorldLevel* worldUi = play ? play->getWorldUi() : nullptr)
+        seeWorldUi(*worldUi->getUi(), frame, out);
     const auto& statues = data->getLevelData()->getGameData().m_statuesCollected;
     if (statues.getCount() != m_statues)
     {

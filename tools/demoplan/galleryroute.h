@@ -32,6 +32,7 @@
 #include "tools/demoplan/storyroute.h"
 
 class aGameEngine;
+class aUiFaceWorld;
 class aPlayWorkingData;
 
 namespace demogallery
@@ -98,6 +99,14 @@ private:
 //                                      level when it is collected
 //   FRAME town-statues N NAME          the statues the game has collected,
 //                                      and the last one's name
+//   FRAME town-ui-state NAME           the world UI's current state
+//   FRAME town-ui-text NAME N X Y Z X Y Z TEXT
+//                                      a world UI text: its glyph count, its
+//                                      first and last glyph's places and its
+//                                      string, when the string or the count
+//                                      changes
+//   FRAME town-ui-follow X Y Z         every frame, where the world UI's
+//                                      attachment has put its target text
 class tTownTracer
 {
 public:
@@ -105,11 +114,15 @@ public:
     void see(aPlayWorkingData* data, aGameEngine& engine, int frame, std::FILE* out);
 
 private:
+    void seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out);
+
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there
     int m_purchase = 0;
     bool m_idol = false;
     std::int32_t m_statues = 0;
+    std::string m_uiState;
+    std::map<std::string, std::string> m_uiTexts; // text name to its count and string
 };
 
 class tDancerTracer

@@ -9,7 +9,8 @@
 // floats above it; it costs two coins). Beside the street the lantern
 // (LANTERN.DDF), an effect whose star goes round its circle for ever. The
 // hero's start, the cameras and the act's end zone are the demo level's,
-// and so is its world (levelworld.h).
+// and so is its world (levelworld.h). Over the sign, the machine and the
+// lantern stands the town's world UI, a file of its own (worldui_town.h).
 //
 // The way through: read the sign at the start, walk north over the coins
 // into the machine's reach, where the price shows beside the coins, and buy

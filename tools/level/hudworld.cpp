@@ -69,13 +69,7 @@ template <class T> ktArray<T> arrayOf(const std::vector<T>& values)
     return out;
 }
 
-ktArray<kToken> tokens(std::initializer_list<const char*> names)
-{
-    ktArray<kToken> out;
-    for (const char* n : names)
-        out.add(kToken(n));
-    return out;
-}
+using levelrecords::tokens;
 
 std::vector<tDerived> derived()
 {

@@ -7,11 +7,13 @@
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
 // LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
 // for "g4town", see gallery_town.h). With --hud it writes the HUD world an
-// act's HUD loads (WORLDS/HUD.TBR, see hudworld.h).
+// act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
+// the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
 //   levelpack <level file> [<sky world file>]
 //   levelpack --gallery <name> <level file>
 //   levelpack --hud <HUD file>
+//   levelpack --worldui <world UI file>
 //
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
@@ -42,6 +44,7 @@
 #include "tools/level/gallery_light.h"
 #include "tools/level/gallery_g1tex.h"
 #include "tools/level/hudworld.h"
+#include "tools/level/worldui_town.h"
 #include "tools/level/gallery_town.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
@@ -77,6 +80,8 @@ const tGallery GALLERIES[] = {
     {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
+// The world UI's glyphs are written by objectmeshes.
+const tLevelWorld WORLD_UI = {&inTheDemoLevel, &worlduitown::buildWorld, &worlduitown::addObjects};
 
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
@@ -152,9 +157,9 @@ int main(int argc, char** argv)
         argv += 2;
         argc -= 2;
     }
-    else if (argc == 3 && std::string(argv[1]) == "--hud")
+    else if (argc == 3 && (std::string(argv[1]) == "--hud" || std::string(argv[1]) == "--worldui"))
     {
-        content = &HUD_WORLD;
+        content = std::string(argv[1]) == "--hud" ? &HUD_WORLD : &WORLD_UI;
         ++argv;
         --argc;
     }
@@ -162,7 +167,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
                              "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
-                             "       levelpack --hud <HUD file>\n");
+                             "       levelpack --hud <HUD file>\n"
+                             "       levelpack --worldui <world UI file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

@@ -8,6 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
 class kABCHeap;
 class kDerivedArchetypeRecord;
 class kRecordManager;
@@ -35,6 +38,22 @@ bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* pl
 // Adds an archetype derived in the level from a DDF record, without
 // overridden items yet (the caller fills them in); null (with the reason)
 // when it cannot be made or its name is taken.
+// Lists as record items hold them: names as tokens, and any values.
+inline ktArray<kToken> tokens(std::initializer_list<const char*> names)
+{
+    ktArray<kToken> out;
+    for (const char* n : names)
+        out.add(kToken(n));
+    return out;
+}
+template <class T> ktArray<T> listOf(std::initializer_list<T> values)
+{
+    ktArray<T> out;
+    for (const T& v : values)
+        out.add(v);
+    return out;
+}
+
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
                                     std::string& error);
 

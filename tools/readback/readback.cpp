@@ -12,6 +12,9 @@
 //   PAK inside it            a text pak: its list and every file in it,
 //                            each ".DDF" file parsed as a DDF record; the
 //                            one called DDF_PAK.PAK also serves the levels,
+//                            MDF_PAK.PAK's ".MDF" files likewise, the
+//                            world UI's definitions, which serve the level
+//                            files in the folders beneath it,
 //                            every file of SEL_PAK.PAK is loaded by the
 //                            state-engine system and every file of
 //                            ADF_PAK.PAK read as a melee attack file
@@ -36,7 +39,8 @@
 // file failed, 2 on a usage error.
 //
 // Limitations:
-// [ ] level files with records beyond the disc's DDF_PAK.PAK (none when the disc has none)
+// [ ] level files with records beyond the disc's DDF_PAK.PAK and MDF_PAK.PAK (none when the disc has
+//     none)
 // [ ] parsing body files (BDF_PAK.PAK), which need a world to be read into: read as text
 #include <algorithm>
 #include <cstdint>
@@ -155,7 +159,10 @@ std::string normalised(const std::string& name)
 class tDDFPak : public kiDDFOwner
 {
 public:
-    explicit tDDFPak(const kTokenPath& name) : m_pak(name, kString("READBACK"), kString("DDF")) {}
+    tDDFPak(const kTokenPath& name, const char* extension)
+        : m_pak(name, kString("READBACK"), kString(extension)), m_extension(extension)
+    {
+    }
     ~tDDFPak() override
     {
         for (kDDFRecord* record : m_records)
@@ -170,7 +177,7 @@ public:
         for (const kTokenPath& path : m_pak.getFileList())
         {
             const std::string file = path.asString('\\').c_str();
-            if (extensionOf(file) != "DDF")
+            if (extensionOf(file) != m_extension)
                 continue;
             const std::size_t slash = file.find_last_of('\\');
             const std::string stem = file.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -212,12 +219,17 @@ public:
 
 private:
     kTextPakConsole m_pak;
+    std::string m_extension;
     std::vector<std::pair<std::string, kTokenPath>> m_names;
     std::vector<kDDFRecord*> m_records;
 };
 
 // The disc's DDF pak, once read: the owner level files are read with.
 tDDFPak* g_ddf = nullptr;
+// The world UI's pak and its folder (upper case, '/' separated, with a
+// trailing '/'): the owner of the level files beneath that folder.
+tDDFPak* g_mdf = nullptr;
+std::string g_mdfFolder;
 
 // A report on one line: its line breaks become "; ", blank lines dropped.
 std::string trimmed(const std::string& report)
@@ -310,7 +322,8 @@ bool readScribed(const Item& item, bool binary, std::string& why)
     }
     kGameLevelRecord level;
     kString error;
-    const std::int32_t result = level.load(path, binary, g_ddf, error);
+    const bool worldUi = g_mdf && normalised(item.name).rfind(g_mdfFolder, 0) == 0;
+    const std::int32_t result = level.load(path, binary, worldUi ? g_mdf : g_ddf, error);
     if (result != kGameLevelRecord::LOAD_OK)
     {
         why = error.isEmpty() ? "the level did not load" : error.c_str();
@@ -663,7 +676,8 @@ bool readAttacks(kTextPakConsole& pak, std::string& why)
 
 bool readTextPak(const Item& item, std::string& why)
 {
-    auto* owner = new tDDFPak(kTokenPath(item.name.c_str()));
+    const bool worldUi = baseName(item.name) == "MDF_PAK.PAK";
+    auto* owner = new tDDFPak(kTokenPath(item.name.c_str()), worldUi ? "MDF" : "DDF");
     kTextPakConsole& pak = owner->pak();
     bool good = pak.loadBuffer(item.bytes.data(), static_cast<std::int32_t>(item.bytes.size()));
     if (!good)
@@ -693,6 +707,12 @@ bool readTextPak(const Item& item, std::string& why)
         good = readAttacks(owner->pak(), why);
     if (good && baseName(item.name) == "DDF_PAK.PAK" && !g_ddf)
         g_ddf = owner;
+    else if (good && worldUi && !g_mdf)
+    {
+        g_mdf = owner;
+        const std::string name = normalised(item.name);
+        g_mdfFolder = name.substr(0, name.rfind('/') + 1);
+    }
     else
         delete owner;
     return good;
@@ -831,6 +851,10 @@ bool readArchiveEntries(std::vector<Item>& items)
     pak->forEachName([&](const kTokenPath& path, const kFileDirectoryFile&)
                      { names.push_back(path.asString('/').c_str()); });
     std::sort(names.begin(), names.end());
+    // The text paks first: the level files beneath them are read with their
+    // definitions, wherever their names sort.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return extensionOf(name) == "PAK"; });
     bool good = true;
     for (const std::string& name : names)
     {
@@ -926,6 +950,8 @@ bool readDisc(const std::filesystem::path& folder)
         good = readItem(item) && good;
     delete g_ddf;
     g_ddf = nullptr;
+    delete g_mdf;
+    g_mdf = nullptr;
     if (good)
         std::printf("readback: %zu files read back\n", items.size());
     return good;

@@ -1,13 +1,15 @@
 // The world-UI data definitions: their own pak ("MDF_PAK.PAK") and record
 // cache beside the game objects' DDF system, use counts, a change of folder,
 // lookups by name in any case, inheritance through the world-UI pak, and
-// damaged paks and files refused with the file and the place of the fault.
+// damaged paks and files refused with the file and the place of the fault,
+// and where a level finds its world UI.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 
 namespace
@@ -147,4 +149,33 @@ TEST_F(WorldUiDDFTest, DamagedFilesAndPaksNameTheFileAndPlace)
     EXPECT_EQ(load("A"), nullptr);
     EXPECT_EQ(error, "DDF Pak is not loaded.");
 }
+// A level's world UI lies under the world-UI pak's folder at the level's own
+// path, with the extension "TBR"; a level the disc has no such file for has
+// none, and nothing is made without a pak folder.
+TEST_F(WorldUiDDFTest, ALevelsWorldUiFileLiesUnderThePaksFolderAtTheLevelsPath)
+{
+    const struct
+    {
+        const char* level;
+        const char* file;
+    } cases[] = {
+        {"LEVELS/G4TOWN.TBW", "GAMEDATA\\WORLDUI\\LEVELS\\G4TOWN.TBR"},
+        {"LEVELS/STORY/ACT1.TBW", "GAMEDATA\\WORLDUI\\LEVELS\\STORY\\ACT1.TBR"},
+        {"DEMO.TBR", "GAMEDATA\\WORLDUI\\DEMO.TBR"},
+        {"LEVELS/", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(aUiFaceWorldLevel::recordFileFor(kTokenPath(c.level)).asString('\\').c_str(), c.file) << c.level;
+    EXPECT_FALSE(aUiFaceWorldLevel::existsFor(kTokenPath("LEVELS/G4TOWN.TBW")));
+
+    aUiFaceDDFSystem::destroy();
+    EXPECT_TRUE(aUiFaceWorldLevel::recordFileFor(kTokenPath("LEVELS/G4TOWN.TBW")).isEmpty());
+    aUiFaceWorldLevel level;
+    kString why;
+    EXPECT_FALSE(level.load(kTokenPath("LEVELS/G4TOWN.TBW"), why));
+    EXPECT_STREQ(why.c_str(), "no world UI pak");
+    EXPECT_EQ(level.getUi(), nullptr);
+    ASSERT_TRUE(aUiFaceDDFSystem::create("aUiFaceDDFSystem", *kMemorySystem::get().getDefaultHeap()));
+}
+
 } // namespace

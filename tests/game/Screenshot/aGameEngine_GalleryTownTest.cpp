@@ -20,9 +20,16 @@
 //   health bar and power bar top left, the radar middle left with his own
 //   dot, the coin counter top right counting each coin and, at the machine,
 //   the price stacked under it, both gone after the sale;
+// - the world UI (tools/level/worldui_town.h): the sign's words over the
+//   sign and the machine's price under its label over the machine, each
+//   centred on its place, from the first frame of the act; the lantern's
+//   label following its bone round the orbit frame by frame; the states
+//   taking turns on their timer until the sale's event leads to "SOLD" and
+//   the machine's note thanks the buyer;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -33,6 +40,7 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/worldui_town.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryTown
@@ -269,6 +277,166 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
             seen.insert(e.values[i]);
         }
     EXPECT_EQ(seen.size(), places.size());
+}
+
+// The world UI's texts as its file places them (tools/level/worldui_town.h)
+// and the English collection (TESSAN_GAME_FACE.XML) words them: centred on
+// their place, a text of n characters starts (n - 1) / 2 advances left of
+// it and its last character starts as far right; spaces take an advance
+// and draw nothing. All stand from the act's first frame; the note over the
+// machine is empty until the sale writes "thanks" into it, shown upper case.
+TEST_F(GalleryTownSession, TheWorldUiWordsTheSignAndPricesTheMachineOverThem)
+{
+    const Trace& t = *s_trace;
+    using namespace worlduitown;
+    const std::vector<Event> level = t.all("level");
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(level.size(), 1u);
+    ASSERT_EQ(coins.size(), 4u);
+    const int sale = coins[3].frame;
+    struct Shown
+    {
+        const char* name;
+        std::string text;
+        int glyphs;
+        float x, y, z;
+        int frame;
+    };
+    const gallerytown::tSpot sign = gallerytown::SIGN, machine = gallerytown::MACHINE;
+    const Shown expected[] = {
+        {"SignText", "WELCOME TO TOWN", 13, sign.x, sign.y, SIGN_TEXT_Z, level[0].frame},
+        {"PriceLabel", "PRICE", 5, machine.x, machine.y, PRICE_LABEL_Z, level[0].frame},
+        {"PriceText", std::to_string(COST), 1, machine.x, machine.y, PRICE_TEXT_Z, level[0].frame},
+        {"NoteText", "THANKS", 6, machine.x, machine.y, NOTE_TEXT_Z, sale},
+    };
+    std::map<std::string, std::vector<Event>> texts;
+    for (const Event& e : t.all("town-ui-text"))
+        texts[e.values.at(0)].push_back(e);
+    for (const Shown& w : expected)
+    {
+        SCOPED_TRACE(w.name);
+        const std::vector<Event>& seen = texts[w.name];
+        ASSERT_FALSE(seen.empty());
+        const Event& e = seen.back();
+        EXPECT_EQ(e.frame, w.frame);
+        EXPECT_EQ(e.number(1), w.glyphs);
+        std::string text;
+        for (std::size_t i = 8; i < e.values.size(); ++i)
+            text += (i > 8 ? " " : "") + e.values[i];
+        EXPECT_EQ(text, w.text);
+        const float half = 0.5f * static_cast<float>(w.text.size() - 1) * GLYPH_ADVANCE;
+        const float places[] = {w.x - half, w.y, w.z, w.x + half, w.y, w.z};
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(e.number(2 + i), places[i], 1e-3f) << (i < 3 ? "first" : "last") << " glyph, axis " << i % 3;
+    }
+    // The note: nothing until the sale.
+    ASSERT_EQ(texts["NoteText"].size(), 2u);
+    EXPECT_EQ(texts["NoteText"][0].frame, level[0].frame);
+    EXPECT_EQ(texts["NoteText"][0].number(1), 0);
+    // The texts are made once each; only the note changes.
+    for (const char* name : {"SignText", "PriceLabel", "PriceText", "LightText"})
+        EXPECT_EQ(texts[name].size(), 1u) << name;
+}
+
+// The lantern's label rides the lantern's "LIGHT" bone: ORBIT.TAF
+// (tools/anim/objectanims.cpp) takes it round a circle of 1.5 about the
+// lantern, 0.8 above it, counter-clockwise seen from above, once in four
+// seconds (240 frames); the clip's 16 keys a turn are joined by straight
+// lines, so between keys it runs a little inside the circle (down to
+// cos(pi / 16) of the radius), and its places are stored quantised (a few
+// thousandths off). The sale's state "SOLD" plays the clip again from its
+// start, so the frame after the sale the label is just past the first key,
+// on the lantern's +x side, and goes round from there.
+TEST_F(GalleryTownSession, TheLanternsLabelFollowsItsBoneRoundTheOrbitFrameByFrame)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 4u);
+    const int sale = coins[3].frame;
+    bool restarted = false;
+    constexpr float RADIUS = 1.5f, HEIGHT = 0.8f;
+    constexpr int PERIOD = 240;
+    const std::vector<Event> follow = t.all("town-ui-follow");
+    const std::vector<Event> exit = t.all("exit");
+    ASSERT_EQ(exit.size(), 1u);
+    ASSERT_GT(follow.size(), static_cast<std::size_t>(PERIOD));
+    EXPECT_EQ(follow.front().frame, t.all("level").at(0).frame);
+    EXPECT_EQ(follow.back().frame, exit[0].frame);
+    const gallerytown::tSpot lantern = gallerytown::LANTERN;
+    double turned = 0.0;
+    for (std::size_t i = 0; i < follow.size(); ++i)
+    {
+        const Event& e = follow[i];
+        SCOPED_TRACE("frame " + std::to_string(e.frame));
+        const float dx = e.number(0) - lantern.x, dy = e.number(1) - lantern.y;
+        const float r = std::hypot(dx, dy);
+        EXPECT_GE(r, RADIUS * std::cos(3.14159265f / 16.0f) - 0.005f);
+        EXPECT_LE(r, RADIUS + 0.01f);
+        EXPECT_NEAR(e.number(2), lantern.z + HEIGHT, 0.01f);
+        if (i == 0)
+            continue;
+        ASSERT_EQ(e.frame, follow[i - 1].frame + 1) << "one place a frame";
+        const double oneFrame = 2.0 * 3.14159265358979 / PERIOD;
+        if (e.frame == sale + 1)
+        {
+            restarted = true;
+            EXPECT_GT(std::atan2(dy, dx), 0.0) << "just past the first key";
+            EXPECT_LT(std::atan2(dy, dx), 2.0 * oneFrame);
+            continue;
+        }
+        const double before = std::atan2(follow[i - 1].number(1) - lantern.y, follow[i - 1].number(0) - lantern.x);
+        double step = std::atan2(dy, dx) - before;
+        step = std::remainder(step, 2.0 * 3.14159265358979);
+        EXPECT_GT(step, 0.0) << "counter-clockwise";
+        EXPECT_LT(step, 2.0 * oneFrame);
+        if (i <= static_cast<std::size_t>(PERIOD))
+            turned += step;
+        if (i >= static_cast<std::size_t>(PERIOD) && (e.frame <= sale || follow[i - PERIOD].frame > sale))
+        {
+            EXPECT_NEAR(e.number(0), follow[i - PERIOD].number(0), 1e-3f) << "a turn later, the same place";
+            EXPECT_NEAR(e.number(1), follow[i - PERIOD].number(1), 1e-3f);
+        }
+    }
+    EXPECT_NEAR(turned, 2.0 * 3.14159265358979, 1e-3);
+    EXPECT_TRUE(restarted);
+    // The label's glyphs go with it: its five letters centred on the bone.
+    const std::vector<Event> label = t.all("town-ui-text");
+    const auto light = std::find_if(label.begin(), label.end(), [](const Event& e) { return e.values.at(0) == "LightText"; });
+    ASSERT_NE(light, label.end());
+    EXPECT_EQ(light->frame, follow.front().frame);
+    EXPECT_NEAR(light->number(2), follow.front().number(0) - 2.0f * worlduitown::GLYPH_ADVANCE, 1e-3f);
+    EXPECT_NEAR(light->number(4), follow.front().number(2), 1e-3f);
+}
+
+// The states: "DEFAULT" from the act's start, then "BECKON" and "DEFAULT" in
+// turn, each after worlduitown::STATE_SECONDS (120 frames), until the sale:
+// its event "SALE" (the play state fires it when money is spent) enters
+// "SOLD" on the sale's frame, which has no timer and stays.
+TEST_F(GalleryTownSession, TheWorldUiStatesTakeTurnsOnTheirTimerUntilTheSaleEndsThem)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> states = t.all("town-ui-state");
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 4u);
+    ASSERT_GE(states.size(), 4u);
+    const int period = static_cast<int>(worlduitown::STATE_SECONDS * 60.0f);
+    EXPECT_EQ(states.front().values.at(0), "DEFAULT");
+    EXPECT_EQ(states.front().frame, t.all("level").at(0).frame);
+    // The first turn started while the act faded in, before the trace sees
+    // the play state on top.
+    EXPECT_LE(states[1].frame - states[0].frame, period);
+    for (std::size_t i = 1; i + 1 < states.size(); ++i)
+    {
+        SCOPED_TRACE("change " + std::to_string(i));
+        EXPECT_EQ(states[i].values.at(0), i % 2 ? "BECKON" : "DEFAULT");
+        if (i > 1)
+        {
+            EXPECT_EQ(states[i].frame - states[i - 1].frame, period);
+        }
+    }
+    EXPECT_EQ(states.back().values.at(0), "SOLD");
+    EXPECT_EQ(states.back().frame, coins[3].frame);
+    EXPECT_LT(states.back().frame - states[states.size() - 2].frame, period);
 }
 
 TEST_F(GalleryTownSession, PicturesAndStateAtExitAreTheGoldenOnes)

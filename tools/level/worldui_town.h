@@ -1,0 +1,62 @@
+#pragma once
+// The town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, beside the world-UI
+// pak MDF_PAK.PAK, whose definitions are data/worldui/*.MDF): the
+// file the game's play state loads for the level LEVELS/G4TOWN.TBW.
+//
+// Its world holds the stroke font's capitals and digits as props (one mesh
+// a glyph, WORLDS/MDFUI/GLYPHS/GLYPH<c>.NIF with its actor template
+// GLYPH<c>.XML, both written by tools/anim/objectmeshes --worldui), and a
+// lantern prop standing where the town's lantern stands, its "LIGHT" bone
+// going round with the town's star (OBJECTS/LANTERN.XML, clip "Default").
+// Its records:
+//   StrokeFont  the font "STROKE" (every glyph a full cell wide, a line a
+//               cell high, a space as wide as a glyph), for every language;
+//   PriceVar    the integer "PRICE": 2, the vending machine's cost
+//               (VENDOR.DDF); no game path sets it, so the record's value
+//               is the one shown;
+//   NoteVar     the string "NOTE": empty until the sale;
+//   StockVar    the integer "STOCK": 1, the machine's one idol;
+//   SoldOutVar  the boolean "SOLDOUT": false until the sale;
+//   SignText    text 0 of TESSAN_GAME_FACE.XML over the info sign;
+//   PriceLabel  text 1 over the machine, PriceText (PRICE) under it, and
+//               NoteText (NOTE) over both;
+//   LightText   text 2, following the lantern's bone (LanternAttach);
+//   the states "DEFAULT" and "BECKON", each going to the other after
+//   STATE_SECONDS, and "SOLD", where the sale leads: in either timed state
+//   the event "SALE" (the play state fires it when money is spent, which in
+//   the town is the machine's sale) sets SOLDOUT, takes 1 from STOCK, sets
+//   NOTE to "thanks" and enters "SOLD", which starts the lantern's orbit
+//   again from its first key and shows the lantern while SOLDOUT is set.
+// Texts are one line each, centred on their place; the glyphs stand upright
+// in the x-z plane, read from the street's south end.
+//
+// Limitations:
+// [ ] texts of more than one line: a text lays its lines out toward its own -y, and the glyphs
+//     stand in x-z, so a second line would stand behind the first rather than under it
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+class kWorld;
+
+namespace worlduitown
+{
+// The glyphs the font has, and the size of one pixel of the stroke font's
+// 12 x 16 pixel cells, in metres.
+constexpr const char* GLYPHS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr float GLYPH_PIXEL = 0.025f;
+constexpr float GLYPH_ADVANCE = 12.0f * GLYPH_PIXEL;
+constexpr float LINE_HEIGHT = 16.0f * GLYPH_PIXEL;
+// Where the glyphs' files lie on the disc.
+constexpr const char* GLYPH_FOLDER = "WORLDS/MDFUI/GLYPHS/";
+// The seconds of each timed state.
+constexpr float STATE_SECONDS = 2.0f;
+// Heights of the texts' baselines above the ground.
+constexpr float SIGN_TEXT_Z = 2.0f;
+constexpr float PRICE_LABEL_Z = 2.7f;
+constexpr float PRICE_TEXT_Z = 2.35f;
+constexpr float NOTE_TEXT_Z = 3.1f;
+
+bool buildWorld(kWorld& world, std::string& error);
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace worlduitown

@@ -140,15 +140,22 @@ const GoldenRow GOLDEN[] = {
      "each a small stone-grey cube, turned a little and tipped so its top shows, four small diamond "
      "emblems in grey frames on each face, the pattern turned a little on the face; 0 of 3 unlocked in "
      "light grey under them, B: back at the bottom"},
-    {"extras.qvil", 1575, 0x7418f50c94465a9bull,
-     "the options screen just after the music went up: OPTIONS above Music 6 (gold), Effects 7, Voice 10, "
-     "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
-     "line; right of the levels their blue bars, Effects' at 7 tenths and Voice's whole, Music's still "
-     "growing from 5 tenths towards 6"},
-    {"extras.qvil", 1870, 0x1f21dd01dcc77caeull,
-     "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
-     "screen Off, Subtitles On, Invert X On, Invert Y On (gold), its On all but upright again after "
-     "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
+    // The options screen's title slides down into place over its first
+    // 0.4 s and flashes white for 0.3 s at each change.
+    {"extras.qvil", 1549, 0x9fd7ba7a26300fb4ull,
+     "the options screen a few frames after it opened: OPTIONS in gold still sliding down, some 30 pixels "
+     "above its place over Music 5 (gold), Effects 7, Voice 10 and the switches; the level bars still "
+     "growing from nothing, Music's the shortest"},
+    {"extras.qvil", 1575, 0x6d5800985daffc7dull,
+     "the options screen just after the music went up: OPTIONS in white (its flash) above Music 6 (gold), "
+     "Effects 7, Voice 10, Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, "
+     "Player 1 and the help line; right of the levels their blue bars, Effects' at 7 tenths and Voice's "
+     "whole, Music's still growing from 5 tenths towards 6"},
+    {"extras.qvil", 1870, 0x58cb27de9c4c49abull,
+     "the options screen with every entry changed: OPTIONS a paler gold, coming back from its flash, above "
+     "Music 6, Effects 8, Voice 9, Friendly fire On, Split screen Off, Subtitles On, Invert X On, Invert Y "
+     "On (gold), its On all but upright again after turning over; the level bars at 6, 8 and 9 tenths of "
+     "the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x47c8fb8ce24922a0ull, "the state at exit, at the main menu"},

@@ -88,10 +88,10 @@ const GoldenRow GOLDEN[] = {
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
      "banner, a platform in front of him, seen by the field camera from the south-east"},
-    {"demo.qvil", 2730, 0x861af9c46a93d1ceull,
-     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), Enemies "
-     "beaten 1, Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on "
-     "black"},
+    {"demo.qvil", 2730, 0x9f0f0613647d1438ull,
+     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin; the 2 "
+     "turning like a coin, a little narrower than the 1s below it), Enemies beaten 1, Deaths 1 and Time "
+     "0:31, labels in grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
      "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
      "grey-blue"},
@@ -166,9 +166,9 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
      "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
      "gold, no fourth column"},
-    {"battle.qvil", 940, 0x5170450233497b34ull,
-     "the join screen after the third left: P1 Bolt Ready (green), P2 Sprocket Choose (gold), P3 in "
-     "grey-blue with Press A"},
+    {"battle.qvil", 940, 0xf42098427e87fbcdull,
+     "the join screen after the third left: P1 Bolt Ready (green, part way through its beat, a little "
+     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A"},
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
@@ -199,13 +199,15 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", END, 0x97e9dddb81388077ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
-    {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
+    {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
      "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-     "again? in two lines, Yes in gold on the left and No in grey-blue on the right"},
-    {"savefail.qvil", 1735, 0xef0a5315937ca3a4ull,
+     "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
+     "and No in grey-blue on the right"},
+    {"savefail.qvil", 1735, 0xbfb923e7747679b8ull,
      "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try again? "
-     "in two lines, Yes in gold and No in grey-blue"},
-    {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
+     "in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and No in "
+     "grey-blue"},
+    {"savefail.qvil", 1855, 0xc39e6d8e9c652104ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
     {"savefail.qvil", END, 0xe79a51d1a35fd3baull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level

@@ -423,22 +423,23 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
          "the load screen: Choose a file above File 1 (gold, Empty right of it), File 2 and File 3 "
          "(grey-blue); below, New game in light blue over This file is empty: a new game starts here. in two "
          "lines, OK in gold"},
-        {"saves-file1.qvil", 1400, 0x7d924fa5b5fe3eb1ull,
-         "the save screen's message alone: Saving in light blue over Saving... Do not turn the power off."},
-        {"saves-file1.qvil", 1560, 0xe234a42a0155769aull,
-         "the save screen's message alone: Done in light blue over Saved."},
+        {"saves-file1.qvil", 1400, 0xc392325e2ff9374aull,
+         "the save screen's message alone: Saving in light blue over Saving... Do not turn the power / off. "
+         "wrapped in its text box, both lines starting at the box's left edge"},
+        {"saves-file1.qvil", 1560, 0xe0d451aff5196503ull,
+         "the save screen's message alone: Done in light blue over Saved. at the left edge of its text box"},
         {"saves-file3.qvil", 530, 0x0b96b29381aea669ull,
          "the load screen with File 2 highlighted in gold and 0% complete in green right of it"},
         {"saves-file3.qvil", 570, 0x15a73fb1e0351139ull,
          "the load screen with File 3 highlighted (Empty right of it) and the New game message below"},
         {"saves-load3.qvil", 650, 0x5d85a11b11d40e72ull,
          "the load screen with File 3 highlighted, 0% complete, and below Done over Loaded."},
-        {"saves-overwrite2.qvil", 1490, 0x72ce5b75e8ad5b62ull,
-         "the save screen's question: Overwrite in light blue over Overwrite the file?, Yes in gold on the "
-         "left and No in grey-blue on the right"},
-        {"saves-overwrite3-kept.qvil", 1575, 0x343cf24d0b1bff6eull,
-         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file?, Yes in "
-         "grey-blue on the left and No in gold on the right"},
+        {"saves-overwrite2.qvil", 1490, 0xdbf5a6d28313f73cull,
+         "the save screen's question: Overwrite in light blue over Overwrite the file? at the left edge of "
+         "its text box, Yes in gold on the left and No in grey-blue on the right"},
+        {"saves-overwrite3-kept.qvil", 1575, 0x3c0f106effae5400ull,
+         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file? at the "
+         "left edge of its text box, Yes in grey-blue on the left and No in gold on the right"},
         {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0xef4cffb3cb7676edull,
          "the load screen with File 1 highlighted (Empty right of it), below Not enough room in light blue "
          "over Remove some files in the Data / Management screen., OK in gold"},

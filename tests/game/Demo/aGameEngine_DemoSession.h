@@ -136,17 +136,11 @@ inline std::string drawnText(const aBaseUiFaceState& screen, const char* name)
     return found;
 }
 
-// The message a save or load screen draws, as "title|body" (the body's
-// lines joined by spaces); "" while it draws none.
+// The message a save or load screen draws, as "title|body" (the body is
+// one text box, which the runtime wraps); "" while it draws none.
 inline std::string drawnMessage(const aBaseUiFaceState& screen)
 {
-    std::string body;
-    for (const char* line : {"Body1", "Body2", "Body3"})
-    {
-        const std::string text = drawnText(screen, line);
-        if (!text.empty())
-            body += (body.empty() ? "" : " ") + text;
-    }
+    const std::string body = drawnText(screen, "Body");
     const std::string title = drawnText(screen, "MessageTitle");
     return title.empty() && body.empty() ? std::string() : title + "|" + body;
 }

@@ -326,10 +326,11 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "(grey-blue)"},
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
-        {345, 0xeb1b3e8ded5e8b60ull,
+        {345, 0x3734c7292aeccbe5ull,
          "the load screen (its own presentation's English: Choose a file, File 1 to 3, Empty) "
          "with the new-game message in German: Neues Spiel in light blue, Diese Datei ist leer: "
-         "hier beginnt ein neues Spiel. in two white lines, OK in gold"},
+         "hier beginnt / ein neues Spiel. in two white lines of its text box, both starting at the "
+         "box's left edge, OK in gold"},
         {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
         {630, 0xecf84fef8299b2b9ull,
          "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "

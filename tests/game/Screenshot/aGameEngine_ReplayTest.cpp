@@ -88,10 +88,10 @@ const GoldenRow GOLDEN[] = {
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
      "banner, a platform in front of him, seen by the field camera from the south-east"},
-    {"demo.qvil", 2730, 0x861af9c46a93d1ceull,
-     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), Enemies "
-     "beaten 1, Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on "
-     "black"},
+    {"demo.qvil", 2730, 0x9f0f0613647d1438ull,
+     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin; the 2 "
+     "turning like a coin, a little narrower than the 1s below it), Enemies beaten 1, Deaths 1 and Time "
+     "0:31, labels in grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
      "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
      "grey-blue"},
@@ -140,15 +140,22 @@ const GoldenRow GOLDEN[] = {
      "each a small stone-grey cube, turned a little and tipped so its top shows, four small diamond "
      "emblems in grey frames on each face, the pattern turned a little on the face; 0 of 3 unlocked in "
      "light grey under them, B: back at the bottom"},
-    {"extras.qvil", 1575, 0x7418f50c94465a9bull,
-     "the options screen just after the music went up: OPTIONS above Music 6 (gold), Effects 7, Voice 10, "
-     "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
-     "line; right of the levels their blue bars, Effects' at 7 tenths and Voice's whole, Music's still "
-     "growing from 5 tenths towards 6"},
-    {"extras.qvil", 1870, 0x1f21dd01dcc77caeull,
-     "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
-     "screen Off, Subtitles On, Invert X On, Invert Y On (gold), its On all but upright again after "
-     "turning over; the level bars at 6, 8 and 9 tenths of the whole"},
+    // The options screen's title slides down into place over its first
+    // 0.4 s and flashes white for 0.3 s at each change.
+    {"extras.qvil", 1549, 0x9fd7ba7a26300fb4ull,
+     "the options screen a few frames after it opened: OPTIONS in gold still sliding down, some 30 pixels "
+     "above its place over Music 5 (gold), Effects 7, Voice 10 and the switches; the level bars still "
+     "growing from nothing, Music's the shortest"},
+    {"extras.qvil", 1575, 0x6d5800985daffc7dull,
+     "the options screen just after the music went up: OPTIONS in white (its flash) above Music 6 (gold), "
+     "Effects 7, Voice 10, Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, "
+     "Player 1 and the help line; right of the levels their blue bars, Effects' at 7 tenths and Voice's "
+     "whole, Music's still growing from 5 tenths towards 6"},
+    {"extras.qvil", 1870, 0x58cb27de9c4c49abull,
+     "the options screen with every entry changed: OPTIONS a paler gold, coming back from its flash, above "
+     "Music 6, Effects 8, Voice 9, Friendly fire On, Split screen Off, Subtitles On, Invert X On, Invert Y "
+     "On (gold), its On all but upright again after turning over; the level bars at 6, 8 and 9 tenths of "
+     "the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x47c8fb8ce24922a0ull, "the state at exit, at the main menu"},
@@ -159,9 +166,9 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
      "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
      "gold, no fourth column"},
-    {"battle.qvil", 940, 0x5170450233497b34ull,
-     "the join screen after the third left: P1 Bolt Ready (green), P2 Sprocket Choose (gold), P3 in "
-     "grey-blue with Press A"},
+    {"battle.qvil", 940, 0xf42098427e87fbcdull,
+     "the join screen after the third left: P1 Bolt Ready (green, part way through its beat, a little "
+     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A"},
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
@@ -192,13 +199,15 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", END, 0x97e9dddb81388077ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
-    {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
+    {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
      "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-     "again? in two lines, Yes in gold on the left and No in grey-blue on the right"},
-    {"savefail.qvil", 1735, 0xef0a5315937ca3a4ull,
+     "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
+     "and No in grey-blue on the right"},
+    {"savefail.qvil", 1735, 0xbfb923e7747679b8ull,
      "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try again? "
-     "in two lines, Yes in gold and No in grey-blue"},
-    {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
+     "in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and No in "
+     "grey-blue"},
+    {"savefail.qvil", 1855, 0xc39e6d8e9c652104ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
     {"savefail.qvil", END, 0xe79a51d1a35fd3baull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level

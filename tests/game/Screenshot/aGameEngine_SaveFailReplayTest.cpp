@@ -159,13 +159,15 @@ TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {WRITE_FAILED, 0x347d1b5c59f39ff8ull,
+        {WRITE_FAILED, 0x0f3b00e147c429acull,
          "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-         "again? in two lines, Yes in gold on the left and No in grey-blue on the right"},
-        {NO_ROOM, 0xef0a5315937ca3a4ull,
+         "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
+         "and No in grey-blue on the right"},
+        {NO_ROOM, 0xbfb923e7747679b8ull,
          "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try "
-         "again? in two lines, Yes in gold and No in grey-blue"},
-        {NO_ROOM_LEAVE, 0x6cc7e3039b0c56b8ull,
+         "again? in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and "
+         "No in grey-blue"},
+        {NO_ROOM_LEAVE, 0xc39e6d8e9c652104ull,
          "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
     };
     for (const auto& g : golden)

@@ -419,38 +419,42 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {"saves-file1.qvil", 530, 0x253ab947324b4346ull,
+        {"saves-file1.qvil", 530, 0x004ea25551acede8ull,
          "the load screen: Choose a file above File 1 (gold, Empty right of it), File 2 and File 3 "
-         "(grey-blue); below, New game in light blue over This file is empty: a new game starts here. in two "
-         "lines, OK in gold"},
-        {"saves-file1.qvil", 1400, 0x7d924fa5b5fe3eb1ull,
-         "the save screen's message alone: Saving in light blue over Saving... Do not turn the power off."},
-        {"saves-file1.qvil", 1560, 0xe234a42a0155769aull,
-         "the save screen's message alone: Done in light blue over Saved."},
+         "(grey-blue); below, New game in light blue over This file is empty: a new game / starts here. in "
+         "two lines of its text box, both starting at the box's left edge, OK in gold"},
+        {"saves-file1.qvil", 1400, 0xc392325e2ff9374aull,
+         "the save screen's message alone: Saving in light blue over Saving... Do not turn the power / off. "
+         "wrapped in its text box, both lines starting at the box's left edge"},
+        {"saves-file1.qvil", 1560, 0xe0d451aff5196503ull,
+         "the save screen's message alone: Done in light blue over Saved. at the left edge of its text box"},
         {"saves-file3.qvil", 530, 0x0b96b29381aea669ull,
          "the load screen with File 2 highlighted in gold and 0% complete in green right of it"},
-        {"saves-file3.qvil", 570, 0x15a73fb1e0351139ull,
-         "the load screen with File 3 highlighted (Empty right of it) and the New game message below"},
-        {"saves-load3.qvil", 650, 0x5d85a11b11d40e72ull,
-         "the load screen with File 3 highlighted, 0% complete, and below Done over Loaded."},
-        {"saves-overwrite2.qvil", 1490, 0x72ce5b75e8ad5b62ull,
-         "the save screen's question: Overwrite in light blue over Overwrite the file?, Yes in gold on the "
-         "left and No in grey-blue on the right"},
-        {"saves-overwrite3-kept.qvil", 1575, 0x343cf24d0b1bff6eull,
-         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file?, Yes in "
-         "grey-blue on the left and No in gold on the right"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0xef4cffb3cb7676edull,
+        {"saves-file3.qvil", 570, 0x04317c1bee05acdfull,
+         "the load screen with File 3 highlighted (Empty right of it) and the New game message below, its "
+         "body wrapped in two lines in its text box"},
+        {"saves-load3.qvil", 650, 0x209b45bfe6712aedull,
+         "the load screen with File 3 highlighted, 0% complete, and below Done over Loaded. at the left edge "
+         "of its text box"},
+        {"saves-overwrite2.qvil", 1490, 0xdbf5a6d28313f73cull,
+         "the save screen's question: Overwrite in light blue over Overwrite the file? at the left edge of "
+         "its text box, Yes in gold on the left and No in grey-blue on the right"},
+        {"saves-overwrite3-kept.qvil", 1575, 0x3c0f106effae5400ull,
+         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file? at the "
+         "left edge of its text box, Yes in grey-blue on the left and No in gold on the right"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0x645c826ad6a22776ull,
          "the load screen with File 1 highlighted (Empty right of it), below Not enough room in light blue "
-         "over Remove some files in the Data / Management screen., OK in gold"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x491697aa79015db2ull,
-         "the same with Go on without saving? Progress will / not be saved. and two answers, OK in gold and "
+         "over Remove some files in the Data / Management screen. wrapped in its text box, both lines "
+         "starting at the box's left edge, OK in gold"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x0a86d09ba48542a2ull,
+         "the same with Go on without saving? Progress / will not be saved. and two answers, OK in gold and "
          "Wii Menu in grey-blue"},
         {DECLINE, DECLINE_WARNING, 0x8413a6e7c78187c9ull,
          "the save screen's second question: Go on without saving? in warm yellow above Yes in grey-blue and "
          "No in gold"},
-        {DAMAGED, DAMAGED_PICTURE, 0x9302dfdbf60d4b91ull,
+        {DAMAGED, DAMAGED_PICTURE, 0x7e53b04935f002e5ull,
          "the load screen with File 1 highlighted, 0% complete, and below Damaged file over This file is "
-         "damaged and cannot be loaded. It is left as it is. in two lines, OK in gold"},
+         "damaged and cannot be / loaded. It is left as it is. in two lines of its text box, OK in gold"},
     };
     for (const auto& g : golden)
     {

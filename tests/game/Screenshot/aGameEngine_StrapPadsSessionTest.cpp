@@ -101,9 +101,10 @@ const Picture PICTURES[] = {
      "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
      "on "
      "the blue body, OK on the lighter highlight, the red border"},
-    {2660, 0x956bd5a8f6b6321bull,
+    {2660, 0xcb19336f9a62c06full,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
-     "in green, the help line at the bottom"},
+     "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
+     "the help line at the bottom"},
     {2900, 0xd32610e9c5463029ull,
      "the battle in four views (the demo level's brick walls, crates, flags and heroes), each with its own "
      "HUD (the green health and blue power bars at its top left, the radar's dark square at its middle "

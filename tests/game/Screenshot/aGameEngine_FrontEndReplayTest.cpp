@@ -211,9 +211,10 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
 
 // The cheat screen shows one row under "Active" for each activated cheat,
 // in the order they were activated, and "none" alone while none is: the
-// rows after the first are made as cheats come on and removed when C
-// clears them, so no empty or stale row is left behind. The rows change in
-// the frame the game's list does.
+// rows after the first are made as cheats come on, so no empty row stands
+// under them. The rows change in the frame the game's list does. (The
+// session clears the cheats while only one is on, so the removal of a made
+// row is not shown here.)
 TEST(FrontEndSession, TheCheatScreenShowsOneRowPerActiveCheat)
 {
     const Trace& t = run().extras;

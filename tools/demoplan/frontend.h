@@ -43,7 +43,9 @@
 // trophy room is on top, "statues R,G,B/E/S..." when it changes (each
 // statue model's drawn material, in the presentation's order: its ambient
 // colour and its emittance's red, 0 to 255, and the scale of its emblem's
-// texture).
+// texture) and, while the cheat screen is on top, "cheat-rows TEXTS" when
+// they change (the texts of its rows under "Active", the elements named
+// "Active" and a number, in the presentation's order, joined by ",").
 //
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
@@ -56,6 +58,7 @@
 
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/MenuStates/aMenuStates_CheatState.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_LevelSelectState.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
@@ -133,6 +136,16 @@ public:
         else
         {
             m_statues.clear();
+        }
+        if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
+        {
+            const std::string rows = cheatRows(*cheatScreen);
+            if (!rows.empty())
+                say(frame, "cheat-rows", rows, m_cheatRows);
+        }
+        else
+        {
+            m_cheatRows.clear();
         }
         if (aMenuState* menus = menusOf(engine))
         {
@@ -227,12 +240,7 @@ private:
     // models are made.
     static std::string statues(const aTrophyState& room)
     {
-        kGuiSystem* gui = kGuiSystem::get();
-        auto* face = gui ? static_cast<kUiFaceSceneGraph*>(gui->getActiveUiFace()) : nullptr;
-        Vuzor::CPresentation* presentation =
-            face ? face->getPresentation(room.getPresentationHandle()) : nullptr;
-        Vuzor::CElement* root =
-            presentation ? face->getKernel().GetElement(presentation->GetRoot()) : nullptr;
+        Vuzor::CElement* root = presentationRoot(room);
         if (!root)
             return {};
         std::string text;
@@ -269,6 +277,46 @@ private:
         return text;
     }
 
+    // The root element of a screen's presentation, or null before it loads.
+    static Vuzor::CElement* presentationRoot(const aBaseUiFaceState& screen)
+    {
+        kGuiSystem* gui = kGuiSystem::get();
+        auto* face = gui ? static_cast<kUiFaceSceneGraph*>(gui->getActiveUiFace()) : nullptr;
+        Vuzor::CPresentation* presentation =
+            face ? face->getPresentation(screen.getPresentationHandle()) : nullptr;
+        return presentation ? face->getKernel().GetElement(presentation->GetRoot()) : nullptr;
+    }
+
+    // The texts of the cheat screen's rows; empty until it has loaded.
+    static std::string cheatRows(const aBaseUiFaceState& screen)
+    {
+        Vuzor::CElement* root = presentationRoot(screen);
+        if (!root)
+            return {};
+        static const Vuzor::TString none;
+        std::string text;
+        bool any = false;
+        Vuzor::WalkSubtree(*root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_TEXT)
+                                   return true;
+                               const Vuzor::TString& name =
+                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE);
+                               if (name.size() > 6 && name.compare(0, 6, "Active") == 0 &&
+                                   name[6] >= '0' && name[6] <= '9')
+                               {
+                                   text += (any ? "," : "") +
+                                           std::string(e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none,
+                                                                Vuzor::GRAPH_NONE)
+                                                           .c_str());
+                                   any = true;
+                               }
+                               return true;
+                           });
+        return any ? text : std::string();
+    }
+
     void battleResults(const aDMPostGameState& results, int frame)
     {
         static const kToken CONTRACT("DMStats");
@@ -294,7 +342,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open, m_statues;
+    std::string m_complete, m_open, m_statues, m_cheatRows;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

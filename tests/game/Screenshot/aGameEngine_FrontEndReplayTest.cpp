@@ -209,6 +209,25 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
     EXPECT_EQ(topAfter(t, "aPromptStateText", 0) - cheats[4].frame, span(13, 14)) << "the reminder at B";
 }
 
+// The cheat screen shows one row under "Active" for each activated cheat,
+// in the order they were activated, and "none" alone while none is: the
+// rows after the first are made as cheats come on, so no empty row stands
+// under them. The rows change in the frame the game's list does. (The
+// session clears the cheats while only one is on, so the removal of a made
+// row is not shown here.)
+TEST(FrontEndSession, TheCheatScreenShowsOneRowPerActiveCheat)
+{
+    const Trace& t = run().extras;
+    const std::vector<std::string> expected = {"none", "BIG_HEADS", "none", "BIG_HEADS",
+                                               "BIG_HEADS,INFINITE_HEALTH"};
+    EXPECT_EQ(t.firstValues("cheat-rows"), expected);
+    const std::vector<Event> rows = t.all("cheat-rows"), cheats = t.all("cheats");
+    ASSERT_EQ(rows.size(), expected.size());
+    ASSERT_EQ(cheats.size(), expected.size());
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].frame, cheats[i].frame) << expected[i];
+}
+
 // A menu script that fails stops where it failed and leaves its screen half
 // drawn, which only a picture of that moment would show; the game's log
 // names every such failure. The menus of both sessions run theirs through.

@@ -21,11 +21,13 @@
 // act of the story), with the training act's best results from the demo
 // (2 coins in 0:31); chapter 1's first act, a story act, opens the character
 // join, where a second Remote (port 1) joins, leaves and joins again, and
-// player 1's + starts the act for two. Quit from the in-game menu, the act
-// does not count as completed, so its results and save screens pass at
-// once and the level select proposes the same act again; the training act
-// (not a story act) starts from there at once, for one player, and is quit
-// the same way; B goes back to the main menu.
+// player 1's + starts the act for two. The story act has the HUD: Bolt
+// runs north over the coin into the grunt's reach and stands there until
+// its blows have killed him, and the act starts again. Quit from the
+// in-game menu, the act does not count as completed, so its results and
+// save screens pass at once and the level select proposes the same act
+// again; the training act (not a story act) starts from there at once, for
+// one player, and is quit the same way; B goes back to the main menu.
 //
 // The pictures at the new screens were looked at when their values were
 // stored; what each shows is written beside it.
@@ -242,10 +244,12 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     ASSERT_EQ(r.demo.status, 0) << r.demo.errors;
     const Trace& t = r.story;
     ASSERT_EQ(t.status, 0) << t.errors;
+    // The story act twice: its start and its start again after Bolt's death.
     EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aDifficultyState",
                                    "aLevelSelectState", "aStoryCharJoinState", "aStoryPlayState",
-                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aStoryPlayState",
-                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aMainMenuState"}));
+                                   "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
+                                   "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
+                                   "aMainMenuState"}));
     // Normal shown (the options' own), easy chosen.
     EXPECT_EQ(menu(t, "aDifficultyState"), (Strings{"0", "1", "0"}));
     // Proposed: chapter 1's first act; up to the training act and back;
@@ -256,9 +260,121 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     // C1A1 is not complete yet: nobody chooses and nothing may change; the
     // markers stay on the chapter's players, Bolt and Sprocket.
     EXPECT_EQ(values(t, "pick"), (Strings{"- 0 Bolt Sprocket"}));
-    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "TRAINING 1"}));
+    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "C1A1 2", "TRAINING 1"}));
     // Easy story play; two players for the story act, one for the training
     // act started from the level select.
     EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 0 2", "0 0 1"}));
     checkPictures(STORY_PICTURES, std::size(STORY_PICTURES), r.storyFolder, "story");
+}
+
+// The HUD of the story act, from the data's design. The act names the HUD
+// world (LEVELS.XML), so each of its starts loads it; the training act
+// does not. On easy Bolt has 100 x 0.5 health and each of the grunt's blows
+// takes 10 (GRUNT.ADF): the health bar shows his share of it after each
+// blow, at the frame it lands (whole shows 0.999: a bar stops short of its
+// end), down to nothing at his death. The coin he runs over is banked and
+// shown as coins times a thousand. His death closes the iris over his
+// viewport, a quarter second's clip (the HUD models' fades), which stays
+// closed; with the act's second player not there to play on, the text
+// asks to wait for the next checkpoint, and the act starts again. Its
+// start opens the iris over each of the two viewports, and the opened
+// iris is removed.
+TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    constexpr float BOLT_HEALTH = 50.0f, BLOW = 10.0f;
+    constexpr int IRIS_FRAMES = 15;
+    const std::vector<Event> acts = t.all("act");
+    ASSERT_EQ(acts.size(), 3u);
+    const int restart = acts[1].frame, training = acts[2].frame;
+
+    const std::vector<Event> worlds = t.all("hud-world");
+    ASSERT_EQ(worlds.size(), 2u) << "the story act's start and its start again";
+    EXPECT_LT(worlds[1].frame, restart);
+    EXPECT_GT(worlds[1].frame, acts[0].frame);
+
+    // The health bar of viewport 0 at each frame Bolt's health changed.
+    const auto shownAt = [&](int frame, const std::string& key)
+    {
+        std::string shown;
+        for (const Event& e : t.all("hud"))
+            if (e.frame <= frame && e.values.at(0) == "0")
+            {
+                shown = "-";
+                for (std::size_t i = 1; i + 1 < e.values.size(); ++i)
+                    if (e.values[i] == key)
+                        shown = e.values[i + 1];
+            }
+        return shown;
+    };
+    EXPECT_EQ(shownAt(acts[0].frame, "health"), "0.999") << "whole at the start";
+    const std::vector<Event> blows = t.all("bolt-health");
+    ASSERT_EQ(blows.size(), 5u);
+    for (std::size_t i = 0; i < blows.size(); ++i)
+    {
+        const float left = BOLT_HEALTH - BLOW * static_cast<float>(i + 1);
+        EXPECT_EQ(blows[i].number(0), left);
+        char share[16];
+        std::snprintf(share, sizeof share, "%.3f", static_cast<double>(left / BOLT_HEALTH));
+        EXPECT_EQ(shownAt(blows[i].frame, "health"), share) << "blow " << i + 1;
+        EXPECT_EQ(shownAt(blows[i].frame - 1, "health"),
+                  i == 0 ? std::string("0.999") : shownAt(blows[i - 1].frame, "health"))
+            << "the bar moves at the blow, not before";
+    }
+
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 1u);
+    EXPECT_LT(coins[0].frame, blows[0].frame);
+    // Until then no counter: setting the viewport's player retired the
+    // purse's icon shown at the load.
+    EXPECT_EQ(shownAt(coins[0].frame - 1, "coin"), "-");
+    EXPECT_EQ(shownAt(coins[0].frame, "coin"), "1000");
+
+    const std::vector<Event> deaths = t.all("bolt-dead");
+    ASSERT_EQ(deaths.size(), 1u);
+    const int death = deaths[0].frame;
+    EXPECT_EQ(death, blows.back().frame);
+    EXPECT_EQ(shownAt(death, "text"), "Wait_for_the_next_checkpoint");
+    EXPECT_LT(death, restart);
+
+    // What covers each viewport at each change from the death to the
+    // training act, as "VIEWPORT COVER", and the frames of the changes. A
+    // fade's clip runs a quarter second from the HUD tick of the frame it
+    // starts in, which may come before or after the fade is asked for.
+    std::vector<std::string> over;
+    std::vector<int> frames;
+    for (const Event& e : t.all("hud-over"))
+        if (e.frame >= death && e.frame < training)
+        {
+            std::string line;
+            for (const std::string& v : e.values)
+                line += (line.empty() ? "" : " ") + v;
+            over.push_back(line);
+            frames.push_back(e.frame);
+        }
+    // Closed over Bolt's view at his death, and staying; the act's HUD world
+    // made again leaves the new viewport uncovered; the act's start opens the
+    // iris over both viewports, which is removed once open.
+    EXPECT_EQ(over, (Strings{"0 fade iris in playing", "0 fade iris in done", "0", "0 fade iris out playing",
+                             "1 fade iris out playing", "0 fade iris out done", "1 fade iris out done", "0",
+                             "1"}));
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[0], death);
+    EXPECT_GE(frames[1] - frames[0], IRIS_FRAMES - 1);
+    EXPECT_LE(frames[1] - frames[0], IRIS_FRAMES);
+    EXPECT_GT(frames[2], worlds[1].frame);
+    EXPECT_EQ(frames[3], frames[4]);
+    EXPECT_LT(frames[4], restart);
+    EXPECT_GE(frames[5] - frames[3], IRIS_FRAMES - 1);
+    EXPECT_LE(frames[5] - frames[3], IRIS_FRAMES);
+    EXPECT_EQ(frames[6], frames[5]);
+    EXPECT_EQ(frames[7], frames[5] + 1);
+    EXPECT_EQ(frames[8], frames[5] + 1);
+
+    // No HUD world in the training act: nothing covers it, and its HUD
+    // shows no bar.
+    for (const Event& e : t.all("hud-over"))
+        EXPECT_LT(e.frame, training);
+    EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "-");
 }

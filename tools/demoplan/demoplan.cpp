@@ -33,6 +33,8 @@
 //                                           goes the route of that name
 //                                           through the story's menus with
 //                                           the Remotes on ports 0 and 1
+//                                           ("story" also runs Bolt into the
+//                                           grunt's blows in the story act)
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)

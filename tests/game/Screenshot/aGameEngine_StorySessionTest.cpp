@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -88,6 +89,19 @@ const StoryPicture STORY_PICTURES[] = {
     {935, 0xa93112a08342992full,
      "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
      "grey-blue"},
+    // The story act in two views, the second player's (right) a close view of Bolt's back before the
+    // brick wall.
+    {1300, 0x36d0aeb9b476fcf0ull,
+     "the story act, left: Bolt running north on the grass towards the grunt before the brick wall, the "
+     "crates either side; top left the red heart mark and the green health bar whole on its dark back, "
+     "below it the yellow power mark and the power bar's dark back empty"},
+    {1500, 0xd17e419386a7cde0ull,
+     "Bolt at the grunt after three blows: the green health bar three fifths of its back, thinner than "
+     "whole (the bar's clip scales it every way), the coin counter's white 1000 over the back's right "
+     "part and the coin's yellow square top right of the view, the power bar's back empty"},
+    {1700, 0x8c72451bc15648a6ull,
+     "Bolt four frames before his death, the view darker: the health bar a thin green stub a fifth of "
+     "its back, the counter 1000 and the coin's square, the power bar's back empty"},
 };
 
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
@@ -176,6 +190,50 @@ void checkPictures(const StoryPicture* pictures, std::size_t count, kTestTempFol
 }
 
 using Strings = std::vector<std::string>;
+
+// A 640 x 480 picture's pixels, as the bars' and fades' checks read them.
+struct Picture
+{
+    std::vector<std::uint8_t> rgb;
+    const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; }
+};
+
+// The HUD's colours (tools/anim/objectmeshes), whatever the elements' fade
+// does to their brightness: the health bar's green, the power bar's blue
+// and the bars' dark blue-grey back.
+bool isGreen(const std::uint8_t* p)
+{
+    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
+}
+bool isBlue(const std::uint8_t* p)
+{
+    return p[2] > 60 && p[2] > 2 * p[0] && p[2] > p[1] + 40;
+}
+bool isBack(const std::uint8_t* p)
+{
+    return p[2] >= 10 && p[2] < 90 && p[2] > p[0] && p[2] > p[1];
+}
+
+// The longest unbroken run [first, last] of pixels of a colour on a row
+// of the region x < width, y < height.
+std::pair<int, int> longestRun(const Picture& p, int y, int width, bool (*is)(const std::uint8_t*))
+{
+    std::pair<int, int> best{0, -1};
+    int start = -1;
+    for (int x = 0; x <= width; ++x)
+    {
+        const bool in = x < width && is(p.at(x, y));
+        if (in && start < 0)
+            start = x;
+        if (!in && start >= 0)
+        {
+            if (x - 1 - start > best.second - best.first)
+                best = {start, x - 1};
+            start = -1;
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -309,6 +367,60 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
         return shown;
     };
     EXPECT_EQ(shownAt(acts[0].frame, "health"), "0.999") << "whole at the start";
+
+    // The bars as drawn, in the stored pictures of the act: the health bar's
+    // green reaches from its start a share of its full length equal to the
+    // traced amount, and the power bar (power 0) shows no blue. The ruler is
+    // the HUD world's design: a bar's front is 0.2 long and starts 0.004 in
+    // from its back's left end, the back 0.208 long (tools/anim/objectmeshes),
+    // and the power bar's back, its front empty, shows whole.
+    constexpr int HUD_WIDTH = 200, HUD_HEIGHT = 80;
+    for (const int frame : {1300, 1500, 1700})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const float amount = std::stof(shownAt(frame, "health"));
+        EXPECT_EQ(shownAt(frame, "power"), "0.000");
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(frame)), width,
+                        height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        std::pair<int, int> back{0, -1};
+        int greenRow = -1, greenCount = 0, blue = 0;
+        for (int y = 0; y < HUD_HEIGHT; ++y)
+        {
+            const std::pair<int, int> run = longestRun(p, y, HUD_WIDTH, isBack);
+            if (run.second - run.first > back.second - back.first)
+                back = run;
+            int green = 0;
+            for (int x = 0; x < HUD_WIDTH; ++x)
+            {
+                green += isGreen(p.at(x, y)) ? 1 : 0;
+                blue += isBlue(p.at(x, y)) ? 1 : 0;
+            }
+            if (green > greenCount)
+            {
+                greenCount = green;
+                greenRow = y;
+            }
+        }
+        EXPECT_EQ(blue, 0) << "the power bar drawn at power 0";
+        ASSERT_GE(greenRow, 0) << "no health bar";
+        const float backLength = static_cast<float>(back.second - back.first + 1);
+        ASSERT_GT(backLength, 50.0f) << "no bar back";
+        const float start = static_cast<float>(back.first) + backLength * 0.004f / 0.208f;
+        const float full = backLength * 0.2f / 0.208f;
+        int first = -1, last = -1;
+        for (int x = 0; x < HUD_WIDTH; ++x)
+            if (isGreen(p.at(x, greenRow)))
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        // The green may pass under the counter's digits; its ends show.
+        EXPECT_NEAR(static_cast<float>(first), start, 2.0f);
+        EXPECT_NEAR(static_cast<float>(last + 1), start + amount * full, 2.0f) << "health " << amount;
+    }
     const std::vector<Event> blows = t.all("bolt-health");
     ASSERT_EQ(blows.size(), 5u);
     for (std::size_t i = 0; i < blows.size(); ++i)

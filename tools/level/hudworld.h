@@ -26,6 +26,7 @@
 //     play the training act, so each would have to be recorded again with its checks moved
 // [ ] the fades, the models and the reticule shrink and grow rather than fade: the HUD's
 //     models are one-colour meshes with scale clips only
+// [ ] a bar's front thins as it shortens: a clip's scale is one factor for every axis
 #include <string>
 
 class kABCHeap;

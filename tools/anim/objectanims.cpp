@@ -26,13 +26,16 @@
 //              reach, strength and colour and switch it on.
 // Their meshes are written by tools/anim/objectmeshes.
 //
-// objectanims --hud FOLDER: writes the HUD models' clips (their model is
-// PROP.TMF) into FOLDER, WORLDS/HUD on the disc:
-//   GROW.TAF    the HUD models' entry: the root grows from nothing to its
+// objectanims --hud FOLDER: writes the HUD models' model and clips into
+// FOLDER, WORLDS/HUD on the disc:
+//   HUD.TMF     a root and, under it, a "BODY" bone carrying the one rigid
+//               piece: a pose never moves the root (its keys serve only the
+//               root motion), so the clips scale the body;
+//   GROW.TAF    the HUD models' entry: the body grows from nothing to its
 //               full size in a quarter second (its reverse, SHRINK.TAF, is
 //               their exit);
-//   NONE.TAF    the root stays shrunk to nothing (a fade before it runs);
-//   RANGE.TAF   a HUD bar's range: the root grows from nothing to full size
+//   NONE.TAF    the body stays shrunk to nothing (a fade before it runs);
+//   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
 #include <cmath>
@@ -187,11 +190,22 @@ animformat::Clip sink(std::size_t bones, float seconds, double depth)
     return c;
 }
 
-// The root's scale goes evenly from one end of 0..1 to the other over the
-// clip (up when grow is true), and stays there; with still, it stays at 0.
-animformat::Clip scaleRoot(float seconds, bool grow, bool still0 = false)
+// The HUD models: the root and the body bone that carries the piece.
+animformat::Model hudModel()
 {
-    animformat::Clip c = still(1, seconds);
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"BODY", IDENTITY, 0, 0}};
+    m.rigid = {{IDENTITY, 1}};
+    return m;
+}
+
+// The HUD model's body scale goes evenly from one end of 0..1 to the other
+// over the clip (up when grow is true), and stays there; with still, it
+// stays at 0. Its position keys sit in the middle of an empty bone range:
+// the body stays on the root.
+animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
+{
+    animformat::Clip c = still(2, seconds);
     animformat::BoneTrack root;
     const int keys = 4;
     for (int k = 0; k <= keys; ++k)
@@ -204,7 +218,7 @@ animformat::Clip scaleRoot(float seconds, bool grow, bool still0 = false)
     root.positions = {{{128}, {128}, {128}}};
     root.rotationTimes = {0};
     root.rotations = {animformat::rotationAboutZ(0, true)};
-    c.boneMap[0] = 0;
+    c.boneMap[1] = 0;
     c.bones = {root};
     return c;
 }
@@ -255,12 +269,12 @@ int main(int argc, char** argv)
     {
         const std::string hud = std::string(argv[2]) + "/";
         const std::pair<const char*, animformat::Clip> hudClips[] = {
-            {"GROW.TAF", scaleRoot(0.25f, true)},
-            {"SHRINK.TAF", scaleRoot(0.25f, false)},
-            {"RANGE.TAF", scaleRoot(1.0f, true)},
-            {"NONE.TAF", scaleRoot(1.0f, false, true)},
+            {"GROW.TAF", scaleBody(0.25f, true)},
+            {"SHRINK.TAF", scaleBody(0.25f, false)},
+            {"RANGE.TAF", scaleBody(1.0f, true)},
+            {"NONE.TAF", scaleBody(1.0f, false, true)},
         };
-        bool ok = true;
+        bool ok = animformat::save(TOOL, hud + "HUD.TMF", animformat::model(hudModel()));
         for (const auto& [name, clip] : hudClips)
             ok = ok && animformat::saveClip(TOOL, hud + name, clip);
         return ok ? 0 : 1;

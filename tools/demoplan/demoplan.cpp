@@ -33,6 +33,8 @@
 //                                           goes the route of that name
 //                                           through the story's menus with
 //                                           the Remotes on ports 0 and 1
+//                                           ("story" also runs Bolt into the
+//                                           grunt's blows in the story act)
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
@@ -1073,8 +1075,9 @@ int main(int argc, char** argv)
                 if (storyRoute)
                 {
                     std::uint32_t buttons[2] = {0, 0};
-                    const bool over = story.step(g.getGameEngine(), buttons);
-                    pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
+                    float stick[2] = {0.0f, 0.0f};
+                    const bool over = story.step(g.getGameEngine(), buttons, stick);
+                    pads.choose(buttons[0], stick[0], stick[1], buttons[1]);
                     if (over && !story.error.empty())
                         planner.error = story.error;
                     return over;

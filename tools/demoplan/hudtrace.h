@@ -21,15 +21,25 @@
 //
 // ELEMENT being health, power, boss, radar or an icon's name, LOCATION its
 // layout's screen location and X Z its place from that location's anchor
-// (two decimals).
+// (two decimals); and, whenever what covers a viewport changes, its fades,
+// its reticule and its models:
+//
+//   FRAME hud-over V [fade NAME in|out playing|done]... [reticule] [nif NAME]...
+//
+// NAME being the fade's name ("iris", "simple", ...) or the model's, "in"
+// a fade that covers the view and stays, "out" one that uncovers it and is
+// removed once done; "reticule" while the reticule shows.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/HudSystem/aHudSystem_Fade.h"
 #include "game/HudSystem/aHudSystem_HudBar.h"
 #include "game/HudSystem/aHudSystem_HudIcon.h"
 #include "game/HudSystem/aHudSystem_HudLayout.h"
+#include "game/HudSystem/aHudSystem_Nif.h"
 #include "game/HudSystem/aHudSystem_Radar.h"
+#include "game/HudSystem/aHudSystem_Reticule.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 
@@ -47,6 +57,7 @@ public:
             m_world.clear();
             m_shown.clear();
             m_places.clear();
+            m_over.clear();
             return;
         }
         const std::string world = worldOf(*hud);
@@ -60,6 +71,7 @@ public:
         {
             m_shown.resize(static_cast<std::size_t>(hud->getViewportCount()));
             m_places.resize(m_shown.size());
+            m_over.resize(m_shown.size());
         }
         for (std::int32_t v = 0; v < hud->getViewportCount(); ++v)
         {
@@ -74,6 +86,12 @@ public:
             {
                 m_places[static_cast<std::size_t>(v)] = places;
                 std::fprintf(out, "%d hud-places %d%s\n", frame, v, places.c_str());
+            }
+            const std::string over = overOf(*hud->viewportGet(v));
+            if (over != m_over[static_cast<std::size_t>(v)])
+            {
+                m_over[static_cast<std::size_t>(v)] = over;
+                std::fprintf(out, "%d hud-over %d%s\n", frame, v, over.c_str());
             }
         }
     }
@@ -160,8 +178,23 @@ private:
         return line;
     }
 
+    static std::string overOf(const aHudComponentViewport& viewport)
+    {
+        std::string line;
+        for (const aHudFade* fade : viewport.getFades())
+            line += std::string(" fade ") + fade->getFadeName().str() + (fade->isFadingOut() ? " out" : " in") +
+                    (fade->hasFinishedAnimation() ? " done" : " playing");
+        if (const aHudReticule* reticule = viewport.getReticule(); reticule && reticule->isVisible())
+            line += " reticule";
+        for (const aHudComponentViewportData& record : viewport.getActive())
+            if (tessan_cast<const aHudNif>(record.m_element))
+                line += std::string(" nif ") + (record.m_name.isEmpty() ? "-" : record.m_name.str());
+        return line;
+    }
+
     std::string m_world;
     std::vector<std::string> m_shown;
     std::vector<std::string> m_places;
+    std::vector<std::string> m_over;
 };
 } // namespace demohud

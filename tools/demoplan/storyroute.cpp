@@ -1,5 +1,8 @@
 #include "tools/demoplan/storyroute.h"
 
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
@@ -8,6 +11,7 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Input/plInput_HostMap.h"
+#include "tools/demoplan/camerastick.h"
 
 namespace demostory
 {
@@ -19,6 +23,10 @@ namespace
 constexpr int SHOWN_FRAMES = 30;
 constexpr int QUIET_FRAMES = 20;
 constexpr int HOLD_FRAMES = 6;
+// The grunt's reach is 2: the hero stops this far from it.
+constexpr float REACH_STOP = 1.2f;
+// Frames the fight and the restart after it may take.
+constexpr int KILL_LIMIT = 2400;
 // Frames a press may wait for its screen before the route gives up.
 constexpr int WAIT_LIMIT = 1800;
 
@@ -117,6 +125,10 @@ std::vector<tPress> route(const std::string& name)
         r = {{TITLE, 0, A},      {LOAD, 0, A},    {MAIN, 0, DOWN},   {MAIN, 0, A},   {DIFFICULTY, 0, UP},
              {DIFFICULTY, 0, A}, {LEVELS, 0, UP}, {LEVELS, 0, DOWN}, {LEVELS, 0, A}, {JOIN, 1, A},
              {JOIN, 1, B},       {JOIN, 1, A},    {JOIN, 0, PLUS}};
+        // In the act Bolt runs north between the crates over the coin into
+        // the grunt's reach and stands there until its blows have killed
+        // him; the act starts again, and is left.
+        r.push_back({PLAY, 0, 0, true});
         quitAct(r);
         r.insert(r.end(), {{LEVELS, 0, UP}, {LEVELS, 0, A}});
         quitAct(r);
@@ -125,9 +137,46 @@ std::vector<tPress> route(const std::string& name)
     return r;
 }
 
-bool tRoute::step(aGameEngine& engine, std::uint32_t buttons[2])
+bool tRoute::intoReach(aGameEngine& engine, float* stick)
+{
+    const auto* play = dynamic_cast<const aPlayState*>(engine.getTop());
+    aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
+    m_left = m_left || !data;
+    auto* bolt = data ? tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(0)) : nullptr;
+    if (m_died)
+        return data && bolt && (data != m_died || m_left);
+    if (!bolt)
+        return false;
+    if (bolt->isDead())
+    {
+        m_died = data;
+        m_left = false;
+        return false;
+    }
+    auto* grunt = tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken("Grunt")));
+    if (!grunt || !stick)
+    {
+        error = "no grunt to be killed by";
+        return true;
+    }
+    kVectorF3 gap = grunt->getPosition() - bolt->getPosition();
+    gap.z = 0.0f;
+    const float d = gap.length();
+    if (d > REACH_STOP)
+    {
+        const demostick::tStick s = demostick::along(data->m_level.getCamera(0), gap.x, gap.y);
+        const float push = std::min(1.0f, std::max(0.5f, d - REACH_STOP));
+        stick[0] = push * s.h;
+        stick[1] = push * s.v;
+    }
+    return false;
+}
+
+bool tRoute::step(aGameEngine& engine, std::uint32_t buttons[2], float* stick)
 {
     buttons[0] = buttons[1] = 0;
+    if (stick)
+        stick[0] = stick[1] = 0.0f;
     const aGameState* top = engine.getTop();
     if (top != m_top)
     {
@@ -137,6 +186,23 @@ bool tRoute::step(aGameEngine& engine, std::uint32_t buttons[2])
     if (m_next >= m_presses.size())
         return ++m_endFrames >= SHOWN_FRAMES;
     const tPress& press = m_presses[m_next];
+    if (press.untilKilled)
+    {
+        if (intoReach(engine, stick))
+        {
+            if (stick)
+                stick[0] = stick[1] = 0.0f;
+            m_quietFrames = 0;
+            m_waitFrames = 0;
+            ++m_next;
+        }
+        else if (++m_waitFrames > KILL_LIMIT)
+        {
+            error = "the grunt did not kill the hero, or the act did not start again";
+            return true;
+        }
+        return !error.empty();
+    }
     if (m_held > 0)
     {
         buttons[press.port] = press.buttons;

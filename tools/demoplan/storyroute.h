@@ -6,7 +6,8 @@
 //
 // A route is a list of presses: the state on top that a press waits for
 // (its type name, as "top" prints it), the controller port (0 or 1) and the
-// game pad buttons held for six frames. A press waits for its screen to be
+// game pad buttons held for six frames (or a step in play that steers the
+// hero, see tPress). A press waits for its screen to be
 // on top, its presentation loaded (a menu screen), and for half a second
 // since that screen came on top or since the previous press ended. The
 // routes themselves are in storyroute.cpp, by name.
@@ -44,6 +45,10 @@ struct tPress
     const char* screen;
     int port;
     std::uint32_t buttons;
+    // Not a press: in the demo level, port 0's stick runs the hero into the
+    // grunt's reach and keeps him there until its blows have killed him,
+    // then rests until the act has started again.
+    bool untilKilled = false;
 };
 
 // The route named, or an empty list for an unknown name.
@@ -60,12 +65,18 @@ public:
     explicit tRoute(std::vector<tPress> presses) : m_presses(std::move(presses)) {}
 
     // After each frame: the buttons ports 0 and 1 hold from the next frame
-    // on; true once the route is over (or failed, with error set).
-    bool step(aGameEngine& engine, std::uint32_t buttons[2]);
+    // on, and port 0's stick (right, forward) when asked for; true once the
+    // route is over (or failed, with error set).
+    bool step(aGameEngine& engine, std::uint32_t buttons[2], float* stick = nullptr);
 
     std::string error;
 
 private:
+    // The step that runs the hero into the grunt's reach; true once it is
+    // over.
+    bool intoReach(aGameEngine& engine, float* stick);
+    const void* m_died = nullptr;
+    bool m_left = false;
     std::vector<tPress> m_presses;
     std::size_t m_next = 0;
     const void* m_top = nullptr;

@@ -20,11 +20,13 @@
 // ranged weapon's icon bottom left.
 //
 // Limitations:
-// [ ] only the battle arena's act and the town gallery's name this HUD: loading it adds some 40
-//     frames to an act's start, and the story's recorded sessions press at fixed frames, so each
-//     would have to be recorded again with its checks moved
+// [ ] the training act does not name this HUD (the story's acts, the battle arena's and the town
+//     gallery's do): loading it adds some 40 frames to an act's start, and the menu session
+//     (recorded by the game, pressing at fixed frames) and the demo's, saves' and pads' sessions
+//     play the training act, so each would have to be recorded again with its checks moved
 // [ ] the fades, the models and the reticule shrink and grow rather than fade: the HUD's
 //     models are one-colour meshes with scale clips only
+// [ ] a bar's front thins as it shortens: a clip's scale is one factor for every axis
 #include <string>
 
 class kABCHeap;

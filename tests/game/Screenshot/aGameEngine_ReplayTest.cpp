@@ -175,13 +175,14 @@ const GoldenRow GOLDEN[] = {
     // points fall the other way round from the first recording.
     // The battle's HUD loads with the arena, so the battle starts 39 frames
     // later than it did without one, and every picture after it with it.
-    {"battle.qvil", 1500, 0x883cf3b6c065c202ull,
+    {"battle.qvil", 1500, 0xc6a3a1e51808cd93ull,
      "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
      "front with the grunt below him and the coin in front; right, the second player's view of the demo "
      "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
      "platform, the coin); each view with its own HUD: at the top left the green health bar whole on "
-     "its dark back with the red heart mark, the blue power bar below it and the small yellow mark, "
-     "the radar's dark square at the middle left, and at the top centre the clock's white square "
+     "its dark back with the red heart mark (dimmed: the bars have not changed for seconds), reaching "
+     "under the clock's square, below it the power bar's dark back empty (power 0) and the small yellow "
+     "mark, the radar's dark square at the middle left, and at the top centre the clock's white square "
      "with 0:53 in pink digits"},
     {"battle.qvil", 5029, 0xc31921d67bbcc12aull,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "

@@ -21,11 +21,13 @@
 // act of the story), with the training act's best results from the demo
 // (2 coins in 0:31); chapter 1's first act, a story act, opens the character
 // join, where a second Remote (port 1) joins, leaves and joins again, and
-// player 1's + starts the act for two. Quit from the in-game menu, the act
-// does not count as completed, so its results and save screens pass at
-// once and the level select proposes the same act again; the training act
-// (not a story act) starts from there at once, for one player, and is quit
-// the same way; B goes back to the main menu.
+// player 1's + starts the act for two. The story act has the HUD: Bolt
+// runs north over the coin into the grunt's reach and stands there until
+// its blows have killed him, and the act starts again. Quit from the
+// in-game menu, the act does not count as completed, so its results and
+// save screens pass at once and the level select proposes the same act
+// again; the training act (not a story act) starts from there at once, for
+// one player, and is quit the same way; B goes back to the main menu.
 //
 // The pictures at the new screens were looked at when their values were
 // stored; what each shows is written beside it.
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -86,6 +89,19 @@ const StoryPicture STORY_PICTURES[] = {
     {935, 0xa93112a08342992full,
      "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
      "grey-blue"},
+    // The story act in two views, the second player's (right) a close view of Bolt's back before the
+    // brick wall.
+    {1300, 0x36d0aeb9b476fcf0ull,
+     "the story act, left: Bolt running north on the grass towards the grunt before the brick wall, the "
+     "crates either side; top left the red heart mark and the green health bar whole on its dark back, "
+     "below it the yellow power mark and the power bar's dark back empty"},
+    {1500, 0xd17e419386a7cde0ull,
+     "Bolt at the grunt after three blows: the green health bar three fifths of its back, thinner than "
+     "whole (the bar's clip scales it every way), the coin counter's white 1000 over the back's right "
+     "part and the coin's yellow square top right of the view, the power bar's back empty"},
+    {1700, 0x8c72451bc15648a6ull,
+     "Bolt four frames before his death, the view darker: the health bar a thin green stub a fifth of "
+     "its back, the counter 1000 and the coin's square, the power bar's back empty"},
 };
 
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
@@ -175,6 +191,50 @@ void checkPictures(const StoryPicture* pictures, std::size_t count, kTestTempFol
 
 using Strings = std::vector<std::string>;
 
+// A 640 x 480 picture's pixels, as the bars' and fades' checks read them.
+struct Picture
+{
+    std::vector<std::uint8_t> rgb;
+    const std::uint8_t* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; }
+};
+
+// The HUD's colours (tools/anim/objectmeshes), whatever the elements' fade
+// does to their brightness: the health bar's green, the power bar's blue
+// and the bars' dark blue-grey back.
+bool isGreen(const std::uint8_t* p)
+{
+    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
+}
+bool isBlue(const std::uint8_t* p)
+{
+    return p[2] > 60 && p[2] > 2 * p[0] && p[2] > p[1] + 40;
+}
+bool isBack(const std::uint8_t* p)
+{
+    return p[2] >= 10 && p[2] < 90 && p[2] > p[0] && p[2] > p[1];
+}
+
+// The longest unbroken run [first, last] of pixels of a colour on a row
+// of the region x < width, y < height.
+std::pair<int, int> longestRun(const Picture& p, int y, int width, bool (*is)(const std::uint8_t*))
+{
+    std::pair<int, int> best{0, -1};
+    int start = -1;
+    for (int x = 0; x <= width; ++x)
+    {
+        const bool in = x < width && is(p.at(x, y));
+        if (in && start < 0)
+            start = x;
+        if (!in && start >= 0)
+        {
+            if (x - 1 - start > best.second - best.first)
+                best = {start, x - 1};
+            start = -1;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 TEST(StorySession, TheStoryQuestionAnsweredBothWays)
@@ -242,10 +302,12 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     ASSERT_EQ(r.demo.status, 0) << r.demo.errors;
     const Trace& t = r.story;
     ASSERT_EQ(t.status, 0) << t.errors;
+    // The story act twice: its start and its start again after Bolt's death.
     EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aDifficultyState",
                                    "aLevelSelectState", "aStoryCharJoinState", "aStoryPlayState",
-                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aStoryPlayState",
-                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aMainMenuState"}));
+                                   "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
+                                   "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
+                                   "aMainMenuState"}));
     // Normal shown (the options' own), easy chosen.
     EXPECT_EQ(menu(t, "aDifficultyState"), (Strings{"0", "1", "0"}));
     // Proposed: chapter 1's first act; up to the training act and back;
@@ -256,9 +318,175 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     // C1A1 is not complete yet: nobody chooses and nothing may change; the
     // markers stay on the chapter's players, Bolt and Sprocket.
     EXPECT_EQ(values(t, "pick"), (Strings{"- 0 Bolt Sprocket"}));
-    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "TRAINING 1"}));
+    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "C1A1 2", "TRAINING 1"}));
     // Easy story play; two players for the story act, one for the training
     // act started from the level select.
     EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 0 2", "0 0 1"}));
     checkPictures(STORY_PICTURES, std::size(STORY_PICTURES), r.storyFolder, "story");
+}
+
+// The HUD of the story act, from the data's design. The act names the HUD
+// world (LEVELS.XML), so each of its starts loads it; the training act
+// does not. On easy Bolt has 100 x 0.5 health and each of the grunt's blows
+// takes 10 (GRUNT.ADF): the health bar shows his share of it after each
+// blow, at the frame it lands (whole shows 0.999: a bar stops short of its
+// end), down to nothing at his death. The coin he runs over is banked and
+// shown as coins times a thousand. His death closes the iris over his
+// viewport, a quarter second's clip (the HUD models' fades), which stays
+// closed; with the act's second player not there to play on, the text
+// asks to wait for the next checkpoint, and the act starts again. Its
+// start opens the iris over each of the two viewports, and the opened
+// iris is removed.
+TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    constexpr float BOLT_HEALTH = 50.0f, BLOW = 10.0f;
+    constexpr int IRIS_FRAMES = 15;
+    const std::vector<Event> acts = t.all("act");
+    ASSERT_EQ(acts.size(), 3u);
+    const int restart = acts[1].frame, training = acts[2].frame;
+
+    const std::vector<Event> worlds = t.all("hud-world");
+    ASSERT_EQ(worlds.size(), 2u) << "the story act's start and its start again";
+    EXPECT_LT(worlds[1].frame, restart);
+    EXPECT_GT(worlds[1].frame, acts[0].frame);
+
+    // The health bar of viewport 0 at each frame Bolt's health changed.
+    const auto shownAt = [&](int frame, const std::string& key)
+    {
+        std::string shown;
+        for (const Event& e : t.all("hud"))
+            if (e.frame <= frame && e.values.at(0) == "0")
+            {
+                shown = "-";
+                for (std::size_t i = 1; i + 1 < e.values.size(); ++i)
+                    if (e.values[i] == key)
+                        shown = e.values[i + 1];
+            }
+        return shown;
+    };
+    EXPECT_EQ(shownAt(acts[0].frame, "health"), "0.999") << "whole at the start";
+
+    // The bars as drawn, in the stored pictures of the act: the health bar's
+    // green reaches from its start a share of its full length equal to the
+    // traced amount, and the power bar (power 0) shows no blue. The ruler is
+    // the HUD world's design: a bar's front is 0.2 long and starts 0.004 in
+    // from its back's left end, the back 0.208 long (tools/anim/objectmeshes),
+    // and the power bar's back, its front empty, shows whole.
+    constexpr int HUD_WIDTH = 200, HUD_HEIGHT = 80;
+    for (const int frame : {1300, 1500, 1700})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const float amount = std::stof(shownAt(frame, "health"));
+        EXPECT_EQ(shownAt(frame, "power"), "0.000");
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(frame)), width,
+                        height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        std::pair<int, int> back{0, -1};
+        int greenRow = -1, greenCount = 0, blue = 0;
+        for (int y = 0; y < HUD_HEIGHT; ++y)
+        {
+            const std::pair<int, int> run = longestRun(p, y, HUD_WIDTH, isBack);
+            if (run.second - run.first > back.second - back.first)
+                back = run;
+            int green = 0;
+            for (int x = 0; x < HUD_WIDTH; ++x)
+            {
+                green += isGreen(p.at(x, y)) ? 1 : 0;
+                blue += isBlue(p.at(x, y)) ? 1 : 0;
+            }
+            if (green > greenCount)
+            {
+                greenCount = green;
+                greenRow = y;
+            }
+        }
+        EXPECT_EQ(blue, 0) << "the power bar drawn at power 0";
+        ASSERT_GE(greenRow, 0) << "no health bar";
+        const float backLength = static_cast<float>(back.second - back.first + 1);
+        ASSERT_GT(backLength, 50.0f) << "no bar back";
+        const float start = static_cast<float>(back.first) + backLength * 0.004f / 0.208f;
+        const float full = backLength * 0.2f / 0.208f;
+        int first = -1, last = -1;
+        for (int x = 0; x < HUD_WIDTH; ++x)
+            if (isGreen(p.at(x, greenRow)))
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        // The green may pass under the counter's digits; its ends show.
+        EXPECT_NEAR(static_cast<float>(first), start, 2.0f);
+        EXPECT_NEAR(static_cast<float>(last + 1), start + amount * full, 2.0f) << "health " << amount;
+    }
+    const std::vector<Event> blows = t.all("bolt-health");
+    ASSERT_EQ(blows.size(), 5u);
+    for (std::size_t i = 0; i < blows.size(); ++i)
+    {
+        const float left = BOLT_HEALTH - BLOW * static_cast<float>(i + 1);
+        EXPECT_EQ(blows[i].number(0), left);
+        char share[16];
+        std::snprintf(share, sizeof share, "%.3f", static_cast<double>(left / BOLT_HEALTH));
+        EXPECT_EQ(shownAt(blows[i].frame, "health"), share) << "blow " << i + 1;
+        EXPECT_EQ(shownAt(blows[i].frame - 1, "health"),
+                  i == 0 ? std::string("0.999") : shownAt(blows[i - 1].frame, "health"))
+            << "the bar moves at the blow, not before";
+    }
+
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(coins.size(), 1u);
+    EXPECT_LT(coins[0].frame, blows[0].frame);
+    // Until then no counter: setting the viewport's player retired the
+    // purse's icon shown at the load.
+    EXPECT_EQ(shownAt(coins[0].frame - 1, "coin"), "-");
+    EXPECT_EQ(shownAt(coins[0].frame, "coin"), "1000");
+
+    const std::vector<Event> deaths = t.all("bolt-dead");
+    ASSERT_EQ(deaths.size(), 1u);
+    const int death = deaths[0].frame;
+    EXPECT_EQ(death, blows.back().frame);
+    EXPECT_EQ(shownAt(death, "text"), "Wait_for_the_next_checkpoint");
+    EXPECT_LT(death, restart);
+
+    // What covers each viewport at each change from the death to the
+    // training act, as "VIEWPORT COVER", and the frames of the changes. A
+    // fade's clip runs a quarter second from the HUD tick of the frame it
+    // starts in, which may come before or after the fade is asked for.
+    std::vector<std::string> over;
+    std::vector<int> frames;
+    for (const Event& e : t.all("hud-over"))
+        if (e.frame >= death && e.frame < training)
+        {
+            std::string line;
+            for (const std::string& v : e.values)
+                line += (line.empty() ? "" : " ") + v;
+            over.push_back(line);
+            frames.push_back(e.frame);
+        }
+    // Closed over Bolt's view at his death, and staying; the act's HUD world
+    // made again leaves the new viewport uncovered; the act's start opens the
+    // iris over both viewports, which is removed once open.
+    EXPECT_EQ(over, (Strings{"0 fade iris in playing", "0 fade iris in done", "0", "0 fade iris out playing",
+                             "1 fade iris out playing", "0 fade iris out done", "1 fade iris out done", "0",
+                             "1"}));
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[0], death);
+    EXPECT_GE(frames[1] - frames[0], IRIS_FRAMES - 1);
+    EXPECT_LE(frames[1] - frames[0], IRIS_FRAMES);
+    EXPECT_GT(frames[2], worlds[1].frame);
+    EXPECT_EQ(frames[3], frames[4]);
+    EXPECT_LT(frames[4], restart);
+    EXPECT_GE(frames[5] - frames[3], IRIS_FRAMES - 1);
+    EXPECT_LE(frames[5] - frames[3], IRIS_FRAMES);
+    EXPECT_EQ(frames[6], frames[5]);
+    EXPECT_EQ(frames[7], frames[5] + 1);
+    EXPECT_EQ(frames[8], frames[5] + 1);
+
+    // No HUD world in the training act: nothing covers it, and its HUD
+    // shows no bar.
+    for (const Event& e : t.all("hud-over"))
+        EXPECT_LT(e.frame, training);
+    EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "-");
 }

@@ -252,16 +252,16 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x22d07c0723ef83faull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0x0a8712484e936ec6ull,
+    {"town.qvil", 1200, 0xaaed0e9ee1c4754bull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
      "(a brown crate) beyond him with the idol's small yellow star above it, the sign's text in white "
      "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
      "capitals: WELCOME TO TOWN over the flag, PRICE and under it 2 over the crate, LIGHT right of "
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
-     "and a full green health bar over a blue power bar with its yellow mark, middle left the radar's "
+     "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0x7a2c675003cab5a0ull,
+    {"town.qvil", 1320, 0x44ffb3e74118c460ull,
      "Bolt up the street beside the crate with the yellow star above it, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's star with its "
      "label (mostly hidden) right of the crate, "
@@ -269,7 +269,7 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1379, 0xce050f1972614bd4ull,
+    {"town.qvil", 1379, 0x601f9f43c19d8ef8ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
@@ -277,7 +277,7 @@ const GoldenRow GOLDEN[] = {
      "the flag in front with WELCOME TO TOWN, the sign's text still across the middle; no prompt and "
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left"},
-    {"town.qvil", END, 0x87e7723422fcf8c6ull, "the state at exit, in the town gallery"},
+    {"town.qvil", END, 0x1e1af9848a20f5dbull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

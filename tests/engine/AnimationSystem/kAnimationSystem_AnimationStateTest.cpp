@@ -181,6 +181,15 @@ TEST_F(States, ManualStateIgnoresTheClockAndNeverEnds)
     EXPECT_EQ(state.getPhase(), 1u);
     EXPECT_EQ(heard(), (Log{"start walk", "drive 0 0.5", "tag walk a 0", "tag walk b 0.2", "drive 0.5 1",
                             "tag walk c 0.95"}));
+    // Scrubbed back to its start (a bar emptied) it still plays, so that a
+    // later amount shows.
+    state.manualUpdateAnimationPercent(0);
+    EXPECT_EQ(state.getPosition(), 0.0f);
+    EXPECT_EQ(state.getPhase(), 1u);
+    state.manualUpdateAnimationPercent(0.6f);
+    EXPECT_FLOAT_EQ(state.getPosition(), 0.6f);
+    EXPECT_EQ(heard(), (Log{"drive 1 0", "tag walk a 0", "tag walk b 0.2", "tag walk c 0.95", "drive 0 0.6",
+                            "tag walk a 0", "tag walk b 0.2"}));
     // The setters need a manual state that plays.
     play(1, false);
     state.update(0, 1);

@@ -104,6 +104,12 @@ const StoryPicture STORY_PICTURES[] = {
      "its back, the counter 1000 and the coin's square, the power bar's back empty"},
 };
 
+// Pictures of the iris closing over Bolt's view at his death, while its
+// clip plays. Pictures count the display's frames, which in this session
+// run ahead of the traced frames: the clip's drawing shows from picture
+// 1720 on.
+const std::vector<std::uint64_t> IRIS_PICTURES = {1720, 1722, 1724};
+
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
                                const char* tag)
 {
@@ -132,8 +138,11 @@ StoryRuns& runs()
         askArgs.insert(askArgs.end(), golden.begin(), golden.end());
         made.ask = trace("story-ask.qvil", made.askFolder, "ask", askArgs);
         made.demo = trace("demo.qvil", made.storyFolder, "demo");
-        made.story = trace("story.qvil", made.storyFolder, "story",
-                           shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story"));
+        std::vector<std::string> storyArgs =
+            shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story");
+        const std::vector<std::string> iris = shotArgs(IRIS_PICTURES, made.storyFolder.path(), "story");
+        storyArgs.insert(storyArgs.end(), iris.begin(), iris.end());
+        made.story = trace("story.qvil", made.storyFolder, "story", storyArgs);
         return true;
     }(r);
     (void)ran;
@@ -212,6 +221,12 @@ bool isBlue(const std::uint8_t* p)
 bool isBack(const std::uint8_t* p)
 {
     return p[2] >= 10 && p[2] < 90 && p[2] > p[0] && p[2] > p[1];
+}
+
+// The fades' panels: black.
+bool isBlack(const std::uint8_t* p)
+{
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
 }
 
 // The longest unbroken run [first, last] of pixels of a colour on a row
@@ -483,6 +498,34 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     EXPECT_EQ(frames[6], frames[5]);
     EXPECT_EQ(frames[7], frames[5] + 1);
     EXPECT_EQ(frames[8], frames[5] + 1);
+
+    // While its clip plays the iris is drawn part grown: a black square
+    // centred on Bolt's (left, 320-pixel) view, as wide as the clip's share
+    // played of twice the view's width (its panel is the viewport's width,
+    // drawn at twice the viewport's size to cover its height; the clip
+    // grows it evenly from nothing over a quarter second, 15 frames). A
+    // row below the text and above the crates shows its width.
+    constexpr int VIEW_WIDTH = 320, IRIS_ROW = 300;
+    constexpr float GROWTH_PER_FRAME = 2.0f * VIEW_WIDTH / static_cast<float>(IRIS_FRAMES);
+    float firstWidth = 0.0f;
+    for (const std::uint64_t frame : IRIS_PICTURES)
+    {
+        SCOPED_TRACE("picture " + std::to_string(frame));
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", frame), width, height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        const std::pair<int, int> run = longestRun(p, IRIS_ROW, VIEW_WIDTH, isBlack);
+        const float drawn = static_cast<float>(run.second - run.first + 1);
+        EXPECT_GT(drawn, 0.0f) << "no iris drawn while its clip plays";
+        EXPECT_LT(drawn, static_cast<float>(VIEW_WIDTH)) << "the iris whole before its clip ended";
+        EXPECT_NEAR(static_cast<float>(run.first + run.second + 1) / 2.0f, VIEW_WIDTH / 2.0f, 2.0f);
+        if (frame == IRIS_PICTURES.front())
+            firstWidth = drawn;
+        else
+            EXPECT_NEAR(drawn - firstWidth,
+                        GROWTH_PER_FRAME * static_cast<float>(frame - IRIS_PICTURES.front()), 6.0f);
+    }
 
     // No HUD world in the training act: nothing covers it, and its HUD
     // shows no bar.

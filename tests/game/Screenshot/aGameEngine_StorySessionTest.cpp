@@ -100,8 +100,9 @@ const StoryPicture STORY_PICTURES[] = {
      "whole (the bar's clip scales it every way), the coin counter's white 1000 over the back's right "
      "part and the coin's yellow square top right of the view, the power bar's back empty"},
     {1700, 0x8c72451bc15648a6ull,
-     "Bolt four frames before his death, the view darker: the health bar a thin green stub a fifth of "
-     "its back, the counter 1000 and the coin's square, the power bar's back empty"},
+     "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
+     "of the traced ones), the view darker: the health bar a thin green stub a fifth of its back, the "
+     "counter 1000 and the coin's square, the power bar's back empty"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its

@@ -123,7 +123,8 @@ TEST(BootSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
         {100, 0x26db29d1c1a885cfull,
          "the developer's splash already: Made with the Quorvel engine, white on black, across "
          "the middle"},
-        {250, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+        {250, 0x839cfbced5971c05ull,
+         "the title screen: QUORVEL in gold above Press A in near-white (its pulse near the top)"},
     };
     const Trace t = trace("splashskip.qvil", folder, "splashskip", picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
@@ -263,7 +264,8 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
         {300, 0x1ef9abaac667fed1ull,
          "the boot movie's frame 72 in the middle on black: QUORVEL in large white block letters on blue, "
          "72 in yellow below, the green square at the bottom just right of the middle"},
-        {560, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+        {560, 0xe135eb94779d5436ull,
+         "the title screen: QUORVEL in gold above Press A in near-white (its pulse near the top)"},
     };
     const Trace t =
         trace("devmovie.qvil", folder, "devmovie", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");

@@ -44,7 +44,8 @@ const GoldenRow GOLDEN[] = {
     // 624 (on the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x89d160487738c403ull,
      "the publisher's splash: Published by the Quorvel team, white on black, across the middle"},
-    {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
+    {"menu.qvil", 500, 0x8c9f86d58a4efd76ull,
+     "the title screen: QUORVEL above Press A in grey, its pulse at the dim end (60% of white)"},
     {"menu.qvil", 560, 0xbddb56be8b141406ull,
      "the load screen: Choose a file above File 1 (highlighted in gold, Empty in light grey right of "
      "it), File 2 and File 3 (grey-blue)"},
@@ -218,7 +219,7 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", ATTRACT_MOVIE_SHOT, 0xa30cf16bd6123551ull,
      "the attract movie's frame 31 in the middle on black: ATTRACT in large white block letters on purple, "
      "31 in yellow below, the green square at the bottom right of the middle"},
-    {"credits.qvil", 1470, 0x7a765d127bca56efull,
+    {"credits.qvil", 1470, 0x53c190049a3c541dull,
      "the title screen again after the attract movie: QUORVEL above Press A"},
     {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
      "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "

@@ -83,10 +83,25 @@ kString kUiFaceScriptErrors::format(const char* presentation, const char* error)
     return report;
 }
 
-void kUiFaceScriptErrors::OnError(const Vuzor::TString& text)
+const char* kUiFaceScriptErrors::presentationName() const
 {
     const Vuzor::CPresentation* presentation = m_context ? m_context->GetPresentation() : nullptr;
-    const kString report = format(presentation ? presentation->GetName() : "(no presentation)", text.c_str());
+    return presentation ? presentation->GetName() : "(no presentation)";
+}
+
+void kUiFaceScriptErrors::OnPrint(const Vuzor::TString& text)
+{
+    pl::logLine(pl::LogLevel::Info, "GuiSystem", "%s: print: %s\n", presentationName(), text.c_str());
+}
+
+void kUiFaceScriptErrors::OnOutput(const Vuzor::TString& text)
+{
+    pl::logLine(pl::LogLevel::Info, "GuiSystem", "%s: output: %s\n", presentationName(), text.c_str());
+}
+
+void kUiFaceScriptErrors::OnError(const Vuzor::TString& text)
+{
+    const kString report = format(presentationName(), text.c_str());
     for (const kString& seen : m_reported)
         if (seen == report)
             return;

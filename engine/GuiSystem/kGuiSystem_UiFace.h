@@ -91,21 +91,27 @@ public:
 
 // Reports the script errors of presentations on standard error, as
 // "<presentation>: script <script>: <error>" with the error's first line;
-// each report once, however often the script fails the same way.
+// each report once, however often the script fails the same way. What
+// scripts print (`print`) and output (`vz.output`) goes to the log as
+// "<presentation>: print: <line>" and "<presentation>: output: <text>",
+// every time: a script writes them on purpose, for whoever reads the log.
 class kUiFaceScriptErrors : public Vuzor::CLuaContext::IEvents
 {
 public:
     // The context whose focused presentation a report names.
     void watch(const Vuzor::CLuaContext* context) { m_context = context; }
 
-    void OnPrint(const Vuzor::TString&) override {}
-    void OnOutput(const Vuzor::TString&) override {}
+    void OnPrint(const Vuzor::TString& text) override;
+    void OnOutput(const Vuzor::TString& text) override;
     void OnError(const Vuzor::TString& text) override;
 
     // The report of an error of a script of a presentation.
     static kString format(const char* presentation, const char* error);
 
 private:
+    // The name of the presentation in focus, for a report.
+    const char* presentationName() const;
+
     const Vuzor::CLuaContext* m_context = nullptr;
     ktArray<kString> m_reported;
 };

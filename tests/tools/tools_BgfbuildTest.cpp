@@ -146,6 +146,35 @@ TEST(Bgfbuild, ALuaScriptThatDoesNotCompileNamesItsLine)
     }
 }
 
+// A script marked damaged on purpose is written as it is, unchecked; any
+// other mark is checked as usual.
+TEST(Bgfbuild, AScriptMarkedDamagedIsKeptUnchecked)
+{
+    const std::string broken = "\nlocal = 1\n";
+    const struct
+    {
+        const char* mark;
+        bool accepted;
+    } cases[] = {{" damaged=\"true\"", true}, {" damaged=\"false\"", false}, {"", false}};
+    for (const auto& c : cases)
+    {
+        std::string xml = scriptBufferXml("    <attribute name=\"scriptname\">S.lua</attribute>", broken);
+        const std::string plain = "<attribute name=\"scriptdata\">";
+        xml.replace(xml.find(plain), plain.size(), "<attribute name=\"scriptdata\"" + std::string(c.mark) + ">");
+        bgfbuild::Presentation p;
+        std::string error;
+        ASSERT_EQ(bgfbuild::fromXml(xml, p, error), c.accepted) << c.mark << ": " << error;
+        if (!c.accepted)
+            continue;
+        ASSERT_EQ(p.elements.size(), 1u);
+        std::string data;
+        for (const bgfbuild::Attribute& a : p.elements[0].attributes)
+            if (a.key == Vuzor::CHash::Hash("scriptdata"))
+                data = a.text;
+        EXPECT_EQ(data, broken);
+    }
+}
+
 TEST(Bgfbuild, TypeNamesGiveTheRuntimesCodes)
 {
     const std::pair<const char*, std::uint32_t> names[] = {

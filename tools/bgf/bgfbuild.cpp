@@ -326,6 +326,7 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
 {
     std::string scriptType, scriptName = "script", script;
     int scriptRow = 0;
+    bool damagedScript = false;
     for (const TiXmlElement* a = e->FirstChildElement(); a != nullptr; a = a->NextSiblingElement())
     {
         if (std::strcmp(a->Value(), "attribute") != 0)
@@ -370,6 +371,9 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
         {
             script = text;
             scriptRow = a->FirstChild() != nullptr ? a->FirstChild()->Row() : a->Row();
+            // A script damaged on purpose, for the game's report of it.
+            const char* damaged = a->Attribute("damaged");
+            damagedScript = damaged != nullptr && std::strcmp(damaged, "true") == 0;
         }
         else if (std::strcmp(name, "scripttype") == 0)
         {
@@ -381,7 +385,7 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
         }
         record.attributes.push_back(attribute);
     }
-    if (scriptType == "Lua" && scriptRow != 0 && !compiles(script, scriptName, scriptRow, error))
+    if (scriptType == "Lua" && scriptRow != 0 && !damagedScript && !compiles(script, scriptName, scriptRow, error))
     {
         return false;
     }

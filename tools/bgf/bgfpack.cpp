@@ -33,7 +33,10 @@
 // a string is the element's text, its white space condensed (runs become one
 // space, none at either end), except a script's "scriptdata", which is kept
 // as written, line by line. A script buffer whose "scripttype" is Lua must
-// compile: otherwise bgfpack fails naming the line of the description.
+// compile: otherwise bgfpack fails naming the line of the description; a
+// "scriptdata" marked damaged="true" is a script broken on purpose (the
+// developer disc's test of the game's script error reports) and is written
+// unchecked.
 // Every attribute is written under the hash of its name.
 #include <cstdio>
 #include <fstream>

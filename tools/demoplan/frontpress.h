@@ -237,7 +237,12 @@ private:
         const auto* strap = dynamic_cast<const aWiiWristStrapState*>(top);
         const kGuiSystem* gui = kGuiSystem::get();
         if (!strap || !gui || !strap->isPresentationLoaded())
+        {
+            // The next notice is a new one even when it takes this one's
+            // place in memory and its presentation handle.
+            m_strap = nullptr;
             return;
+        }
         const kUiFacePresentationHandle handle = strap->getPresentationHandle();
         if (strap != m_strap || handle != m_strapHandle)
         {

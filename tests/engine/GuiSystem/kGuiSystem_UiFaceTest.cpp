@@ -464,7 +464,10 @@ struct ScriptErrorTest : UiFaceTest
                                 "    <attribute name=\"scripttype\">Lua</attribute>\n"
                                 "    <attribute name=\"scriptname\">BROKEN.lua</attribute>\n"
                                 "    <attribute name=\"scriptdata\">\n"
-                                "function self:onInitialize() end\n"
+                                "function self:onInitialize()\n"
+                                "  print('ready', 1)\n"
+                                "  vz.output('out', nil)\n"
+                                "end\n"
                                 "function self:onUpdate()\n"
                                 "  error('no such entry')\n"
                                 "end\n"
@@ -499,6 +502,27 @@ TEST_F(ScriptErrorTest, AFailingScriptIsReportedOnceWithItsPresentation)
     EXPECT_NE(out.find("no such entry", at), std::string::npos) << out;
     EXPECT_EQ(out.find("no such entry", out.find("no such entry") + 1), std::string::npos)
         << "reported once: " << out;
+}
+
+// What the script prints and outputs reaches the log as it is, each
+// naming the presentation; print joins its values with tabs, output gives
+// one line for each value.
+TEST_F(ScriptErrorTest, PrintsAndOutputReachTheLogWithTheirPresentation)
+{
+    const kUiFacePresentationHandle h = open("UI/BROKEN.BNI");
+    ASSERT_NE(h, -1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i)
+        gui().tick(1.0f / 60.0f);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::size_t print = out.find("UI\\BROKEN: print: ready\t1\n");
+    const std::size_t first = out.find("UI\\BROKEN: output: out\n");
+    const std::size_t second = out.find("UI\\BROKEN: output: nil\n");
+    ASSERT_NE(print, std::string::npos) << out;
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_LT(print, first);
+    EXPECT_LT(first, second);
 }
 
 TEST(UiFaceScriptErrors, TheReportNamesTheScriptWhereLuaPlacesTheError)

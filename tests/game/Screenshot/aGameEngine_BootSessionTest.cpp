@@ -20,7 +20,15 @@
 //                    UP at 120 and 130 onto "Boot Movie", A at 150 loads it;
 //                    HOME at 200 during its movie is refused, the movie
 //                    plays to its end, the same movie again is skipped by A
-//                    at 420, and the title follows
+//                    at 420, and the title follows; HOME at 620, RIGHT at
+//                    660 and A at 690 choose the HOME menu's "Reset", and
+//                    the boot menu comes back; DOWN at 760, 770, 780 and
+//                    790 onto "UI Memory", A at 800 loads it: the UI
+//                    runtime's memory statistics and what its script did
+//                    with the scene graph, until A at 960; the boot menu
+//                    back, DOWN at 1020 onto "Damaged Script", A at 1030
+//                    loads it: its scripts fail, the log says where, and A
+//                    at 1180 leaves it for the boot menu
 //   devlanguage.qvil the developer disc on a console set to German, with
 //                    four Remotes attached: DOWN at 60 and 75 onto
 //                    "Language Select", A at 90; on the language screen
@@ -39,7 +47,9 @@
 //   demoplan press splashskip.qvil 300 60:A 140:A
 //   demoplan press home.qvil 1400 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
 //                                 1060:HOME 1090:RIGHT 1120:A 1260:HOME 1290:LEFT 1320:A
-//   demoplan press devmovie.qvil 660 60:DOWN 70:DOWN 80:DOWN 90:A 120:UP 130:UP 150:A 200:HOME 420:A
+//   demoplan press devmovie.qvil 1260 60:DOWN 70:DOWN 80:DOWN 90:A 120:UP 130:UP 150:A 200:HOME 420:A
+//                                    620:HOME 660:RIGHT 690:A 760:DOWN 770:DOWN 780:DOWN 790:DOWN 800:A
+//                                    960:A 1020:DOWN 1030:A 1180:A
 //   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
 //                                       360:A 390:A 600:PLUS 660:PLUS
 //
@@ -55,6 +65,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,34 +260,91 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
     checkPictures("home.qvil", folder, pictures);
 }
 
+// The lines of the game's log that start with `prefix`, without it; a
+// line that the log broke in two (a text with line breaks) stays broken.
+std::vector<std::string> logged(const Trace& t, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(t.errors);
+    for (std::string line; std::getline(text, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+// The lines of the log from the one that is exactly `first` up to the next
+// that starts with `stop` (neither included).
+std::vector<std::string> loggedBlock(const Trace& t, const std::string& first, const std::string& stop)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(t.errors);
+    bool in = false;
+    for (std::string line; std::getline(text, line);)
+    {
+        if (in && line.compare(0, stop.size(), stop) == 0)
+            break;
+        if (in)
+            lines.push_back(line);
+        in = in || line == first;
+    }
+    return lines;
+}
+
+// The sixteen keys of a probe in the memory statistics' tables, sorted, as
+// one text.
+std::string probeKeys()
+{
+    std::vector<std::string> keys;
+    for (const char* scope : {"", "Global"})
+        for (const char* kind : {"Calls", "Bytes"})
+            for (const char* counter : {"Alloc", "Free", "Peak", "Current"})
+                keys.push_back(std::string(scope) + kind + counter);
+    std::sort(keys.begin(), keys.end());
+    std::string text;
+    for (const std::string& key : keys)
+        text += (text.empty() ? "" : " ") + key;
+    return text;
+}
+
 TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneAndSkipsItAgain)
 {
     kTestTempFolder folder("quorvel_devmovie");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {40, 0x25d7f5bf79bcd52cull,
+        {40, 0x2b5347999208d137ull,
          "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie, "
-         "Language Select and Damaged Movie (white)"},
-        {100, 0xc2bc15cd8f9bb057ull,
+         "Language Select, Damaged Movie, UI Memory and Damaged Script (white)"},
+        {100, 0xc88f00bd18c5fa1cull,
          "the boot menu back after the damaged movie, Damaged Movie still chosen (blue), the others "
          "white"},
-        {140, 0x1bf4e6db3260d3daull, "the boot menu with Boot Movie chosen (blue), the others white"},
+        {140, 0xf54f3b934c1161b9ull, "the boot menu with Boot Movie chosen (blue), the others white"},
         {300, 0x1ef9abaac667fed1ull,
          "the boot movie's frame 72 in the middle on black: QUORVEL in large white block letters on blue, "
          "72 in yellow below, the green square at the bottom just right of the middle"},
         {560, 0xe135eb94779d5436ull,
          "the title screen: QUORVEL in gold above Press A in near-white (its pulse near the top)"},
+        {900, 0xb6a7ec42285cb770ull,
+         "the memory statistics: UI MEMORY in large white letters; pool managers 1, pools 1 each; heap 0 "
+         "calls, 0 bytes, peak 0 bytes; pool 0 0 chunks of 0 bytes, 0 free; All Managers 0k, 0 hits, 0 miss; "
+         "managers used 0%, align 100%; presentation 0k, heap peak 0k, 0 calls; in blue made, resumed, "
+         "pinged three times; in gold a group made, a line copied"},
+        {1100, 0xd351e0325c202d25ull,
+         "DAMAGED SCRIPT in large white letters above the scripts' errors are in the log, the game going on"},
     };
     const Trace t =
         trace("devmovie.qvil", folder, "devmovie", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<std::string> tops = t.tops();
-    const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aBootState", "aFMVState",
-                                                   "aTitleState"};
+    const std::vector<std::string> expectedTops = {
+        "aBootState", "aFMVState",           "aBootState", "aFMVState",           "aTitleState",
+        "aBootState", "aWiiWristStrapState", "aBootState", "aWiiWristStrapState", "aBootState"};
     EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice, and "
-                                     "comes back when a sequence's states are gone";
-    const std::vector<std::string> expectedStates = {"Damaged", "Movie", "Movie Again"};
-    EXPECT_EQ(t.stateNames(), expectedStates) << "DOWN three times chose the last sequence, UP twice the second";
+                                     "comes back when a sequence's states are gone, and after a reset";
+    const std::vector<std::string> expectedStates = {"Damaged", "Movie", "Movie Again", "UI Memory",
+                                                     "Damaged Script"};
+    EXPECT_EQ(t.stateNames(), expectedStates)
+        << "DOWN three times chose the fourth sequence, UP twice the second; after the reset DOWN four times "
+           "the fifth, and once more the sixth";
 
     // The damaged movie (thppack --damage 0) gives its second record a size
     // of 24 bytes in the first record, which lies after the 48-byte header,
@@ -290,8 +358,11 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     // Its state gives up on its first tick, and the menu takes the presses
     // that follow.
     const std::vector<int> damaged = framesOf(t, "state", "Damaged");
-    ASSERT_EQ(damaged.size(), 1u);
-    EXPECT_EQ(framesOf(t, "top", "aBootState"), (std::vector<int>{1, damaged[0] + 1}));
+    ASSERT_EQ(damaged.size(), 2u) << "\"Damaged\" and \"Damaged Script\"";
+    const std::vector<int> bootMenus = framesOf(t, "top", "aBootState");
+    ASSERT_GE(bootMenus.size(), 2u);
+    EXPECT_EQ(bootMenus[0], 1);
+    EXPECT_EQ(bootMenus[1], damaged[0] + 1);
 
     const std::vector<Event> opened = t.all("movie");
     ASSERT_EQ(opened.size(), 2u) << "only the good movie is opened (and handed on to the second state) and "
@@ -300,7 +371,7 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     EXPECT_EQ(opened[0].number(1), MOVIE_FRAMES);
     EXPECT_EQ(opened[1].values.at(0), "closed");
     const std::vector<Event> states = t.all("state");
-    ASSERT_EQ(states.size(), 3u);
+    ASSERT_EQ(states.size(), 5u);
     // The A that chose the good movie came 60 frames after the one that
     // chose the damaged one. The first movie plays its three seconds to the
     // end, HOME in it notwithstanding: the HOME menu never opens while a
@@ -308,11 +379,110 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     // after the A that chose the sequence.
     const int first = states[1].frame, second = states[2].frame, end = opened[1].frame;
     EXPECT_EQ(first - states[0].frame, 150 - 90);
-    EXPECT_TRUE(t.all("home").empty()) << "HOME at 200 opened the HOME menu over the movie";
+    const std::vector<Event> home = t.all("home");
+    ASSERT_EQ(home.size(), 2u) << "HOME at 620 on the title opens the HOME menu, its Reset closes it";
+    EXPECT_GT(home[0].frame, end) << "HOME at 200 opened the HOME menu over the movie";
     EXPECT_NEAR(second - first, MOVIE_RETRACES, 2);
     EXPECT_EQ(end - first, 420 - 150);
     EXPECT_LT(end - second, MOVIE_RETRACES) << "the second movie was cut short";
     EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{end});
+
+    // The HOME menu's Reset starts the game again: the boot menu once more.
+    // Its two screens each fade on as the notice does and leave by A (160
+    // and 150 frames after the A that chose them), the boot menu back when
+    // the half-second fade is over; the second was chosen 230 frames after
+    // the first.
+    const int memory = states[3].frame, damagedScript = states[4].frame;
+    EXPECT_EQ(damagedScript - memory, 1030 - 800);
+    std::vector<std::string> strapEvents;
+    for (const Event& e : t.all("strap"))
+        strapEvents.push_back(e.values.at(0));
+    EXPECT_EQ(strapEvents, (std::vector<std::string>{"moveToSlideAFadeOnNormalScreen", "moveToSlideAFadeOffNormalScreen",
+                                                     "moveToSlideAFadeOnNormalScreen", "moveToSlideAFadeOffNormalScreen"}))
+        << "each screen its own fade on and off, on a 4:3 television";
+    const std::vector<Event> strap = t.all("strap");
+    ASSERT_EQ(strap.size(), 4u);
+    EXPECT_EQ(strap[1].frame - memory, 960 - 800);
+    EXPECT_EQ(strap[3].frame - damagedScript, 1180 - 1030);
+    ASSERT_EQ(bootMenus.size(), 5u);
+    EXPECT_EQ(bootMenus[3], strap[1].frame + 30);
+    EXPECT_EQ(bootMenus[4], strap[3].frame + 30) << "the damaged scripts stopped nothing";
+
+    // The memory statistics as this runtime keeps them: one pool manager
+    // with one pool, placeholder records that nothing counts, no manager
+    // registered with the report. Every probe reads 0 under its sixteen
+    // keys; the manager's table holds its pool under 0 and its size, 1;
+    // the misc figures are 0 but the managers' ALIGN, 100, and a key the
+    // script set beforehand stays. Indices out of range leave a table
+    // empty, 0.7 reads manager 0, an argument too many is refused; the
+    // resets leave every figure as it was.
+    const std::string zeros = std::to_string(16) + "/0";
+    const std::vector<std::string> memoryPrints = logged(t, "XDEV\\MEMORY\\ENGLISH: print: ");
+    const std::vector<std::string> expectedMemory = {
+        "counts\t1\t1",
+        "heap\t" + zeros,
+        "heap keys\t" + probeKeys(),
+        "manager\t" + zeros + "\t0\t1\ttrue",
+        "manager keys\t#0 " + probeKeys() + " HeapOverflow n",
+        "pool\t" + zeros + "\t0 0 0 0 0 0",
+        "misc\t0 0 0 0 0 0 0 0 100 0\tkept",
+        "bounds\ttrue\ttrue\t0\ttable",
+        "argument error\terror in function 'getHeapStatistics'.",
+        // the rest of that error, on a line of its own
+    };
+    ASSERT_GE(memoryPrints.size(), expectedMemory.size()) << t.errors;
+    EXPECT_EQ(std::vector<std::string>(memoryPrints.begin(), memoryPrints.begin() + expectedMemory.size()),
+              expectedMemory);
+    // The report: its three blocks' headings and figure lines, every figure
+    // 0 but the managers' ALIGN, and no line for a manager of its own.
+    std::vector<std::string> figures;
+    for (const std::string& line :
+         loggedBlock(t, "XDEV\\MEMORY\\ENGLISH: output: ", "XDEV\\MEMORY\\ENGLISH: "))
+        if (!line.empty() && line[0] != '-')
+        {
+            std::istringstream words(line);
+            std::string text, word;
+            while (words >> word)
+                text += (text.empty() ? "" : " ") + word;
+            figures.push_back(text);
+        }
+    const std::vector<std::string> expectedReport = {
+        "=PRES= MEM", "Actual 0k", "=HEAP= MEM HITS", "Peak 0k 0", "Allocations 0k 0",
+        "=POOLS= HEAP HITS USED ALIGN MISS", "All Managers 0k 0 0% 100% 0"};
+    EXPECT_EQ(figures, expectedReport);
+
+    // The scene graph worked by the script when the screen faded on: a group
+    // made with no parent, attached to the layer (one child more), kept by
+    // a detach from a parent it does not have, detached by its own (one
+    // child fewer), a second made and deleted; an event sent from the
+    // group to itself at once and fired by both routes, arriving three
+    // times; a scriptlet run with the group as self; a coroutine resumed twice (1 + 1, then 10 * 2) and a
+    // chunk made by loadstring.
+    auto has = [&](const std::string& line) {
+        return std::find(memoryPrints.begin(), memoryPrints.end(), line) != memoryPrints.end();
+    };
+    for (const char* line : {"graph presentation\tPresentation\tUIMemory\ttrue\tnumber\ttrue",
+                             "graph made\tnode\ttrue", "graph attached\ttrue\t1", "graph kept\ttrue",
+                             "graph detached\ttrue\t0", "graph deleted\t1", "graph coroutine\t2\t20\tdead",
+                             "graph loadstring\t42", "graph ping\t1\tping\tMade\ttrue", "graph ping\t2\tping\tMade\ttrue",
+                             "graph ping\t3\tping\tMade\ttrue",
+                             "graph scriptlet\tMade"})
+        EXPECT_TRUE(has(line)) << line << " not printed:\n" << t.errors;
+    EXPECT_EQ(memoryPrints.back(), "reset\t" + zeros + "\t" + zeros + "\t0 0 0 0 0 0 0 0 100 0")
+        << "the resets come when the screen fades off, last";
+
+    // The damaged screen: the script that does not compile and the handler
+    // that fails are each reported with the presentation, the script and
+    // the line; the lines the second printed before it failed are there.
+    const std::vector<std::string> errors = t.scriptErrors();
+    ASSERT_EQ(errors.size(), 2u) << t.errors;
+    EXPECT_EQ(errors[0].rfind("XDEV\\DAMAGED\\ENGLISH: script BROKEN.lua: [string \"BROKEN.lua\"]:4: ", 0), 0u)
+        << errors[0];
+    EXPECT_EQ(errors[1].rfind("XDEV\\DAMAGED\\ENGLISH: script HANDLER.lua: [string \"HANDLER.lua\"]:9: ", 0),
+              0u)
+        << errors[1];
+    EXPECT_EQ(logged(t, "XDEV\\DAMAGED\\ENGLISH: print: "),
+              (std::vector<std::string>{"damaged\thandler script ran", "damaged\thandler runs"}));
     checkPictures("devmovie.qvil", folder, pictures);
 }
 

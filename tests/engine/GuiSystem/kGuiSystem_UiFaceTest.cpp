@@ -449,9 +449,9 @@ TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
 }
 } // namespace
 
-// A presentation whose script fails: the error is reported on standard
-// error once, naming the presentation, the script and the error, however
-// often the script fails.
+// A presentation whose script prints and outputs when it starts and then
+// fails: the error is reported on standard error once, naming the
+// presentation, the script and the error, however often the script fails.
 namespace
 {
 struct ScriptErrorTest : UiFaceTest
@@ -489,7 +489,10 @@ struct ScriptErrorTest : UiFaceTest
     }
 };
 
-TEST_F(ScriptErrorTest, AFailingScriptIsReportedOnceWithItsPresentation)
+// The failure is reported once; what the script prints and outputs
+// reaches the log every time, as it is, each naming the presentation:
+// print joins its values with tabs, output gives a line for each value.
+TEST_F(ScriptErrorTest, AFailingScriptIsReportedOnceAndItsPrintsAndOutputReachTheLog)
 {
     const kUiFacePresentationHandle h = open("UI/BROKEN.BNI");
     ASSERT_NE(h, -1);
@@ -502,19 +505,7 @@ TEST_F(ScriptErrorTest, AFailingScriptIsReportedOnceWithItsPresentation)
     EXPECT_NE(out.find("no such entry", at), std::string::npos) << out;
     EXPECT_EQ(out.find("no such entry", out.find("no such entry") + 1), std::string::npos)
         << "reported once: " << out;
-}
 
-// What the script prints and outputs reaches the log as it is, each
-// naming the presentation; print joins its values with tabs, output gives
-// one line for each value.
-TEST_F(ScriptErrorTest, PrintsAndOutputReachTheLogWithTheirPresentation)
-{
-    const kUiFacePresentationHandle h = open("UI/BROKEN.BNI");
-    ASSERT_NE(h, -1);
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 5; ++i)
-        gui().tick(1.0f / 60.0f);
-    const std::string out = testing::internal::GetCapturedStderr();
     const std::size_t print = out.find("UI\\BROKEN: print: ready\t1\n");
     const std::size_t first = out.find("UI\\BROKEN: output: out\n");
     const std::size_t second = out.find("UI\\BROKEN: output: nil\n");

@@ -456,8 +456,12 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     // a detach from a parent it does not have, detached by its own (one
     // child fewer), a second made and deleted; an event sent from the
     // group to itself at once and fired by both routes, arriving three
-    // times; a scriptlet run with the group as self; a coroutine resumed twice (1 + 1, then 10 * 2) and a
-    // chunk made by loadstring.
+    // times; a bare event element refused for its missing name and target,
+    // a sibling of another parent refused; the class Event named by its
+    // text form, the group equal to itself and active with its layer; a
+    // scriptlet run with the group as self; a coroutine resumed twice
+    // (1 + 1, then 10 * 2); a chunk made by loadstring and one by load from
+    // pieces.
     auto has = [&](const std::string& line) {
         return std::find(memoryPrints.begin(), memoryPrints.end(), line) != memoryPrints.end();
     };
@@ -465,8 +469,10 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
                              "graph made\tnode\ttrue", "graph attached\ttrue\t1", "graph kept\ttrue",
                              "graph detached\ttrue\t0", "graph deleted\t1", "graph coroutine\t2\t20\tdead",
                              "graph loadstring\t42", "graph ping\t1\tping\tMade\ttrue", "graph ping\t2\tping\tMade\ttrue",
-                             "graph ping\t3\tping\tMade\ttrue",
-                             "graph scriptlet\tMade"})
+                             "graph ping\t3\tping\tMade\ttrue", "graph scriptlet\tMade", "graph load\t42",
+                             "graph refused\tInsufficient/incorrect event parameters\tReference child does not "
+                             "belong to this node.",
+                             "graph objects\tCLuaObjectEvent\ttrue\ttrue"})
         EXPECT_TRUE(has(line)) << line << " not printed:\n" << t.errors;
     EXPECT_EQ(memoryPrints.back(), "reset\t" + zeros + "\t" + zeros + "\t0 0 0 0 0 0 0 0 100 0")
         << "the resets come when the screen fades off, last";

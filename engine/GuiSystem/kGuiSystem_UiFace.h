@@ -19,7 +19,7 @@
 //
 // Texts are laid out for the renderer's back buffer; each layer is drawn
 // over the ones before it (the depth buffer cleared between them); loading
-// suspends the renderer; script errors are reported on standard error.
+// suspends the renderer; script errors, prints and output go to the log.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

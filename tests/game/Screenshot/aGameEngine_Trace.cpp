@@ -103,8 +103,10 @@ std::vector<std::string> Trace::scriptErrors() const
 {
     std::vector<std::string> lines;
     std::istringstream text(errors);
+    // The report's first field is the presentation's name; a script's
+    // printed line ("PRESENTATION: print: TEXT") may hold the words too.
     for (std::string line; std::getline(text, line);)
-        if (line.find(": script ") != std::string::npos)
+        if (line.find(": ") != std::string::npos && line.find(": ") == line.find(": script "))
             lines.push_back(line);
     return lines;
 }

@@ -457,8 +457,11 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     // child fewer), a second made and deleted; an event sent from the
     // group to itself at once and fired by both routes, arriving three
     // times; a bare event element refused for its missing name and target,
-    // a sibling of another parent refused; the class Event named by its
-    // text form, the group equal to itself and active with its layer; a
+    // a sibling of another parent refused, a table for a type name
+    // refused; the class Event named by its text form, the group equal to
+    // itself and not to its layer, active with its layer, not independent
+    // of time as the scene is, the bare event's text its type and its id
+    // in hexadecimal; a
     // scriptlet run with the group as self; a coroutine resumed twice
     // (1 + 1, then 10 * 2); a chunk made by loadstring and one by load from
     // pieces.
@@ -472,7 +475,8 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
                              "graph ping\t3\tping\tMade\ttrue", "graph scriptlet\tMade", "graph load\t42",
                              "graph refused\tInsufficient/incorrect event parameters\tReference child does not "
                              "belong to this node.",
-                             "graph objects\tCLuaObjectEvent\ttrue\ttrue"})
+                             "graph wrong argument\terror in function 'createElement'.",
+                             "graph objects\tCLuaObjectEvent\ttrue\tfalse\ttrue\tfalse\ttrue\ttrue"})
         EXPECT_TRUE(has(line)) << line << " not printed:\n" << t.errors;
     EXPECT_EQ(memoryPrints.back(), "reset\t" + zeros + "\t" + zeros + "\t0 0 0 0 0 0 0 0 100 0")
         << "the resets come when the screen fades off, last";

@@ -94,6 +94,24 @@ void prefetchChains(tGeomLink* const* buckets, const std::int32_t* bucket, std::
     }
 }
 
+// Queued moves re-linked together, and the cells of each whose buckets are
+// fetched ahead (a small geom has at most four).
+constexpr std::int32_t RELINK_BATCH = 16;
+constexpr std::int32_t RELINK_CELLS = 4;
+// Below this many geoms the links, pairs and buckets a re-link touches are
+// mostly in a core's cache already, and fetching them ahead only adds work.
+constexpr std::int32_t RELINK_FETCH_GEOMS = 16384;
+
+// The first cells of a rectangle, in the walk's order; how many.
+std::int32_t firstBuckets(const tCellRect& rect, std::int32_t* bucket)
+{
+    std::int32_t n = 0;
+    for (std::int32_t x = rect.x0; x <= rect.x1 && n < RELINK_CELLS; ++x)
+        for (std::int32_t y = rect.y0; y <= rect.y1 && n < RELINK_CELLS; ++y)
+            bucket[n++] = kHashSpace::bucketOf(x, y);
+    return n;
+}
+
 // The grid walk along a ray segment (a digital differential analyser): the
 // current cell, and a step to the next one.
 struct tRayWalk
@@ -207,6 +225,7 @@ kHashSpace::~kHashSpace()
             }
     for (kPlacedGeom* geom : linked)
     {
+        geom->relinkPending = false;
         kContainerDetail::freeItems(geom->links);
         geom->links = nullptr;
         geom->linkCapacity = 0;
@@ -266,6 +285,12 @@ std::int32_t kHashSpace::getLinkBlockSide(float radius)
 
 bool kHashSpace::insert(kPlacedGeom& geom)
 {
+    relinkMoves();
+    return insertLinks(geom);
+}
+
+bool kHashSpace::insertLinks(kPlacedGeom& geom)
+{
     const float r = geom.getRadius();
     if (!(r >= 0.0f && r <= MAX_RADIUS))
         return false;
@@ -285,6 +310,7 @@ bool kHashSpace::insert(kPlacedGeom& geom)
     geom.visitStamp = m_stamp - 1;
     geom.coverage = cover;
     insertImpl(geom);
+    ++m_geomCount;
     return true;
 }
 
@@ -292,10 +318,12 @@ void kHashSpace::remove(kPlacedGeom& geom)
 {
     if (!geom.links)
         return;
+    relinkMoves();
     removeImpl(geom);
     kContainerDetail::freeItems(geom.links);
     geom.links = nullptr;
     geom.linkCapacity = 0;
+    --m_geomCount;
 }
 
 void kHashSpace::reinsert(kPlacedGeom& geom)
@@ -308,6 +336,19 @@ void kHashSpace::reinsert(kPlacedGeom& geom)
     const tCellRect cover = getGeomCoverage(geom);
     if (cover == geom.coverage)
         return;
+    if (!geom.relinkPending && cover.getCellCount() <= geom.linkCapacity)
+    {
+        geom.coverage = cover;
+        geom.relinkPending = true;
+        if (m_moves.add(&geom))
+            return;
+        relinkMoves();
+        relink(geom);
+        return;
+    }
+    // A queued geom that moved again is re-linked where it went first, as
+    // it would have been before this move.
+    relinkMoves();
     removeImpl(geom);
     if (cover.getCellCount() > geom.linkCapacity)
     {
@@ -315,11 +356,117 @@ void kHashSpace::reinsert(kPlacedGeom& geom)
         kContainerDetail::freeItems(geom.links);
         geom.links = nullptr;
         geom.linkCapacity = 0;
-        insert(geom);
+        --m_geomCount;
+        insertLinks(geom);
         return;
     }
     geom.coverage = cover;
     insertImpl(geom);
+}
+
+void kHashSpace::relink(kPlacedGeom& geom)
+{
+    removeImpl(geom);
+    insertImpl(geom);
+    geom.relinkPending = false;
+}
+
+void kHashSpace::relinkMoves()
+{
+    const std::int32_t count = m_moves.getCount();
+    if (count == 0)
+        return;
+    for (std::int32_t start = 0; start < count; start += RELINK_BATCH)
+    {
+        // The geoms of the batch after this one, while this one is fetched and re-linked.
+        if (m_geomCount >= RELINK_FETCH_GEOMS)
+            for (std::int32_t i = start + RELINK_BATCH; i < count && i < start + 2 * RELINK_BATCH; ++i)
+                fetch(&m_moves[i]->coverage);
+        const std::int32_t n = count - start < RELINK_BATCH ? count - start : RELINK_BATCH;
+        relinkBatch(&m_moves[start], n);
+    }
+    m_moves.setCount(0);
+}
+
+void kHashSpace::relinkBatch(kPlacedGeom* const* geoms, std::int32_t count)
+{
+    if (m_geomCount >= RELINK_FETCH_GEOMS)
+        prefetchRelinks(geoms, count);
+    for (std::int32_t i = 0; i < count; ++i)
+        relink(*geoms[i]);
+}
+
+// A re-link waits for the geom's links, the links and bucket heads beside
+// them, its chain of pairs, and the buckets of its new cells with their
+// first links and geoms, each only once the one before it has come. For a
+// batch of geoms these are fetched a step at a time for all of them, each
+// step reading only what the step before fetched, from the space as it is
+// now: the re-links themselves then find most of it in the cache.
+void kHashSpace::prefetchRelinks(kPlacedGeom* const* geoms, std::int32_t count) const
+{
+    std::int32_t bucket[RELINK_BATCH][RELINK_CELLS];
+    std::int32_t cells[RELINK_BATCH];
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const kPlacedGeom& geom = *geoms[i];
+        if (geom.linkCount > 0)
+        {
+            fetch(geom.links);
+            fetch(&geom.links[geom.linkCount - 1]);
+        }
+        if (geom.pairHead >= 0)
+        {
+            fetch(&m_closePairs[geom.pairHead]);
+            fetch(&m_pairLinks[geom.pairHead]);
+        }
+        cells[i] = firstBuckets(geom.coverage, bucket[i]);
+        for (std::int32_t c = 0; c < cells[i]; ++c)
+            fetch(&m_buckets[bucket[i][c]]);
+    }
+    std::int32_t pair[RELINK_BATCH];
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const kPlacedGeom& geom = *geoms[i];
+        for (std::int32_t l = 0; l < geom.linkCount; ++l)
+        {
+            fetch(geom.links[l].previous);
+            if (geom.links[l].next)
+                fetch(geom.links[l].next);
+        }
+        for (std::int32_t c = 0; c < cells[i]; ++c)
+            if (const tGeomLink* head = m_buckets[bucket[i][c]])
+                fetch(head);
+        pair[i] = -1;
+        if (const std::int32_t p = geom.pairHead; p >= 0)
+        {
+            pair[i] = nextPairOf(p, geom);
+            if (pair[i] >= 0)
+            {
+                fetch(&m_closePairs[pair[i]]);
+                fetch(&m_pairLinks[pair[i]]);
+            }
+        }
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const kPlacedGeom& geom = *geoms[i];
+        for (std::int32_t c = 0; c < cells[i]; ++c)
+            if (const tGeomLink* head = m_buckets[bucket[i][c]])
+            {
+                prefetchGeom(head->geom);
+                if (head->next)
+                    fetch(head->next);
+            }
+        if (const std::int32_t p = pair[i]; p >= 0)
+        {
+            const std::int32_t next = nextPairOf(p, geom);
+            if (next >= 0)
+            {
+                fetch(&m_closePairs[next]);
+                fetch(&m_pairLinks[next]);
+            }
+        }
+    }
 }
 
 void kHashSpace::insertImpl(kPlacedGeom& geom)
@@ -378,19 +525,11 @@ void kHashSpace::removeImpl(kPlacedGeom& geom)
     for (std::int32_t i = geom.pairHead; i >= 0;)
     {
         tClosePair& pair = m_closePairs[i];
-        const tPairLinks& links = m_pairLinks[i];
         if (pair.first && pair.second)
             ++m_droppedPairs;
-        if (pair.first == &geom)
-        {
-            pair.first = nullptr;
-            i = links.nextOfFirst;
-        }
-        else
-        {
-            pair.second = nullptr;
-            i = links.nextOfSecond;
-        }
+        const std::int32_t next = nextPairOf(i, geom);
+        (pair.first == &geom ? pair.first : pair.second) = nullptr;
+        i = next;
     }
     geom.pairHead = -1;
     if (m_droppedPairs > m_closePairs.getCount() - m_droppedPairs + 64)
@@ -414,6 +553,7 @@ void kHashSpace::registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b)
 
 const ktArray<kHashSpace::tClosePair>& kHashSpace::getClosePairs()
 {
+    relinkMoves();
     if (m_droppedPairs > 0)
         compactClosePairs();
     return m_closePairs;
@@ -473,6 +613,7 @@ void kHashSpace::visitBuckets(const std::int32_t* bucket, std::int32_t count, kM
 void kHashSpace::visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                            kABCGeomAction& action)
 {
+    relinkMoves();
     ++m_stamp;
     tRectWalk cells(rect);
     std::int32_t bucket[BATCH];
@@ -495,6 +636,7 @@ void kHashSpace::queryRectangle(float cx, float cy, float hx, float hy, kMask in
 void kHashSpace::raycast(float x0, float y0, float x1, float y1, kMask include, kMask exclude,
                          kABCCollisionListener* skip, kABCGeomAction& action)
 {
+    relinkMoves();
     ++m_stamp;
     tRayWalk walk(x0, y0, x1, y1);
     std::int32_t bucket[BATCH];

@@ -16,6 +16,15 @@
 // another: walks therefore take the buckets of up to 16 cells at a time and
 // fetch the first entries of all their chains together before visiting them
 // in order. What is visited, and in what order, does not change.
+//
+// A geom that moved into other cells is not re-linked at once: it joins a
+// queue of moves, which is re-linked in the order of the moves before the
+// space is next used in any other way (and by the collision view at the end
+// of every flush of the scene database). Each re-link does exactly what it
+// would have done at the move, so the pairs and their order do not change;
+// but the re-links of a flush run one after another, and in a space of many
+// geoms a batch's links, pairs and buckets are fetched together first, so
+// that their misses overlap instead of waiting one after another.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
@@ -66,8 +75,11 @@ public:
     // above MAX_RADIUS, or when the links cannot be allocated.
     bool insert(kPlacedGeom& geom);
     void remove(kPlacedGeom& geom);
-    // Re-links the geom when its coverage changed (it keeps its links).
+    // Re-links the geom when its coverage changed (it keeps its links); the
+    // re-link may wait in the queue of moves.
     void reinsert(kPlacedGeom& geom);
+    // Re-links the queued moves now, in the order they came.
+    void relinkMoves();
 
     void queryGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                    kABCGeomAction& action);
@@ -83,7 +95,11 @@ public:
     // the last close-up has a null side and is to be skipped; the others
     // are in getClosePairs' order. For a pass over the pairs, which then
     // need not touch every paired geom to close the list up.
-    const ktArray<tClosePair>& getClosePairsWithGaps() const { return m_closePairs; }
+    const ktArray<tClosePair>& getClosePairsWithGaps()
+    {
+        relinkMoves();
+        return m_closePairs;
+    }
 
     static std::int32_t cellOf(float coordinate);
     static std::int32_t bucketOf(std::int32_t cx, std::int32_t cy);
@@ -93,7 +109,16 @@ public:
     static std::int32_t getLinkBlockSide(float radius);
 
 private:
+    bool insertLinks(kPlacedGeom& geom);
+    void relink(kPlacedGeom& geom);
+    void relinkBatch(kPlacedGeom* const* geoms, std::int32_t count);
+    void prefetchRelinks(kPlacedGeom* const* geoms, std::int32_t count) const;
     void insertImpl(kPlacedGeom& geom);
+    // The pair after pair i in the geom's chain, -1 at the end.
+    std::int32_t nextPairOf(std::int32_t i, const kPlacedGeom& geom) const
+    {
+        return m_closePairs[i].first == &geom ? m_pairLinks[i].nextOfFirst : m_pairLinks[i].nextOfSecond;
+    }
     void removeImpl(kPlacedGeom& geom);
     void registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b);
     void compactClosePairs();
@@ -118,4 +143,8 @@ private:
     ktArray<tPairLinks> m_pairLinks;
     // Pairs with a side unlinked (null), still in the list.
     std::int32_t m_droppedPairs = 0;
+    // Geoms whose re-link waits, in the order they moved.
+    ktArray<kPlacedGeom*> m_moves;
+    // Geoms linked in.
+    std::int32_t m_geomCount = 0;
 };

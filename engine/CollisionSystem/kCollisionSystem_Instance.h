@@ -46,7 +46,12 @@ struct kPlacedGeom : kGeom
     std::int32_t visitStamp = 0;
     std::int32_t linkCount = 0;
     tGeomLink* links = nullptr;
-    std::int32_t linkCapacity = 0;
+    // At most 411 x 411 links (the largest radius the space takes).
+    std::int32_t linkCapacity : 31 = 0;
+    // Its coverage holds where it moved to, and its re-link waits in the
+    // space's queue of moves. A bit beside the capacity: the geom stays as
+    // large as it was, and so do the instances that hold it.
+    bool relinkPending : 1 = false;
     // The latest of its close pairs in the hash space, -1 for none; the rest
     // are chained through the space's pair links.
     std::int32_t pairHead = -1;
@@ -63,6 +68,8 @@ struct kPlacedGeom : kGeom
         collidesWithMask = collidesWith;
     }
 };
+
+static_assert(sizeof(kPlacedGeom) == 144, "the pending re-link shares the capacity's word");
 
 class kCollisionInstance : public kInstance
 {

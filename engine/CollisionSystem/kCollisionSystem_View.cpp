@@ -87,6 +87,12 @@ void kCollisionView::onTransaction(const kTransaction& transaction)
         m_space->reinsert(geom);
 }
 
+void kCollisionView::onFlushed()
+{
+    if (m_space)
+        m_space->relinkMoves();
+}
+
 bool kCollisionView::collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                                  ktArray<ktCollisionResult<kContactData>>& results)
 {
@@ -243,9 +249,9 @@ bool kCollisionView::collideWorld()
     // Every pair is tested before any listener hears: listeners may submit
     // changes, which must not disturb the pass.
     ktArray<tCollision> collisions;
-    // The pairs' geoms lie anywhere in memory: those a few pairs ahead are
-    // fetched while these are tested.
-    constexpr std::int32_t LEAD = 8;
+    // The pairs' geoms lie anywhere in memory: those some pairs ahead are
+    // fetched while these are tested, far enough ahead for a miss to memory.
+    constexpr std::int32_t LEAD = 32;
     const ktArray<kHashSpace::tClosePair>& pairs = m_space->getClosePairsWithGaps();
     const std::int32_t count = pairs.getCount();
     for (std::int32_t i = 0; i < count; ++i)

@@ -27,6 +27,8 @@ public:
     ~kCollisionView() override;
 
     void onTransaction(const kTransaction& transaction) override;
+    // The moves the hash space queued during the flush are re-linked.
+    void onFlushed() override;
 
     bool collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                      ktArray<ktCollisionResult<kContactData>>& results);

@@ -448,6 +448,8 @@ void kSceneDatabase::flush()
         instance = next;
     }
 
+    for (std::int32_t i = 0; i < m_views.getCount(); ++i)
+        m_views[i]->onFlushed();
     flushElements();
 }
 

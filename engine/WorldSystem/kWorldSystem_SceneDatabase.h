@@ -44,6 +44,9 @@ class kABCSceneView
 public:
     virtual ~kABCSceneView() = default;
     virtual void onTransaction(const kTransaction& transaction) = 0;
+    // Once a flush has told every commit: a view that put off part of its
+    // work on the commits finishes it here, before anyone else runs.
+    virtual void onFlushed() {}
 
     // Whether the view has to be told of a move (a commit of a new transform
     // or radius and nothing else). Most commits of a frame are moves that the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,116 @@ TEST_F(CollisionWorld, AGeomOverManyCellsPairsAndIsFoundInCellOrder)
     EXPECT_EQ(pairs(), (tPairs{{q, p}}));
     moveTo(*g, {100, 100, 0});
     EXPECT_EQ(pairs(), all);
+}
+
+TEST_F(CollisionWorld, MovesOfOneFlushPairInCommitOrderWithTheMasksOfTheFlush)
+{
+    kCollisionInstance* a = sphere({10, 10, 0}, 1);
+    kCollisionInstance* b = sphere({300, 300, 0}, 1);
+    kCollisionInstance* c = sphere({500, 500, 0}, 1);
+    ASSERT_TRUE(pairs().empty());
+    // One flush commits the newest request first: c joins a's cell, then b
+    // finds c at the head of the bucket and a after it.
+    b->submitTransformTransaction(kTransform({12, 10, 0}, 1.0f, IDENTITY));
+    c->submitTransformTransaction(kTransform({14, 10, 0}, 1.0f, IDENTITY));
+    world->flushSceneDatabase();
+    // Pairs are made when the moves are committed: masks changed after the
+    // flush apply only to pairs made later.
+    a->initialiseCollisionMasks(0, 0);
+    EXPECT_EQ(pairs(), (tPairs{{c, a}, {b, c}, {b, a}}));
+}
+
+TEST_F(CollisionWorld, AGeomMovedTwiceBeforeItsRelinkPairsAsIfEachMoveHadBeenLinked)
+{
+    kCollisionInstance* a = sphere({10, 10, 0}, 1);
+    kCollisionInstance* b = sphere({300, 300, 0}, 1);
+    kCollisionInstance* c = sphere({500, 500, 0}, 1);
+    kCollisionInstance* d = sphere({700, 700, 0}, 1);
+    kPlacedGeom& bGeom = b->getPlacedGeom();
+    kPlacedGeom& dGeom = d->getPlacedGeom();
+    // b into a's cell, then d, then b on to c's cell, with no flush between.
+    bGeom.centre.x = 12;
+    bGeom.centre.y = 10;
+    space().reinsert(bGeom);
+    dGeom.centre.x = 14;
+    dGeom.centre.y = 10;
+    space().reinsert(dGeom);
+    bGeom.centre.x = 502;
+    bGeom.centre.y = 500;
+    space().reinsert(bGeom);
+    // d met b in a's cell before b left: that pair went with b, and b's
+    // pair with c comes after d's with a.
+    EXPECT_EQ(pairs(), (tPairs{{d, a}, {b, c}}));
+    // A query sees a geom where it last went, newest first in the bucket.
+    dGeom.centre.x = 504;
+    dGeom.centre.y = 500;
+    space().reinsert(dGeom);
+    tRecorder near;
+    space().queryRectangle(500, 500, 5, 5, ~0u, 0, nullptr, near);
+    EXPECT_EQ(near.seen, (std::vector<kCollisionInstance*>{d, b, c}));
+}
+
+TEST_F(CollisionWorld, ManyMovesOfOneFlushPairAsWhenEachIsFlushedAlone)
+{
+    // A world large enough for the re-links to fetch ahead: 128 x 128
+    // spheres one per cell, then 40 of them moved into the next cell up,
+    // once all in one flush and once one flush each in the same order.
+    constexpr int SIDE = 128;
+    constexpr int MOVED = 40;
+    const auto build = [](kCollisionComponent& component, std::vector<kCollisionInstance*>& shapes)
+    {
+        kCollisionSphere* element = component.loadCollisionSphere(1, 1, 1);
+        for (int i = 0; i < SIDE * SIDE; ++i)
+        {
+            auto* shape = static_cast<kCollisionInstance*>(
+                element->createInstance(kTransform(cellCentre(i / SIDE, i % SIDE), 1.0f, IDENTITY)));
+            shape->submitActivationTransaction();
+            shapes.push_back(shape);
+        }
+    };
+    const auto target = [](int m) { return cellCentre(3 * m % SIDE, 3 * m / SIDE + 1); };
+    const auto moved = [](int m) { return (3 * m % SIDE) * SIDE + 3 * m / SIDE; };
+    const auto indexPairs = [](kHashSpace& space, const std::vector<kCollisionInstance*>& shapes)
+    {
+        std::map<const kCollisionInstance*, long> index;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            index[shapes[i]] = static_cast<long>(i);
+        std::vector<std::pair<long, long>> out;
+        for (const kHashSpace::tClosePair& p : space.getClosePairs())
+            out.emplace_back(index.at(p.first->owner), index.at(p.second->owner));
+        return out;
+    };
+
+    std::vector<kCollisionInstance*> together;
+    build(*collision, together);
+    commit();
+    for (int m = 0; m < MOVED; ++m)
+        together[moved(m)]->submitTransformTransaction(kTransform(target(m), 1.0f, IDENTITY));
+    world->flushSceneDatabase();
+
+    kWorld* other = new kWorld();
+    other->initialise();
+    auto* otherCollision = new kCollisionComponent(*other);
+    other->addWorldComponent(otherCollision);
+    std::vector<kCollisionInstance*> alone;
+    build(*otherCollision, alone);
+    for (int i = 0; i < 3; ++i)
+        other->flushSceneDatabase();
+    // The flush met the newest request first.
+    for (int m = MOVED - 1; m >= 0; --m)
+    {
+        alone[moved(m)]->submitTransformTransaction(kTransform(target(m), 1.0f, IDENTITY));
+        other->flushSceneDatabase();
+    }
+
+    const auto expected = indexPairs(*otherCollision->getView()->getHashSpace(), alone);
+    EXPECT_EQ(indexPairs(space(), together), expected);
+    // Each moved sphere pairs with the one whose cell it entered (one index up).
+    for (int m = 0; m < MOVED; ++m)
+        EXPECT_NE(std::find(expected.begin(), expected.end(), std::pair<long, long>(moved(m), moved(m) + 1)),
+                  expected.end())
+            << m;
+    delete other;
 }
 
 TEST_F(CollisionWorld, ALongRayVisitsEveryCellToItsEnd)

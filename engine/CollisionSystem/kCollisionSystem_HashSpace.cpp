@@ -215,7 +215,7 @@ kHashSpace::~kHashSpace()
 {
     // Geoms still linked give their link blocks back; they are in no space after this.
     ktArray<kPlacedGeom*> linked;
-    ++m_stamp;
+    advanceStamp();
     for (tGeomLink* head : m_buckets)
         for (tGeomLink* link = head; link; link = link->next)
             if (link->geom->visitStamp != m_stamp)
@@ -469,9 +469,25 @@ void kHashSpace::prefetchRelinks(kPlacedGeom* const* geoms, std::int32_t count) 
     }
 }
 
+// The stamp of the next walk. Counting on past the largest value would
+// overflow, and once the count came round again a geom that no walk had met
+// for 2^32 walks could hold the new walk's stamp and be skipped by it: so the
+// count starts again as a new space's does, every linked geom unvisited.
+void kHashSpace::advanceStamp()
+{
+    if (m_stamp == LAST_STAMP) [[unlikely]]
+    {
+        m_stamp = 0;
+        for (tGeomLink* head : m_buckets)
+            for (tGeomLink* link = head; link; link = link->next)
+                link->geom->visitStamp = -1;
+    }
+    ++m_stamp;
+}
+
 void kHashSpace::insertImpl(kPlacedGeom& geom)
 {
-    ++m_stamp;
+    advanceStamp();
     geom.visitStamp = m_stamp;
     tRectWalk cells(geom.coverage);
     std::int32_t bucket[BATCH];
@@ -614,7 +630,7 @@ void kHashSpace::visitRect(const tCellRect& rect, kMask include, kMask exclude, 
                            kABCGeomAction& action)
 {
     relinkMoves();
-    ++m_stamp;
+    advanceStamp();
     tRectWalk cells(rect);
     std::int32_t bucket[BATCH];
     for (std::int32_t n; (n = cells.next(bucket)) > 0;)
@@ -637,7 +653,7 @@ void kHashSpace::raycast(float x0, float y0, float x1, float y1, kMask include, 
                          kABCCollisionListener* skip, kABCGeomAction& action)
 {
     relinkMoves();
-    ++m_stamp;
+    advanceStamp();
     tRayWalk walk(x0, y0, x1, y1);
     std::int32_t bucket[BATCH];
     for (bool more = true; more;)

@@ -59,6 +59,8 @@ public:
     // Cell coordinates are clamped to this range, so that a far-off or
     // non-finite position cannot overflow them.
     static constexpr std::int32_t MAX_CELL = 1 << 20;
+    // The last stamp a walk takes before the count starts again.
+    static constexpr std::int32_t LAST_STAMP = 0x7fffffff;
 
     struct tClosePair
     {
@@ -113,6 +115,7 @@ private:
     void relink(kPlacedGeom& geom);
     void relinkBatch(kPlacedGeom* const* geoms, std::int32_t count);
     void prefetchRelinks(kPlacedGeom* const* geoms, std::int32_t count) const;
+    void advanceStamp();
     void insertImpl(kPlacedGeom& geom);
     // The pair after pair i in the geom's chain, -1 at the end.
     std::int32_t nextPairOf(std::int32_t i, const kPlacedGeom& geom) const
@@ -132,6 +135,13 @@ private:
                       kABCCollisionListener* skip, kABCGeomAction& action);
 
     tGeomLink* m_buckets[BUCKET_COUNT];
+
+protected:
+    // A space that has counted its walks up to a given stamp (for a test
+    // of the count coming round, which would otherwise take 2^31 walks).
+    void setStamp(std::int32_t stamp) { m_stamp = stamp; }
+
+private:
     std::int32_t m_stamp = 0;
     ktArray<tClosePair> m_closePairs;
     // Beside each close pair, the next pair of each of its geoms (-1 ends).

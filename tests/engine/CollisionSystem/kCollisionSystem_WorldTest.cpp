@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -667,4 +668,59 @@ TEST_F(CollisionWorld, WorldPassTellsOnlyTheSidesThatReact)
     moveTo(*b, {5, 0, 0});
     EXPECT_TRUE(collision->collideWorld());
 }
+// A space that has counted its walks almost to the last stamp.
+class tLongRunningSpace : public kHashSpace
+{
+public:
+    using kHashSpace::setStamp;
+};
+
+class tGathered : public kABCGeomAction
+{
+public:
+    void onGeom(kPlacedGeom& geom) override { found.push_back(&geom); }
+    std::vector<kPlacedGeom*> found;
+};
+
+// After 2^31 walks the stamp comes round: it must neither overflow (the
+// sanitizer build stops on it) nor leave a geom holding the stamp a later
+// walk takes, which that walk would skip.
+TEST(CollisionSpace, WalksStillFindEveryGeomWhenTheStampComesRound)
+{
+    auto* space = new tLongRunningSpace();
+    kPlacedGeom a, b;
+    static_cast<kGeom&>(a) = kGeom::sphere({10, 10, 0}, 2);
+    static_cast<kGeom&>(b) = kGeom::sphere({15, 10, 0}, 2);
+    a.initialiseCollisionMasks(1, 1);
+    b.initialiseCollisionMasks(1, 1);
+    ASSERT_TRUE(space->insert(a));
+    ASSERT_TRUE(space->insert(b));
+    space->setStamp(kHashSpace::LAST_STAMP - 1);
+    const auto walk = [&] {
+        tGathered gathered;
+        space->queryRectangle(12, 10, 8, 8, 1, 0, nullptr, gathered);
+        return gathered.found;
+    };
+    const std::vector<kPlacedGeom*> both{&b, &a};
+    EXPECT_EQ(walk(), both) << "the last stamp";
+    // Geoms last met 2^32 walks before: each holds a stamp the next walk
+    // would take if the count only wrapped round (b) or only started again
+    // without marking the geoms unvisited (a).
+    a.visitStamp = 1;
+    b.visitStamp = std::numeric_limits<std::int32_t>::min();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(walk(), both) << "walk " << i << " after the count came round";
+    // A geom inserted at the last stamp is met like any other.
+    kPlacedGeom c;
+    static_cast<kGeom&>(c) = kGeom::sphere({20, 10, 0}, 2);
+    c.initialiseCollisionMasks(1, 1);
+    space->setStamp(kHashSpace::LAST_STAMP);
+    ASSERT_TRUE(space->insert(c));
+    EXPECT_EQ(walk(), (std::vector<kPlacedGeom*>{&c, &b, &a}));
+    space->remove(c);
+    space->remove(b);
+    space->remove(a);
+    delete space;
+}
+
 } // namespace

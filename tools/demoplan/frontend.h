@@ -43,7 +43,11 @@
 // trophy room is on top, "statues R,G,B/E/S..." when it changes (each
 // statue model's drawn material, in the presentation's order: its ambient
 // colour and its emittance's red, 0 to 255, and the scale of its emblem's
-// texture) and, while the cheat screen is on top, "cheat-rows TEXTS" when
+// texture), "trophy-layout M/N/S... T/SCROLL" when it changes (the heights
+// of each statue M, its name N and its state S, then the tally's height T
+// and its line's vertical scroll) and "statue-turns X,Y..." when they
+// change (each statue's rotation, radians); while the cheat screen is on
+// top, "cheat-rows TEXTS" when
 // they change (the texts of its rows under "Active", the elements named
 // "Active" and a number, in the presentation's order, joined by ",").
 //
@@ -132,10 +136,18 @@ public:
             const std::string shown = statues(*room);
             if (!shown.empty())
                 say(frame, "statues", shown, m_statues);
+            const std::string layout = trophyLayout(*room);
+            if (!layout.empty())
+                say(frame, "trophy-layout", layout, m_layout);
+            const std::string turns = statueTurns(*room);
+            if (!turns.empty())
+                say(frame, "statue-turns", turns, m_turns);
         }
         else
         {
             m_statues.clear();
+            m_layout.clear();
+            m_turns.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -277,6 +289,73 @@ private:
         return text;
     }
 
+    // The element of a presentation named `name`, or null.
+    static Vuzor::CElement* named(Vuzor::CElement& root, const char* name)
+    {
+        static const Vuzor::TString none;
+        Vuzor::CElement* found = nullptr;
+        Vuzor::WalkSubtree(root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               if (!found && e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == name)
+                                   found = &e;
+                               return !found;
+                           });
+        return found;
+    }
+
+    // Where the trophy room's script put its rows: each statue's height and
+    // its name's and state's, then the tally's and how far its line is
+    // still scrolled; empty until the tally is made.
+    static std::string trophyLayout(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        Vuzor::CElement* tally = root ? named(*root, "Tally") : nullptr;
+        if (!tally)
+            return {};
+        const auto y = [](Vuzor::CElement* e)
+        {
+            char text[24];
+            std::snprintf(text, sizeof text, "%g",
+                          e ? static_cast<double>(e->Vector4(Vuzor::ATTRIB_NODE_POSITION_ID, {}, Vuzor::GRAPH_NONE).y)
+                            : NAN);
+            return std::string(text);
+        };
+        std::string text;
+        for (const char* statue : {"StatueOwl", "StatueAnvil", "StatueComet"})
+        {
+            const std::string s = statue;
+            text += y(named(*root, (s + "Model").c_str())) + "/" + y(named(*root, (s + "Name").c_str())) + "/" +
+                    y(named(*root, (s + "State").c_str())) + " ";
+        }
+        char scroll[24];
+        std::snprintf(scroll, sizeof scroll, "%g",
+                      static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        return text + y(tally) + "/" + scroll;
+    }
+
+    // Each statue's turn, its rotation's x and y (radians), in the
+    // presentation's order; empty before the room loads.
+    static std::string statueTurns(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        if (!root)
+            return {};
+        std::string text;
+        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
+        {
+            Vuzor::CElement* model = named(*root, statue);
+            if (!model)
+                return {};
+            const Vuzor::_VECTOR4 r = model->Vector4(Vuzor::ATTRIB_NODE_ROTATION_ID, {}, Vuzor::GRAPH_NONE);
+            char angles[48];
+            std::snprintf(angles, sizeof angles, "%s%.4f,%.4f", text.empty() ? "" : " ", static_cast<double>(r.x),
+                          static_cast<double>(r.y));
+            text += angles;
+        }
+        return text;
+    }
+
     // The root element of a screen's presentation, or null before it loads.
     static Vuzor::CElement* presentationRoot(const aBaseUiFaceState& screen)
     {
@@ -342,7 +421,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open, m_statues, m_cheatRows;
+    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

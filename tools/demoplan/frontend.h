@@ -46,7 +46,9 @@
 // texture), "trophy-layout M/N/S... T/SCROLL" when it changes (the heights
 // of each statue M, its name N and its state S, then the tally's height T
 // and its line's vertical scroll) and "statue-turns X,Y..." when they
-// change (each statue's rotation, radians); while the cheat screen is on
+// change (each statue's rotation, radians), "emblem-drift U V" when it
+// changes (where the first statue's emblem texture is shifted to); while
+// the cheat screen is on
 // top, "cheat-rows TEXTS" when
 // they change (the texts of its rows under "Active", the elements named
 // "Active" and a number, in the presentation's order, joined by ",").
@@ -142,12 +144,16 @@ public:
             const std::string turns = statueTurns(*room);
             if (!turns.empty())
                 say(frame, "statue-turns", turns, m_turns);
+            const std::string drift = emblemDrift(*room);
+            if (!drift.empty())
+                say(frame, "emblem-drift", drift, m_drift);
         }
         else
         {
             m_statues.clear();
             m_layout.clear();
             m_turns.clear();
+            m_drift.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -356,6 +362,21 @@ private:
         return text;
     }
 
+    // Where the first statue's emblem texture is shifted to, its U and V;
+    // empty before the room loads.
+    static std::string emblemDrift(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        Vuzor::CElement* emblem = root ? named(*root, "StatueOwlEmblem") : nullptr;
+        if (!emblem)
+            return {};
+        char text[48];
+        std::snprintf(text, sizeof text, "%.5f %.5f",
+                      static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONU_ID, 0.0f, Vuzor::GRAPH_NONE)),
+                      static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONV_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        return text;
+    }
+
     // The root element of a screen's presentation, or null before it loads.
     static Vuzor::CElement* presentationRoot(const aBaseUiFaceState& screen)
     {
@@ -421,7 +442,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns;
+    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

@@ -323,6 +323,19 @@ TEST(FrontEndSession, TheTrophyRoomPlacesItsRowsAndTurnsItsStatuesTowardsTheCame
     }
     for (std::size_t f = 1; f < turns.size(); ++f)
         EXPECT_EQ(turns[f].frame, turns[f - 1].frame + 1) << "turning every frame";
+
+    // A locked statue's small emblems drift along the face's diagonal, a
+    // tile's width every 120 frames: 1 / (120 * sqrt 2) a frame in U and V.
+    const std::vector<Event> drift = t.all("emblem-drift");
+    ASSERT_GE(drift.size(), 30u);
+    const double step = 1.0 / (120.0 * std::sqrt(2.0));
+    for (std::size_t f = 2; f < drift.size(); ++f)
+    {
+        EXPECT_EQ(drift[f].frame, drift[f - 1].frame + 1) << "drifting every frame";
+        for (std::size_t uv = 0; uv < 2; ++uv)
+            EXPECT_NEAR(std::fmod(drift[f].number(uv) - drift[f - 1].number(uv) + 1.0, 1.0), step, 2e-5)
+                << drift[f].frame;
+    }
 }
 
 // Battle select, join, the battle, its results, the battle select again,

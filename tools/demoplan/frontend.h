@@ -47,7 +47,8 @@
 // of each statue M, its name N and its state S, then the tally's height T
 // and its line's vertical scroll) and "statue-turns X,Y..." when they
 // change (each statue's rotation, radians), "emblem-drift U V" when it
-// changes (where the first statue's emblem texture is shifted to); while
+// changes (where the first statue's emblem texture is shifted to) and
+// "trophy-rise S1 S2 S3" when it changes (each statue's scale); while
 // the cheat screen is on
 // top, "cheat-rows TEXTS" when
 // they change (the texts of its rows under "Active", the elements named
@@ -144,6 +145,9 @@ public:
             const std::string turns = statueTurns(*room);
             if (!turns.empty())
                 say(frame, "statue-turns", turns, m_turns);
+            const std::string grown = trophyRise(*room);
+            if (!grown.empty())
+                say(frame, "trophy-rise", grown, m_rise);
             const std::string drift = emblemDrift(*room);
             if (!drift.empty())
                 say(frame, "emblem-drift", drift, m_drift);
@@ -154,6 +158,7 @@ public:
             m_layout.clear();
             m_turns.clear();
             m_drift.clear();
+            m_rise.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -362,6 +367,27 @@ private:
         return text;
     }
 
+    // How far the room's statues have risen: each one's scale (its x);
+    // empty until the tally is made.
+    static std::string trophyRise(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        if (!root || !named(*root, "Tally"))
+            return {};
+        std::string text;
+        char value[24];
+        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
+        {
+            Vuzor::CElement* model = named(*root, statue);
+            std::snprintf(value, sizeof value, "%s%.4f", text.empty() ? "" : " ",
+                          model ? static_cast<double>(
+                                      model->Vector4(Vuzor::ATTRIB_NODE_SCALE_ID, {}, Vuzor::GRAPH_NONE).x)
+                                : NAN);
+            text += value;
+        }
+        return text;
+    }
+
     // Where the first statue's emblem texture is shifted to, its U and V;
     // empty before the room loads.
     static std::string emblemDrift(const aTrophyState& room)
@@ -442,7 +468,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift;
+    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

@@ -272,7 +272,7 @@ TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
 // name and state level with the statue (the presentation gives them no
 // height, the statues 70, 25 and -20), the tally 70 under the lowest row,
 // its line climbing the last 20 pixels into place as the statues rise
-// (0.4 s, 24 frames). Each statue faces the camera (at 0, 0, -600; the
+// (0.4 s, 24 frames) as the statues grow to their size. Each statue faces the camera (at 0, 0, -600; the
 // statues at x -190) tipped 0.35 further, so its turn's x is 0.35 +
 // atan2(height, hypot(190, 600)) and its y starts at atan2(190, -600), and
 // turns at 45 degrees a second on its own.
@@ -301,6 +301,27 @@ TEST(FrontEndSession, TheTrophyRoomPlacesItsRowsAndTurnsItsStatuesTowardsTheCame
     EXPECT_LE(climb, 25);
     for (std::size_t i = 1; i < layouts.size(); ++i)
         EXPECT_GT(scroll(layouts[i]), scroll(layouts[i - 1])) << layouts[i].frame;
+
+    // The statues grow from half their size with the same rise: 0.5 +
+    // 0.5 k where the tally's line is still -20 (1 - k) off its place.
+    const std::vector<Event> rise = t.all("trophy-rise");
+    ASSERT_GE(rise.size(), 2u);
+    for (const Event& e : rise)
+    {
+        ASSERT_EQ(e.values.size(), 3u) << allValues(e);
+        EXPECT_EQ(e.values[1], e.values[0]) << e.frame;
+        EXPECT_EQ(e.values[2], e.values[0]) << e.frame;
+        for (const Event& l : layouts)
+        {
+            if (l.frame == e.frame)
+            {
+                EXPECT_NEAR(e.number(0), 1.0f + scroll(l) / 40.0f, 0.0002f) << e.frame;
+            }
+        }
+    }
+    EXPECT_GT(rise.front().number(0), 0.5f);
+    EXPECT_EQ(rise.back().values[0], "1.0000");
+    EXPECT_EQ(rise.back().frame, layouts.back().frame);
 
     std::vector<Event> turns;
     for (const Event& e : t.all("statue-turns"))

@@ -136,21 +136,11 @@ public:
             m_screen.clear();
         if (const auto* room = dynamic_cast<const aTrophyState*>(engine.getTop()))
         {
-            const std::string shown = statues(*room);
-            if (!shown.empty())
-                say(frame, "statues", shown, m_statues);
-            const std::string layout = trophyLayout(*room);
-            if (!layout.empty())
-                say(frame, "trophy-layout", layout, m_layout);
-            const std::string turns = statueTurns(*room);
-            if (!turns.empty())
-                say(frame, "statue-turns", turns, m_turns);
-            const std::string grown = trophyRise(*room);
-            if (!grown.empty())
-                say(frame, "trophy-rise", grown, m_rise);
-            const std::string drift = emblemDrift(*room);
-            if (!drift.empty())
-                say(frame, "emblem-drift", drift, m_drift);
+            sayShown(frame, "statues", statues(*room), m_statues);
+            sayShown(frame, "trophy-layout", trophyLayout(*room), m_layout);
+            sayShown(frame, "statue-turns", statueTurns(*room), m_turns);
+            sayShown(frame, "trophy-rise", trophyRise(*room), m_rise);
+            sayShown(frame, "emblem-drift", emblemDrift(*room), m_drift);
         }
         else
         {
@@ -246,6 +236,13 @@ private:
         std::fprintf(m_out, "%d %s %s\n", frame, what, value.c_str());
     }
 
+    // As say, for a value that is empty until its screen has loaded.
+    void sayShown(int frame, const char* what, const std::string& value, std::string& last)
+    {
+        if (!value.empty())
+            say(frame, what, value, last);
+    }
+
     void trophies(const aTrophyState& room, int frame)
     {
         static const kToken CONTRACT("TrophyRoomContract");
@@ -308,7 +305,8 @@ private:
         Vuzor::WalkSubtree(root,
                            [&](Vuzor::CElement& e)
                            {
-                               if (!found && e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == name)
+                               if (!found &&
+                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == name)
                                    found = &e;
                                return !found;
                            });
@@ -327,44 +325,58 @@ private:
         const auto y = [](Vuzor::CElement* e)
         {
             char text[24];
-            std::snprintf(text, sizeof text, "%g",
-                          e ? static_cast<double>(e->Vector4(Vuzor::ATTRIB_NODE_POSITION_ID, {}, Vuzor::GRAPH_NONE).y)
-                            : NAN);
+            std::snprintf(
+                text, sizeof text, "%g",
+                e ? static_cast<double>(e->Vector4(Vuzor::ATTRIB_NODE_POSITION_ID, {}, Vuzor::GRAPH_NONE).y)
+                  : NAN);
             return std::string(text);
         };
         std::string text;
         for (const char* statue : {"StatueOwl", "StatueAnvil", "StatueComet"})
         {
             const std::string s = statue;
-            text += y(named(*root, (s + "Model").c_str())) + "/" + y(named(*root, (s + "Name").c_str())) + "/" +
-                    y(named(*root, (s + "State").c_str())) + " ";
+            text += y(named(*root, (s + "Model").c_str())) + "/" + y(named(*root, (s + "Name").c_str())) +
+                    "/" + y(named(*root, (s + "State").c_str())) + " ";
         }
         char scroll[24];
-        std::snprintf(scroll, sizeof scroll, "%g",
-                      static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        std::snprintf(
+            scroll, sizeof scroll, "%g",
+            static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
         return text + y(tally) + "/" + scroll;
     }
 
-    // Each statue's turn, its rotation's x and y (radians), in the
-    // presentation's order; empty before the room loads.
+    // What `of` gives for each statue model, in the presentation's order,
+    // joined by blanks; empty when a model is missing.
+    template <class Of> static std::string perStatue(Vuzor::CElement& root, Of of)
+    {
+        std::string text;
+        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
+        {
+            Vuzor::CElement* model = named(root, statue);
+            if (!model)
+                return {};
+            text += (text.empty() ? "" : " ") + of(*model);
+        }
+        return text;
+    }
+
+    // Each statue's turn, its rotation's x and y (radians); empty before the
+    // room loads.
     static std::string statueTurns(const aTrophyState& room)
     {
         Vuzor::CElement* root = presentationRoot(room);
         if (!root)
             return {};
-        std::string text;
-        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
-        {
-            Vuzor::CElement* model = named(*root, statue);
-            if (!model)
-                return {};
-            const Vuzor::_VECTOR4 r = model->Vector4(Vuzor::ATTRIB_NODE_ROTATION_ID, {}, Vuzor::GRAPH_NONE);
-            char angles[48];
-            std::snprintf(angles, sizeof angles, "%s%.4f,%.4f", text.empty() ? "" : " ", static_cast<double>(r.x),
-                          static_cast<double>(r.y));
-            text += angles;
-        }
-        return text;
+        return perStatue(*root,
+                         [](Vuzor::CElement& model)
+                         {
+                             const Vuzor::_VECTOR4 r =
+                                 model.Vector4(Vuzor::ATTRIB_NODE_ROTATION_ID, {}, Vuzor::GRAPH_NONE);
+                             char angles[48];
+                             std::snprintf(angles, sizeof angles, "%.4f,%.4f", static_cast<double>(r.x),
+                                           static_cast<double>(r.y));
+                             return std::string(angles);
+                         });
     }
 
     // How far the room's statues have risen: each one's scale (its x);
@@ -374,18 +386,16 @@ private:
         Vuzor::CElement* root = presentationRoot(room);
         if (!root || !named(*root, "Tally"))
             return {};
-        std::string text;
-        char value[24];
-        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
-        {
-            Vuzor::CElement* model = named(*root, statue);
-            std::snprintf(value, sizeof value, "%s%.4f", text.empty() ? "" : " ",
-                          model ? static_cast<double>(
-                                      model->Vector4(Vuzor::ATTRIB_NODE_SCALE_ID, {}, Vuzor::GRAPH_NONE).x)
-                                : NAN);
-            text += value;
-        }
-        return text;
+        return perStatue(
+            *root,
+            [](Vuzor::CElement& model)
+            {
+                char scale[24];
+                std::snprintf(
+                    scale, sizeof scale, "%.4f",
+                    static_cast<double>(model.Vector4(Vuzor::ATTRIB_NODE_SCALE_ID, {}, Vuzor::GRAPH_NONE).x));
+                return std::string(scale);
+            });
     }
 
     // Where the first statue's emblem texture is shifted to, its U and V;
@@ -397,9 +407,11 @@ private:
         if (!emblem)
             return {};
         char text[48];
-        std::snprintf(text, sizeof text, "%.5f %.5f",
-                      static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONU_ID, 0.0f, Vuzor::GRAPH_NONE)),
-                      static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONV_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        std::snprintf(
+            text, sizeof text, "%.5f %.5f",
+            static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONU_ID, 0.0f, Vuzor::GRAPH_NONE)),
+            static_cast<double>(
+                emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONV_ID, 0.0f, Vuzor::GRAPH_NONE)));
         return text;
     }
 
@@ -422,24 +434,22 @@ private:
         static const Vuzor::TString none;
         std::string text;
         bool any = false;
-        Vuzor::WalkSubtree(*root,
-                           [&](Vuzor::CElement& e)
-                           {
-                               if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_TEXT)
-                                   return true;
-                               const Vuzor::TString& name =
-                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE);
-                               if (name.size() > 6 && name.compare(0, 6, "Active") == 0 &&
-                                   name[6] >= '0' && name[6] <= '9')
-                               {
-                                   text += (any ? "," : "") +
-                                           std::string(e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none,
-                                                                Vuzor::GRAPH_NONE)
-                                                           .c_str());
-                                   any = true;
-                               }
-                               return true;
-                           });
+        Vuzor::WalkSubtree(
+            *root,
+            [&](Vuzor::CElement& e)
+            {
+                if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_TEXT)
+                    return true;
+                const Vuzor::TString& name = e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE);
+                if (name.size() > 6 && name.compare(0, 6, "Active") == 0 && name[6] >= '0' && name[6] <= '9')
+                {
+                    text += (any ? "," : "") +
+                            std::string(
+                                e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none, Vuzor::GRAPH_NONE).c_str());
+                    any = true;
+                }
+                return true;
+            });
         return any ? text : std::string();
     }
 

@@ -292,7 +292,8 @@ TEST(FrontEndSession, TheTrophyRoomPlacesItsRowsAndTurnsItsStatuesTowardsTheCame
                 << e.frame;
         EXPECT_EQ(e.values[3].substr(0, e.values[3].find('/')), "-90") << e.frame;
     }
-    const auto scroll = [](const Event& e) { return std::stof(e.values[3].substr(e.values[3].find('/') + 1)); };
+    const auto scroll = [](const Event& e)
+    { return std::stof(e.values[3].substr(e.values[3].find('/') + 1)); };
     EXPECT_LT(scroll(layouts.front()), -18.0f) << "one frame of the rise gone";
     EXPECT_GE(scroll(layouts.front()), -20.0f);
     EXPECT_EQ(scroll(layouts.back()), 0.0f);

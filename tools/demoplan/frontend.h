@@ -43,7 +43,14 @@
 // trophy room is on top, "statues R,G,B/E/S..." when it changes (each
 // statue model's drawn material, in the presentation's order: its ambient
 // colour and its emittance's red, 0 to 255, and the scale of its emblem's
-// texture) and, while the cheat screen is on top, "cheat-rows TEXTS" when
+// texture), "trophy-layout M/N/S... T/SCROLL" when it changes (the heights
+// of each statue M, its name N and its state S, then the tally's height T
+// and its line's vertical scroll) and "statue-turns X,Y..." when they
+// change (each statue's rotation, radians), "emblem-drift U V" when it
+// changes (where the first statue's emblem texture is shifted to) and
+// "trophy-rise S1 S2 S3" when it changes (each statue's scale); while
+// the cheat screen is on
+// top, "cheat-rows TEXTS" when
 // they change (the texts of its rows under "Active", the elements named
 // "Active" and a number, in the presentation's order, joined by ",").
 //
@@ -129,13 +136,19 @@ public:
             m_screen.clear();
         if (const auto* room = dynamic_cast<const aTrophyState*>(engine.getTop()))
         {
-            const std::string shown = statues(*room);
-            if (!shown.empty())
-                say(frame, "statues", shown, m_statues);
+            sayShown(frame, "statues", statues(*room), m_statues);
+            sayShown(frame, "trophy-layout", trophyLayout(*room), m_layout);
+            sayShown(frame, "statue-turns", statueTurns(*room), m_turns);
+            sayShown(frame, "trophy-rise", trophyRise(*room), m_rise);
+            sayShown(frame, "emblem-drift", emblemDrift(*room), m_drift);
         }
         else
         {
             m_statues.clear();
+            m_layout.clear();
+            m_turns.clear();
+            m_drift.clear();
+            m_rise.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -223,6 +236,13 @@ private:
         std::fprintf(m_out, "%d %s %s\n", frame, what, value.c_str());
     }
 
+    // As say, for a value that is empty until its screen has loaded.
+    void sayShown(int frame, const char* what, const std::string& value, std::string& last)
+    {
+        if (!value.empty())
+            say(frame, what, value, last);
+    }
+
     void trophies(const aTrophyState& room, int frame)
     {
         static const kToken CONTRACT("TrophyRoomContract");
@@ -277,6 +297,124 @@ private:
         return text;
     }
 
+    // The element of a presentation named `name`, or null.
+    static Vuzor::CElement* named(Vuzor::CElement& root, const char* name)
+    {
+        static const Vuzor::TString none;
+        Vuzor::CElement* found = nullptr;
+        Vuzor::WalkSubtree(root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               if (!found &&
+                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == name)
+                                   found = &e;
+                               return !found;
+                           });
+        return found;
+    }
+
+    // Where the trophy room's script put its rows: each statue's height and
+    // its name's and state's, then the tally's and how far its line is
+    // still scrolled; empty until the tally is made.
+    static std::string trophyLayout(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        Vuzor::CElement* tally = root ? named(*root, "Tally") : nullptr;
+        if (!tally)
+            return {};
+        const auto y = [](Vuzor::CElement* e)
+        {
+            char text[24];
+            std::snprintf(
+                text, sizeof text, "%g",
+                e ? static_cast<double>(e->Vector4(Vuzor::ATTRIB_NODE_POSITION_ID, {}, Vuzor::GRAPH_NONE).y)
+                  : NAN);
+            return std::string(text);
+        };
+        std::string text;
+        for (const char* statue : {"StatueOwl", "StatueAnvil", "StatueComet"})
+        {
+            const std::string s = statue;
+            text += y(named(*root, (s + "Model").c_str())) + "/" + y(named(*root, (s + "Name").c_str())) +
+                    "/" + y(named(*root, (s + "State").c_str())) + " ";
+        }
+        char scroll[24];
+        std::snprintf(
+            scroll, sizeof scroll, "%g",
+            static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        return text + y(tally) + "/" + scroll;
+    }
+
+    // What `of` gives for each statue model, in the presentation's order,
+    // joined by blanks; empty when a model is missing.
+    template <class Of> static std::string perStatue(Vuzor::CElement& root, Of of)
+    {
+        std::string text;
+        for (const char* statue : {"StatueOwlModel", "StatueAnvilModel", "StatueCometModel"})
+        {
+            Vuzor::CElement* model = named(root, statue);
+            if (!model)
+                return {};
+            text += (text.empty() ? "" : " ") + of(*model);
+        }
+        return text;
+    }
+
+    // Each statue's turn, its rotation's x and y (radians); empty before the
+    // room loads.
+    static std::string statueTurns(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        if (!root)
+            return {};
+        return perStatue(*root,
+                         [](Vuzor::CElement& model)
+                         {
+                             const Vuzor::_VECTOR4 r =
+                                 model.Vector4(Vuzor::ATTRIB_NODE_ROTATION_ID, {}, Vuzor::GRAPH_NONE);
+                             char angles[48];
+                             std::snprintf(angles, sizeof angles, "%.4f,%.4f", static_cast<double>(r.x),
+                                           static_cast<double>(r.y));
+                             return std::string(angles);
+                         });
+    }
+
+    // How far the room's statues have risen: each one's scale (its x);
+    // empty until the tally is made.
+    static std::string trophyRise(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        if (!root || !named(*root, "Tally"))
+            return {};
+        return perStatue(
+            *root,
+            [](Vuzor::CElement& model)
+            {
+                char scale[24];
+                std::snprintf(
+                    scale, sizeof scale, "%.4f",
+                    static_cast<double>(model.Vector4(Vuzor::ATTRIB_NODE_SCALE_ID, {}, Vuzor::GRAPH_NONE).x));
+                return std::string(scale);
+            });
+    }
+
+    // Where the first statue's emblem texture is shifted to, its U and V;
+    // empty before the room loads.
+    static std::string emblemDrift(const aTrophyState& room)
+    {
+        Vuzor::CElement* root = presentationRoot(room);
+        Vuzor::CElement* emblem = root ? named(*root, "StatueOwlEmblem") : nullptr;
+        if (!emblem)
+            return {};
+        char text[48];
+        std::snprintf(
+            text, sizeof text, "%.5f %.5f",
+            static_cast<double>(emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONU_ID, 0.0f, Vuzor::GRAPH_NONE)),
+            static_cast<double>(
+                emblem->Float(Vuzor::ATTRIB_IMAGEBASE_POSITIONV_ID, 0.0f, Vuzor::GRAPH_NONE)));
+        return text;
+    }
+
     // The root element of a screen's presentation, or null before it loads.
     static Vuzor::CElement* presentationRoot(const aBaseUiFaceState& screen)
     {
@@ -296,24 +434,22 @@ private:
         static const Vuzor::TString none;
         std::string text;
         bool any = false;
-        Vuzor::WalkSubtree(*root,
-                           [&](Vuzor::CElement& e)
-                           {
-                               if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_TEXT)
-                                   return true;
-                               const Vuzor::TString& name =
-                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE);
-                               if (name.size() > 6 && name.compare(0, 6, "Active") == 0 &&
-                                   name[6] >= '0' && name[6] <= '9')
-                               {
-                                   text += (any ? "," : "") +
-                                           std::string(e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none,
-                                                                Vuzor::GRAPH_NONE)
-                                                           .c_str());
-                                   any = true;
-                               }
-                               return true;
-                           });
+        Vuzor::WalkSubtree(
+            *root,
+            [&](Vuzor::CElement& e)
+            {
+                if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_TEXT)
+                    return true;
+                const Vuzor::TString& name = e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE);
+                if (name.size() > 6 && name.compare(0, 6, "Active") == 0 && name[6] >= '0' && name[6] <= '9')
+                {
+                    text += (any ? "," : "") +
+                            std::string(
+                                e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none, Vuzor::GRAPH_NONE).c_str());
+                    any = true;
+                }
+                return true;
+            });
         return any ? text : std::string();
     }
 
@@ -342,7 +478,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
-    std::string m_complete, m_open, m_statues, m_cheatRows;
+    std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

@@ -30,6 +30,7 @@
 // its state hash at exit ties these events to the run they show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -265,6 +266,98 @@ TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
         EXPECT_GT(std::stoi(statues[i].values[0]), std::stoi(statues[i - 1].values[0])) << statues[i].frame;
     }
     EXPECT_LE(std::stoi(statues[1].values[0]), 150 / 24 + 1) << "the first frame nearly black";
+}
+
+// The trophy room's rows stand where its script puts them: each statue's
+// name and state level with the statue (the presentation gives them no
+// height, the statues 70, 25 and -20), the tally 70 under the lowest row,
+// its line climbing the last 20 pixels into place as the statues rise
+// (0.4 s, 24 frames) as the statues grow to their size. Each statue faces the camera (at 0, 0, -600; the
+// statues at x -190) tipped 0.35 further, so its turn's x is 0.35 +
+// atan2(height, hypot(190, 600)) and its y starts at atan2(190, -600), and
+// turns at 45 degrees a second on its own.
+TEST(FrontEndSession, TheTrophyRoomPlacesItsRowsAndTurnsItsStatuesTowardsTheCamera)
+{
+    const Trace& t = run().extras;
+    const std::vector<Event> layouts = t.all("trophy-layout");
+    ASSERT_GE(layouts.size(), 2u);
+    const float heights[] = {70, 25, -20};
+    for (const Event& e : {layouts.front(), layouts.back()})
+    {
+        ASSERT_EQ(e.values.size(), 4u) << allValues(e);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(e.values[i], std::to_string(static_cast<int>(heights[i])) + "/" +
+                                       std::to_string(static_cast<int>(heights[i])) + "/" +
+                                       std::to_string(static_cast<int>(heights[i])))
+                << e.frame;
+        EXPECT_EQ(e.values[3].substr(0, e.values[3].find('/')), "-90") << e.frame;
+    }
+    const auto scroll = [](const Event& e)
+    { return std::stof(e.values[3].substr(e.values[3].find('/') + 1)); };
+    EXPECT_LT(scroll(layouts.front()), -18.0f) << "one frame of the rise gone";
+    EXPECT_GE(scroll(layouts.front()), -20.0f);
+    EXPECT_EQ(scroll(layouts.back()), 0.0f);
+    const int climb = layouts.back().frame - layouts.front().frame;
+    EXPECT_GE(climb, 22);
+    EXPECT_LE(climb, 25);
+    for (std::size_t i = 1; i < layouts.size(); ++i)
+        EXPECT_GT(scroll(layouts[i]), scroll(layouts[i - 1])) << layouts[i].frame;
+
+    // The statues grow from half their size with the same rise: 0.5 +
+    // 0.5 k where the tally's line is still -20 (1 - k) off its place.
+    const std::vector<Event> rise = t.all("trophy-rise");
+    ASSERT_GE(rise.size(), 2u);
+    for (const Event& e : rise)
+    {
+        ASSERT_EQ(e.values.size(), 3u) << allValues(e);
+        EXPECT_EQ(e.values[1], e.values[0]) << e.frame;
+        EXPECT_EQ(e.values[2], e.values[0]) << e.frame;
+        for (const Event& l : layouts)
+        {
+            if (l.frame == e.frame)
+            {
+                EXPECT_NEAR(e.number(0), 1.0f + scroll(l) / 40.0f, 0.0002f) << e.frame;
+            }
+        }
+    }
+    EXPECT_GT(rise.front().number(0), 0.5f);
+    EXPECT_EQ(rise.back().values[0], "1.0000");
+    EXPECT_EQ(rise.back().frame, layouts.back().frame);
+
+    std::vector<Event> turns;
+    for (const Event& e : t.all("statue-turns"))
+        if (e.values.at(0) != "0.0000,0.0000")
+            turns.push_back(e);
+    ASSERT_GE(turns.size(), 30u);
+    const double pi = std::acos(-1.0), reach = std::hypot(190.0, 600.0);
+    const auto angle = [](const Event& e, std::size_t statue, int which)
+    {
+        const std::string& v = e.values.at(statue);
+        return std::stod(which == 0 ? v.substr(0, v.find(',')) : v.substr(v.find(',') + 1));
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(angle(turns.front(), i, 0), 0.35 + std::atan2(heights[i], reach), 0.0005) << i;
+        EXPECT_NEAR(angle(turns.back(), i, 0), angle(turns.front(), i, 0), 0.0001) << "only the y turns";
+        EXPECT_NEAR(angle(turns.front(), i, 1), std::atan2(190.0, -600.0), pi / 4 / 60 * 1.5) << i;
+        const double seconds = (turns.back().frame - turns.front().frame) / 60.0;
+        EXPECT_NEAR(angle(turns.back(), i, 1) - angle(turns.front(), i, 1), seconds * pi / 4, 0.01) << i;
+    }
+    for (std::size_t f = 1; f < turns.size(); ++f)
+        EXPECT_EQ(turns[f].frame, turns[f - 1].frame + 1) << "turning every frame";
+
+    // A locked statue's small emblems drift along the face's diagonal, a
+    // tile's width every 120 frames: 1 / (120 * sqrt 2) a frame in U and V.
+    const std::vector<Event> drift = t.all("emblem-drift");
+    ASSERT_GE(drift.size(), 30u);
+    const double step = 1.0 / (120.0 * std::sqrt(2.0));
+    for (std::size_t f = 2; f < drift.size(); ++f)
+    {
+        EXPECT_EQ(drift[f].frame, drift[f - 1].frame + 1) << "drifting every frame";
+        for (std::size_t uv = 0; uv < 2; ++uv)
+            EXPECT_NEAR(std::fmod(drift[f].number(uv) - drift[f - 1].number(uv) + 1.0, 1.0), step, 2e-5)
+                << drift[f].frame;
+    }
 }
 
 // Battle select, join, the battle, its results, the battle select again,

@@ -135,10 +135,11 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
      "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
-    {"extras.qvil", 1430, 0xdffab8f89760b0c4ull,
+    {"extras.qvil", 1430, 0x82952ad194688a84ull,
      "the trophy room: TROPHIES, swung a little anticlockwise (its right end higher), above a gold rule "
-     "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey, left of "
-     "each a small stone-grey cube, turned a little and tipped so its top shows, four small diamond "
+     "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey, level "
+     "with a small stone-grey cube left of it, facing the camera, turned so a side face shows on its right "
+     "and tipped so its top shows, four small diamond "
      "emblems in grey frames on each face, the pattern turned a little and shifted off the face's "
      "middle (it drifts); 0 of 3 unlocked in "
      "light grey under them, B: back at the bottom"},

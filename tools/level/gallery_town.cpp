@@ -19,6 +19,7 @@ const levelrecords::tPlaced PLACED[] = {
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     {TARGET_NAME, "TARGET", {TARGET.x, TARGET.y, TARGET.z}, {}},
+    {VELTRIUM_NAME, "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
 };
 } // namespace
 

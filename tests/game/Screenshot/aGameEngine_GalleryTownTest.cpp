@@ -6,7 +6,8 @@
 // in the act Bolt reads the info sign beside the start with the action
 // button (the Nunchuk's C), walks north over the three coins to beside the
 // vending machine and buys its idol with the action button, then walks on
-// to the sparring target beyond it and breaks it with three swings (B).
+// to the sparring target beyond it, breaks it with three swings (B) and
+// walks on over the lump of Veltrium behind it.
 // The log is traced once for all the cases here, with its golden pictures:
 // - the sign's text is its two dialog lines (CharacterDialog.xml's Town
 //   section) joined without a separator, in the middle of Bolt's view, shown
@@ -20,7 +21,8 @@
 // - the HUD (the disc's HUD world, tools/level/hudworld.h): Bolt's full
 //   health bar and power bar top left, the radar middle left with his own
 //   dot, the coin counter top right counting each coin and, at the machine,
-//   the price stacked under it, both gone after the sale;
+//   the price stacked under it, both gone after the sale; the Veltrium
+//   lifting the power bar a level;
 // - the objects' scripts on the HUD: the sale's flag model bottom right,
 //   the idol's coin model in its place for a second once it is collected,
 //   and the sparring target's boss bar top centre, blow by blow;
@@ -216,7 +218,10 @@ std::string hudValue(const Event& e, const std::string& key, std::size_t n = 1)
 // and closing the purchase display takes both icons away. Bolt is never
 // hurt (50 of 50: the bar stops short of its end, at 0.999), is at the
 // hero's first power level, which the bar shows as level 0 with nothing
-// to fill, and the radar shows every player's position, his own included.
+// to fill, until the Veltrium's ten points (VELTRIUM.DDF) reach the first
+// of Bolt's thresholds (Bolt.DDF: 10 and 20): power level 2, which the bar
+// shows as level 1, again with nothing of that level's points (10 to 20)
+// to fill. The radar shows every player's position, his own included.
 TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPlaceThem)
 {
     const Trace& t = *s_trace;
@@ -233,6 +238,14 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
     const std::vector<Event> purchase = t.all("town-purchase");
     ASSERT_EQ(coins.size(), 4u);
     ASSERT_EQ(purchase.size(), 2u);
+    const std::vector<Event> power = t.all("bolt-power");
+    ASSERT_EQ(power.size(), 1u) << "the Veltrium, once";
+    EXPECT_EQ(power[0].values.at(0), "2");
+    EXPECT_EQ(power[0].values.at(1), "10");
+    // Taken north of the target, within reach of its place.
+    EXPECT_NEAR(power[0].number(3), gallerytown::VELTRIUM.x, 0.1f);
+    EXPECT_LT(power[0].number(4), gallerytown::VELTRIUM.y);
+    EXPECT_GT(power[0].number(4), gallerytown::TARGET.y);
     // (frame, "COIN COST") at each change of the two icons' numbers.
     std::vector<std::pair<int, std::string>> shown;
     for (const Event& e : t.all("hud"))
@@ -244,7 +257,8 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
             EXPECT_NE(e.values[1].find("Bolt"), std::string::npos) << e.frame;
             EXPECT_EQ(hudValue(e, "health"), "0.999") << e.frame;
             EXPECT_EQ(hudValue(e, "power"), "0.000") << e.frame;
-            EXPECT_EQ(hudValue(e, "power", 2), "0") << e.frame << ": the power level";
+            EXPECT_EQ(hudValue(e, "power", 2), e.frame < power[0].frame ? "0" : "1")
+                << e.frame << ": the power level";
             EXPECT_EQ(hudValue(e, "radar"), "1") << e.frame << ": his own dot";
         }
         std::string coin = "-", cost = "-";

@@ -263,20 +263,20 @@ const GoldenRow GOLDEN[] = {
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0x46a4f7763fcae8b0ull,
+    {"town.qvil", 1320, 0xe0bc3246aed61735ull,
      "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
-     "just showing behind his head, the coins gone, the flag in "
+     "just showing behind his head with the Veltrium's gold edge over its top, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's star with its "
      "label (mostly hidden) right of the crate, "
      "the sign's text across the middle and the action prompt - Press to Interact at the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0xcd11f79ad221a1f0ull,
+    {"town.qvil", 1360, 0x506d3adb5312b8edull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the sign's text across the middle"},
-    {"town.qvil", 1379, 0x3d50a3927e21f6e2ull,
+    {"town.qvil", 1379, 0x7375362dfd9b3beaull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
@@ -285,14 +285,15 @@ const GoldenRow GOLDEN[] = {
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner"},
-    {"town.qvil", 1500, 0xb9301198dd65c9c3ull,
-     "Bolt at the sparring target after the first blow (the target hidden behind him): top centre the "
+    {"town.qvil", 1500, 0x4e0430eccc441811ull,
+     "Bolt at the sparring target after the first blow (the target hidden behind him, the Veltrium's gold "
+     "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
      "(idle), no model bottom right"},
-    {"town.qvil", 1545, 0x7d7452b86d4ec6dbull,
+    {"town.qvil", 1545, 0xb47c10b994687247ull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
-    {"town.qvil", END, 0x87f736c1b6e30f31ull, "the state at exit, in the town gallery"},
+    {"town.qvil", END, 0x1e938dc1d658604dull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

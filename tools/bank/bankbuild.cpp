@@ -253,6 +253,10 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
                     codes[k] = code;
                     b = a;
                     a = value;
+                    // The error only grows: a try already no better than
+                    // the best is left (the best stays the first found).
+                    if (error >= bestError)
+                        break;
                 }
                 if (error < bestError)
                 {

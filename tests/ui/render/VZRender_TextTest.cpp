@@ -35,6 +35,20 @@ protected:
         element->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString(text));
         return element;
     }
+    // The element's script object as a global of its presentation's state.
+    static void Bind(CLuaContext& lua, CPresentation* p, CElement* element, const char* name)
+    {
+        lua.GetLuaObjectElement(element->GetID());
+        lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), name);
+    }
+    // Runs a chunk in the presentation in focus; what it returned.
+    static std::string Run(CLuaContext& lua, const char* chunk)
+    {
+        TString out;
+        TLuaVariantArray none;
+        EXPECT_TRUE(lua.Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
+        return std::string(out.c_str());
+    }
     static unsigned int Vertices(const CElement* text)
     {
         auto* shape = dynamic_cast<CSceneGraphText*>(NifLink::Get(*text, ATTRIB_NIFNODE_ID));
@@ -185,15 +199,8 @@ TEST_F(VZRenderText, AScriptSwitchesATextOffAndOnThroughItsActiveFlag)
     ASSERT_FALSE(text->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
 
     kernel->PushFocus(p);
-    lua->GetLuaObjectElement(text->GetID());
-    lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), "title");
-    const auto run = [&](const char* chunk)
-    {
-        TString out;
-        TLuaVariantArray none;
-        EXPECT_TRUE(lua->Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
-        return std::string(out.c_str());
-    };
+    Bind(*lua, p, text, "title");
+    const auto run = [&](const char* chunk) { return Run(*lua, chunk); };
     auto* shape = Object<NiAVObject>(text);
     ASSERT_NE(shape, nullptr);
     EXPECT_FALSE(shape->GetAppCulled());
@@ -353,14 +360,8 @@ TEST_F(VZRenderText, AScriptsBoxLaysAFixedBoxOutAgain)
     Stream();
 
     kernel->PushFocus(p);
-    lua->GetLuaObjectElement(text->GetID());
-    lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), "label");
-    const auto run = [&](const char* chunk)
-    {
-        TString out;
-        TLuaVariantArray none;
-        EXPECT_TRUE(lua->Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
-    };
+    Bind(*lua, p, text, "label");
+    const auto run = [&](const char* chunk) { Run(*lua, chunk); };
     // The top and left of the last glyph's quad.
     const auto last = [&]
     {

@@ -43,9 +43,9 @@
 // trophy room is on top, "statues R,G,B/E/S..." when it changes (each
 // statue model's drawn material, in the presentation's order: its ambient
 // colour and its emittance's red, 0 to 255, and the scale of its emblem's
-// texture), "trophy-layout M/N/S... T/SCROLL" when it changes (the heights
+// texture), "trophy-layout M/N/S... T/V/H" when it changes (the heights
 // of each statue M, its name N and its state S, then the tally's height T
-// and its line's vertical scroll) and "statue-turns X,Y..." when they
+// and its line's vertical and horizontal scroll) and "statue-turns X,Y..." when they
 // change (each statue's rotation, radians), "emblem-drift U V" when it
 // changes (where the first statue's emblem texture is shifted to) and
 // "trophy-rise S1 S2 S3" when it changes (each statue's scale); while
@@ -315,7 +315,7 @@ private:
 
     // Where the trophy room's script put its rows: each statue's height and
     // its name's and state's, then the tally's and how far its line is
-    // still scrolled; empty until the tally is made.
+    // still scrolled, up and across; empty until the tally is made.
     static std::string trophyLayout(const aTrophyState& room)
     {
         Vuzor::CElement* root = presentationRoot(room);
@@ -338,10 +338,11 @@ private:
             text += y(named(*root, (s + "Model").c_str())) + "/" + y(named(*root, (s + "Name").c_str())) +
                     "/" + y(named(*root, (s + "State").c_str())) + " ";
         }
-        char scroll[24];
+        char scroll[48];
         std::snprintf(
-            scroll, sizeof scroll, "%g",
-            static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
+            scroll, sizeof scroll, "%g/%g",
+            static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_VERTSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)),
+            static_cast<double>(tally->Float(Vuzor::ATTRIB_TEXT_HORZSCROLL_ID, 0.0f, Vuzor::GRAPH_NONE)));
         return text + y(tally) + "/" + scroll;
     }
 

@@ -271,8 +271,9 @@ TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
 // The trophy room's rows stand where its script puts them: each statue's
 // name and state level with the statue (the presentation gives them no
 // height, the statues 70, 25 and -20), the tally 70 under the lowest row,
-// its line climbing the last 20 pixels into place as the statues rise
-// (0.4 s, 24 frames) as the statues grow to their size. Each statue faces the camera (at 0, 0, -600; the
+// its line climbing the last 20 pixels into place and sliding the last 60
+// in from the right as the statues rise (0.4 s, 24 frames), ending exactly
+// in place, as the statues grow to their size. Each statue faces the camera (at 0, 0, -600; the
 // statues at x -190) tipped 0.35 further, so its turn's x is 0.35 +
 // atan2(height, hypot(190, 600)) and its y starts at atan2(190, -600), and
 // turns at 45 degrees a second on its own.
@@ -294,9 +295,14 @@ TEST(FrontEndSession, TheTrophyRoomPlacesItsRowsAndTurnsItsStatuesTowardsTheCame
     }
     const auto scroll = [](const Event& e)
     { return std::stof(e.values[3].substr(e.values[3].find('/') + 1)); };
+    const auto across = [](const Event& e)
+    { return std::stof(e.values[3].substr(e.values[3].rfind('/') + 1)); };
     EXPECT_LT(scroll(layouts.front()), -18.0f) << "one frame of the rise gone";
     EXPECT_GE(scroll(layouts.front()), -20.0f);
     EXPECT_EQ(scroll(layouts.back()), 0.0f);
+    EXPECT_EQ(across(layouts.back()), 0.0f) << "the slide ends exactly in place";
+    for (const Event& e : layouts)
+        EXPECT_NEAR(across(e), 3.0f * scroll(e), 0.01f) << "60 across for every 20 up: " << e.frame;
     const int climb = layouts.back().frame - layouts.front().frame;
     EXPECT_GE(climb, 22);
     EXPECT_LE(climb, 25);

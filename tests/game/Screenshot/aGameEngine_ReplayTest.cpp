@@ -135,14 +135,14 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
      "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
-    {"extras.qvil", 1430, 0x82952ad194688a84ull,
+    {"extras.qvil", 1430, 0x519f2735681ab7bbull,
      "the trophy room: TROPHIES, swung a little anticlockwise (its right end higher), above a gold rule "
      "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey, level "
      "with a small stone-grey cube left of it, facing the camera, turned so a side face shows on its right "
      "and tipped so its top shows, four small diamond "
      "emblems in grey frames on each face, the pattern turned a little and shifted off the face's "
      "middle (it drifts); 0 of 3 unlocked in "
-     "light grey under them, B: back at the bottom"},
+     "light grey under them, a few pixels right of its place, still sliding in, B: back at the bottom"},
     // The options screen's title slides down into place over its first
     // 0.4 s and flashes white for 0.3 s at each change.
     {"extras.qvil", 1549, 0x9fd7ba7a26300fb4ull,

@@ -2,8 +2,9 @@
 // texts built with their presentation's tree, texts made at run time that
 // wait for a parent until the next apply, a copy of a text made at run time
 // (a script's clone), a script switching a text off
-// and on again through its "active" flag, and a text given its string after
-// load in a layer that held no glyphs until then.
+// and on again through its "active" flag, a text given its string after
+// load in a layer that held no glyphs until then, and a text scrolled and
+// put back, and a script's box laying a fixed-box text out again.
 #include "VZRenderFixture.h"
 #include "scenegraph/main/NiMain_CullingProcess.h"
 #include "scenegraph/main/NiMain_VisibleArray.h"
@@ -33,6 +34,20 @@ protected:
         element->Set(ATTRIB_TEXT_SIZE_ID, 16.0f);
         element->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString(text));
         return element;
+    }
+    // The element's script object as a global of its presentation's state.
+    static void Bind(CLuaContext& lua, CPresentation* p, CElement* element, const char* name)
+    {
+        lua.GetLuaObjectElement(element->GetID());
+        lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), name);
+    }
+    // Runs a chunk in the presentation in focus; what it returned.
+    static std::string Run(CLuaContext& lua, const char* chunk)
+    {
+        TString out;
+        TLuaVariantArray none;
+        EXPECT_TRUE(lua.Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
+        return std::string(out.c_str());
     }
     static unsigned int Vertices(const CElement* text)
     {
@@ -184,15 +199,8 @@ TEST_F(VZRenderText, AScriptSwitchesATextOffAndOnThroughItsActiveFlag)
     ASSERT_FALSE(text->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
 
     kernel->PushFocus(p);
-    lua->GetLuaObjectElement(text->GetID());
-    lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), "title");
-    const auto run = [&](const char* chunk)
-    {
-        TString out;
-        TLuaVariantArray none;
-        EXPECT_TRUE(lua->Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
-        return std::string(out.c_str());
-    };
+    Bind(*lua, p, text, "title");
+    const auto run = [&](const char* chunk) { return Run(*lua, chunk); };
     auto* shape = Object<NiAVObject>(text);
     ASSERT_NE(shape, nullptr);
     EXPECT_FALSE(shape->GetAppCulled());
@@ -254,6 +262,130 @@ TEST_F(VZRenderText, ATextSetAfterLoadIsDrawnInALayerThatStartedEmpty)
         kernel->DeletePresentation(current);
     }
     adaptor->UnreferenceFont(font);
+}
+
+// A scroll moves every glyph; put back to 0 the text must stand exactly
+// where it stood before it was ever scrolled, at once (the next frame draws
+// these quads), whatever its alignment, box and wrapping, and whatever
+// fraction of a pixel the scroll held.
+TEST_F(VZRenderText, AScrollPutBackLeavesTheTextWhereItWas)
+{
+    const int font = Reference();
+    struct Case
+    {
+        std::uint8_t horzAlign, vertAlign, textType;
+        bool wordWrap;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false}, {1, 1, 0, false}, {2, 2, 0, false}, {1, 0, 1, true}, {2, 1, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "align " << int{c.horzAlign} << "/" << int{c.vertAlign} << " type "
+                                        << int{c.textType} << " wrap " << c.wordWrap);
+        Begin();
+        CElement* scene = Add("scene", nullptr);
+        CElement* layer = Add("layer", scene);
+        Nif().GetFontCatalog().SetRenderWidth(640);
+        Nif().GetFontCatalog().SetRenderHeight(480);
+        CElement* text = AddText(layer, "AV Bab\nBA");
+        text->Set(ATTRIB_TEXT_HORZALIGN_ID, c.horzAlign);
+        text->Set(ATTRIB_TEXT_VERTALIGN_ID, c.vertAlign);
+        text->Set(ATTRIB_TEXT_TEXTTYPE_ID, c.textType);
+        text->Set(ATTRIB_TEXT_WORDWRAP_ID, c.wordWrap);
+        if (c.textType != 0)
+        {
+            text->Set(ATTRIB_TEXT_BOXWIDTH_ID, 0.5f);
+            text->Set(ATTRIB_TEXT_BOXHEIGHT_ID, 0.5f);
+        }
+        Stream();
+        const auto corners = [&]
+        {
+            auto* shape = Object<CSceneGraphText>(text);
+            const NiGeometryData* data = shape != nullptr ? shape->GetModelData() : nullptr;
+            std::vector<NiPoint3> out;
+            if (data != nullptr)
+            {
+                out.assign(data->GetVertices(), data->GetVertices() + data->GetVertexCount());
+            }
+            return out;
+        };
+        const std::vector<NiPoint3> still = corners();
+        ASSERT_EQ(still.size(), 32u) << "eight glyphs, the space among them";
+
+        for (const float scroll : {7.0f, -3.5f, 0.25f, 120.0f})
+        {
+            text->Set(ATTRIB_TEXT_HORZSCROLL_ID, scroll);
+            text->Set(ATTRIB_TEXT_VERTSCROLL_ID, scroll / 2);
+            const std::vector<NiPoint3> moved = corners();
+            ASSERT_EQ(moved.size(), still.size());
+            // Glyph positions are whole pixels: a scroll of a whole number
+            // moves every corner by exactly that much.
+            if (scroll == 7.0f)
+            {
+                for (std::size_t i = 0; i < still.size(); ++i)
+                {
+                    EXPECT_EQ(moved[i].z, still[i].z - 7.0f) << i;
+                }
+            }
+            text->Set(ATTRIB_TEXT_HORZSCROLL_ID, 0.0f);
+            text->Set(ATTRIB_TEXT_VERTSCROLL_ID, 0.0f);
+            EXPECT_EQ(corners(), still) << "back from " << scroll;
+        }
+        kernel->DeletePresentation(current);
+    }
+    adaptor->UnreferenceFont(font);
+}
+
+// A script's box is written to the element, whose trigger lays a fixed box
+// out again: the box 320 pixels wide holds "AA AA" on one line; 40 pixels
+// wide, the second word crosses the edge (its first glyph's right side
+// with the 15-pixel margin at 20 + 10 + 15) and goes to the next line, 20
+// lower (the font's line height), the space dropped. Right-aligned, the
+// text stands left of its origin by the box's width.
+TEST_F(VZRenderText, AScriptsBoxLaysAFixedBoxOutAgain)
+{
+    auto* lua = new CLuaContext(*kernel);
+    const int font = Reference();
+    Nif().GetFontCatalog().SetRenderWidth(640);
+    Nif().GetFontCatalog().SetRenderHeight(480);
+    CPresentation* p = Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* layer = Add("layer", scene);
+    CElement* text = AddText(layer, "AA AA");
+    text->Set(ATTRIB_TEXT_TEXTTYPE_ID, std::uint8_t{1});
+    text->Set(ATTRIB_TEXT_WORDWRAP_ID, true);
+    text->Set(ATTRIB_TEXT_HORZALIGN_ID, std::uint8_t{2});
+    text->Set(ATTRIB_TEXT_BOXWIDTH_ID, 0.5f);
+    text->Set(ATTRIB_TEXT_BOXHEIGHT_ID, 0.5f);
+    Stream();
+
+    kernel->PushFocus(p);
+    Bind(*lua, p, text, "label");
+    const auto run = [&](const char* chunk) { Run(*lua, chunk); };
+    // The top and left of the last glyph's quad.
+    const auto last = [&]
+    {
+        const NiGeometryData* data = Object<CSceneGraphText>(text)->GetModelData();
+        const NiPoint3& corner = data->GetVertices()[data->GetVertexCount() - 4];
+        return std::to_string(static_cast<int>(corner.y)) + "," + std::to_string(static_cast<int>(corner.z));
+    };
+    ASSERT_EQ(Vertices(text), 20u) << "one line of five glyphs";
+    // 'A' tops 12 above the baseline at 15; the last one's pen is at 35
+    // (10, 10, the space's 5, 10), the whole box 320 left of the origin.
+    EXPECT_EQ(last(), "-3,-285");
+
+    run("label.boxWidth = 40 / 640");
+    EXPECT_EQ(Vertices(text), 16u) << "two lines of two glyphs";
+    EXPECT_EQ(last(), "-23,-30");
+
+    run("label.boxWidth = 0.5 label.boxHeight = 0.5");
+    EXPECT_EQ(Vertices(text), 20u);
+    EXPECT_EQ(last(), "-3,-285");
+    kernel->PopFocus();
+
+    kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+    delete lua;
 }
 
 } // namespace

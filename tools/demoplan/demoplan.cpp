@@ -86,7 +86,8 @@
 // "trace" prints one line per event ("FRAME what values..."): the state on
 // top of the game-state stack, the campaign's saved-state hash (what a save
 // would carry), the hero appearing in a level, his health and
-// death, a jump's peak, his swing's start, the coins in the bank, the
+// death, his power level and points as they change, a jump's peak, his
+// swing's start, the coins in the bank, the
 // checkpoint reached, the grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
@@ -123,6 +124,7 @@
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameEngine/aGameEngine_StateHash.h"
+#include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
@@ -171,6 +173,17 @@ aPlayWorkingData* playing(aGameEngine& engine)
     if (!play || engine.getTop() != play || !play->getWorkingData())
         return nullptr;
     return play->getWorkingData();
+}
+
+// A hero's power level and power points ({0, 0} for an avatar that is no
+// hero).
+std::pair<int, int> powerOf(aAvatar* avatar)
+{
+    std::int32_t level = 0, points = 0, next = 0;
+    float ratio = 0.0f;
+    if (const aHeroBase* hero = tessan_cast<aHeroBase>(avatar))
+        hero->getPowerUpData(level, points, next, ratio);
+    return {level, points};
 }
 
 aAvatar* boltIn(aPlayWorkingData* data)
@@ -268,6 +281,7 @@ public:
             m_coin = coinIn(data);
             m_checkpoint = data->getLevelData()->m_currentCheckpoint;
             m_health = bolt->getLife().getHealth();
+            m_power = powerOf(bolt);
             m_dead = bolt->isDead();
             const kVectorF3 p = bolt->getPosition();
             std::fprintf(m_out, "%d level %.4f %.4f %.4f health %g %g coins %d checkpoint %d coin %s\n",
@@ -301,6 +315,13 @@ public:
         {
             m_health = bolt->getLife().getHealth();
             std::fprintf(m_out, "%d bolt-health %g\n", frame, m_health);
+        }
+        if (powerOf(bolt) != m_power)
+        {
+            m_power = powerOf(bolt);
+            const kVectorF3 p = bolt->getPosition();
+            std::fprintf(m_out, "%d bolt-power %d %d at %.2f %.2f\n", frame, m_power.first, m_power.second,
+                         p.x, p.y);
         }
         if (bolt->isDead() && !m_dead)
             std::fprintf(m_out, "%d bolt-dead\n", frame);
@@ -361,6 +382,7 @@ private:
     bool m_left = false, m_dead = false, m_coin = false, m_airborne = false, m_gruntThere = false;
     std::int32_t m_coins = 0, m_checkpoint = 0, m_rewards = 0;
     float m_health = 0.0f, m_gruntHealth = 0.0f, m_peak = 0.0f;
+    std::pair<int, int> m_power;
 };
 
 // -------------------------------------------------------------- the pads

@@ -37,8 +37,8 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 // How long the act may take to show Bolt once it was chosen.
 constexpr int LOAD_LIMIT = 1800;
 
-constexpr std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN,
-                        RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
+                        DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
@@ -73,7 +73,13 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 0.0f, "C reads the sign", C},
       {95, 0.0f, 1.0f, "north over the coins to beside the vending machine"},
       {40, 0.0f, 0.0f, "still before the machine, its price shown"},
-      {120, 0.0f, 0.0f, "C buys the idol, which flies to Bolt", C}}},
+      {120, 0.0f, 0.0f, "C buys the idol, which flies to Bolt", C},
+      {20, 0.0f, 1.0f, "north to the sparring target"},
+      {45, 0.0f, 0.0f, "B: the first blow", B},
+      {45, 0.0f, 0.0f, "B: the second blow", B},
+      {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
+      {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
+      {40, 0.0f, 0.0f, "still, a power level up"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

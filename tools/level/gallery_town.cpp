@@ -18,6 +18,8 @@ const levelrecords::tPlaced PLACED[] = {
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    {TARGET_NAME, "TARGET", {TARGET.x, TARGET.y, TARGET.z}, {}},
+    {VELTRIUM_NAME, "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
 };
 } // namespace
 

@@ -11,10 +11,16 @@
 // hero's start, the cameras and the act's end zone are the demo level's,
 // and so is its world (levelworld.h). Over the sign, the machine and the
 // lantern stands the town's world UI, a file of its own (worldui_town.h).
+// Past the machine stands a sparring target (TARGET.DDF: a crate that
+// stands three blows), whose script shows what it has left on the HUD's
+// boss bar, and behind it a lump of Veltrium (VELTRIUM.DDF: ten power
+// points, a power level).
 //
 // The way through: read the sign at the start, walk north over the coins
 // into the machine's reach, where the price shows beside the coins, and buy
-// the idol, which flies to the hero and goes into the game's collection.
+// the idol, which flies to the hero and goes into the game's collection;
+// then on north to the target, break it with three blows and walk on over
+// the Veltrium.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -35,9 +41,16 @@ constexpr tSpot SIGN = {-1.0f, 1.0f, 0.0f};
 constexpr tSpot COINS[] = {{0.0f, 3.0f, 0.5f}, {0.0f, 4.5f, 0.5f}, {0.0f, 6.0f, 0.5f}};
 constexpr tSpot MACHINE = {1.6f, 8.5f, 0.0f};
 constexpr tSpot LANTERN = {3.5f, 5.0f, 0.0f};
+// The target stands a little above the ground's top: a swing strikes only
+// with a clear line of sight to its collision box's centre, which is its
+// origin, and a line ending on the floor's top grazes the floor.
+constexpr tSpot TARGET = {0.0f, 10.6f, 0.1f};
+constexpr tSpot VELTRIUM = {0.0f, 12.4f, 0.5f};
 // The placed objects' names in the level's records.
 constexpr const char* SIGN_NAME = "InfoSign";
 constexpr const char* MACHINE_NAME = "Vendor";
+constexpr const char* TARGET_NAME = "SparringTarget";
+constexpr const char* VELTRIUM_NAME = "Veltrium";
 constexpr const char* COIN_NAMES[] = {"CoinNear", "CoinMiddle", "CoinFar"};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

@@ -106,8 +106,8 @@ std::vector<tDerived> derived()
            kDDFVariant(tokens({"coin", "cost", "clock", "combo", "atomic_combo", "connection"}))}}},
         {"HUD_NIF", "HUDNIF",
          {{"driverElement", carrier},
-          {"itemElements", kDDFVariant(arrayOf(std::vector<kElement*>{prop("FLAG")}))},
-          {"itemElementsNames", kDDFVariant(tokens({"flag"}))}}},
+          {"itemElements", kDDFVariant(arrayOf(std::vector<kElement*>{prop("FLAG"), prop("COIN")}))},
+          {"itemElementsNames", kDDFVariant(tokens({"flag", "coin"}))}}},
         {"HUD_FADE", "HUDFADE",
          {{"fadeElements", kDDFVariant(arrayOf(std::vector<kElement*>{
                                prop("PANEL"), prop("PANEL"), prop("PANEL"), prop("STRIP"), prop("STRIP"),

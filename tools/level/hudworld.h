@@ -11,7 +11,7 @@
 // dark disc with a blip per other player), the icons (the coin, the price,
 // the clock, the combos and the low-connection mark, each with the
 // stroke font's digits for its number), the models a script may show
-// (a flag), the reticule (four ticks) and the fades (a black panel for
+// (a flag, "flag", and the coin, "coin"), the reticule (four ticks) and the fades (a black panel for
 // "simple", "iris" and "slice", black strips at the top and bottom for
 // "letter" and "spectator"), and nine layouts, one a screen location,
 // placing them: the player's bars and the kill reward's combo icons top

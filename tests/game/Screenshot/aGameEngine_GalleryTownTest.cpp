@@ -5,11 +5,13 @@
 // first gallery after the training act, four Ups round from the first row;
 // in the act Bolt reads the info sign beside the start with the action
 // button (the Nunchuk's C), walks north over the three coins to beside the
-// vending machine and buys its idol with the action button. The log is
-// traced once for all the cases here, with its golden pictures:
+// vending machine and buys its idol with the action button, then walks on
+// to the sparring target beyond it, breaks it with three swings (B) and
+// walks on over the lump of Veltrium behind it.
+// The log is traced once for all the cases here, with its golden pictures:
 // - the sign's text is its two dialog lines (CharacterDialog.xml's Town
 //   section) joined without a separator, in the middle of Bolt's view, shown
-//   at the press and still there eight seconds on;
+//   at the press and gone eight seconds on;
 // - the coins go into the bank one by one as Bolt reaches them, the machine
 //   shows its price while he is in its reach (the purchase display and the
 //   action prompt), and the sale takes its cost, two coins, out of the three;
@@ -19,7 +21,11 @@
 // - the HUD (the disc's HUD world, tools/level/hudworld.h): Bolt's full
 //   health bar and power bar top left, the radar middle left with his own
 //   dot, the coin counter top right counting each coin and, at the machine,
-//   the price stacked under it, both gone after the sale;
+//   the price stacked under it, both gone after the sale; the Veltrium
+//   lifting the power bar a level;
+// - the objects' scripts on the HUD: the sale's flag model bottom right,
+//   the idol's coin model in its place for a second once it is collected,
+//   and the sparring target's boss bar top centre, blow by blow;
 // - the world UI (tools/level/worldui_town.h): the sign's words over the
 //   sign and the machine's price under its label over the machine, each
 //   centred on its place, from the first frame of the act; the lantern's
@@ -121,12 +127,15 @@ TEST_F(GalleryTownSession, TheSignShowsItsTwoDialogLinesJoinedWhenBoltReadsIt)
     // controller's command to the sign).
     EXPECT_GE(middle[0].frame - level[0].frame, READ_AFTER);
     EXPECT_LE(middle[0].frame - level[0].frame, READ_AFTER + 2);
-    // Still there at the session's end, inside its eight seconds.
+    // Gone after its eight seconds, before the session's end.
+    std::vector<int> gone;
     for (const Event& e : t.all("town-text-gone"))
-        EXPECT_NE(e.values.at(0), std::to_string(MIDDLE_CENTRE)) << "at " << e.frame;
+        if (e.values.at(0) == std::to_string(MIDDLE_CENTRE))
+            gone.push_back(e.frame);
+    EXPECT_EQ(gone, std::vector<int>{middle[0].frame + SIGN_FRAMES});
     const std::vector<Event> exit = t.all("exit");
     ASSERT_EQ(exit.size(), 1u);
-    EXPECT_LT(exit[0].frame, middle[0].frame + SIGN_FRAMES);
+    EXPECT_GT(exit[0].frame, middle[0].frame + SIGN_FRAMES);
 }
 
 TEST_F(GalleryTownSession, TheCoinsPayForTheIdolWhichFliesToBoltAndIsCollected)
@@ -209,7 +218,10 @@ std::string hudValue(const Event& e, const std::string& key, std::size_t n = 1)
 // and closing the purchase display takes both icons away. Bolt is never
 // hurt (50 of 50: the bar stops short of its end, at 0.999), is at the
 // hero's first power level, which the bar shows as level 0 with nothing
-// to fill, and the radar shows every player's position, his own included.
+// to fill, until the Veltrium's ten points (VELTRIUM.DDF) reach the first
+// of Bolt's thresholds (Bolt.DDF: 10 and 20): power level 2, which the bar
+// shows as level 1, again with nothing of that level's points (10 to 20)
+// to fill. The radar shows every player's position, his own included.
 TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPlaceThem)
 {
     const Trace& t = *s_trace;
@@ -226,6 +238,14 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
     const std::vector<Event> purchase = t.all("town-purchase");
     ASSERT_EQ(coins.size(), 4u);
     ASSERT_EQ(purchase.size(), 2u);
+    const std::vector<Event> power = t.all("bolt-power");
+    ASSERT_EQ(power.size(), 1u) << "the Veltrium, once";
+    EXPECT_EQ(power[0].values.at(0), "2");
+    EXPECT_EQ(power[0].values.at(1), "10");
+    // Taken north of the target, within reach of its place.
+    EXPECT_NEAR(power[0].number(3), gallerytown::VELTRIUM.x, 0.1f);
+    EXPECT_LT(power[0].number(4), gallerytown::VELTRIUM.y);
+    EXPECT_GT(power[0].number(4), gallerytown::TARGET.y);
     // (frame, "COIN COST") at each change of the two icons' numbers.
     std::vector<std::pair<int, std::string>> shown;
     for (const Event& e : t.all("hud"))
@@ -237,7 +257,8 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
             EXPECT_NE(e.values[1].find("Bolt"), std::string::npos) << e.frame;
             EXPECT_EQ(hudValue(e, "health"), "0.999") << e.frame;
             EXPECT_EQ(hudValue(e, "power"), "0.000") << e.frame;
-            EXPECT_EQ(hudValue(e, "power", 2), "0") << e.frame << ": the power level";
+            EXPECT_EQ(hudValue(e, "power", 2), e.frame < power[0].frame ? "0" : "1")
+                << e.frame << ": the power level";
             EXPECT_EQ(hudValue(e, "radar"), "1") << e.frame << ": his own dot";
         }
         std::string coin = "-", cost = "-";
@@ -264,9 +285,10 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
     // Where each element stands: the layouts' places (tools/level/hudworld.cpp)
     // for the bars top left (0), the radar middle left (3) and the icons top
     // right (2), the second icon there under the first.
+    // The boss bar stands top centre (1).
     const std::map<std::string, std::string> places = {{"health", "0 0.06 -0.04"}, {"power", "0 0.06 -0.07"},
                                                        {"radar", "3 0.08 0.00"},   {"coin", "2 -0.14 -0.04"},
-                                                       {"cost", "2 -0.14 -0.08"}};
+                                                       {"cost", "2 -0.14 -0.08"},  {"boss", "1 -0.15 -0.08"}};
     std::set<std::string> seen;
     for (const Event& e : t.all("hud-places"))
         for (std::size_t i = 1; i + 3 < e.values.size(); i += 4)
@@ -277,6 +299,65 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
             seen.insert(e.values[i]);
         }
     EXPECT_EQ(seen.size(), places.size());
+}
+
+// The objects' scripts on the HUD. The machine's (VENDOR.DDF) raises the
+// flag model at the sale; the idol's (IDOL.DDF) takes it down when it is
+// collected and shows the coin model for one second (60 frames) instead.
+// The sparring target (TARGET.DDF) stands three blows, one a clip: its
+// script raises the boss bar at the first and sets it to the blows left
+// over three at each, and lowers it once the broken target is gone. Bolt
+// swings three times from within reach, so each blow lands on its swing's
+// first frame.
+TEST_F(GalleryTownSession, ObjectScriptsShowModelsAtTheSaleAndTheTargetsBlowsOnTheBossBar)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> level = t.all("level");
+    const std::vector<Event> coins = t.all("coins");
+    const std::vector<Event> statues = t.all("town-statues");
+    const std::vector<Event> exit = t.all("exit");
+    ASSERT_EQ(level.size(), 1u);
+    ASSERT_EQ(coins.size(), 4u);
+    ASSERT_EQ(statues.size(), 1u);
+    ASSERT_EQ(exit.size(), 1u);
+    const int sale = coins[3].frame;
+
+    std::vector<std::pair<int, std::string>> over;
+    for (const Event& e : t.all("hud-over"))
+    {
+        if (e.frame < level[0].frame)
+            continue;
+        std::string shown;
+        for (std::size_t i = 1; i < e.values.size(); ++i)
+            shown += (i > 1 ? " " : "") + e.values[i];
+        over.emplace_back(e.frame, shown);
+    }
+    const std::vector<std::pair<int, std::string>> models = {
+        {sale, "nif flag"}, {statues[0].frame, "nif coin"}, {statues[0].frame + 60, ""}};
+    EXPECT_EQ(over, models);
+
+    std::vector<int> swings;
+    for (const Event& e : t.all("swing"))
+        swings.push_back(e.frame);
+    ASSERT_EQ(swings.size(), 3u);
+    EXPECT_GT(swings[0], statues[0].frame);
+    // (frame, bar) at each change of the boss bar, "-" while it is down.
+    std::vector<std::pair<int, std::string>> bar;
+    for (const Event& e : t.all("hud"))
+    {
+        const std::string amount = hudValue(e, "boss");
+        const std::string shown = amount.empty() ? "-" : amount;
+        if (bar.empty() ? shown != "-" : bar.back().second != shown)
+            bar.emplace_back(e.frame, shown);
+    }
+    ASSERT_EQ(bar.size(), 4u);
+    const std::vector<std::pair<int, std::string>> blows = {
+        {swings[0], "0.667"}, {swings[1], "0.333"}, {swings[2], "0.000"}};
+    const std::vector<std::pair<int, std::string>> struck(bar.begin(), bar.begin() + 3);
+    EXPECT_EQ(struck, blows);
+    EXPECT_EQ(bar[3].second, "-") << "lowered once the target is gone";
+    EXPECT_GT(bar[3].first, swings[2]);
+    EXPECT_LT(bar[3].first, exit[0].frame);
 }
 
 // The world UI's texts as its file places them (tools/level/worldui_town.h)

@@ -254,32 +254,47 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x22d07c0723ef83faull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0xaaed0e9ee1c4754bull,
+    {"town.qvil", 1200, 0xcb2098bfac133248ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
-     "(a brown crate) beyond him with the idol's small yellow star above it, the sign's text in white "
+     "(a brown crate) beyond him with the idol's small yellow star above it and the sparring target (a "
+     "second brown crate) just left of it, further up the street, the sign's text in white "
      "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
      "capitals: WELCOME TO TOWN over the flag, PRICE and under it 2 over the crate, LIGHT right of "
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0x44ffb3e74118c460ull,
-     "Bolt up the street beside the crate with the yellow star above it, the coins gone, the flag in "
+    {"town.qvil", 1320, 0xe0bc3246aed61735ull,
+     "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
+     "just showing behind his head with the Veltrium's gold edge over its top, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's star with its "
      "label (mostly hidden) right of the crate, "
      "the sign's text across the middle and the action prompt - Press to Interact at the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1379, 0x601f9f43c19d8ef8ull,
+    {"town.qvil", 1360, 0x506d3adb5312b8edull,
+     "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
+     "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
+     "THANKS over PRICE over 2 above the machine, the sign's text across the middle"},
+    {"town.qvil", 1379, 0x7375362dfd9b3beaull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
      "(a corner of its L showing at the platform's edge), "
      "the flag in front with WELCOME TO TOWN, the sign's text still across the middle; no prompt and "
      "nothing top right (the "
-     "purchase display closed with the sale), the bars top left and the radar middle left"},
-    {"town.qvil", END, 0x1e1af9848a20f5dbull, "the state at exit, in the town gallery"},
+     "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
+     "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner"},
+    {"town.qvil", 1500, 0x4e0430eccc441811ull,
+     "Bolt at the sparring target after the first blow (the target hidden behind him, the Veltrium's gold "
+     "edge over his head): top centre the "
+     "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
+     "(idle), no model bottom right"},
+    {"town.qvil", 1545, 0xb47c10b994687247ull,
+     "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
+     "it every way), the rest as before"},
+    {"town.qvil", END, 0x1e938dc1d658604dull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

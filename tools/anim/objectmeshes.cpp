@@ -4,7 +4,8 @@
 // object's model (tools/anim/objectanims), in the model's group order, each
 // in its bone's frame, so the pieces move with the bones:
 //   GRUNT.NIF  the enemy: a green body, a head and two arms;
-//   CRATE.NIF  a brown crate;  COIN.NIF  a flat gold coin;
+//   CRATE.NIF  a brown crate, centred on its origin as its collision box
+//              is (CRATE.DDF's extents);  COIN.NIF  a flat gold coin;
 //   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star.
 // objectmeshes --hud FOLDER writes instead the HUD's models (the props of
 // tools/level/levelpack's HUD world, actor templates in data/main/WORLDS/HUD,
@@ -498,7 +499,7 @@ int run(const std::string& folder)
     };
     const bool ok =
         writeMesh(folder + "GRUNT.NIF", grunt) &&
-        writeMesh(folder + "CRATE.NIF", {{NiPoint3(0, 0, 0.6f), NiPoint3(0.6f, 0.6f, 0.6f), brown}}) &&
+        writeMesh(folder + "CRATE.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.6f, 0.6f, 0.6f), brown}}) &&
         writeMesh(folder + "COIN.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.06f, 0.4f), gold}}) &&
         writeMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 1.5f), NiPoint3(0.06f, 0.06f, 1.5f), brown},
                                         {NiPoint3(0.45f, 0, 2.6f), NiPoint3(0.4f, 0.03f, 0.3f), red}}) &&

@@ -26,6 +26,8 @@
 // [ ] geometry of its own: the gallery stands in the demo level
 #include <string>
 
+#include "tools/level/levelrecords.h"
+
 class kABCHeap;
 class kRecordManager;
 
@@ -39,12 +41,12 @@ struct tSpot
 // height above the ground's top).
 constexpr tSpot SIGN = {-1.0f, 1.0f, 0.0f};
 constexpr tSpot COINS[] = {{0.0f, 3.0f, 0.5f}, {0.0f, 4.5f, 0.5f}, {0.0f, 6.0f, 0.5f}};
-constexpr tSpot MACHINE = {1.6f, 8.5f, 0.0f};
+// The machine wears the crate's model, so it too stands with its origin the
+// crate's half height above the ground.
+constexpr tSpot MACHINE = {1.6f, 8.5f, levelrecords::CRATE_REST};
 constexpr tSpot LANTERN = {3.5f, 5.0f, 0.0f};
-// The target stands a little above the ground's top: a swing strikes only
-// with a clear line of sight to its collision box's centre, which is its
-// origin, and a line ending on the floor's top grazes the floor.
-constexpr tSpot TARGET = {0.0f, 10.6f, 0.1f};
+// The target is a crate standing on the ground.
+constexpr tSpot TARGET = {0.0f, 10.6f, levelrecords::CRATE_REST};
 constexpr tSpot VELTRIUM = {0.0f, 12.4f, 0.5f};
 // The placed objects' names in the level's records.
 constexpr const char* SIGN_NAME = "InfoSign";

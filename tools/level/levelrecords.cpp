@@ -38,8 +38,8 @@ const tDerived DERIVED[] = {
 
 const tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"CrateLeft", "CRATE", {-3.0f, 6.0f, 0.0f}, {}},
-    {"CrateRight", "CRATE", {3.0f, 6.0f, 0.0f}, {}},
+    {"CrateLeft", "CRATE", {-3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
+    {"CrateRight", "CRATE", {3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
     {"Coin", "COIN", {0.0f, 10.0f, 0.5f}, {{"messageValue", 5.0f}}},
     // At its hover height above the ground's top, where it stands.
     {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},

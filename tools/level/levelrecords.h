@@ -57,6 +57,11 @@ template <class T> ktArray<T> listOf(std::initializer_list<T> values)
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
                                     std::string& error);
 
+// A crate's origin is the centre of its collision box (CRATE.DDF's extents
+// are the box's half sizes, and a prop's box stands at its origin) and of
+// its mesh: a crate standing on the ground has its origin this far above it.
+constexpr float CRATE_REST = 0.6f;
+
 // Adds every placed object and derived archetype to records; false (with
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
@@ -74,7 +79,7 @@ bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error
 // The animation gallery's generator, by the way to its dialog corner
 // (levelrecords_sound.cpp): where it stands, which its session's sound
 // checks read too.
-constexpr float GALLERY_GENERATOR[3] = {-13.5f, 5.0f, 0.0f};
+constexpr float GALLERY_GENERATOR[3] = {-13.5f, 5.0f, CRATE_REST};
 bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // The demo level's objects: those of addDemoObjects (which a gallery shares)

@@ -18,7 +18,7 @@
 namespace
 {
 const levelrecords::tPlaced DEMO_SOUND_OBJECTS[] = {
-    {"Generator", "GENERATOR", {14.0f, -14.0f, 0.0f}, {}},
+    {"Generator", "GENERATOR", {14.0f, -14.0f, levelrecords::CRATE_REST}, {}},
 };
 const levelrecords::tPlaced GALLERY_SOUND_OBJECTS[] = {
     {"Generator", "GENERATOR",

@@ -222,15 +222,17 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         kVectorF3 position;
     } placed[] = {
         {"HeroStart", &aCheckpoint::s_typeinfo, kVectorF3(0.0f, 0.0f, 0.0f)},
-        {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.0f)},
-        {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
+        // A crate stands on the ground with its origin, its box's centre, its
+        // half height (CRATE.DDF's extents) above it.
+        {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.6f)},
+        {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.6f)},
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
         {"FieldCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, 0.0f, 1.5f)},
         {"LevelEnd", &aTriggerZone_LevelComplete::s_typeinfo, kVectorF3(-14.0f, 19.75f, 0.0f)},
-        {"Generator", &aProp::s_typeinfo, kVectorF3(14.0f, -14.0f, 0.0f)},
+        {"Generator", &aProp::s_typeinfo, kVectorF3(14.0f, -14.0f, 0.6f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
     for (const auto& p : placed)

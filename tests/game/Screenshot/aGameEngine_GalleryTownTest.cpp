@@ -53,10 +53,10 @@ namespace galleryTown
 {
 const char* const LOG = "town.qvil";
 
-// VENDOR.DDF: the price, the height of the machine's box (the goods orbit
-// one unit below its top), the orbit's radius and its vertical stretch.
+// VENDOR.DDF: the price, the height of the machine's box above its origin
+// (the goods orbit one unit below its top), the orbit's radius and its vertical stretch.
 constexpr int COST = 2;
-constexpr float MACHINE_HEIGHT = 2.2f, ORBIT_RADIUS = 0.4f, ORBIT_STRETCH = 1.6f;
+constexpr float MACHINE_HEIGHT = 1.6f, ORBIT_RADIUS = 0.4f, ORBIT_STRETCH = 1.6f;
 // The sign's text and the action prompt (the byte 0xBD, then the words).
 const std::string SIGN_TEXT = "Welcome to town. An idol costs 2 coins.";
 const std::string PROMPT = "\xBD - Press to Interact";

@@ -58,7 +58,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0xdc0ea61e5d503b35ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x9aeb038d12fe0234ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -67,10 +67,11 @@ const GoldenRow GOLDEN[] = {
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
     // The HUD's checkpoint text stands at the middle of the screen for three
     // seconds from the checkpoint on.
-    {"demo.qvil", 958, 0x6f69a48b7c76ce01ull,
+    {"demo.qvil", 958, 0x4146be396ce4ad2cull,
      "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
      "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
-     "their right, the coin in front; Checkpoint! in white across the middle"},
+     "their right, the coin in front; Checkpoint! in white across the middle; at the bottom edge, right of "
+     "the middle, the top corner of a brown crate"},
     {"demo.qvil", 1080, 0xf951b796cf2bf7d8ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
@@ -85,10 +86,11 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 2380, 0x404f2232d9b67cd6ull,
      "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
      "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left"},
-    {"demo.qvil", 2600, 0x0299ca76ee481183ull,
+    {"demo.qvil", 2600, 0x4ca7be36f4d1b8eaull,
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
-     "banner, a platform in front of him, seen by the field camera from the south-east"},
+     "banner, a platform in front of him, seen by the field camera from the south-east; at the bottom "
+     "edge, right of the middle, the top corner of a brown crate"},
     {"demo.qvil", 2730, 0x9f0f0613647d1438ull,
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin; the 2 "
      "turning like a coin, a little narrower than the 1s below it), Enemies beaten 1, Deaths 1 and Time "
@@ -254,7 +256,7 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x22d07c0723ef83faull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0xcb2098bfac133248ull,
+    {"town.qvil", 1200, 0x11b509533dd04539ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
      "(a brown crate) beyond him with the idol's small yellow star above it and the sparring target (a "
@@ -264,7 +266,7 @@ const GoldenRow GOLDEN[] = {
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0xe0bc3246aed61735ull,
+    {"town.qvil", 1320, 0x8d3137515eaf2102ull,
      "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's star with its "
@@ -273,11 +275,11 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0x506d3adb5312b8edull,
+    {"town.qvil", 1360, 0xfcc70c01ff5e21f4ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the sign's text across the middle"},
-    {"town.qvil", 1379, 0x7375362dfd9b3beaull,
+    {"town.qvil", 1379, 0x177d0321e0d0384full,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's dark star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
@@ -286,15 +288,15 @@ const GoldenRow GOLDEN[] = {
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner"},
-    {"town.qvil", 1500, 0x4e0430eccc441811ull,
+    {"town.qvil", 1500, 0xd0a3eabca52cf31full,
      "Bolt at the sparring target after the first blow (the target hidden behind him, the Veltrium's gold "
      "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
      "(idle), no model bottom right"},
-    {"town.qvil", 1545, 0xb47c10b994687247ull,
+    {"town.qvil", 1545, 0xfc7333aef839768aull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
-    {"town.qvil", END, 0x1e938dc1d658604dull, "the state at exit, in the town gallery"},
+    {"town.qvil", END, 0xa03a24b96d80131eull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

@@ -1,0 +1,79 @@
+// The demo objects' meshes against the data that places and collides them:
+// a prop's collision box is centred on its origin with the archetype's
+// extents as its half sizes, so the crate's mesh has to fill exactly that
+// box. A mesh standing on its origin instead leaves the box half under the
+// ground, where a swing's line of sight to the box's centre ends on the
+// floor's surface and misses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_Allocator.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tests/support/kTestSupport_Paths.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tests/tools/tools_AnimFiles.h"
+
+namespace
+{
+// The three numbers of the DDF line "vector extents = (x, y, z);".
+bool readExtents(const std::string& ddf, float extents[3])
+{
+    const std::string key = "vector extents = (";
+    const std::size_t at = ddf.find(key);
+    return at != std::string::npos &&
+           std::sscanf(ddf.c_str() + at + key.size(), "%f , %f , %f", &extents[0], &extents[1], &extents[2]) == 3;
+}
+} // namespace
+
+TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOrigin)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::vector<unsigned char> ddf =
+        animfiles::read(std::string(data) + "/main/GAMEDATA/DDF/OBJECTS/CRATE.DDF");
+    float extents[3] = {};
+    ASSERT_TRUE(readExtents(std::string(ddf.begin(), ddf.end()), extents));
+
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    kTestTempFolder folder("objectmeshes-crate");
+    ASSERT_TRUE(folder.made());
+    ASSERT_EQ(std::system((kTestPath("OBJECTMESHES") + " " + folder.path() + " " + folder.path()).c_str()),
+              0);
+    std::vector<unsigned char> mesh = animfiles::read(folder / "CRATE.NIF");
+    {
+        NiStream stream;
+        ASSERT_TRUE(stream.Load(reinterpret_cast<char*>(mesh.data()), static_cast<int>(mesh.size())));
+        float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+        unsigned int seen = 0;
+        for (unsigned int i = 0; i < stream.GetTopLevelObjectCount(); ++i)
+            if (auto* shape = NiDynamicCast<NiTriShape>(stream.GetTopLevelObjectAt(i)))
+                for (unsigned int v = 0; v < shape->GetModelData()->GetVertexCount(); ++v, ++seen)
+                {
+                    const NiPoint3& p = shape->GetModelData()->GetVertices()[v];
+                    const float c[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        low[a] = std::fmin(low[a], c[a]);
+                        high[a] = std::fmax(high[a], c[a]);
+                    }
+                }
+        ASSERT_GT(seen, 0u);
+        for (int a = 0; a < 3; ++a)
+        {
+            SCOPED_TRACE(a);
+            EXPECT_FLOAT_EQ(low[a], -extents[a]);
+            EXPECT_FLOAT_EQ(high[a], extents[a]);
+        }
+    }
+    NiStaticDataManager::Shutdown();
+}

@@ -3,7 +3,8 @@
 // extents as its half sizes, so the crate's mesh has to fill exactly that
 // box. A mesh standing on its origin instead leaves the box half under the
 // ground, where a swing's line of sight to the box's centre ends on the
-// floor's surface and misses.
+// floor's surface and misses. The model's radius is the sphere that culls
+// it: a vertex outside it is cut off at the edge of the screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,9 +32,16 @@ bool readExtents(const std::string& ddf, float extents[3])
     return at != std::string::npos &&
            std::sscanf(ddf.c_str() + at + key.size(), "%f , %f , %f", &extents[0], &extents[1], &extents[2]) == 3;
 }
+// The number of the model file's line "<Radius Value="r"/>".
+bool readRadius(const std::string& model, float& radius)
+{
+    const std::string key = "<Radius Value=\"";
+    const std::size_t at = model.find(key);
+    return at != std::string::npos && std::sscanf(model.c_str() + at + key.size(), "%f", &radius) == 1;
+}
 } // namespace
 
-TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOrigin)
+TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOriginInsideItsCullingSphere)
 {
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);
@@ -41,6 +49,9 @@ TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOrigin)
         animfiles::read(std::string(data) + "/main/GAMEDATA/DDF/OBJECTS/CRATE.DDF");
     float extents[3] = {};
     ASSERT_TRUE(readExtents(std::string(ddf.begin(), ddf.end()), extents));
+    const std::vector<unsigned char> model = animfiles::read(std::string(data) + "/main/OBJECTS/CRATE.XML");
+    float radius = 0.0f;
+    ASSERT_TRUE(readRadius(std::string(model.begin(), model.end()), radius));
 
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
@@ -55,12 +66,14 @@ TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOrigin)
         ASSERT_TRUE(stream.Load(reinterpret_cast<char*>(mesh.data()), static_cast<int>(mesh.size())));
         float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
         unsigned int seen = 0;
+        float farthest = 0.0f;
         for (unsigned int i = 0; i < stream.GetTopLevelObjectCount(); ++i)
             if (auto* shape = NiDynamicCast<NiTriShape>(stream.GetTopLevelObjectAt(i)))
                 for (unsigned int v = 0; v < shape->GetModelData()->GetVertexCount(); ++v, ++seen)
                 {
                     const NiPoint3& p = shape->GetModelData()->GetVertices()[v];
                     const float c[3] = {p.x, p.y, p.z};
+                    farthest = std::fmax(farthest, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
                     for (int a = 0; a < 3; ++a)
                     {
                         low[a] = std::fmin(low[a], c[a]);
@@ -68,6 +81,7 @@ TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOrigin)
                     }
                 }
         ASSERT_GT(seen, 0u);
+        EXPECT_LE(farthest, radius) << "a corner outside the culling sphere";
         for (int a = 0; a < 3; ++a)
         {
             SCOPED_TRACE(a);

@@ -1,26 +1,24 @@
 #pragma once
 // The bosses gallery (LEVELS/G8BOSS.TBW): the demo level's ground, walls,
-// platforms, lights and goal (levelworld.h) with five bosses along the way
-// north from the hero's start, each waking only when a hero comes near it
-// (their activation radius), so the HUD's boss bar shows one fight at a
-// time:
-//   - the lanky giant robot (LANKY.DDF) is made first of the level's
-//     enemies, so its enemy counter counts every enemy made after it: the
-//     four placed after it and the three drones of the formation, seven;
-//     each defeat takes one off, and its rare attack comes due only once
-//     fewer than two are left;
-//   - Logness (LOGNESS.DDF), four blows, a step north of the start;
-//   - the bull (BULL.DDF), which a blow makes dizzy, three blows;
-//   - the Galaxigan formation (GALAXIGAN.DDF): its leader flies round a
-//     square of four waypoints (GALAXIGANPATH.DDF) east of the way with
-//     three drones in a chain behind it; Bolt waits at the square's corner
-//     and strikes the leader as it passes, and the drones fall with it;
-//   - the giant robot (ROBOT.DDF), with a platform on its hips Bolt walks
-//     onto; three blows;
-//   - then the lanky robot itself, three blows, at the way's end.
+// platforms, lights and goal (levelworld.h) with five bosses about the
+// field, each waking only when a hero comes near it (their activation
+// radius), so that the HUD's boss bar shows one fight at a time:
+//   - Logness (LOGNESS.DDF) a step north of the hero's start;
+//   - the bull (BULL.DDF) further north, which a blow makes dizzy;
+//   - the Galaxigan formation (GALAXIGAN.DDF) east of the way: its leader
+//     flies round a square of four waypoints (GALAXIGANPATH.DDF) with three
+//     drones in a chain behind it; struck as it passes, it falls and its
+//     drones with it;
+//   - the giant robot (ROBOT.DDF) to the west, a platform on its head;
+//   - the lanky robot (LANKY.DDF) beyond it, made first of the level's
+//     enemies, so that its enemy counter counts every enemy made after it
+//     (and itself): each defeat takes one off, and its rare attack waits
+//     until fewer than two are left.
+// Every boss vanishes in a puff of stars (BOSSPUFF.DDF) once beaten.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
+// [ ] the giant robot climbed, the bull's horn bullet and flag switch: the recorded walk (its zones stay "None")
 #include <string>
 
 class kABCHeap;

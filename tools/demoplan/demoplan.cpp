@@ -141,6 +141,7 @@
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/dialogtrace.h"
+#include "tools/demoplan/dueltrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
@@ -264,6 +265,7 @@ public:
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
         m_town.see(data, engine, frame, m_out);
+        m_duel.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -373,6 +375,7 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     demogallery::tTownTracer m_town;
+    demoduel::tDuelTracer m_duel;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

@@ -1,11 +1,12 @@
 #pragma once
 // The duel gallery (LEVELS/G11DUEL.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/) with two tug-of-war posts (DUEL_POST.DDF) side by side
-// north of the hero's start, their fronts (and grips) facing it: the near
-// one to the north-west, the far one to the north-east. Walking into the
-// sphere before a post's grip starts a duel; pulling (TOW_PULL) wins it,
-// standing still loses it. A won duel starts the gallery's scripted
+// LEVELS/DEMO/) with two tug-of-war posts side by side north of the
+// hero's start, their fronts (and grips) facing it: the near one to the
+// north-west (DUEL_POST.DDF: pulls with TOW_PULL win it), the far one to
+// the north-east (DUEL_TIMED.DDF: swings of the stick win it in time).
+// Walking into the sphere before a post's grip starts a duel; standing
+// still loses it, the far one when its time runs out. A won duel starts the gallery's scripted
 // sequence (DUEL_SEQ.DDF), which hands the view to a scripted camera
 // (DUEL_CAM.DDF) placed south of the posts and carries it across the
 // lane; a lost duel throws the hero back south of its post. The hero's

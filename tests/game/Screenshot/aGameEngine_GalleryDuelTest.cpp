@@ -5,11 +5,12 @@
 // Bolt walks north-west into the near tug-of-war post's sphere and wins
 // its duel with five pulls (the Remote's 1, TOW_PULL), watches the
 // scripted sequence the post's script starts sweep its camera along the
-// lane, then walks east into the far post's sphere and, pulling not at
-// all, loses that duel, and the post's script throws him back.
+// lane, then walks east into the far post's sphere and, swinging the stick
+// not at all, loses that timed duel, and the post's script throws him back.
 // The log is traced once for all the cases here, with its golden pictures.
 // What is expected comes from the data: DUEL_POST.DDF (the struggle's
-// numbers, the clips, the sphere and the scripts), DUEL.TMF's grip, the
+// numbers, the clips, the sphere and the scripts) and DUEL_TIMED.DDF (the
+// far post's time limit), DUEL.TMF's grip, the
 // clips' lengths (the start clip "attack" half a second, the outcome clips
 // "wave" a second and a half and "hit" 0.4 s, played at the easy
 // difficulty's animation speed, 0.75, which the route chooses), and
@@ -37,6 +38,8 @@ constexpr std::uint64_t EXIT_STATE = 0xad85184959fee8a1ull;
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
 constexpr float PLACING_SECONDS = 0.25f, SPHERE_RADIUS = 1.0f;
+// DUEL_TIMED.DDF.
+constexpr float TIME_LIMIT = 2.5f;
 // BOLT.BDF: the body the trigger sphere meets.
 constexpr float BOLT_RADIUS = 1.0f;
 // A clip's frames at 60 a second, played at the easy animation speed.
@@ -236,20 +239,21 @@ TEST_F(GalleryDuelSession, FivePullsWinTheNearDuelByTheStrugglesRule)
     EXPECT_NEAR(won->number(2), value, 1e-3f);
 }
 
-// The far duel: without a pull the value rises from 1 to the limit, 3, in
-// two seconds of ticks (the float sum of 120 frame times reaches it or
-// falls a hair short, and one more tick caps it there); the tick after sees
-// it and the post wins.
-TEST_F(GalleryDuelSession, TheFarDuelIsLostWhenTheValueReachesItsLimit)
+// The far duel is timed (DUEL_TIMED.DDF): without a swing of the stick
+// the value rises from 1 and stays capped at the limit, 3, after two
+// seconds, which does not decide a timed duel; the time limit does, on the
+// tick whose struggle time passes 2.5 s (the float sum of 150 frame times
+// may fall a hair short of it, and then the next tick passes it).
+TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
 {
     const std::vector<Event> duel = duelOf(galleryduel::FAR_NAME);
     const Event* struggle = stateOf(duel, "struggle");
     const Event* lost = stateOf(duel, "failing");
     ASSERT_TRUE(struggle && lost);
     ASSERT_EQ(stateOf(duel, "succeeding"), nullptr);
-    const int ticks = static_cast<int>((DURATION - START_VALUE) * 60.0f);
-    EXPECT_GE(lost->frame - struggle->frame, ticks + 1);
-    EXPECT_LE(lost->frame - struggle->frame, ticks + 2);
+    const int ticks = static_cast<int>(TIME_LIMIT * 60.0f);
+    EXPECT_GE(lost->frame - struggle->frame, ticks);
+    EXPECT_LE(lost->frame - struggle->frame, ticks + 1);
     EXPECT_FLOAT_EQ(lost->number(2), DURATION);
 }
 

@@ -298,16 +298,21 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     const std::vector<Event> off = t.all("duel-camera");
     EXPECT_EQ(off.back().values.at(0), "off");
     EXPECT_EQ(off.back().frame, sequence[2].frame);
-    // The letterbox over the sequence (the HUD's trace).
-    bool boxed = false, unboxed = false;
+    // The letterbox over the sequence (the HUD's trace): both strips cover
+    // the view from the sequence's start and leave at its end.
+    std::string boxed, unboxed;
     for (const Event& e : t.all("hud-over"))
     {
-        const std::string line = e.values.size() > 2 ? e.values[1] + " " + e.values[2] : "";
-        boxed = boxed || (e.frame == won->frame && line == "fade letter_top");
-        unboxed = unboxed || (e.frame == sequence[2].frame && line == "fade letter_top");
+        std::string line;
+        for (const std::string& v : e.values)
+            line += v + " ";
+        if (e.frame == won->frame)
+            boxed = line;
+        if (e.frame == sequence[2].frame)
+            unboxed = line;
     }
-    EXPECT_TRUE(boxed);
-    EXPECT_TRUE(unboxed);
+    EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
+    EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
 
     // Thrown back from the far grip, and standing there after.
     EXPECT_NEAR(lost->number(3), galleryduel::FAR_POST.x, 1e-4f);

@@ -306,11 +306,12 @@ const GoldenRow GOLDEN[] = {
      "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
      "of him the far post, a brown pole with its yellow rope; the demo level's grass, brick wall, "
      "platforms and goal behind; the HUD's bars top left and the radar middle left"},
-    {"g11duel.qvil", 1586, 0xf747f6e36368e4edull,
+    {"g11duel.qvil", 1586, 0xe67f37aade18fc81ull,
      "the scripted sequence's camera, low and level, looking north along the lane halfway through its "
      "sweep: Bolt from behind in front of the near post (its top over his hat, its yellow rope, turned "
      "west by the win, left of him), the far post right with its rope still across, the goal's gate and "
-     "a platform over the grass at the left; no HUD"},
+     "a platform over the grass at the left; the letterbox's black strip along the bottom edge (the top "
+     "one black on the black above the wall); no HUD"},
 };
 
 } // namespace

@@ -90,6 +90,19 @@ protected:
         return nullptr;
     }
     static int levelFrame() { return s_trace->all("level").at(0).frame; }
+    // The first lines of a post's struggle and of its outcome (the state
+    // outcome); false when either is missing or the other outcome came.
+    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle, Event& result)
+    {
+        const std::vector<Event> duel = duelOf(post);
+        const Event* s = stateOf(duel, "struggle");
+        const Event* r = stateOf(duel, outcome);
+        if (!s || !r || stateOf(duel, outcome == "succeeding" ? "failing" : "succeeding"))
+            return false;
+        struggle = *s;
+        result = *r;
+        return true;
+    }
 
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
@@ -211,17 +224,14 @@ TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcom
 // would not, and the outcome shows on the tick after.
 TEST_F(GalleryDuelSession, FivePullsWinTheNearDuelByTheStrugglesRule)
 {
-    const std::vector<Event> duel = duelOf(galleryduel::NEAR_NAME);
-    const Event* struggle = stateOf(duel, "struggle");
-    const Event* won = stateOf(duel, "succeeding");
-    ASSERT_TRUE(struggle && won);
-    ASSERT_EQ(stateOf(duel, "failing"), nullptr);
+    Event struggle, won;
+    ASSERT_TRUE(struggleAndOutcome(galleryduel::NEAR_NAME, "succeeding", struggle, won));
     std::vector<int> pulls;
     for (int i = 0; i < PULLS; ++i)
         pulls.push_back(levelFrame() + FIRST_PULL + i * PULL_EVERY);
     float value = START_VALUE;
-    int frame = struggle->frame, counted = 0;
-    while (value >= 0.0f && frame < struggle->frame + 200)
+    int frame = struggle.frame, counted = 0;
+    while (value >= 0.0f && frame < struggle.frame + 200)
     {
         ++frame;
         value += 1.0f / 60.0f;
@@ -235,8 +245,8 @@ TEST_F(GalleryDuelSession, FivePullsWinTheNearDuelByTheStrugglesRule)
         value = std::min(value, DURATION);
     }
     EXPECT_EQ(counted, PULLS);
-    EXPECT_EQ(won->frame, frame + 1);
-    EXPECT_NEAR(won->number(2), value, 1e-3f);
+    EXPECT_EQ(won.frame, frame + 1);
+    EXPECT_NEAR(won.number(2), value, 1e-3f);
 }
 
 // The far duel is timed (DUEL_TIMED.DDF): without a swing of the stick
@@ -246,15 +256,12 @@ TEST_F(GalleryDuelSession, FivePullsWinTheNearDuelByTheStrugglesRule)
 // may fall a hair short of it, and then the next tick passes it).
 TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
 {
-    const std::vector<Event> duel = duelOf(galleryduel::FAR_NAME);
-    const Event* struggle = stateOf(duel, "struggle");
-    const Event* lost = stateOf(duel, "failing");
-    ASSERT_TRUE(struggle && lost);
-    ASSERT_EQ(stateOf(duel, "succeeding"), nullptr);
+    Event struggle, lost;
+    ASSERT_TRUE(struggleAndOutcome(galleryduel::FAR_NAME, "failing", struggle, lost));
     const int ticks = static_cast<int>(TIME_LIMIT * 60.0f);
-    EXPECT_GE(lost->frame - struggle->frame, ticks);
-    EXPECT_LE(lost->frame - struggle->frame, ticks + 1);
-    EXPECT_FLOAT_EQ(lost->number(2), DURATION);
+    EXPECT_GE(lost.frame - struggle.frame, ticks);
+    EXPECT_LE(lost.frame - struggle.frame, ticks + 1);
+    EXPECT_FLOAT_EQ(lost.number(2), DURATION);
 }
 
 // The posts' scripts hear the outcomes: the win starts the scripted

@@ -20,7 +20,10 @@
 //       880:RIGHT 900:RIGHT 920:LEFT 960:MINUS+A 1160:1+2
 //
 // The pictures are written by the traced run itself (one run of the log);
-// their values were stored after they were looked at.
+// their values were stored after they were looked at. None is taken while
+// the profiler measures: its status line shows the memory free, which
+// moves with what the disc reader's thread holds at that moment; what it
+// saw is checked in its results file instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,10 +64,6 @@ const Golden PICTURES[] = {
      "the hub: Demo (yellow) with TRAINING, Gallery (green) with G1TEX, G2LIGHT (blue) and G3ANIM, "
      "Developer (yellow) with PROFILE, the acts white but the chosen one; the two orange help lines near "
      "the bottom, running off the right edge"},
-    {1032, 0xace3c1571bb1881dull,
-     "the profiler measuring, looking along +x: black, the post a thin upright line left of the middle "
-     "below the horizon; the status line Profiling... [15.48% complete][...MB available, ...] at the top "
-     "left"},
     {1140, 0xfcbb6326327f5aa3ull,
      "the profile done: black, Profile completed in 1.85 sec. Please press Start+B to return to... at the "
      "top left"},

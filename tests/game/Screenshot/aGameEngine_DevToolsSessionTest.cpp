@@ -41,12 +41,15 @@
 
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
+#include "tests/game/PlayStates/aPlayStates_ProfileTestBytes.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/devprofile.h"
 
 // A namespace of its own: the session tests are compiled together.
 namespace devtoolstest
 {
+using profiletest::be16;
+using profiletest::be32;
 
 struct Golden
 {
@@ -101,16 +104,6 @@ const Session& run()
         return s;
     }();
     return *made;
-}
-
-std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-std::uint16_t be16(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
 float beFloat(const std::vector<unsigned char>& b, std::size_t at)

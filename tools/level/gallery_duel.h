@@ -6,12 +6,12 @@
 // north-west (DUEL_POST.DDF: pulls with TOW_PULL win it), the far one to
 // the north-east (DUEL_TIMED.DDF: swings of the stick win it in time).
 // Walking into the sphere before a post's grip starts a duel; standing
-// still loses it, the far one when its time runs out. A won duel starts the gallery's scripted
-// sequence (DUEL_SEQ.DDF), which hands the view to a scripted camera
-// (DUEL_CAM.DDF) placed south of the posts and carries it across the
-// lane; a lost duel throws the hero back south of its post. The hero's
-// start, the cameras and the act's end zone are the demo level's, and so
-// is its world (levelworld.h).
+// still loses it, the far one when its time runs out. A won duel starts
+// the gallery's scripted sequence (DUEL_SEQ.DDF), which hands the view to
+// a scripted camera (DUEL_CAM.DDF) placed south of the posts and
+// carries it across the lane; a lost duel throws the hero back south of
+// its post. The hero's start, the cameras and the act's end zone are the
+// demo level's, and so is its world (levelworld.h).
 //
 // The way through: north-west into the near post's duel and pull until it
 // is won, watch the sequence, then east into the far post's duel and let

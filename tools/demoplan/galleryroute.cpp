@@ -37,7 +37,7 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 // How long the act may take to show Bolt once it was chosen.
 constexpr int LOAD_LIMIT = 1800;
 
-constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER;
 const char* const LEVEL_SELECT = "aLevelSelectState";
@@ -120,7 +120,20 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_ride.h.
     {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_duel.h.
-    {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G11DUEL",
+     11,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {38, -0.7f, 1.0f, "north-west into the near post's sphere: its duel starts"},
+      {57, 0.0f, 0.0f, "still while Bolt is put at the grip and both take the rope up"},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls: the fifth wins", X},
+      {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
+      {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
+      {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
+      {60, 0.0f, 0.0f, "still where he landed, a second"}}},
     // The layout is in tools/level/gallery_cams.h.
     {"G12CAMS", 12, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
 };

@@ -80,6 +80,23 @@ const tActRoute ROUTES[] = {
       {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
+    // The layout is in tools/level/gallery_props.h.
+    {"G6PROPS",
+     6,
+     {{90, 0.0f, 0.0f, "at the start while the camera settles, the wall of crates ahead"},
+      {12, 0.0f, 1.0f, "north up to the middle crate"},
+      {60, 0.0f, 0.0f, "B breaks it: its coins leap out", B},
+      {120, 0.0f, 0.0f, "still while the coins come down"},
+      {80, 0.0f, 1.0f, "north through the gap, between the magnet coins, over the key"},
+      {20, 0.0f, 0.0f, "still beside the chest"},
+      {200, 0.0f, 0.0f, "C opens the chest with the key: the timer rings the bell three times", C},
+      {45, 0.0f, 1.0f, "north up to the guards, who turn to him"},
+      {60, 0.0f, 0.0f, "B: the blow stuns both and fells them", B},
+      {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
+      {100, 0.0f, 1.0f, "north by the gate's place, over the hot patch, onto the jump pad"},
+      {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
+      {200, -1.0f, 0.0f, "west along the north wall, past the remark, to the act's end"},
+      {60, 0.0f, 1.0f, "north into the end zone"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -98,8 +98,8 @@ const tActRoute ROUTES[] = {
       {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
       {100, 0.0f, 1.0f, "north by the gate's place, over the hot patch, onto the jump pad"},
       {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
-      {200, -1.0f, 0.0f, "west along the north wall, past the remark, to the act's end"},
-      {60, 0.0f, 1.0f, "north into the end zone"}}},
+      {170, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark, into the act's end"},
+      {60, 0.0f, 0.0f, "still while the act ends"}}},
     // The layout is in tools/level/gallery_foes.h.
     {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_boss.h.
@@ -209,6 +209,10 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     }
     if (!boltShown(engine))
     {
+        // Bolt gone once the walk has begun: the act has ended (its end
+        // zone reached), and so has the session.
+        if (m_step > 0 || m_held > 0)
+            return true;
         if (++m_waited > LOAD_LIMIT)
             error = "the act did not show Bolt";
         return !error.empty();

@@ -62,7 +62,7 @@ constexpr tSpot GUARD_SPAWNS[] = {{-0.7f, 12.5f, 0.5f}, {0.7f, 12.5f, 0.5f}};
 constexpr tSpot GATE = {0.0f, 14.5f, levelrecords::CRATE_REST};
 constexpr tSpot DAMAGE_ZONE = {0.0f, 15.5f, 1.0f};
 constexpr tSpot JUMP_ZONE = {0.0f, 17.5f, 1.0f};
-constexpr tSpot DIALOG_ZONE = {-6.0f, 17.5f, 2.0f};
+constexpr tSpot DIALOG_ZONE = {-5.0f, 18.5f, 2.0f};
 constexpr tSpot LEVEL_END = {-14.0f, 19.75f, 0.0f};
 // The placed objects' names in the level's records (the guards' gate
 // names itself in PROPS_GUARD.DDF, the chest's timer and the timer's bell

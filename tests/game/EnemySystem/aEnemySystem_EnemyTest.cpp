@@ -320,4 +320,24 @@ TEST_F(EnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
     tickFrame();
     EXPECT_EQ(enemy->getGuardianShield(), nullptr);
 }
+// A guard that dies tells its gate (its removal's link notification) while
+// still active: its shield goes with the guarding, and is not left behind
+// in the level where it stood.
+TEST_F(EnemyTest, AGuardsShieldGoesWhenItsGuardingEnds)
+{
+    make();
+    enemy->onObjectLinked(nullptr);
+    ktArray<kVectorF3> away;
+    away.add(kVectorF3(1000.0f, 0.0f, 0.0f));
+    manager.update(1.0f / 60.0f, away, nullptr);
+    tickFrame();
+    kGameObject* shield = enemy->getGuardianShield();
+    ASSERT_NE(shield, nullptr);
+    const std::int32_t shieldId = shield->getID();
+    enemy->onDestroyLinkNotify(enemy);
+    EXPECT_FALSE(enemy->isGuarding());
+    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+    tickFrame();
+    EXPECT_EQ(manager.getGameObject(shieldId), nullptr) << "the shield is left in the level";
+}
 } // namespace

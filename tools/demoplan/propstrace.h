@@ -6,14 +6,17 @@
 //                                      story play state counted while the
 //                                      level loaded, at the level's first frame
 //   FRAME props-new KIND ID X Y Z      an object of one of the gallery's kinds
-//                                      (a placed or thrown-out coin, a magnet
-//                                      coin, a guard) came into the level
+//                                      (a crate, a thrown-out coin, a magnet
+//                                      coin, the key, the chest, the gate, a
+//                                      guard or its shield) came into the
+//                                      level
 //   FRAME props-gone KIND ID X Y Z     one of the gallery's objects left it,
 //                                      where it was last seen
 //   FRAME props-gate N                 the gate's live guardians
-//   FRAME props-guard ID HEALTH STUNNED
-//                                      a guard's health and whether it is
-//                                      stunned, when either changes
+//   FRAME props-guard ID HEALTH STUNNED STATE X Y
+//                                      a guard's health, whether it is
+//                                      stunned, its state machine's state and
+//                                      where it is, when any changes
 //   FRAME props-key N                  the key items in the level's inventory
 //   FRAME props-timer RUNNING LOOPS    the timer running or not, and the
 //                                      time-outs it has left
@@ -103,7 +106,7 @@ private:
     static bool followed(const kToken& kind)
     {
         for (const char* k : {"GoldCoinSpawned", "SilverCoinSpawned", "PROPS_MAGNETCOIN", "PROPS_GUARD",
-                              "PROPS_CRATE", "PROPS_KEY", "PROPS_GATE", "PROPS_CHEST"})
+                              "PROPS_CRATE", "PROPS_KEY", "PROPS_GATE", "PROPS_CHEST", "GuardianShield"})
             if (kind == k)
                 return true;
         return false;

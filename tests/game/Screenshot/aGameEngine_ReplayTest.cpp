@@ -298,6 +298,20 @@ const GoldenRow GOLDEN[] = {
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
+    // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
+    // and checks its state at exit).
+    {"g6props.qvil", 1290, 0x5cee020decff6429ull,
+     "the props gallery from the start camera, a second after the middle crate broke: Bolt (blue, red "
+     "hat) in the gap of the wall of brown crates across the grass, coins (yellow squares) beyond it: the "
+     "magnet coins either side of the way, the press's coin by the press (a brown crate right), the key on "
+     "the way; further up the chest (a brown crate right), the gate's crate and the two guards (green "
+     "grunts) by it with their dark shields over their heads; the grey platforms left and right, the "
+     "brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
+    {"g6props.qvil", 1770, 0xd615c5e31b09587eull,
+     "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
+     "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
+     "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
+     "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
 };
 
 } // namespace
@@ -359,7 +373,7 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil"};
+                                                 "town.qvil",      "g6props.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

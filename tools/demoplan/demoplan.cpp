@@ -153,6 +153,7 @@
 #include "tools/demoplan/frontpress.h"
 #include "tools/demoplan/hudtrace.h"
 #include "tools/demoplan/bosstrace.h"
+#include "tools/demoplan/propstrace.h"
 
 namespace
 {
@@ -271,6 +272,7 @@ public:
         m_town.see(data, engine, frame, m_out);
         m_bosses.see(data, frame, m_out);
         m_duel.see(data, frame, m_out);
+        m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -382,6 +384,7 @@ private:
     demogallery::tTownTracer m_town;
     demoboss::tBossTracer m_bosses;
     demoduel::tDuelTracer m_duel;
+    demoprops::tPropsTracer m_props;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

@@ -84,7 +84,22 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_arms.h.
     {"G5ARMS", 5, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_props.h.
-    {"G6PROPS", 6, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G6PROPS",
+     6,
+     {{90, 0.0f, 0.0f, "at the start while the camera settles, the wall of crates ahead"},
+      {12, 0.0f, 1.0f, "north up to the middle crate"},
+      {60, 0.0f, 0.0f, "B breaks it: its coins leap out", B},
+      {120, 0.0f, 0.0f, "still while the coins come down"},
+      {80, 0.0f, 1.0f, "north through the gap, between the magnet coins, over the key"},
+      {20, 0.0f, 0.0f, "still beside the chest"},
+      {200, 0.0f, 0.0f, "C opens the chest with the key: the timer rings the bell three times", C},
+      {45, 0.0f, 1.0f, "north up to the guards, who turn to him"},
+      {60, 0.0f, 0.0f, "B: the blow stuns both and fells them", B},
+      {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
+      {100, 0.0f, 1.0f, "north by the gate's place, over the hot patch, onto the jump pad"},
+      {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
+      {170, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark, into the act's end"},
+      {60, 0.0f, 0.0f, "still while the act ends"}}},
     // The layout is in tools/level/gallery_foes.h.
     {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_boss.h.
@@ -233,6 +248,10 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     }
     if (!boltShown(engine))
     {
+        // Bolt gone once the walk has begun: the act has ended (its end
+        // zone reached), and so has the session.
+        if (m_step > 0 || m_held > 0)
+            return true;
         if (++m_waited > LOAD_LIMIT)
             error = "the act did not show Bolt";
         return !error.empty();

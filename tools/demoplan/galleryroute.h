@@ -14,7 +14,8 @@
 // the act in focus must then be REF, and A, which starts an extras act at
 // once, for one player; then, once Bolt is there, the act's walk: the
 // stick held for some frames a step, a step's buttons pressed on its first
-// frame (galleryroute.cpp). The log alone
+// frame (galleryroute.cpp); the walk ends early when the act does (Bolt
+// gone from the screen once it has begun). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //

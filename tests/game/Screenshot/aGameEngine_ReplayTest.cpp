@@ -312,6 +312,20 @@ const GoldenRow GOLDEN[] = {
      "west by the win, left of him), the far post right with its rope still across, the goal's gate and "
      "a platform over the grass at the left; the letterbox's black strip along the bottom edge (the top "
      "one black on the black above the wall); no HUD"},
+    // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
+    // and checks its state at exit).
+    {"g6props.qvil", 1290, 0x5cee020decff6429ull,
+     "the props gallery from the start camera, a second after the middle crate broke: Bolt (blue, red "
+     "hat) in the gap of the wall of brown crates across the grass, coins (yellow squares) beyond it: the "
+     "magnet coins either side of the way, the press's coin by the press (a brown crate right), the key on "
+     "the way; further up the chest (a brown crate right), the gate's crate and the two guards (green "
+     "grunts) by it with their dark shields over their heads; the grey platforms left and right, the "
+     "brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
+    {"g6props.qvil", 1770, 0xd615c5e31b09587eull,
+     "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
+     "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
+     "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
+     "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
 };
 
 } // namespace
@@ -373,7 +387,7 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil",      "g11duel.qvil"};
+                                                 "town.qvil",      "g11duel.qvil",   "g6props.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -149,6 +149,7 @@
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
 #include "tools/demoplan/hudtrace.h"
+#include "tools/demoplan/ridetrace.h"
 
 namespace
 {
@@ -266,6 +267,7 @@ public:
         m_town.see(data, engine, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
+        m_ride.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -376,6 +378,7 @@ private:
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
+    demoride::tRideTracer m_ride;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

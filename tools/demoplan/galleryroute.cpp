@@ -39,7 +39,8 @@ constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER;
+                        C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
+                        MINUS = pl::HOST_PAD_BACK;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -80,6 +81,26 @@ const tActRoute ROUTES[] = {
       {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
+    // The layout is in tools/level/gallery_ride.h: B is the throttle, A
+    // jumps, Z is the handbrake, - changes vehicle.
+    {"G10RIDE",
+     5,
+     {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
+      {150, 0.0f, 0.0f, "B: north, up to full speed", 0, B},
+      {60, 0.6f, 0.0f, "B and right: turning north-east", 0, B},
+      {70, 0.0f, 0.0f, "A: a jump, B held", A, B},
+      {70, 0.0f, 0.0f, "B: on into the north wall, where it stops", 0, B},
+      {60, -1.0f, 0.0f, "Z and left: a handbrake turn", 0, Z},
+      {40, 0.0f, 0.0f, "all let go: the scooter rolls to rest"},
+      {40, 0.0f, 0.0f, "-: Bolt changes to the speeder", MINUS},
+      {60, 0.0f, 0.0f, "B: the speeder speeds up, flying west", 0, B},
+      {60, -1.0f, 0.0f, "B and left: leaning left, it turns south", 0, B},
+      {15, 1.0f, 0.0f, "B and right: leaning right, south by west", 0, B},
+      {50, 0.0f, 0.0f, "B: on south down the field", 0, B},
+      {30, 0.0f, 1.0f, "B and forward on the stick: the nose lifts, it climbs", 0, B},
+      {40, 0.0f, 0.0f, "Z: the brake", 0, Z},
+      {30, 0.0f, 0.0f, "still"},
+      {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS}}},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -187,8 +208,9 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     const tWalkStep& held = m_route->walk[m_step];
     stickX = held.stickX;
     stickY = held.stickY;
+    buttons = held.hold;
     if (m_held == 0)
-        buttons = held.press;
+        buttons |= held.press;
     if (++m_held >= held.frames)
     {
         ++m_step;

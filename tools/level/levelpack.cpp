@@ -46,6 +46,7 @@
 #include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/gallery_ride.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -78,6 +79,7 @@ const tGallery GALLERIES[] = {
     {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
     {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
+    {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 // The world UI's glyphs are written by objectmeshes.
@@ -166,7 +168,7 @@ int main(int argc, char** argv)
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
+                             "       levelpack --gallery g1tex|g2light|g3anim|g4town|g10ride <level file>\n"
                              "       levelpack --hud <HUD file>\n"
                              "       levelpack --worldui <world UI file>\n");
         return 2;

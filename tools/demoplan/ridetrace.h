@@ -1,0 +1,120 @@
+#pragma once
+// What demoplan's trace prints of the ride gallery (tools/level/gallery_ride.h),
+// only in a level whose first player is a scooter or a speeder:
+//
+//   FRAME ride-rider NAME TYPE X Y Z      the first player changed (the act's
+//                                         start, or a change of vehicle): its
+//                                         object name, class and position
+//   FRAME ride-scooter X Y Z H T S V STATE ENGINE BRAKE SCRAPE
+//                                         every frame the scooter rides: its
+//                                         position, the controller's heading,
+//                                         the throttle, the speed factor, the
+//                                         drive's speed, its state machine's
+//                                         state, the engine loop (idle,
+//                                         driving, boost, none), whether the
+//                                         handbrake loop plays and whether a
+//                                         scrape does
+//   FRAME ride-speeder X Y Z H S P R L RT
+//                                         every frame the speeder flies: its
+//                                         position, heading, speed, pitch,
+//                                         bank and the two thrusters' tilts
+//   FRAME ride-camera EX EY EZ LX LY LZ   every frame: the vehicle camera's
+//                                         eye and look-at point
+//   FRAME ride-sparks N                   the sparks in the level, when their
+//                                         number changes
+#include <cstdio>
+#include <string>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/CameraSystem/aCameraSystem_StrafeCamera.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/VehicleSystem/aVehicleSystem_Scooter.h"
+#include "game/VehicleSystem/aVehicleSystem_ScooterAudioComponent.h"
+#include "game/VehicleSystem/aVehicleSystem_ScooterController.h"
+#include "game/VehicleSystem/aVehicleSystem_Speeder.h"
+
+namespace demoride
+{
+class tRideTracer
+{
+public:
+    // data: the level being played (null when none).
+    void see(aPlayWorkingData* data, int frame, std::FILE* out)
+    {
+        kGameObject* first = data ? data->m_level.getLogicalPlayer(0) : nullptr;
+        aScooter* scooter = tessan_cast<aScooter>(first);
+        aSpeeder* speeder = tessan_cast<aSpeeder>(first);
+        if (!scooter && !speeder)
+        {
+            m_rider = nullptr;
+            return;
+        }
+        if (first != m_rider)
+        {
+            m_rider = first;
+            const kVectorF3 p = first->getPosition();
+            std::fprintf(out, "%d ride-rider %s %s %.4f %.4f %.4f\n", frame, first->getName().str(),
+                         first->typeinfo()->getName(), p.x, p.y, p.z);
+        }
+        if (scooter)
+            seeScooter(*scooter, frame, out);
+        else
+            seeSpeeder(*speeder, frame, out);
+        const ktArray<aiGameCamera*> cameras = data->m_cameraZoneSystem.getGameCameras();
+        if (const auto* camera = cameras.isEmpty() ? nullptr : dynamic_cast<const aStrafeCamera*>(cameras[0]))
+        {
+            const kVectorF3 e = camera->getEye(), l = camera->getLookAt();
+            std::fprintf(out, "%d ride-camera %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, e.x, e.y, e.z, l.x, l.y,
+                         l.z);
+        }
+        kGameObjectManager& objects = data->m_level.getGameObjectManager();
+        int sparks = 0;
+        const auto count = [&sparks](const kGameObject& o)
+        {
+            if (o.getArchetype() && o.getArchetype()->getDDFName() == kToken("RideSpark"))
+                ++sparks;
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            for (const kGameObject& o : objects.getActiveList(order))
+                count(o);
+        for (const kGameObject& o : objects.getInactiveList())
+            count(o);
+        if (sparks != m_sparks)
+        {
+            m_sparks = sparks;
+            std::fprintf(out, "%d ride-sparks %d\n", frame, sparks);
+        }
+    }
+
+private:
+    static std::string stateOf(const aAvatar& a)
+    {
+        const auto* engine = a.getStateEngine();
+        if (!engine || !engine->getWorkingData() || !engine->getWorkingData()->getCurrentState())
+            return "-";
+        return engine->getWorkingData()->getCurrentState()->getName().str();
+    }
+    static void seeScooter(aScooter& s, int frame, std::FILE* out)
+    {
+        const kVectorF3 p = s.getPosition();
+        const aScooterAudioComponent* audio = s.getScooterAudio();
+        const char* engines[] = {"idle", "driving", "boost"};
+        const std::int32_t engine = audio ? audio->getEngineState() : -1;
+        const float heading = s.getScooterController() ? s.getScooterController()->getHeading() : 0.0f;
+        std::fprintf(out, "%d ride-scooter %.4f %.4f %.4f %.4f %.3f %.4f %.4f %s %s %d %d\n", frame, p.x, p.y, p.z,
+                     heading, s.getThrottle(), s.getSpeedFactor(), s.getMovement().getDriveVelocity().length(),
+                     stateOf(s).c_str(), engine >= 0 && engine <= 2 ? engines[engine] : "none",
+                     audio && audio->isHandbrakeLoopPlaying() ? 1 : 0,
+                     audio && audio->getScrapeTimer() > 0.0f ? 1 : 0);
+    }
+    static void seeSpeeder(const aSpeeder& s, int frame, std::FILE* out)
+    {
+        const kVectorF3 p = s.getPosition();
+        std::fprintf(out, "%d ride-speeder %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, p.x, p.y, p.z,
+                     s.getHeading(), s.getSpeed(), s.getPitch(), s.getRoll(), s.getLeftTilt(), s.getRightTilt());
+    }
+
+    const kGameObject* m_rider = nullptr;
+    int m_sparks = 0;
+};
+} // namespace demoride

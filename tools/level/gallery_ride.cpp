@@ -1,0 +1,20 @@
+// The ride gallery's objects (see gallery_ride.h).
+#include "tools/level/gallery_ride.h"
+
+#include "tools/level/levelrecords.h"
+
+namespace galleryride
+{
+namespace
+{
+const levelrecords::tPlaced PLACED[] = {
+    {"HeroStart", "HEROSTART", {START.x, START.y, START.z}, {}},
+    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+};
+} // namespace
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+}
+} // namespace galleryride

@@ -1,0 +1,38 @@
+#pragma once
+// The ride gallery (LEVELS/G10RIDE.TBW): the demo level's ground, walls,
+// platforms, lights and goal (its geometry files are the demo level's,
+// LEVELS/DEMO/) with a short course for the act's two vehicles. Its act
+// names the scooter and the speeder as its players (LEVELS.XML): the first
+// rides from the start, the second waits, and the swap button (-) changes
+// from one to the other, the newcomer coming in behind and above the one
+// it replaces. The vehicle camera follows whichever rides; no camera zone
+// takes it over.
+//
+// The course: from the start at the field's south end the scooter drives
+// north, turns right towards the north-east, jumps and lands, runs into the
+// north wall (sparks fly, and it stops there) and swings round under the
+// handbrake; then Bolt changes to the speeder, which flies west, leans
+// left round to the south and right a little, flies on south down the
+// field, lifts its nose and climbs, brakes, and he changes back
+// to the scooter, which drops to the ground below it. The act's end zone is the demo level's, along the north
+// wall, away from the course.
+//
+// Limitations:
+// [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+
+namespace galleryride
+{
+struct tSpot
+{
+    float x, y, z;
+};
+// The hero start: the scooter appears half a unit above it facing north,
+// the speeder two units east of it (and is put away at once).
+constexpr tSpot START = {0.0f, -14.0f, 0.0f};
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace galleryride

@@ -40,7 +40,7 @@ constexpr int LOAD_LIMIT = 1800;
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
-                        MINUS = pl::HOST_PAD_BACK;
+                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -93,7 +93,7 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
-    // jumps, Z is the handbrake, - changes vehicle.
+    // jumps, Z is the handbrake, 2 shoots, - changes vehicle.
     {"G10RIDE",
      10,
      {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
@@ -110,8 +110,9 @@ const tActRoute ROUTES[] = {
       {50, 0.0f, 0.0f, "B: on south down the field", 0, B},
       {30, 0.0f, 1.0f, "B and forward on the stick: the nose lifts, it climbs", 0, B},
       {40, 0.0f, 0.0f, "Z: the brake", 0, Z},
-      {30, 0.0f, 0.0f, "still"},
-      {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS}}},
+      {30, 0.0f, 0.0f, "2: the turret fires (no projectile leaves it)", TWO},
+      {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS},
+      {60, 0.0f, 0.0f, "2 held: the scooter shoots sparks twice a second", 0, TWO}}},
     // The layout is in tools/level/gallery_duel.h.
     {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_cams.h.

@@ -14,15 +14,18 @@
 //                                         driving, boost, none), whether the
 //                                         handbrake loop plays and whether a
 //                                         scrape does
-//   FRAME ride-speeder X Y Z H S P R L RT
+//   FRAME ride-speeder X Y Z H S P R L RT STATE
 //                                         every frame the speeder flies: its
 //                                         position, heading, speed, pitch,
-//                                         bank and the two thrusters' tilts
+//                                         bank, the two thrusters' tilts and
+//                                         its state machine's state
 //   FRAME ride-camera EX EY EZ LX LY LZ   every frame: the vehicle camera's
 //                                         eye and look-at point
-//   FRAME ride-sparks N                   the sparks in the level, when their
-//                                         number changes
+//   FRAME ride-spark X Y Z                a spark first seen (a wall hit, a
+//                                         shot, a vehicle come in), where it
+//                                         stands
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -68,22 +71,20 @@ public:
                          l.z);
         }
         kGameObjectManager& objects = data->m_level.getGameObjectManager();
-        int sparks = 0;
-        const auto count = [&sparks](const kGameObject& o)
+        // Each spark, once, when it first shows.
+        const auto see = [&](const kGameObject& o)
         {
-            if (o.getArchetype() && o.getArchetype()->getDDFName() == kToken("RideSpark"))
-                ++sparks;
+            if (!o.getArchetype() || o.getArchetype()->getDDFName() != kToken("RideSpark") ||
+                !m_sparks.insert(o.getID()).second)
+                return;
+            const kVectorF3 p = o.getPosition();
+            std::fprintf(out, "%d ride-spark %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
         };
         for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
             for (const kGameObject& o : objects.getActiveList(order))
-                count(o);
+                see(o);
         for (const kGameObject& o : objects.getInactiveList())
-            count(o);
-        if (sparks != m_sparks)
-        {
-            m_sparks = sparks;
-            std::fprintf(out, "%d ride-sparks %d\n", frame, sparks);
-        }
+            see(o);
     }
 
 private:
@@ -107,14 +108,15 @@ private:
                      audio && audio->isHandbrakeLoopPlaying() ? 1 : 0,
                      audio && audio->getScrapeTimer() > 0.0f ? 1 : 0);
     }
-    static void seeSpeeder(const aSpeeder& s, int frame, std::FILE* out)
+    static void seeSpeeder(aSpeeder& s, int frame, std::FILE* out)
     {
         const kVectorF3 p = s.getPosition();
-        std::fprintf(out, "%d ride-speeder %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, p.x, p.y, p.z,
-                     s.getHeading(), s.getSpeed(), s.getPitch(), s.getRoll(), s.getLeftTilt(), s.getRightTilt());
+        std::fprintf(out, "%d ride-speeder %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %s\n", frame, p.x, p.y,
+                     p.z, s.getHeading(), s.getSpeed(), s.getPitch(), s.getRoll(), s.getLeftTilt(), s.getRightTilt(),
+                     stateOf(s).c_str());
     }
 
     const kGameObject* m_rider = nullptr;
-    int m_sparks = 0;
+    std::set<std::int32_t> m_sparks; // the sparks seen, by id
 };
 } // namespace demoride

@@ -13,12 +13,15 @@
 // north wall (sparks fly, and it stops there) and swings round under the
 // handbrake; then Bolt changes to the speeder, which flies west, leans
 // left round to the south and right a little, flies on south down the
-// field, lifts its nose and climbs, brakes, and he changes back
-// to the scooter, which drops to the ground below it. The act's end zone is the demo level's, along the north
-// wall, away from the course.
+// field, lifts its nose and climbs, brakes and fires its turret; he
+// changes back to the scooter, which drops to the ground below it and
+// shoots its sparks. The act's end zone is the demo level's, along the
+// north wall, away from the course.
 //
 // Limitations:
 // [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
+// [ ] room for the vehicle camera: its fixed rig (25 behind, 15 above) meets the field's walls
+//     behind the vehicle on most of the course, and there the vehicle stays below its view
 #include <string>
 
 class kABCHeap;

@@ -6,7 +6,8 @@
 // (LEVELS.XML). On the scooter Bolt holds the throttle north, steers right,
 // jumps, runs into the north wall and turns under the handbrake; he changes
 // to the speeder, which speeds up west, leans left and right, flies south,
-// lifts its nose and brakes; and he changes back to the scooter.
+// lifts its nose, brakes and fires; and he changes back to the scooter and
+// shoots.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the vehicles' types (Scooter.DDF, Speeder.DDF), the
 // controllers' and vehicles' rules, the walk's frames and the demo level's
@@ -46,7 +47,10 @@ constexpr float SPEEDER_ACCELERATION = 10.0f, SPEEDER_MAXIMUM = 12.0f, SPEEDER_D
 // Both ride on Bolt's body (HEROES/BOLT.BDF), a sphere of radius 1; the
 // scooter hovers half a unit above the ground (its hover height), the
 // hero start's first spawn point is half a unit above the start.
-constexpr float BODY_RADIUS = 1.0f, HOVER = 0.5f;
+constexpr float BODY_RADIUS = 1.0f, HOVER = 0.5f, SPEEDER_HOVER = 1.0f, SPHERE_OFFSET = 0.25f;
+// The demo actor's "DamageNode", where the scooter's shots leave: half a
+// unit ahead of its origin and 0.7 above.
+constexpr float MUZZLE_AHEAD = 0.5f, MUZZLE_UP = 0.7f;
 // The demo level: the north wall's inner face at y = 20, the south wall's
 // at y = -20; a wall hit leaves the body 0.01 off the wall.
 constexpr float NORTH_FACE = 20.0f, SOUTH_FACE = -20.0f, SKIN = 0.01f;
@@ -60,7 +64,7 @@ constexpr float SWAP_BEHIND = 1.5f, SWAP_ABOVE = 3.0f;
 // scooter: the step that starts at offset o acts on frame level + 1 + o.
 constexpr int THROTTLE = 60, STEER = 210, JUMP = 270, WALL_RUN = 340, HANDBRAKE = 410, LET_GO = 470, SWAP = 510,
               SPEED_UP = 550, LEAN_LEFT = 610, LEAN_RIGHT = 670, SOUTH = 685, CLIMB = 735, BRAKE = 765,
-              SWAP_BACK = 835;
+              FIRE = 805, SWAP_BACK = 835, SHOOT = 925;
 constexpr float STEER_STICK = 0.6f;
 
 // The pictures the session is checked against, each looked at: what they
@@ -81,7 +85,7 @@ const tPicture PICTURES[] = {
     {900, 0x9c372a227817fe0bull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small in the air ahead"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x2606859da89e7aeaull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xe6794d05870b8cefull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -147,7 +151,7 @@ enum
     ENGINE,
     BRAKE_LOOP
 };
-// Speeder lines: X Y Z HEADING SPEED PITCH ROLL LEFTTILT RIGHTTILT.
+// Speeder lines: X Y Z HEADING SPEED PITCH ROLL LEFTTILT RIGHTTILT STATE.
 enum
 {
     SX,
@@ -279,9 +283,17 @@ TEST_F(GalleryRideSession, TheNorthWallStopsTheScooterWithSparks)
     EXPECT_NEAR(at.number(Y), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f);
     EXPECT_NEAR(before.number(SPEED_FACTOR), 1.0f, 1e-4f);
     EXPECT_NEAR(at.number(SPEED_FACTOR), 0.5f, 1e-4f);
-    const Event* sparks = GalleryRideSession::at("ride-sparks", LEVEL_FRAME + 1 + WALL_RUN + hit);
-    ASSERT_NE(sparks, nullptr);
-    EXPECT_EQ(sparks->values.at(0), "2");
+    // Two sparks (the left and the right one) where the body's sphere, a
+    // quarter unit above the scooter's origin, met the wall.
+    int sparks = 0;
+    for (const Event& e : s_trace->all("ride-spark"))
+        if (e.frame == LEVEL_FRAME + 1 + WALL_RUN + hit)
+        {
+            ++sparks;
+            EXPECT_NEAR(e.number(1), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f);
+            EXPECT_NEAR(e.number(2), HOVER + SPHERE_OFFSET, 1e-3f);
+        }
+    EXPECT_EQ(sparks, 2);
     // It stays at the wall.
     for (int k = hit; k < HANDBRAKE - WALL_RUN; ++k)
         EXPECT_LE(ride("ride-scooter", WALL_RUN, k).number(Y), NORTH_FACE - BODY_RADIUS - SKIN + 1e-3f) << k;
@@ -329,11 +341,24 @@ TEST_F(GalleryRideSession, ChangingVehicleBringsTheOtherInBehindAndAbove)
         EXPECT_NEAR(in.number(4), last->number(2) + oz, 2e-3f) << i;
     }
     EXPECT_NEAR(ride("ride-speeder", SWAP, 2).number(SHEADING), -PI / 2.0f, 1e-4f);
-    const Event* end = nullptr;
-    for (const Event& e : s_trace->all("ride-scooter"))
-        end = &e;
-    ASSERT_NE(end, nullptr);
-    EXPECT_NEAR(end->number(Z), HOVER, 1e-3f);
+    // Each comes in with its swap-in sparks between its feet, its hover
+    // height below it.
+    for (int i : {1, 2})
+    {
+        const Event& in = riders[static_cast<std::size_t>(i)];
+        const std::vector<Event> sparks = s_trace->all("ride-spark");
+        const Event* spark = nullptr;
+        for (const Event& e : sparks)
+            if (e.frame >= in.frame - 1 && e.frame <= in.frame)
+                spark = &e;
+        ASSERT_NE(spark, nullptr) << i;
+        EXPECT_NEAR(spark->number(0), in.number(2), 1e-3f) << i;
+        EXPECT_NEAR(spark->number(1), in.number(3), 1e-3f) << i;
+        EXPECT_NEAR(spark->number(2), in.number(4) - (i == 1 ? SPEEDER_HOVER : HOVER), 1e-3f) << i;
+    }
+    const std::vector<Event> scooter = s_trace->all("ride-scooter");
+    ASSERT_FALSE(scooter.empty());
+    EXPECT_NEAR(scooter.back().number(Z), HOVER, 1e-3f);
 }
 
 // The speeder: B adds the acceleration and the drag takes its share every
@@ -377,6 +402,37 @@ TEST_F(GalleryRideSession, TheSpeederSpeedsUpLeansClimbsAndBrakes)
         EXPECT_NEAR(ride("ride-speeder", BRAKE, k).number(SPEED),
                     top - (SPEEDER_ACCELERATION + SPEEDER_DRAG) * DT * static_cast<float>(k + 1), 1e-3f)
             << k;
+}
+
+// 2: the speeder's state machine plays its shot and sends it the message
+// that fires its turret, which has no projectile to fire; held on the
+// scooter, its one shot type fires at once and again after its cooldown of
+// half a second (30 frames cooling, the frame that ends it, and the next),
+// each shot a spark from Bolt's chest.
+TEST_F(GalleryRideSession, BothVehiclesShootAsTheirDataSays)
+{
+    EXPECT_EQ(ride("ride-speeder", FIRE, -1).values.at(9), "Fly");
+    EXPECT_EQ(ride("ride-speeder", FIRE, 1).values.at(9), "Shoot");
+    std::vector<Event> shots;
+    for (const Event& e : s_trace->all("ride-spark"))
+    {
+        EXPECT_FALSE(e.frame > LEVEL_FRAME + 1 + FIRE && e.frame < LEVEL_FRAME + SWAP_BACK) << "a speeder shot";
+        if (e.frame > LEVEL_FRAME + SHOOT)
+            shots.push_back(e);
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].frame, LEVEL_FRAME + 2 + SHOOT);
+    EXPECT_GE(shots[1].frame - shots[0].frame, 31);
+    EXPECT_LE(shots[1].frame - shots[0].frame, 32);
+    const Event* scooter = at("ride-scooter", shots[0].frame);
+    ASSERT_NE(scooter, nullptr);
+    const float h = scooter->number(HEADING);
+    for (const Event& shot : shots)
+    {
+        EXPECT_NEAR(shot.number(0), scooter->number(X) + std::cos(h) * MUZZLE_AHEAD, 2e-3f);
+        EXPECT_NEAR(shot.number(1), scooter->number(Y) + std::sin(h) * MUZZLE_AHEAD, 2e-3f);
+        EXPECT_NEAR(shot.number(2), scooter->number(Z) + MUZZLE_UP, 2e-3f);
+    }
 }
 
 // The vehicle camera: at the start the south wall is 6 behind the scooter,

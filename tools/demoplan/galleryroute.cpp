@@ -93,14 +93,14 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
-    // jumps, Z is the handbrake, 2 shoots, - changes vehicle.
+    // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",
      10,
      {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
-      {150, 0.0f, 0.0f, "B: north, up to full speed", 0, B},
+      {150, 0.0f, 0.0f, "B: north, up to full speed, over the boost, the time and the Veltrium", 0, B},
       {60, 0.6f, 0.0f, "B and right: turning north-east", 0, B},
       {70, 0.0f, 0.0f, "A: a jump, B held", A, B},
-      {70, 0.0f, 0.0f, "B: on into the north wall, where it stops", 0, B},
+      {70, 0.0f, 0.0f, "B and C: boosting into the north wall, where it stops", 0, B | C},
       {60, -1.0f, 0.0f, "Z and left: a handbrake turn", 0, Z},
       {40, 0.0f, 0.0f, "all let go: the scooter rolls to rest"},
       {40, 0.0f, 0.0f, "-: Bolt changes to the speeder", MINUS},

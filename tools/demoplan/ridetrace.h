@@ -5,15 +5,18 @@
 //   FRAME ride-rider NAME TYPE X Y Z      the first player changed (the act's
 //                                         start, or a change of vehicle): its
 //                                         object name, class and position
-//   FRAME ride-scooter X Y Z H T S V STATE ENGINE BRAKE SCRAPE
+//   FRAME ride-scooter X Y Z H T S V STATE ENGINE BRAKE SCRAPE FUEL BOOST N
 //                                         every frame the scooter rides: its
 //                                         position, the controller's heading,
 //                                         the throttle, the speed factor, the
 //                                         drive's speed, its state machine's
 //                                         state, the engine loop (idle,
 //                                         driving, boost, none), whether the
-//                                         handbrake loop plays and whether a
-//                                         scrape does
+//                                         handbrake loop plays, whether a
+//                                         scrape does, the boost fuel, whether
+//                                         boost is in use and the Veltrium
+//                                         collected towards the next shot
+//   FRAME ride-taken NAME                 a placed pickup of the course taken
 //   FRAME ride-speeder X Y Z H S P R L RT STATE
 //                                         every frame the speeder flies: its
 //                                         position, heading, speed, pitch,
@@ -71,6 +74,12 @@ public:
                          l.z);
         }
         kGameObjectManager& objects = data->m_level.getGameObjectManager();
+        for (const char* name : {"RideBoost", "RideTime", "RideVeltrium"})
+        {
+            const bool there = objects.getGameObject(kToken(name)) != nullptr;
+            if (!there && m_placed.insert(name).second)
+                std::fprintf(out, "%d ride-taken %s\n", frame, name);
+        }
         // Each spark, once, when it first shows.
         const auto see = [&](const kGameObject& o)
         {
@@ -102,11 +111,15 @@ private:
         const char* engines[] = {"idle", "driving", "boost"};
         const std::int32_t engine = audio ? audio->getEngineState() : -1;
         const float heading = s.getScooterController() ? s.getScooterController()->getHeading() : 0.0f;
-        std::fprintf(out, "%d ride-scooter %.4f %.4f %.4f %.4f %.3f %.4f %.4f %s %s %d %d\n", frame, p.x, p.y, p.z,
-                     heading, s.getThrottle(), s.getSpeedFactor(), s.getMovement().getDriveVelocity().length(),
-                     stateOf(s).c_str(), engine >= 0 && engine <= 2 ? engines[engine] : "none",
-                     audio && audio->isHandbrakeLoopPlaying() ? 1 : 0,
-                     audio && audio->getScrapeTimer() > 0.0f ? 1 : 0);
+        std::int32_t level = 0, points = 0, needed = 0;
+        float fraction = 0.0f;
+        s.getPowerUpData(level, points, needed, fraction);
+        std::fprintf(out, "%d ride-scooter %.4f %.4f %.4f %.4f %.3f %.4f %.4f %s %s %d %d %.4f %d %d\n", frame, p.x,
+                     p.y, p.z, heading, s.getThrottle(), s.getSpeedFactor(),
+                     s.getMovement().getDriveVelocity().length(), stateOf(s).c_str(),
+                     engine >= 0 && engine <= 2 ? engines[engine] : "none",
+                     audio && audio->isHandbrakeLoopPlaying() ? 1 : 0, audio && audio->getScrapeTimer() > 0.0f ? 1 : 0,
+                     s.getBoostFuel(), s.isBoostInUse() ? 1 : 0, points);
     }
     static void seeSpeeder(aSpeeder& s, int frame, std::FILE* out)
     {
@@ -118,5 +131,6 @@ private:
 
     const kGameObject* m_rider = nullptr;
     std::set<std::int32_t> m_sparks; // the sparks seen, by id
+    std::set<std::string> m_placed;  // the course's pickups seen taken
 };
 } // namespace demoride

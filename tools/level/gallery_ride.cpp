@@ -9,6 +9,9 @@ namespace
 {
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {START.x, START.y, START.z}, {}},
+    {"RideBoost", "RIDEBOOST", {BOOST.x, BOOST.y, BOOST.z}, {}},
+    {"RideTime", "RIDETIME", {TIME.x, TIME.y, TIME.z}, {}},
+    {"RideVeltrium", "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace

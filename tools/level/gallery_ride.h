@@ -9,8 +9,9 @@
 // takes it over.
 //
 // The course: from the start at the field's south end the scooter drives
-// north, turns right towards the north-east, jumps and lands, runs into the
-// north wall (sparks fly, and it stops there) and swings round under the
+// north over a boost, a time pickup and a lump of Veltrium, turns right
+// towards the north-east, jumps and lands, burns its boost on the way to
+// the north wall, runs into it (sparks fly, and it stops there) and swings round under the
 // handbrake; then Bolt changes to the speeder, which flies west, leans
 // left round to the south and right a little, flies on south down the
 // field, lifts its nose and climbs, brakes and fires its turret; he
@@ -36,6 +37,11 @@ struct tSpot
 // The hero start: the scooter appears half a unit above it facing north,
 // the speeder two units east of it (and is put away at once).
 constexpr tSpot START = {0.0f, -14.0f, 0.0f};
+// On the way north, at a coin's hover height: a boost (RIDEBOOST.DDF, half
+// a second of fuel), a time pickup (RIDETIME.DDF) and a lump of Veltrium.
+constexpr tSpot BOOST = {0.0f, -10.0f, 0.5f};
+constexpr tSpot TIME = {0.0f, -6.0f, 0.5f};
+constexpr tSpot VELTRIUM = {0.0f, -2.0f, 0.5f};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryride

@@ -3,8 +3,9 @@
 // --act=G10RIDE` (tools/demoplan/galleryroute.cpp): a new campaign goes
 // through the story's menus to the level select, ten Ups round from the
 // first row; the act's players are the scooter and the speeder
-// (LEVELS.XML). On the scooter Bolt holds the throttle north, steers right,
-// jumps, runs into the north wall and turns under the handbrake; he changes
+// (LEVELS.XML). On the scooter Bolt holds the throttle north over a boost,
+// a time pickup and a lump of Veltrium, steers right, jumps, boosts into
+// the north wall and turns under the handbrake; he changes
 // to the speeder, which speeds up west, leans left and right, flies south,
 // lifts its nose, brakes and fires; and he changes back to the scooter and
 // shoots.
@@ -48,6 +49,9 @@ constexpr float SPEEDER_ACCELERATION = 10.0f, SPEEDER_MAXIMUM = 12.0f, SPEEDER_D
 // scooter hovers half a unit above the ground (its hover height), the
 // hero start's first spawn point is half a unit above the start.
 constexpr float BODY_RADIUS = 1.0f, HOVER = 0.5f, SPEEDER_HOVER = 1.0f, SPHERE_OFFSET = 0.25f;
+// The pickups' radius (COIN.DDF); the boost's fuel (RIDEBOOST.DDF) and the
+// scooter's boost factor.
+constexpr float PICKUP_RADIUS = 0.75f, BOOST_FUEL = 0.5f, BOOST_FACTOR = 1.5f;
 // The demo actor's "DamageNode", where the scooter's shots leave: half a
 // unit ahead of its origin and 0.7 above.
 constexpr float MUZZLE_AHEAD = 0.5f, MUZZLE_UP = 0.7f;
@@ -76,16 +80,16 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {290, 0x2427c9f2edcde7d9ull,
+    {290, 0x2b9904f59889bc72ull,
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner and the finish "
      "gate ahead, the HUD's bars top left"},
-    {516, 0xcbb2d724eb487c63ull,
+    {516, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
-    {900, 0x9c372a227817fe0bull,
+    {900, 0x13c202ffb5112ea3ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small in the air ahead"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xe6794d05870b8cefull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xbdbd2b5d1276de8dull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -130,14 +134,14 @@ protected:
         return e ? *e : none;
     }
 
-    static constexpr int LEVEL_FRAME = 1204;
+    static constexpr int LEVEL_FRAME = 1205;
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
 };
 std::unique_ptr<kTestTempFolder> GalleryRideSession::s_folder;
 std::unique_ptr<Trace> GalleryRideSession::s_trace;
 
-// Scooter lines: X Y Z HEADING THROTTLE SPEEDFACTOR DRIVE STATE ENGINE BRAKE SCRAPE.
+// Scooter lines: X Y Z HEADING THROTTLE SPEEDFACTOR DRIVE STATE ENGINE BRAKE SCRAPE FUEL BOOSTING VELTRIUM.
 enum
 {
     X,
@@ -149,7 +153,11 @@ enum
     DRIVE,
     STATE,
     ENGINE,
-    BRAKE_LOOP
+    BRAKE_LOOP,
+    SCRAPE_LOOP,
+    FUEL,
+    BOOSTING,
+    VELTRIUM_COUNT
 };
 // Speeder lines: X Y Z HEADING SPEED PITCH ROLL LEFTTILT RIGHTTILT STATE.
 enum
@@ -268,9 +276,59 @@ TEST_F(GalleryRideSession, TheJumpAndTheHandbrakeRunTheirStatesAndSounds)
     EXPECT_EQ(after.values.at(BRAKE_LOOP), "0");
 }
 
+// The boost, the time pickup and the Veltrium lie on the way north and are
+// taken as the scooter's body (radius 1) meets a pickup's (0.75): the boost
+// gives half a second of fuel, the Veltrium one towards the next shot type.
+// C burns the fuel a second a second, the drive half as fast again; when
+// it is gone the engine drives on at the throttle's speed, and the boost
+// stays in use until C is let go.
+TEST_F(GalleryRideSession, ThePickupsOnTheWayAndTheBoost)
+{
+    const std::vector<Event> taken = s_trace->all("ride-taken");
+    ASSERT_EQ(taken.size(), 3u);
+    const galleryride::tSpot spots[] = {galleryride::BOOST, galleryride::TIME, galleryride::VELTRIUM};
+    const char* names[] = {"RideBoost", "RideTime", "RideVeltrium"};
+    for (std::size_t i = 0; i < taken.size(); ++i)
+    {
+        EXPECT_EQ(taken[i].values.at(0), names[i]);
+        // Collected the frame before it leaves the level, within the two
+        // frames after the bodies met (the level reports a touch a frame on).
+        const Event* e = at("ride-scooter", taken[i].frame - 1);
+        const Event* before = at("ride-scooter", taken[i].frame - 2);
+        ASSERT_TRUE(e && before) << i;
+        EXPECT_LE(spots[i].y - e->number(Y), BODY_RADIUS + PICKUP_RADIUS) << i;
+        EXPECT_GT(spots[i].y - e->number(Y), BODY_RADIUS + PICKUP_RADIUS - 2.0f * VELOCITY * DT) << i;
+        if (i == 0)
+        {
+            EXPECT_FLOAT_EQ(before->number(FUEL), 0.0f);
+            EXPECT_FLOAT_EQ(e->number(FUEL), BOOST_FUEL);
+        }
+    }
+    EXPECT_EQ(ride("ride-scooter", STEER).values.at(VELTRIUM_COUNT), "1");
+
+    const Event& off = ride("ride-scooter", WALL_RUN, -1);
+    EXPECT_EQ(off.values.at(BOOSTING), "0");
+    EXPECT_NEAR(off.number(DRIVE), VELOCITY, 1e-3f);
+    for (int k = 0; k < 30; k += 7)
+    {
+        const Event& e = ride("ride-scooter", WALL_RUN, k);
+        EXPECT_EQ(e.values.at(BOOSTING), "1") << k;
+        EXPECT_EQ(e.values.at(ENGINE), "boost") << k;
+        EXPECT_NEAR(e.number(FUEL), BOOST_FUEL - DT * static_cast<float>(k + 1), 1e-4f) << k;
+        EXPECT_NEAR(e.number(DRIVE), VELOCITY * BOOST_FACTOR, 1e-3f) << k;
+    }
+    const Event& out = ride("ride-scooter", WALL_RUN, 29);
+    EXPECT_NEAR(out.number(FUEL), 0.0f, 1e-4f);
+    EXPECT_EQ(out.values.at(ENGINE), "driving");
+    EXPECT_EQ(ride("ride-scooter", HANDBRAKE, -1).values.at(BOOSTING), "1");
+    EXPECT_EQ(ride("ride-scooter", HANDBRAKE).values.at(BOOSTING), "0");
+}
+
 // The north wall ahead and to the left: a front hit. The scooter stops a
-// body's radius (and the skin) short of the wall's face, its speed factor
-// halves, and it throws a spark at each side.
+// body's radius (and the skin) short of the wall's face and throws a spark
+// at each side; boosting with fuel left it keeps its speed and slides along
+// the wall by its drive's share along it, and once the fuel is gone the
+// next hit halves its speed factor and it stays.
 TEST_F(GalleryRideSession, TheNorthWallStopsTheScooterWithSparks)
 {
     int hit = -1;
@@ -278,11 +336,10 @@ TEST_F(GalleryRideSession, TheNorthWallStopsTheScooterWithSparks)
         if (ride("ride-scooter", WALL_RUN, k).number(Y) >= NORTH_FACE - BODY_RADIUS - SKIN - 1e-3f)
             hit = k;
     ASSERT_GE(hit, 0) << "the scooter reaches the north wall";
-    const Event& before = ride("ride-scooter", WALL_RUN, hit - 1);
+    ASSERT_LT(hit, 29) << "with boost fuel left";
     const Event& at = ride("ride-scooter", WALL_RUN, hit);
     EXPECT_NEAR(at.number(Y), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f);
-    EXPECT_NEAR(before.number(SPEED_FACTOR), 1.0f, 1e-4f);
-    EXPECT_NEAR(at.number(SPEED_FACTOR), 0.5f, 1e-4f);
+    EXPECT_NEAR(at.number(SPEED_FACTOR), 1.0f, 1e-4f);
     // Two sparks (the left and the right one) where the body's sphere, a
     // quarter unit above the scooter's origin, met the wall.
     int sparks = 0;
@@ -294,9 +351,18 @@ TEST_F(GalleryRideSession, TheNorthWallStopsTheScooterWithSparks)
             EXPECT_NEAR(e.number(2), HOVER + SPHERE_OFFSET, 1e-3f);
         }
     EXPECT_EQ(sparks, 2);
-    // It stays at the wall.
-    for (int k = hit; k < HANDBRAKE - WALL_RUN; ++k)
-        EXPECT_LE(ride("ride-scooter", WALL_RUN, k).number(Y), NORTH_FACE - BODY_RADIUS - SKIN + 1e-3f) << k;
+    const float along = VELOCITY * BOOST_FACTOR * DT * std::cos(at.number(HEADING));
+    for (int k = hit + 2; k < 29; k += 5)
+        EXPECT_NEAR(ride("ride-scooter", WALL_RUN, k).number(X) - ride("ride-scooter", WALL_RUN, k - 1).number(X),
+                    along, 1e-3f)
+            << k;
+    // The fuel's last frame: the hit halves the speed factor.
+    EXPECT_NEAR(ride("ride-scooter", WALL_RUN, 29).number(SPEED_FACTOR), 0.5f, 1e-4f);
+    for (int k = 30; k < HANDBRAKE - WALL_RUN; ++k)
+    {
+        EXPECT_NEAR(ride("ride-scooter", WALL_RUN, k).number(Y), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f) << k;
+        EXPECT_LT(ride("ride-scooter", WALL_RUN, k).number(SPEED_FACTOR), 0.5f) << k;
+    }
 }
 
 // The swap button (-) brings the waiting vehicle in 1.5 behind and 3 above

@@ -154,6 +154,7 @@
 #include "tools/demoplan/hudtrace.h"
 #include "tools/demoplan/bosstrace.h"
 #include "tools/demoplan/propstrace.h"
+#include "tools/demoplan/ridetrace.h"
 
 namespace
 {
@@ -275,6 +276,7 @@ public:
         m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
+        m_ride.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -389,6 +391,7 @@ private:
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
     demodev::tDevTracer m_dev;
+    demoride::tRideTracer m_ride;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

@@ -39,7 +39,8 @@ constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER;
+                        C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
+                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -132,8 +133,27 @@ const tActRoute ROUTES[] = {
       {100, 0.0f, 0.0f, "still while it vanishes"}}},
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
-    // The layout is in tools/level/gallery_ride.h.
-    {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_ride.h: B is the throttle, A
+    // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
+    {"G10RIDE",
+     10,
+     {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
+      {150, 0.0f, 0.0f, "B: north, up to full speed, over the boost, the time and the Veltrium", 0, B},
+      {60, 0.6f, 0.0f, "B and right: turning north-east", 0, B},
+      {70, 0.0f, 0.0f, "A: a jump, B held", A, B},
+      {70, 0.0f, 0.0f, "B and C: boosting into the north wall, where it stops", 0, B | C},
+      {60, -1.0f, 0.0f, "Z and left: a handbrake turn", 0, Z},
+      {40, 0.0f, 0.0f, "all let go: the scooter rolls to rest"},
+      {40, 0.0f, 0.0f, "-: Bolt changes to the speeder", MINUS},
+      {60, 0.0f, 0.0f, "B: the speeder speeds up, flying west", 0, B},
+      {60, -1.0f, 0.0f, "B and left: leaning left, it turns south", 0, B},
+      {15, 1.0f, 0.0f, "B and right: leaning right, south by west", 0, B},
+      {50, 0.0f, 0.0f, "B: on south down the field", 0, B},
+      {30, 0.0f, 1.0f, "B and forward on the stick: the nose lifts, it climbs", 0, B},
+      {40, 0.0f, 0.0f, "Z: the brake", 0, Z},
+      {30, 0.0f, 0.0f, "2: the turret fires (no projectile leaves it)", TWO},
+      {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS},
+      {60, 0.0f, 0.0f, "2 held: the scooter shoots sparks twice a second", 0, TWO}}},
     // The layout is in tools/level/gallery_duel.h.
     {"G11DUEL",
      11,
@@ -262,8 +282,9 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     const tWalkStep& held = m_route->walk[m_step];
     stickX = held.stickX;
     stickY = held.stickY;
+    buttons = held.hold;
     if (m_held == 0)
-        buttons = held.press;
+        buttons |= held.press;
     if (++m_held >= held.frames)
     {
         ++m_step;

@@ -14,8 +14,9 @@
 // the act in focus must then be REF, and A, which starts an extras act at
 // once, for one player; then, once Bolt is there, the act's walk: the
 // stick held for some frames a step, a step's buttons pressed on its first
-// frame (galleryroute.cpp); the walk ends early when the act does (Bolt
-// gone from the screen once it has begun). The log alone
+// frame and those it holds on every frame (galleryroute.cpp); the walk
+// ends early when the act does (Bolt gone from the screen once it has
+// begun). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //
@@ -46,6 +47,7 @@ struct tWalkStep
     float stickX, stickY;
     const char* why;
     std::uint32_t press = 0;
+    std::uint32_t hold = 0; // buttons held on every frame of the step
 };
 
 // How the level select reaches an act, and what Bolt does there.

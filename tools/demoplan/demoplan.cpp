@@ -139,6 +139,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/camtrace.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/dialogtrace.h"
 #include "tools/demoplan/exittrace.h"
@@ -267,6 +268,7 @@ public:
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
+        democams::see(data, bolt, frame, m_out);
         if (!data || !bolt)
         {
             m_left = m_left || m_data;

@@ -96,7 +96,13 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_duel.h.
     {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_cams.h.
-    {"G12CAMS", 12, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G12CAMS",
+     12,
+     {{120, 0.0f, 0.0f, "at the start in the fixed zone while the camera settles"},
+      {100, 0.0f, 1.0f, "north into the rail zone"},
+      {60, 0.0f, 0.0f, "still halfway along the rail"},
+      {80, 0.0f, 1.0f, "north out of the rail zone into the open"},
+      {90, 0.0f, 0.0f, "still while the follow camera settles behind him"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -3,14 +3,16 @@
 // (tools/level/gallery_cams.h), only while its zones are in the level: one
 // line a frame,
 //
-//   FRAME cam SOURCE X Y Z LX LY LZ FOV TX TY TZ BX BY BZ
+//   FRAME cam SOURCE X Y Z LX LY LZ FOV TX TY TZ BX BY BZ FACING
 //
 // SOURCE being the name of the camera zone that supplies the view, or
 // "follow" when none does and the player's own follow camera does; X Y Z
 // the camera's place and LX LY LZ its look-at point as the camera manager
 // last wrote them, FOV its vertical field of view in degrees, TX TY TZ the
 // camera target (the eased place of what it follows) and BX BY BZ Bolt's
-// place (four decimals).
+// place (four decimals), and FACING the azimuth in degrees of the way he
+// faces (his local -Y axis), from +X towards +Y.
+#include <cmath>
 #include <cstdio>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -32,8 +34,11 @@ inline void see(aPlayWorkingData* data, const kGameObject* bolt, int frame, std:
     const aCameraParams& view = manager->getLastApplied();
     const aCameraZone* zone = manager->getCurrentZone();
     const kVectorF3 t = manager->getTargetPosition(), b = bolt->getPosition();
-    std::fprintf(out, "%d cam %s %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame,
+    const kVectorF3 ahead = bolt->getTransform().getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    const double facing = std::atan2(ahead.y, ahead.x) * 180.0 / 3.14159265358979323846;
+    std::fprintf(out, "%d cam %s %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.3f\n", frame,
                  zone ? zone->getName().str() : "follow", view.position.x, view.position.y, view.position.z,
-                 view.lookAt.x, view.lookAt.y, view.lookAt.z, view.fovVertical, t.x, t.y, t.z, b.x, b.y, b.z);
+                 view.lookAt.x, view.lookAt.y, view.lookAt.z, view.fovVertical, t.x, t.y, t.z, b.x, b.y, b.z,
+                 facing);
 }
 } // namespace democams

@@ -39,7 +39,7 @@ constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER;
+                        C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -102,7 +102,8 @@ const tActRoute ROUTES[] = {
       {100, 0.0f, 1.0f, "north into the rail zone"},
       {60, 0.0f, 0.0f, "still halfway along the rail"},
       {80, 0.0f, 1.0f, "north out of the rail zone into the open"},
-      {90, 0.0f, 0.0f, "still while the follow camera settles behind him"}}},
+      {90, 0.0f, 0.0f, "still while the follow camera settles behind him"},
+      {120, 0.0f, 0.0f, "Z held: strafing, the follow camera swings round behind his back", 0, Z}}},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -210,8 +211,9 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     const tWalkStep& held = m_route->walk[m_step];
     stickX = held.stickX;
     stickY = held.stickY;
+    buttons = held.hold;
     if (m_held == 0)
-        buttons = held.press;
+        buttons |= held.press;
     if (++m_held >= held.frames)
     {
         ++m_step;

@@ -14,7 +14,7 @@
 // the act in focus must then be REF, and A, which starts an extras act at
 // once, for one player; then, once Bolt is there, the act's walk: the
 // stick held for some frames a step, a step's buttons pressed on its first
-// frame (galleryroute.cpp). The log alone
+// frame or held for all of them (galleryroute.cpp). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //
@@ -37,14 +37,16 @@ class aPlayWorkingData;
 
 namespace demogallery
 {
-// One step of an act's walk: the stick held for some frames, and the
-// buttons pressed on its first frame (0 for none).
+// One step of an act's walk: the stick held for some frames, the buttons
+// pressed on its first frame and those held down for all of them (0 for
+// none).
 struct tWalkStep
 {
     int frames;
     float stickX, stickY;
     const char* why;
     std::uint32_t press = 0;
+    std::uint32_t hold = 0;
 };
 
 // How the level select reaches an act, and what Bolt does there.

@@ -9,14 +9,15 @@
 // - a rail zone north of it (CAMS_RAIL.DDF): the camera rides a bent rail
 //   south of him, over a crest, as far along it as he is along the zone;
 // - past the rail zone, the open north of the field, where no zone is and
-//   his own follow camera, the orbital camera, takes over.
+//   his own follow camera, the orbital camera, takes over; it drags behind
+//   him, and while he strafes (Z held) it keeps to his back.
 // The act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] the orbital camera's drag, orbit and zoom by the pad, a ceiling, the
-//     strafe camera and the falling-death camera are not shown: the input
-//     map names no camera controls, the ground has no roof and no pit, and
-//     Bolt's data follows him with the orbital camera only
+// [ ] the orbital camera's orbit and zoom by the pad, a ceiling pressing it
+//     down, the strafe camera and the falling-death camera are not shown:
+//     the input map names no camera controls, the ground has no roof and no
+//     pit, and Bolt's data names the orbital camera as his only follow camera
 #include <string>
 
 class kABCHeap;

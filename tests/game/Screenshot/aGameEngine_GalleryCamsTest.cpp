@@ -4,7 +4,7 @@
 // through the story's menus to the level select, twelve Ups round from its
 // first row; in the act Bolt stands at the start, walks north into the rail
 // zone, stands halfway along it, and walks on north out of it into the open,
-// where he stands while his follow camera settles.
+// where he stands while his follow camera settles, then holds Z (strafing).
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -17,7 +17,11 @@
 // - in the open the orbital camera, with the default parameter table (Bolt's
 //   data rewrites none of it): its field of view, its eye behind and above
 //   Bolt no nearer than the table's minimum radius and no further than its
-//   ideal one, inside the field's walls, looking at a point above him;
+//   ideal one, inside the field's walls, looking at a point above him; come
+//   in from the rail's end, nearer than the minimum, it settles at the
+//   minimum radius;
+// - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
+//   the eye, which had settled off his back, swings round to it;
 // - pictures (looked at) and the state at exit. They are checked here in the
 //   traced run and not in the golden table, whose replays under the
 //   sanitizers would pay for the whole walk through the menus.
@@ -58,6 +62,9 @@ constexpr int BLEND_FRAMES = 48;
 // The orbital camera's default table: its field of view, its minimum and
 // ideal radii.
 constexpr float ORBITAL_FOV = 45.0f, MINIMUM_RADIUS = 25.0f, IDEAL_RADIUS = 65.25f;
+// Z is held from this many frames after the act's first on (the walk's
+// last step, galleryroute.cpp: 120 + 100 + 60 + 80 + 90 frames before it).
+constexpr int STRAFE_AFTER = 450;
 // The field's walls stand 20 units from its centre.
 constexpr float FIELD_HALF = 20.0f;
 
@@ -81,6 +88,9 @@ const tShot SHOTS[] = {
      "the follow camera behind Bolt in the open north of the field: Bolt small at the bottom middle "
      "before the brick wall, which crosses the picture, the goal's turquoise gate and checkered banner "
      "and its finish line at the left, black sky above; the HUD dimmed (idle)"},
+    {1835, 0x22d031bc10302b87ull,
+     "strafing: the same view swung a little round to Bolt's back, the gate's post nearer the middle "
+     "and the wall lower at the right; the HUD's bars dimmed top left, no radar"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x14314d8bbe06ae91ull;
 
@@ -91,6 +101,7 @@ struct tCam
     tPoint eye, lookAt;
     float fov;
     tPoint target, bolt;
+    float facing; // degrees
 };
 
 float distance(const tPoint& a, const tPoint& b)
@@ -151,7 +162,7 @@ protected:
         for (const Event& e : s_trace->all("cam"))
         {
             auto at = [&](int i) { return tPoint{e.number(i), e.number(i + 1), e.number(i + 2)}; };
-            s_cams.push_back({e.frame, e.values.at(0), at(1), at(4), e.number(7), at(8), at(11)});
+            s_cams.push_back({e.frame, e.values.at(0), at(1), at(4), e.number(7), at(8), at(11), e.number(14)});
         }
     }
     static void TearDownTestSuite()
@@ -256,8 +267,10 @@ TEST_F(GalleryCamsSession, InTheOpenTheOrbitalCameraFollowsFromBehindAndAbove)
         // Bolt walked north: the eye is south of him and above him.
         EXPECT_LT(c.eye.y, c.bolt.y - 1.0f) << where;
         EXPECT_GT(c.eye.z, c.bolt.z + 1.0f) << where;
+        // The eye eases in a straight line toward its goal on the sphere, so
+        // a swing round him cuts in a little (a few hundredths here).
         const float r = distance(c.eye, c.bolt);
-        EXPECT_GE(r, MINIMUM_RADIUS - 1e-3f) << where;
+        EXPECT_GE(r, MINIMUM_RADIUS - 0.05f) << where;
         EXPECT_LE(r, IDEAL_RADIUS + 1e-3f) << where;
         EXPECT_LT(std::fabs(c.eye.x), FIELD_HALF) << where;
         EXPECT_LT(std::fabs(c.eye.y), FIELD_HALF) << where;
@@ -265,6 +278,45 @@ TEST_F(GalleryCamsSession, InTheOpenTheOrbitalCameraFollowsFromBehindAndAbove)
         EXPECT_GT(c.lookAt.z, c.bolt.z) << where;
         EXPECT_LT(std::hypot(c.lookAt.x - c.bolt.x, c.lookAt.y - c.bolt.y), 3.0f) << where;
     }
+    // Standing still, the eye has settled where the drag left it: at the
+    // minimum radius, the rail's end having been nearer.
+    const tCam& settled = s_cams.at(STRAFE_AFTER - 1);
+    EXPECT_NEAR(distance(settled.eye, settled.bolt), MINIMUM_RADIUS, 0.01f);
+}
+
+float azimuthFrom(const tPoint& from, const tPoint& to)
+{
+    return std::atan2(to.y - from.y, to.x - from.x) * 180.0f / 3.14159265f;
+}
+
+// The angle from a to b in degrees, in (-180, 180].
+float turn(float a, float b)
+{
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    if (d <= -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+TEST_F(GalleryCamsSession, StrafingSwingsTheOrbitalCameraRoundToBoltsBack)
+{
+    const std::vector<tCam> follow = from("follow");
+    ASSERT_GT(follow.size(), 0u);
+    const int strafeFrom = s_cams.front().frame + STRAFE_AFTER;
+    ASSERT_GT(follow.back().frame, strafeFrom + 90);
+    auto offBack = [](const tCam& c) { return turn(c.facing + 180.0f, azimuthFrom(c.bolt, c.eye)); };
+    const tCam& before = s_cams.at(STRAFE_AFTER - 1);
+    // Seeking behind his movement left the eye some degrees off his back.
+    EXPECT_GT(std::fabs(offBack(before)), 3.0f);
+    for (const tCam& c : follow)
+        if (c.frame >= strafeFrom + 60)
+        {
+            const std::string where = "frame " + std::to_string(c.frame);
+            EXPECT_NEAR(offBack(c), 0.0f, 0.1f) << where;
+            EXPECT_NEAR(distance(c.eye, c.bolt), MINIMUM_RADIUS, 0.01f) << where;
+        }
 }
 
 TEST_F(GalleryCamsSession, PicturesAndStateAtExitAreTheStoredOnes)

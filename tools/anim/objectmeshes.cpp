@@ -6,7 +6,11 @@
 //   GRUNT.NIF  the enemy: a green body, a head and two arms;
 //   CRATE.NIF  a brown crate, centred on its origin as its collision box
 //              is (CRATE.DDF's extents);  COIN.NIF  a flat gold coin;
-//   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star.
+//   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star;
+//   DUEL.NIF   the duel post: a brown post 2.6 units high, centred on its
+//              origin as its collision box is (DUEL_POST.DDF's extents),
+//              and a yellow rope reaching 1.2 units out from its rope bone
+//              towards the post's front (-y), the pieces of DUEL.TMF.
 // objectmeshes --hud FOLDER writes instead the HUD's models (the props of
 // tools/level/levelpack's HUD world, actor templates in data/main/WORLDS/HUD,
 // FOLDER being WORLDS/HUD on the disc): flat pieces in the HUD's screen plane (x right, z up,
@@ -503,7 +507,9 @@ int run(const std::string& folder)
         writeMesh(folder + "COIN.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.06f, 0.4f), gold}}) &&
         writeMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 1.5f), NiPoint3(0.06f, 0.06f, 1.5f), brown},
                                         {NiPoint3(0.45f, 0, 2.6f), NiPoint3(0.4f, 0.03f, 0.3f), red}}) &&
-        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}});
+        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}}) &&
+        writeMesh(folder + "DUEL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.12f, 0.12f, 1.3f), brown},
+                                        {NiPoint3(0, -0.6f, 0), NiPoint3(0.06f, 0.6f, 0.06f), yellow}});
     return ok ? 0 : 1;
 }
 } // namespace

@@ -95,6 +95,7 @@
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
+// developer disc's hub, profiler and previewer (devtrace.h), the
 // program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
@@ -141,7 +142,9 @@
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/camtrace.h"
 #include "tools/demoplan/clothtrace.h"
+#include "tools/demoplan/devtrace.h"
 #include "tools/demoplan/dialogtrace.h"
+#include "tools/demoplan/dueltrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
@@ -150,6 +153,7 @@
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
 #include "tools/demoplan/hudtrace.h"
+#include "tools/demoplan/bosstrace.h"
 
 namespace
 {
@@ -249,6 +253,7 @@ public:
         m_prompts.see(m_out, engine, frame);
         m_front.see(engine, frame);
         m_hud.see(findPlayState(engine), frame, m_out);
+        m_dev.see(engine, frame, m_out);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -265,6 +270,8 @@ public:
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
         m_town.see(data, engine, frame, m_out);
+        m_bosses.see(data, frame, m_out);
+        m_duel.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -375,9 +382,12 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     demogallery::tTownTracer m_town;
+    demoboss::tBossTracer m_bosses;
+    demoduel::tDuelTracer m_duel;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
+    demodev::tDevTracer m_dev;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

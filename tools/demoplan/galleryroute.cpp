@@ -37,7 +37,7 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 // How long the act may take to show Bolt once it was chosen.
 constexpr int LOAD_LIMIT = 1800;
 
-constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER;
 const char* const LEVEL_SELECT = "aLevelSelectState";
@@ -88,13 +88,52 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_foes.h.
     {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_boss.h.
-    {"G8BOSS", 8, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_boss.h. The stick is the
+    // camera's: past the formation it looks west, so "west" there bends a
+    // little to the south.
+    {"G8BOSS",
+     8,
+     {{100, 0.0f, 0.0f, "at the start while the camera settles"},
+      {40, 0.0f, 1.0f, "north to Logness"},
+      {45, 0.0f, 0.0f, "B: the first blow", B},
+      {10, 0.0f, 1.0f, "a step after it, pushed back"},
+      {45, 0.0f, 0.0f, "B: the second blow beats Logness", B},
+      {90, 0.0f, 1.0f, "north to the bull"},
+      {90, 0.0f, 0.0f, "B: the first blow; the bull is dizzy, then turns about", B},
+      {12, 0.0f, 1.0f, "a step after it"},
+      {45, 0.0f, 0.0f, "B: the second blow beats the bull", B},
+      {45, 0.7f, -0.7f, "south-east to the formation's circuit, B on the way strikes the leader"},
+      {8, 1.0f, 0.0f, "facing east"},
+      {30, 0.0f, 0.0f, "B at the drones' fall", B},
+      {30, 0.0f, 0.0f, "B", B},
+      {150, -1.0f, 0.12f, "west to the giant robot"},
+      {45, 0.0f, 0.0f, "B: the first blow", B},
+      {45, 0.0f, 0.0f, "B: the second blow beats it", B},
+      {105, 0.0f, 0.0f, "still while the lanky robot's rare attack swings"},
+      {58, -1.0f, -0.1f, "south-west to the lanky robot"},
+      {30, 0.0f, 0.0f, "B: the first blow", B},
+      {30, 0.0f, 0.0f, "B: the second blow beats it", B},
+      {45, 0.0f, 0.0f, "B", B},
+      {100, 0.0f, 0.0f, "still while it vanishes"}}},
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_ride.h.
     {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_duel.h.
-    {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G11DUEL",
+     11,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {38, -0.7f, 1.0f, "north-west into the near post's sphere: its duel starts"},
+      {57, 0.0f, 0.0f, "still while Bolt is put at the grip and both take the rope up"},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls: the fifth wins", X},
+      {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
+      {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
+      {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
+      {60, 0.0f, 0.0f, "still where he landed, a second"}}},
     // The layout is in tools/level/gallery_cams.h.
     {"G12CAMS",
      12,

@@ -298,6 +298,20 @@ const GoldenRow GOLDEN[] = {
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
+    // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
+    // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
+    // stops at its last picture).
+    {"g11duel.qvil", 1426, 0xc34177a6c6960c48ull,
+     "the duel gallery from the start camera: Bolt (blue, red hat) held at the near post's grip in its "
+     "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
+     "of him the far post, a brown pole with its yellow rope; the demo level's grass, brick wall, "
+     "platforms and goal behind; the HUD's bars top left and the radar middle left"},
+    {"g11duel.qvil", 1586, 0xe67f37aade18fc81ull,
+     "the scripted sequence's camera, low and level, looking north along the lane halfway through its "
+     "sweep: Bolt from behind in front of the near post (its top over his hat, its yellow rope, turned "
+     "west by the win, left of him), the far post right with its rope still across, the goal's gate and "
+     "a platform over the grass at the left; the letterbox's black strip along the bottom edge (the top "
+     "one black on the black above the wall); no HUD"},
 };
 
 } // namespace
@@ -359,7 +373,7 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil"};
+                                                 "town.qvil",      "g11duel.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

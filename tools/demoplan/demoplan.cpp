@@ -140,6 +140,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/camtrace.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/devtrace.h"
 #include "tools/demoplan/dialogtrace.h"
@@ -278,6 +279,7 @@ public:
         m_dialog.see(frame, m_out);
         m_ride.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
+        democams::see(data, bolt, frame, m_out);
         if (!data || !bolt)
         {
             m_left = m_left || m_data;

@@ -148,6 +148,7 @@
 #include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/foestrace.h"
 #include "tools/demoplan/hudtrace.h"
 
 namespace
@@ -264,6 +265,7 @@ public:
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
         m_town.see(data, engine, frame, m_out);
+        m_foes.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         aAvatar* bolt = boltIn(data);
@@ -373,6 +375,7 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     demogallery::tTownTracer m_town;
+    demofoes::tFoesTracer m_foes;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

@@ -298,6 +298,24 @@ const GoldenRow GOLDEN[] = {
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
+    // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
+    // checks its state at exit).
+    {"g7foes.qvil", 1880, 0x6e5cd3b3637f4554ull,
+     "the foes gallery's north-east corner from the field camera: Bolt (blue, red hat) in the middle, "
+     "right of him by the far wall the big enemy (a green grunt) reeling open after the blow on its head, "
+     "left of him the beaten flyer fading into the grass, far right the ranged enemy; the HUD: top left "
+     "Bolt's health bar nine tenths green over the dark power bar, top right the score 1000 and the "
+     "coin counter's yellow mark, the paving of the east platform bottom right"},
+    {"g7foes.qvil", 2613, 0x0a98534ab45b037dull,
+     "the living bomb bursting: Bolt (blue, red hat) on the east side with the bomb (a green grunt) "
+     "swinging its blast at his feet, the hybrid's fading body large in the foreground, the east "
+     "platform's paving top left; the HUD: Bolt's health bar still nine tenths green (the blast's loss "
+     "shows from the next frame), the score 5000 top right beside the coin counter's yellow mark"},
+    {"g7foes.qvil", 3080, 0x8227c63c45830defull,
+     "the policeman stooping for his hat: Bolt (blue, red hat) in the middle, the policeman (a green "
+     "grunt) crouched in front of him, his hit clip, the south walls meeting top right, the west "
+     "platform's paving at the left edge; the HUD: Bolt's health bar two fifths green top left, the "
+     "coin counter's yellow mark top right"},
 };
 
 } // namespace
@@ -359,7 +377,7 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil"};
+                                                 "town.qvil",      "g7foes.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -5,7 +5,7 @@
 // first row, and in the act Bolt walks at each enemy in turn and swings at
 // it until it is beaten, but for the living bomb, beside which he stands
 // until it bursts.
-// The log is traced once for all the cases here, with its golden pictures.
+// The log is traced once for all the cases here, with its golden picture.
 // The expected values come from the data: Bolt's health on easy is half
 // BOLT.DDF's 100, an enemy's half its DDF's "maxHealth"; Bolt's swing takes
 // 10 (BOLT.ADF), the enemies' swing 5 (FOES.ADF) and the bomb's blast 20

@@ -300,22 +300,13 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
-    {"g7foes.qvil", 1880, 0x6e5cd3b3637f4554ull,
-     "the foes gallery's north-east corner from the field camera: Bolt (blue, red hat) in the middle, "
-     "right of him by the far wall the big enemy (a green grunt) reeling open after the blow on its head, "
-     "left of him the beaten flyer fading into the grass, far right the ranged enemy; the HUD: top left "
-     "Bolt's health bar nine tenths green over the dark power bar, top right the score 1000 and the "
-     "coin counter's yellow mark, the paving of the east platform bottom right"},
-    {"g7foes.qvil", 2613, 0x0a98534ab45b037dull,
-     "the living bomb bursting: Bolt (blue, red hat) on the east side with the bomb (a green grunt) "
-     "swinging its blast at his feet, the hybrid's fading body large in the foreground, the east "
-     "platform's paving top left; the HUD: Bolt's health bar still nine tenths green (the blast's loss "
-     "shows from the next frame), the score 5000 top right beside the coin counter's yellow mark"},
-    {"g7foes.qvil", 3080, 0x8227c63c45830defull,
-     "the policeman stooping for his hat: Bolt (blue, red hat) in the middle, the policeman (a green "
-     "grunt) crouched in front of him, his hit clip, the south walls meeting top right, the west "
-     "platform's paving at the left edge; the HUD: Bolt's health bar two fifths green top left, the "
-     "coin counter's yellow mark top right"},
+    // One picture early in the act: the sanitizer build's first minute of the log stops there.
+    {"g7foes.qvil", 1290, 0xed02cfa7fb01e656ull,
+     "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
+     "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
+     "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
+     "goal's turquoise-and-white gate top left; the HUD: a full green health bar and the dark power bar "
+     "top left, the radar's dark square middle left with Bolt's red dot"},
 };
 
 } // namespace

@@ -152,6 +152,7 @@
 #include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/foestrace.h"
 #include "tools/demoplan/hudtrace.h"
 #include "tools/demoplan/bosstrace.h"
 #include "tools/demoplan/propstrace.h"
@@ -275,6 +276,7 @@ public:
         m_bosses.see(data, frame, m_out);
         m_duel.see(data, frame, m_out);
         m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
+        m_foes.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         m_ride.see(data, frame, m_out);
@@ -389,6 +391,7 @@ private:
     demoboss::tBossTracer m_bosses;
     demoduel::tDuelTracer m_duel;
     demoprops::tPropsTracer m_props;
+    demofoes::tFoesTracer m_foes;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

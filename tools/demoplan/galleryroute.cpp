@@ -25,6 +25,7 @@
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "tools/level/gallery_town.h"
 #include "platform/Input/plInput_HostMap.h"
+#include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/takeoption.h"
 
 namespace demogallery
@@ -102,7 +103,20 @@ const tActRoute ROUTES[] = {
       {170, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark, into the act's end"},
       {60, 0.0f, 0.0f, "still while the act ends"}}},
     // The layout is in tools/level/gallery_foes.h.
-    {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // Each fight walks Bolt at its foe and swings until it is beaten.
+    {"G7FOES",
+     7,
+     {{100, 0.0f, 0.0f, "at the start while the camera settles"},
+      {900, 0.0f, 0.0f, "north at the chaser, which runs at Bolt", 0, 0, "Chaser"},
+      {900, 0.0f, 0.0f, "on north at the erratic enemy", 0, 0, "Erratic"},
+      {900, 0.0f, 0.0f, "east at the flying enemy", 0, 0, "Flyer"},
+      {900, 0.0f, 0.0f, "on east at the big enemy: its head, then its belly", 0, 0, "Big"},
+      {900, 0.0f, 0.0f, "south at the ranged enemy", 0, 0, "Ranged"},
+      {900, 0.0f, 0.0f, "on south at the hybrid", 0, 0, "Hybrid"},
+      {900, 0.0f, 0.0f, "on south to the living bomb, and stand in its blast", 0, 0, "Bomb", false},
+      {900, 0.0f, 0.0f, "west at the policeman, hurt only while he stoops", 0, 0, "Cop"},
+      {900, 0.0f, 0.0f, "on west at the tutorial enemy, stunned by the first blow", 0, 0, "Tutor"},
+      {60, 0.0f, 0.0f, "still, the gallery beaten"}}},
     // The layout is in tools/level/gallery_boss.h.
     // The layout is in tools/level/gallery_boss.h. The stick is the
     // camera's: past the formation it looks west, so "west" there bends a
@@ -211,6 +225,51 @@ bool boltShown(aGameEngine& engine)
     auto* play = dynamic_cast<aPlayState*>(engine.getTop());
     return play && play->getWorkingData() && play->getWorkingData()->m_level.getLogicalPlayer(0);
 }
+
+// A fight's reach: a foe's centre this near Bolt's is inside his swing
+// (BOLT.ADF: range 1.5, radius 1) with room for its body.
+constexpr float FIGHT_REACH = 2.4f;
+constexpr int STRIKE_EVERY = 24;
+constexpr float FIGHT_LEAN = 1.0f, FACING_COSINE = 0.5f;
+
+// A fight step's stick and buttons this frame; true once the foe is beaten
+// or gone.
+bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uint32_t& buttons, float& stickX,
+               float& stickY, bool& within)
+{
+    auto* play = dynamic_cast<aPlayState*>(engine.getTop());
+    aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
+    kGameObject* bolt = data ? data->m_level.getLogicalPlayer(0) : nullptr;
+    auto* foe = data ? tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)))
+                     : nullptr;
+    within = false;
+    if (!bolt || !foe || foe->isDead())
+        return true;
+    kVectorF3 gap = foe->getPosition() - bolt->getPosition();
+    gap.z = 0.0f;
+    const float distance = gap.length();
+    // The stick moves Bolt relative to the camera.
+    const demostick::tStick toFoe = demostick::along(data->m_level.getCamera(0), gap.x, gap.y);
+    if (distance > FIGHT_REACH)
+    {
+        stickX = toFoe.h;
+        stickY = toFoe.v;
+        return false;
+    }
+    // Within reach the stick only leans toward the foe until Bolt faces it
+    // (his model looks down its -y axis), too little to walk him on.
+    const kVectorF3 facing = bolt->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    if (facing.x * gap.x + facing.y * gap.y < FACING_COSINE * distance)
+    {
+        stickX = toFoe.h * FIGHT_LEAN;
+        stickY = toFoe.v * FIGHT_LEAN;
+        return false;
+    }
+    within = true;
+    if (step.strike && reached % STRIKE_EVERY == 0)
+        buttons = B;
+    return false;
+}
 } // namespace
 
 std::string takeActOption(int& argc, char** argv)
@@ -280,6 +339,21 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     if (m_step == m_route->walk.size())
         return true;
     const tWalkStep& held = m_route->walk[m_step];
+    if (held.foe)
+    {
+        bool within = false;
+        const bool beaten = fightStep(engine, held, m_reached, buttons, stickX, stickY, within);
+        m_reached = within ? m_reached + 1 : 0;
+        if (beaten || ++m_held >= held.frames)
+        {
+            if (!beaten)
+                error = std::string("the foe ") + held.foe + " still stands after " + std::to_string(held.frames) +
+                        " frames";
+            ++m_step;
+            m_held = m_reached = 0;
+        }
+        return !error.empty() || m_step == m_route->walk.size();
+    }
     stickX = held.stickX;
     stickY = held.stickY;
     buttons = held.hold;

@@ -326,6 +326,15 @@ const GoldenRow GOLDEN[] = {
      "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
      "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
      "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
+    // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
+    // checks its state at exit).
+    // One picture early in the act: the sanitizer build's first minute of the log stops there.
+    {"g7foes.qvil", 1290, 0xed02cfa7fb01e656ull,
+     "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
+     "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
+     "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
+     "goal's turquoise-and-white gate top left; the HUD: a full green health bar and the dark power bar "
+     "top left, the radar's dark square middle left with Bolt's red dot"},
 };
 
 } // namespace
@@ -387,7 +396,8 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil",      "g11duel.qvil",   "g6props.qvil"};
+                                                 "town.qvil",      "g11duel.qvil",   "g6props.qvil",
+                                                 "g7foes.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -1,5 +1,5 @@
 #pragma once
-// The armoury gallery (LEVELS/G5ARMS.TBW): the demo level's ground, walls,
+// The armoury gallery (ZLEVELS/G5ARMS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/, and its world is levelworld.h's), for a held gun and its shots, auto-aim, a turret,
 // throwables and TNT. The hero starts where the demo level's hero does, under its cameras, and the act ends

@@ -1,5 +1,5 @@
 #pragma once
-// The bosses gallery (LEVELS/G8BOSS.TBW): the demo level's ground, walls,
+// The bosses gallery (ZLEVELS/G8BOSS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (levelworld.h) with five bosses about the
 // field, each waking only when a hero comes near it (their activation
 // radius), so that the HUD's boss bar shows one fight at a time:

@@ -1,5 +1,5 @@
 #pragma once
-// The camera gallery (LEVELS/G12CAMS.TBW): the demo level's ground, walls,
+// The camera gallery (ZLEVELS/G12CAMS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/, and its world is levelworld.h's), for the game's cameras.
 // Bolt starts at the field's centre and walks north through three cameras

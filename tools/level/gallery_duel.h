@@ -1,5 +1,5 @@
 #pragma once
-// The duel gallery (LEVELS/G11DUEL.TBW): the demo level's ground, walls,
+// The duel gallery (ZLEVELS/G11DUEL.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/) with two tug-of-war posts side by side north of the
 // hero's start, their fronts (and grips) facing it: the near one to the

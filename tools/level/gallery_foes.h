@@ -1,5 +1,5 @@
 #pragma once
-// The foes gallery (LEVELS/G7FOES.TBW): the demo level's ground, walls,
+// The foes gallery (ZLEVELS/G7FOES.TBW): the demo level's ground, walls,
 // platforms, lights and goal with the game's ordinary enemies along a walk
 // that goes north from the hero's start, east along the north side, south
 // down the east side and west along the south side, one enemy at a time (their DDF files are

@@ -1,5 +1,5 @@
 #pragma once
-// The paths gallery (LEVELS/G9PATHS.TBW): the demo level's ground, walls,
+// The paths gallery (ZLEVELS/G9PATHS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/, and its world is levelworld.h's), for moving platforms, paths and the people walking them.
 // The hero starts where the demo level's hero does, under its cameras, and

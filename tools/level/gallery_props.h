@@ -1,5 +1,5 @@
 #pragma once
-// The props gallery (LEVELS/G6PROPS.TBW): the demo level's ground, walls,
+// The props gallery (ZLEVELS/G6PROPS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its world is the demo level's, levelworld.h)
 // with a way of props, pickups and zones running north from the hero's
 // start and then west to the act's end along the north wall:

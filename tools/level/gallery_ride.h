@@ -1,5 +1,5 @@
 #pragma once
-// The ride gallery (LEVELS/G10RIDE.TBW): the demo level's ground, walls,
+// The ride gallery (ZLEVELS/G10RIDE.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/) with a short course for the act's two vehicles. Its act
 // names the scooter and the speeder as its players (LEVELS.XML): the first

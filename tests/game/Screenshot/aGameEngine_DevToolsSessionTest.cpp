@@ -194,12 +194,15 @@ TEST(DevToolsSession, TheBootMenuOpensThePreviewerThenAfterAResetTheHubWhichProf
 TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHover)
 {
     const Trace& t = run().t;
-    const char* const ACTORS[] = {"BOLT",  "DEATHMATCHBOLT", "DEATHMATCHSPROCKET", "SCOOTER", "SPEEDER",
-                                  "BULL",  "DANCER",         "GALAXIGAN",          "GLAXIGANDRONE",
-                                  "GRUNT", "LANKY",          "LOGNESS",            "PROPS_GUARD", "ROBOT"};
+    const char* const ACTORS[] = {
+        "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHSPROCKET", "SCOOTER",      "SPEEDER",    "BULL",
+        "DANCER",      "FOES_BIG",       "FOES_BOMB",          "FOES_CHASER",  "FOES_COP",   "FOES_ERRATIC",
+        "FOES_FLYER",  "FOES_HYBRID",    "FOES_RANGED",        "FOES_TUTOR",   "GALAXIGAN",  "GLAXIGANDRONE",
+        "GRUNT",       "LANKY",          "LOGNESS",            "PROPS_GUARD",  "ROBOT"};
+    // The menu shows 20 lines at a time, the dancer within the first 20.
     std::string actors;
-    for (const char* a : ACTORS)
-        actors += (actors.empty() ? "" : ",") + std::string(a);
+    for (std::size_t i = 0; i < std::size(ACTORS) && i < 20; ++i)
+        actors += (actors.empty() ? "" : ",") + std::string(ACTORS[i]);
     // The cursor passes each actor down to the dancer.
     std::vector<std::string> expected;
     for (const char* a : ACTORS)

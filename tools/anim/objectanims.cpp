@@ -38,6 +38,14 @@
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
+//
+// objectanims --arms FOLDER: writes the armoury gallery's gun model and its
+// clip into FOLDER, LEVELS/G5ARMS on the disc:
+//   GUN.TMF     a root carrying the gun's one rigid piece and, half a unit
+//               along the barrel (-y, the way the holder faces), the
+//               "ProjNode" bone, where its shots leave the muzzle;
+//   HOLD.TAF    the gun stands still in the hand (its "BeingHeld", "Shoot"
+//               and "Default").
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -223,6 +231,15 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
     return c;
 }
 
+// The gun: the shots leave from its muzzle bone, in front of the barrel.
+animformat::Model gun()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"ProjNode", {0, -0.5f, 0.0f, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -279,9 +296,18 @@ int main(int argc, char** argv)
             ok = ok && animformat::saveClip(TOOL, hud + name, clip);
         return ok ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--arms")
+    {
+        const std::string arms = std::string(argv[2]) + "/";
+        return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
+                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f))
+                   ? 0
+                   : 1;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

@@ -39,7 +39,7 @@ constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER;
+                        C = pl::HOST_PAD_LEFT_SHOULDER, Y = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -80,6 +80,16 @@ const tActRoute ROUTES[] = {
       {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
+    // The layout is in tools/level/gallery_arms.h.
+    {"G5ARMS",
+     5,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {30, 0.0f, 1.0f, "north over the gun, which Bolt takes up"},
+      {30, 0.0f, 0.0f, "still, the gun drawn and the dummy aimed at"},
+      {30, 0.0f, 0.0f, "2: the first shot", Y},
+      {30, 0.0f, 0.0f, "2: the second shot", Y},
+      {60, 0.0f, 0.0f, "2: the third shot beats the dummy", Y},
+      {90, 0.0f, 0.0f, "still, the empty gun dropped"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

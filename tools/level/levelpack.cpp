@@ -6,7 +6,8 @@
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
 // LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
-// for "g4town", see gallery_town.h). With --hud it writes the HUD world an
+// for "g4town", see gallery_town.h; LEVELS/G5ARMS.TBW for "g5arms", see
+// gallery_arms.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
@@ -46,6 +47,7 @@
 #include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/gallery_arms.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -78,6 +80,7 @@ const tGallery GALLERIES[] = {
     {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
     {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
+    {"g5arms", {&inTheDemoLevel, &levelworld::buildWorld, &galleryarms::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 // The world UI's glyphs are written by objectmeshes.
@@ -166,7 +169,7 @@ int main(int argc, char** argv)
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
+                             "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms <level file>\n"
                              "       levelpack --hud <HUD file>\n"
                              "       levelpack --worldui <world UI file>\n");
         return 2;

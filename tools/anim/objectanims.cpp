@@ -45,7 +45,10 @@
 //               along the barrel (-y, the way the holder faces), the
 //               "ProjNode" bone, where its shots leave the muzzle;
 //   HOLD.TAF    the gun stands still in the hand (its "BeingHeld", "Shoot"
-//               and "Default").
+//               and "Default");
+//   BLAST.TAF   the TNT blast's half second on the props' one-bone model,
+//               standing still: a "CONTACTON" tag at its start lets the
+//               blast strike, a "CONTACTOFF" tag at its middle stops it.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -299,8 +302,12 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--arms")
     {
         const std::string arms = std::string(argv[2]) + "/";
+        animformat::Clip blast = still(1, 0.5f);
+        blast.tags = {{static_cast<std::uint16_t>(65535 / 100), "CONTACTON"},
+                      {static_cast<std::uint16_t>(65535 / 2), "CONTACTOFF"}};
         return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
-                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f))
+                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f)) &&
+                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast)
                    ? 0
                    : 1;
     }

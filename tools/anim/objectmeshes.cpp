@@ -40,7 +40,8 @@
 //   ROCK.NIF   the small throwable, a grey block;
 //   BARREL.NIF the large throwable, a blue block as big as a crate;
 //   TNT.NIF    the TNT crate, a red crate;
-//   TURRET.NIF the turret, a dark grey block on a post.
+//   TURRET.NIF the turret, a dark grey block on a post;
+//   BLAST.NIF  the TNT's blast, a yellow block two units across.
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -519,13 +520,14 @@ int run(const std::string& folder)
 bool writeArms(const std::string& folder)
 {
     const NiColor dark(0.15f, 0.15f, 0.18f), orange(1.0f, 0.55f, 0.1f), grey(0.55f, 0.55f, 0.55f),
-        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f);
+        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f), yellow(1.0f, 0.9f, 0.2f);
     return writeMesh(folder + "GUN.NIF", {{NiPoint3(0, -0.2f, 0), NiPoint3(0.08f, 0.3f, 0.08f), dark}}) &&
            writeMesh(folder + "SHOT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.1f, 0.1f, 0.1f), orange}}) &&
            writeMesh(folder + "ROCK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.25f, 0.25f, 0.25f), grey}}) &&
            writeMesh(folder + "BARREL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), blue}}) &&
            writeMesh(folder + "TNT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), red}}) &&
-           writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}});
+           writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}}) &&
+           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}});
 }
 } // namespace
 

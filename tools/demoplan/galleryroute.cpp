@@ -89,7 +89,18 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 0.0f, "2: the first shot", Y},
       {30, 0.0f, 0.0f, "2: the second shot", Y},
       {60, 0.0f, 0.0f, "2: the third shot beats the dummy", Y},
-      {90, 0.0f, 0.0f, "still, the empty gun dropped"}}},
+      {30, 0.0f, 0.0f, "still, the empty gun dropped"},
+      {28, 0.0f, 1.0f, "north to beside the rock"},
+      {45, 0.0f, 0.0f, "C lifts the rock", C},
+      {60, 0.0f, 0.0f, "B throws it west at the dummy in line", B},
+      {28, 0.0f, 1.0f, "north to beside the barrel"},
+      {60, 0.0f, 0.0f, "C lifts the barrel", C},
+      {60, 0.0f, 0.0f, "B throws it east", B},
+      {28, 0.0f, 1.0f, "north to beside the TNT crate"},
+      {45, 0.0f, 0.0f, "C lifts the TNT crate", C},
+      {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
+      {30, 0.0f, 1.0f, "north into the turret's reach"},
+      {60, 0.0f, 0.0f, "still, the turret's shot striking Bolt"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -40,7 +40,7 @@
 //               at that share of its length.
 //
 // objectanims --arms FOLDER: writes the armoury gallery's gun model and its
-// clip into FOLDER, LEVELS/G5ARMS on the disc:
+// clip into FOLDER, ZARMS on the disc (a folder that sorts after every other):
 //   GUN.TMF     a root carrying the gun's one rigid piece and, half a unit
 //               along the barrel (-y, the way the holder faces), the
 //               "ProjNode" bone, where its shots leave the muzzle;

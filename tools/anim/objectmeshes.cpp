@@ -34,7 +34,7 @@
 // on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the
 // props' one-bone model, standing still).
 // objectmeshes --arms FOLDER writes the armoury gallery's meshes (FOLDER
-// being LEVELS/G5ARMS on the disc), each one box on its model's root:
+// being ZARMS on the disc), each one box on its model's root:
 //   GUN.NIF    the gun: a dark barrel along -y, the way its holder faces;
 //   SHOT.NIF   its shot, a small orange block;
 //   ROCK.NIF   the small throwable, a grey block;

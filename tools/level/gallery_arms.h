@@ -1,7 +1,9 @@
 #pragma once
 // The armoury gallery (LEVELS/G5ARMS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/; the gallery's own models are in LEVELS/G5ARMS/) with a
+// LEVELS/DEMO/; the gallery's own models are in ZARMS/, which sorts after
+// every other folder on the disc so that it moves no file another act
+// reads) with a
 // shooting range and a throwing range running north from the hero's start,
 // along x = 0. On it lies a gun a few steps ahead (ARMS_GUN.DDF: three
 // shots, each an ARMS_SHOT doing ten damage), with a shooting dummy

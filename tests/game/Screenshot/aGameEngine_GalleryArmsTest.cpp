@@ -38,7 +38,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xb5be2403251469a3ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x10757b067e08ec1eull;
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
 constexpr int AMMO = 3;

@@ -7,7 +7,8 @@
 // shooting range and a throwing range running north from the hero's start,
 // along x = 0. On it lies a gun a few steps ahead (ARMS_GUN.DDF: three
 // shots, each an ARMS_SHOT doing ten damage), with a shooting dummy
-// further north on the way (ARMS_DUMMY.DDF: a grunt that notices nobody, with
+// further north on the way (ARMS_DUMMY, a grunt the level derives that
+// notices nobody, with
 // thirty health in an easy campaign). Further north, beside the way, lie
 // three throwables: a rock lying on a crate on its west side
 // (ARMS_ROCK.DDF, small), a barrel on its east side (ARMS_BARREL.DDF,
@@ -76,6 +77,8 @@ constexpr const char* BARREL_NAME = "ArmsBarrel";
 constexpr const char* TNT_NAME = "ArmsTNT";
 constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
 constexpr const char* TURRET_NAME = "ArmsTurret";
+// The dummies' kind, a grunt the level derives (gallery_arms.cpp).
+constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
 constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

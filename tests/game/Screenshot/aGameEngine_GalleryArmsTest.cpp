@@ -11,7 +11,8 @@
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
-//   Bolt.DDF's easy multiplier): Bolt's 100 is 50, a dummy's 60 is 30;
+//   Bolt.DDF's easy multiplier): Bolt's 100 is 50, a dummy's 60 (the grunt
+//   the level derives, gallery_arms.cpp) is 30;
 // - the gun (ARMS_GUN.DDF) holds three shots, each ARMS_SHOT doing ten;
 // - a throwable (ARMS_THROWN.DDF) strikes a character for ten;
 // - the TNT crate (ARMS_TNT.DDF) lights on landing and explodes two
@@ -38,7 +39,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0x10757b067e08ec1eull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xfaa825b6e89208a9ull;
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
 constexpr int AMMO = 3;

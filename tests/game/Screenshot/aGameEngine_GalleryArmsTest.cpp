@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_arms.h"
@@ -40,6 +41,25 @@ const char* const LOG = "g5arms.qvil";
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
 constexpr std::uint64_t STATE_AT_EXIT = 0xfaa825b6e89208a9ull;
+// The later golden pictures (looked at), checked here for the same reason;
+// the first is in the golden table.
+struct LatePicture
+{
+    std::uint64_t frame, hash;
+    const char* shows;
+};
+const LatePicture LATE[] = {
+    {1609, 0x488e8ba307ac1f25ull,
+     "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
+     "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
+     "far left, the gold coin the beaten dummy threw out in the distance, the pair of dummies at the right "
+     "edge, the bars top left dimmed"},
+    {1904, 0x317a73ef7c21da77ull,
+     "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
+     "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
+     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the beaten dummy's coin "
+     "fading in the distance, the bars top left dimmed"},
+};
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
 constexpr int AMMO = 3;
@@ -53,7 +73,13 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_arms");
-        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+        std::vector<std::string> args = goldenPictureArgs(LOG, *s_folder);
+        std::vector<std::uint64_t> late;
+        for (const LatePicture& p : LATE)
+            late.push_back(p.frame);
+        const std::vector<std::string> lateArgs = shotArgs(late, s_folder->path(), "late-");
+        args.insert(args.end(), lateArgs.begin(), lateArgs.end());
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
     }
     static void TearDownTestSuite()
     {
@@ -284,6 +310,10 @@ TEST_F(GalleryArmsSession, TheTurretTurnsToBoltAndItsShotStrikesHimForFive)
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)
 {
     expectGoldenRows(LOG, *s_folder, *s_trace);
+    for (const LatePicture& p : LATE)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "late-", p.frame))), hashText(p.hash))
+            << LOG << " frame " << p.frame << ", seen to show " << p.shows
+            << ": look at the picture before storing a new value";
     EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT)) << "the state at exit, in the armoury";
 }
 } // namespace galleryArms

@@ -299,7 +299,8 @@ const GoldenRow GOLDEN[] = {
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
-    // and checks its state at exit).
+    // and checks its later pictures and its state at exit, which the sanitizer build's first minute
+    // would take too long to reach).
     {"g5arms.qvil", 1224, 0xf189d87a0bdacdadull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
@@ -307,16 +308,6 @@ const GoldenRow GOLDEN[] = {
      "beyond him, the rock's dummy far left and the pair far right, the turret a grey block by the north "
      "wall, the platforms and the goal's turquoise gate; the action prompt - Press to Interact at the "
      "bottom; the HUD: the heart and full health bar top left, the radar middle left"},
-    {"g5arms.qvil", 1609, 0x488e8ba307ac1f25ull,
-     "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
-     "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
-     "far left, the gold coin the beaten dummy threw out in the distance, the pair of dummies at the right "
-     "edge, the bars top left dimmed"},
-    {"g5arms.qvil", 1904, 0x317a73ef7c21da77ull,
-     "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
-     "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
-     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the beaten dummy's coin "
-     "fading in the distance, the bars top left dimmed"},
 };
 
 } // namespace

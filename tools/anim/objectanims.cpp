@@ -55,6 +55,17 @@
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
+//
+// objectanims --arms FOLDER: writes the armoury gallery's gun model and its
+// clip into FOLDER, ZARMS on the disc (a folder that sorts after every other):
+//   GUN.TMF     a root carrying the gun's one rigid piece and, half a unit
+//               along the barrel (-y, the way the holder faces), the
+//               "ProjNode" bone, where its shots leave the muzzle;
+//   HOLD.TAF    the gun stands still in the hand (its "BeingHeld", "Shoot"
+//               and "Default");
+//   BLAST.TAF   the TNT blast's half second on the props' one-bone model,
+//               standing still: a "CONTACTON" tag at its start lets the
+//               blast strike, a "CONTACTOFF" tag at its middle stops it.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -240,6 +251,15 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
     return c;
 }
 
+// The gun: the shots leave from its muzzle bone, in front of the barrel.
+animformat::Model gun()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"ProjNode", {0, -0.5f, 0.0f, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -312,9 +332,22 @@ int main(int argc, char** argv)
             ok = ok && animformat::saveClip(TOOL, hud + name, clip);
         return ok ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--arms")
+    {
+        const std::string arms = std::string(argv[2]) + "/";
+        animformat::Clip blast = still(1, 0.5f);
+        blast.tags = {{static_cast<std::uint16_t>(65535 / 100), "CONTACTON"},
+                      {static_cast<std::uint16_t>(65535 / 2), "CONTACTOFF"}};
+        return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
+                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f)) &&
+                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast)
+                   ? 0
+                   : 1;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

@@ -37,6 +37,15 @@
 // the HUD's digits are (its uprights one box each), in white, upright in the x-z plane with its baseline
 // on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the
 // props' one-bone model, standing still).
+// objectmeshes --arms FOLDER writes the armoury gallery's meshes (FOLDER
+// being ZARMS on the disc), each one box on its model's root:
+//   GUN.NIF    the gun: a dark barrel along -y, the way its holder faces;
+//   SHOT.NIF   its shot, a small orange block;
+//   ROCK.NIF   the small throwable, a grey block;
+//   BARREL.NIF the large throwable, a blue block as big as a crate;
+//   TNT.NIF    the TNT crate, a red crate;
+//   TURRET.NIF the turret, a dark grey block on a post;
+//   BLAST.NIF  the TNT's blast, a yellow block two units across.
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -512,6 +521,20 @@ int run(const std::string& folder)
                                         {NiPoint3(0, -0.6f, 0), NiPoint3(0.06f, 0.6f, 0.06f), yellow}});
     return ok ? 0 : 1;
 }
+// The armoury gallery's pieces (tools/level/gallery_arms.h): each stands on
+// its centred origin, as its collision box does.
+bool writeArms(const std::string& folder)
+{
+    const NiColor dark(0.15f, 0.15f, 0.18f), orange(1.0f, 0.55f, 0.1f), grey(0.55f, 0.55f, 0.55f),
+        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f), yellow(1.0f, 0.9f, 0.2f);
+    return writeMesh(folder + "GUN.NIF", {{NiPoint3(0, -0.2f, 0), NiPoint3(0.08f, 0.3f, 0.08f), dark}}) &&
+           writeMesh(folder + "SHOT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.1f, 0.1f, 0.1f), orange}}) &&
+           writeMesh(folder + "ROCK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.25f, 0.25f, 0.25f), grey}}) &&
+           writeMesh(folder + "BARREL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), blue}}) &&
+           writeMesh(folder + "TNT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), red}}) &&
+           writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}}) &&
+           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}});
+}
 } // namespace
 
 bool writeWorldUi(const std::string& folder)
@@ -544,7 +567,7 @@ int main(int argc, char** argv)
     if (argc != 2 && argc != 3)
     {
         std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
-                             "       objectmeshes --worldui FOLDER\n");
+                             "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -554,6 +577,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc == 3 && std::string(argv[1]) == "--hud")
         status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--arms")
+        status = writeArms(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--worldui")
         status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else

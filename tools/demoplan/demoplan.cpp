@@ -147,6 +147,7 @@
 #include "tools/demoplan/dueltrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
+#include "tools/demoplan/armstrace.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/saveretry.h"
@@ -277,6 +278,7 @@ public:
         m_duel.see(data, frame, m_out);
         m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
         m_foes.see(data, frame, m_out);
+        m_arms.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         m_ride.see(data, frame, m_out);
@@ -392,6 +394,7 @@ private:
     demoduel::tDuelTracer m_duel;
     demoprops::tPropsTracer m_props;
     demofoes::tFoesTracer m_foes;
+    demoarms::tArmsTracer m_arms;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;

@@ -41,7 +41,7 @@ constexpr int LOAD_LIMIT = 1800;
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
-                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y;
+                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y, Y = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -84,7 +84,26 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
     // The layout is in tools/level/gallery_arms.h.
-    {"G5ARMS", 5, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G5ARMS",
+     5,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {30, 0.0f, 1.0f, "north over the gun, which Bolt takes up"},
+      {30, 0.0f, 0.0f, "still, the gun drawn and the dummy aimed at"},
+      {30, 0.0f, 0.0f, "2: the first shot", Y},
+      {30, 0.0f, 0.0f, "2: the second shot", Y},
+      {60, 0.0f, 0.0f, "2: the third shot beats the dummy", Y},
+      {30, 0.0f, 0.0f, "still, the empty gun dropped"},
+      {28, 0.0f, 1.0f, "north to beside the rock"},
+      {45, 0.0f, 0.0f, "C lifts the rock", C},
+      {60, 0.0f, 0.0f, "B throws it west at the dummy in line", B},
+      {28, 0.0f, 1.0f, "north to beside the barrel"},
+      {60, 0.0f, 0.0f, "C lifts the barrel", C},
+      {60, 0.0f, 0.0f, "B throws it east", B},
+      {28, 0.0f, 1.0f, "north to beside the TNT crate"},
+      {45, 0.0f, 0.0f, "C lifts the TNT crate", C},
+      {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
+      {30, 0.0f, 1.0f, "north into the turret's reach"},
+      {60, 0.0f, 0.0f, "still, the turret's shot striking Bolt"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,

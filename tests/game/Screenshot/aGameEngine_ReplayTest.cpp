@@ -335,6 +335,16 @@ const GoldenRow GOLDEN[] = {
      "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
      "goal's turquoise-and-white gate top left; the HUD: a full green health bar and the dark power bar "
      "top left, the radar's dark square middle left with Bolt's red dot"},
+    // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
+    // and checks its later pictures and its state at exit, which the sanitizer build's first minute
+    // would take too long to reach).
+    {"g5arms.qvil", 1224, 0xf189d87a0bdacdadull,
+     "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
+     "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
+     "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "
+     "beyond him, the rock's dummy far left and the pair far right, the turret a grey block by the north "
+     "wall, the platforms and the goal's turquoise gate; the action prompt - Press to Interact at the "
+     "bottom; the HUD: the heart and full health bar top left, the radar middle left"},
 };
 
 } // namespace
@@ -397,7 +407,7 @@ const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil"
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
                                                  "town.qvil",      "g11duel.qvil",   "g6props.qvil",
-                                                 "g7foes.qvil"};
+                                                 "g7foes.qvil",    "g5arms.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -496,6 +496,13 @@ public:
         release();
         m_choice.setPad(port, pad);
     }
+    // The following frames hold these pads on the first two ports.
+    void chooseTwo(const pl::HostPad& first, const pl::HostPad& second)
+    {
+        release();
+        m_choice.setPad(0, first);
+        m_choice.setPad(1, second);
+    }
     void release()
     {
         m_choice = pl::HostInputFrame();
@@ -1054,7 +1061,7 @@ int main(int argc, char** argv)
                                 : mode == "credits" ? frontend::creditsRoute()
                                 : dialogRoute       ? frontend::subtitleRoute()
                                                     : frontend::extrasRoute(),
-                                mode == "credits");
+                                mode == "credits", mode == "battle");
 
     ktArray<kString> gameArgs;
     for (const std::string& a : rest)

@@ -179,18 +179,17 @@ const GoldenRow GOLDEN[] = {
     // points fall the other way round from the first recording.
     // The battle's HUD loads with the arena, so the battle starts 39 frames
     // later than it did without one, and every picture after it with it.
-    {"battle.qvil", 1500, 0xc6a3a1e51808cd93ull,
-     "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
-     "front with the grunt below him and the coin in front; right, the second player's view of the demo "
-     "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
-     "platform, the coin); each view with its own HUD: at the top left the green health bar whole on "
-     "its dark back with the red heart mark (dimmed: the bars have not changed for seconds), reaching "
-     "under the clock's square, below it the power bar's dark back empty (power 0) and the small yellow "
-     "mark, the radar's dark square at the middle left, and at the top centre the clock's white square "
-     "with 0:53 in pink digits"},
-    {"battle.qvil", 5029, 0xc31921d67bbcc12aull,
+    // The battle's heroes fight: the first runs at the second and swings.
+    {"battle.qvil", 1500, 0x1ecba55df33ebb2bull,
+     "the battle in split screen, the heroes fighting on the grass below the brick wall: left, the first "
+     "player's view, his hero (blue, red head) in the middle and the other close before the camera drawn "
+     "see-through, the grunt, the coin, a crate and the grey platform beyond; right, the second player's "
+     "view, the first player's hero ahead and his own before the camera see-through; each view with its "
+     "own HUD: the green health bar at the top left (the second's a fifth short), the empty power bar, "
+     "the radar's dark square at the middle left and the clock's white square with 0:53 in pink digits"},
+    {"battle.qvil", 5029, 0x6da9260a56554c2full,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
-     "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
+     "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
     {"battle.qvil", 5189, 0x2c35b6413008d50bull,
@@ -202,7 +201,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0x4bc0276795b657ffull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x907f46a905826682ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x0f3b00e147c429acull,

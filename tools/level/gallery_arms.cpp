@@ -22,9 +22,6 @@ const levelrecords::tPlaced PLACED[] = {
     {PAIR_NAMES[0], DUMMY_ARCHETYPE, {PAIR[0].x, PAIR[0].y, PAIR[0].z}, {}},
     {PAIR_NAMES[1], DUMMY_ARCHETYPE, {PAIR[1].x, PAIR[1].y, PAIR[1].z}, {}},
     {TURRET_NAME, "ARMS_TURRET", {TURRET.x, TURRET.y, TURRET.z}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
-    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace
 
@@ -43,6 +40,6 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     kRecordSystemImp::tValueMap& items = dummy->getOverriddenItems();
     items.replace(kToken("maxHealth"), kDDFVariant(60.0f));
     items.replace(kToken("awarenessRadius"), kDDFVariant(0.0f));
-    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

@@ -489,6 +489,37 @@ TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
     EXPECT_TRUE(t->isFalling());
 }
 
+TEST_F(PropTest, APropWhoseSupportBreaksFallsToTheFloorPastTheBrokenBox)
+{
+    // The prop below leaves at the start of an update, which sets the one on
+    // it falling; that one's next tick, in the same update, sweeps while the
+    // broken prop's box is still waiting for the world's flush. It must
+    // fall through it to the floor, not stop where it stood.
+    setDDFs({{"Box", propDDF(box(), "aProp", "\"stack\"")}, {"Thing", objtest::ddfText("kTestThing")}});
+    addRecord("Box", "B", 1, kVectorF3(0.0f, 0.0f, 0.5f));
+    addRecord("Box", "T", 2, kVectorF3(0.0f, 0.0f, 2.5f));
+    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    addFloor();
+    aProp* b = prop("B");
+    aProp* t = prop("T");
+    for (int i = 0; i < 180 && (b->isFalling() || t->isFalling() || i < 2); ++i)
+        frame();
+    ASSERT_FALSE(t->isFalling());
+    ASSERT_NEAR(t->getPosition().z, 1.5f, 0.05f) << "stacked on the box below";
+    ASSERT_EQ(t->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(b));
+
+    manager.destroyGameObject(*b);
+    frame();
+    EXPECT_EQ(prop("B"), nullptr);
+    EXPECT_TRUE(t->isFalling()) << "still falling after the update that broke the box below";
+    for (int i = 0; i < 120 && t->isFalling(); ++i)
+        frame();
+    EXPECT_FALSE(t->isFalling());
+    EXPECT_NEAR(t->getPosition().z, 0.5f, 0.05f) << "on the floor";
+    EXPECT_EQ(t->getPropComponent().getSupporting(), nullptr);
+    EXPECT_EQ(t->getAttachee(), nullptr);
+}
+
 TEST_F(PropTest, APropThatDoesNotFallStaysWhenItsSupportGoes)
 {
     setDDFs({{"Box", propDDF(box(), "aProp", "\"stack\"")},

@@ -121,7 +121,9 @@ const tActRoute ROUTES[] = {
       {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
       {100, 0.0f, 1.0f, "north out of the tripwire (the timer starts afresh), by the gate's place, over the hot patch, onto the jump pad"},
       {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
-      {170, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark, into the act's end"},
+      {70, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark: Bolt's line"},
+      {140, 0.0f, 0.0f, "still while he says it: the remark switches off and sets the tripwire again"},
+      {110, -1.0f, 1.0f, "on west into the act's end"},
       {60, 0.0f, 0.0f, "still while the act ends"}}},
     // The layout is in tools/level/gallery_foes.h.
     // Each fight walks Bolt at its foe and swings until it is beaten.

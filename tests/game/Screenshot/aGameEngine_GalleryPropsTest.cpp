@@ -9,8 +9,8 @@
 // while the timer it starts times out twice, walks into the tripwire, which
 // holds the timer, fells both guards with one swing, walks north out of the
 // tripwire (the timer starts afresh) by the gate's place over the hot patch
-// onto the jump pad, and north-west along the north wall past the remark
-// into the act's end.
+// onto the jump pad, north-west along the north wall past the remark, waits
+// while Bolt says his line, and walks on into the act's end.
 // The log is traced once for all the cases here, with its golden pictures:
 // - the level counts the nine crates (walls that break) while it loads, and
 //   the one Bolt breaks throws out a ninth of a hundred coins, each counted
@@ -27,8 +27,8 @@
 //   seconds, their kill rewards, and once they are gone the gate plays its
 //   clip and goes;
 // - the hot patch takes 5 once, the jump pad throws Bolt as high as his
-//   jump, the remark plays its line and switches its zone off, and the end
-//   zone completes the act;
+//   jump, the remark plays its line and, when it has been said, switches
+//   its zone off and the tripwire on again; the end zone completes the act;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ namespace galleryProps
 const char* const LOG = "g6props.qvil";
 // The state at exit, checked here rather than by the golden replay (which
 // would replay the whole log under the sanitizers).
-constexpr std::uint64_t EXIT_STATE = 0x9ee9b9032c8701e1ull;
+constexpr std::uint64_t EXIT_STATE = 0x13f0b063a6cdfc3full;
 
 // A broken prop's share of a hundred coins among the counted props, with
 // the random rounding (PROPS_CRATE.DDF): 100/9 = 11.1, plus a fraction from
@@ -326,8 +326,12 @@ TEST_F(GalleryPropsSession, TheKeyOpensTheChestWhichStartsTheTimerThatTimesOutTh
     for (const Event& e : t.all("props-zone"))
         if (e.values.at(0) == galleryprops::TRIPWIRE_NAME)
             tripwire.push_back({e.frame, e.values.at(1)});
+    // The remark's end sets it again (PROPS_DIALOGZONE.DDF's script).
+    const std::vector<Event> said = t.all("dialog-end");
+    ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(tripwire, (std::vector<std::pair<int, std::string>>{{t.all("level").at(0).frame, "on"},
-                                                                  {afresh.frame, "off"}}));
+                                                                  {afresh.frame, "off"},
+                                                                  {said[0].frame, "on"}}));
     for (int i = 1; i <= TIME_OUTS; ++i)
     {
         SCOPED_TRACE("time-out after the tripwire " + std::to_string(i));
@@ -439,7 +443,8 @@ TEST_F(GalleryPropsSession, TheHotPatchTheJumpPadAndTheRemarkEachFireOnTheWay)
     ASSERT_GE(jumps.size(), 1u);
     EXPECT_GT(jumps[0].frame, health[0].frame);
     EXPECT_NEAR(jumps[0].number(0), JUMP_TOP, 0.1f);
-    // The remark: Bolt's line, once, and the zone off when it has played.
+    // The remark: Bolt's line, once, and the zone off when it has played,
+    // before the act ends.
     const std::vector<Event> line = t.all("dialog-line");
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].values.at(0), "CHAPTERONE_CORNER_2");
@@ -448,7 +453,10 @@ TEST_F(GalleryPropsSession, TheHotPatchTheJumpPadAndTheRemarkEachFireOnTheWay)
     for (const Event& e : t.all("props-zone"))
         if (e.values.at(0) == galleryprops::DIALOG_ZONE_NAME)
             remark.push_back(std::to_string(e.frame) + " " + e.values.at(1));
-    ASSERT_FALSE(remark.empty());
-    EXPECT_EQ(remark[0], std::to_string(t.all("level").at(0).frame) + " on");
+    const std::vector<Event> said = t.all("dialog-end");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(remark, (std::vector<std::string>{std::to_string(t.all("level").at(0).frame) + " on",
+                                                std::to_string(said[0].frame) + " off"}));
+    EXPECT_LT(said[0].frame, t.all("complete").back().frame);
 }
 } // namespace galleryProps

@@ -3,11 +3,20 @@
 // platforms (their tops 1.5, 2.0 and 3.0 units above the floor) and jumps
 // with the stick pushed towards it; the clip lifts him past the platform's
 // top and he comes down onto it, standing at his hover height (0.5) above
-// it. A jump on open floor brings him back down onto the floor. The stick
-// moves him relative to the camera, so each frame turns the wanted level
-// direction into the stick through the camera's axes.
+// it. A jump on open floor brings him back down onto the floor. The
+// platforms are solid from the side and from below as well: run at the
+// side of the low one, he stops where his body's sphere (radius 1) meets
+// its edge; jumping under the high one (its underside 2.5 up), the sphere,
+// whose top is 1.75 above his position, meets the underside when he is 0.75
+// up, and he comes back down onto the floor under it. After each jump he
+// falls in his state machine's falling state, playing his fall clip, and
+// stands again once he is down; run off a platform's edge,
+// he steps down without falling. The stick moves him
+// relative to the camera, so each frame turns the wanted level direction
+// into the stick through the camera's axes.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "tests/game/Demo/aGameEngine_DemoGame.h"
 #include "tools/demoplan/camerastick.h"
@@ -21,17 +30,34 @@ struct tJumpCase
     const char* what;
     kVectorF3 start; // on the floor, at his hover height
     float dx, dy;    // the level direction the stick pushes while he rises
+    bool jumps;      // A is pressed (otherwise he only runs, for a second)
     float landedZ;   // where he stands afterwards
+    float peakAtMost; // the highest he may get
+    float stopY;     // where a run into a side stops him (0: not checked)
+    bool falls;      // he is seen falling, in his fall clip
 };
 
-// The platforms (4 by 4 units): top 1.5 centred at (6, 4), top 3.0 at
-// (10, -3), top 2.0 at (-6, 8); each start is a unit south of its south
-// edge.
+// The platforms (4 by 4 units, half a unit thick): top 1.5 centred at
+// (6, 4), top 3.0 at (10, -3), top 2.0 at (-6, 8); each jump starts a unit
+// south of its platform's south edge. The clip lifts him 3.5 units from
+// 0.5: to 4.0 at most.
+constexpr float JUMP_TOP = 4.0f;
 const tJumpCase CASES[] = {
-    {"open floor", kVectorF3(0.0f, -4.0f, 0.5f), 0.0f, 0.0f, 0.5f},
-    {"platform 1.5", kVectorF3(6.0f, 1.0f, 0.5f), 0.0f, 1.0f, 2.0f},
-    {"platform 2.0", kVectorF3(-6.0f, 5.0f, 0.5f), 0.0f, 1.0f, 2.5f},
-    {"platform 3.0", kVectorF3(10.0f, -6.0f, 0.5f), 0.0f, 1.0f, 3.5f},
+    {"open floor", kVectorF3(0.0f, -4.0f, 0.5f), 0.0f, 0.0f, true, 0.5f, JUMP_TOP, 0.0f, true},
+    {"platform 1.5", kVectorF3(6.0f, 1.0f, 0.5f), 0.0f, 1.0f, true, 2.0f, JUMP_TOP, 0.0f, true},
+    {"platform 2.0", kVectorF3(-6.0f, 5.0f, 0.5f), 0.0f, 1.0f, true, 2.5f, JUMP_TOP, 0.0f, true},
+    {"platform 3.0", kVectorF3(10.0f, -6.0f, 0.5f), 0.0f, 1.0f, true, 3.5f, JUMP_TOP, 0.0f, true},
+    // Its south edge is at y = 2; the sphere stops a skin (0.01) short.
+    {"running into the side of platform 1.5", kVectorF3(6.0f, -2.0f, 0.5f), 0.0f, 1.0f, false, 0.5f, 0.5f,
+     2.0f - 1.0f - 0.01f, false},
+    // From the middle of its top, two units from its south edge, for a
+    // second at 6 units a second: off the edge, two units down, which under
+    // gravity's 98.2 units a second squared takes about 0.2 s, less than the
+    // quarter second off the ground that makes him airborne: a step down,
+    // not a fall.
+    {"running off platform 2.0", kVectorF3(-6.0f, 8.0f, 2.5f), 0.0f, -1.0f, false, 0.5f, 2.5f, 0.0f, false},
+    // The jump clip's end leads to the falling state whatever the height.
+    {"jumping under platform 3.0", kVectorF3(10.0f, -3.0f, 0.5f), 0.0f, 0.0f, true, 0.5f, 0.75f, 0.0f, true},
 };
 constexpr int CASE_COUNT = static_cast<int>(sizeof(CASES) / sizeof(CASES[0]));
 
@@ -52,6 +78,8 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
     {
         kVectorF3 placed, landed;
         float peak = 0.0f;
+        bool fellInTheFallClip = false;
+        std::string stateAfter;
     } results[CASE_COUNT];
     auto next = [&](ePhase p)
     {
@@ -75,6 +103,11 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
     {
         ++phaseFrames;
         kGameObject* bolt = findHero(g.getGameEngine());
+        auto* avatar = tessan_cast<aAvatar>(bolt);
+        if (phase == JUMPING || phase == LANDING)
+            results[current].fellInTheFallClip = results[current].fellInTheFallClip ||
+                                                 (stateOf(avatar) == "Fall" &&
+                                                  avatar->getVisuals().getCurrentAnimation() == kToken("fall"));
         switch (phase)
         {
         case BOOTING:
@@ -94,10 +127,10 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
             break;
         case JUMPING:
             // A, with the stick pushed for the half second the clip lifts
-            // him.
-            push(g, pressA(phaseFrames), CASES[current].dx, CASES[current].dy);
+            // him; a run without A is pushed for a second.
+            push(g, CASES[current].jumps ? pressA(phaseFrames) : 0, CASES[current].dx, CASES[current].dy);
             results[current].peak = std::max(results[current].peak, bolt->getPosition().z);
-            if (phaseFrames == 30)
+            if (phaseFrames == (CASES[current].jumps ? 30 : 60))
                 next(LANDING);
             break;
         case LANDING:
@@ -106,6 +139,7 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
             if (phaseFrames == 90)
             {
                 results[current].landed = bolt->getPosition();
+                results[current].stateAfter = stateOf(avatar);
                 ++current;
                 next(current == CASE_COUNT ? DONE : PLACING);
             }
@@ -123,13 +157,25 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
         const tJumpCase& c = CASES[i];
         const tResult& r = results[i];
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(r.placed.z, 0.5f, 1e-3f) << "he starts on the floor";
+        EXPECT_NEAR(r.placed.z, c.start.z, 1e-3f) << "he starts where he was put";
         // The clip lifts him 3.5 units; his body drops the last steps of
         // its slowing top (too small to sweep), so he peaks a little lower.
-        EXPECT_GT(r.peak, 3.75f);
-        EXPECT_LE(r.peak, 4.0f + 1e-3f);
+        if (c.peakAtMost == JUMP_TOP)
+        {
+            EXPECT_GT(r.peak, 3.75f);
+        }
+        EXPECT_LE(r.peak, c.peakAtMost + 1e-3f);
         EXPECT_NEAR(r.landed.z, c.landedZ, 1e-3f) << "he stands at " << r.landed.x << ", " << r.landed.y;
+        if (c.stopY != 0.0f)
+        {
+            EXPECT_NEAR(r.landed.y, c.stopY, 0.02f);
+        }
+        EXPECT_EQ(r.fellInTheFallClip, c.falls);
+        EXPECT_EQ(r.stateAfter, "Ground");
     }
+    // Under the high platform he went up a little and came straight down.
+    EXPECT_GT(results[CASE_COUNT - 1].peak, 0.6f) << "he jumped";
+    EXPECT_NEAR(results[CASE_COUNT - 1].landed.y, -3.0f, 1e-3f);
     // Nothing pushed him on open floor: he comes down where he went up.
     EXPECT_NEAR(results[0].landed.x, results[0].placed.x, 1e-3f);
     EXPECT_NEAR(results[0].landed.y, results[0].placed.y, 1e-3f);

@@ -43,8 +43,9 @@ constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PA
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
-// select's order (the town first, then the others in the acts' order), so
-// Up, round from the first row, meets them last first. The walks count
+// select's order (the systems' galleries from the cameras' down to the
+// armoury's, then the town, then the others in the acts' order), so Up,
+// round from the first row, meets them last first. The walks count
 // from the first frame that shows Bolt.
 const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_g1tex.h.
@@ -80,6 +81,22 @@ const tActRoute ROUTES[] = {
       {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
+    // The layout is in tools/level/gallery_arms.h.
+    {"G5ARMS", 5, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_props.h.
+    {"G6PROPS", 6, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_foes.h.
+    {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_boss.h.
+    {"G8BOSS", 8, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_paths.h.
+    {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_ride.h.
+    {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_duel.h.
+    {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_cams.h.
+    {"G12CAMS", 12, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

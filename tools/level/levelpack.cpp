@@ -6,7 +6,10 @@
 // objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
 // demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
 // LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h; LEVELS/G4TOWN.TBW
-// for "g4town", see gallery_town.h). With --hud it writes the HUD world an
+// for "g4town", see gallery_town.h; the systems' galleries "g5arms" to
+// "g12cams", see gallery_arms.h, gallery_props.h, gallery_foes.h,
+// gallery_boss.h, gallery_paths.h, gallery_ride.h, gallery_duel.h and
+// gallery_cams.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
@@ -46,6 +49,14 @@
 #include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/gallery_arms.h"
+#include "tools/level/gallery_props.h"
+#include "tools/level/gallery_foes.h"
+#include "tools/level/gallery_boss.h"
+#include "tools/level/gallery_paths.h"
+#include "tools/level/gallery_ride.h"
+#include "tools/level/gallery_duel.h"
+#include "tools/level/gallery_cams.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -78,6 +89,14 @@ const tGallery GALLERIES[] = {
     {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
     {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},
+    {"g5arms", {&inTheDemoLevel, &levelworld::buildWorld, &galleryarms::addObjects}},
+    {"g6props", {&inTheDemoLevel, &levelworld::buildWorld, &galleryprops::addObjects}},
+    {"g7foes", {&inTheDemoLevel, &levelworld::buildWorld, &galleryfoes::addObjects}},
+    {"g8boss", {&inTheDemoLevel, &levelworld::buildWorld, &galleryboss::addObjects}},
+    {"g9paths", {&inTheDemoLevel, &levelworld::buildWorld, &gallerypaths::addObjects}},
+    {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
+    {"g11duel", {&inTheDemoLevel, &levelworld::buildWorld, &galleryduel::addObjects}},
+    {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 // The world UI's glyphs are written by objectmeshes.
@@ -165,10 +184,12 @@ int main(int argc, char** argv)
     }
     if (!content || argc < 2 || argc > 3)
     {
-        std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g1tex|g2light|g3anim|g4town <level file>\n"
-                             "       levelpack --hud <HUD file>\n"
-                             "       levelpack --worldui <world UI file>\n");
+        std::fprintf(stderr,
+                     "usage: levelpack <level file> [<sky world file>]\n"
+                     "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms|g6props|g7foes|g8boss|\n"
+                     "                           g9paths|g10ride|g11duel|g12cams <level file>\n"
+                     "       levelpack --hud <HUD file>\n"
+                     "       levelpack --worldui <world UI file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

@@ -77,7 +77,7 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();
-    EXPECT_EQ(model.getLevels().getCount(), 10);
+    EXPECT_EQ(model.getLevels().getCount(), 18);
     EXPECT_EQ(model.getSkins().getCount(), 2);
     EXPECT_EQ(model.getStatues().getCount(), 3);
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
@@ -94,12 +94,12 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     EXPECT_EQ(open[0], kToken("TRAINING"));
     ktArray<kToken> galleries;
     model.getUnlockedExtrasLevels(galleries);
-    ASSERT_EQ(galleries.getCount(), 5);
-    EXPECT_EQ(galleries[0], kToken("G1TEX"));
-    EXPECT_EQ(galleries[1], kToken("G2LIGHT"));
-    EXPECT_EQ(galleries[2], kToken("G3ANIM"));
-    EXPECT_EQ(galleries[3], kToken("G4TOWN"));
-    EXPECT_EQ(galleries[4], kToken("DM1"));
+    const char* const OPEN_FROM_THE_START[] = {"G1TEX",   "G2LIGHT", "G3ANIM", "G4TOWN",  "G5ARMS",
+                                               "G6PROPS", "G7FOES",  "G8BOSS", "G9PATHS", "G10RIDE",
+                                               "G11DUEL", "G12CAMS", "DM1"};
+    ASSERT_EQ(galleries.getCount(), static_cast<int>(std::size(OPEN_FROM_THE_START)));
+    for (int i = 0; i < galleries.getCount(); ++i)
+        EXPECT_EQ(galleries[i], kToken(OPEN_FROM_THE_START[i])) << i;
     kToken next;
     model.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("TRAINING"));
@@ -114,12 +114,9 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     model.makeLevelComplete("C1A2");
     ktArray<kToken> extras;
     model.getUnlockedExtrasLevels(extras);
-    ASSERT_EQ(extras.getCount(), 6);
+    ASSERT_EQ(extras.getCount(), static_cast<int>(std::size(OPEN_FROM_THE_START)) + 1);
     EXPECT_EQ(extras[0], kToken("X1A1"));
-    EXPECT_EQ(extras[1], kToken("G1TEX"));
-    EXPECT_EQ(extras[2], kToken("G2LIGHT"));
-    EXPECT_EQ(extras[3], kToken("G3ANIM"));
-    EXPECT_EQ(extras[4], kToken("G4TOWN"));
-    EXPECT_EQ(extras[5], kToken("DM1"));
+    for (int i = 1; i < extras.getCount(); ++i)
+        EXPECT_EQ(extras[i], kToken(OPEN_FROM_THE_START[i - 1])) << i;
     EXPECT_EQ(model.getPercentageComplete(), 67);
 }

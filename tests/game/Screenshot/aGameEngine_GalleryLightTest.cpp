@@ -11,11 +11,10 @@
 // projector's plate, west of the check pad, shows the four quarters its
 // projected light lays on it, north of the pad the banner, facing
 // north, shows its back, and east of the start the four swatches show
-// their textures, each of which reached the console in a form of its own. The pictures at the stops were looked at
-// before their hashes were stored; the check pad's lit colour, the sunlit
-// floor and the shadow round the gnomon, the projector's quarters and the
-// banner's back, and the swatches' decoded texels, are worked out by hand
-// from the gallery's design, apart from the renderer.
+// their textures, each of which reached the console in a form of its own. The pictures at the stops were
+// looked at before their hashes were stored; the check pad's lit colour, the sunlit floor and the shadow
+// round the gnomon, the projector's quarters and the banner's back, and the swatches' decoded texels, are
+// worked out by hand from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +97,7 @@ const Picture PICTURES[] = {
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner (the level's
 // objects, the cloth among them, enter it).
-constexpr std::uint64_t STATE_AT_EXIT = 0x7cf7ddd0097af6afull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x8120df39c9ead487ull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot

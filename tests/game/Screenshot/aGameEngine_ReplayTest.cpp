@@ -58,7 +58,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x9aeb038d12fe0234ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xaf052d44d1e77074ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -100,7 +100,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x71b08f079569478eull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x4550e3208707b8b6ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -114,15 +114,15 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0x8177d4f6e6e1951bull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0x40b5a9d00dcdf45bull, "the state at exit, at the main menu"},
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0x1688e35177318fbeull,
-     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
-     "Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet "
-     "at the bottom"},
-    {"story-ask.qvil", END, 0x591a60d41574d179ull, "the state at exit, at the main menu"},
+    {"story-ask.qvil", 1985, 0x7895546ae0e56bdaull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
+     "of the open gallery, Gallery: Cameras, Duel, Ride, Paths, Bosses, Foes, Props and Armoury "
+     "(grey-blue), and Best: none yet at the bottom"},
+    {"story-ask.qvil", END, 0x381c43cf58dd6c61ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
@@ -163,7 +163,7 @@ const GoldenRow GOLDEN[] = {
      "the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0x47c8fb8ce24922a0ull, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0xf739f3e875604a70ull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -202,7 +202,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0x97e9dddb81388077ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x4bc0276795b657ffull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
@@ -215,7 +215,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"savefail.qvil", 1855, 0xc39e6d8e9c652104ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
-    {"savefail.qvil", END, 0xe79a51d1a35fd3baull, "the state at exit, at the main menu with nothing saved"},
+    {"savefail.qvil", END, 0xe4487091194cd922ull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).
@@ -233,10 +233,10 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
      "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
      "DIFFICULTY, Easy and Normal grey-blue"},
-    {"credits.qvil", 2283, 0x7ddacbc5d96e7811ull,
-     "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
-     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: "
-     "Animation and Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
+    {"credits.qvil", 2283, 0xb665ef57dc157191ull,
+     "the level select with every act open, its first nine rows: CHOOSE AN ACT above Training, "
+     "Chapter 1, Act 1 (gold), Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Cameras, Duel, Ride, Paths "
+     "and Bosses (grey-blue), Best: none yet at the bottom"},
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
@@ -246,14 +246,14 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
-    {"credits.qvil", END, 0xb6bd1a5f2ef59e31ull, "the state at exit, powered off from the main menu's Quit"},
+    {"credits.qvil", END, 0x6cb41ce91d478f41ull, "the state at exit, powered off from the main menu's Quit"},
     {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0x22d07c0723ef83faull,
+    {"dialog.qvil", END, 0xc56ddb37f6a996eaull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1200, 0x11b509533dd04539ull,
@@ -264,7 +264,8 @@ const GoldenRow GOLDEN[] = {
      "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
      "capitals: WELCOME TO TOWN over the flag, PRICE and under it 2 over the crate, LIGHT right of "
      "Bolt by the lantern's dark star; the HUD: top left a red heart mark "
-     "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's "
+     "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
+     "middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     {"town.qvil", 1320, 0x8d3137515eaf2102ull,
      "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
@@ -296,7 +297,7 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", 1545, 0xfc7333aef839768aull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
-    {"town.qvil", END, 0xa03a24b96d80131eull, "the state at exit, in the town gallery"},
+    {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
 };
 
 } // namespace

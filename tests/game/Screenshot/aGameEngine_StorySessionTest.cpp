@@ -68,21 +68,22 @@ const StoryPicture ASK_PICTURES[] = {
     {1940, 0x3a86b028f9131b4aull,
      "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets), Normal and "
      "Hard (grey-blue)"},
-    {1985, 0x1688e35177318fbeull,
-     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
-     "Gallery: Town, Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet "
-     "at the bottom"},
+    {1985, 0x7895546ae0e56bdaull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
+     "of the open gallery, Gallery: Cameras, Duel, Ride, Paths, Bosses, Foes, Props and Armoury "
+     "(grey-blue), and Best: none yet at the bottom"},
 };
 
 const StoryPicture STORY_PICTURES[] = {
     {730, 0x93e031483abb6319ull,
      "the difficulty screen with Normal highlighted (gold, in gold brackets), Easy and Hard grey-blue"},
-    {795, 0x9bcc75361eb36414ull,
-     "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the three "
-     "galleries (grey-blue), Best: none yet at the bottom"},
-    {820, 0x8fa2020a88e31040ull,
-     "the level select with Training highlighted (gold), Chapter 1, Act 1 and the four galleries "
-     "grey-blue, and Best: 2 coins, 0:31 at the bottom"},
+    {795, 0x43a84949a21e9111ull,
+     "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the "
+     "galleries' first seven rows, Gallery: Cameras down to Gallery: Props (grey-blue), Best: none yet "
+     "at the bottom"},
+    {820, 0xd7f55b6cb39fd855ull,
+     "the level select with Training highlighted (gold), Chapter 1, Act 1 and the galleries' first "
+     "seven rows grey-blue, and Best: 2 coins, 0:31 at the bottom"},
     {910, 0x55b3c54b0799ce5aull,
      "the character join: WHO PLAYS above Player 1: Bolt and Player 2: Sprocket, both gold, and + to "
      "start, B to leave"},

@@ -1,0 +1,18 @@
+#pragma once
+// The foes gallery (LEVELS/G7FOES.TBW): the demo level's ground, walls,
+// platforms, lights and goal (its geometry files are the demo level's,
+// LEVELS/DEMO/, and its world is levelworld.h's), for the ordinary enemies, one after another.
+// The hero starts where the demo level's hero does, under its cameras, and
+// the act ends in the demo level's end zone.
+//
+// Limitations:
+// [ ] its content: so far only the hero's start, the cameras and the end zone
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+
+namespace galleryfoes
+{
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace galleryfoes

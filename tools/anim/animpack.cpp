@@ -194,11 +194,15 @@ animformat::Clip fall()
         right.rotationTimes.push_back(time);
         right.rotations.push_back(animformat::rotationAboutX(up ? low : high, false));
     }
-    for (animformat::BoneTrack* arm : {&left, &right})
-    {
-        arm->positionTimes = {0};
-        arm->positions = {{{128}, {128}, {128}}};
-    }
+    // A bone's track gives its whole local place, not an offset from its
+    // rest: each arm stays on its shoulder, 0.3 out (left +x, right -x) and
+    // 0.3 up from the spine, at the ends and bottom of the clip's range.
+    c.boneMin = {-0.3f, 0.0f, 0.3f, 0};
+    c.boneMax = {0.3f, 0.1f, 0.4f, 0};
+    left.positionTimes = {0};
+    left.positions = {{{255}, {0}, {0}}};
+    right.positionTimes = {0};
+    right.positions = {{{0}, {0}, {0}}};
     c.bones = {left, right};
     return c;
 }

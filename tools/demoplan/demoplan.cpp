@@ -95,7 +95,7 @@
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
-// program's end and what its release left (exittrace.h); at exit the
+// paths gallery's hero (pathstrace.h), the program's end and what its release left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -149,6 +149,7 @@
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
 #include "tools/demoplan/hudtrace.h"
+#include "tools/demoplan/pathstrace.h"
 
 namespace
 {
@@ -345,6 +346,7 @@ public:
         }
         // A swing: his state machine entering its attack state.
         const std::string state = stateOf(bolt);
+        m_paths.see(data, bolt, state, frame, m_out);
         if (state == "Attack" && m_state != state)
             std::fprintf(m_out, "%d swing\n", frame);
         m_state = state;
@@ -376,6 +378,7 @@ private:
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
+    demopaths::tPathsTracer m_paths;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

@@ -90,7 +90,16 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_boss.h.
     {"G8BOSS", 8, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_paths.h.
-    {"G9PATHS", 9, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G9PATHS",
+     9,
+     {{120, 0.0f, 0.0f, "at the start while the camera settles"},
+      {60, 0.0f, 1.0f, "north into the low platform's side, which stops him"},
+      {30, 0.0f, 1.0f, "A: the jump up onto it, steered north", A},
+      {60, 0.0f, 0.0f, "down onto its top in the fall clip"},
+      {86, 0.0f, -1.0f, "a half turn and south off its edge, a step down, and on to the high platform's row"},
+      {70, 1.0f, 0.0f, "a quarter turn and east under the high platform"},
+      {30, 0.0f, 0.0f, "A: a jump under it, stopped by its underside", A},
+      {60, 0.0f, 0.0f, "back down under it"}}},
     // The layout is in tools/level/gallery_ride.h.
     {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_duel.h.

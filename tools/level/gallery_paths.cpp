@@ -7,9 +7,13 @@ namespace gallerypaths
 {
 namespace
 {
+// The start's camera zone stands 3.5 units south of the start, so that its
+// camera (8 back and 6 up from the zone's centre) looks north over the
+// hero at the low platform, and its box (8 by 8 units each way of the
+// centre) holds the hero until he is up on the platform.
 const levelrecords::tPlaced PLACED[] = {
-    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
+    {"HeroStart", "HEROSTART", {START.x, START.y, START.z}, {}},
+    {CAMERA_NAME, "CAMZONE", {START.x, START.y - 3.5f, 1.5f}, {}},
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };

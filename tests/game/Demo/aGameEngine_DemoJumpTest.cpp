@@ -9,8 +9,8 @@
 // its edge; jumping under the high one (its underside 2.5 up), the sphere,
 // whose top is 1.75 above his position, meets the underside when he is 0.75
 // up, and he comes back down onto the floor under it. After each jump he
-// falls in his state machine's falling state, playing his fall clip, and
-// stands again once he is down; run off a platform's edge,
+// falls in his state machine's falling state, playing his fall clip, which
+// throws his arms up over his shoulders, and stands again once he is down; run off a platform's edge,
 // he steps down without falling. The stick moves him
 // relative to the camera, so each frame turns the wanted level direction
 // into the stick through the camera's axes.
@@ -42,6 +42,9 @@ struct tJumpCase
 // south of its platform's south edge. The clip lifts him 3.5 units from
 // 0.5: to 4.0 at most.
 constexpr float JUMP_TOP = 4.0f;
+// The right arm's bone in the demo actor's model (animfiles.h): on the
+// shoulder, 0.3 to the right and 1.2 up.
+const kVectorF3 RIGHT_SHOULDER(-0.3f, 0.0f, 1.2f);
 const tJumpCase CASES[] = {
     {"open floor", kVectorF3(0.0f, -4.0f, 0.5f), 0.0f, 0.0f, true, 0.5f, JUMP_TOP, 0.0f, true},
     {"platform 1.5", kVectorF3(6.0f, 1.0f, 0.5f), 0.0f, 1.0f, true, 2.0f, JUMP_TOP, 0.0f, true},
@@ -79,6 +82,7 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
         kVectorF3 placed, landed;
         float peak = 0.0f;
         bool fellInTheFallClip = false;
+        float handOverShoulder = -1.0f, shoulderMoved = 0.0f;
         std::string stateAfter;
     } results[CASE_COUNT];
     auto next = [&](ePhase p)
@@ -104,10 +108,21 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
         ++phaseFrames;
         kGameObject* bolt = findHero(g.getGameEngine());
         auto* avatar = tessan_cast<aAvatar>(bolt);
-        if (phase == JUMPING || phase == LANDING)
-            results[current].fellInTheFallClip = results[current].fellInTheFallClip ||
-                                                 (stateOf(avatar) == "Fall" &&
-                                                  avatar->getVisuals().getCurrentAnimation() == kToken("fall"));
+        if ((phase == JUMPING || phase == LANDING) && stateOf(avatar) == "Fall" &&
+            avatar->getVisuals().getCurrentAnimation() == kToken("fall"))
+        {
+            results[current].fellInTheFallClip = true;
+            // The right arm's hand, 0.65 down its bone, and its shoulder.
+            kTransform arm;
+            if (avatar->getVisuals().getModelSpaceBoneTransform(kToken("arm_r"), arm))
+            {
+                const kVectorF3 hand = kVectorF3(0.0f, 0.0f, -0.65f) * arm;
+                results[current].handOverShoulder =
+                    std::max(results[current].handOverShoulder, hand.z - arm.getTranslate().z);
+                results[current].shoulderMoved = std::max(
+                    results[current].shoulderMoved, (arm.getTranslate() - RIGHT_SHOULDER).length());
+            }
+        }
         switch (phase)
         {
         case BOOTING:
@@ -171,6 +186,15 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
             EXPECT_NEAR(r.landed.y, c.stopY, 0.02f);
         }
         EXPECT_EQ(r.fellInTheFallClip, c.falls);
+        if (c.falls)
+        {
+            // The clip turns the arm up, out of step with the left one,
+            // 2.3 to 2.8 radians from hanging: the hand 0.43 to 0.61 over
+            // the shoulder, which stays where it is.
+            EXPECT_GT(r.handOverShoulder, 0.43f - 0.01f);
+            EXPECT_LT(r.handOverShoulder, 0.61f + 0.01f);
+            EXPECT_LT(r.shoulderMoved, 1e-3f);
+        }
         EXPECT_EQ(r.stateAfter, "Ground");
     }
     // Under the high platform he went up a little and came straight down.

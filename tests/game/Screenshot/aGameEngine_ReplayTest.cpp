@@ -298,6 +298,20 @@ const GoldenRow GOLDEN[] = {
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
+    {"g9paths.qvil", 1365, 0xc76f5590f8ec9d9full,
+     "the paths gallery from behind the start: Bolt (blue, red hat) from behind, standing against the "
+     "low platform's grey south side, which he ran into; the high platform large at the right, the third "
+     "one far at the left under the goal's turquoise post and banner, the brick wall beyond; the HUD's "
+     "health and power bars top left and the radar's dark square middle left"},
+    {"g9paths.qvil", 1417, 0xdf613504321d53f1ull,
+     "Bolt high in the air against the brick wall, coming down onto the low platform (the grey slab below "
+     "him) in his fall clip, his arms thrown up and forward beside his head, seen from behind by the "
+     "field camera; the high platform at the lower right, the goal's post and banner at the left"},
+    {"g9paths.qvil", 1640, 0xa6c1c46c572f2748ull,
+     "Bolt under the high platform, seen from the south-west: his head and hat up against its underside, "
+     "the low platform further off at the left, the brick walls of the north-east corner beyond; the HUD's "
+     "bars top left and the radar middle left dimmed (idle)"},
+    {"g9paths.qvil", END, 0xdc240ff722669eadull, "the state at exit, in the paths gallery"},
 };
 
 } // namespace
@@ -359,7 +373,7 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil"};
+                                                 "town.qvil",      "g9paths.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -9,9 +9,9 @@
 // hero whose animation drive is on leaves the ground by it and then falls),
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
 // twists back and returns in 0.4 s), DIE.TAF (the body falls over
-// backwards in 0.6 s and stays down) and FALL.TAF (the arms flung up over
-// the head, flailing, a loop of 0.6 s). The actor's template, DEMO.XML, is written by hand in
-// the data folder. Beside them go the animation gallery's dancer and its
+// backwards in 0.6 s and stays down) and FALL.TAF (the arms flung up and
+// forward beside the head, flailing, a loop of 0.6 s). The actor's
+// template, DEMO.XML, is written by hand in the data folder. Beside them go the animation gallery's dancer and its
 // clips (galleryanims.h).
 #include <cmath>
 #include <cstdio>

@@ -92,7 +92,7 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS",
      9,
-     {{120, 0.0f, 0.0f, "at the start while the camera settles"},
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
       {60, 0.0f, 1.0f, "north into the low platform's side, which stops him"},
       {30, 0.0f, 1.0f, "A: the jump up onto it, steered north", A},
       {60, 0.0f, 0.0f, "down onto its top in the fall clip"},

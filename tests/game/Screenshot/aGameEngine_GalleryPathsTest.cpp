@@ -170,8 +170,14 @@ TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
     EXPECT_GE(onFloor, 1);
 }
 
+// The golden pictures are in the replay tests' table; the state at exit is
+// checked here, where the traced run reaches it, so that the sanitizer
+// build's replay of the log stops at its last picture.
 TEST_F(GalleryPathsSession, PicturesAndStateAtExitAreTheGoldenOnes)
 {
     expectGoldenRows(LOG, *s_folder, *s_trace);
+    // The state when the log ends, Bolt back on the floor under the high
+    // platform after the walk's last step.
+    EXPECT_EQ(hashText(s_trace->state), hashText(0x875658c827f64d49ull));
 }
 } // namespace galleryPaths

@@ -731,8 +731,15 @@ void kNDLRenderer::renderBloomed(const kBloomParams& params)
     setRenderTarget(p.getSmallerTarget(0), 0);
     renderFullscreenQuad(smaller[1], p.getBloomBlurMaterial(), BLEND_NONE, FILTER_BILINEAR, true);
     setRenderTarget(p.GetDefaultRenderTargetGroup(), 0);
-    renderFullscreenQuad(p.getBloomedFrontBufferTexture(), smaller[0], p.getBloomRenderMaterial(), BLEND_NONE,
-                         FILTER_POINT, FILTER_BILINEAR, true);
+    // The view went into the bloomed target, not onto the screen: a platform
+    // renderer without a front-buffer texture of its own (the Wii's) shows
+    // the bloomed image itself, which would otherwise be lost under an
+    // untextured quad.
+    NiTexture* front = p.getBloomedFrontBufferTexture();
+    if (!front)
+        front = bloomed;
+    renderFullscreenQuad(front, smaller[0], p.getBloomRenderMaterial(), BLEND_NONE, FILTER_POINT,
+                         FILTER_BILINEAR, true);
 }
 
 void kNDLRenderer::renderWiiBloom(const ktArray<kNDLGeometry*>& glowing)

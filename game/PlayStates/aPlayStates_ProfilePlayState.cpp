@@ -9,6 +9,7 @@
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "engine/GuiSystem/kGuiSystem_Font.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/Math/kMath.h"
 #include "engine/MemorySystem/kMemorySystem.h"
@@ -23,6 +24,7 @@ TESSAN_DEFINE_TYPEINFO(aProfilePlayState, aPlayState)
 
 namespace
 {
+// The status text's distance from the screen's top-left corner, pixels.
 constexpr float APSPPS_TEXT_POSITION = 30.0f;
 constexpr double APSPPS_MEGABYTE = 1024.0 * 1024.0;
 // Every pass clears as the play state's first pass does; the level pass
@@ -74,8 +76,8 @@ bool aProfilePlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& o
         m_statusText = gui->createText();
     if (m_statusText)
     {
-        m_statusText->m_x = APSPPS_TEXT_POSITION;
-        m_statusText->m_y = APSPPS_TEXT_POSITION;
+        m_statusText->m_x = APSPPS_TEXT_POSITION * kGuiFont::cFontPixelScaleX;
+        m_statusText->m_y = APSPPS_TEXT_POSITION * kGuiFont::cFontPixelScaleY;
         m_statusText->m_colour = kColour::WHITE;
         m_statusText->m_visible = true;
     }

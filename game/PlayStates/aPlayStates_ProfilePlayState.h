@@ -59,6 +59,7 @@ public:
     const kTokenPath& getOutputPath() const { return m_outputPath; }
     const kGuiText* getStatusText() const { return m_statusText; }
     const kVectorF3& getCurrentPosition() const { return m_positions[m_positionIndex]; }
+    std::uint32_t getPositionCount() const { return m_positionCount; }
 
     // "%d hour, %d min, %.2f sec", "%d min, %.0f sec" or "%.2f sec".
     static kString formatDuration(float seconds);

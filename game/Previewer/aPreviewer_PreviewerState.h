@@ -96,6 +96,7 @@ public:
     const kGuiText* getTitleText() const { return m_titleText; }
     const kGuiText* getLineText(std::int32_t i) const { return m_lineTexts[i]; }
     kWorld* getWorld() const { return m_world; }
+    const kAnimationInstance* getInstance() const { return m_instance; }
 
 protected:
     // Whether the action was triggered on a controller (virtual: tests

@@ -95,7 +95,9 @@
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
-// paths gallery's hero (pathstrace.h), the program's end and what its release left (exittrace.h); at exit the
+// developer disc's hub, profiler and previewer (devtrace.h), the paths
+// gallery's hero (pathstrace.h), the program's end and what its release
+// left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -140,6 +142,7 @@
 #include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/clothtrace.h"
+#include "tools/demoplan/devtrace.h"
 #include "tools/demoplan/dialogtrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
@@ -249,6 +252,7 @@ public:
         m_prompts.see(m_out, engine, frame);
         m_front.see(engine, frame);
         m_hud.see(findPlayState(engine), frame, m_out);
+        m_dev.see(engine, frame, m_out);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -378,6 +382,7 @@ private:
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
+    demodev::tDevTracer m_dev;
     demopaths::tPathsTracer m_paths;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;

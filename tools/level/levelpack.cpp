@@ -9,7 +9,8 @@
 // for "g4town", see gallery_town.h; the systems' galleries "g5arms" to
 // "g12cams", see gallery_arms.h, gallery_props.h, gallery_foes.h,
 // gallery_boss.h, gallery_paths.h, gallery_ride.h, gallery_duel.h and
-// gallery_cams.h). With --hud it writes the HUD world an
+// gallery_cams.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
+// see devprofile.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
@@ -48,6 +49,7 @@
 #include "tools/level/gallery_g1tex.h"
 #include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
+#include "tools/level/devprofile.h"
 #include "tools/level/gallery_town.h"
 #include "tools/level/gallery_arms.h"
 #include "tools/level/gallery_props.h"
@@ -97,6 +99,7 @@ const tGallery GALLERIES[] = {
     {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
     {"g11duel", {&inTheDemoLevel, &levelworld::buildWorld, &galleryduel::addObjects}},
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
+    {"devprofile", {&inTheDemoLevel, &devprofile::buildWorld, &devprofile::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 // The world UI's glyphs are written by objectmeshes.
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: levelpack <level file> [<sky world file>]\n"
                      "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms|g6props|g7foes|g8boss|\n"
-                     "                           g9paths|g10ride|g11duel|g12cams <level file>\n"
+                     "                           g9paths|g10ride|g11duel|g12cams|devprofile <level file>\n"
                      "       levelpack --hud <HUD file>\n"
                      "       levelpack --worldui <world UI file>\n");
         return 2;

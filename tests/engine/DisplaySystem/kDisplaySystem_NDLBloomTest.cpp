@@ -115,6 +115,10 @@ TEST_F(BloomTest, BloomedViewIsBlurredThroughTheSmallTargetsOntoTheScreen)
     EXPECT_EQ(p.GetCurrentRenderTargetGroup(), p.GetDefaultRenderTargetGroup());
     NiTexturingProperty* quad = r().getQuadTexturing();
     EXPECT_EQ(quad->GetMap(NiTexturingProperty::GLOW_INDEX)->GetTexture(), p.getSmallerTexture(0));
+    // This platform renderer has no front-buffer texture: the view drawn
+    // into the bloomed target reaches the screen as the last pass's base.
+    ASSERT_EQ(p.getBloomedFrontBufferTexture(), nullptr);
+    EXPECT_EQ(quad->GetMap(NiTexturingProperty::BASE_INDEX)->GetTexture(), p.getBloomedTexture());
     r().endFrame();
 
     // A captured view is copied to the screen alone, once; a second call

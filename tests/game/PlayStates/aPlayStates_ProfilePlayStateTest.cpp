@@ -174,6 +174,10 @@ TEST_F(ProfilePlayStateTest, WalksTheFloorCellsThroughTheStatesInOrderAndWritesT
     const std::string text = profile->getStatusText()->m_text.c_str();
     EXPECT_EQ(text.rfind("Profile completed in ", 0), 0u) << text;
     EXPECT_NE(text.find(" sec. Please press Start+B to return to the main menu."), std::string::npos) << text;
+    // 30 pixels from the top-left corner, in the screen fractions a GUI
+    // text is placed by, so that it is seen.
+    EXPECT_FLOAT_EQ(profile->getStatusText()->m_x, 30.0f * kGuiFont::cFontPixelScaleX);
+    EXPECT_FLOAT_EQ(profile->getStatusText()->m_y, 30.0f * kGuiFont::cFontPixelScaleY);
     EXPECT_TRUE(acts.names.empty());
     EXPECT_FALSE(levelData.m_finished);
 

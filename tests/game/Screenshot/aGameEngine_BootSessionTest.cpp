@@ -311,13 +311,13 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     kTestTempFolder folder("quorvel_devmovie");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {40, 0x2b5347999208d137ull,
+        {40, 0xc4e245eaabaa8409ull,
          "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie, "
-         "Language Select, Damaged Movie, UI Memory and Damaged Script (white)"},
-        {100, 0xc88f00bd18c5fa1cull,
+         "Language Select, Damaged Movie, UI Memory, Damaged Script, Level Hub and Actor Previewer (white)"},
+        {100, 0x02bd956e2e8c2c2aull,
          "the boot menu back after the damaged movie, Damaged Movie still chosen (blue), the others "
          "white"},
-        {140, 0xf54f3b934c1161b9ull, "the boot menu with Boot Movie chosen (blue), the others white"},
+        {140, 0xc5fa0d0ffe1b8e4bull, "the boot menu with Boot Movie chosen (blue), the others white"},
         {300, 0x1ef9abaac667fed1ull,
          "the boot movie's frame 72 in the middle on black: QUORVEL in large white block letters on blue, "
          "72 in yellow below, the green square at the bottom just right of the middle"},

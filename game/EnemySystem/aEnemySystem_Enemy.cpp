@@ -145,6 +145,11 @@ void aEnemy::onObjectLinked(aiLinkedGate* gate)
 
 void aEnemy::onDestroyLinkNotify(kGameObject* object)
 {
+    // The shield marks the guarding: it goes when the guarding ends, as it
+    // does at the guard's removal, which comes after this notice and finds
+    // the guard no longer guarding.
+    if (m_guarding)
+        destroyGuardianShield();
     m_guarding = false;
     aNPC::onDestroyLinkNotify(object);
 }

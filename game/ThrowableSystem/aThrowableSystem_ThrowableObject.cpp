@@ -154,8 +154,15 @@ void aThrowableObject::detachReference(kGameObject& object)
 {
     if (&object != m_holderObject)
         return;
+    aiThrowableObjectHandler* holder = m_holder;
     m_holder = nullptr;
     m_holderObject = nullptr;
+    // The holder leaving the level is told that the object is no longer
+    // its own, as it would be if the object went: a level torn down deletes
+    // its objects oldest first, and a holder that still held this one would
+    // reach for it from its own destructor after it was gone.
+    if (holder)
+        holder->onDeleteThrowableObject(*this);
 }
 
 void aThrowableObject::fireProjectile(kVectorF3 velocity)

@@ -57,7 +57,7 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
     {
         const char* name;
         int bones;
-    } models[] = {{"GRUNT.TMF", 7}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}, {"LANTERN.TMF", 2}};
+    } models[] = {{"GRUNT.TMF", 7}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}, {"LANTERN.TMF", 2}, {"DUEL.TMF", 3}};
     for (const auto& m : models)
     {
         const std::vector<unsigned char> model = read(folder / m.name);
@@ -67,7 +67,7 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
         EXPECT_EQ(model[11], m.bones) << m.name;
     }
     for (const char* name : {"GIDLE.TAF", "GWALK.TAF", "GSWING.TAF", "GHIT.TAF", "GDIE.TAF", "STILL.TAF",
-                             "SPIN.TAF", "ORBIT.TAF"})
+                             "SPIN.TAF", "ORBIT.TAF", "DSTART.TAF", "DPULL.TAF", "DWIN.TAF", "DLOSE.TAF"})
     {
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
@@ -90,6 +90,7 @@ TEST_F(ObjectanimsTest, EveryObjectTemplateLoadsAndNamesWrittenFiles)
         {"SHADOW.XML", {"Default"}, 0},
         {"STARS.XML", {"Default"}, 1},
         {"LANTERN.XML", {"Default"}, 1},
+        {"DUEL.XML", {"Default", "Start", "Pull", "Win", "Lose"}, 2},
     };
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);

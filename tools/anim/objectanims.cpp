@@ -24,6 +24,23 @@
 //              counter-clockwise seen from above, starting on +x, once in
 //              LANTERN_PERIOD seconds; its tags give the effect's light its
 //              reach, strength and colour and switch it on.
+//   DUEL.TMF   the duel gallery's tug-of-war post: a root at the post's
+//              middle carrying the post, a "ROPE" bone DUEL_ROPE_HEIGHT
+//              above it carrying the rope, which reaches out towards -y
+//              (the post's front), and a "GRIP" bone DUEL_GRIP_REACH in
+//              front of the post, where the puller stands and is held
+//              (as high as a character's root rides above the floor),
+//              facing away from the post;
+//   DSTART.TAF the rope is taken up: it twitches a fifth of a quarter
+//              turn either way and back in half a second;
+//   DPULL.TAF  the struggle, driven by its value: the rope turns evenly
+//              from half a quarter turn clockwise (the value at 0, the
+//              puller winning) to half a quarter turn counter-clockwise
+//              (the value at its limit, the post winning) over a second;
+//   DWIN.TAF   the puller wins: the rope swings on from the winning side
+//              to a full quarter turn clockwise and stays there (a second);
+//   DLOSE.TAF  the post wins: the rope swings the other way to a full
+//              quarter turn counter-clockwise and stays there (a second).
 // Their meshes are written by tools/anim/objectmeshes.
 //
 // objectanims --hud FOLDER: writes the HUD models' model and clips into
@@ -38,6 +55,17 @@
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
+//
+// objectanims --arms FOLDER: writes the armoury gallery's gun model and its
+// clip into FOLDER, ZARMS on the disc (a folder that sorts after every other):
+//   GUN.TMF     a root carrying the gun's one rigid piece and, half a unit
+//               along the barrel (-y, the way the holder faces), the
+//               "ProjNode" bone, where its shots leave the muzzle;
+//   HOLD.TAF    the gun stands still in the hand (its "BeingHeld", "Shoot"
+//               and "Default");
+//   BLAST.TAF   the TNT blast's half second on the props' one-bone model,
+//               standing still: a "CONTACTON" tag at its start lets the
+//               blast strike, a "CONTACTOFF" tag at its middle stops it.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -223,6 +251,15 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
     return c;
 }
 
+// The gun: the shots leave from its muzzle bone, in front of the barrel.
+animformat::Model gun()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"ProjNode", {0, -0.5f, 0.0f, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -261,6 +298,22 @@ animformat::Clip orbit()
     return c;
 }
 
+// The duel post (see the file's opening comment); its middle stands
+// DUEL_POST_HALF above the ground.
+// A character's root rides DUEL_RIDE above the floor (DEMO.TMF), so the grip
+// holds the puller's root that high.
+constexpr float DUEL_POST_HALF = 1.3f, DUEL_ROPE_HEIGHT = 0.1f, DUEL_GRIP_REACH = 1.4f, DUEL_RIDE = 0.5f;
+
+animformat::Model duelPost()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0},
+               {"ROPE", {0, 0, DUEL_ROPE_HEIGHT, 1, 0, 0, 0, 1}, 0, 0},
+               {"GRIP", {0, -DUEL_GRIP_REACH, DUEL_RIDE - DUEL_POST_HALF, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}, {IDENTITY, 1}};
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,9 +332,22 @@ int main(int argc, char** argv)
             ok = ok && animformat::saveClip(TOOL, hud + name, clip);
         return ok ? 0 : 1;
     }
+    if (argc == 3 && std::string(argv[1]) == "--arms")
+    {
+        const std::string arms = std::string(argv[2]) + "/";
+        animformat::Clip blast = still(1, 0.5f);
+        blast.tags = {{static_cast<std::uint16_t>(65535 / 100), "CONTACTON"},
+                      {static_cast<std::uint16_t>(65535 / 2), "CONTACTOFF"}};
+        return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
+                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f)) &&
+                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast)
+                   ? 0
+                   : 1;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
@@ -297,11 +363,16 @@ int main(int argc, char** argv)
         {"STILL.TAF", still(1, 1.0f)},
         {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
         {"ORBIT.TAF", orbit()},
+        {"DSTART.TAF", turnBone(3, 1, 0.5f, {0.0, 0.2, -0.2, 0.0})},
+        {"DPULL.TAF", turnBone(3, 1, 1.0f, {-0.5, 0.0, 0.5})},
+        {"DWIN.TAF", turnBone(3, 1, 1.0f, {-0.5, -1.0, -1.0})},
+        {"DLOSE.TAF", turnBone(3, 1, 1.0f, {0.5, 1.0, 1.0})},
     };
     bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
               animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop())) &&
               animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag())) &&
-              animformat::save(TOOL, folder + "LANTERN.TMF", animformat::model(lantern()));
+              animformat::save(TOOL, folder + "LANTERN.TMF", animformat::model(lantern())) &&
+              animformat::save(TOOL, folder + "DUEL.TMF", animformat::model(duelPost()));
     for (const auto& [name, clip] : clips)
         ok = ok && animformat::saveClip(TOOL, folder + name, clip);
     return ok ? 0 : 1;

@@ -6,7 +6,11 @@
 //   GRUNT.NIF  the enemy: a green body, a head and two arms;
 //   CRATE.NIF  a brown crate, centred on its origin as its collision box
 //              is (CRATE.DDF's extents);  COIN.NIF  a flat gold coin;
-//   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star.
+//   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star;
+//   DUEL.NIF   the duel post: a brown post 2.6 units high, centred on its
+//              origin as its collision box is (DUEL_POST.DDF's extents),
+//              and a yellow rope reaching 1.2 units out from its rope bone
+//              towards the post's front (-y), the pieces of DUEL.TMF.
 // objectmeshes --hud FOLDER writes instead the HUD's models (the props of
 // tools/level/levelpack's HUD world, actor templates in data/main/WORLDS/HUD,
 // FOLDER being WORLDS/HUD on the disc): flat pieces in the HUD's screen plane (x right, z up,
@@ -33,6 +37,15 @@
 // the HUD's digits are (its uprights one box each), in white, upright in the x-z plane with its baseline
 // on z = 0 and its left at x = 0, and GLYPH<c>.XML, its actor template (the
 // props' one-bone model, standing still).
+// objectmeshes --arms FOLDER writes the armoury gallery's meshes (FOLDER
+// being ZARMS on the disc), each one box on its model's root:
+//   GUN.NIF    the gun: a dark barrel along -y, the way its holder faces;
+//   SHOT.NIF   its shot, a small orange block;
+//   ROCK.NIF   the small throwable, a grey block;
+//   BARREL.NIF the large throwable, a blue block as big as a crate;
+//   TNT.NIF    the TNT crate, a red crate;
+//   TURRET.NIF the turret, a dark grey block on a post;
+//   BLAST.NIF  the TNT's blast, a yellow block two units across.
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -503,8 +516,24 @@ int run(const std::string& folder)
         writeMesh(folder + "COIN.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.06f, 0.4f), gold}}) &&
         writeMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 1.5f), NiPoint3(0.06f, 0.06f, 1.5f), brown},
                                         {NiPoint3(0.45f, 0, 2.6f), NiPoint3(0.4f, 0.03f, 0.3f), red}}) &&
-        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}});
+        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}}) &&
+        writeMesh(folder + "DUEL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.12f, 0.12f, 1.3f), brown},
+                                        {NiPoint3(0, -0.6f, 0), NiPoint3(0.06f, 0.6f, 0.06f), yellow}});
     return ok ? 0 : 1;
+}
+// The armoury gallery's pieces (tools/level/gallery_arms.h): each stands on
+// its centred origin, as its collision box does.
+bool writeArms(const std::string& folder)
+{
+    const NiColor dark(0.15f, 0.15f, 0.18f), orange(1.0f, 0.55f, 0.1f), grey(0.55f, 0.55f, 0.55f),
+        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f), yellow(1.0f, 0.9f, 0.2f);
+    return writeMesh(folder + "GUN.NIF", {{NiPoint3(0, -0.2f, 0), NiPoint3(0.08f, 0.3f, 0.08f), dark}}) &&
+           writeMesh(folder + "SHOT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.1f, 0.1f, 0.1f), orange}}) &&
+           writeMesh(folder + "ROCK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.25f, 0.25f, 0.25f), grey}}) &&
+           writeMesh(folder + "BARREL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), blue}}) &&
+           writeMesh(folder + "TNT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), red}}) &&
+           writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}}) &&
+           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}});
 }
 } // namespace
 
@@ -538,7 +567,7 @@ int main(int argc, char** argv)
     if (argc != 2 && argc != 3)
     {
         std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
-                             "       objectmeshes --worldui FOLDER\n");
+                             "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -548,6 +577,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc == 3 && std::string(argv[1]) == "--hud")
         status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--arms")
+        status = writeArms(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--worldui")
         status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else

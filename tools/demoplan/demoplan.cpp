@@ -141,17 +141,24 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/audiotrace.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/camtrace.h"
 #include "tools/demoplan/clothtrace.h"
 #include "tools/demoplan/devtrace.h"
 #include "tools/demoplan/dialogtrace.h"
+#include "tools/demoplan/dueltrace.h"
 #include "tools/demoplan/exittrace.h"
 #include "tools/demoplan/galleryroute.h"
+#include "tools/demoplan/armstrace.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/foestrace.h"
 #include "tools/demoplan/hudtrace.h"
+#include "tools/demoplan/bosstrace.h"
+#include "tools/demoplan/propstrace.h"
+#include "tools/demoplan/ridetrace.h"
 #include "tools/demoplan/pathstrace.h"
 
 namespace
@@ -269,9 +276,16 @@ public:
         aPlayWorkingData* data = playing(engine);
         m_dancers.see(data, frame, m_out);
         m_town.see(data, engine, frame, m_out);
+        m_bosses.see(data, frame, m_out);
+        m_duel.see(data, frame, m_out);
+        m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
+        m_foes.see(data, frame, m_out);
+        m_arms.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
+        m_ride.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
+        democams::see(data, bolt, frame, m_out);
         if (!data || !bolt)
         {
             m_left = m_left || m_data;
@@ -379,11 +393,17 @@ private:
     demofront::tFrontTracer m_front;
     demogallery::tDancerTracer m_dancers;
     demogallery::tTownTracer m_town;
+    demoboss::tBossTracer m_bosses;
+    demoduel::tDuelTracer m_duel;
+    demoprops::tPropsTracer m_props;
+    demofoes::tFoesTracer m_foes;
+    demoarms::tArmsTracer m_arms;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
     demodev::tDevTracer m_dev;
     demopaths::tPathsTracer m_paths;
+    demoride::tRideTracer m_ride;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -479,6 +499,13 @@ public:
         pad.buttons = buttons;
         release();
         m_choice.setPad(port, pad);
+    }
+    // The following frames hold these pads on the first two ports.
+    void chooseTwo(const pl::HostPad& first, const pl::HostPad& second)
+    {
+        release();
+        m_choice.setPad(0, first);
+        m_choice.setPad(1, second);
     }
     void release()
     {
@@ -1038,7 +1065,7 @@ int main(int argc, char** argv)
                                 : mode == "credits" ? frontend::creditsRoute()
                                 : dialogRoute       ? frontend::subtitleRoute()
                                                     : frontend::extrasRoute(),
-                                mode == "credits");
+                                mode == "credits", mode == "battle");
 
     ktArray<kString> gameArgs;
     for (const std::string& a : rest)

@@ -15,7 +15,10 @@
 //                              join screen (the second and third Remotes
 //                              join, the third leaves again, the second
 //                              changes his hero, both say ready, + starts),
-//                              the battle's minute in split screen, its
+//                              the battle's minute in split screen, where
+//                              the two fight (tFight: one runs at the
+//                              other and swings until he has killed him;
+//                              whoever died hunts next), its
 //                              results and the battle select showing the
 //                              previous choice; + there again, the join
 //                              screen takes both players back, both leave;
@@ -34,7 +37,10 @@
 // (the players and characters chosen for the next level), "controllers
 // PORTS" (the active local controllers), "battle-kills K1 K2..." (each
 // player's kills, on the deathmatch state's first frame and on every
-// change), "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
+// change), "battle-health N HEALTH" (player N's hero's health, when it
+// changes), "battle-death N" and "battle-spawn N X Y Z" (where he stands
+// when he is first seen alive and when he is back after a death),
+// "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
 // the battle results show, once loaded), "open REFS" (the acts the level
@@ -60,10 +66,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_CheatState.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
@@ -73,6 +82,7 @@
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "tools/demoplan/camerastick.h"
 #include "ui/render/VZRender_NIFManager.h"
 
 // Private to demoplan, as the pads and game it uses.
@@ -222,14 +232,52 @@ public:
             for (std::int32_t i = 0; i < players; ++i)
                 kills += (i ? " " : "") + std::to_string(battle->getKills(i));
             say(frame, "battle-kills", kills, m_kills);
+            battleHeroes(battle->getWorkingData()->m_level, frame);
         }
         else
         {
             m_kills.clear();
+            m_heroes.clear();
         }
     }
 
 private:
+    struct tHeroSeen
+    {
+        bool alive = false;
+        float health = -1.0f;
+    };
+
+    // Each battle hero's health when it changes, and where he stands when
+    // he (re)appears alive.
+    template <class tLevel> void battleHeroes(const tLevel& level, int frame)
+    {
+        const std::int32_t players = level.getLogicalPlayerCount();
+        m_heroes.resize(static_cast<std::size_t>(players));
+        for (std::int32_t i = 0; i < players; ++i)
+        {
+            auto* hero = tessan_cast<aAvatar>(level.getLogicalPlayer(i));
+            tHeroSeen& seen = m_heroes[static_cast<std::size_t>(i)];
+            if (!hero)
+                continue;
+            const bool alive = !hero->isDead();
+            const float health = hero->getLife().getHealth();
+            if (alive && !seen.alive)
+            {
+                const kVectorF3 at = hero->getPosition();
+                std::fprintf(m_out, "%d battle-spawn %d %.2f %.2f %.2f\n", frame, i, at.x, at.y, at.z);
+            }
+            else if (!alive && seen.alive)
+            {
+                std::fprintf(m_out, "%d battle-death %d\n", frame, i);
+            }
+            if (health != seen.health)
+                std::fprintf(m_out, "%d battle-health %d %.1f\n", frame, i, health);
+            seen.alive = alive;
+            seen.health = health;
+        }
+    }
+
     void say(int frame, const char* what, const std::string& value, std::string& last)
     {
         if (value == last)
@@ -481,6 +529,7 @@ private:
 
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
+    std::vector<tHeroSeen> m_heroes;
     std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 
@@ -645,15 +694,87 @@ std::vector<tPress> battleRoute()
     return r;
 }
 
+// The battle's fight, for two players: one hunts, the other stands. The
+// hunter runs at the other (the stick along his own viewport's camera) and,
+// once within reach, swings (B) every half second, the time a hero hit
+// cannot be hurt again; whoever is killed hunts next, once both are alive.
+class tFight
+{
+public:
+    explicit tFight(tPlanPads& pads) : m_pads(pads) {}
+
+    // True while the battle is on top (the pads chosen for its frame).
+    bool step(aGameEngine& engine)
+    {
+        const auto* battle = dynamic_cast<const aDeathmatchPlayState*>(engine.getTop());
+        if (!battle || !battle->getWorkingData())
+            return false;
+        const auto& level = battle->getWorkingData()->m_level;
+        auto* hunter = tessan_cast<aAvatar>(level.getLogicalPlayer(m_hunter));
+        auto* prey = tessan_cast<aAvatar>(level.getLogicalPlayer(1 - m_hunter));
+        pl::HostPad pads[2];
+        if (prey && prey->isDead())
+            m_preyDied = true;
+        if (m_preyDied && hunter && prey && !prey->isDead())
+        {
+            m_preyDied = false;
+            m_hunter = 1 - m_hunter;
+            std::swap(hunter, prey);
+        }
+        ++m_sinceSwing;
+        if (hunter && prey && !hunter->isDead() && !prey->isDead())
+        {
+            kVectorF3 gap = prey->getPosition() - hunter->getPosition();
+            gap.z = 0.0f;
+            const float d = gap.length();
+            pl::HostPad& mine = pads[m_hunter];
+            // Heroes pass through each other, and a hero standing on the
+            // other swings past him: too close, the hunter first steps out
+            // towards the level's middle (away from the walls the blows
+            // drive the other to).
+            kVectorF3 way = gap;
+            float push = d > REACH ? 1.0f : 0.2f;
+            if (d < TOO_CLOSE)
+            {
+                way = kVectorF3(0.0f, 0.0f, 0.0f) - hunter->getPosition();
+                way.z = 0.0f;
+                push = 1.0f;
+            }
+            if (way.length() > 1e-3f)
+            {
+                const demostick::tStick s = demostick::along(level.getCamera(m_hunter), way.x, way.y);
+                mine.stickX = push * s.h;
+                mine.stickY = push * s.v;
+            }
+            if (d >= TOO_CLOSE && d <= REACH && m_sinceSwing >= SWING_EVERY)
+                m_sinceSwing = 0;
+            if (m_sinceSwing < PRESS_FRAMES)
+                mine.buttons = B;
+        }
+        m_pads.chooseTwo(pads[0], pads[1]);
+        return true;
+    }
+
+private:
+    static constexpr float REACH = 1.5f, TOO_CLOSE = 0.9f;
+    static constexpr int SWING_EVERY = 30;
+    tPlanPads& m_pads;
+    int m_hunter = 0;
+    int m_sinceSwing = SWING_EVERY;
+    bool m_preyDied = false;
+};
+
 // Plays a route: the boot screens' A presses until the main menu (with
 // attractFirst, only once the title, left alone, has played its attract
 // movie), then the route's presses; true once it is over.
 class tRoute
 {
 public:
-    tRoute(tPlanPads& pads, std::vector<tPress> presses, bool attractFirst = false)
+    tRoute(tPlanPads& pads, std::vector<tPress> presses, bool attractFirst = false, bool fight = false)
         : m_pads(pads), m_presses(std::move(presses)), m_attractFirst(attractFirst)
     {
+        if (fight)
+            m_fight.emplace(pads);
     }
 
     bool step(aGameEngine& engine, std::string& error)
@@ -675,6 +796,8 @@ public:
             error = "the route did not end";
             return true;
         }
+        if (m_fight && m_fight->step(engine))
+            return false;
         if (m_held > 0)
         {
             --m_held;
@@ -730,6 +853,7 @@ private:
     const bool m_attractFirst;
     bool m_attractSeen = false;
     std::string m_lastScreen, m_lastType;
+    std::optional<tFight> m_fight;
 };
 
 } // namespace frontend

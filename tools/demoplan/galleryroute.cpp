@@ -25,6 +25,7 @@
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "tools/level/gallery_town.h"
 #include "platform/Input/plInput_HostMap.h"
+#include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/takeoption.h"
 
 namespace demogallery
@@ -37,9 +38,10 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 // How long the act may take to show Bolt once it was chosen.
 constexpr int LOAD_LIMIT = 1800;
 
-constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, UP = pl::HOST_PAD_UP,
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
                         DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER;
+                        C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
+                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y, Y = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
@@ -82,13 +84,86 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"}}},
     // The layout is in tools/level/gallery_arms.h.
-    {"G5ARMS", 5, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G5ARMS",
+     5,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {30, 0.0f, 1.0f, "north over the gun, which Bolt takes up"},
+      {30, 0.0f, 0.0f, "still, the gun drawn and the dummy aimed at"},
+      {30, 0.0f, 0.0f, "2: the first shot", Y},
+      {30, 0.0f, 0.0f, "2: the second shot", Y},
+      {60, 0.0f, 0.0f, "2: the third shot beats the dummy", Y},
+      {30, 0.0f, 0.0f, "still, the empty gun dropped"},
+      {28, 0.0f, 1.0f, "north to beside the rock"},
+      {45, 0.0f, 0.0f, "C lifts the rock", C},
+      {60, 0.0f, 0.0f, "B throws it west at the dummy in line", B},
+      {28, 0.0f, 1.0f, "north to beside the barrel"},
+      {60, 0.0f, 0.0f, "C lifts the barrel", C},
+      {60, 0.0f, 0.0f, "B throws it east", B},
+      {28, 0.0f, 1.0f, "north to beside the TNT crate"},
+      {45, 0.0f, 0.0f, "C lifts the TNT crate", C},
+      {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
+      {30, 0.0f, 1.0f, "north into the turret's reach"},
+      {60, 0.0f, 0.0f, "still, the turret's shot striking Bolt"}}},
     // The layout is in tools/level/gallery_props.h.
-    {"G6PROPS", 6, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G6PROPS",
+     6,
+     {{90, 0.0f, 0.0f, "at the start while the camera settles, the wall of crates ahead"},
+      {12, 0.0f, 1.0f, "north up to the middle crate"},
+      {60, 0.0f, 0.0f, "B breaks it: its coins leap out", B},
+      {120, 0.0f, 0.0f, "still while the coins come down"},
+      {80, 0.0f, 1.0f, "north through the gap, between the magnet coins, over the key"},
+      {20, 0.0f, 0.0f, "still beside the chest"},
+      {200, 0.0f, 0.0f, "C opens the chest with the key: the timer rings the bell three times", C},
+      {45, 0.0f, 1.0f, "north up to the guards, who turn to him"},
+      {60, 0.0f, 0.0f, "B: the blow stuns both and fells them", B},
+      {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
+      {100, 0.0f, 1.0f, "north by the gate's place, over the hot patch, onto the jump pad"},
+      {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
+      {170, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark, into the act's end"},
+      {60, 0.0f, 0.0f, "still while the act ends"}}},
     // The layout is in tools/level/gallery_foes.h.
-    {"G7FOES", 7, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // Each fight walks Bolt at its foe and swings until it is beaten.
+    {"G7FOES",
+     7,
+     {{100, 0.0f, 0.0f, "at the start while the camera settles"},
+      {900, 0.0f, 0.0f, "north at the chaser, which runs at Bolt", 0, 0, "Chaser"},
+      {900, 0.0f, 0.0f, "on north at the erratic enemy", 0, 0, "Erratic"},
+      {900, 0.0f, 0.0f, "east at the flying enemy", 0, 0, "Flyer"},
+      {900, 0.0f, 0.0f, "on east at the big enemy: its head, then its belly", 0, 0, "Big"},
+      {900, 0.0f, 0.0f, "south at the ranged enemy", 0, 0, "Ranged"},
+      {900, 0.0f, 0.0f, "on south at the hybrid", 0, 0, "Hybrid"},
+      {900, 0.0f, 0.0f, "on south to the living bomb, and stand in its blast", 0, 0, "Bomb", false},
+      {900, 0.0f, 0.0f, "west at the policeman, hurt only while he stoops", 0, 0, "Cop"},
+      {900, 0.0f, 0.0f, "on west at the tutorial enemy, stunned by the first blow", 0, 0, "Tutor"},
+      {60, 0.0f, 0.0f, "still, the gallery beaten"}}},
     // The layout is in tools/level/gallery_boss.h.
-    {"G8BOSS", 8, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_boss.h. The stick is the
+    // camera's: past the formation it looks west, so "west" there bends a
+    // little to the south.
+    {"G8BOSS",
+     8,
+     {{100, 0.0f, 0.0f, "at the start while the camera settles"},
+      {40, 0.0f, 1.0f, "north to Logness"},
+      {45, 0.0f, 0.0f, "B: the first blow", B},
+      {10, 0.0f, 1.0f, "a step after it, pushed back"},
+      {45, 0.0f, 0.0f, "B: the second blow beats Logness", B},
+      {90, 0.0f, 1.0f, "north to the bull"},
+      {90, 0.0f, 0.0f, "B: the first blow; the bull is dizzy, then turns about", B},
+      {12, 0.0f, 1.0f, "a step after it"},
+      {45, 0.0f, 0.0f, "B: the second blow beats the bull", B},
+      {45, 0.7f, -0.7f, "south-east to the formation's circuit, B on the way strikes the leader"},
+      {8, 1.0f, 0.0f, "facing east"},
+      {30, 0.0f, 0.0f, "B at the drones' fall", B},
+      {30, 0.0f, 0.0f, "B", B},
+      {150, -1.0f, 0.12f, "west to the giant robot"},
+      {45, 0.0f, 0.0f, "B: the first blow", B},
+      {45, 0.0f, 0.0f, "B: the second blow beats it", B},
+      {105, 0.0f, 0.0f, "still while the lanky robot's rare attack swings"},
+      {58, -1.0f, -0.1f, "south-west to the lanky robot"},
+      {30, 0.0f, 0.0f, "B: the first blow", B},
+      {30, 0.0f, 0.0f, "B: the second blow beats it", B},
+      {45, 0.0f, 0.0f, "B", B},
+      {100, 0.0f, 0.0f, "still while it vanishes"}}},
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS",
      9,
@@ -100,10 +175,42 @@ const tActRoute ROUTES[] = {
       {70, 1.0f, 0.0f, "a quarter turn and east under the high platform"},
       {30, 0.0f, 0.0f, "A: a jump under it, stopped by its underside", A},
       {60, 0.0f, 0.0f, "back down under it"}}},
-    // The layout is in tools/level/gallery_ride.h.
-    {"G10RIDE", 10, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_ride.h: B is the throttle, A
+    // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
+    {"G10RIDE",
+     10,
+     {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
+      {150, 0.0f, 0.0f, "B: north, up to full speed, over the boost, the time and the Veltrium", 0, B},
+      {60, 0.6f, 0.0f, "B and right: turning north-east", 0, B},
+      {70, 0.0f, 0.0f, "A: a jump, B held", A, B},
+      {70, 0.0f, 0.0f, "B and C: boosting into the north wall, where it stops", 0, B | C},
+      {60, -1.0f, 0.0f, "Z and left: a handbrake turn", 0, Z},
+      {40, 0.0f, 0.0f, "all let go: the scooter rolls to rest"},
+      {40, 0.0f, 0.0f, "-: Bolt changes to the speeder", MINUS},
+      {60, 0.0f, 0.0f, "B: the speeder speeds up, flying west", 0, B},
+      {60, -1.0f, 0.0f, "B and left: leaning left, it turns south", 0, B},
+      {15, 1.0f, 0.0f, "B and right: leaning right, south by west", 0, B},
+      {50, 0.0f, 0.0f, "B: on south down the field", 0, B},
+      {30, 0.0f, 1.0f, "B and forward on the stick: the nose lifts, it climbs", 0, B},
+      {40, 0.0f, 0.0f, "Z: the brake", 0, Z},
+      {30, 0.0f, 0.0f, "2: the turret fires (no projectile leaves it)", TWO},
+      {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS},
+      {60, 0.0f, 0.0f, "2 held: the scooter shoots sparks twice a second", 0, TWO}}},
     // The layout is in tools/level/gallery_duel.h.
-    {"G11DUEL", 11, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G11DUEL",
+     11,
+     {{60, 0.0f, 0.0f, "at the start while the camera settles"},
+      {38, -0.7f, 1.0f, "north-west into the near post's sphere: its duel starts"},
+      {57, 0.0f, 0.0f, "still while Bolt is put at the grip and both take the rope up"},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls", X},
+      {6, 0.0f, 0.0f, "X pulls: the fifth wins", X},
+      {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
+      {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
+      {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
+      {60, 0.0f, 0.0f, "still where he landed, a second"}}},
     // The layout is in tools/level/gallery_cams.h.
     {"G12CAMS", 12, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
 };
@@ -145,6 +252,51 @@ bool boltShown(aGameEngine& engine)
 {
     auto* play = dynamic_cast<aPlayState*>(engine.getTop());
     return play && play->getWorkingData() && play->getWorkingData()->m_level.getLogicalPlayer(0);
+}
+
+// A fight's reach: a foe's centre this near Bolt's is inside his swing
+// (BOLT.ADF: range 1.5, radius 1) with room for its body.
+constexpr float FIGHT_REACH = 2.4f;
+constexpr int STRIKE_EVERY = 24;
+constexpr float FIGHT_LEAN = 1.0f, FACING_COSINE = 0.5f;
+
+// A fight step's stick and buttons this frame; true once the foe is beaten
+// or gone.
+bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uint32_t& buttons, float& stickX,
+               float& stickY, bool& within)
+{
+    auto* play = dynamic_cast<aPlayState*>(engine.getTop());
+    aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
+    kGameObject* bolt = data ? data->m_level.getLogicalPlayer(0) : nullptr;
+    auto* foe = data ? tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)))
+                     : nullptr;
+    within = false;
+    if (!bolt || !foe || foe->isDead())
+        return true;
+    kVectorF3 gap = foe->getPosition() - bolt->getPosition();
+    gap.z = 0.0f;
+    const float distance = gap.length();
+    // The stick moves Bolt relative to the camera.
+    const demostick::tStick toFoe = demostick::along(data->m_level.getCamera(0), gap.x, gap.y);
+    if (distance > FIGHT_REACH)
+    {
+        stickX = toFoe.h;
+        stickY = toFoe.v;
+        return false;
+    }
+    // Within reach the stick only leans toward the foe until Bolt faces it
+    // (his model looks down its -y axis), too little to walk him on.
+    const kVectorF3 facing = bolt->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    if (facing.x * gap.x + facing.y * gap.y < FACING_COSINE * distance)
+    {
+        stickX = toFoe.h * FIGHT_LEAN;
+        stickY = toFoe.v * FIGHT_LEAN;
+        return false;
+    }
+    within = true;
+    if (step.strike && reached % STRIKE_EVERY == 0)
+        buttons = B;
+    return false;
 }
 } // namespace
 
@@ -203,6 +355,10 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     }
     if (!boltShown(engine))
     {
+        // Bolt gone once the walk has begun: the act has ended (its end
+        // zone reached), and so has the session.
+        if (m_step > 0 || m_held > 0)
+            return true;
         if (++m_waited > LOAD_LIMIT)
             error = "the act did not show Bolt";
         return !error.empty();
@@ -211,10 +367,26 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     if (m_step == m_route->walk.size())
         return true;
     const tWalkStep& held = m_route->walk[m_step];
+    if (held.foe)
+    {
+        bool within = false;
+        const bool beaten = fightStep(engine, held, m_reached, buttons, stickX, stickY, within);
+        m_reached = within ? m_reached + 1 : 0;
+        if (beaten || ++m_held >= held.frames)
+        {
+            if (!beaten)
+                error = std::string("the foe ") + held.foe + " still stands after " + std::to_string(held.frames) +
+                        " frames";
+            ++m_step;
+            m_held = m_reached = 0;
+        }
+        return !error.empty() || m_step == m_route->walk.size();
+    }
     stickX = held.stickX;
     stickY = held.stickY;
+    buttons = held.hold;
     if (m_held == 0)
-        buttons = held.press;
+        buttons |= held.press;
     if (++m_held >= held.frames)
     {
         ++m_step;

@@ -14,7 +14,9 @@
 // the act in focus must then be REF, and A, which starts an extras act at
 // once, for one player; then, once Bolt is there, the act's walk: the
 // stick held for some frames a step, a step's buttons pressed on its first
-// frame (galleryroute.cpp). The log alone
+// frame and those it holds on every frame (galleryroute.cpp); the walk
+// ends early when the act does (Bolt gone from the screen once it has
+// begun). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //
@@ -38,13 +40,21 @@ class aPlayWorkingData;
 namespace demogallery
 {
 // One step of an act's walk: the stick held for some frames, and the
-// buttons pressed on its first frame (0 for none).
+// buttons pressed on its first frame (0 for none). A step with a foe (an
+// object's name in the level's records) is a fight instead: Bolt walks
+// straight at the foe until it is within his reach and, when the step
+// strikes, swings (B) at it every STRIKE_EVERY frames; the step ends on
+// the frame the foe is beaten or gone, and frames is then only its limit
+// (a foe still standing after them fails the session).
 struct tWalkStep
 {
     int frames;
     float stickX, stickY;
     const char* why;
     std::uint32_t press = 0;
+    std::uint32_t hold = 0; // buttons held on every frame of the step
+    const char* foe = nullptr;
+    bool strike = true;
 };
 
 // How the level select reaches an act, and what Bolt does there.
@@ -82,6 +92,7 @@ private:
     int m_waited = 0;
     std::size_t m_step = 0; // the walk's step being held
     int m_held = 0;         // frames it has been held
+    int m_reached = 0;      // frames a fight's foe has been within reach
 };
 
 // What "trace" prints of the town gallery (tools/level/gallery_town.h),

@@ -1,18 +1,85 @@
 #pragma once
-// The armoury gallery (LEVELS/G5ARMS.TBW): the demo level's ground, walls,
+// The armoury gallery (ZLEVELS/G5ARMS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/, and its world is levelworld.h's), for a held gun and its shots, auto-aim, a turret,
-// throwables and TNT. The hero starts where the demo level's hero does, under its cameras, and the act ends
-// in the demo level's end zone.
+// LEVELS/DEMO/; the gallery's own models are in ZARMS/, which sorts after
+// every other folder on the disc so that it moves no file another act
+// reads) with a
+// shooting range and a throwing range running north from the hero's start,
+// along x = 0. On it lies a gun a few steps ahead (ARMS_GUN.DDF: three
+// shots, each an ARMS_SHOT doing ten damage), with a shooting dummy
+// further north on the way (ARMS_DUMMY, a grunt the level derives that
+// notices nobody, with
+// thirty health in an easy campaign). Further north, beside the way, lie
+// three throwables: a rock lying on a crate on its west side
+// (ARMS_ROCK.DDF, small), a barrel on its east side (ARMS_BARREL.DDF,
+// heavy) and a TNT crate lying on a crate on its east side
+// (ARMS_TNT.DDF). Further out stand three more dummies: one far west in
+// line with the rock, and a pair far east either side of the TNT crate's
+// line (clear of the demo level's platforms). Past the way's north end,
+// a little west, stands a turret facing south (ARMS_TURRET.DDF: it fires a shot doing
+// five damage once a second at a player within six units). The hero's start,
+// the cameras and the act's end zone are the demo level's, and so is its
+// world (levelworld.h).
+//
+// The way through: walk north over the gun, which Bolt takes up and draws;
+// his auto-aim picks the dummy, which the HUD's reticule marks; three
+// presses of the trigger fire the three shots, each striking the dummy for
+// ten, and the third beats it; the empty gun falls from his hand. North to
+// the rock: the action button lifts it, the attack throws it west at the
+// dummy in line with it, which it strikes for ten. North to the barrel:
+// lifted and thrown east, it lands on the grass. North to the TNT crate:
+// thrown east, it lands between the pair of dummies, lights and two
+// seconds later explodes, its blast (ARMS_BLAST.DDF: thirty damage within
+// three units) beating both. North into the turret's reach, which turns to
+// Bolt and fires at him.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] geometry of its own: the gallery stands in the demo level
+// [ ] small throwables in the hand: the demo actor Bolt wears has no hand
+//     bone ("Bip01 R Hand"), so a small thing he lifts stays where it lay
+//     until he throws it from there
 #include <string>
+
+#include "tools/level/levelrecords.h"
 
 class kABCHeap;
 class kRecordManager;
 
 namespace galleryarms
 {
+struct tSpot
+{
+    float x, y, z;
+};
+// Where the placed objects stand: the gun, the dummies, the barrel and the
+// TNT crate at their half height above the ground's top (a dummy's hover
+// height), the rock at its own.
+constexpr tSpot GUN = {0.0f, 2.5f, 0.5f};
+constexpr tSpot DUMMY = {0.0f, 9.0f, 0.5f};
+// The rock and the TNT crate lie on crates (standing with their origin the
+// crate's half height above the ground), so that they are thrown from
+// above the grass.
+constexpr tSpot ROCK_STAND = {-1.0f, 3.1f, levelrecords::CRATE_REST};
+constexpr tSpot ROCK = {-1.0f, 3.1f, 2.0f * levelrecords::CRATE_REST + 0.25f};
+constexpr tSpot ROCK_DUMMY = {-8.0f, 3.1f, 0.5f};
+constexpr tSpot BARREL = {1.5f, 6.0f, 0.5f};
+constexpr tSpot TNT_STAND = {1.3f, 7.7f, levelrecords::CRATE_REST};
+constexpr tSpot TNT = {1.3f, 7.7f, 2.0f * levelrecords::CRATE_REST + 0.5f};
+constexpr tSpot PAIR[] = {{9.6f, 6.5f, 0.5f}, {9.6f, 8.9f, 0.5f}};
+// The turret stands with its origin its half height above the ground.
+constexpr tSpot TURRET = {-3.0f, 15.0f, 0.6f};
+// The placed objects' names in the level's records.
+constexpr const char* GUN_NAME = "ArmsGun";
+constexpr const char* DUMMY_NAME = "ArmsDummy";
+constexpr const char* ROCK_NAME = "ArmsRock";
+constexpr const char* ROCK_DUMMY_NAME = "ArmsRockDummy";
+constexpr const char* BARREL_NAME = "ArmsBarrel";
+constexpr const char* TNT_NAME = "ArmsTNT";
+constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
+constexpr const char* TURRET_NAME = "ArmsTurret";
+// The dummies' kind, a grunt the level derives (gallery_arms.cpp).
+constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
+constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
+
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

@@ -7,16 +7,21 @@ namespace galleryboss
 {
 namespace
 {
+// The lanky robot comes first of the enemies: its counter counts those
+// made after it.
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
-    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    {LANKY_NAME, "LANKY", {LANKY.x, LANKY.y, LANKY.z}, {}},
+    {"GalaxiganPath", "GALAXIGANPATH", {SHIP_PATH.x, SHIP_PATH.y, SHIP_PATH.z}, {}},
+    {LOGNESS_NAME, "LOGNESS", {LOGNESS.x, LOGNESS.y, LOGNESS.z}, {}},
+    {BULL_NAME, "BULL", {BULL.x, BULL.y, BULL.z}, {}},
+    {SHIP_NAME, "GALAXIGAN", {SHIP.x, SHIP.y, SHIP.z}, {}},
+    {ROBOT_NAME, "ROBOT", {ROBOT.x, ROBOT.y, ROBOT.z}, {}},
 };
 } // namespace
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryboss

@@ -1,12 +1,24 @@
 #pragma once
-// The bosses gallery (LEVELS/G8BOSS.TBW): the demo level's ground, walls,
-// platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/, and its world is levelworld.h's), for the bosses, each in an arena of its own.
-// The hero starts where the demo level's hero does, under its cameras, and
-// the act ends in the demo level's end zone.
+// The bosses gallery (ZLEVELS/G8BOSS.TBW): the demo level's ground, walls,
+// platforms, lights and goal (levelworld.h) with five bosses about the
+// field, each waking only when a hero comes near it (their activation
+// radius), so that the HUD's boss bar shows one fight at a time:
+//   - Logness (LOGNESS.DDF) a step north of the hero's start;
+//   - the bull (BULL.DDF) further north, which a blow makes dizzy;
+//   - the Galaxigan formation (GALAXIGAN.DDF) east of the way: its leader
+//     flies round a square of four waypoints (GALAXIGANPATH.DDF) with three
+//     drones in a chain behind it; struck as it passes, it falls and its
+//     drones with it;
+//   - the giant robot (ROBOT.DDF) to the west, a platform on its head;
+//   - the lanky robot (LANKY.DDF) beyond it, made first of the level's
+//     enemies, so that its enemy counter counts every enemy made after it
+//     (and itself): each defeat takes one off, and its rare attack waits
+//     until fewer than two are left.
+// Every boss vanishes in a puff of stars (BOSSPUFF.DDF) once beaten.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] geometry of its own: the gallery stands in the demo level
+// [ ] the giant robot climbed, the bull's horn bullet and flag switch: the recorded walk (its zones stay "None")
 #include <string>
 
 class kABCHeap;
@@ -14,5 +26,34 @@ class kRecordManager;
 
 namespace galleryboss
 {
+struct tSpot
+{
+    float x, y, z;
+};
+// Where the bosses stand; an enemy's origin hovers half a unit above the
+// ground (LVLAVATAR.DDF's hoverHeight).
+constexpr tSpot LOGNESS = {0.0f, 5.0f, 0.5f};
+constexpr tSpot BULL = {0.0f, 16.0f, 0.5f};
+// The formation's path: its origin; its waypoints are the corners of a
+// square 3 units either way of it (GALAXIGANPATH.DDF), the first the
+// south-west corner.
+constexpr tSpot SHIP_PATH = {10.0f, 12.0f, 0.5f};
+constexpr tSpot SHIP_CORNERS[4] = {{-3.0f, -3.0f, 0.0f}, {3.0f, -3.0f, 0.0f}, {3.0f, 3.0f, 0.0f}, {-3.0f, 3.0f, 0.0f}};
+// The leader starts at the path's first corner; its drones appear 1, 2 and
+// 3 units north of it.
+constexpr tSpot SHIP = {7.0f, 9.0f, 0.5f};
+constexpr int SHIPS = 4;
+constexpr tSpot ROBOT = {-9.3f, 10.4f, 0.5f};
+constexpr tSpot LANKY = {-13.0f, 7.9f, 0.5f};
+
+// Names of the placed objects, which the trace and the session test use.
+constexpr const char* LOGNESS_NAME = "Logness";
+constexpr const char* BULL_NAME = "Bull";
+constexpr const char* SHIP_NAME = "GalaxiganLeader";
+constexpr const char* ROBOT_NAME = "GiantRobot";
+constexpr const char* LANKY_NAME = "LankyRobot";
+
+// Adds the gallery's objects to records; false (with the reason) when a
+// record cannot be made.
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryboss

@@ -9,8 +9,8 @@ namespace
 {
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+    {FIXED_NAME, "CAMS_FIXED", {FIXED_AT.x, FIXED_AT.y, FIXED_AT.z}, {}},
+    {RAIL_NAME, "CAMS_RAIL", {RAIL_AT.x, RAIL_AT.y, RAIL_AT.z}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace

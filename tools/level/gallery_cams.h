@@ -1,12 +1,23 @@
 #pragma once
-// The camera gallery (LEVELS/G12CAMS.TBW): the demo level's ground, walls,
+// The camera gallery (ZLEVELS/G12CAMS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/, and its world is levelworld.h's), for the game's cameras.
-// The hero starts where the demo level's hero does, under its cameras, and
-// the act ends in the demo level's end zone.
+// Bolt starts at the field's centre and walks north through three cameras
+// one after the other:
+// - a fixed zone round the start (CAMS_FIXED.DDF): the camera stands still
+//   south of him and turns to follow him;
+// - a rail zone north of it (CAMS_RAIL.DDF): the camera rides a bent rail
+//   south of him, over a crest, as far along it as he is along the zone;
+// - past the rail zone, the open north of the field, where no zone is and
+//   his own follow camera, the orbital camera, takes over; it drags behind
+//   him, and while he strafes (Z held) it keeps to his back.
+// The act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] the orbital camera's orbit and zoom by the pad, a ceiling pressing it
+//     down, the strafe camera and the falling-death camera are not shown:
+//     the input map names no camera controls, the ground has no roof and no
+//     pit, and Bolt's data names the orbital camera as his only follow camera
 #include <string>
 
 class kABCHeap;
@@ -14,5 +25,16 @@ class kRecordManager;
 
 namespace gallerycams
 {
+// The zones' names in the level and where they stand (their centres, 1.5
+// above the grass, as the DDFs' comments say).
+constexpr const char* FIXED_NAME = "CamsFixed";
+constexpr const char* RAIL_NAME = "CamsRail";
+struct tAt
+{
+    float x, y, z;
+};
+constexpr tAt FIXED_AT{0.0f, 0.0f, 1.5f};
+constexpr tAt RAIL_AT{0.0f, 10.0f, 1.5f};
+
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerycams

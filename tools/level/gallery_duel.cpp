@@ -9,14 +9,15 @@ namespace
 {
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
-    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    {NEAR_NAME, "DUEL_POST", {NEAR_POST.x, NEAR_POST.y, NEAR_POST.z}, {}},
+    {FAR_NAME, "DUEL_TIMED", {FAR_POST.x, FAR_POST.y, FAR_POST.z}, {}},
+    {SEQUENCE_NAME, "DUEL_SEQ", {0.0f, 0.0f, 0.0f}, {}},
+    {CAMERA_NAME, "DUEL_CAM", {CAMERA.x, CAMERA.y, CAMERA.z}, {}},
 };
 } // namespace
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryduel

@@ -18,9 +18,6 @@ const levelrecords::tPlaced PLACED[] = {
     {"DancerLeft", "DANCER", {DANCERS[0].x, DANCERS[0].y, DANCERS[0].z}, {}},
     {"DancerMiddle", "DANCER", {DANCERS[1].x, DANCERS[1].y, DANCERS[1].z}, {}},
     {"DancerRight", "DANCER", {DANCERS[2].x, DANCERS[2].y, DANCERS[2].z}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
-    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace
 
@@ -72,7 +69,7 @@ bool buildWorld(kWorld& world, std::string& error)
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error) &&
+    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error) &&
            levelrecords::addDialogObjects(records, heap, error) &&
            levelrecords::addGallerySoundObjects(records, heap, error);
 }

@@ -21,6 +21,6 @@ const levelrecords::tPlaced PLACED[] = {
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace gallerypaths

@@ -1,5 +1,5 @@
 #pragma once
-// The paths gallery (LEVELS/G9PATHS.TBW): the demo level's ground, walls,
+// The paths gallery (ZLEVELS/G9PATHS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
 // LEVELS/DEMO/, and its world is levelworld.h's). The platforms stand in
 // the air, 4 by 4 units and half a unit thick: the low one's top 1.5 up,

@@ -8,9 +8,10 @@ namespace galleryride
 namespace
 {
 const levelrecords::tPlaced PLACED[] = {
-    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+    {"HeroStart", "HEROSTART", {START.x, START.y, START.z}, {}},
+    {"RideBoost", "RIDEBOOST", {BOOST.x, BOOST.y, BOOST.z}, {}},
+    {"RideTime", "RIDETIME", {TIME.x, TIME.y, TIME.z}, {}},
+    {"RideVeltrium", "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace

@@ -1,12 +1,28 @@
 #pragma once
-// The ride gallery (LEVELS/G10RIDE.TBW): the demo level's ground, walls,
+// The ride gallery (ZLEVELS/G10RIDE.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/, and its world is levelworld.h's), for the scooter and the speeder on a course.
-// The hero starts where the demo level's hero does, under its cameras, and
-// the act ends in the demo level's end zone.
+// LEVELS/DEMO/) with a short course for the act's two vehicles. Its act
+// names the scooter and the speeder as its players (LEVELS.XML): the first
+// rides from the start, the second waits, and the swap button (-) changes
+// from one to the other, the newcomer coming in behind and above the one
+// it replaces. The vehicle camera follows whichever rides; no camera zone
+// takes it over.
+//
+// The course: from the start at the field's south end the scooter drives
+// north over a boost, a time pickup and a lump of Veltrium, turns right
+// towards the north-east, jumps and lands, burns its boost on the way to
+// the north wall, runs into it (sparks fly, and it stops there) and swings round under the
+// handbrake; then Bolt changes to the speeder, which flies west, leans
+// left round to the south and right a little, flies on south down the
+// field, lifts its nose and climbs, brakes and fires its turret; he
+// changes back to the scooter, which drops to the ground below it and
+// shoots its sparks. The act's end zone is the demo level's, along the
+// north wall, away from the course.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
+// [ ] room for the vehicle camera: its fixed rig (25 behind, 15 above) meets the field's walls
+//     behind the vehicle on most of the course, and there the vehicle stays below its view
 #include <string>
 
 class kABCHeap;
@@ -14,5 +30,18 @@ class kRecordManager;
 
 namespace galleryride
 {
+struct tSpot
+{
+    float x, y, z;
+};
+// The hero start: the scooter appears half a unit above it facing north,
+// the speeder two units east of it (and is put away at once).
+constexpr tSpot START = {0.0f, -14.0f, 0.0f};
+// On the way north, at a coin's hover height: a boost (RIDEBOOST.DDF, half
+// a second of fuel), a time pickup (RIDETIME.DDF) and a lump of Veltrium.
+constexpr tSpot BOOST = {0.0f, -10.0f, 0.5f};
+constexpr tSpot TIME = {0.0f, -6.0f, 0.5f};
+constexpr tSpot VELTRIUM = {0.0f, -2.0f, 0.5f};
+
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryride

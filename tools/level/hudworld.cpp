@@ -112,8 +112,11 @@ std::vector<tDerived> derived()
          {{"fadeElements", kDDFVariant(arrayOf(std::vector<kElement*>{
                                prop("PANEL"), prop("PANEL"), prop("PANEL"), prop("STRIP"), prop("STRIP"),
                                prop("STRIP"), prop("STRIP")}))},
-          {"fadeNames", kDDFVariant(tokens({"simple", "iris", "slice", "letter", "letter", "spectator",
-                                            "spectator"}))},
+          // The play state starts the letterbox and the spectator's view
+          // as two fades each, one per strip: "letter_top" and
+          // "letter_bottom", "spectator_top" and "spectator_bottom".
+          {"fadeNames", kDDFVariant(tokens({"simple", "iris", "slice", "letter_top", "letter_bottom",
+                                            "spectator_top", "spectator_bottom"}))},
           {"fadeLayouts", kDDFVariant(arrayOf(std::vector<std::int32_t>{4, 4, 4, 1, 7, 1, 7}))}}},
         {"HUD_RETICULE", "HUDRETICULE", {{"reticule", kDDFVariant(prop("RETICULE"))}}},
     };

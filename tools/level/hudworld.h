@@ -13,7 +13,8 @@
 // stroke font's digits for its number), the models a script may show
 // (a flag, "flag", and the coin, "coin"), the reticule (four ticks) and the fades (a black panel for
 // "simple", "iris" and "slice", black strips at the top and bottom for
-// "letter" and "spectator"), and nine layouts, one a screen location,
+// the letterbox, "letter_top" and "letter_bottom", and the spectator's
+// view, "spectator_top" and "spectator_bottom"), and nine layouts, one a screen location,
 // placing them: the player's bars and the kill reward's combo icons top
 // left, the clock and the boss bar top centre, the coin and the price top
 // right, the radar middle left, the models centre and bottom right, the

@@ -124,4 +124,16 @@ bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* ob
     }
     return true;
 }
+
+bool addPlacedInDemoGround(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
+                           std::string& error)
+{
+    static const tPlaced FRAME[] = {
+        {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
+        {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+        {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    };
+    return addPlacedObjects(records, heap, placed, count, error) &&
+           addPlacedObjects(records, heap, FRAME, sizeof(FRAME) / sizeof(FRAME[0]), error);
+}
 } // namespace levelrecords

@@ -35,6 +35,17 @@ struct tPlaced
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                       std::string& error);
 
+// Adds the placed objects, then the demo level's start camera, field camera
+// and end zone, which a gallery standing in the demo level's ground places
+// after its own objects.
+bool addPlacedInDemoGround(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
+                           std::string& error);
+template <std::size_t N>
+bool addPlacedInDemoGround(kRecordManager& records, kABCHeap& heap, const tPlaced (&placed)[N], std::string& error)
+{
+    return addPlacedInDemoGround(records, heap, placed, N, error);
+}
+
 // Adds an archetype derived in the level from a DDF record, without
 // overridden items yet (the caller fills them in); null (with the reason)
 // when it cannot be made or its name is taken.

@@ -297,27 +297,54 @@ TEST_F(EnemyTest, DeathCallbacksNameTheirAnimations)
     ASSERT_TRUE(sendEnemy("death_specialDeath", messageArgs(1.0f)));
     EXPECT_EQ(variable<kToken>(*enemy, "deathAnimationName"), kToken("StunnedSlam"));
 }
-TEST_F(EnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
+// An enemy linked to a gate, activated: it puts on its shield.
+class GuardingEnemyTest : public EnemyTest
 {
-    make();
-    enemy->onObjectLinked(nullptr);
-    EXPECT_TRUE(enemy->isGuarding());
-    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
-    ktArray<kVectorF3> away;
-    away.add(kVectorF3(1000.0f, 0.0f, 0.0f));
-    manager.update(1.0f / 60.0f, away, nullptr);
-    tickFrame();
-    kGameObject* shield = enemy->getGuardianShield();
+protected:
+    kGameObject* guardAndActivate()
+    {
+        make();
+        enemy->onObjectLinked(nullptr);
+        EXPECT_TRUE(enemy->isGuarding());
+        EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+        manager.update(1.0f / 60.0f, away(), nullptr);
+        tickFrame();
+        return enemy->getGuardianShield();
+    }
+    static ktArray<kVectorF3> away()
+    {
+        ktArray<kVectorF3> players;
+        players.add(kVectorF3(1000.0f, 0.0f, 0.0f));
+        return players;
+    }
+};
+TEST_F(GuardingEnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
+{
+    kGameObject* shield = guardAndActivate();
     ASSERT_NE(shield, nullptr);
     EXPECT_STREQ(shield->getArchetype()->getDDFName().str(), "GuardianShield");
     EXPECT_EQ(shield->getAttachee(), enemy);
     // Deactivation removes it; the gate's end stops the guarding.
-    manager.update(1.0f / 60.0f, away, nullptr);
-    manager.update(1.0f / 60.0f, away, nullptr);
+    manager.update(1.0f / 60.0f, away(), nullptr);
+    manager.update(1.0f / 60.0f, away(), nullptr);
     EXPECT_EQ(enemy->getGuardianShield(), nullptr);
     enemy->onDestroyLinkNotify(nullptr);
     EXPECT_FALSE(enemy->isGuarding());
     tickFrame();
     EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+}
+// A guard that dies tells its gate (its removal's link notification) while
+// still active: its shield goes with the guarding, and is not left behind
+// in the level where it stood.
+TEST_F(GuardingEnemyTest, AGuardsShieldGoesWhenItsGuardingEnds)
+{
+    kGameObject* shield = guardAndActivate();
+    ASSERT_NE(shield, nullptr);
+    const std::int32_t shieldId = shield->getID();
+    enemy->onDestroyLinkNotify(enemy);
+    EXPECT_FALSE(enemy->isGuarding());
+    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+    tickFrame();
+    EXPECT_EQ(manager.getGameObject(shieldId), nullptr) << "the shield is left in the level";
 }
 } // namespace

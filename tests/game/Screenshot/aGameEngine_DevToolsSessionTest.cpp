@@ -3,8 +3,8 @@
 // events, the profiler's results file and golden pictures:
 //
 //   the boot menu: DOWN seven times onto its last sequence, "Actor
-//   Previewer", A at 140; the previewer's actor list, DOWN at 200, 210 and
-//   220 onto the fourth actor, A at 240 shows it; DOWN at 340 and A at 360
+//   Previewer", A at 140; the previewer's actor list, DOWN at 170, 180,
+//   190, 200, 210 and 220 onto the seventh actor, A at 240 shows it; DOWN at 340 and A at 360
 //   play its second clip; B at 440 goes back to the list; HOME at 480, RIGHT
 //   at 520 and A at 550 choose the HOME menu's "Reset": the boot menu again;
 //   DOWN six times onto "Level Hub", A at 690; the hub's cursor moves DOWN
@@ -15,7 +15,8 @@
 //
 // It was written with:
 //   demoplan press devtools.qvil 1300 60:DOWN 70:DOWN 80:DOWN 90:DOWN 100:DOWN 110:DOWN 120:DOWN 140:A
-//       200:DOWN 210:DOWN 220:DOWN 240:A 340:DOWN 360:A 440:B 480:HOME 520:RIGHT 550:A 620:DOWN 630:DOWN
+//       170:DOWN 180:DOWN 190:DOWN 200:DOWN
+//       210:DOWN 220:DOWN 240:A 340:DOWN 360:A 440:B 480:HOME 520:RIGHT 550:A 620:DOWN 630:DOWN
 //       640:DOWN 650:DOWN 660:DOWN 670:DOWN 690:A 760:DOWN 780:DOWN 800:UP 820:UP 840:UP 860:LEFT
 //       880:RIGHT 900:RIGHT 920:LEFT 960:MINUS+A 1160:1+2
 //
@@ -185,20 +186,35 @@ TEST(DevToolsSession, TheBootMenuOpensThePreviewerThenAfterAResetTheHubWhichProf
     EXPECT_EQ(t.state, EXIT_STATE);
 }
 
-// Every data-definition record naming an actor, in the list's order;
-// three DOWNs choose the dancer, whose template (ACTORS/DANCER.XML) has the
-// clips sway, wave and bow and the radius 2: it is shown at 10 / 2 = 5
-// times its size, hovering LVLAVATAR.DDF's 0.5 times that above the floor.
+// Every data-definition record naming an actor, in the list's order (the
+// heroes' folder first, then the objects' by name); six DOWNs choose the
+// dancer, whose template (ACTORS/DANCER.XML) has the clips sway, wave and
+// bow and the radius 2: it is shown at 10 / 2 = 5 times its size, hovering
+// LVLAVATAR.DDF's 0.5 times that above the floor.
 TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHover)
 {
     const Trace& t = run().t;
-    const std::string actors = "BOLT,DEATHMATCHBOLT,DEATHMATCHSPROCKET,DANCER,GRUNT";
-    const std::vector<std::string> expected = {
-        "1 BOLT Actors " + actors,          "1 DEATHMATCHBOLT Actors " + actors,
-        "1 DEATHMATCHSPROCKET Actors " + actors, "1 DANCER Actors " + actors,
-        "2 - Actors -",                     "3 sway DANCER sway,wave,bow",
-        "3 wave DANCER sway,wave,bow",      "1 DANCER Actors " + actors,
-    };
+    const char* const ACTORS[] = {
+        "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHSPROCKET", "SCOOTER",      "SPEEDER",    "BULL",
+        "DANCER",      "FOES_BIG",       "FOES_BOMB",          "FOES_CHASER",  "FOES_COP",   "FOES_ERRATIC",
+        "FOES_FLYER",  "FOES_HYBRID",    "FOES_RANGED",        "FOES_TUTOR",   "GALAXIGAN",  "GLAXIGANDRONE",
+        "GRUNT",       "LANKY",          "LOGNESS",            "PROPS_GUARD",  "ROBOT"};
+    // The menu shows 20 lines at a time, the dancer within the first 20.
+    std::string actors;
+    for (std::size_t i = 0; i < std::size(ACTORS) && i < 20; ++i)
+        actors += (actors.empty() ? "" : ",") + std::string(ACTORS[i]);
+    // The cursor passes each actor down to the dancer.
+    std::vector<std::string> expected;
+    for (const char* a : ACTORS)
+    {
+        expected.push_back("1 " + std::string(a) + " Actors " + actors);
+        if (std::string(a) == "DANCER")
+            break;
+    }
+    ASSERT_EQ(expected.size(), 7u) << "the dancer is six DOWNs from the top";
+    for (const std::string& line : {std::string("2 - Actors -"), std::string("3 sway DANCER sway,wave,bow"),
+                                    std::string("3 wave DANCER sway,wave,bow"), "1 DANCER Actors " + actors})
+        expected.push_back(line);
     EXPECT_EQ(joined(t.all("previewer")), expected);
     const std::vector<Event> actor = t.all("previewer-actor");
     ASSERT_EQ(actor.size(), 1u);
@@ -206,7 +222,7 @@ TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHo
     // B came 80 frames after the A that played the second clip.
     const std::vector<Event> shown = t.all("previewer");
     ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_EQ(shown[7].frame - shown[6].frame, 440 - 340);
+    EXPECT_EQ(shown[shown.size() - 1].frame - shown[shown.size() - 2].frame, 440 - 340);
 }
 
 // The cursor follows the hub's menu rules over its three chapters (Demo:

@@ -18,7 +18,9 @@
 // (minute); the join screen, where the second and third Remotes join, the
 // third leaves again with B, the second turns his hero twice (round the
 // two heroes, back to Sprocket) and both say ready; + starts a battle of
-// the two in split screen for the minute, its results, and the battle
+// the two in split screen for the minute, where they fight (one runs at the
+// other and swings until he has killed him; the one killed hunts next, once
+// he is back), its results, and the battle
 // select again with the choice made before; + there opens the join screen
 // again, which takes both players back; the second leaves with B, then the
 // first; on the battle select the limit goes up the ladder from 1 to 2
@@ -33,6 +35,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -452,16 +455,77 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
     EXPECT_EQ(allValues(players[1]), "2 Bolt,Sprocket");
 }
 
-// Nobody fights: the kills stay 0 for both, the battle lasts its minute
+// The two fight: each swing that lands takes the battle attack's 10
+// (HEROES/BATTLE.ADF, Bolt's swing; the grunt's blow near the checkpoint
+// is 10 too) off the hero's 100; at 0 he dies and the other's kills go up
+// in that frame; 4 s later he is back, whole, at one of the arena's spawn
+// points (the level's hero start at (0, 0) and its checkpoint at
+// (0, 18.5), at the heroes' hover height 0.5). The battle lasts its minute
 // and the finish (3.9 s), and the results show each player under his
-// Remote's number with his hero.
-TEST(FrontEndSession, TheBattleLastsItsMinuteAndTheResultsShowBothPlayers)
+// Remote's number with his hero, his kills and deaths: Bolt wins, 2 to 1
+// (accuracy counts shots, and swings are none).
+TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
 {
     const Trace& t = run().battle;
     const std::vector<Event> kills = t.all("battle-kills");
-    ASSERT_EQ(kills.size(), 1u);
-    EXPECT_EQ(allValues(kills[0]), "0 0");
+    std::vector<std::string> tally;
+    for (const Event& e : kills)
+        tally.push_back(allValues(e));
+    EXPECT_EQ(tally, (std::vector<std::string>{"0 0", "1 0", "1 1", "2 1"}));
+
+    const std::vector<Event> deaths = t.all("battle-death");
+    ASSERT_EQ(deaths.size(), 3u);
+    const char* const dead[] = {"1", "0", "1"};
+    for (std::size_t i = 0; i < deaths.size(); ++i)
+    {
+        EXPECT_EQ(allValues(deaths[i]), dead[i]);
+        EXPECT_EQ(deaths[i].frame, kills[i + 1].frame) << "the kill counts in the frame of the death";
+    }
+
+    // Health: from 100 down by 10 a blow to 0, whole again on coming back.
+    float health[2] = {-1.0f, -1.0f};
+    int blows = 0;
+    for (const Event& e : t.all("battle-health"))
+    {
+        ASSERT_EQ(e.values.size(), 2u);
+        const int p = std::stoi(e.values[0]);
+        const float h = std::stof(e.values[1]);
+        if (h == 100.0f)
+            health[p] = h;
+        else
+        {
+            EXPECT_FLOAT_EQ(h, health[p] - 10.0f) << "player " << p << " at " << e.frame;
+            health[p] = h;
+            ++blows;
+        }
+    }
+    EXPECT_EQ(blows, 3 * 10) << "ten blows a death, none more";
+
+    const std::vector<Event> spawns = t.all("battle-spawn");
+    ASSERT_EQ(spawns.size(), 2u + deaths.size());
     const int start = topAfter(t, "aDeathmatchPlayState", 0);
+    for (std::size_t i = 0; i < spawns.size(); ++i)
+    {
+        ASSERT_EQ(spawns[i].values.size(), 4u);
+        const float x = std::stof(spawns[i].values[1]), y = std::stof(spawns[i].values[2]);
+        EXPECT_FLOAT_EQ(std::stof(spawns[i].values[3]), 0.5f);
+        if (i < 2)
+        {
+            EXPECT_EQ(spawns[i].frame, start);
+            continue;
+        }
+        // A respawn: the one who died, 4 s (240 frames, the first tick
+        // counting from the death's frame) later, at a spawn point.
+        EXPECT_EQ(spawns[i].values[0], deaths[i - 2].values[0]);
+        EXPECT_EQ(spawns[i].frame - deaths[i - 2].frame, 239);
+        EXPECT_FLOAT_EQ(x, 0.0f);
+        EXPECT_TRUE(y == 0.0f || y == 18.5f) << y;
+    }
+    // The two start at both points: one at the checkpoint, the second
+    // beside the hero start (its second player's place).
+    EXPECT_EQ(allValues(spawns[0]), "0 0.00 18.50 0.50");
+    EXPECT_EQ(allValues(spawns[1]), "1 2.00 0.00 0.50");
+
     const int end = topAfter(t, "aFadeState", start);
     ASSERT_GT(start, 0);
     constexpr int LIMIT_FRAMES = 60 * 60, FINISH_FRAMES = 234;
@@ -469,7 +533,7 @@ TEST(FrontEndSession, TheBattleLastsItsMinuteAndTheResultsShowBothPlayers)
     EXPECT_LE(end - start, LIMIT_FRAMES + FINISH_FRAMES);
     const std::vector<Event> results = t.all("dm-results");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(allValues(results[0]), "1 Bolt 0 0 0 2 Sprocket 0 0 0");
+    EXPECT_EQ(allValues(results[0]), "1 Bolt 2 1 0 2 Sprocket 1 2 0");
 }
 
 // The value following `key` in a HUD line ("" when the key is absent).
@@ -483,8 +547,9 @@ std::string after(const Event& e, const std::string& key)
 
 // The battle's HUD: the disc's HUD world builds every element kind and a
 // layout for each of the nine screen locations; each of the two viewports
-// shows its own player's bars, radar and the battle's clock. Nobody is hurt
-// (a whole health bar stands just below its end, 0.999), the clock counts
+// shows its own player's bars, radar and the battle's clock. The health
+// bar follows its own hero's health (a whole one stands just below its
+// end, 0.999), the clock counts
 // the minute's whole seconds left down from 0:59 to 0:00 in both viewports
 // at once, and the battle's end puts the HUD's "battle over"
 // text on both.
@@ -495,8 +560,18 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
     ASSERT_EQ(worlds.size(), 1u);
     EXPECT_EQ(worlds[0], "health power boss radar icon nif fade reticule layouts 0 1 2 3 4 5 6 7 8");
 
-    std::vector<std::string> clock[2];
+    std::vector<std::string> clock[2], shownHealth[2], heroHealth[2];
+    std::string radar0, radarFirst;
+    int radarFrame = -1;
     std::vector<int> ticks[2];
+    for (const Event& e : t.all("battle-health"))
+    {
+        const int p = std::stoi(e.values[0]);
+        const float h = std::stof(e.values[1]);
+        char bar[16];
+        std::snprintf(bar, sizeof bar, "%.3f", h >= 100.0f ? 0.999f : h / 100.0f);
+        heroHealth[p].push_back(bar);
+    }
     std::string text[2];
     for (const Event& e : t.all("hud"))
     {
@@ -507,9 +582,27 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
             continue; // the viewport before its player is set
         EXPECT_NE(e.values[1].find(v == 0 ? "Bolt" : "Sprocket"), std::string::npos)
             << "viewport " << v << " shows " << e.values[1];
-        EXPECT_EQ(after(e, "health"), "0.999") << e.frame;
+        const std::string bar = after(e, "health");
+        if (shownHealth[v].empty() || shownHealth[v].back() != bar)
+            shownHealth[v].push_back(bar);
         EXPECT_EQ(after(e, "power"), "0.000") << e.frame;
-        EXPECT_EQ(after(e, "radar"), "2") << e.frame << ": a blip a player";
+        // A blip for the hero himself and one for the other within 20
+        // units (HUD/HUDRADAR.DDF): both at the start (18.6 apart), the
+        // other's gone while they are further apart after a respawn; the
+        // distance is the same seen from either side.
+        const std::string blips = after(e, "radar");
+        EXPECT_TRUE(blips == "2" || blips == "1") << e.frame << ": " << blips;
+        if (v == 1 && radarFrame == e.frame)
+        {
+            EXPECT_EQ(blips, radar0) << e.frame;
+        }
+        if (v == 0)
+        {
+            radarFrame = e.frame;
+            radar0 = blips;
+            if (radarFirst.empty())
+                radarFirst = blips;
+        }
         EXPECT_EQ(after(e, "icon"), "clock") << e.frame;
         const std::string shown = e.values.size() >= 12 ? e.values[11] : "";
         if (clock[v].empty() || clock[v].back() != shown)
@@ -531,6 +624,8 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
             EXPECT_EQ(ticks[v][i] - ticks[v][i - 1], i == 1 ? 59 : 60)
                 << "viewport " << v << " at " << clock[v][i];
         EXPECT_EQ(text[v], "Battle_over!") << "viewport " << v;
+        EXPECT_EQ(shownHealth[v], heroHealth[v]) << "viewport " << v;
+    EXPECT_EQ(radarFirst, "2");
     }
     EXPECT_EQ(ticks[0], ticks[1]);
 }

@@ -179,18 +179,17 @@ const GoldenRow GOLDEN[] = {
     // points fall the other way round from the first recording.
     // The battle's HUD loads with the arena, so the battle starts 39 frames
     // later than it did without one, and every picture after it with it.
-    {"battle.qvil", 1500, 0xc6a3a1e51808cd93ull,
-     "the battle in split screen: left, the first player's view close to the brick wall, his hero in "
-     "front with the grunt below him and the coin in front; right, the second player's view of the demo "
-     "level from the start (his hero in front, the other hero far at the brick wall, crates, the grey "
-     "platform, the coin); each view with its own HUD: at the top left the green health bar whole on "
-     "its dark back with the red heart mark (dimmed: the bars have not changed for seconds), reaching "
-     "under the clock's square, below it the power bar's dark back empty (power 0) and the small yellow "
-     "mark, the radar's dark square at the middle left, and at the top centre the clock's white square "
-     "with 0:53 in pink digits"},
-    {"battle.qvil", 5029, 0xc31921d67bbcc12aull,
+    // The battle's heroes fight: the first runs at the second and swings.
+    {"battle.qvil", 1500, 0x1ecba55df33ebb2bull,
+     "the battle in split screen, the heroes fighting on the grass below the brick wall: left, the first "
+     "player's view, his hero (blue, red head) in the middle and the other close before the camera drawn "
+     "see-through, the grunt, the coin, a crate and the grey platform beyond; right, the second player's "
+     "view, the first player's hero ahead and his own before the camera see-through; each view with its "
+     "own HUD: the green health bar at the top left (the second's a fifth short), the empty power bar, "
+     "the radar's dark square at the middle left and the clock's white square with 0:53 in pink digits"},
+    {"battle.qvil", 5029, 0x6da9260a56554c2full,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
-     "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
+     "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
     {"battle.qvil", 5189, 0x2c35b6413008d50bull,
@@ -202,7 +201,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0x4bc0276795b657ffull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x907f46a905826682ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
@@ -298,6 +297,53 @@ const GoldenRow GOLDEN[] = {
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before"},
     {"town.qvil", END, 0xf722021f21652fd6ull, "the state at exit, in the town gallery"},
+    // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
+    // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
+    // stops at its last picture).
+    {"g11duel.qvil", 1426, 0xc34177a6c6960c48ull,
+     "the duel gallery from the start camera: Bolt (blue, red hat) held at the near post's grip in its "
+     "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
+     "of him the far post, a brown pole with its yellow rope; the demo level's grass, brick wall, "
+     "platforms and goal behind; the HUD's bars top left and the radar middle left"},
+    {"g11duel.qvil", 1586, 0xe67f37aade18fc81ull,
+     "the scripted sequence's camera, low and level, looking north along the lane halfway through its "
+     "sweep: Bolt from behind in front of the near post (its top over his hat, its yellow rope, turned "
+     "west by the win, left of him), the far post right with its rope still across, the goal's gate and "
+     "a platform over the grass at the left; the letterbox's black strip along the bottom edge (the top "
+     "one black on the black above the wall); no HUD"},
+    // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
+    // and checks its state at exit).
+    {"g6props.qvil", 1290, 0x5cee020decff6429ull,
+     "the props gallery from the start camera, a second after the middle crate broke: Bolt (blue, red "
+     "hat) in the gap of the wall of brown crates across the grass, coins (yellow squares) beyond it: the "
+     "magnet coins either side of the way, the press's coin by the press (a brown crate right), the key on "
+     "the way; further up the chest (a brown crate right), the gate's crate and the two guards (green "
+     "grunts) by it with their dark shields over their heads; the grey platforms left and right, the "
+     "brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
+    {"g6props.qvil", 1770, 0xd615c5e31b09587eull,
+     "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
+     "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
+     "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
+     "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
+    // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
+    // checks its state at exit).
+    // One picture early in the act: the sanitizer build's first minute of the log stops there.
+    {"g7foes.qvil", 1290, 0xed02cfa7fb01e656ull,
+     "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
+     "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
+     "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
+     "goal's turquoise-and-white gate top left; the HUD: a full green health bar and the dark power bar "
+     "top left, the radar's dark square middle left with Bolt's red dot"},
+    // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
+    // and checks its later pictures and its state at exit, which the sanitizer build's first minute
+    // would take too long to reach).
+    {"g5arms.qvil", 1224, 0xf189d87a0bdacdadull,
+     "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
+     "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
+     "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "
+     "beyond him, the rock's dummy far left and the pair far right, the turret a grey block by the north "
+     "wall, the platforms and the goal's turquoise gate; the action prompt - Press to Interact at the "
+     "bottom; the HUD: the heart and full health bar top left, the radar middle left"},
     // Only the first two pictures: the sanitizer build replays a log up to
     // its last picture, and its menus already cost most of what it may.
     {"g9paths.qvil", 1305, 0x85b71ea4e2163f6eull,
@@ -371,7 +417,8 @@ namespace
 const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
-                                                 "town.qvil",      "g9paths.qvil"};
+                                                 "town.qvil",      "g11duel.qvil",   "g6props.qvil",
+                                                 "g7foes.qvil",    "g5arms.qvil",    "g9paths.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

@@ -14,6 +14,8 @@
 
 using namespace throwtest;
 using ::testing::ElementsAre;
+using ::testing::Contains;
+using ::testing::Not;
 
 namespace
 {
@@ -182,6 +184,24 @@ TEST_F(Throwables, AHeldObjectThatGoesTellsItsHolder)
     manager.destroyGameObject(*t);
     frame();
     EXPECT_THAT(takeEvents(), ElementsAre("onDeleteThrowableObject T"));
+}
+
+TEST_F(Throwables, AHolderThatLeavesIsToldToLetGoBeforeTheObjectGoes)
+{
+    // A torn-down level deletes the object first: its holder must have let
+    // go of it by then, or it reaches for a deleted object when it goes.
+    auto* t = make({});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    takeEvents();
+    manager.destroyGameObject(*handler);
+    frame();
+    EXPECT_EQ(t->getHolder(), nullptr);
+    EXPECT_THAT(takeEvents(), Contains("onDeleteThrowableObject T"));
+    manager.destroyGameObject(*t);
+    frame();
+    EXPECT_THAT(takeEvents(), Not(Contains("onDeleteThrowableObject T")));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,319 @@
+// The armoury gallery (act G5ARMS, tools/level/gallery_arms.h) in its
+// recorded session, data/replays/g5arms.qvil, made by `demoplan gallery
+// OUT --act=G5ARMS` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select, where the armoury is five
+// Ups round from the first row; in the act Bolt walks north over the gun,
+// fires its three shots at the dummy ahead (the Remote's 2), lifts the rock
+// with the action button (the Nunchuk's C) and throws it west with his
+// attack (B) at the dummy in line with it, lifts the barrel and throws it
+// east, lifts the TNT crate and throws it east between a pair of dummies,
+// and walks north into the turret's reach.
+// The log is traced once for all the cases here, with its golden pictures.
+// The expected values come from the gallery's data, worked out by hand:
+// - an easy campaign halves every character's health (LVLAVATAR.DDF's and
+//   Bolt.DDF's easy multiplier): Bolt's 100 is 50, a dummy's 60 (the grunt
+//   the level derives, gallery_arms.cpp) is 30;
+// - the gun (ARMS_GUN.DDF) holds three shots, each ARMS_SHOT doing ten;
+// - a throwable (ARMS_THROWN.DDF) strikes a character for ten;
+// - the TNT crate (ARMS_TNT.DDF) lights on landing and explodes two
+//   seconds later; its blast (ARMS_BLAST.DDF) does thirty to every
+//   character within three units;
+// - the turret (ARMS_TURRET.DDF) fires ARMS_BOLT, five damage, from one
+//   unit north of itself (world axes), at a player within six units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_arms.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryArms
+{
+const char* const LOG = "g5arms.qvil";
+// The session's state when it ends, checked here rather than in the golden
+// table so that the sanitizer build's first-minute replay stops at the last
+// picture instead of playing the whole act.
+constexpr std::uint64_t STATE_AT_EXIT = 0xfaa825b6e89208a9ull;
+// The later golden pictures (looked at), checked here for the same reason;
+// the first is in the golden table.
+struct LatePicture
+{
+    std::uint64_t frame, hash;
+    const char* shows;
+};
+const LatePicture LATE[] = {
+    {1609, 0x488e8ba307ac1f25ull,
+     "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
+     "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
+     "far left, the gold coin the beaten dummy threw out in the distance, the pair of dummies at the right "
+     "edge, the bars top left dimmed"},
+    {1904, 0x317a73ef7c21da77ull,
+     "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
+     "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
+     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the beaten dummy's coin "
+     "fading in the distance, the bars top left dimmed"},
+};
+
+constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
+constexpr int AMMO = 3;
+constexpr float SHOT_DAMAGE = 10.0f, THROWN_DAMAGE = 10.0f, BLAST_DAMAGE = 30.0f, TURRET_DAMAGE = 5.0f;
+constexpr float BLAST_RADIUS = 3.0f;
+constexpr int FUSE_FRAMES = 2 * 60;
+
+class GalleryArmsSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_arms");
+        std::vector<std::string> args = goldenPictureArgs(LOG, *s_folder);
+        std::vector<std::uint64_t> late;
+        for (const LatePicture& p : LATE)
+            late.push_back(p.frame);
+        const std::vector<std::string> lateArgs = shotArgs(late, s_folder->path(), "late-");
+        args.insert(args.end(), lateArgs.begin(), lateArgs.end());
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The events named `what` whose first value is `name`.
+    static std::vector<Event> of(const std::string& what, const std::string& name)
+    {
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all(what))
+            if (!e.values.empty() && e.values[0] == name)
+                out.push_back(e);
+        return out;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryArmsSession::s_folder;
+std::unique_ptr<Trace> GalleryArmsSession::s_trace;
+
+float distance2d(float x0, float y0, float x1, float y1)
+{
+    return std::hypot(x1 - x0, y1 - y0);
+}
+
+TEST_F(GalleryArmsSession, TheLevelSelectReachesTheArmouryAndEveryoneStartsWithTheDatasHealth)
+{
+    const Trace& t = *s_trace;
+    const std::vector<std::string> focus = t.firstValues("focus");
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back(), "G5ARMS");
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G5ARMS");
+    const std::vector<Event> health = t.all("arms-bolt-health");
+    ASSERT_FALSE(health.empty());
+    EXPECT_FLOAT_EQ(health[0].number(0), BOLT_HEALTH);
+    for (const char* name : {galleryarms::DUMMY_NAME, galleryarms::ROCK_DUMMY_NAME, galleryarms::PAIR_NAMES[0],
+                             galleryarms::PAIR_NAMES[1]})
+    {
+        const std::vector<Event> dummy = of("arms-health", name);
+        ASSERT_FALSE(dummy.empty()) << name;
+        EXPECT_FLOAT_EQ(dummy[0].number(1), DUMMY_HEALTH) << name;
+    }
+}
+
+// The gun lies where it was placed with its three shots until Bolt walks
+// into its reach; he draws it at once, his auto-aim picks the dummy and the
+// HUD's reticule shows. Each press fires one shot: the count goes down by
+// one a shot, each shot leaves the muzzle and strikes the dummy for ten,
+// so the third beats it; the empty gun falls at Bolt's feet, and the
+// reticule goes with it.
+TEST_F(GalleryArmsSession, EachShotSpendsOneRoundAndStrikesTheAimedDummyForItsDamage)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> placed = of("arms-pickup", galleryarms::GUN_NAME);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_FLOAT_EQ(placed[0].number(1), galleryarms::GUN.x);
+    EXPECT_FLOAT_EQ(placed[0].number(2), galleryarms::GUN.y);
+    EXPECT_EQ(placed[0].values.at(4), std::to_string(AMMO));
+
+    const std::vector<Event> gun = t.all("arms-gun");
+    std::vector<std::string> counts;
+    for (const Event& e : gun)
+        counts.push_back(e.values.at(0));
+    EXPECT_EQ(counts, (std::vector<std::string>{"none", "3", "2", "1", "0", "none"}));
+    ASSERT_EQ(gun.size(), 6u);
+    EXPECT_EQ(gun[1].values.at(1), "ArmsGun");
+    EXPECT_EQ(of("arms-pickup-gone", galleryarms::GUN_NAME).at(0).frame, gun[1].frame);
+
+    // Drawn and aimed: the dummy is the target, the reticule on the HUD.
+    const std::vector<Event> aim = t.all("arms-aim");
+    ASSERT_GE(aim.size(), 2u);
+    EXPECT_EQ(aim[1].values.at(0), galleryarms::DUMMY_NAME);
+    EXPECT_LE(aim[1].frame - gun[1].frame, 2);
+    bool reticule = false;
+    for (const Event& e : t.all("hud-over"))
+        for (const std::string& v : e.values)
+            reticule = reticule || (v == "reticule" && e.frame >= gun[1].frame && e.frame <= gun[1].frame + 2);
+    EXPECT_TRUE(reticule) << "the reticule shows once the gun is drawn";
+
+    // One shot a press, its round counted off as it leaves; each one
+    // strikes the dummy, whose health falls by the shot's damage.
+    const std::vector<Event> shots = t.all("arms-shot");
+    const std::vector<Event> dummy = of("arms-health", galleryarms::DUMMY_NAME);
+    ASSERT_EQ(dummy.size(), 1u + AMMO);
+    for (int i = 0; i < AMMO; ++i)
+    {
+        SCOPED_TRACE("shot " + std::to_string(i + 1));
+        const Event& counted = gun[2 + i];
+        ASSERT_LT(static_cast<std::size_t>(i), shots.size());
+        EXPECT_EQ(shots[i].frame, counted.frame + 1);
+        // From the muzzle in front of Bolt's chest, above the ground.
+        EXPECT_NEAR(shots[i].number(1), galleryarms::GUN.x, 0.05f);
+        EXPECT_GT(shots[i].number(3), 0.5f);
+        EXPECT_FLOAT_EQ(dummy[1 + i].number(1), DUMMY_HEALTH - SHOT_DAMAGE * static_cast<float>(i + 1));
+        const std::vector<Event> gone = t.all("arms-shot-gone");
+        bool struck = false;
+        for (const Event& g : gone)
+            struck = struck || (g.values.at(0) == shots[i].values.at(0) && g.frame == dummy[1 + i].frame);
+        EXPECT_TRUE(struck) << "the shot ends where it strikes the dummy";
+    }
+    EXPECT_EQ(of("arms-gone", galleryarms::DUMMY_NAME).size(), 1u);
+
+    // The reticule goes when the beaten dummy can no longer be aimed at;
+    // the spent gun then falls at Bolt's feet, empty.
+    bool hidden = false;
+    for (const Event& e : t.all("hud-over"))
+        if (e.frame == dummy[AMMO].frame)
+            hidden = std::find(e.values.begin(), e.values.end(), "reticule") == e.values.end();
+    EXPECT_TRUE(hidden) << "the reticule goes with its target";
+    const std::vector<Event> dropped = of("arms-pickup", "-");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].values.at(4), "0");
+    EXPECT_LE(dropped[0].frame - gun[5].frame, 1);
+}
+
+// The rock leaves the stand it lay on westwards, strikes the dummy in line
+// with it for ten and comes to rest on the grass beyond the stand; the
+// barrel, lifted over Bolt's head, leaves eastwards and rests on the grass.
+TEST_F(GalleryArmsSession, TheThrownRockStrikesTheDummyInLineAndTheBarrelLandsEast)
+{
+    const std::vector<Event> rock = of("arms-throwable", galleryarms::ROCK_NAME);
+    std::vector<std::string> states;
+    for (const Event& e : rock)
+        states.push_back(e.values.at(1));
+    EXPECT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "landed"}));
+    ASSERT_EQ(rock.size(), 4u);
+    EXPECT_FLOAT_EQ(rock[0].number(4), galleryarms::ROCK.z);
+    const std::vector<Event> struck = of("arms-health", galleryarms::ROCK_DUMMY_NAME);
+    ASSERT_EQ(struck.size(), 2u);
+    EXPECT_FLOAT_EQ(struck[1].number(1), DUMMY_HEALTH - THROWN_DAMAGE);
+    EXPECT_GT(struck[1].frame, rock[2].frame);
+    EXPECT_LT(struck[1].frame, rock[3].frame);
+    // Landed west of its stand, on the ground (its radius above it).
+    EXPECT_LT(rock[3].number(2), galleryarms::ROCK_STAND.x - 2.0f);
+    EXPECT_NEAR(rock[3].number(4), 0.25f, 0.05f);
+
+    const std::vector<Event> barrel = of("arms-throwable", galleryarms::BARREL_NAME);
+    states.clear();
+    for (const Event& e : barrel)
+        states.push_back(e.values.at(1));
+    // A heavy thing rests again once it lands.
+    EXPECT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "resting"}));
+    ASSERT_EQ(barrel.size(), 4u);
+    // Carried above Bolt's head when it leaves, it rests east of where it lay.
+    EXPECT_GT(barrel[2].number(4), galleryarms::BARREL.z + 0.25f);
+    EXPECT_GT(barrel[3].number(2), galleryarms::BARREL.x + 2.0f);
+    EXPECT_NEAR(barrel[3].number(4), 0.5f, 0.05f);
+}
+
+// The TNT crate lights where it lands, two seconds before its blast; the
+// blast stands where the crate lay and strikes the pair within its reach
+// for thirty, which beats both; the rock's dummy and Bolt, far off, are not
+// touched by it.
+TEST_F(GalleryArmsSession, TheTNTExplodesTwoSecondsAfterLandingAndItsBlastBeatsThePairWithinReach)
+{
+    const std::vector<Event> tnt = of("arms-throwable", galleryarms::TNT_NAME);
+    ASSERT_GE(tnt.size(), 4u);
+    EXPECT_EQ(tnt[3].values.at(1), "landed");
+    const std::vector<Event> fuse = of("arms-tnt", galleryarms::TNT_NAME);
+    ASSERT_EQ(fuse.size(), 2u);
+    EXPECT_EQ(fuse[0].values.at(1), "lit");
+    EXPECT_EQ(fuse[0].frame, tnt[3].frame);
+    EXPECT_EQ(fuse[1].values.at(1), "exploded");
+    EXPECT_EQ(fuse[1].frame - fuse[0].frame, FUSE_FRAMES);
+    const float bx = fuse[1].number(2), by = fuse[1].number(3);
+    const std::vector<Event> blast = s_trace->all("arms-blast");
+    ASSERT_EQ(blast.size(), 1u);
+    EXPECT_FLOAT_EQ(blast[0].number(1), bx);
+    EXPECT_FLOAT_EQ(blast[0].number(2), by);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(galleryarms::PAIR_NAMES[i]);
+        EXPECT_LT(distance2d(bx, by, galleryarms::PAIR[i].x, galleryarms::PAIR[i].y), BLAST_RADIUS);
+        const std::vector<Event> health = of("arms-health", galleryarms::PAIR_NAMES[i]);
+        ASSERT_EQ(health.size(), 2u);
+        EXPECT_FLOAT_EQ(health[1].number(1), DUMMY_HEALTH - BLAST_DAMAGE);
+        EXPECT_EQ(health[1].frame, blast[0].frame);
+    }
+    EXPECT_GT(distance2d(bx, by, galleryarms::ROCK_DUMMY.x, galleryarms::ROCK_DUMMY.y), BLAST_RADIUS + 1.0f);
+    EXPECT_EQ(of("arms-health", galleryarms::ROCK_DUMMY_NAME).size(), 2u) << "only the rock's strike";
+    for (const Event& e : s_trace->all("arms-bolt-health"))
+        EXPECT_TRUE(e.number(0) == BOLT_HEALTH || e.frame > fuse[1].frame + 1) << "frame " << e.frame;
+}
+
+// Once Bolt is within its reach the turret turns to him and fires: its
+// shot leaves one unit north of it (world axes) and strikes him for five.
+TEST_F(GalleryArmsSession, TheTurretTurnsToBoltAndItsShotStrikesHimForFive)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> turret = of("arms-turret", galleryarms::TURRET_NAME);
+    ASSERT_GE(turret.size(), 2u);
+    // Facing south (its front, -y) until it first fires.
+    EXPECT_FLOAT_EQ(turret[0].number(2), -1.0f);
+    const Event& fired = turret.back();
+    const std::vector<Event> shots = t.all("arms-shot");
+    ASSERT_EQ(shots.size(), static_cast<std::size_t>(AMMO) + 1u);
+    const Event& shot = shots.back();
+    EXPECT_EQ(shot.frame, fired.frame);
+    // One frame of flight from the turret's position plus (0, 1, 0).
+    EXPECT_LT(distance2d(shot.number(1), shot.number(2), galleryarms::TURRET.x, galleryarms::TURRET.y + 1.0f),
+              0.5f);
+    const std::vector<Event> health = t.all("arms-bolt-health");
+    ASSERT_EQ(health.size(), 2u);
+    EXPECT_FLOAT_EQ(health[1].number(0), BOLT_HEALTH - TURRET_DAMAGE);
+    // Bolt within the turret's six units when struck; the shot flies along
+    // the turret's front and ends by him on the frame it strikes him.
+    EXPECT_LT(distance2d(health[1].number(1), health[1].number(2), galleryarms::TURRET.x, galleryarms::TURRET.y),
+              6.0f);
+    const Event* ended = nullptr;
+    for (const Event& e : t.all("arms-shot-gone"))
+        if (e.values.at(0) == shot.values.at(0))
+            ended = &e;
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->frame, health[1].frame);
+    const float dx = ended->number(1) - shot.number(1), dy = ended->number(2) - shot.number(2);
+    const float length = std::hypot(dx, dy);
+    EXPECT_NEAR(fired.number(1), dx / length, 0.02f);
+    EXPECT_NEAR(fired.number(2), dy / length, 0.02f);
+    EXPECT_LT(distance2d(ended->number(1), ended->number(2), health[1].number(1), health[1].number(2)), 1.5f);
+}
+
+TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)
+{
+    expectGoldenRows(LOG, *s_folder, *s_trace);
+    for (const LatePicture& p : LATE)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "late-", p.frame))), hashText(p.hash))
+            << LOG << " frame " << p.frame << ", seen to show " << p.shows
+            << ": look at the picture before storing a new value";
+    EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT)) << "the state at exit, in the armoury";
+}
+} // namespace galleryArms

@@ -1,0 +1,337 @@
+// The camera gallery (act G12CAMS, tools/level/gallery_cams.h) in its
+// recorded session, data/replays/g12cams.qvil, made by `demoplan gallery OUT
+// --act=G12CAMS` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select, twelve Ups round from its
+// first row; in the act Bolt stands at the start, walks north into the rail
+// zone, stands halfway along it, and walks on north out of it into the open,
+// where he stands while his follow camera settles, then holds Z (strafing).
+// The log is traced once for all the cases here, with its pictures:
+// - the view's source: the fixed zone, then the rail zone, then Bolt's own
+//   follow camera, each once and in that order;
+// - in the fixed zone the camera stands where CAMS_FIXED.DDF puts it and
+//   looks at the camera target;
+// - in the rail zone, once the change of source has blended in (0.8 s), the
+//   camera is the point of the bent rail (CAMS_RAIL.DDF) at the share of its
+//   length the target has gone along the guide line, and looks at the
+//   target; before that it starts from the fixed zone's view;
+// - in the open the orbital camera, with the default parameter table (Bolt's
+//   data rewrites none of it): its field of view, its eye behind and above
+//   Bolt no nearer than the table's minimum radius and no further than its
+//   ideal one, inside the field's walls, looking at a point above him; come
+//   in from the rail's end, nearer than the minimum, it settles at the
+//   minimum radius;
+// - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
+//   the eye, which had settled off his back, swings round to it;
+// - pictures (looked at) and the state at exit. They are checked here in the
+//   traced run and not in the golden table, whose replays under the
+//   sanitizers would pay for the whole walk through the menus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_cams.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryCams
+{
+const char* const LOG = "g12cams.qvil";
+
+struct tPoint
+{
+    float x, y, z;
+};
+
+// CAMS_FIXED.DDF: the camera's place from the zone's centre.
+constexpr tPoint FIXED_CAMERA{0.0f, -8.0f, 4.5f};
+// CAMS_RAIL.DDF, from the zone's centre: the guide line's ends and the
+// rail's points.
+constexpr tPoint GUIDE[2] = {{0.0f, -6.0f, -1.0f}, {0.0f, 6.0f, -1.0f}};
+constexpr tPoint RAIL[3] = {{-2.0f, -12.0f, 4.5f}, {0.0f, -4.0f, 6.5f}, {2.0f, 0.0f, 4.5f}};
+// Both zones' vertical field of view.
+constexpr float ZONE_FOV = 50.0f;
+// A change of the view's source blends over 0.8 s, 48 frames.
+constexpr int BLEND_FRAMES = 48;
+// The orbital camera's default table: its field of view, its minimum and
+// ideal radii.
+constexpr float ORBITAL_FOV = 45.0f, MINIMUM_RADIUS = 25.0f, IDEAL_RADIUS = 65.25f;
+// Z is held from this many frames after the act's first on (the walk's
+// last step, galleryroute.cpp: 120 + 100 + 60 + 80 + 90 frames before it).
+constexpr int STRAFE_AFTER = 450;
+// The field's walls stand 20 units from its centre.
+constexpr float FIELD_HALF = 20.0f;
+
+// Pictures looked at before their values were stored, and the state at exit.
+struct tShot
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+    const char* shows;
+};
+const tShot SHOTS[] = {
+    {1390, 0xef769c8a4f98870aull,
+     "the fixed zone's view from behind and above the start: Bolt (blue, red hat) in the middle of the "
+     "grass, two grey platforms ahead left and right, the brick wall across the top, the goal's "
+     "turquoise banner at the top left corner; the HUD's bars top left and the radar middle left"},
+    {1551, 0x3dcbb3bf83e0238bull,
+     "the rail zone's view from high up south-west of Bolt, who stands halfway along it: Bolt in the "
+     "middle seen from above, the grass tilted, a grey platform's edge at the left, the wall's corner "
+     "at the top left; the HUD as before"},
+    {1716, 0x5a56c5f958f55386ull,
+     "the follow camera behind Bolt in the open north of the field: Bolt small at the bottom middle "
+     "before the brick wall, which crosses the picture, the goal's turquoise gate and checkered banner "
+     "and its finish line at the left, black sky above; the HUD dimmed (idle)"},
+    {1835, 0x22d031bc10302b87ull,
+     "strafing: the same view swung a little round to Bolt's back, the gate's post nearer the middle "
+     "and the wall lower at the right; the HUD's bars dimmed top left, no radar"},
+};
+constexpr std::uint64_t STATE_AT_EXIT = 0x14314d8bbe06ae91ull;
+
+struct tCam
+{
+    int frame;
+    std::string source;
+    tPoint eye, lookAt;
+    float fov;
+    tPoint target, bolt;
+    float facing; // degrees
+};
+
+float distance(const tPoint& a, const tPoint& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+tPoint plus(const tPoint& a, const gallerycams::tAt& at)
+{
+    return {a.x + at.x, a.y + at.y, a.z + at.z};
+}
+
+// The rail's point at share u of its length, as the rail zone measures it:
+// by length along its straight pieces.
+tPoint railPoint(float u)
+{
+    tPoint p[3];
+    float length[2];
+    for (int i = 0; i < 3; ++i)
+        p[i] = plus(RAIL[i], gallerycams::RAIL_AT);
+    for (int i = 0; i < 2; ++i)
+        length[i] = distance(p[i], p[i + 1]);
+    float d = std::clamp(u, 0.0f, 1.0f) * (length[0] + length[1]);
+    const int piece = d <= length[0] ? 0 : 1;
+    if (piece == 1)
+        d -= length[0];
+    const float f = d / length[piece];
+    return {p[piece].x + (p[piece + 1].x - p[piece].x) * f, p[piece].y + (p[piece + 1].y - p[piece].y) * f,
+            p[piece].z + (p[piece + 1].z - p[piece].z) * f};
+}
+
+// How far along the guide line a point is, 0 at its start, 1 at its end.
+float alongGuide(const tPoint& t)
+{
+    const tPoint a = plus(GUIDE[0], gallerycams::RAIL_AT), b = plus(GUIDE[1], gallerycams::RAIL_AT);
+    const tPoint g{b.x - a.x, b.y - a.y, b.z - a.z};
+    return ((t.x - a.x) * g.x + (t.y - a.y) * g.y + (t.z - a.z) * g.z) / (g.x * g.x + g.y * g.y + g.z * g.z);
+}
+
+#define EXPECT_NEAR_POINT(a, b, tolerance, where)                                                           \
+    do                                                                                                      \
+    {                                                                                                       \
+        EXPECT_NEAR((a).x, (b).x, tolerance) << (where);                                                    \
+        EXPECT_NEAR((a).y, (b).y, tolerance) << (where);                                                    \
+        EXPECT_NEAR((a).z, (b).z, tolerance) << (where);                                                    \
+    } while (0)
+
+class GalleryCamsSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_cams");
+        std::vector<std::uint64_t> frames;
+        for (const tShot& shot : SHOTS)
+            frames.push_back(shot.frame);
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "cams-")));
+        for (const Event& e : s_trace->all("cam"))
+        {
+            auto at = [&](int i) { return tPoint{e.number(i), e.number(i + 1), e.number(i + 2)}; };
+            s_cams.push_back({e.frame, e.values.at(0), at(1), at(4), e.number(7), at(8), at(11), e.number(14)});
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+        s_cams.clear();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The frames whose view came from source, in order.
+    static std::vector<tCam> from(const std::string& source)
+    {
+        std::vector<tCam> picked;
+        for (const tCam& c : s_cams)
+            if (c.source == source)
+                picked.push_back(c);
+        return picked;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+    static std::vector<tCam> s_cams;
+};
+std::unique_ptr<kTestTempFolder> GalleryCamsSession::s_folder;
+std::unique_ptr<Trace> GalleryCamsSession::s_trace;
+std::vector<tCam> GalleryCamsSession::s_cams;
+
+TEST_F(GalleryCamsSession, TheWalkMeetsTheFixedZoneTheRailZoneAndTheFollowCameraInTurn)
+{
+    const std::vector<Event> act = s_trace->all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G12CAMS");
+    ASSERT_FALSE(s_cams.empty());
+    // Bolt at the hero start, 0.5 above the grass, from the act's first frame.
+    EXPECT_NEAR_POINT(s_cams.front().bolt, (tPoint{0.0f, 0.0f, 0.5f}), 1e-4f, "the act's first frame");
+    std::vector<std::string> sources;
+    for (const tCam& c : s_cams)
+        if (sources.empty() || sources.back() != c.source)
+            sources.push_back(c.source);
+    EXPECT_EQ(sources, (std::vector<std::string>{gallerycams::FIXED_NAME, gallerycams::RAIL_NAME, "follow"}));
+    // One line a frame while the act is shown.
+    for (std::size_t i = 1; i < s_cams.size(); ++i)
+        EXPECT_EQ(s_cams[i].frame, s_cams[i - 1].frame + 1);
+}
+
+TEST_F(GalleryCamsSession, TheFixedZoneHoldsItsCameraStillAndFollowsTheTargetWithItsEyes)
+{
+    const std::vector<tCam> fixed = from(gallerycams::FIXED_NAME);
+    ASSERT_GT(fixed.size(), 120u);
+    const tPoint camera = plus(FIXED_CAMERA, gallerycams::FIXED_AT);
+    // Bolt walks in it too: the eye stays, the look-at goes with him.
+    EXPECT_GT(fixed.back().target.y, 3.0f);
+    for (const tCam& c : fixed)
+    {
+        const std::string where = "frame " + std::to_string(c.frame);
+        EXPECT_NEAR_POINT(c.eye, camera, 1e-4f, where);
+        EXPECT_NEAR_POINT(c.lookAt, c.target, 1e-4f, where);
+        EXPECT_FLOAT_EQ(c.fov, ZONE_FOV) << where;
+    }
+}
+
+TEST_F(GalleryCamsSession, TheRailZoneRidesItsRailAsFarAsTheTargetIsAlongTheGuideLine)
+{
+    const std::vector<tCam> rail = from(gallerycams::RAIL_NAME);
+    ASSERT_GT(rail.size(), static_cast<std::size_t>(BLEND_FRAMES) + 60u);
+    // The blend starts from the fixed zone's view.
+    EXPECT_LT(distance(rail.front().eye, plus(FIXED_CAMERA, gallerycams::FIXED_AT)), 0.1f);
+    bool halfway = false, end = false;
+    for (const tCam& c : rail)
+    {
+        if (c.frame < rail.front().frame + BLEND_FRAMES)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        const float u = alongGuide(c.target);
+        EXPECT_NEAR_POINT(c.eye, railPoint(u), 1e-3f, where);
+        EXPECT_NEAR_POINT(c.lookAt, c.target, 1e-4f, where);
+        EXPECT_FLOAT_EQ(c.fov, ZONE_FOV) << where;
+        // Standing halfway, the camera sits on the rail's first, climbing
+        // piece; past the guide line's end, at the rail's end.
+        halfway = halfway || (u > 0.4f && u < 0.6f);
+        if (u >= 1.0f)
+        {
+            end = true;
+            EXPECT_NEAR_POINT(c.eye, plus(RAIL[2], gallerycams::RAIL_AT), 1e-4f, where);
+        }
+    }
+    EXPECT_TRUE(halfway);
+    EXPECT_TRUE(end);
+}
+
+TEST_F(GalleryCamsSession, InTheOpenTheOrbitalCameraFollowsFromBehindAndAbove)
+{
+    const std::vector<tCam> follow = from("follow");
+    ASSERT_GT(follow.size(), static_cast<std::size_t>(BLEND_FRAMES) + 10u);
+    for (const tCam& c : follow)
+    {
+        if (c.frame < follow.front().frame + BLEND_FRAMES)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        EXPECT_FLOAT_EQ(c.fov, ORBITAL_FOV) << where;
+        // Bolt walked north: the eye is south of him and above him.
+        EXPECT_LT(c.eye.y, c.bolt.y - 1.0f) << where;
+        EXPECT_GT(c.eye.z, c.bolt.z + 1.0f) << where;
+        // The eye eases in a straight line toward its goal on the sphere, so
+        // a swing round him cuts in a little (a few hundredths here).
+        const float r = distance(c.eye, c.bolt);
+        EXPECT_GE(r, MINIMUM_RADIUS - 0.05f) << where;
+        EXPECT_LE(r, IDEAL_RADIUS + 1e-3f) << where;
+        EXPECT_LT(std::fabs(c.eye.x), FIELD_HALF) << where;
+        EXPECT_LT(std::fabs(c.eye.y), FIELD_HALF) << where;
+        // Its eyes on a point above him, near him across the ground.
+        EXPECT_GT(c.lookAt.z, c.bolt.z) << where;
+        EXPECT_LT(std::hypot(c.lookAt.x - c.bolt.x, c.lookAt.y - c.bolt.y), 3.0f) << where;
+    }
+    // Standing still, the eye has settled where the drag left it: at the
+    // minimum radius, the rail's end having been nearer.
+    const tCam& settled = s_cams.at(STRAFE_AFTER - 1);
+    EXPECT_NEAR(distance(settled.eye, settled.bolt), MINIMUM_RADIUS, 0.01f);
+}
+
+float azimuthFrom(const tPoint& from, const tPoint& to)
+{
+    return std::atan2(to.y - from.y, to.x - from.x) * 180.0f / 3.14159265f;
+}
+
+// The angle from a to b in degrees, in (-180, 180].
+float turn(float a, float b)
+{
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    if (d <= -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+TEST_F(GalleryCamsSession, StrafingSwingsTheOrbitalCameraRoundToBoltsBack)
+{
+    const std::vector<tCam> follow = from("follow");
+    ASSERT_GT(follow.size(), 0u);
+    const int strafeFrom = s_cams.front().frame + STRAFE_AFTER;
+    ASSERT_GT(follow.back().frame, strafeFrom + 90);
+    auto offBack = [](const tCam& c) { return turn(c.facing + 180.0f, azimuthFrom(c.bolt, c.eye)); };
+    const tCam& before = s_cams.at(STRAFE_AFTER - 1);
+    // Seeking behind his movement left the eye some degrees off his back.
+    EXPECT_GT(std::fabs(offBack(before)), 3.0f);
+    for (const tCam& c : follow)
+        if (c.frame >= strafeFrom + 60)
+        {
+            const std::string where = "frame " + std::to_string(c.frame);
+            EXPECT_NEAR(offBack(c), 0.0f, 0.1f) << where;
+            EXPECT_NEAR(distance(c.eye, c.bolt), MINIMUM_RADIUS, 0.01f) << where;
+        }
+}
+
+TEST_F(GalleryCamsSession, PicturesAndStateAtExitAreTheStoredOnes)
+{
+    for (const tShot& shot : SHOTS)
+    {
+        const std::string where = std::string(LOG) + " frame " + std::to_string(shot.frame) + ", seen to show " +
+                                  shot.shows;
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(shotPath(s_folder->path(), "cams-", shot.frame), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << where << ": no picture";
+        EXPECT_EQ(hashText(fnv1a(rgb)), hashText(shot.hash))
+            << where << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    }
+    EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT)) << LOG << " at exit (state hash)";
+}
+} // namespace galleryCams

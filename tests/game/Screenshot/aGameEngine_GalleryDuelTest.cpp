@@ -1,0 +1,342 @@
+// The duel gallery (act G11DUEL, tools/level/gallery_duel.h) in its recorded
+// session, data/replays/g11duel.qvil, made by `demoplan gallery OUT
+// --act=G11DUEL` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select and into the act, where
+// Bolt walks north-west into the near tug-of-war post's sphere and wins
+// its duel with five pulls (the Remote's 1, TOW_PULL), watches the
+// scripted sequence the post's script starts sweep its camera along the
+// lane, then walks east into the far post's sphere and, swinging the stick
+// not at all, loses that timed duel, and the post's script throws him back.
+// The log is traced once for all the cases here, with its golden pictures.
+// What is expected comes from the data: DUEL_POST.DDF (the struggle's
+// numbers, the clips, the sphere and the scripts) and DUEL_TIMED.DDF (the
+// far post's time limit), DUEL.TMF's grip, the
+// clips' lengths (the start clip "attack" half a second, the outcome clips
+// "wave" a second and a half and "hit" 0.4 s, played at the easy
+// difficulty's animation speed, 0.75, which the route chooses), and
+// DUEL_SEQ.DDF's camera sweep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_duel.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryDuel
+{
+const char* const LOG = "g11duel.qvil";
+// The state hash at exit, checked here rather than in the golden table, so
+// that the sanitizer build's first-minute replays stop at the last picture.
+constexpr std::uint64_t EXIT_STATE = 0xad85184959fee8a1ull;
+
+// DUEL_POST.DDF.
+constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
+constexpr float PLACING_SECONDS = 0.25f, SPHERE_RADIUS = 1.0f;
+// DUEL_TIMED.DDF.
+constexpr float TIME_LIMIT = 2.5f;
+// BOLT.BDF: the body the trigger sphere meets.
+constexpr float BOLT_RADIUS = 1.0f;
+// A clip's frames at 60 a second, played at the easy animation speed.
+constexpr int clipFrames(float seconds)
+{
+    return static_cast<int>(seconds / 0.75f * 60.0f + 0.5f);
+}
+// The walk (galleryroute.cpp), in frames from the first that shows Bolt:
+// the first pull, then one every PULL_EVERY frames, PULLS in all.
+constexpr int FIRST_PULL = 60 + 38 + 57, PULL_EVERY = 6, PULLS = 5;
+// A pull pressed on a frame reaches the struggle two ticks later (the pad's
+// record is read in the next frame, after the contests' tick).
+constexpr int PULL_DELAY = 2;
+// DUEL_SEQ.DDF: the camera's sweep.
+constexpr float SWEEP_FROM = -6.0f, SWEEP_TO = 6.0f;
+constexpr int SWEEP_STEPS = 90;
+
+class GalleryDuelSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_duel");
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The duel lines of one post.
+    static std::vector<Event> duelOf(const char* post)
+    {
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all("duel"))
+            if (e.values.at(0) == post)
+                out.push_back(e);
+        return out;
+    }
+    // The first line of a post's duel in a state.
+    static const Event* stateOf(const std::vector<Event>& duel, const std::string& state)
+    {
+        for (const Event& e : duel)
+            if (e.values.at(1) == state)
+                return &e;
+        return nullptr;
+    }
+    static int levelFrame() { return s_trace->all("level").at(0).frame; }
+    // The first lines of a post's struggle and of its outcome (the state
+    // outcome); false when either is missing or the other outcome came.
+    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle, Event& result)
+    {
+        const std::vector<Event> duel = duelOf(post);
+        const Event* s = stateOf(duel, "struggle");
+        const Event* r = stateOf(duel, outcome);
+        if (!s || !r || stateOf(duel, outcome == "succeeding" ? "failing" : "succeeding"))
+            return false;
+        struggle = *s;
+        result = *r;
+        return true;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryDuelSession::s_folder;
+std::unique_ptr<Trace> GalleryDuelSession::s_trace;
+
+TEST_F(GalleryDuelSession, TheLevelSelectLeadsToTheDuelGallery)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G11DUEL");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_FLOAT_EQ(level[0].number(0), 0.0f);
+    EXPECT_FLOAT_EQ(level[0].number(1), 0.0f);
+    // Neither post has a duel, and nothing is scripted yet.
+    for (const char* post : {galleryduel::NEAR_NAME, galleryduel::FAR_NAME})
+    {
+        const std::vector<Event> duel = duelOf(post);
+        ASSERT_FALSE(duel.empty()) << post;
+        EXPECT_EQ(duel[0].frame, level[0].frame);
+        EXPECT_EQ(duel[0].values.at(1), "none");
+    }
+    EXPECT_EQ(t.all("duel-sequence").at(0).values.at(0), "0");
+    EXPECT_EQ(t.all("duel-camera").at(0).values.at(0), "off");
+    EXPECT_TRUE(t.scriptErrors().empty());
+}
+
+// Each duel goes through the design's states: it starts when Bolt's body
+// touches the sphere before the grip; he is placed at the grip for a
+// quarter second (the placing timer passes 0.25 on its 16th tick, and the
+// 17th ends it), held there and plays the start clip with the post; the
+// struggle starts at 1 when the clip ends; the outcome clip plays; then
+// he is let go.
+TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcome)
+{
+    const Trace& t = *s_trace;
+    const struct
+    {
+        const char* post;
+        galleryduel::tSpot at;
+        const char* outcome;
+        const char* postClip;
+        const char* boltClip;
+        int outcomeFrames;
+    } duels[] = {
+        {galleryduel::NEAR_NAME, galleryduel::NEAR_POST, "succeeding", "Win", "wave", clipFrames(1.5f)},
+        {galleryduel::FAR_NAME, galleryduel::FAR_POST, "failing", "Lose", "hit", clipFrames(0.4f)},
+    };
+    const std::vector<Event> held = t.all("duel-held");
+    const std::vector<Event> clips = t.all("duel-clip");
+    for (const auto& d : duels)
+    {
+        SCOPED_TRACE(d.post);
+        const std::vector<Event> duel = duelOf(d.post);
+        const Event* start = stateOf(duel, "start");
+        const Event* placing = stateOf(duel, "placing");
+        const Event* anims = stateOf(duel, "start-anims");
+        const Event* struggle = stateOf(duel, "struggle");
+        const Event* outcome = stateOf(duel, d.outcome);
+        const Event* finished = stateOf(duel, "finished");
+        ASSERT_TRUE(start && placing && anims && struggle && outcome && finished);
+        // One duel each, started once.
+        int starts = 0;
+        for (const Event& e : duel)
+            starts += e.values.at(1) == "start";
+        EXPECT_EQ(starts, 1);
+        // The sphere before the grip, at the height a character's root rides.
+        const float gx = d.at.x, gy = d.at.y - galleryduel::GRIP_REACH;
+        const float reach = std::hypot(start->number(3) - gx, start->number(4) - gy);
+        EXPECT_LE(reach, SPHERE_RADIUS + BOLT_RADIUS);
+        EXPECT_GT(reach, SPHERE_RADIUS + BOLT_RADIUS - 0.2f) << "the duel started late";
+        EXPECT_EQ(placing->frame, start->frame + 1);
+        EXPECT_EQ(anims->frame - placing->frame, static_cast<int>(PLACING_SECONDS * 60.0f) + 2);
+        for (const Event* e : {anims, struggle, outcome})
+        {
+            EXPECT_NEAR(e->number(3), gx, 1e-4f);
+            EXPECT_NEAR(e->number(4), gy, 1e-4f);
+            EXPECT_NEAR(e->number(5), galleryduel::RIDE, 1e-4f);
+        }
+        EXPECT_EQ(struggle->frame - anims->frame, clipFrames(0.5f));
+        EXPECT_FLOAT_EQ(struggle->number(2), START_VALUE);
+        // The outcome clip runs its length (a frame either way for the frame
+        // it starts in), then the duel ends and is gone the frame after.
+        EXPECT_NEAR(finished->frame - outcome->frame, d.outcomeFrames, 1);
+        EXPECT_EQ(duel.back().values.at(1), "none");
+        EXPECT_EQ(duel.back().frame, finished->frame + 1);
+        // Held by the post from the start clip to the end.
+        bool heldThere = false, letGo = false;
+        for (const Event& e : held)
+        {
+            heldThere = heldThere || (e.frame == anims->frame && e.values.at(0) == d.post);
+            letGo = letGo || (e.frame == finished->frame && e.values.at(0) == "-");
+        }
+        EXPECT_TRUE(heldThere);
+        EXPECT_TRUE(letGo);
+        // The clips: both start, the post's rope follows the struggle, the
+        // outcome's.
+        const auto playing = [&](const char* who, const char* clip, int frame)
+        {
+            for (const Event& e : clips)
+                if (e.frame == frame && e.values.at(0) == who && e.values.at(1) == clip)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(playing(d.post, "Start", anims->frame));
+        EXPECT_TRUE(playing("Bolt", "attack", anims->frame));
+        EXPECT_TRUE(playing(d.post, "Pull", struggle->frame));
+        EXPECT_TRUE(playing(d.post, d.postClip, outcome->frame));
+        EXPECT_TRUE(playing("Bolt", d.boltClip, outcome->frame));
+    }
+}
+
+// The near duel, by the struggle's rule: each tick adds its 1/60 s, and a
+// pull takes off a weight from MIN_PULL at 0 to MAX_PULL at the limit, by
+// the value; the walk's five pulls take the value from 1 below 0, four
+// would not, and the outcome shows on the tick after.
+TEST_F(GalleryDuelSession, FivePullsWinTheNearDuelByTheStrugglesRule)
+{
+    Event struggle, won;
+    ASSERT_TRUE(struggleAndOutcome(galleryduel::NEAR_NAME, "succeeding", struggle, won));
+    std::vector<int> pulls;
+    for (int i = 0; i < PULLS; ++i)
+        pulls.push_back(levelFrame() + FIRST_PULL + i * PULL_EVERY);
+    float value = START_VALUE;
+    int frame = struggle.frame, counted = 0;
+    while (value >= 0.0f && frame < struggle.frame + 200)
+    {
+        ++frame;
+        value += 1.0f / 60.0f;
+        for (int p : pulls)
+            if (frame == p + PULL_DELAY)
+            {
+                const float share = value / DURATION;
+                value -= MAX_PULL * share + MIN_PULL * (1.0f - share);
+                ++counted;
+            }
+        value = std::min(value, DURATION);
+    }
+    EXPECT_EQ(counted, PULLS);
+    EXPECT_EQ(won.frame, frame + 1);
+    EXPECT_NEAR(won.number(2), value, 1e-3f);
+}
+
+// The far duel is timed (DUEL_TIMED.DDF): without a swing of the stick
+// the value rises from 1 and stays capped at the limit, 3, after two
+// seconds, which does not decide a timed duel; the time limit does, on the
+// tick whose struggle time passes 2.5 s (the float sum of 150 frame times
+// may fall a hair short of it, and then the next tick passes it).
+TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
+{
+    Event struggle, lost;
+    ASSERT_TRUE(struggleAndOutcome(galleryduel::FAR_NAME, "failing", struggle, lost));
+    const int ticks = static_cast<int>(TIME_LIMIT * 60.0f);
+    EXPECT_GE(lost.frame - struggle.frame, ticks);
+    EXPECT_LE(lost.frame - struggle.frame, ticks + 1);
+    EXPECT_FLOAT_EQ(lost.number(2), DURATION);
+}
+
+// The posts' scripts hear the outcomes: the win starts the scripted
+// sequence in the frame the duel ends; the sequence letterboxes the view and
+// its camera, at the 67.5 degree field of view a scripted camera takes,
+// looks north at the posts from where it was placed and sweeps from x = -6
+// to 6 in 90 steps, one a frame, then gives the view back. The loss throws
+// Bolt three units south of the far post, in the frame that duel ends.
+TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnTheLoss)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> nearDuel = duelOf(galleryduel::NEAR_NAME), farDuel = duelOf(galleryduel::FAR_NAME);
+    const Event* won = stateOf(nearDuel, "finished");
+    const Event* lost = stateOf(farDuel, "finished");
+    ASSERT_TRUE(won && lost);
+    const std::vector<Event> sequence = t.all("duel-sequence");
+    ASSERT_EQ(sequence.size(), 3u);
+    EXPECT_EQ(sequence[1].frame, won->frame);
+    EXPECT_EQ(sequence[1].values.at(0), "1");
+    EXPECT_EQ(sequence[2].values.at(0), "0");
+    EXPECT_EQ(sequence[2].frame - sequence[1].frame, SWEEP_STEPS + 1);
+
+    std::vector<Event> camera;
+    for (const Event& e : t.all("duel-camera"))
+        if (e.values.at(0) != "off")
+            camera.push_back(e);
+    ASSERT_EQ(camera.size(), static_cast<std::size_t>(SWEEP_STEPS + 1));
+    for (int i = 0; i <= SWEEP_STEPS; ++i)
+    {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Event& e = camera[static_cast<std::size_t>(i)];
+        EXPECT_EQ(e.frame, won->frame + i);
+        EXPECT_NEAR(e.number(0), SWEEP_FROM + i * (SWEEP_TO - SWEEP_FROM) / SWEEP_STEPS, 1e-3f);
+        EXPECT_NEAR(e.number(1), galleryduel::CAMERA.y, 1e-4f);
+        EXPECT_NEAR(e.number(2), galleryduel::CAMERA.z, 1e-4f);
+        EXPECT_NEAR(e.number(3), 0.0f, 1e-4f);
+        EXPECT_NEAR(e.number(4), 1.0f, 1e-4f);
+        EXPECT_NEAR(e.number(5), 0.0f, 1e-4f);
+        EXPECT_NEAR(e.number(6), 67.5f, 1e-2f);
+    }
+    const std::vector<Event> off = t.all("duel-camera");
+    EXPECT_EQ(off.back().values.at(0), "off");
+    EXPECT_EQ(off.back().frame, sequence[2].frame);
+    // The letterbox over the sequence (the HUD's trace): both strips cover
+    // the view from the sequence's start and leave at its end.
+    std::string boxed, unboxed;
+    for (const Event& e : t.all("hud-over"))
+    {
+        std::string line;
+        for (const std::string& v : e.values)
+            line += v + " ";
+        if (e.frame == won->frame)
+            boxed = line;
+        if (e.frame == sequence[2].frame)
+            unboxed = line;
+    }
+    EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
+    EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
+
+    // Thrown back from the far grip, and standing there after.
+    EXPECT_NEAR(lost->number(3), galleryduel::FAR_POST.x, 1e-4f);
+    EXPECT_NEAR(lost->number(4), galleryduel::FAR_POST.y - 3.0f, 1e-4f);
+    EXPECT_NEAR(lost->number(5), galleryduel::RIDE, 1e-4f);
+    const std::vector<Event> bolt = t.all("duel-bolt");
+    ASSERT_FALSE(bolt.empty());
+    EXPECT_GT(bolt.back().frame, lost->frame);
+    EXPECT_NEAR(bolt.back().number(0), galleryduel::FAR_POST.x, 1e-3f);
+    EXPECT_NEAR(bolt.back().number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
+    // Scripts ran without errors.
+    EXPECT_TRUE(t.scriptErrors().empty());
+}
+
+TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)
+{
+    expectGoldenRows(LOG, *s_folder, *s_trace);
+    EXPECT_EQ(s_trace->state, EXIT_STATE);
+}
+} // namespace galleryDuel

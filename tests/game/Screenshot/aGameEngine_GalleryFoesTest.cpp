@@ -1,0 +1,329 @@
+// The foes gallery (act G7FOES, tools/level/gallery_foes.h) in its recorded
+// session, data/replays/g7foes.qvil, made by `demoplan gallery OUT
+// --act=G7FOES` (tools/demoplan/galleryroute.h): a new campaign on easy goes
+// through the story's menus to the level select, seven Ups round from the
+// first row, and in the act Bolt walks at each enemy in turn and swings at
+// it until it is beaten, but for the living bomb, beside which he stands
+// until it bursts.
+// The log is traced once for all the cases here, with its golden picture.
+// The expected values come from the data: Bolt's health on easy is half
+// BOLT.DDF's 100, an enemy's half its DDF's "maxHealth"; Bolt's swing takes
+// 10 (BOLT.ADF), the enemies' swing 5 (FOES.ADF) and the bomb's blast 20
+// (FOES_BOMB.ADF).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_foes.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryFoes
+{
+const char* const LOG = "g7foes.qvil";
+
+constexpr float EASY = 0.5f;
+constexpr float BOLT_HEALTH = 100.0f * EASY;
+constexpr float BOLT_BLOW = 10.0f, FOE_BLOW = 5.0f, BLAST = 20.0f;
+// FOES_*.DDF: each enemy's "maxHealth", in the gallery's order.
+const std::map<std::string, float> MAX_HEALTH = {{"Chaser", 40.0f}, {"Erratic", 40.0f}, {"Flyer", 40.0f},
+                                                 {"Big", 60.0f},    {"Ranged", 40.0f},  {"Hybrid", 40.0f},
+                                                 {"Bomb", 100.0f},  {"Cop", 40.0f},     {"Tutor", 40.0f}};
+// FOES_BOMB.DDF's count-down and FOES_BIG.DDF's window, in frames at 60 Hz.
+constexpr int COUNT_DOWN_FRAMES = 3 * 60, WINDOW_FRAMES = 3 * 60;
+// FOES_TUTOR.DDF: a stun lasts three seconds.
+constexpr int STUN_FRAMES = 3 * 60;
+// Where a walker stands: its hover height above the ground's top.
+constexpr float STANDING = 0.5f;
+
+class GalleryFoesSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_foes");
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The events of one kind about one foe.
+    static std::vector<Event> about(const std::string& what, const std::string& foe)
+    {
+        // A beaten line's name follows the count.
+        const std::size_t at = what == "foe-beaten" ? 1 : 0;
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all(what))
+            if (e.values.size() > at && e.values[at] == foe)
+                out.push_back(e);
+        return out;
+    }
+    // The foe's state machine's state on a frame (after the frame's events).
+    static std::string stateAt(const std::string& foe, int frame)
+    {
+        std::string state = "Idle";
+        for (const Event& e : about("foe-state", foe))
+            if (e.frame <= frame)
+                state = e.values.at(1);
+        return state;
+    }
+    static std::set<int> swingFrames()
+    {
+        std::set<int> frames;
+        for (const Event& e : s_trace->all("swing"))
+            frames.insert(e.frame);
+        return frames;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryFoesSession::s_folder;
+std::unique_ptr<Trace> GalleryFoesSession::s_trace;
+
+TEST_F(GalleryFoesSession, EveryFoeStandsWhereTheGalleryPlacesItWithItsHealth)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G7FOES");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].values.at(3), "health");
+    EXPECT_FLOAT_EQ(level[0].number(4), BOLT_HEALTH) << "Bolt's health on easy";
+    const std::vector<Event> foes = t.all("foe");
+    ASSERT_EQ(foes.size(), static_cast<std::size_t>(galleryfoes::FOE_COUNT));
+    for (int i = 0; i < galleryfoes::FOE_COUNT; ++i)
+    {
+        const galleryfoes::tFoe& placed = galleryfoes::FOES[i];
+        const Event& e = foes[i];
+        SCOPED_TRACE(placed.name);
+        EXPECT_EQ(e.frame, level[0].frame);
+        EXPECT_EQ(e.values.at(0), placed.name);
+        EXPECT_NEAR(e.number(1), placed.x, 1e-3f);
+        EXPECT_NEAR(e.number(2), placed.y, 1e-3f);
+        EXPECT_NEAR(e.number(3), placed.z, 1e-3f);
+        EXPECT_FLOAT_EQ(e.number(5), MAX_HEALTH.at(placed.name) * EASY);
+        EXPECT_FLOAT_EQ(e.number(6), MAX_HEALTH.at(placed.name) * EASY);
+        EXPECT_EQ(e.values.at(7), "Idle") << "no hero within its awareness at the start";
+    }
+}
+
+// Every blow that hurts a foe is one of Bolt's swings taking its damage,
+// and a foe is beaten by the blow that empties its health.
+TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndEightFoesAreBeaten)
+{
+    const std::set<int> swings = swingFrames();
+    std::vector<std::string> beaten;
+    for (const Event& e : s_trace->all("foe-beaten"))
+    {
+        beaten.push_back(e.values.at(1));
+        EXPECT_EQ(e.number(0), static_cast<float>(beaten.size()));
+    }
+    // The gallery's order; the bomb bursts unbeaten.
+    EXPECT_EQ(beaten, (std::vector<std::string>{"Chaser", "Erratic", "Flyer", "Big", "Ranged", "Hybrid", "Cop",
+                                                "Tutor"}));
+    for (const std::string& foe : beaten)
+    {
+        SCOPED_TRACE(foe);
+        float health = MAX_HEALTH.at(foe) * EASY;
+        const std::vector<Event> blows = about("foe-health", foe);
+        ASSERT_EQ(blows.size(), static_cast<std::size_t>(health / BOLT_BLOW));
+        for (const Event& blow : blows)
+        {
+            health -= BOLT_BLOW;
+            EXPECT_FLOAT_EQ(blow.number(1), health) << "frame " << blow.frame;
+            EXPECT_EQ(swings.count(blow.frame), 1u) << "a blow on frame " << blow.frame << " without a swing";
+        }
+        const std::vector<Event> out = about("foe-beaten", foe);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].frame, blows.back().frame);
+    }
+    // The beaten leave the level once their death has played; the last is
+    // still fading at the session's end.
+    for (std::size_t i = 0; i + 1 < beaten.size(); ++i)
+        EXPECT_EQ(about("foe-gone", beaten[i]).size(), 1u) << beaten[i];
+}
+
+TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsAndTheBombsBlast)
+{
+    const std::vector<Event> bursts = about("foe-state", "Bomb");
+    int burst = -1;
+    for (const Event& e : bursts)
+        if (e.values.at(1) == "Burst")
+            burst = e.frame;
+    ASSERT_NE(burst, -1) << "the bomb never burst";
+    float health = BOLT_HEALTH;
+    int blasts = 0, swingsTaken = 0;
+    for (const Event& e : s_trace->all("bolt-health"))
+    {
+        const float lost = health - e.number(0);
+        health = e.number(0);
+        if (e.frame == burst)
+        {
+            ++blasts;
+            EXPECT_FLOAT_EQ(lost, BLAST) << "the blast, on the bomb's bursting frame";
+            continue;
+        }
+        ++swingsTaken;
+        EXPECT_FLOAT_EQ(lost, FOE_BLOW) << "frame " << e.frame;
+        // A swing's hit lands as the foe's swing starts.
+        bool swinging = false;
+        for (const Event& s : s_trace->all("foe-state"))
+            swinging = swinging || (s.frame == e.frame && s.values.at(1) == "Swing");
+        EXPECT_TRUE(swinging) << "Bolt hurt on frame " << e.frame << " with no foe swinging";
+    }
+    EXPECT_EQ(blasts, 1);
+    EXPECT_GE(swingsTaken, 1);
+    EXPECT_GT(health, 0.0f) << "Bolt outlasts the gallery";
+}
+
+TEST_F(GalleryFoesSession, TheChaserRunsAtBoltOnceHeIsNear)
+{
+    const std::vector<Event> states = about("foe-state", "Chaser");
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states[0].values.at(1), "Alert");
+    const int alert = states[0].frame;
+    const std::vector<Event> blows = about("foe-health", "Chaser");
+    ASSERT_FALSE(blows.empty());
+    // Standing still until then, it runs south at Bolt (who comes from the
+    // start, south of it) before his first blow.
+    const galleryfoes::tFoe& placed = galleryfoes::FOES[0];
+    float y = placed.y;
+    int moves = 0;
+    for (const Event& e : about("foe-at", "Chaser"))
+    {
+        if (e.frame > blows[0].frame)
+            break;
+        EXPECT_GE(e.frame, alert) << "it moved before it saw Bolt";
+        EXPECT_LT(e.number(2), y);
+        y = e.number(2);
+        ++moves;
+    }
+    EXPECT_GE(moves, 1);
+}
+
+TEST_F(GalleryFoesSession, TheFlyerHangsAboveTheWalkersAndFliesAtBolt)
+{
+    const galleryfoes::tFoe& placed = galleryfoes::FOES[2];
+    ASSERT_STREQ(placed.name, "Flyer");
+    const std::vector<Event> beaten = about("foe-beaten", "Flyer");
+    ASSERT_EQ(beaten.size(), 1u);
+    const std::vector<Event> at = about("foe-at", "Flyer");
+    ASSERT_FALSE(at.empty()) << "it never flew";
+    // The first place it was seen away from its post is while it is alert,
+    // nearer Bolt's way in from the west; aloft it stays above a walker's
+    // height until it is beaten.
+    EXPECT_NE(stateAt("Flyer", at[0].frame), "Idle");
+    EXPECT_LT(at[0].number(1), placed.x);
+    for (const Event& e : at)
+    {
+        if (e.frame <= beaten[0].frame)
+        {
+            EXPECT_GT(e.number(3), STANDING) << "frame " << e.frame;
+        }
+    }
+}
+
+TEST_F(GalleryFoesSession, TheBigEnemyIsHurtOnlyThroughItsWeakSpot)
+{
+    const std::vector<Event> blows = about("foe-health", "Big");
+    ASSERT_EQ(blows.size(), 3u);
+    // The first blow is on its head: it opens ("Open") on the next frame.
+    EXPECT_NE(stateAt("Big", blows[0].frame - 1), "Open");
+    EXPECT_EQ(stateAt("Big", blows[0].frame + 1), "Open");
+    int opened = -1;
+    for (const Event& e : about("foe-state", "Big"))
+        if (e.values.at(1) == "Open" && opened == -1)
+            opened = e.frame;
+    // The others land while it is open, within its window.
+    for (std::size_t i = 1; i < blows.size(); ++i)
+    {
+        EXPECT_EQ(stateAt("Big", blows[i].frame - 1), "Open") << "frame " << blows[i].frame;
+        EXPECT_LE(blows[i].frame - opened, WINDOW_FRAMES);
+    }
+    // Beaten while open, it dies its open death.
+    EXPECT_EQ(stateAt("Big", blows.back().frame + 1), "OpenDying");
+}
+
+TEST_F(GalleryFoesSession, TheErraticEnemyReelsAtBluntBlows)
+{
+    const std::vector<Event> blows = about("foe-health", "Erratic");
+    ASSERT_EQ(blows.size(), 2u);
+    EXPECT_EQ(stateAt("Erratic", blows[0].frame + 1), "Reel") << "a blunt blow stuns it";
+}
+
+TEST_F(GalleryFoesSession, TheBombBurstsAtTheEndOfItsCountDown)
+{
+    int alert = -1, burst = -1;
+    for (const Event& e : about("foe-state", "Bomb"))
+    {
+        if (e.values.at(1) == "Alert" && alert == -1)
+            alert = e.frame;
+        if (e.values.at(1) == "Burst")
+            burst = e.frame;
+    }
+    ASSERT_NE(alert, -1);
+    // The fuse is lit on the frame it sees Bolt; the count-down runs out
+    // three seconds on, give or take the frame the event is read on.
+    EXPECT_GE(burst - alert, COUNT_DOWN_FRAMES);
+    EXPECT_LE(burst - alert, COUNT_DOWN_FRAMES + 1);
+    EXPECT_TRUE(about("foe-health", "Bomb").empty()) << "Bolt stood by it without a blow";
+    EXPECT_EQ(about("foe-gone", "Bomb").size(), 1u);
+}
+
+TEST_F(GalleryFoesSession, ThePolicemanIsHurtOnlyWhileHeStoopsForHisHat)
+{
+    const std::vector<Event> blows = about("foe-health", "Cop");
+    ASSERT_EQ(blows.size(), 2u);
+    for (const Event& blow : blows)
+    {
+        const std::string state = stateAt("Cop", blow.frame - 1);
+        EXPECT_TRUE(state == "Stoop" || state == "StoopLonger") << "hurt while " << state;
+    }
+    // Bolt's swings at him before he first stooped did nothing.
+    int stooped = -1, alert = -1;
+    for (const Event& e : about("foe-state", "Cop"))
+    {
+        if (e.values.at(1) == "Alert" && alert == -1)
+            alert = e.frame;
+        if (e.values.at(1) == "Stoop" && stooped == -1)
+            stooped = e.frame;
+    }
+    int missed = 0;
+    for (int s : swingFrames())
+        missed += s > alert && s < stooped;
+    EXPECT_GE(missed, 2);
+}
+
+TEST_F(GalleryFoesSession, TheTutorialEnemyIsStunnedByTheFirstBlowUntilTheNext)
+{
+    const std::vector<Event> blows = about("foe-health", "Tutor");
+    ASSERT_EQ(blows.size(), 2u);
+    EXPECT_EQ(stateAt("Tutor", blows[0].frame + 1), "Dazed");
+    // Dazed until the second blow, inside the stun's three seconds.
+    EXPECT_EQ(stateAt("Tutor", blows[1].frame - 1), "Dazed");
+    EXPECT_LT(blows[1].frame - blows[0].frame, STUN_FRAMES);
+}
+
+// The state at exit is checked here rather than in the golden table, so
+// that the sanitizer build's first minute of the log stops at its last
+// picture.
+constexpr std::uint64_t EXIT_STATE = 0x55325b3de758c485ull;
+
+TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
+{
+    expectGoldenRows(LOG, *s_folder, *s_trace);
+    EXPECT_EQ(s_trace->state, EXIT_STATE);
+}
+} // namespace galleryFoes

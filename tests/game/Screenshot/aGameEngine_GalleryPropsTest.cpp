@@ -1,0 +1,367 @@
+// The props gallery (act G6PROPS, tools/level/gallery_props.h) in its
+// recorded session, data/replays/g6props.qvil, made by `demoplan gallery OUT
+// --act=G6PROPS` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select, six Ups round from the
+// first row; in the act Bolt breaks the middle crate of the wall with one
+// swing (B) and gathers its coins, walks north between the magnet coins,
+// over the key and past the coin press, opens the chest with the action
+// button (the Nunchuk's C), waits while the timer it starts runs out, fells
+// both guards with one swing, walks north by the gate's place over the hot
+// patch onto the jump pad, and north-west along the north wall past the
+// remark into the act's end.
+// The log is traced once for all the cases here, with its golden pictures:
+// - the level counts the nine crates (walls that break) while it loads, and
+//   the one Bolt breaks throws out a ninth of a hundred coins, each counted
+//   as Bolt gathers it;
+// - the magnet coins fly into Bolt from beside the way, and the press makes
+//   a coin two seconds after the one before it was taken, one at a time;
+// - the key goes into the inventory, the chest takes it and starts the
+//   timer, which times out three times a second apart;
+// - the guards come from their spawn points, linked to the gate with their
+//   shields; one swing stuns and fells both: a combo on the HUD for five
+//   seconds, their kill rewards, and once they are gone the gate plays its
+//   clip and goes;
+// - the hot patch takes 5 once, the jump pad throws Bolt as high as his
+//   jump, the remark plays its line and switches its zone off, and the end
+//   zone completes the act;
+// - golden pictures (looked at) and the state at exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_props.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryProps
+{
+const char* const LOG = "g6props.qvil";
+// The state at exit, checked here rather than by the golden replay (which
+// would replay the whole log under the sanitizers).
+constexpr std::uint64_t EXIT_STATE = 0x4bd6346104e2588dull;
+
+// A broken prop's share of a hundred coins among the counted props, with
+// the random rounding (PROPS_CRATE.DDF): 100/9 = 11.1, plus a fraction from
+// -0.5 to 0.5, rounded down or, by chance, up: 10, 11 or 12.
+constexpr int CRATE_COINS_LEAST = 10, CRATE_COINS_MOST = 12;
+// A magnet coin's flight ends within this of Bolt (COIN.DDF's
+// flyToPlayerRadius).
+constexpr float FLY_RADIUS = 0.5f;
+// PROPS_FACTORY.DDF: two seconds a coin, where its production point puts
+// it: 1.6 west of the press and 0.1 below its centre.
+constexpr int PRESS_FRAMES = 120;
+// PROPS_CHEST.DDF's script: three time-outs, a second apart.
+constexpr int TIME_OUTS = 3, TIME_OUT_FRAMES = 60;
+// A combo lasts five seconds after its last kill.
+constexpr int COMBO_FRAMES = 300;
+// A crate's (and the gate's) one clip lasts a second.
+constexpr int CLIP_FRAMES = 60;
+// PROPS_DAMAGEZONE.DDF: one blow of 5 from Bolt's 50.
+constexpr float HEALTH = 50.0f, HOT_PATCH = 5.0f;
+// Bolt's jump clip lifts him three and a half units above his hover
+// height, half a unit over the ground (BOLT.SEL).
+constexpr float JUMP_TOP = 0.5f + 3.5f;
+
+const std::set<std::string> REWARD_KINDS = {"GoldCoinSpawned", "SilverCoinSpawned"};
+
+class GalleryPropsSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_props");
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The "props-new" or "props-gone" events of one kind.
+    static std::vector<Event> ofKind(const std::string& what, const std::string& kind)
+    {
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all(what))
+            if (e.values.at(0) == kind)
+                out.push_back(e);
+        return out;
+    }
+    static std::vector<Event> rewardsNew()
+    {
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all("props-new"))
+            if (REWARD_KINDS.count(e.values.at(0)))
+                out.push_back(e);
+        return out;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryPropsSession::s_folder;
+std::unique_ptr<Trace> GalleryPropsSession::s_trace;
+
+TEST_F(GalleryPropsSession, TheLevelSelectReachesTheActAndItsEndZoneCompletesIt)
+{
+    const Trace& t = *s_trace;
+    const std::vector<std::string> focus = t.firstValues("focus");
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back(), "G6PROPS");
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G6PROPS");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].values.at(3), "health");
+    EXPECT_FLOAT_EQ(level[0].number(4), HEALTH);
+    EXPECT_EQ(level[0].values.at(7), "0") << "an empty purse";
+    // The end zone, reached last, completes the act once.
+    // (The first "complete" line is the campaign's, none, at the start.)
+    const std::vector<Event> complete = t.all("complete");
+    ASSERT_EQ(complete.size(), 2u);
+    EXPECT_EQ(complete[0].values.at(0), "-");
+    EXPECT_EQ(complete[1].values.at(0), "G6PROPS");
+    const std::vector<Event> remark = t.all("dialog-line");
+    ASSERT_FALSE(remark.empty());
+    EXPECT_GT(complete[1].frame, remark[0].frame);
+    EXPECT_EQ(t.state, EXIT_STATE) << std::hex << t.state;
+    expectGoldenRows(LOG, *s_folder, t);
+}
+
+TEST_F(GalleryPropsSession, TheBrokenCrateThrowsOutItsShareOfTheLevelsHundredCoins)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> counter = t.all("props-counter");
+    ASSERT_EQ(counter.size(), 1u);
+    EXPECT_EQ(counter[0].values.at(0), std::to_string(galleryprops::CRATE_COUNT));
+    const std::vector<Event> crates = ofKind("props-new", "PROPS_CRATE");
+    ASSERT_EQ(crates.size(), static_cast<std::size_t>(galleryprops::CRATE_COUNT));
+    // One swing breaks the middle crate, a clip's length later; the others
+    // stand to the end.
+    const std::vector<Event> broken = ofKind("props-gone", "PROPS_CRATE");
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_FLOAT_EQ(broken[0].number(2), 0.0f);
+    EXPECT_FLOAT_EQ(broken[0].number(3), galleryprops::CRATE_ROW_Y);
+    const std::vector<Event> swings = t.all("swing");
+    ASSERT_GE(swings.size(), 1u);
+    EXPECT_EQ(broken[0].frame - swings[0].frame, CLIP_FRAMES);
+    // Its coins, thrown out at its place as it goes.
+    int thrown = 0;
+    for (const Event& e : rewardsNew())
+        if (e.frame == broken[0].frame)
+        {
+            ++thrown;
+            EXPECT_NEAR(e.number(2), 0.0f, 0.1f);
+            EXPECT_NEAR(e.number(3), galleryprops::CRATE_ROW_Y, 0.1f);
+        }
+    EXPECT_GE(thrown, CRATE_COINS_LEAST);
+    EXPECT_LE(thrown, CRATE_COINS_MOST);
+    // Bolt gathers them all, one coin each, before the magnet coins (the
+    // first counted the frame before it leaves).
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_GE(coins.size(), 1u);
+    int gathered = 0;
+    const std::vector<Event> firstMagnet = ofKind("props-gone", "PROPS_MAGNETCOIN");
+    ASSERT_FALSE(firstMagnet.empty());
+    for (const Event& e : t.all("props-gone"))
+        if (REWARD_KINDS.count(e.values.at(0)) && e.frame < firstMagnet[0].frame)
+            ++gathered;
+    EXPECT_EQ(gathered, thrown);
+    std::string before;
+    for (const Event& e : coins)
+        if (e.frame < firstMagnet[0].frame - 1)
+            before = e.values.at(0);
+    EXPECT_EQ(before, std::to_string(thrown));
+}
+
+TEST_F(GalleryPropsSession, MagnetCoinsFlyIntoBoltAndThePressMakesOneAtATime)
+{
+    const Trace& t = *s_trace;
+    // The two placed magnet coins and the press's products.
+    const std::vector<Event> made = ofKind("props-new", "PROPS_MAGNETCOIN");
+    const std::vector<Event> taken = ofKind("props-gone", "PROPS_MAGNETCOIN");
+    ASSERT_GE(made.size(), 3u);
+    // Bolt walks north on the way (x 0), and each coin that leaves the level
+    // has flown from its place to within its radius of him.
+    std::map<std::string, const Event*> madeById;
+    for (const Event& e : made)
+        madeById[e.values.at(1)] = &e;
+    const std::vector<Event> coins = t.all("coins");
+    for (const Event& gone : taken)
+    {
+        SCOPED_TRACE("magnet coin " + gone.values.at(1));
+        const Event* counted = nullptr;
+        for (const Event& c : coins)
+            if (c.frame == gone.frame - 1)
+                counted = &c;
+        ASSERT_NE(counted, nullptr) << "counted the frame before it leaves";
+        const float bx = counted->number(2), by = counted->number(3);
+        EXPECT_NEAR(bx, 0.0f, 0.01f);
+        const Event& start = *madeById.at(gone.values.at(1));
+        EXPECT_GT(std::fabs(start.number(2) - bx), 1.5f) << "it started well off the way";
+        EXPECT_LE(std::hypot(gone.number(2) - bx, gone.number(3) - by), FLY_RADIUS + 0.1f);
+    }
+    // The press's coins: at its production point, each made two seconds
+    // after the one before it was taken, never two at once.
+    const float px = galleryprops::PRESS.x - 1.6f, pz = galleryprops::PRESS.z - 0.1f;
+    std::vector<const Event*> pressed;
+    for (const Event& e : made)
+        if (std::fabs(e.number(2) - px) < 0.01f)
+        {
+            EXPECT_FLOAT_EQ(e.number(3), galleryprops::PRESS.y);
+            EXPECT_NEAR(e.number(4), pz, 0.01f);
+            pressed.push_back(&e);
+        }
+    ASSERT_GE(pressed.size(), 3u);
+    for (std::size_t i = 1; i < pressed.size(); ++i)
+    {
+        SCOPED_TRACE("press coin " + std::to_string(i));
+        const std::string before = pressed[i - 1]->values.at(1);
+        const auto gone = std::find_if(taken.begin(), taken.end(),
+                                       [&](const Event& e) { return e.values.at(1) == before; });
+        ASSERT_NE(gone, taken.end()) << "the one before is taken first";
+        EXPECT_LT(gone->frame, pressed[i]->frame);
+        EXPECT_NEAR(pressed[i]->frame - gone->frame, PRESS_FRAMES, 1);
+    }
+}
+
+TEST_F(GalleryPropsSession, TheKeyOpensTheChestWhichStartsTheTimerThatTimesOutThrice)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> keys = t.all("props-key");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].values.at(0), "0");
+    EXPECT_EQ(keys[1].values.at(0), "1") << "the key collected";
+    EXPECT_EQ(keys[2].values.at(0), "0") << "the chest uses it up";
+    const std::vector<Event> keyGone = ofKind("props-gone", "PROPS_KEY");
+    ASSERT_EQ(keyGone.size(), 1u);
+    EXPECT_LE(std::abs(keyGone[0].frame - keys[1].frame), 1);
+    // The timer: idle until the chest opens, then three time-outs a second
+    // apart, the last stopping it.
+    const std::vector<Event> timer = t.all("props-timer");
+    ASSERT_EQ(timer.size(), 1u + TIME_OUTS + 1u);
+    EXPECT_EQ(timer[0].values, (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(timer[1].frame, keys[2].frame);
+    EXPECT_EQ(timer[1].values, (std::vector<std::string>{"1", std::to_string(TIME_OUTS)}));
+    for (int i = 1; i <= TIME_OUTS; ++i)
+    {
+        SCOPED_TRACE("time-out " + std::to_string(i));
+        EXPECT_EQ(timer[1 + i].frame - timer[1].frame, i * TIME_OUT_FRAMES);
+        EXPECT_EQ(timer[1 + i].values,
+                  (std::vector<std::string>{i < TIME_OUTS ? "1" : "0", std::to_string(TIME_OUTS - i)}));
+    }
+}
+
+TEST_F(GalleryPropsSession, OneSwingFellsBothGuardsWithAComboAndTheGateGoesWhenTheyAre)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> guards = ofKind("props-new", "PROPS_GUARD");
+    ASSERT_EQ(guards.size(), 2u);
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("guard " + std::to_string(i));
+        EXPECT_EQ(guards[i].frame, level[0].frame) << "made with the level";
+        const auto& spawn = galleryprops::GUARD_SPAWNS[guards[i].number(2) < 0.0f ? 0 : 1];
+        EXPECT_FLOAT_EQ(guards[i].number(2), spawn.x);
+        EXPECT_FLOAT_EQ(guards[i].number(3), spawn.y);
+    }
+    // Each wears a shield while it guards, over its head (GRUNT.DDF's stun
+    // effect offset, 2 up); both go when the guards do.
+    const std::vector<Event> shields = ofKind("props-new", "GuardianShield");
+    ASSERT_EQ(shields.size(), 2u);
+    for (const Event& s : shields)
+        EXPECT_NEAR(s.number(4), 0.5f + 2.0f, 0.01f);
+    const std::vector<Event> gate = t.all("props-gate");
+    ASSERT_EQ(gate.size(), 2u);
+    EXPECT_EQ(gate[0].values.at(0), "2");
+    EXPECT_EQ(gate[0].frame, level[0].frame);
+    EXPECT_EQ(gate[1].values.at(0), "0");
+    const std::vector<Event> guardsGone = ofKind("props-gone", "PROPS_GUARD");
+    const std::vector<Event> shieldsGone = ofKind("props-gone", "GuardianShield");
+    ASSERT_EQ(guardsGone.size(), 2u);
+    ASSERT_EQ(shieldsGone.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_LE(std::abs(guardsGone[i].frame - gate[1].frame), 1);
+        EXPECT_EQ(shieldsGone[i].frame, guardsGone[i].frame) << "a beaten guard leaves no shield";
+    }
+    // The one swing that reaches them: both at no health on its frame.
+    const std::vector<Event> swings = t.all("swing");
+    ASSERT_EQ(swings.size(), 2u) << "the crate's, the guards'";
+    std::set<std::string> felled;
+    for (const Event& e : t.all("props-guard"))
+        if (e.frame == swings[1].frame && e.number(1) == 0.0f)
+            felled.insert(e.values.at(0));
+    EXPECT_EQ(felled.size(), 2u);
+    // Their kill rewards, thrown out at their places: a grunt's difficulty
+    // (1), a combo of one (1) and the random -3 to 2 each, so 0 to 4 a guard.
+    int rewards = 0;
+    for (const Event& e : rewardsNew())
+        if (e.frame == swings[1].frame)
+        {
+            ++rewards;
+            EXPECT_NEAR(std::fabs(e.number(2)), galleryprops::GUARD_SPAWNS[1].x, 0.01f);
+            EXPECT_NEAR(e.number(3), galleryprops::GUARD_SPAWNS[1].y, 0.01f);
+        }
+    EXPECT_LE(rewards, 8);
+    // The combo: its icon top left with the count 1 from the swing, for five
+    // seconds.
+    std::vector<std::pair<int, std::string>> combo;
+    std::string shown = "-";
+    for (const Event& e : t.all("hud"))
+    {
+        std::string now = "-";
+        for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+            if (e.values[i] == "icon" && e.values[i + 1] == "combo")
+                now = e.values[i + 2];
+        if (now != shown)
+            combo.push_back({e.frame, now});
+        shown = now;
+    }
+    EXPECT_EQ(combo, (std::vector<std::pair<int, std::string>>{{swings[1].frame, "1"},
+                                                               {swings[1].frame + COMBO_FRAMES, "-"}}));
+    // The gate plays its clip once the last guard is gone, then goes.
+    const std::vector<Event> gateGone = ofKind("props-gone", "PROPS_GATE");
+    ASSERT_EQ(gateGone.size(), 1u);
+    EXPECT_EQ(gateGone[0].frame - gate[1].frame, CLIP_FRAMES);
+}
+
+TEST_F(GalleryPropsSession, TheHotPatchTheJumpPadAndTheRemarkEachFireOnTheWay)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> gateGone = ofKind("props-gone", "PROPS_GATE");
+    ASSERT_EQ(gateGone.size(), 1u);
+    // The hot patch: one blow, past the gate.
+    const std::vector<Event> health = t.all("bolt-health");
+    ASSERT_EQ(health.size(), 1u);
+    EXPECT_FLOAT_EQ(health[0].number(0), HEALTH - HOT_PATCH);
+    EXPECT_GT(health[0].frame, gateGone[0].frame);
+    // The jump pad beyond it: Bolt thrown as high as his jump.
+    const std::vector<Event> jumps = t.all("jump");
+    ASSERT_GE(jumps.size(), 1u);
+    EXPECT_GT(jumps[0].frame, health[0].frame);
+    EXPECT_NEAR(jumps[0].number(0), JUMP_TOP, 0.1f);
+    // The remark: Bolt's line, once, and the zone off when it has played.
+    const std::vector<Event> line = t.all("dialog-line");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].values.at(0), "CHAPTERONE_CORNER_2");
+    EXPECT_GT(line[0].frame, jumps[0].frame);
+    std::vector<std::string> remark;
+    for (const Event& e : t.all("props-zone"))
+        if (e.values.at(0) == galleryprops::DIALOG_ZONE_NAME)
+            remark.push_back(std::to_string(e.frame) + " " + e.values.at(1));
+    ASSERT_FALSE(remark.empty());
+    EXPECT_EQ(remark[0], std::to_string(t.all("level").at(0).frame) + " on");
+}
+} // namespace galleryProps

@@ -1,0 +1,549 @@
+// The ride gallery (act G10RIDE, tools/level/gallery_ride.h) in its recorded
+// session, data/replays/g10ride.qvil, made by `demoplan gallery OUT
+// --act=G10RIDE` (tools/demoplan/galleryroute.cpp): a new campaign goes
+// through the story's menus to the level select, ten Ups round from the
+// first row; the act's players are the scooter and the speeder
+// (LEVELS.XML). On the scooter Bolt holds the throttle north over a boost,
+// a time pickup and a lump of Veltrium, steers right, jumps, boosts into
+// the north wall and turns under the handbrake; he changes
+// to the speeder, which speeds up west, leans left and right, flies south,
+// lifts its nose, brakes and fires; and he changes back to the scooter and
+// shoots.
+// The log is traced once for all the cases here. Every expected value is
+// worked out from the vehicles' types (Scooter.DDF, Speeder.DDF), the
+// controllers' and vehicles' rules, the walk's frames and the demo level's
+// ground, walls and hero start.
+// The log's pictures and state at exit are checked here, not in the golden
+// table: a golden row would make the sanitizer build replay this long
+// session's first two thousand frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_ride.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryRide
+{
+const char* const LOG = "g10ride.qvil";
+constexpr float DT = 1.0f / 60.0f;
+constexpr float PI = 3.14159265f;
+
+// Scooter.DDF: 8 units a second at full throttle; its controller's turn
+// rate at full throttle, 2.5 degrees, times its steering scale of 30; the
+// throttle's rate while it is held (the controller's 0.8 a second).
+constexpr float VELOCITY = 8.0f, HIGH_SPEED_TURN = 2.5f * PI / 180.0f, STEER_SCALE = 30.0f,
+                THROTTLE_RATE = 0.8f;
+// Speeder.DDF: acceleration 10, at most 12, drag 3, 0.03 radians a frame at
+// full lean, its nose turned one radian a second; its tilts move 6 and its
+// bank 4 radians a second.
+constexpr float SPEEDER_ACCELERATION = 10.0f, SPEEDER_MAXIMUM = 12.0f, SPEEDER_DRAG = 3.0f, SPEEDER_TURN = 0.03f,
+                TILT_RATE = 6.0f, ROLL_RATE = 4.0f;
+// Both ride on Bolt's body (HEROES/BOLT.BDF), a sphere of radius 1; the
+// scooter hovers half a unit above the ground (its hover height), the
+// hero start's first spawn point is half a unit above the start.
+constexpr float BODY_RADIUS = 1.0f, HOVER = 0.5f, SPEEDER_HOVER = 1.0f, SPHERE_OFFSET = 0.25f;
+// The pickups' radius (COIN.DDF); the boost's fuel (RIDEBOOST.DDF) and the
+// scooter's boost factor.
+constexpr float PICKUP_RADIUS = 0.75f, BOOST_FUEL = 0.5f, BOOST_FACTOR = 1.5f;
+// The demo actor's "DamageNode", where the scooter's shots leave: half a
+// unit ahead of its origin and 0.7 above.
+constexpr float MUZZLE_AHEAD = 0.5f, MUZZLE_UP = 0.7f;
+// The demo level: the north wall's inner face at y = 20, the south wall's
+// at y = -20; a wall hit leaves the body 0.01 off the wall.
+constexpr float NORTH_FACE = 20.0f, SOUTH_FACE = -20.0f, SKIN = 0.01f;
+// The vehicle camera's rig: 25 behind, 15 above, looking 50 ahead; a wall
+// behind nearer than 25 (but further than 3) puts it one unit off the wall.
+constexpr float BACK = 25.0f, HEIGHT = 15.0f, AHEAD = 50.0f, WALL_CORRECTION = 1.0f;
+// A change of player comes in 1.5 behind and 3 above the one it replaces.
+constexpr float SWAP_BEHIND = 1.5f, SWAP_ABOVE = 3.0f;
+
+// The walk (galleryroute.cpp), in frames after the one that first shows the
+// scooter: the step that starts at offset o acts on frame level + 1 + o.
+constexpr int THROTTLE = 60, STEER = 210, JUMP = 270, WALL_RUN = 340, HANDBRAKE = 410, LET_GO = 470, SWAP = 510,
+              SPEED_UP = 550, LEAN_LEFT = 610, LEAN_RIGHT = 670, SOUTH = 685, CLIMB = 735, BRAKE = 765,
+              FIRE = 805, SWAP_BACK = 835, SHOOT = 925;
+constexpr float STEER_STICK = 0.6f;
+
+// The pictures the session is checked against, each looked at: what they
+// show.
+struct tPicture
+{
+    int offset; // after the level's first frame
+    std::uint64_t hash;
+    const char* shows;
+};
+const tPicture PICTURES[] = {
+    {290, 0x2b9904f59889bc72ull,
+     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner and the finish "
+     "gate ahead, the HUD's bars top left"},
+    {516, 0x4ed22b68ea6779a0ull,
+     "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
+     "round behind it"},
+    {900, 0x13c202ffb5112ea3ull,
+     "Bolt back on the scooter, on the ground facing south, the swap's stars small in the air ahead"},
+};
+constexpr std::uint64_t STATE_AT_EXIT = 0xbdbd2b5d1276de8dull;
+
+// Frames are counted from the level's first frame in the walk's terms.
+class GalleryRideSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_ride");
+        // The pictures' frames are fixed: the level shows on the same frame
+        // in every replay of the log.
+        std::vector<std::uint64_t> frames;
+        for (const tPicture& p : PICTURES)
+            frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "ride-")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
+        const std::vector<Event> level = s_trace->all("level");
+        ASSERT_EQ(level.size(), 1u);
+        ASSERT_EQ(level[0].frame, LEVEL_FRAME) << "the log reaches the act on another frame";
+    }
+    // The event named what on frame (null when there is none).
+    static const Event* at(const std::string& what, int frame)
+    {
+        for (const Event& e : s_trace->events)
+            if (e.frame == frame && e.what == what)
+                return &e;
+        return nullptr;
+    }
+    // The scooter's or the speeder's line on the frame the walk's offset acts on, plus more frames.
+    static const Event& ride(const char* what, int offset, int more = 0)
+    {
+        const Event* e = at(what, LEVEL_FRAME + 1 + offset + more);
+        static const Event none;
+        EXPECT_NE(e, nullptr) << what << " at offset " << offset << " + " << more;
+        return e ? *e : none;
+    }
+
+    static constexpr int LEVEL_FRAME = 1205;
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryRideSession::s_folder;
+std::unique_ptr<Trace> GalleryRideSession::s_trace;
+
+// Scooter lines: X Y Z HEADING THROTTLE SPEEDFACTOR DRIVE STATE ENGINE BRAKE SCRAPE FUEL BOOSTING VELTRIUM.
+enum
+{
+    X,
+    Y,
+    Z,
+    HEADING,
+    THROTTLE_VALUE,
+    SPEED_FACTOR,
+    DRIVE,
+    STATE,
+    ENGINE,
+    BRAKE_LOOP,
+    SCRAPE_LOOP,
+    FUEL,
+    BOOSTING,
+    VELTRIUM_COUNT
+};
+// Speeder lines: X Y Z HEADING SPEED PITCH ROLL LEFTTILT RIGHTTILT STATE.
+enum
+{
+    SX,
+    SY,
+    SZ,
+    SHEADING,
+    SPEED,
+    PITCH,
+    ROLL,
+    LEFT_TILT,
+    RIGHT_TILT
+};
+
+TEST_F(GalleryRideSession, TheLevelSelectReachesTheRideAndTheScooterStartsAtTheHeroStart)
+{
+    const Trace& t = *s_trace;
+    const std::vector<std::string> focus = t.firstValues("focus");
+    ASSERT_EQ(focus.size(), 11u) << "the proposed act and ten Ups";
+    EXPECT_EQ(focus.front(), "TRAINING");
+    EXPECT_EQ(focus.back(), "G10RIDE");
+    ASSERT_EQ(t.all("act").size(), 1u);
+    EXPECT_EQ(t.all("act")[0].values.at(0), "G10RIDE");
+    // The act's first player rides from the start, the second waits; each
+    // change of vehicle brings the other in.
+    const std::vector<Event> riders = t.all("ride-rider");
+    ASSERT_EQ(riders.size(), 3u);
+    const char* names[][2] = {{"Scooter1", "aScooter"}, {"Speeder2", "aSpeeder"}, {"Scooter1", "aScooter"}};
+    for (std::size_t i = 0; i < riders.size(); ++i)
+    {
+        EXPECT_EQ(riders[i].values.at(0), names[i][0]) << i;
+        EXPECT_EQ(riders[i].values.at(1), names[i][1]) << i;
+    }
+    EXPECT_EQ(riders[0].frame, LEVEL_FRAME);
+    EXPECT_NEAR(riders[0].number(2), galleryride::START.x, 1e-4f);
+    EXPECT_NEAR(riders[0].number(3), galleryride::START.y, 1e-4f);
+    EXPECT_NEAR(riders[0].number(4), galleryride::START.z + HOVER, 1e-4f);
+}
+
+// The throttle held from rest: the speed factor climbs 0.8 a second to 1,
+// the drive is the velocity times its square, and at full speed the scooter
+// runs north 8/60 of a unit a frame. Steering 0.6 at full throttle turns the
+// heading by 0.6 squared times the scale times the turn rate a second.
+TEST_F(GalleryRideSession, TheScooterDrivesAndSteersAsItsThrottleAndStickSay)
+{
+    EXPECT_FLOAT_EQ(ride("ride-scooter", THROTTLE, -1).number(THROTTLE_VALUE), 0.0f);
+    for (int k = 0; k < 100; k += 9)
+    {
+        SCOPED_TRACE(k);
+        const Event& e = ride("ride-scooter", THROTTLE, k);
+        const float s = std::min(1.0f, THROTTLE_RATE * DT * static_cast<float>(k + 1));
+        EXPECT_FLOAT_EQ(e.number(THROTTLE_VALUE), 1.0f);
+        EXPECT_NEAR(e.number(SPEED_FACTOR), s, 1e-4f);
+        EXPECT_NEAR(e.number(DRIVE), VELOCITY * s * s, 1e-3f);
+        EXPECT_NEAR(e.number(HEADING), PI / 2.0f, 1e-4f);
+    }
+    const Event& a = ride("ride-scooter", STEER, -20);
+    const Event& b = ride("ride-scooter", STEER, -1);
+    EXPECT_NEAR(b.number(Y) - a.number(Y), 19.0f * VELOCITY * DT, 1e-3f);
+    EXPECT_NEAR(b.number(X), 0.0f, 1e-4f);
+    const float perFrame = STEER_STICK * STEER_STICK * STEER_SCALE * HIGH_SPEED_TURN * DT;
+    for (int k : {0, 30, 59})
+        EXPECT_NEAR(ride("ride-scooter", STEER, k).number(HEADING), PI / 2.0f - perFrame * static_cast<float>(k + 1),
+                    1e-3f)
+            << k;
+    // Along the new heading at full speed.
+    const Event& c = ride("ride-scooter", JUMP, -2);
+    const Event& d = ride("ride-scooter", JUMP, -1);
+    const float h = d.number(HEADING);
+    EXPECT_NEAR(d.number(X) - c.number(X), std::cos(h) * VELOCITY * DT, 2e-3f);
+    EXPECT_NEAR(d.number(Y) - c.number(Y), std::sin(h) * VELOCITY * DT, 2e-3f);
+}
+
+// A: the jump clip lifts the scooter three and a half units while its drive
+// carries it on; it falls and lands on the ground at its hover height. The
+// engine idles from the jump and drives again on landing, the throttle still
+// held; the handbrake plays its loop for as long as it is held.
+TEST_F(GalleryRideSession, TheJumpAndTheHandbrakeRunTheirStatesAndSounds)
+{
+    EXPECT_EQ(ride("ride-scooter", THROTTLE, -1).values.at(ENGINE), "idle");
+    EXPECT_EQ(ride("ride-scooter", THROTTLE).values.at(ENGINE), "driving");
+    EXPECT_EQ(ride("ride-scooter", JUMP, -1).values.at(STATE), "Drive");
+    EXPECT_EQ(ride("ride-scooter", JUMP).values.at(STATE), "Jump");
+    EXPECT_EQ(ride("ride-scooter", JUMP).values.at(ENGINE), "idle");
+    float peak = 0.0f;
+    int landed = -1;
+    std::vector<std::string> states;
+    for (int k = 0; k < WALL_RUN - JUMP; ++k)
+    {
+        const Event& e = ride("ride-scooter", JUMP, k);
+        peak = std::max(peak, e.number(Z));
+        if (states.empty() || states.back() != e.values.at(STATE))
+            states.push_back(e.values.at(STATE));
+        if (landed < 0 && e.values.at(STATE) == "Drive")
+            landed = k;
+        // The drive carries it on at full speed all the while.
+        EXPECT_NEAR(e.number(DRIVE), VELOCITY, 1e-3f) << k;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"Jump", "Fall", "Drive"}));
+    EXPECT_NEAR(peak, HOVER + 3.5f, 0.1f);
+    ASSERT_GT(landed, 0);
+    EXPECT_NEAR(ride("ride-scooter", JUMP, landed).number(Z), HOVER, 1e-3f);
+    EXPECT_EQ(ride("ride-scooter", JUMP, landed).values.at(ENGINE), "driving");
+
+    for (int k = 0; k < LET_GO - HANDBRAKE; k += 10)
+    {
+        const Event& e = ride("ride-scooter", HANDBRAKE, k);
+        EXPECT_EQ(e.values.at(STATE), "Handbrake") << k;
+        EXPECT_EQ(e.values.at(BRAKE_LOOP), "1") << k;
+        // B is let go: the throttle is 0 and the engine idles.
+        EXPECT_EQ(e.values.at(ENGINE), "idle") << k;
+    }
+    const Event& after = ride("ride-scooter", LET_GO, 1);
+    EXPECT_EQ(after.values.at(STATE), "Drive");
+    EXPECT_EQ(after.values.at(BRAKE_LOOP), "0");
+}
+
+// The boost, the time pickup and the Veltrium lie on the way north and are
+// taken as the scooter's body (radius 1) meets a pickup's (0.75): the boost
+// gives half a second of fuel, the Veltrium one towards the next shot type.
+// C burns the fuel a second a second, the drive half as fast again; when
+// it is gone the engine drives on at the throttle's speed, and the boost
+// stays in use until C is let go.
+TEST_F(GalleryRideSession, ThePickupsOnTheWayAndTheBoost)
+{
+    const std::vector<Event> taken = s_trace->all("ride-taken");
+    ASSERT_EQ(taken.size(), 3u);
+    const galleryride::tSpot spots[] = {galleryride::BOOST, galleryride::TIME, galleryride::VELTRIUM};
+    const char* names[] = {"RideBoost", "RideTime", "RideVeltrium"};
+    for (std::size_t i = 0; i < taken.size(); ++i)
+    {
+        EXPECT_EQ(taken[i].values.at(0), names[i]);
+        // Collected the frame before it leaves the level, within the two
+        // frames after the bodies met (the level reports a touch a frame on).
+        const Event* e = at("ride-scooter", taken[i].frame - 1);
+        const Event* before = at("ride-scooter", taken[i].frame - 2);
+        ASSERT_TRUE(e && before) << i;
+        EXPECT_LE(spots[i].y - e->number(Y), BODY_RADIUS + PICKUP_RADIUS) << i;
+        EXPECT_GT(spots[i].y - e->number(Y), BODY_RADIUS + PICKUP_RADIUS - 2.0f * VELOCITY * DT) << i;
+        if (i == 0)
+        {
+            EXPECT_FLOAT_EQ(before->number(FUEL), 0.0f);
+            EXPECT_FLOAT_EQ(e->number(FUEL), BOOST_FUEL);
+        }
+    }
+    EXPECT_EQ(ride("ride-scooter", STEER).values.at(VELTRIUM_COUNT), "1");
+
+    const Event& off = ride("ride-scooter", WALL_RUN, -1);
+    EXPECT_EQ(off.values.at(BOOSTING), "0");
+    EXPECT_NEAR(off.number(DRIVE), VELOCITY, 1e-3f);
+    for (int k = 0; k < 30; k += 7)
+    {
+        const Event& e = ride("ride-scooter", WALL_RUN, k);
+        EXPECT_EQ(e.values.at(BOOSTING), "1") << k;
+        EXPECT_EQ(e.values.at(ENGINE), "boost") << k;
+        EXPECT_NEAR(e.number(FUEL), BOOST_FUEL - DT * static_cast<float>(k + 1), 1e-4f) << k;
+        EXPECT_NEAR(e.number(DRIVE), VELOCITY * BOOST_FACTOR, 1e-3f) << k;
+    }
+    const Event& out = ride("ride-scooter", WALL_RUN, 29);
+    EXPECT_NEAR(out.number(FUEL), 0.0f, 1e-4f);
+    EXPECT_EQ(out.values.at(ENGINE), "driving");
+    EXPECT_EQ(ride("ride-scooter", HANDBRAKE, -1).values.at(BOOSTING), "1");
+    EXPECT_EQ(ride("ride-scooter", HANDBRAKE).values.at(BOOSTING), "0");
+}
+
+// The north wall ahead and to the left: a front hit. The scooter stops a
+// body's radius (and the skin) short of the wall's face and throws a spark
+// at each side; boosting with fuel left it keeps its speed and slides along
+// the wall by its drive's share along it, and once the fuel is gone the
+// next hit halves its speed factor and it stays.
+TEST_F(GalleryRideSession, TheNorthWallStopsTheScooterWithSparks)
+{
+    int hit = -1;
+    for (int k = 0; k < HANDBRAKE - WALL_RUN && hit < 0; ++k)
+        if (ride("ride-scooter", WALL_RUN, k).number(Y) >= NORTH_FACE - BODY_RADIUS - SKIN - 1e-3f)
+            hit = k;
+    ASSERT_GE(hit, 0) << "the scooter reaches the north wall";
+    ASSERT_LT(hit, 29) << "with boost fuel left";
+    const Event& at = ride("ride-scooter", WALL_RUN, hit);
+    EXPECT_NEAR(at.number(Y), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f);
+    EXPECT_NEAR(at.number(SPEED_FACTOR), 1.0f, 1e-4f);
+    // Two sparks (the left and the right one) where the body's sphere, a
+    // quarter unit above the scooter's origin, met the wall.
+    int sparks = 0;
+    for (const Event& e : s_trace->all("ride-spark"))
+        if (e.frame == LEVEL_FRAME + 1 + WALL_RUN + hit)
+        {
+            ++sparks;
+            EXPECT_NEAR(e.number(1), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f);
+            EXPECT_NEAR(e.number(2), HOVER + SPHERE_OFFSET, 1e-3f);
+        }
+    EXPECT_EQ(sparks, 2);
+    const float along = VELOCITY * BOOST_FACTOR * DT * std::cos(at.number(HEADING));
+    for (int k = hit + 2; k < 29; k += 5)
+        EXPECT_NEAR(ride("ride-scooter", WALL_RUN, k).number(X) - ride("ride-scooter", WALL_RUN, k - 1).number(X),
+                    along, 1e-3f)
+            << k;
+    // The fuel's last frame: the hit halves the speed factor.
+    EXPECT_NEAR(ride("ride-scooter", WALL_RUN, 29).number(SPEED_FACTOR), 0.5f, 1e-4f);
+    for (int k = 30; k < HANDBRAKE - WALL_RUN; ++k)
+    {
+        EXPECT_NEAR(ride("ride-scooter", WALL_RUN, k).number(Y), NORTH_FACE - BODY_RADIUS - SKIN, 1e-3f) << k;
+        EXPECT_LT(ride("ride-scooter", WALL_RUN, k).number(SPEED_FACTOR), 0.5f) << k;
+    }
+}
+
+// The swap button (-) brings the waiting vehicle in 1.5 behind and 3 above
+// the one it replaces, in its frame (the speeder's nose is up half a radian
+// when the scooter comes back, so the offset is turned with it); the
+// speeder faces as it always starts (its heading -pi/2), and the scooter
+// falls to the ground.
+TEST_F(GalleryRideSession, ChangingVehicleBringsTheOtherInBehindAndAbove)
+{
+    const std::vector<Event> riders = s_trace->all("ride-rider");
+    ASSERT_EQ(riders.size(), 3u);
+    for (int i : {1, 2})
+    {
+        const int offset = i == 1 ? SWAP : SWAP_BACK;
+        const int swapFrame = riders[static_cast<std::size_t>(i)].frame;
+        EXPECT_GE(swapFrame, LEVEL_FRAME + 1 + offset) << i;
+        EXPECT_LE(swapFrame, LEVEL_FRAME + 3 + offset) << i;
+        const Event* last = at(i == 1 ? "ride-scooter" : "ride-speeder", swapFrame - 1);
+        ASSERT_NE(last, nullptr) << i;
+        // The offset (0, 1.5, 3) turned by the replaced vehicle's rotation:
+        // the scooter's turns (0, -1, 0) onto its controller's heading h,
+        // (cos h, sin h, 0); the speeder's is its pitch about X, then its
+        // heading about Z.
+        float ox = 0.0f, oy = SWAP_BEHIND, oz = SWAP_ABOVE;
+        if (i == 1)
+        {
+            const float h = last->number(HEADING) + PI / 2.0f;
+            ox = -oy * std::sin(h);
+            oy = oy * std::cos(h);
+        }
+        else
+        {
+            const float p = last->number(PITCH), h = last->number(SHEADING);
+            const float y = oy * std::cos(p) - oz * std::sin(p);
+            oz = oy * std::sin(p) + oz * std::cos(p);
+            ox = -y * std::sin(h);
+            oy = y * std::cos(h);
+        }
+        const Event& in = riders[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(in.number(2), last->number(0) + ox, 2e-3f) << i;
+        EXPECT_NEAR(in.number(3), last->number(1) + oy, 2e-3f) << i;
+        EXPECT_NEAR(in.number(4), last->number(2) + oz, 2e-3f) << i;
+    }
+    EXPECT_NEAR(ride("ride-speeder", SWAP, 2).number(SHEADING), -PI / 2.0f, 1e-4f);
+    // Each comes in with its swap-in sparks between its feet, its hover
+    // height below it.
+    for (int i : {1, 2})
+    {
+        const Event& in = riders[static_cast<std::size_t>(i)];
+        const std::vector<Event> sparks = s_trace->all("ride-spark");
+        const Event* spark = nullptr;
+        for (const Event& e : sparks)
+            if (e.frame >= in.frame - 1 && e.frame <= in.frame)
+                spark = &e;
+        ASSERT_NE(spark, nullptr) << i;
+        EXPECT_NEAR(spark->number(0), in.number(2), 1e-3f) << i;
+        EXPECT_NEAR(spark->number(1), in.number(3), 1e-3f) << i;
+        EXPECT_NEAR(spark->number(2), in.number(4) - (i == 1 ? SPEEDER_HOVER : HOVER), 1e-3f) << i;
+    }
+    const std::vector<Event> scooter = s_trace->all("ride-scooter");
+    ASSERT_FALSE(scooter.empty());
+    EXPECT_NEAR(scooter.back().number(Z), HOVER, 1e-3f);
+}
+
+// The speeder: B adds the acceleration and the drag takes its share every
+// frame, up to its maximum (less a frame's drag); leaning turns it 0.03 a
+// frame at full lean, tilting its thrusters opposite ways towards a quarter
+// turn at 6 a second and banking it towards the lean at 4 a second; forward
+// on the stick pitches its nose up a radian a second, to -0.5 after half a
+// second, so that it climbs; Z brakes by the acceleration with the drag.
+TEST_F(GalleryRideSession, TheSpeederSpeedsUpLeansClimbsAndBrakes)
+{
+    const float gain = (SPEEDER_ACCELERATION - SPEEDER_DRAG) * DT;
+    EXPECT_FLOAT_EQ(ride("ride-speeder", SPEED_UP, -1).number(SPEED), 0.0f);
+    for (int k : {0, 9, 50})
+        EXPECT_NEAR(ride("ride-speeder", SPEED_UP, k).number(SPEED), gain * static_cast<float>(k + 1), 1e-3f) << k;
+    EXPECT_NEAR(ride("ride-speeder", SOUTH, 10).number(SPEED), SPEEDER_MAXIMUM - SPEEDER_DRAG * DT, 1e-3f);
+
+    const float before = ride("ride-speeder", LEAN_LEFT, -1).number(SHEADING);
+    for (int k : {0, 29, 59})
+        EXPECT_NEAR(ride("ride-speeder", LEAN_LEFT, k).number(SHEADING),
+                    before + SPEEDER_TURN * static_cast<float>(k + 1), 1e-3f)
+            << k;
+    // Lean -1: the left thruster towards +pi/2, the right towards -pi/2, the
+    // bank towards -1. The speeder turns its thrusters and banks before its
+    // player's part hands it the frame's lean, so they follow a frame late:
+    // after five frames of lean, four steps.
+    EXPECT_FLOAT_EQ(ride("ride-speeder", LEAN_LEFT, 0).number(LEFT_TILT), 0.0f);
+    const Event& tilting = ride("ride-speeder", LEAN_LEFT, 4);
+    EXPECT_NEAR(tilting.number(LEFT_TILT), 4.0f * TILT_RATE * DT, 1e-3f);
+    EXPECT_NEAR(tilting.number(RIGHT_TILT), -4.0f * TILT_RATE * DT, 1e-3f);
+    EXPECT_NEAR(tilting.number(ROLL), -4.0f * ROLL_RATE * DT, 1e-3f);
+    const Event& leant = ride("ride-speeder", LEAN_RIGHT, -1);
+    EXPECT_NEAR(leant.number(LEFT_TILT), PI / 2.0f, TILT_RATE * DT);
+    EXPECT_NEAR(leant.number(RIGHT_TILT), -PI / 2.0f, TILT_RATE * DT);
+    EXPECT_NEAR(leant.number(ROLL), -1.0f, 1e-3f);
+
+    EXPECT_NEAR(ride("ride-speeder", CLIMB, 0).number(PITCH), -DT, 1e-4f);
+    EXPECT_NEAR(ride("ride-speeder", CLIMB, 29).number(PITCH), -0.5f, 1e-3f);
+    EXPECT_GT(ride("ride-speeder", BRAKE, -1).number(SZ), ride("ride-speeder", CLIMB, 0).number(SZ) + 1.0f);
+    const float top = ride("ride-speeder", BRAKE, -1).number(SPEED);
+    for (int k : {0, 10})
+        EXPECT_NEAR(ride("ride-speeder", BRAKE, k).number(SPEED),
+                    top - (SPEEDER_ACCELERATION + SPEEDER_DRAG) * DT * static_cast<float>(k + 1), 1e-3f)
+            << k;
+}
+
+// 2: the speeder's state machine plays its shot and sends it the message
+// that fires its turret, which has no projectile to fire; held on the
+// scooter, its one shot type fires at once and again after its cooldown of
+// half a second (30 frames cooling, the frame that ends it, and the next),
+// each shot a spark from Bolt's chest.
+TEST_F(GalleryRideSession, BothVehiclesShootAsTheirDataSays)
+{
+    EXPECT_EQ(ride("ride-speeder", FIRE, -1).values.at(9), "Fly");
+    EXPECT_EQ(ride("ride-speeder", FIRE, 1).values.at(9), "Shoot");
+    std::vector<Event> shots;
+    for (const Event& e : s_trace->all("ride-spark"))
+    {
+        EXPECT_FALSE(e.frame > LEVEL_FRAME + 1 + FIRE && e.frame < LEVEL_FRAME + SWAP_BACK) << "a speeder shot";
+        if (e.frame > LEVEL_FRAME + SHOOT)
+            shots.push_back(e);
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].frame, LEVEL_FRAME + 2 + SHOOT);
+    EXPECT_GE(shots[1].frame - shots[0].frame, 31);
+    EXPECT_LE(shots[1].frame - shots[0].frame, 32);
+    const Event* scooter = at("ride-scooter", shots[0].frame);
+    ASSERT_NE(scooter, nullptr);
+    const float h = scooter->number(HEADING);
+    for (const Event& shot : shots)
+    {
+        EXPECT_NEAR(shot.number(0), scooter->number(X) + std::cos(h) * MUZZLE_AHEAD, 2e-3f);
+        EXPECT_NEAR(shot.number(1), scooter->number(Y) + std::sin(h) * MUZZLE_AHEAD, 2e-3f);
+        EXPECT_NEAR(shot.number(2), scooter->number(Z) + MUZZLE_UP, 2e-3f);
+    }
+}
+
+// The vehicle camera: at the start the south wall is 6 behind the scooter,
+// so the eye stands a unit off it, 15 above, looking 50 ahead; at the end,
+// the scooter at rest with open ground behind it, the eye has eased onto
+// the rig: 25 behind along its heading and 15 above.
+TEST_F(GalleryRideSession, TheVehicleCameraSitsBehindAndAboveTheVehicle)
+{
+    const Event* start = at("ride-camera", LEVEL_FRAME);
+    ASSERT_NE(start, nullptr);
+    const float sy = galleryride::START.y, sz = galleryride::START.z + HOVER;
+    EXPECT_NEAR(start->number(0), galleryride::START.x, 1e-3f);
+    EXPECT_NEAR(start->number(1), SOUTH_FACE + WALL_CORRECTION, 1e-3f);
+    EXPECT_NEAR(start->number(2), sz + HEIGHT, 1e-3f);
+    EXPECT_NEAR(start->number(4), sy + AHEAD, 1e-3f);
+    EXPECT_NEAR(start->number(5), sz, 1e-3f);
+
+    const std::vector<Event> cameras = s_trace->all("ride-camera");
+    ASSERT_FALSE(cameras.empty());
+    const Event& eye = cameras.back();
+    const Event* scooter = at("ride-scooter", eye.frame);
+    ASSERT_NE(scooter, nullptr);
+    const float h = scooter->number(HEADING), fx = std::cos(h), fy = std::sin(h);
+    const float px = scooter->number(X), py = scooter->number(Y), pz = scooter->number(Z);
+    ASSERT_LT(py - fy * BACK, NORTH_FACE) << "open ground behind";
+    EXPECT_NEAR(eye.number(0), px - fx * BACK, 0.01f);
+    EXPECT_NEAR(eye.number(1), py - fy * BACK, 0.01f);
+    EXPECT_NEAR(eye.number(2), pz + HEIGHT, 0.01f);
+    EXPECT_NEAR(eye.number(3), px + fx * AHEAD, 0.01f);
+    EXPECT_NEAR(eye.number(4), py + fy * AHEAD, 0.01f);
+    EXPECT_NEAR(eye.number(5), pz, 0.01f);
+}
+
+TEST_F(GalleryRideSession, PicturesAndStateAtExitAreTheLookedAtOnes)
+{
+    for (const tPicture& p : PICTURES)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(
+            shotPath(s_folder->path(), "ride-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << p.shows << ": no picture";
+        EXPECT_EQ(hashText(fnv1a(rgb)), hashText(p.hash))
+            << p.shows << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    }
+    EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
+}
+} // namespace galleryRide

@@ -1,0 +1,234 @@
+#pragma once
+// What "trace" prints of the armoury gallery (tools/level/gallery_arms.h),
+// only in a level that holds its dummy or its gun, one line each when it
+// changes:
+//   FRAME arms-bolt STATE X Y Z       the first player's state (his state
+//                                     machine's) when it changes, and where
+//                                     he is
+//   FRAME arms-bolt-health HEALTH X Y Z
+//                                     the first player's health, and where
+//                                     he is
+//   FRAME arms-turret NAME X Y Z      a turret's facing (its front, -y
+//                                     turned by its rotation), when it is
+//                                     first seen and whenever a shot leaves
+//   FRAME arms-gun AMMO NAME | none   the gun the first player holds: its
+//                                     shots left and its weapon name
+//   FRAME arms-aim NAME | none        the object his auto-aim has picked
+//   FRAME arms-pickup NAME X Y Z AMMO a gun lying in the level, when it is
+//                                     first seen ("-" for one without a
+//                                     name: a dropped gun)
+//   FRAME arms-pickup-gone NAME       that gun taken or faded away
+//   FRAME arms-shot ID X Y Z          a shot, where it is first seen
+//   FRAME arms-shot-gone ID X Y Z     a shot gone, where it was last seen
+//   FRAME arms-health NAME HEALTH X Y Z
+//                                     a character's health (the dummy's)
+//                                     and where it stands
+//   FRAME arms-gone NAME              that character gone from the level
+//   FRAME arms-throwable NAME STATE X Y Z
+//                                     a throwable's state: "resting",
+//                                     "held", "flying" or "landed" (thrown
+//                                     and come to rest), and where it is
+//   FRAME arms-tnt NAME lit FUSE | exploded X Y Z
+//                                     a TNT crate's fuse lit (the seconds
+//                                     it has), and its blast
+//   FRAME arms-blast NAME X Y Z       a blast (a damage effect) appears
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/HeroSystem/aHeroSystem_StandardHero.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
+#include "game/EffectSystem/aEffectSystem_DamageEffect.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponPickup.h"
+#include "game/ThrowableSystem/aThrowableSystem_TNT.h"
+#include "game/Turret/aTurret_Turret.h"
+#include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
+#include "tools/level/gallery_arms.h"
+
+namespace demoarms
+{
+class tArmsTracer
+{
+public:
+    // data: the level being played (null when none).
+    void see(aPlayWorkingData* data, int frame, std::FILE* out)
+    {
+        if (data != m_data)
+        {
+            m_data = data;
+            m_armoury = false;
+            m_state.clear();
+            m_boltHealth = -1.0f;
+            m_turrets = false;
+            m_gun.clear();
+            m_aim.clear();
+            m_pickups.clear();
+            m_shots.clear();
+            m_health.clear();
+            m_throwables.clear();
+            m_lit.clear();
+            m_blasts.clear();
+        }
+        if (!data)
+            return;
+        const kGameObjectManager& objects = data->m_level.getGameObjectManager();
+        m_armoury = m_armoury || objects.getGameObject(kToken(galleryarms::DUMMY_NAME)) ||
+                    objects.getGameObject(kToken(galleryarms::GUN_NAME));
+        if (!m_armoury)
+            return;
+        char line[160];
+        auto* bolt = tessan_cast<aStandardHero>(data->m_level.getLogicalPlayer(0));
+        if (const kStateEngine* engine = bolt ? bolt->getStateEngine() : nullptr)
+            if (const kStateEngineWorkingData* work = engine->getWorkingData())
+                if (const kState* state = work->getCurrentState(); state && state->getName().str() != m_state)
+                {
+                    m_state = state->getName().str();
+                    const kVectorF3 p = bolt->getPosition();
+                    std::fprintf(out, "%d arms-bolt %s %.4f %.4f %.4f\n", frame, m_state.c_str(), p.x, p.y, p.z);
+                }
+        if (bolt && bolt->getLife().getHealth() != m_boltHealth)
+        {
+            m_boltHealth = bolt->getLife().getHealth();
+            const kVectorF3 p = bolt->getPosition();
+            std::fprintf(out, "%d arms-bolt-health %.2f %.4f %.4f %.4f\n", frame, m_boltHealth, p.x, p.y, p.z);
+        }
+        std::string gun = "none";
+        std::string aim = "none";
+        if (bolt)
+        {
+            std::int32_t ammo = 0;
+            kToken name;
+            bolt->getRangeWeaponData(ammo, name);
+            if (!name.isEmpty())
+            {
+                std::snprintf(line, sizeof line, "%d %s", ammo, name.str());
+                gun = line;
+            }
+            const std::int32_t target = bolt->getAutoAim().getTargetId();
+            if (const kGameObject* picked = target >= 0 ? objects.getGameObject(target) : nullptr)
+                aim = picked->getName().str();
+        }
+        if (gun != m_gun)
+            std::fprintf(out, "%d arms-gun %s\n", frame, gun.c_str());
+        m_gun = gun;
+        if (aim != m_aim)
+            std::fprintf(out, "%d arms-aim %s\n", frame, aim.c_str());
+        m_aim = aim;
+
+        std::map<std::int32_t, std::string> pickups, shots, blasts;
+        std::map<std::string, std::pair<std::string, std::string>> throwables;
+        std::map<std::string, std::pair<bool, std::string>> lit;
+        std::map<std::string, std::pair<float, std::string>> health;
+        std::vector<std::string> turrets;
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            for (kGameObject& object : objects.getActiveList(order))
+            {
+                const kVectorF3 p = object.getPosition();
+                std::snprintf(line, sizeof line, "%.4f %.4f %.4f", p.x, p.y, p.z);
+                if (const auto* thrown = tessan_cast<aThrowableProp>(&object))
+                {
+                    const char* state = thrown->getCarryState() == aThrowableProp::CARRY_HELD ? "held"
+                                        : thrown->getProjectile().isInFlight()                ? "flying"
+                                        : thrown->getCarryState() == aThrowableProp::CARRY_THROWN ? "landed"
+                                                                                                  : "resting";
+                    throwables[object.getName().str()] = {state, line};
+                    if (const auto* tnt = tessan_cast<aTNT>(&object))
+                    {
+                        std::snprintf(line, sizeof line, "%.2f", tnt->getFuseLeft());
+                        lit[object.getName().str()] = {tnt->isLit(), line};
+                    }
+                }
+                else if (tessan_cast<aTurret>(&object))
+                {
+                    const kVectorF3 front = object.getTransform().getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+                    std::snprintf(line, sizeof line, "%.4f %.4f %.4f", front.x, front.y, front.z);
+                    turrets.push_back(object.getName().str() + std::string(" ") + line);
+                }
+                else if (tessan_cast<aDamageEffect>(&object))
+                    blasts[object.getID()] =
+                        (object.getName().isEmpty() ? std::string("-") : std::string(object.getName().str())) +
+                        " " + line;
+                else if (tessan_cast<aProjectileBase>(&object))
+                    shots[object.getID()] = line;
+                else if (tessan_cast<aRangedWeaponPickup>(&object))
+                    pickups[object.getID()] =
+                        (object.getName().isEmpty() ? std::string("-") : object.getName().str()) + " " + line;
+                else if (const auto* avatar = tessan_cast<aAvatar>(&object); avatar && avatar != bolt)
+                    health[object.getName().str()] = {avatar->getLife().getHealth(), line};
+            }
+        for (const auto& [id, at] : pickups)
+            if (!m_pickups.count(id))
+            {
+                const auto* pickup = tessan_cast<aRangedWeaponPickup>(objects.getGameObject(id));
+                std::fprintf(out, "%d arms-pickup %s %d\n", frame, at.c_str(), pickup ? pickup->getAmmo() : -1);
+            }
+        for (const auto& [id, at] : m_pickups)
+            if (!pickups.count(id))
+                std::fprintf(out, "%d arms-pickup-gone %s\n", frame, at.substr(0, at.find(' ')).c_str());
+        m_pickups = std::move(pickups);
+        bool fired = false;
+        for (const auto& [id, at] : shots)
+            if (!m_shots.count(id))
+            {
+                std::fprintf(out, "%d arms-shot %d %s\n", frame, id, at.c_str());
+                fired = true;
+            }
+        for (const std::string& turret : turrets)
+            if (fired || !m_turrets)
+                std::fprintf(out, "%d arms-turret %s\n", frame, turret.c_str());
+        m_turrets = true;
+        for (const auto& [id, at] : m_shots)
+            if (!shots.count(id))
+                std::fprintf(out, "%d arms-shot-gone %d %s\n", frame, id, at.c_str());
+        m_shots = std::move(shots);
+        for (const auto& [name, life] : health)
+            if (auto seen = m_health.find(name); seen == m_health.end() || seen->second.first != life.first)
+                std::fprintf(out, "%d arms-health %s %.2f %s\n", frame, name.c_str(), life.first, life.second.c_str());
+        for (const auto& [name, life] : m_health)
+            if (!health.count(name))
+                std::fprintf(out, "%d arms-gone %s\n", frame, name.c_str());
+        m_health = std::move(health);
+        for (const auto& [name, seen] : throwables)
+            if (m_throwables[name].first != seen.first)
+                std::fprintf(out, "%d arms-throwable %s %s %s\n", frame, name.c_str(), seen.first.c_str(),
+                             seen.second.c_str());
+        for (const auto& [name, seen] : lit)
+            if (seen.first && !m_lit[name])
+                std::fprintf(out, "%d arms-tnt %s lit %s\n", frame, name.c_str(), seen.second.c_str());
+        for (const auto& [name, seen] : m_throwables)
+            if (!throwables.count(name) && m_lit.count(name))
+                std::fprintf(out, "%d arms-tnt %s exploded %s\n", frame, name.c_str(), seen.second.c_str());
+        m_throwables = std::move(throwables);
+        m_lit.clear();
+        for (const auto& [name, seen] : lit)
+            m_lit[name] = seen.first;
+        for (const auto& [id, at] : blasts)
+            if (!m_blasts.count(id))
+                std::fprintf(out, "%d arms-blast %s\n", frame, at.c_str());
+        m_blasts = std::move(blasts);
+    }
+
+private:
+    const aPlayWorkingData* m_data = nullptr;
+    bool m_armoury = false;
+    std::string m_state, m_gun, m_aim;
+    float m_boltHealth = -1.0f;
+    bool m_turrets = false; // whether the turrets' first facing was printed
+    std::map<std::int32_t, std::string> m_pickups; // pickup id to its name and place
+    std::map<std::int32_t, std::string> m_shots;   // shot id to where it was last seen
+    // character name to its health and place
+    std::map<std::string, std::pair<float, std::string>> m_health;
+    // throwable name to its state and place
+    std::map<std::string, std::pair<std::string, std::string>> m_throwables;
+    std::map<std::string, bool> m_lit;           // TNT crate name to whether its fuse burns
+    std::map<std::int32_t, std::string> m_blasts; // blast id to its name and place
+};
+} // namespace demoarms

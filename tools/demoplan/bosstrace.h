@@ -1,0 +1,216 @@
+#pragma once
+// demoplan's trace of the bosses gallery (tools/level/gallery_boss.h). While
+// a level holding its bosses is played it prints, for each boss by its
+// placed name, when it is first seen and whenever its health, its activity
+// or its state-machine state changes, with where it and Bolt stand (two
+// decimals), and when it is gone:
+//
+//   FRAME boss NAME health HEALTH MAX active 0|1 state STATE at X Y bolt X Y
+//   FRAME boss NAME gone
+//
+// the bull's dizzy period and its "flagHeld" switch as they change, and
+// each half-turn, with its facing (the heading of its -Y axis, in whole
+// degrees from +X):
+//
+//   FRAME bull dizzy 0|1 flag 0|1 heading DEGREES
+//
+// the Galaxigan formation: the ships once the drones are there (the leader
+// first, then the drones in their spawn order, X Y to two decimals, "- -"
+// for a ship gone), again every 60 frames while any flies, and each ship as
+// it goes down (beaten, or dying with its leader):
+//
+//   FRAME ships X Y X Y ...
+//   FRAME ship-down INDEX
+//
+// the lanky robot's enemy count as it changes and each time its rare attack
+// comes due (its timer set anew):
+//
+//   FRAME lanky-count COUNT
+//   FRAME lanky-rare
+//
+// and the giant robot's zone for the first player as it publishes it:
+//
+//   FRAME robot-zone ZONE
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/EnemySystem/aEnemySystem_Bull.h"
+#include "game/EnemySystem/aEnemySystem_GalaxiganEnemy.h"
+#include "game/EnemySystem/aEnemySystem_GalaxiganEnemyController.h"
+#include "game/EnemySystem/aEnemySystem_GiantRobot.h"
+#include "game/EnemySystem/aEnemySystem_GiantRobotLanky.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/level/gallery_boss.h"
+
+namespace demoboss
+{
+class tBossTracer
+{
+public:
+    void see(aPlayWorkingData* data, int frame, std::FILE* out)
+    {
+        if (data != m_data)
+        {
+            m_data = data;
+            m_bosses.clear();
+            m_bull.clear();
+            m_ships.clear();
+            m_shipIds.clear();
+            m_shipFrame = -1;
+            m_count = -1;
+            m_rareTimer = 0.0f;
+            m_zone.clear();
+        }
+        kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
+        // The bosses gallery is known by its lanky robot, made at the start.
+        if (!objects || (m_bosses.empty() && !objects->getGameObject(kToken(galleryboss::LANKY_NAME))))
+            return;
+        const kGameObject* hero = data->m_level.getLogicalPlayer(0);
+        const kVectorF3 bolt = hero ? hero->getPosition() : kVectorF3(0.0f, 0.0f, 0.0f);
+        for (const char* name : {galleryboss::LANKY_NAME, galleryboss::LOGNESS_NAME, galleryboss::BULL_NAME,
+                                 galleryboss::SHIP_NAME, galleryboss::ROBOT_NAME})
+            seeBoss(*objects, name, bolt, frame, out);
+        seeBull(*objects, frame, out);
+        seeShips(*objects, frame, out);
+        seeLanky(*objects, frame, out);
+        seeRobot(*objects, frame, out);
+    }
+
+private:
+    static std::string stateOf(const aAvatar& a)
+    {
+        const kStateEngine* engine = a.getStateEngine();
+        if (!engine || !engine->getWorkingData() || !engine->getWorkingData()->getCurrentState())
+            return "-";
+        return engine->getWorkingData()->getCurrentState()->getName().str();
+    }
+
+    void seeBoss(kGameObjectManager& objects, const char* name, const kVectorF3& bolt, int frame, std::FILE* out)
+    {
+        const auto* boss = tessan_cast<aAvatar>(objects.getGameObject(kToken(name)));
+        auto seen = m_bosses.find(name);
+        if (!boss)
+        {
+            if (seen != m_bosses.end() && !seen->second.empty())
+            {
+                std::fprintf(out, "%d boss %s gone\n", frame, name);
+                seen->second.clear();
+            }
+            return;
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "health %g %g active %d state %s", boss->getLife().getHealth(),
+                      boss->getLife().getMaxHealth(), boss->isActive() ? 1 : 0, stateOf(*boss).c_str());
+        if (seen == m_bosses.end() || seen->second != line)
+        {
+            const kVectorF3 at = boss->getPosition();
+            std::fprintf(out, "%d boss %s %s at %.2f %.2f bolt %.2f %.2f\n", frame, name, line, at.x, at.y,
+                         bolt.x, bolt.y);
+            m_bosses[name] = line;
+        }
+    }
+
+    void seeBull(kGameObjectManager& objects, int frame, std::FILE* out)
+    {
+        const auto* bull = tessan_cast<aBull>(objects.getGameObject(kToken(galleryboss::BULL_NAME)));
+        if (!bull)
+            return;
+        // The model faces -Y: its heading is that axis's, turned into the world.
+        const kVectorF3 facing = bull->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+        const long heading = std::lround(std::atan2(facing.y, facing.x) * 180.0 / 3.14159265358979);
+        char line[100];
+        std::snprintf(line, sizeof line, "dizzy %d flag %d heading %ld", bull->getDizzyTimer() > 0.0f ? 1 : 0,
+                      bull->isFlagHeld() ? 1 : 0, heading);
+        // The heading while it walks changes every frame: a line is due for
+        // a dizzy or flag change, or a half turn (a heading change of more
+        // than 150 degrees in one frame).
+        const bool turned = !m_bull.empty() && std::abs(std::abs(heading - m_heading) - 180) < 30;
+        if (m_bull.empty() || turned || line_head(line) != line_head(m_bull))
+            std::fprintf(out, "%d bull %s\n", frame, line);
+        m_bull = line;
+        m_heading = heading;
+    }
+    // A bull line without its heading.
+    static std::string line_head(const std::string& line) { return line.substr(0, line.find(" heading")); }
+
+    void seeShips(kGameObjectManager& objects, int frame, std::FILE* out)
+    {
+        if (m_shipIds.empty())
+        {
+            const auto* leader = tessan_cast<aGalaxiganEnemy>(objects.getGameObject(kToken(galleryboss::SHIP_NAME)));
+            const aGalaxiganEnemyController* formation = leader ? leader->getGalaxiganController() : nullptr;
+            if (!formation || formation->getDroneIds().getCount() == 0)
+                return;
+            m_shipIds.push_back(leader->getID());
+            for (std::int32_t id : formation->getDroneIds())
+                m_shipIds.push_back(id);
+            m_ships.assign(m_shipIds.size(), true);
+            m_shipFrame = frame;
+        }
+        std::string line;
+        bool any = false;
+        for (std::size_t i = 0; i < m_shipIds.size(); ++i)
+        {
+            const kGameObject* ship = objects.getGameObject(m_shipIds[i]);
+            const auto* avatar = tessan_cast<aAvatar>(ship);
+            // Down: beaten, or told to fall with its leader (dying).
+            const std::string state = avatar ? stateOf(*avatar) : "-";
+            const bool flying = avatar && !avatar->isDead() && state != "Dying" && state != "Dead";
+            if (m_ships[i] && !flying)
+                std::fprintf(out, "%d ship-down %zu\n", frame, i);
+            m_ships[i] = flying;
+            any = any || flying;
+            char at[40];
+            if (ship)
+                std::snprintf(at, sizeof at, " %.2f %.2f", ship->getPosition().x, ship->getPosition().y);
+            else
+                std::snprintf(at, sizeof at, " - -");
+            line += at;
+        }
+        if ((frame - m_shipFrame) % 60 == 0 && (any || frame == m_shipFrame))
+            std::fprintf(out, "%d ships%s\n", frame, line.c_str());
+    }
+
+    void seeLanky(kGameObjectManager& objects, int frame, std::FILE* out)
+    {
+        const auto* lanky = tessan_cast<aGiantRobotLanky>(objects.getGameObject(kToken(galleryboss::LANKY_NAME)));
+        if (!lanky)
+            return;
+        const std::int32_t count = lanky->getCounter().getCount();
+        if (count != m_count)
+            std::fprintf(out, "%d lanky-count %d\n", frame, static_cast<int>(count));
+        m_count = count;
+        // Due: the timer went up (a new delay added) where it had fallen.
+        const float timer = lanky->getRareAttackTimer();
+        if (timer > m_rareTimer + 0.5f && m_rareTimer != 0.0f)
+            std::fprintf(out, "%d lanky-rare\n", frame);
+        m_rareTimer = timer;
+    }
+
+    void seeRobot(kGameObjectManager& objects, int frame, std::FILE* out)
+    {
+        const auto* robot = tessan_cast<aGiantRobot>(objects.getGameObject(kToken(galleryboss::ROBOT_NAME)));
+        if (!robot)
+            return;
+        const std::string zone = robot->getPlayerZone(0).currentZone.str();
+        if (zone != m_zone)
+            std::fprintf(out, "%d robot-zone %s\n", frame, zone.c_str());
+        m_zone = zone;
+    }
+
+    const aPlayWorkingData* m_data = nullptr;
+    std::map<std::string, std::string> m_bosses; // name to its last line, empty once gone
+    std::string m_bull;
+    long m_heading = 0;
+    std::vector<std::int32_t> m_shipIds;
+    std::vector<bool> m_ships; // flying
+    int m_shipFrame = -1;
+    std::int32_t m_count = -1;
+    float m_rareTimer = 0.0f;
+    std::string m_zone;
+};
+} // namespace demoboss

@@ -1,0 +1,147 @@
+#pragma once
+// What demoplan's trace prints of the duel gallery (tools/level/gallery_duel.h),
+// only in a level that holds its near post, one line each when it changes:
+//   FRAME duel POST STATE VALUE X Y Z   the post's duel: its state (start,
+//                                       placing, start-anims, struggle,
+//                                       succeeding, failing, finished), its
+//                                       struggle value, and where Bolt is;
+//                                       "none" once the duel is gone
+//   FRAME duel-clip WHO CLIP            the clip a post or Bolt plays
+//   FRAME duel-held POST|-              what Bolt is held by
+//   FRAME duel-sequence 1|0             the level's scripted sequence runs
+//   FRAME duel-camera X Y Z DX DY DZ FOV  every frame the scripted camera
+//                                       is active, the first player's view: its
+//                                       place, view direction and field of
+//                                       view (degrees); "duel-camera off"
+//                                       once it is not
+//   FRAME duel-bolt X Y Z               where Bolt is, when the sequence or
+//                                       the camera changes and once a second
+//                                       while no duel runs
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "engine/Math/kMath.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/TOWSystem/aTOWSystem.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
+#include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
+#include "tools/level/gallery_duel.h"
+
+namespace demoduel
+{
+class tDuelTracer
+{
+public:
+    // data: the level being played (null when none).
+    void see(aPlayWorkingData* data, int frame, std::FILE* out)
+    {
+        if (data != m_data)
+        {
+            m_data = data;
+            m_seen.clear();
+        }
+        kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
+        if (!objects || !objects->getGameObject(kToken(galleryduel::NEAR_NAME)))
+            return;
+        auto* bolt = tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(0));
+        const kVectorF3 b = bolt ? bolt->getPosition() : kVectorF3(0.0f, 0.0f, 0.0f);
+        bool duelling = false;
+        for (const char* name : {galleryduel::NEAR_NAME, galleryduel::FAR_NAME})
+        {
+            auto* post = tessan_cast<aTugOfWarProp>(objects->getGameObject(kToken(name)));
+            if (!post)
+                continue;
+            const aTOWManager_Standard* duel = duelOf(*post);
+            duelling = duelling || duel;
+            char line[160];
+            if (duel)
+                std::snprintf(line, sizeof line, "%s %s %.4f %.4f %.4f %.4f", name, STATES[duel->getState()],
+                              duel->getTOWValue(), b.x, b.y, b.z);
+            else
+                std::snprintf(line, sizeof line, "%s none", name);
+            // The value moves every struggle frame: a line for each state,
+            // with the value and place it starts with.
+            const std::string key = duel ? std::string(name) + " " + STATES[duel->getState()] : line;
+            if (changed(std::string("duel ") + name, key))
+                std::fprintf(out, "%d duel %s\n", frame, line);
+            seeClip(name, post->getModel(), frame, out);
+        }
+        if (bolt)
+        {
+            seeClip("Bolt", bolt->getVisuals().getActor(), frame, out);
+            const kGameObject* holder = bolt->getAttachee();
+            if (changed("held", holder ? holder->getName().str() : "-"))
+                std::fprintf(out, "%d duel-held %s\n", frame, holder ? holder->getName().str() : "-");
+        }
+        bool boltLine = !duelling && frame % 60 == 0;
+        const bool sequence = data->m_level.isScriptedSequenceActive();
+        if (changed("sequence", sequence ? "1" : "0"))
+        {
+            std::fprintf(out, "%d duel-sequence %d\n", frame, sequence ? 1 : 0);
+            boltLine = true;
+        }
+        auto* camera = tessan_cast<aCameraScripted>(objects->getGameObject(kToken(galleryduel::CAMERA_NAME)));
+        kCamera* view = data->m_level.getCamera(0);
+        if (camera && view && camera->isCameraActive())
+        {
+            const kCameraParams& p = view->getBaseParams();
+            std::fprintf(out, "%d duel-camera %.4f %.4f %.4f %.4f %.4f %.4f %.2f\n", frame, p.m_position.x,
+                         p.m_position.y, p.m_position.z, p.m_direction.x, p.m_direction.y, p.m_direction.z,
+                         p.m_fieldOfView * kMath::K_RAD_TO_DEG);
+            boltLine = boltLine || changed("camera", "on");
+        }
+        else if (changed("camera", "off"))
+        {
+            std::fprintf(out, "%d duel-camera off\n", frame);
+            boltLine = true;
+        }
+        if (bolt && boltLine)
+            std::fprintf(out, "%d duel-bolt %.4f %.4f %.4f\n", frame, b.x, b.y, b.z);
+    }
+
+private:
+    static constexpr const char* STATES[] = {"start",      "placing", "start-anims", "struggle",
+                                             "succeeding", "failing", "finished"};
+
+    // The running duel whose trigger is post, or null.
+    static const aTOWManager_Standard* duelOf(aTugOfWarProp& post)
+    {
+        const aTOWSystem* system = aTOWSystem::get();
+        if (!system)
+            return nullptr;
+        const ktArray<aTOWManager*>& managers = system->getManagers();
+        for (std::int32_t i = 0; i < managers.getCount(); ++i)
+            if (managers[i]->getTrigger() == static_cast<aiTOWTrigger*>(&post))
+                return static_cast<const aTOWManager_Standard*>(managers[i]);
+        return nullptr;
+    }
+    void seeClip(const char* who, const kAnimationInstance* model, int frame, std::FILE* out)
+    {
+        const kAnimationState* state = model ? model->m_animationState : nullptr;
+        const std::string clip = state && !state->getName().isEmpty() ? state->getName().str() : "-";
+        if (changed(std::string("clip ") + who, clip))
+            std::fprintf(out, "%d duel-clip %s %s\n", frame, who, clip.c_str());
+    }
+    // Whether what key shows differs from the last time, remembering it.
+    bool changed(const std::string& key, const std::string& shown)
+    {
+        auto [at, added] = m_seen.emplace(key, shown);
+        if (added)
+            return true;
+        if (at->second == shown)
+            return false;
+        at->second = shown;
+        return true;
+    }
+
+    const aPlayWorkingData* m_data = nullptr;
+    std::map<std::string, std::string> m_seen;
+};
+} // namespace demoduel

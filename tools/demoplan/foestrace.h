@@ -1,0 +1,129 @@
+#pragma once
+// demoplan's trace of the foes gallery (tools/level/gallery_foes.h), only
+// in a level that holds its enemies: one line for each enemy when the
+// level is first seen,
+//
+//   FRAME foe NAME X Y Z health HEALTH MAX STATE
+//
+// then one whenever its health or its state machine's state changes, when
+// it is beaten (its health run out; N the foes beaten so far in the level),
+// and when it leaves the level,
+//
+//   FRAME foe-health NAME HEALTH
+//   FRAME foe-state NAME STATE
+//   FRAME foe-beaten N NAME
+//   FRAME foe-gone NAME
+//
+// and, every 30 frames while it is there, where it is when it has moved
+// since it was last told, and where Bolt is and which way he faces:
+//
+//   FRAME foe-at NAME X Y Z
+//   FRAME foe-bolt X Y Z facing FX FY
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/level/gallery_foes.h"
+
+namespace demofoes
+{
+class tFoesTracer
+{
+public:
+    // data: the level being played (null when none).
+    void see(aPlayWorkingData* data, int frame, std::FILE* out)
+    {
+        if (data != m_data)
+        {
+            m_data = data;
+            m_seen.clear();
+            m_beaten = 0;
+            m_inGallery = false;
+            if (data)
+                for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
+                    m_inGallery = m_inGallery || avatarNamed(*data, foe.name);
+        }
+        if (!data || !m_inGallery)
+            return;
+        for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
+            seeFoe(avatarNamed(*data, foe.name), foe.name, frame, out);
+        const kGameObject* bolt = data->m_level.getLogicalPlayer(0);
+        if (bolt && frame % 30 == 0)
+        {
+            const kVectorF3 p = bolt->getPosition();
+            const kVectorF3 f = bolt->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+            std::fprintf(out, "%d foe-bolt %.4f %.4f %.4f facing %.3f %.3f\n", frame, p.x, p.y, p.z, f.x, f.y);
+        }
+    }
+
+private:
+    struct tSeen
+    {
+        bool there = false, dead = false;
+        float health = 0.0f;
+        std::string state;
+        kVectorF3 at; // where its last foe-at line put it
+    };
+
+    static aAvatar* avatarNamed(aPlayWorkingData& data, const char* name)
+    {
+        return tessan_cast<aAvatar>(data.m_level.getGameObjectManager().getGameObject(kToken(name)));
+    }
+    static std::string stateOf(const aAvatar& a)
+    {
+        const kStateEngine* engine = a.getStateEngine();
+        const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
+        return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
+    }
+
+    void seeFoe(const aAvatar* foe, const char* name, int frame, std::FILE* out)
+    {
+        auto found = m_seen.find(name);
+        if (!foe)
+        {
+            if (found != m_seen.end() && found->second.there)
+            {
+                std::fprintf(out, "%d foe-gone %s\n", frame, name);
+                found->second.there = false;
+            }
+            return;
+        }
+        const kVectorF3 p = foe->getPosition();
+        const float health = foe->getLife().getHealth();
+        const std::string state = stateOf(*foe);
+        if (found == m_seen.end())
+        {
+            std::fprintf(out, "%d foe %s %.4f %.4f %.4f health %g %g %s\n", frame, name, p.x, p.y, p.z, health,
+                         foe->getLife().getMaxHealth(), state.c_str());
+            m_seen[name] = tSeen{true, foe->isDead(), health, state, p};
+            return;
+        }
+        tSeen& seen = found->second;
+        if (health != seen.health)
+            std::fprintf(out, "%d foe-health %s %g\n", frame, name, health);
+        if (state != seen.state)
+            std::fprintf(out, "%d foe-state %s %s\n", frame, name, state.c_str());
+        if (foe->isDead() && !seen.dead)
+            std::fprintf(out, "%d foe-beaten %d %s\n", frame, ++m_beaten, name);
+        const bool moved = p.x != seen.at.x || p.y != seen.at.y || p.z != seen.at.z;
+        if (frame % 30 == 0 && moved)
+        {
+            std::fprintf(out, "%d foe-at %s %.4f %.4f %.4f\n", frame, name, p.x, p.y, p.z);
+            seen.at = p;
+        }
+        seen.dead = foe->isDead();
+        seen.health = health;
+        seen.state = state;
+    }
+
+    const aPlayWorkingData* m_data = nullptr;
+    bool m_inGallery = false;
+    int m_beaten = 0;
+    std::map<std::string, tSeen> m_seen;
+};
+} // namespace demofoes

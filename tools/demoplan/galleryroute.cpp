@@ -172,7 +172,7 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 1.0f, "A: the jump up onto it, steered north", A},
       {60, 0.0f, 0.0f, "down onto its top in the fall clip"},
       {86, 0.0f, -1.0f, "a half turn and south off its edge, a step down, and on to the high platform's row"},
-      {70, 1.0f, 0.0f, "a quarter turn and east under the high platform"},
+      {90, 0.8f, 0.6f, "a quarter turn and east under the high platform"},
       {30, 0.0f, 0.0f, "A: a jump under it, stopped by its underside", A},
       {60, 0.0f, 0.0f, "back down under it"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A

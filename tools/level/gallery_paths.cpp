@@ -1,7 +1,11 @@
 // The paths gallery's objects (see gallery_paths.h).
 #include "tools/level/gallery_paths.h"
 
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
 
 namespace gallerypaths
 {
@@ -18,6 +22,27 @@ const levelrecords::tPlaced PLACED[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    levelworld::tComponents components;
+    if (!levelworld::buildWorld(world, error) || !levelworld::findComponents(world, components, error))
+        return false;
+    kCollisionBox* side = components.collision->loadCollisionBox(
+        kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
+        kObjectMask::getMaskFromToken(kToken("Wall")), 0);
+    for (const tSpot& top : PLATFORM_TOPS)
+    {
+        const float bottom = top.z - PLATFORM_THICKNESS;
+        if (!side || !side->createInstance(kTransform(kVectorF3(top.x, top.y, bottom + PLATFORM_SIDE * 0.5f),
+                                                      1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+        {
+            error = "a platform's wall slab cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {

@@ -59,10 +59,7 @@ struct tPiece
 };
 
 const tPiece GROUND = {"GROUND.NIF", 20.0f, 20.0f, 0.5f, tPattern::GRASS, "Floor"};
-// A character's body sweeps only against walls and moving solids, and its
-// ground probe finds only floors: a platform that is only a floor is stood
-// on but walked and jumped through, so it is both.
-const tPiece PLATFORM = {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f, tPattern::STONE, "Wall Floor"};
+const tPiece PLATFORM = {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f, tPattern::STONE, "Floor"};
 const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, tPattern::BRICK, "Wall"};
 // The act's goal, over the end zone along the north wall (x -19 to -9):
 // a finish line on the ground in front of it and a gate of two posts with
@@ -307,29 +304,6 @@ bool findComponents(kWorld& world, tComponents& out, std::string& error)
     return true;
 }
 
-namespace
-{
-// The mask of the object classes named in classes, separated by spaces.
-kMask classMask(const char* classes)
-{
-    kMask mask = 0;
-    std::string name;
-    for (const char* c = classes;; ++c)
-    {
-        if (*c != ' ' && *c != '\0')
-        {
-            name += *c;
-            continue;
-        }
-        if (!name.empty())
-            mask |= kObjectMask::getMaskFromToken(kToken(name.c_str()));
-        name.clear();
-        if (*c == '\0')
-            return mask;
-    }
-}
-} // namespace
-
 bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceShape& shape,
                 const kTransform* at, int count, std::string& error, std::uint32_t properties)
 {
@@ -341,8 +315,9 @@ bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceSh
     auto* visual = new kVisualElement(*world.visuals);
     visual->loadElement(setup);
     kCollisionBox* box = shape.collisionClass
-                             ? world.collision->loadCollisionBox(kVectorF3(shape.hx, shape.hy, shape.hz),
-                                                                 classMask(shape.collisionClass), 0)
+                             ? world.collision->loadCollisionBox(
+                                   kVectorF3(shape.hx, shape.hy, shape.hz),
+                                   kObjectMask::getMaskFromToken(kToken(shape.collisionClass)), 0)
                              : nullptr;
     if (shape.collisionClass && !box)
     {

@@ -4,8 +4,7 @@
 // the plane z = 0, three platforms stand on it at different heights, and
 // four walls close it in; each piece has a textured mesh (a NIF file written
 // with the scene graph's own stream), a collision box of the same size
-// ("Floor" for the ground, "Wall" for the walls, both for the platforms,
-// which are stood on and are solid from the side and from below), and the
+// ("Floor" for the ground and platforms, "Wall" for the walls), and the
 // world holds an ambient and a directional light. The act's goal, the end
 // zone along the north wall, is marked by a finish line and a gate of two
 // posts and a banner in turquoise and white, which nothing collides with.
@@ -96,9 +95,7 @@ bool findComponents(kWorld& world, tComponents& out, std::string& error);
 
 // One piece of geometry: a visual element for the scene file at path whose
 // bound is the box of half size (hx, hy, hz), with a collision box of that
-// size in the classes named, separated by spaces (none: seen, not touched:
-// "Wall Floor" is stood on from above and stops what runs into its sides or
-// rises into it from below), and an instance of
+// size in the class named (none: seen, not touched), and an instance of
 // each at every transform in `at` (count of them), the instances given the
 // instance properties named (kInstance::PROPERTY_*) on top of their own.
 struct tPieceShape

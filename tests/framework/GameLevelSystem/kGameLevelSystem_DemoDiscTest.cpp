@@ -139,12 +139,9 @@ TEST_F(DemoDiscTest, RaysMeetTheGroundPlatformsAndWallsWhereThePlanPutsThem)
     };
     const tRay rays[] = {
         {{0, 0, 10}, {0, 0, -1}, 10.0f, FLOOR},  // the ground's top is z = 0
-        // The platforms are stood on and solid at their sides and below.
-        {{6, 4, 10}, {0, 0, -1}, 8.5f, WALL | FLOOR},   // a platform's top at 1.5
-        {{10, -3, 10}, {0, 0, -1}, 7.0f, WALL | FLOOR}, // one at 3.0
-        {{-6, 8, 10}, {0, 0, -1}, 8.0f, WALL | FLOOR},  // one at 2.0
-        {{10, -3, 0.5f}, {0, 0, 1}, 2.0f, WALL | FLOOR}, // the 3.0 one's underside, 2.5 up
-        {{6, 0, 1.25f}, {0, 1, 0}, 2.0f, WALL | FLOOR},  // the 1.5 one's south side, y = 2
+        {{6, 4, 10}, {0, 0, -1}, 8.5f, FLOOR},   // a platform's top at 1.5
+        {{10, -3, 10}, {0, 0, -1}, 7.0f, FLOOR}, // one at 3.0
+        {{-6, 8, 10}, {0, 0, -1}, 8.0f, FLOOR},  // one at 2.0
         {{0, 0, 1}, {0, 1, 0}, 20.0f, WALL},     // the north wall's inner face
         {{0, 0, 1}, {0, -1, 0}, 20.0f, WALL},    // the south wall's
         {{0, 0, 1}, {1, 0, 0}, 20.0f, WALL},     // a turned wall, east

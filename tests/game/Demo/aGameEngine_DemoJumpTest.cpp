@@ -3,15 +3,15 @@
 // platforms (their tops 1.5, 2.0 and 3.0 units above the floor) and jumps
 // with the stick pushed towards it; the clip lifts him past the platform's
 // top and he comes down onto it, standing at his hover height (0.5) above
-// it. A jump on open floor brings him back down onto the floor. The
-// platforms are solid from the side and from below as well: run at the
-// side of the low one, he stops where his body's sphere (radius 1) meets
-// its edge; jumping under the high one (its underside 2.5 up), the sphere,
-// whose top is 1.75 above his position, meets the underside when he is 0.75
-// up, and he comes back down onto the floor under it. After each jump he
-// falls in his state machine's falling state, playing his fall clip, which
-// throws his arms up over his shoulders, and stands again once he is down; run off a platform's edge,
-// he steps down without falling. The stick moves him
+// it. A jump on open floor brings him back down onto the floor. Jumping
+// with the stick pushed into the north wall (4 units high), he stays in
+// the field: his body's sphere (radius 1, its centre a quarter unit above
+// his position) rises at most a quarter over the wall's top, where the
+// wall's edge meets it nearly side on and holds him off, and he comes back
+// down a skin short of the wall's face. After each jump he falls in his
+// state machine's falling state, playing his fall clip, which throws his
+// arms up over his shoulders, and stands again once he is down; run off a
+// platform's edge, he steps down without falling. The stick moves him
 // relative to the camera, so each frame turns the wanted level direction
 // into the stick through the camera's axes.
 #include <algorithm>
@@ -33,7 +33,7 @@ struct tJumpCase
     bool jumps;      // A is pressed (otherwise he only runs, for a second)
     float landedZ;   // where he stands afterwards
     float peakAtMost; // the highest he may get
-    float stopY;     // where a run into a side stops him (0: not checked)
+    float stopY;     // where a side stops him (0: not checked)
     bool falls;      // he is seen falling, in his fall clip
 };
 
@@ -50,17 +50,16 @@ const tJumpCase CASES[] = {
     {"platform 1.5", kVectorF3(6.0f, 1.0f, 0.5f), 0.0f, 1.0f, true, 2.0f, JUMP_TOP, 0.0f, true},
     {"platform 2.0", kVectorF3(-6.0f, 5.0f, 0.5f), 0.0f, 1.0f, true, 2.5f, JUMP_TOP, 0.0f, true},
     {"platform 3.0", kVectorF3(10.0f, -6.0f, 0.5f), 0.0f, 1.0f, true, 3.5f, JUMP_TOP, 0.0f, true},
-    // Its south edge is at y = 2; the sphere stops a skin (0.01) short.
-    {"running into the side of platform 1.5", kVectorF3(6.0f, -2.0f, 0.5f), 0.0f, 1.0f, false, 0.5f, 0.5f,
-     2.0f - 1.0f - 0.01f, false},
     // From the middle of its top, two units from its south edge, for a
     // second at 6 units a second: off the edge, two units down, which under
     // gravity's 98.2 units a second squared takes about 0.2 s, less than the
     // quarter second off the ground that makes him airborne: a step down,
     // not a fall.
     {"running off platform 2.0", kVectorF3(-6.0f, 8.0f, 2.5f), 0.0f, -1.0f, false, 0.5f, 2.5f, 0.0f, false},
-    // The jump clip's end leads to the falling state whatever the height.
-    {"jumping under platform 3.0", kVectorF3(10.0f, -3.0f, 0.5f), 0.0f, 0.0f, true, 0.5f, 0.75f, 0.0f, true},
+    // The wall's inner face is at y = 20: he ends a sphere's radius and a
+    // skin (0.01) short of it.
+    {"jumping at the north wall", kVectorF3(0.0f, 18.5f, 0.5f), 0.0f, 1.0f, true, 0.5f, JUMP_TOP,
+     20.0f - 1.0f - 0.01f, true},
 };
 constexpr int CASE_COUNT = static_cast<int>(sizeof(CASES) / sizeof(CASES[0]));
 
@@ -197,9 +196,6 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
         }
         EXPECT_EQ(r.stateAfter, "Ground");
     }
-    // Under the high platform he went up a little and came straight down.
-    EXPECT_GT(results[CASE_COUNT - 1].peak, 0.6f) << "he jumped";
-    EXPECT_NEAR(results[CASE_COUNT - 1].landed.y, -3.0f, 1e-3f);
     // Nothing pushed him on open floor: he comes down where he went up.
     EXPECT_NEAR(results[0].landed.x, results[0].placed.x, 1e-3f);
     EXPECT_NEAR(results[0].landed.y, results[0].placed.y, 1e-3f);

@@ -5,21 +5,26 @@
 // first row, and into the act, where Bolt runs north into the low
 // platform's side, jumps up onto it, steps down off its south edge, runs
 // east under the high platform and jumps there (galleryroute.cpp).
-// The log is traced once for all the cases here, with its golden pictures.
-// What the checks expect comes from the level's geometry (levelworld.h:
-// the low platform's top 1.5 up over x 4..8, y 2..6; the high one's top
+// The log is traced once for all the cases here, with its pictures.
+// What the checks expect comes from the level's geometry (levelworld.h and
+// gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
+// wall slab the 0.2 units above its underside at 1.0; the high one's top
 // 3.0 and underside 2.5 up over x 8..12, y -5..-1) and from Bolt's data:
 // his position rides his hover height (0.5) above what he stands on, his
-// body's sphere (radius 1, BOLT.BDF) is centred 0.75 above his position
+// body's sphere (radius 1, BOLT.BDF) is centred 0.25 above his position
 // (Bolt.DDF), a sweep stops a skin (0.01, the collision view's) short of
-// what it meets, his jump clip lifts him 3.5 units and his idle clip bobs
-// him up and down by at most 0.05 (animpack.cpp).
+// what it meets, along the contact's normal, his jump clip lifts him 3.5
+// units and his idle clip bobs him up and down by at most 0.05
+// (animpack.cpp).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_paths.h"
@@ -29,9 +34,34 @@ namespace galleryPaths
 {
 const char* const LOG = "g9paths.qvil";
 
-constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.75f, SKIN = 0.01f, JUMP = 3.5f,
+// The pictures, each looked at:
+// - 1300, from the start's camera behind him: Bolt (blue, red hat) from
+//   behind, standing on the grass against the low platform's grey slab,
+//   which he ran into; the high platform large at the right, the third one
+//   far at the left under the goal's turquoise post, the brick wall beyond;
+//   the HUD's bars top left and the radar's dark square middle left;
+// - 1330, the same camera: Bolt in the air before the low platform,
+//   jumping up onto it, the rest as before;
+// - 1590, the field camera, from the south-west: Bolt under the high
+//   platform, his head against its underside, the low platform at the
+//   left, the walls beyond, the HUD faded.
+struct tShot
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+};
+const tShot SHOTS[] = {
+    {1300, 0xb66defe9c616447eull},
+    {1330, 0x60d74ad7aa876172ull},
+    {1590, 0x46884eb8f6576c55ull},
+};
+// The state when the log ends, Bolt back on the floor under the high
+// platform after the walk's last step.
+constexpr std::uint64_t EXIT_STATE = 0xbd561a6802aa2301ull;
+
+constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
-constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f;
+constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f, LOW_UNDERSIDE = LOW_TOP - gallerypaths::PLATFORM_THICKNESS;
 constexpr float HIGH_UNDERSIDE = 2.5f, HIGH_WEST = 8.0f, HIGH_EAST = 12.0f, HIGH_SOUTH = -5.0f,
                 HIGH_NORTH = -1.0f;
 
@@ -41,7 +71,11 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_paths");
-        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+        std::vector<std::uint64_t> frames;
+        for (const tShot& shot : SHOTS)
+            frames.push_back(shot.frame);
+        s_trace =
+            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "paths-")));
     }
     static void TearDownTestSuite()
     {
@@ -112,12 +146,23 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
         ASSERT_EQ(j.landed.values.size(), 4u) << "the jump of frame " << j.start.frame << " landed";
     }
 
-    // Run north into the low platform's side: he jumps from where his
-    // sphere met its south edge, on the floor (his idle clip bobs him by at
-    // most 0.05).
+    // Run north into the low platform's side: his sphere's centre (0.75
+    // up, bobbing by 0.05) is below the wall slab, so it meets the slab's
+    // lower south edge, 0.2 to 0.3 higher, and stops there; he jumps from
+    // there, on the floor.
     const tJump& up = seen[0];
     EXPECT_NEAR(up.start.number(2), gallerypaths::START.x, 0.02f);
-    EXPECT_NEAR(up.start.number(3), LOW_SOUTH_EDGE - SPHERE_RADIUS - SKIN, 0.02f);
+    // Across from the edge, and back off it by the skin along the
+    // contact's normal: between the stops of the sphere at its lowest and
+    // at its highest.
+    auto stopWith = [](float below)
+    {
+        const float across = std::sqrt(SPHERE_RADIUS * SPHERE_RADIUS - below * below);
+        return LOW_SOUTH_EDGE - across * (1.0f + SKIN / SPHERE_RADIUS);
+    };
+    const float below = LOW_UNDERSIDE - (HOVER + SPHERE_RISE);
+    EXPECT_GE(up.start.number(3), stopWith(below - IDLE_BOB) - 1e-3f);
+    EXPECT_LE(up.start.number(3), stopWith(below + IDLE_BOB) + 1e-3f);
     EXPECT_NEAR(up.start.number(4), HOVER, IDLE_BOB);
     // The clip takes him up nearly its whole 3.5 units (its slowing top is
     // too small a move to sweep) and he comes down onto the platform's top.
@@ -126,9 +171,9 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
     EXPECT_GT(up.landed.number(2), LOW_SOUTH_EDGE);
     EXPECT_NEAR(up.landed.number(3), LOW_TOP + HOVER, 1e-3f);
 
-    // Under the high platform the sphere's top (1.75 above him) meets the
-    // underside when he is 0.75 up; he comes back down onto the floor under
-    // it.
+    // Under the high platform the sphere's top (1.25 above him) meets the
+    // underside when he is 1.25 up, less the skin; he comes back down onto
+    // the floor under it.
     const tJump& under = seen[1];
     for (const Event* e : {&under.start, &under.landed})
     {
@@ -170,14 +215,14 @@ TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
     EXPECT_GE(onFloor, 1);
 }
 
-// The golden pictures are in the replay tests' table; the state at exit is
-// checked here, where the traced run reaches it, so that the sanitizer
-// build's replay of the log stops at its last picture.
-TEST_F(GalleryPathsSession, PicturesAndStateAtExitAreTheGoldenOnes)
+// The pictures and the state at exit are checked here, where the traced
+// run reaches them, so that the sanitizer build replays none of this log.
+TEST_F(GalleryPathsSession, PicturesAndStateAtExitAreTheStoredOnes)
 {
-    expectGoldenRows(LOG, *s_folder, *s_trace);
-    // The state when the log ends, Bolt back on the floor under the high
-    // platform after the walk's last step.
-    EXPECT_EQ(hashText(s_trace->state), hashText(0x875658c827f64d49ull));
+    for (const tShot& shot : SHOTS)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "paths-", shot.frame))), hashText(shot.hash))
+            << "frame " << shot.frame << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    EXPECT_EQ(hashText(s_trace->state), hashText(EXIT_STATE));
 }
 } // namespace galleryPaths

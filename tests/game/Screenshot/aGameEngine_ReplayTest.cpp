@@ -344,18 +344,6 @@ const GoldenRow GOLDEN[] = {
      "beyond him, the rock's dummy far left and the pair far right, the turret a grey block by the north "
      "wall, the platforms and the goal's turquoise gate; the action prompt - Press to Interact at the "
      "bottom; the HUD: the heart and full health bar top left, the radar middle left"},
-    // Only the first two pictures: the sanitizer build replays a log up to
-    // its last picture, and its menus already cost most of what it may.
-    {"g9paths.qvil", 1305, 0x85b71ea4e2163f6eull,
-     "the paths gallery from behind the start: Bolt (blue, red hat) from behind, standing against the "
-     "low platform's grey south side, which he ran into; the high platform large at the right, the third "
-     "one far at the left under the goal's turquoise post and banner, the brick wall beyond; the HUD's "
-     "health and power bars top left and the radar's dark square middle left"},
-    {"g9paths.qvil", 1357, 0x6d03b0febe9a2739ull,
-     "Bolt high in the air against the brick wall, coming down onto the low platform (the grey slab below "
-     "him) in his fall clip, his arms thrown up and forward (from behind, his body widest up at his "
-     "head), seen from behind by the field camera; the high platform at the lower right, the goal's post "
-     "and banner at the left"},
 };
 
 } // namespace
@@ -418,7 +406,7 @@ const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil"
                                                  "story-ask.qvil", "padlost.qvil", "savefail.qvil",
                                                  "credits.qvil",   "dialog.qvil",
                                                  "town.qvil",      "g11duel.qvil",   "g6props.qvil",
-                                                 "g7foes.qvil",    "g5arms.qvil",    "g9paths.qvil"};
+                                                 "g7foes.qvil",    "g5arms.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit

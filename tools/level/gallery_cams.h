@@ -10,14 +10,22 @@
 //   south of him, over a crest, as far along it as he is along the zone;
 // - past the rail zone, the open north of the field, where no zone is and
 //   his own follow camera, the orbital camera, takes over; it drags behind
-//   him, and while he strafes (Z held) it keeps to his back.
+//   him, and while he strafes (Z held) it keeps to his back. There the
+//   D-pad (with the Nunchuk, the input map's camera axes) orbits it round
+//   him and zooms it out and up, and down and in.
 // The act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] the orbital camera's orbit and zoom by the pad, a ceiling pressing it
-//     down, the strafe camera and the falling-death camera are not shown:
-//     the input map names no camera controls, the ground has no roof and no
-//     pit, and Bolt's data names the orbital camera as his only follow camera
+// [ ] a ceiling pressing the orbital camera down, the strafe camera, the
+//     falling-death camera and a death restored from the checkpoint are not
+//     shown: under the ground's platforms (their undersides 1 to 2.5 above
+//     the grass) the ceiling rule would lay the camera flat on the grass,
+//     as the zoom already does, and the 25-unit minimum radius in a 40-unit
+//     field leaves no room to see it rise again; Bolt's data names the
+//     orbital camera as his only follow camera (strafing sets that camera's
+//     "eAlignCameraWithPlayerDirection" instead); a falling death needs a
+//     fall of 250 units, the ground's walls stand 4 high, and Bolt's state
+//     machine never asks for the falling-death camera
 #include <string>
 
 class kABCHeap;

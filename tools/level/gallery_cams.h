@@ -17,15 +17,18 @@
 //
 // Limitations:
 // [ ] a ceiling pressing the orbital camera down, the strafe camera, the
-//     falling-death camera and a death restored from the checkpoint are not
-//     shown: under the ground's platforms (their undersides 1 to 2.5 above
-//     the grass) the ceiling rule would lay the camera flat on the grass,
-//     as the zoom already does, and the 25-unit minimum radius in a 40-unit
-//     field leaves no room to see it rise again; Bolt's data names the
-//     orbital camera as his only follow camera (strafing sets that camera's
-//     "eAlignCameraWithPlayerDirection" instead); a falling death needs a
-//     fall of 250 units, the ground's walls stand 4 high, and Bolt's state
-//     machine never asks for the falling-death camera
+//     falling-death camera and a death are not shown. Under the ground's
+//     platforms (their undersides 1 to 2.5 above the grass) the ceiling
+//     rule lays the camera flat, as the zoom down already does, and with a
+//     25-unit minimum radius in a 40-unit field no place under them leaves
+//     the flattened eye inside the walls. Bolt's data names the orbital
+//     camera as his only follow camera (strafing sets its
+//     "eAlignCameraWithPlayerDirection" instead). His death callbacks send
+//     no death to "death_fallingDeathHandler", the fall that kills (250
+//     units) cannot happen under walls 4 high, and a kill zone of its own
+//     would grow the text pak that sorts before the sound banks, moving
+//     the demo level's load in every log. His memento is taken only when
+//     a hero is swapped out, which needs a second hero.
 #include <string>
 
 class kABCHeap;

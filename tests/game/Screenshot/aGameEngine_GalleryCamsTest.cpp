@@ -81,16 +81,16 @@ constexpr float FIELD_HALF = 20.0f;
 // then the D-pad, each press followed by frames standing still.
 constexpr int ORBIT_RIGHT_AT = STRAFE_AFTER + 150, ORBIT_RIGHT_FRAMES = 20;
 constexpr int ORBIT_LEFT_AT = ORBIT_RIGHT_AT + 60, ORBIT_LEFT_FRAMES = 25;
-constexpr int ZOOM_OUT_AT = ORBIT_LEFT_AT + 65, ZOOM_OUT_FRAMES = 40;
+constexpr int ZOOM_OUT_AT = ORBIT_LEFT_AT + 65; // held 40 frames
 constexpr int DOWN_AT = ZOOM_OUT_AT + 100, DOWN_FRAMES = 12;
-constexpr int DOWN_AGAIN_AT = DOWN_AT + 52, DOWN_AGAIN_FRAMES = 60;
+constexpr int DOWN_AGAIN_AT = DOWN_AT + 52; // held 60 frames
 constexpr int WALK_END = DOWN_AGAIN_AT + 120;
 // The rest of the orbital camera's default table: its orbit speed (radians
-// a second at full deflection), zoom speeds (units and degrees a second),
+// a second at full deflection), polar zoom speed (degrees a second),
 // the polar angles the zoom stops at (degrees), the look-at point's height
 // and the share of it kept at distance 0, the share of the ideal radius at
 // and below which the polar limit is 90 degrees, and the camera's sphere.
-constexpr float ORBIT_SPEED = 2.6f, ZOOM_SPEED = 140.0f, ZOOM_PHI_SPEED = 160.0f;
+constexpr float ORBIT_SPEED = 2.6f, ZOOM_PHI_SPEED = 160.0f;
 constexpr float WEAK_MIN_ANGLE = 25.0f, IDEAL_ANGLE = 70.0f;
 constexpr float LOOK_AT_OFFSET = 16.4f, LOOK_AT_OFFSET_SCALE = 0.16f, PHI_SCALE = 0.3f;
 constexpr float CAMERA_RADIUS = 3.01f;
@@ -426,8 +426,8 @@ TEST_F(GalleryCamsSession, TheDpadOrbitsAndZoomsTheOrbitalCameraRoundBoltStandin
         EXPECT_LT(std::hypot(c.lookAt.x - c.bolt.x, c.lookAt.y - c.bolt.y), 0.2f) << where;
     }
     // Down held long: down to the polar limit and in to the minimum radius,
-    // which would put the eye 1.04 above the grass; the camera's sphere
-    // comes to rest on it instead, over the same place.
+    // which would put the eye 1.04 above him, 1.54 above the grass; the
+    // camera's sphere comes to rest on the grass instead, over that place.
     const tCam& low = s_cams.at(WALK_END - 1);
     const float phi = phiMax(MINIMUM_RADIUS) * 3.14159265f / 180.0f;
     EXPECT_NEAR(std::hypot(low.eye.x - low.bolt.x, low.eye.y - low.bolt.y), MINIMUM_RADIUS * std::sin(phi), 0.01f);

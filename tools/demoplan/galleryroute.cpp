@@ -103,7 +103,9 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "C lifts the TNT crate", C},
       {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
       {30, 0.0f, 1.0f, "north into the turret's reach"},
-      {60, 0.0f, 0.0f, "still, the turret's shot striking Bolt"}}},
+      {90, 0.0f, 0.0f, "still, the turret's shot striking Bolt, who slides back out of its reach"},
+      {240, -0.6f, 0.8f, "north-west back at the turret, whose shots strike him whenever he is in reach"},
+      {60, 0.0f, 0.0f, "still, out of its reach"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,

@@ -69,7 +69,7 @@ SQRESULT stopRunaway(HSQUIRRELVM vm)
 {
     if (s_hostCallDepth == 0 || ++s_runawaySteps <= kScriptSystem::RUNAWAY_STEPS)
         return SQ_OK;
-    return sq_throwerror(vm, "script stopped: it ran too long without returning");
+    return sq_throwerror(vm, "the script ran too long without returning, and was stopped");
 }
 
 } // namespace

@@ -138,7 +138,7 @@ public:
     // started or resumed, a script loaded, an instance made; calls made
     // from inside one count with it) may turn loops and make calls this
     // many times; one more stops the script with the error
-    // "script stopped: it ran too long without returning", which no
+    // "the script ran too long without returning, and was stopped", which no
     // try/catch of the script can hold up. Its object or sequence goes on.
     static constexpr SQInteger RUNAWAY_STEPS = 1000000;
 

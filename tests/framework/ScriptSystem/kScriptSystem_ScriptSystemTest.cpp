@@ -389,9 +389,9 @@ TEST_F(ScriptSystem, ARunawayScriptIsStoppedAndTheMachineGoesOn)
         const char* function;
         const char* said;
     } runaways[] = {
-        {"spin", "script error in runner, line 4: script stopped: it ran too long without returning\n"},
-        {"caught", "script error in runner, line 7: script stopped: it ran too long without returning\n"},
-        {"viaNatives", "script error in runner, line 11: script stopped: it ran too long without returning\n"},
+        {"spin", "script error in runner, line 4: the script ran too long without returning, and was stopped\n"},
+        {"caught", "script error in runner, line 7: the script ran too long without returning, and was stopped\n"},
+        {"viaNatives", "script error in runner, line 11: the script ran too long without returning, and was stopped\n"},
     };
     for (const auto& r : runaways)
     {

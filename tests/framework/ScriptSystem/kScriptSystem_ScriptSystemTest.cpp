@@ -322,8 +322,8 @@ TEST_F(ScriptSystem, PrintWritesOneLogLineNamingTheScript)
 {
     kScriptSystem& system = *kScriptSystem::get();
     pl::clearLogRecords();
-    kScript* script = system.loadScript("local n = 3;\nprint(\"n is \" + n + \"\\n\"); print(\"two\");", nullptr,
-                                        "printer");
+    kScript* script = system.loadScript("local n = 3;\nprint(\"n is \" + n + \"\\n\"); print(\"two\");",
+                                        nullptr, "printer");
     ASSERT_NE(script, nullptr);
     system.unloadScript(*script);
     std::vector<pl::LogRecord> printed;
@@ -389,9 +389,12 @@ TEST_F(ScriptSystem, ARunawayScriptIsStoppedAndTheMachineGoesOn)
         const char* function;
         const char* said;
     } runaways[] = {
-        {"spin", "script error in runner, line 4: the script ran too long without returning, and was stopped\n"},
-        {"caught", "script error in runner, line 7: the script ran too long without returning, and was stopped\n"},
-        {"viaNatives", "script error in runner, line 11: the script ran too long without returning, and was stopped\n"},
+        {"spin",
+         "script error in runner, line 4: the script ran too long without returning, and was stopped\n"},
+        {"caught",
+         "script error in runner, line 7: the script ran too long without returning, and was stopped\n"},
+        {"viaNatives",
+         "script error in runner, line 11: the script ran too long without returning, and was stopped\n"},
     };
     for (const auto& r : runaways)
     {

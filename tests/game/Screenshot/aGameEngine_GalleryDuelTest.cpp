@@ -98,7 +98,8 @@ protected:
     static int levelFrame() { return s_trace->all("level").at(0).frame; }
     // The first lines of a post's struggle and of its outcome (the state
     // outcome); false when either is missing or the other outcome came.
-    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle, Event& result)
+    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle,
+                                   Event& result)
     {
         const std::vector<Event> duel = duelOf(post);
         const Event* s = stateOf(duel, "struggle");
@@ -302,7 +303,8 @@ TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
 TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnTheLoss)
 {
     const Trace& t = *s_trace;
-    const std::vector<Event> nearDuel = duelOf(galleryduel::NEAR_NAME), farDuel = duelOf(galleryduel::FAR_NAME);
+    const std::vector<Event> nearDuel = duelOf(galleryduel::NEAR_NAME),
+                             farDuel = duelOf(galleryduel::FAR_NAME);
     const Event* won = stateOf(nearDuel, "finished");
     const Event* lost = stateOf(farDuel, "finished");
     ASSERT_TRUE(won && lost);
@@ -382,8 +384,8 @@ TEST_F(GalleryDuelSession, ObjectScriptsRunWhenMadeAndTheirFailuresAreSaidWithTh
     using namespace galleryduel;
     const std::vector<std::pair<int, std::string>> lines = logLines();
     const auto line = [](int scriptLine) { return std::to_string(FRAME_LINES + scriptLine); };
-    const std::string garbled = std::string("script error in ") + GARBLED_NAME + ", line " + line(GARBLED_LINE) +
-                                ", column ";
+    const std::string garbled =
+        std::string("script error in ") + GARBLED_NAME + ", line " + line(GARBLED_LINE) + ", column ";
     int garbledAt = -2;
     for (const auto& [frame, text] : lines)
         if (text.rfind(garbled, 0) == 0)
@@ -441,7 +443,8 @@ TEST_F(GalleryDuelSession, TimersMessagesAndTheGateReachTheScripts)
     {
         SCOPED_TRACE("tick " + std::to_string(i + 1));
         EXPECT_EQ(marker[static_cast<std::size_t>(i)].frame, std::max(tick1 + 60 * i, levelFrame()));
-        EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(0), MARKER.x + static_cast<float>(i + 1), 1e-4f);
+        EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(0), MARKER.x + static_cast<float>(i + 1),
+                    1e-4f);
         EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(1), MARKER.y, 1e-4f);
         EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(2), MARKER.z, 1e-4f);
     }

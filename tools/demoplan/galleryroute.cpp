@@ -216,7 +216,7 @@ const tActRoute ROUTES[] = {
       {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
       {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
       {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
-      {60, 0.0f, 0.0f, "still where he landed, a second"}}},
+      {90, 0.0f, 0.0f, "still where he landed, in the gate: its scripted sequences run"}}},
     // The layout is in tools/level/gallery_cams.h.
     {"G12CAMS",
      12,

@@ -297,6 +297,31 @@ TEST_F(EnemyTest, DeathCallbacksNameTheirAnimations)
     ASSERT_TRUE(sendEnemy("death_specialDeath", messageArgs(1.0f)));
     EXPECT_EQ(variable<kToken>(*enemy, "deathAnimationName"), kToken("StunnedSlam"));
 }
+// Beaten without death effects, an enemy fades for 2 s; its heroes walking
+// away put it to sleep, where it never ticks: the removal happens then, or
+// the enemy would stay in the level (and counted by its gate or counter).
+TEST_F(EnemyTest, ABeatenEnemyPutToSleepDuringItsFadeIsRemoved)
+{
+    make();
+    ktArray<kVectorF3> near, far;
+    near.add(kVectorF3(0.0f, 0.0f, 0.0f));
+    far.add(kVectorF3(1000.0f, 0.0f, 0.0f));
+    manager.update(1.0f / 60.0f, near, nullptr);
+    ASSERT_TRUE(enemy->isActive());
+    ASSERT_TRUE(sendEnemy("se_killMe"));
+    manager.update(0.5f, near, nullptr);
+    ASSERT_FALSE(enemy->isDestroyed());
+    takeCalls();
+    const std::int32_t id = enemy->getID();
+    for (int i = 0; i < 3 && enemy->isActive(); ++i)
+        manager.update(1.0f / 60.0f, far, nullptr);
+    ASSERT_FALSE(enemy->isActive());
+    EXPECT_TRUE(enemy->isDestroyed());
+    EXPECT_EQ(enemy->getFadeOutTimer(), 0.0f);
+    manager.update(1.0f / 60.0f, far, nullptr);
+    EXPECT_EQ(manager.getGameObject(id), nullptr) << "the beaten enemy stays in the level";
+}
+
 // An enemy linked to a gate, activated: it puts on its shield.
 class GuardingEnemyTest : public EnemyTest
 {

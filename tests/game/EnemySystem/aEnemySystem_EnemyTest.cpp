@@ -358,6 +358,28 @@ TEST_F(GuardingEnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
     tickFrame();
     EXPECT_EQ(enemy->getGuardianShield(), nullptr);
 }
+// A guard knocked back slides along the blow; its shield goes with it, at
+// the stun effect offset (0, 0, 2) above it all the way.
+TEST_F(GuardingEnemyTest, AGuardsShieldFollowsItWhileItIsKnockedBack)
+{
+    kGameObject* shield = guardAndActivate();
+    ASSERT_NE(shield, nullptr);
+    // The test model has no "AnimNode".
+    ASSERT_TRUE(activate(*enemy->getVisuals().getActor()));
+    ktArray<kVectorF3> near;
+    near.add(kVectorF3(0.0f, 0.0f, 0.0f));
+    const kVectorF3 start = enemy->getPosition();
+    ASSERT_TRUE(sendEnemy("message_slideBack", messageArgs(1.0f, 1.0f, kVectorF3(1.0f, 0.0f, 0.0f))));
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        manager.update(1.0f / 60.0f, near, nullptr);
+        const kVectorF3 gap = shield->getPosition() - enemy->getPosition();
+        EXPECT_NEAR(gap.x, 0.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(gap.y, 0.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(gap.z, 2.0f, 1e-3f) << "frame " << frame;
+    }
+    EXPECT_GT((enemy->getPosition() - start).length(), 0.1f) << "the blow did not move the guard";
+}
 // A guard that dies tells its gate (its removal's link notification) while
 // still active: its shield goes with the guarding, and is not left behind
 // in the level where it stood.

@@ -320,9 +320,10 @@ const GoldenRow GOLDEN[] = {
      "the way; further up the chest (a brown crate right), the gate's crate and the two guards (green "
      "grunts) by it with their dark shields over their heads; the grey platforms left and right, the "
      "brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1770, 0xd615c5e31b09587eull,
+    {"g6props.qvil", 1770, 0xf701d169d9d06718ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
-     "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
+     "(yellow) around him, the press's coin right of the way, each guard's dark shield over the faded "
+     "guard, where the blow threw it; top left under the bars the combo icon, an "
      "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
      "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and

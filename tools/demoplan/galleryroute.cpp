@@ -39,7 +39,7 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
-                        DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
+                        DOWN = pl::HOST_PAD_DOWN, LEFT = pl::HOST_PAD_LEFT, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
                         C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
                         MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y, Y = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
@@ -103,7 +103,9 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "C lifts the TNT crate", C},
       {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
       {30, 0.0f, 1.0f, "north into the turret's reach"},
-      {60, 0.0f, 0.0f, "still, the turret's shot striking Bolt"}}},
+      {90, 0.0f, 0.0f, "still, the turret's shot striking Bolt, who slides back out of its reach"},
+      {240, -0.6f, 0.8f, "north-west back at the turret, whose shots strike him whenever he is in reach"},
+      {60, 0.0f, 0.0f, "still, out of its reach"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,
@@ -214,9 +216,27 @@ const tActRoute ROUTES[] = {
       {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
       {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
       {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
-      {60, 0.0f, 0.0f, "still where he landed, a second"}}},
+      {90, 0.0f, 0.0f, "still where he landed, in the gate: its scripted sequences run"}}},
     // The layout is in tools/level/gallery_cams.h.
-    {"G12CAMS", 12, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G12CAMS",
+     12,
+     {{120, 0.0f, 0.0f, "at the start in the fixed zone while the camera settles"},
+      {100, 0.0f, 1.0f, "north into the rail zone"},
+      {60, 0.0f, 0.0f, "still halfway along the rail"},
+      {80, 0.0f, 1.0f, "north out of the rail zone into the open"},
+      {90, 0.0f, 0.0f, "still while the follow camera settles behind him"},
+      {120, 0.0f, 0.0f, "Z held: strafing, the follow camera swings round behind his back", 0, Z},
+      {30, 0.0f, 0.0f, "Z let go: the camera stays at his back"},
+      {20, 0.0f, 0.0f, "D-pad right held: the camera orbits round him toward the east", 0, RIGHT},
+      {40, 0.0f, 0.0f, "still while the eye catches up"},
+      {25, 0.0f, 0.0f, "D-pad left held: it orbits back round past his back", 0, LEFT},
+      {40, 0.0f, 0.0f, "still while the eye catches up"},
+      {40, 0.0f, 0.0f, "D-pad up held: out to the ideal radius, then up to the smallest angle", 0, UP},
+      {60, 0.0f, 0.0f, "still, high above him"},
+      {12, 0.0f, 0.0f, "D-pad down held: down toward the angle's limit, as far out", 0, DOWN},
+      {40, 0.0f, 0.0f, "still"},
+      {60, 0.0f, 0.0f, "D-pad down held: down to the limit and in to the minimum radius", 0, DOWN},
+      {60, 0.0f, 0.0f, "still, low behind him"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -300,7 +300,7 @@ const GoldenRow GOLDEN[] = {
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).
-    {"g11duel.qvil", 1426, 0xc34177a6c6960c48ull,
+    {"g11duel.qvil", 1426, 0x368e9404e4b1c705ull,
      "the duel gallery from the start camera: Bolt (blue, red hat) held at the near post's grip in its "
      "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
      "of him the far post, a brown pole with its yellow rope; the demo level's grass, brick wall, "

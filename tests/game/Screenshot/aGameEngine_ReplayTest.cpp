@@ -320,11 +320,12 @@ const GoldenRow GOLDEN[] = {
      "press's coin by the press (a brown crate right), the key on the way; further up the chest (a brown "
      "crate right), the gate's crate and the two guards (green grunts) by it; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1759, 0xeba48dc911519889ull,
+    {"g6props.qvil", 1759, 0x7e4aa69b20d51ac5ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
-     "(yellow) either side of him, the guards thrown back by the wall; top left under the bars the combo "
-     "icon, an orange square with 1 in orange beside it; top right the coin counter 17000 with the coin's "
-     "yellow mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
+     "(yellow) either side of him, the guards thrown back by the wall, each with its dark shield over it; "
+     "top left under the bars the combo icon, an orange square with 1 in orange beside it; top right the "
+     "coin counter 17000 with the coin's yellow mark; the wall's crates across the bottom and the chest's "
+     "prompt - Press to Interact"},
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.

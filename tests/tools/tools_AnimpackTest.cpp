@@ -57,7 +57,7 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     ASSERT_TRUE(kModel::validate(model.data(), static_cast<std::uint32_t>(model.size()), message))
         << message.c_str();
     EXPECT_EQ(model[11], 7) << "six bones and the damage node";
-    for (const char* name : {"IDLE.TAF", "WAVE.TAF", "JUMP.TAF", "ATTACK.TAF", "HIT.TAF", "DIE.TAF"})
+    for (const char* name : {"IDLE.TAF", "WAVE.TAF", "JUMP.TAF", "ATTACK.TAF", "HIT.TAF", "DIE.TAF", "FALL.TAF"})
     {
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
@@ -65,12 +65,13 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     kAnimationTemplate actor;
     ASSERT_NO_FATAL_FAILURE(loadDemoActor(actor));
     EXPECT_EQ(actor.getData()->m_modelFilename, kTokenPath("ACTORS/DEMO.TMF"));
-    ASSERT_EQ(actor.getData()->getAnimationCount(), 6);
+    ASSERT_EQ(actor.getData()->getAnimationCount(), 7);
     EXPECT_EQ(actor.getData()->m_animationFilenames[1], kTokenPath("ACTORS/WAVE.TAF"));
     EXPECT_EQ(actor.getData()->m_animationFilenames[2], kTokenPath("ACTORS/JUMP.TAF"));
     EXPECT_EQ(actor.getData()->m_animationFilenames[3], kTokenPath("ACTORS/ATTACK.TAF"));
     EXPECT_EQ(actor.getData()->m_animationFilenames[4], kTokenPath("ACTORS/HIT.TAF"));
     EXPECT_EQ(actor.getData()->m_animationFilenames[5], kTokenPath("ACTORS/DIE.TAF"));
+    EXPECT_EQ(actor.getData()->m_animationFilenames[6], kTokenPath("ACTORS/FALL.TAF"));
 }
 
 std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at)

@@ -3,14 +3,15 @@
 // root, the height a character's body rides above the floor, so that the
 // wearer stands on the floor; one skinned body and a rigid hat,
 // and a "DamageNode" bone in front of the chest from which the wearer's
-// melee attacks reach out) and six clips, IDLE.TAF (breathing: the spine
+// melee attacks reach out) and seven clips, IDLE.TAF (breathing: the spine
 // sways, the root bobs), WAVE.TAF (the right arm waves, with a "wave" tag at
 // its top), JUMP.TAF (the root rises 3.5 units in 0.5 s and stays there: a
 // hero whose animation drive is on leaves the ground by it and then falls),
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
-// twists back and returns in 0.4 s) and DIE.TAF (the body falls over
-// backwards in 0.6 s and stays down). The actor's template, DEMO.XML, is written by hand in
-// the data folder. Beside them go the animation gallery's dancer and its
+// twists back and returns in 0.4 s), DIE.TAF (the body falls over
+// backwards in 0.6 s and stays down) and FALL.TAF (the arms flung up and
+// forward beside the head, flailing, a loop of 0.6 s). The actor's
+// template, DEMO.XML, is written by hand in the data folder. Beside them go the animation gallery's dancer and its
 // clips (galleryanims.h).
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,37 @@ animformat::Clip die()
     return c;
 }
 
+// Falling: both arms thrown up and forward over the head, beating out of
+// step, the left arm high when the right is low. (The arms hang from their
+// shoulders; a turn about x the negative way takes the hand forward, -y,
+// and on up.) The clip loops while the wearer falls.
+animformat::Clip fall()
+{
+    animformat::Clip c = clipOf(0.6f, {255, 255, 255, 255, 0, 1, 255});
+    const double low = 2.3, high = 2.8; // radians from hanging down
+    animformat::BoneTrack left, right;
+    for (int k = 0; k <= 4; ++k)
+    {
+        const auto time = static_cast<std::uint16_t>(k * 65535 / 4);
+        const bool up = k % 2 == 0;
+        left.rotationTimes.push_back(time);
+        left.rotations.push_back(animformat::rotationAboutX(up ? high : low, false));
+        right.rotationTimes.push_back(time);
+        right.rotations.push_back(animformat::rotationAboutX(up ? low : high, false));
+    }
+    // A bone's track gives its whole local place, not an offset from its
+    // rest: each arm stays on its shoulder, 0.3 out (left +x, right -x) and
+    // 0.3 up from the spine, at the ends and bottom of the clip's range.
+    c.boneMin = {-0.3f, 0.0f, 0.3f, 0};
+    c.boneMax = {0.3f, 0.1f, 0.4f, 0};
+    left.positionTimes = {0};
+    left.positions = {{{255}, {0}, {0}}};
+    right.positionTimes = {0};
+    right.positions = {{{0}, {0}, {0}}};
+    c.bones = {left, right};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +224,7 @@ int main(int argc, char** argv)
         animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
         animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
         animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
-        animformat::saveClip("animpack", folder + "/DIE.TAF", die()) && galleryanims::write(folder);
+        animformat::saveClip("animpack", folder + "/DIE.TAF", die()) &&
+        animformat::saveClip("animpack", folder + "/FALL.TAF", fall()) && galleryanims::write(folder);
     return ok ? 0 : 1;
 }

@@ -95,8 +95,9 @@
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
-// developer disc's hub, profiler and previewer (devtrace.h), the
-// program's end and what its release left (exittrace.h); at exit the
+// developer disc's hub, profiler and previewer (devtrace.h), the paths
+// gallery's hero (pathstrace.h), the program's end and what its release
+// left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
@@ -158,6 +159,7 @@
 #include "tools/demoplan/bosstrace.h"
 #include "tools/demoplan/propstrace.h"
 #include "tools/demoplan/ridetrace.h"
+#include "tools/demoplan/pathstrace.h"
 
 namespace
 {
@@ -362,6 +364,7 @@ public:
         }
         // A swing: his state machine entering its attack state.
         const std::string state = stateOf(bolt);
+        m_paths.see(data, bolt, state, frame, m_out);
         if (state == "Attack" && m_state != state)
             std::fprintf(m_out, "%d swing\n", frame);
         m_state = state;
@@ -399,6 +402,7 @@ private:
     demodialog::tDialogTracer m_dialog;
     demohud::tHudTracer m_hud;
     demodev::tDevTracer m_dev;
+    demopaths::tPathsTracer m_paths;
     demoride::tRideTracer m_ride;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;

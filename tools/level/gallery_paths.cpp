@@ -1,16 +1,48 @@
 // The paths gallery's objects (see gallery_paths.h).
 #include "tools/level/gallery_paths.h"
 
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
 
 namespace gallerypaths
 {
 namespace
 {
+// The start's camera zone stands 3.5 units south of the start, so that its
+// camera (8 back and 6 up from the zone's centre) looks north over the
+// hero at the low platform, and its box (8 by 8 units each way of the
+// centre) holds the hero until he is up on the platform.
 const levelrecords::tPlaced PLACED[] = {
-    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
+    {"HeroStart", "HEROSTART", {START.x, START.y, START.z}, {}},
+    {CAMERA_NAME, "CAMZONE", {START.x, START.y - 3.5f, 1.5f}, {}},
+    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 } // namespace
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    levelworld::tComponents components;
+    if (!levelworld::buildWorld(world, error) || !levelworld::findComponents(world, components, error))
+        return false;
+    kCollisionBox* side = components.collision->loadCollisionBox(
+        kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
+        kObjectMask::getMaskFromToken(kToken("Wall")), 0);
+    for (const tSpot& top : PLATFORM_TOPS)
+    {
+        const float bottom = top.z - PLATFORM_THICKNESS;
+        if (!side || !side->createInstance(kTransform(kVectorF3(top.x, top.y, bottom + PLATFORM_SIDE * 0.5f),
+                                                      1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+        {
+            error = "a platform's wall slab cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {

@@ -1,18 +1,54 @@
 #pragma once
 // The paths gallery (ZLEVELS/G9PATHS.TBW): the demo level's ground, walls,
 // platforms, lights and goal (its geometry files are the demo level's,
-// LEVELS/DEMO/, and its world is levelworld.h's), for moving platforms, paths and the people walking them.
-// The hero starts where the demo level's hero does, under its cameras, and
-// the act ends in the demo level's end zone.
+// LEVELS/DEMO/, and its world is levelworld.h's). The platforms stand in
+// the air, 4 by 4 units and half a unit thick: the low one's top 1.5 up,
+// centred at (6, 4); the high one's top 3.0 up, centred at (10, -3). Here
+// they are solid from every side (in the demo level and the other galleries
+// only their tops are, and people walk through them): under each one's
+// floor lies a wall slab as wide as it, its lower 0.2 units. The sphere of
+// a body standing on top reaches a quarter unit into the platform (Bolt's:
+// radius 1, centred 0.25 above his position, itself 0.5 above the top) and
+// so clears the slab, which stops bodies only at the sides and from below.
+// The hero starts south of the low one, facing it, and the way runs into
+// its side, where he is stopped, jumps up onto it and falls onto its top in
+// his fall clip, steps down off its south edge, runs east under the high
+// one and jumps there, where its underside (2.5 up) stops his rise and he
+// comes back down under it.
+// The camera zone round the start watches from behind it, looking north at
+// the low platform; the demo level's rail camera covers the rest, and the
+// act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] moving platforms, paths with people walking them, a ledge to grab, a
+//     power-up and the other hero classes: the act so far shows the
+//     platforms' solid sides and undersides and the hero's fall
 #include <string>
 
 class kABCHeap;
 class kRecordManager;
+class kWorld;
 
 namespace gallerypaths
 {
+struct tSpot
+{
+    float x, y, z;
+};
+// The hero's start (on the ground: he stands at his hover height, 0.5,
+// above it), 4.5 units south of the low platform's south edge (y = 2).
+constexpr tSpot START = {6.0f, -2.5f, 0.0f};
+// The camera zone round the start, by which a trace knows the act.
+constexpr const char* CAMERA_NAME = "PathsStartCamera";
+
+// The demo level's platforms: the centre of each one's top, and its half
+// size across and thickness (levelworld.cpp's plan).
+constexpr tSpot PLATFORM_TOPS[] = {{6.0f, 4.0f, 1.5f}, {10.0f, -3.0f, 3.0f}, {-6.0f, 8.0f, 2.0f}};
+constexpr float PLATFORM_HALF = 2.0f, PLATFORM_THICKNESS = 0.5f;
+// The wall slab under each platform's floor: its lower part, this thick.
+constexpr float PLATFORM_SIDE = 0.2f;
+
+// The demo level's world with the platforms' wall slabs.
+bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerypaths

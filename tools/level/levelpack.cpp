@@ -95,7 +95,7 @@ const tGallery GALLERIES[] = {
     {"g6props", {&inTheDemoLevel, &levelworld::buildWorld, &galleryprops::addObjects}},
     {"g7foes", {&inTheDemoLevel, &levelworld::buildWorld, &galleryfoes::addObjects}},
     {"g8boss", {&inTheDemoLevel, &levelworld::buildWorld, &galleryboss::addObjects}},
-    {"g9paths", {&inTheDemoLevel, &levelworld::buildWorld, &gallerypaths::addObjects}},
+    {"g9paths", {&inTheDemoLevel, &gallerypaths::buildWorld, &gallerypaths::addObjects}},
     {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
     {"g11duel", {&inTheDemoLevel, &levelworld::buildWorld, &galleryduel::addObjects}},
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},

@@ -29,14 +29,6 @@ namespace
 {
 using DemoFightTest = DemoGame;
 
-std::string stateOf(const aAvatar* a)
-{
-    if (!a || !a->getStateEngine() || !a->getStateEngine()->getWorkingData() ||
-        !a->getStateEngine()->getWorkingData()->getCurrentState())
-        return "";
-    return a->getStateEngine()->getWorkingData()->getCurrentState()->getName().str();
-}
-
 aAvatar* gruntIn(aGameEngine& engine)
 {
     aPlayState* play = findPlayState(engine);

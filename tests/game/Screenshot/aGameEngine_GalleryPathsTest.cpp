@@ -1,0 +1,228 @@
+// The paths gallery (act G9PATHS, tools/level/gallery_paths.h) in its
+// recorded session, data/replays/g9paths.qvil, made by `demoplan gallery
+// OUT --act=G9PATHS` (tools/demoplan/galleryroute.h): a new campaign goes
+// through the story's menus to the level select, nine Ups round from the
+// first row, and into the act, where Bolt runs north into the low
+// platform's side, jumps up onto it, steps down off its south edge, runs
+// east under the high platform and jumps there (galleryroute.cpp).
+// The log is traced once for all the cases here, with its pictures.
+// What the checks expect comes from the level's geometry (levelworld.h and
+// gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
+// wall slab the 0.2 units above its underside at 1.0; the high one's top
+// 3.0 and underside 2.5 up over x 8..12, y -5..-1) and from Bolt's data:
+// his position rides his hover height (0.5) above what he stands on, his
+// body's sphere (radius 1, BOLT.BDF) is centred 0.25 above his position
+// (Bolt.DDF), a sweep stops a skin (0.01, the collision view's) short of
+// what it meets, along the contact's normal, his jump clip lifts him 3.5
+// units and his idle clip bobs him up and down by at most 0.05
+// (animpack.cpp).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_paths.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryPaths
+{
+const char* const LOG = "g9paths.qvil";
+
+// The pictures, each looked at:
+// - 1300, from the start's camera behind him: Bolt (blue, red hat) from
+//   behind, standing on the grass against the low platform's grey slab,
+//   which he ran into; the high platform large at the right, the third one
+//   far at the left under the goal's turquoise post, the brick wall beyond;
+//   the HUD's bars top left and the radar's dark square middle left;
+// - 1330, the same camera: Bolt in the air before the low platform,
+//   jumping up onto it, the rest as before;
+// - 1590, the field camera, from the south-west: Bolt under the high
+//   platform, his head against its underside, the low platform at the
+//   left, the walls beyond, the HUD faded.
+struct tShot
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+};
+const tShot SHOTS[] = {
+    {1300, 0xb66defe9c616447eull},
+    {1330, 0x60d74ad7aa876172ull},
+    {1590, 0x46884eb8f6576c55ull},
+};
+// The state when the log ends, Bolt back on the floor under the high
+// platform after the walk's last step.
+constexpr std::uint64_t EXIT_STATE = 0xbd561a6802aa2301ull;
+
+constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
+                IDLE_BOB = 0.05f;
+constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f, LOW_UNDERSIDE = LOW_TOP - gallerypaths::PLATFORM_THICKNESS;
+constexpr float HIGH_UNDERSIDE = 2.5f, HIGH_WEST = 8.0f, HIGH_EAST = 12.0f, HIGH_SOUTH = -5.0f,
+                HIGH_NORTH = -1.0f;
+
+class GalleryPathsSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_paths");
+        std::vector<std::uint64_t> frames;
+        for (const tShot& shot : SHOTS)
+            frames.push_back(shot.frame);
+        s_trace =
+            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "paths-")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // One jump: where it began (his state machine entering its jump state),
+    // whether he fell in his fall clip, and its landing (the highest he
+    // got and where he stands again).
+    struct tJump
+    {
+        Event start;
+        bool fellInTheFallClip = false;
+        Event landed;
+    };
+    static std::vector<tJump> jumps()
+    {
+        std::vector<tJump> out;
+        std::string state;
+        for (const Event& e : s_trace->events)
+        {
+            if (e.what == "paths-state")
+            {
+                if (e.values.at(0) == "Jump" && state != "Jump")
+                    out.push_back({e, false, Event()});
+                if (!out.empty() && e.values.at(0) == "Fall" && e.values.at(1) == "fall")
+                    out.back().fellInTheFallClip = true;
+                state = e.values.at(0);
+            }
+            else if (e.what == "paths-landed" && !out.empty())
+                out.back().landed = e;
+        }
+        return out;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryPathsSession::s_folder;
+std::unique_ptr<Trace> GalleryPathsSession::s_trace;
+
+TEST_F(GalleryPathsSession, TheLevelSelectLeadsToTheActAndBoltStartsAtItsStart)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G9PATHS");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_NEAR(level[0].number(0), gallerypaths::START.x, 1e-3f);
+    EXPECT_NEAR(level[0].number(1), gallerypaths::START.y, 1e-3f);
+    EXPECT_NEAR(level[0].number(2), gallerypaths::START.z + HOVER, 1e-3f);
+}
+
+// The jumps, in order: the first from where the low platform's side
+// stopped him, up onto its top; the second under the high platform, whose
+// underside stops his rise. Each ends in the falling state, playing the
+// fall clip, and he stands again where he came down.
+TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFallsInHisFallClip)
+{
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const tJump& j : seen)
+    {
+        EXPECT_TRUE(j.fellInTheFallClip) << "the jump of frame " << j.start.frame;
+        ASSERT_EQ(j.landed.values.size(), 4u) << "the jump of frame " << j.start.frame << " landed";
+    }
+
+    // Run north into the low platform's side: his sphere's centre (0.75
+    // up, bobbing by 0.05) is below the wall slab, so it meets the slab's
+    // lower south edge, 0.2 to 0.3 higher, and stops there; he jumps from
+    // there, on the floor.
+    const tJump& up = seen[0];
+    EXPECT_NEAR(up.start.number(2), gallerypaths::START.x, 0.02f);
+    // Across from the edge, and back off it by the skin along the
+    // contact's normal: between the stops of the sphere at its lowest and
+    // at its highest.
+    auto stopWith = [](float below)
+    {
+        const float across = std::sqrt(SPHERE_RADIUS * SPHERE_RADIUS - below * below);
+        return LOW_SOUTH_EDGE - across * (1.0f + SKIN / SPHERE_RADIUS);
+    };
+    const float below = LOW_UNDERSIDE - (HOVER + SPHERE_RISE);
+    EXPECT_GE(up.start.number(3), stopWith(below - IDLE_BOB) - 1e-3f);
+    EXPECT_LE(up.start.number(3), stopWith(below + IDLE_BOB) + 1e-3f);
+    EXPECT_NEAR(up.start.number(4), HOVER, IDLE_BOB);
+    // The clip takes him up nearly its whole 3.5 units (its slowing top is
+    // too small a move to sweep) and he comes down onto the platform's top.
+    EXPECT_GT(up.landed.number(0), HOVER + JUMP - 0.25f);
+    EXPECT_LE(up.landed.number(0), HOVER + JUMP + IDLE_BOB);
+    EXPECT_GT(up.landed.number(2), LOW_SOUTH_EDGE);
+    EXPECT_NEAR(up.landed.number(3), LOW_TOP + HOVER, 1e-3f);
+
+    // Under the high platform the sphere's top (1.25 above him) meets the
+    // underside when he is 1.25 up, less the skin; he comes back down onto
+    // the floor under it.
+    const tJump& under = seen[1];
+    for (const Event* e : {&under.start, &under.landed})
+    {
+        const std::size_t x = e == &under.start ? 2 : 1;
+        EXPECT_GT(e->number(x), HIGH_WEST);
+        EXPECT_LT(e->number(x), HIGH_EAST);
+        EXPECT_GT(e->number(x + 1), HIGH_SOUTH);
+        EXPECT_LT(e->number(x + 1), HIGH_NORTH);
+    }
+    EXPECT_NEAR(under.start.number(4), HOVER, IDLE_BOB);
+    EXPECT_NEAR(under.landed.number(0), HIGH_UNDERSIDE - SPHERE_RISE - SPHERE_RADIUS - SKIN, 1e-3f);
+    EXPECT_NEAR(under.landed.number(3), HOVER, 1e-3f);
+}
+
+// Between the jumps he stepped down off the low platform's south edge onto
+// the floor: every place traced then is on the platform's top or on the
+// floor, and both are seen.
+TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
+{
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 2u);
+    int onTop = 0, onFloor = 0;
+    for (const Event& e : s_trace->all("paths-bolt"))
+    {
+        if (e.frame <= seen[0].landed.frame || e.frame >= seen[1].start.frame)
+            continue;
+        if (e.number(1) > LOW_SOUTH_EDGE)
+        {
+            ++onTop;
+            EXPECT_NEAR(e.number(2), LOW_TOP + HOVER, 1e-3f) << "frame " << e.frame;
+        }
+        else if (e.number(1) < LOW_SOUTH_EDGE - SPHERE_RADIUS)
+        {
+            ++onFloor;
+            EXPECT_NEAR(e.number(2), HOVER, 1e-3f) << "frame " << e.frame;
+        }
+    }
+    EXPECT_GE(onTop, 1);
+    EXPECT_GE(onFloor, 1);
+}
+
+// The pictures and the state at exit are checked here, where the traced
+// run reaches them, so that the sanitizer build replays none of this log.
+TEST_F(GalleryPathsSession, PicturesAndStateAtExitAreTheStoredOnes)
+{
+    for (const tShot& shot : SHOTS)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "paths-", shot.frame))), hashText(shot.hash))
+            << "frame " << shot.frame << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    EXPECT_EQ(hashText(s_trace->state), hashText(EXIT_STATE));
+}
+} // namespace galleryPaths

@@ -1,0 +1,62 @@
+#pragma once
+// demoplan's trace of the paths gallery (tools/level/gallery_paths.h), only
+// in a level that holds its start's camera zone:
+//
+//   FRAME paths-state STATE CLIP X Y Z   the first player's state machine
+//                                        entering STATE, the clip his
+//                                        visuals play, and where he is
+//   FRAME paths-bolt X Y Z               where he is, every 30th frame
+//   FRAME paths-landed PEAK X Y Z        back in his ground state after a
+//                                        jump: the highest he was since
+//                                        the jump began, and where he is
+#include <cstdio>
+#include <string>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/level/gallery_paths.h"
+
+namespace demopaths
+{
+class tPathsTracer
+{
+public:
+    // data: the level being played (null when none); bolt: its first
+    // player (null when none) and state his state machine's state.
+    void see(aPlayWorkingData* data, aAvatar* bolt, const std::string& state, int frame, std::FILE* out)
+    {
+        if (!data || !bolt ||
+            !data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::CAMERA_NAME)))
+        {
+            m_seen.clear();
+            m_jumping = false;
+            return;
+        }
+        const kVectorF3 p = bolt->getPosition();
+        if (state == "Jump" && !m_jumping)
+        {
+            m_jumping = true;
+            m_peak = p.z;
+        }
+        if (m_jumping)
+            m_peak = p.z > m_peak ? p.z : m_peak;
+        if (m_jumping && state == "Ground")
+        {
+            m_jumping = false;
+            std::fprintf(out, "%d paths-landed %.4f %.4f %.4f %.4f\n", frame, m_peak, p.x, p.y, p.z);
+        }
+        const std::string seen = state + " " + bolt->getVisuals().getCurrentAnimation().str();
+        if (seen != m_seen)
+            std::fprintf(out, "%d paths-state %s %.4f %.4f %.4f\n", frame, seen.c_str(), p.x, p.y, p.z);
+        m_seen = seen;
+        if (frame % 30 == 0)
+            std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
+    }
+
+private:
+    std::string m_seen;
+    bool m_jumping = false;
+    float m_peak = 0.0f;
+};
+} // namespace demopaths

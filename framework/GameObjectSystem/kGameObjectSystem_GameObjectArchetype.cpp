@@ -38,6 +38,7 @@ bool kGameObjectArchetype::initialise(const kArchetypeRecord& record, kGameObjec
     if (!err.isEmpty())
         return false;
     m_ddfName = record.getDDFName();
+    m_archetypeName = record.getArchetypeName();
 
     const ktArray<kToken>& prerequisites =
         getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_PREREQUISITES, err);

@@ -80,6 +80,9 @@ class kGameObjectArchetype : public kPooledObject
     const ktArray<const kGameObjectArchetype*>& getPrerequisites() const { return m_prerequisites; }
     const kToken& getTypeName() const { return m_typeName; }
     const kToken& getDDFName() const { return m_ddfName; }
+    // The name objects of this kind are made by: the DDF record's own name,
+    // or the name a level gave the archetype it derived from that record.
+    const kToken& getArchetypeName() const { return m_archetypeName; }
     kGameObjectManager* getGameObjectManager() const { return m_manager; }
     kiGameLevel* getGameLevel() const { return m_level; }
     kMask getObjectMask() const { return m_objectMask; }
@@ -96,6 +99,7 @@ private:
     mutable bool m_walkingPrerequisites = false;
     kToken m_typeName;
     kToken m_ddfName;
+    kToken m_archetypeName;
     kGameObjectManager* m_manager = nullptr;
     kiGameLevel* m_level = nullptr;
     kMask m_objectMask = 0;

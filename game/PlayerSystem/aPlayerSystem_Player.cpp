@@ -265,7 +265,10 @@ void aPlayer::doScribeMemento(aPlayerMemento& memento, bool save)
     if (save)
     {
         memento.m_name = kGameObject::getName();
-        memento.m_archetypeName = getArchetype().getDDFName();
+        // The archetype's own name: a level's derived archetype is made
+        // again by it, where its DDF record's name would make the plain kind
+        // (or nothing, when the level loaded only the derived one).
+        memento.m_archetypeName = getArchetype().getArchetypeName();
         memento.m_maxHealth = m_life.getMaxHealth();
         memento.m_currentHealth = m_life.getHealth();
         memento.m_location = getPlayerLocation();

@@ -343,9 +343,10 @@ protected:
         kCollisionSystem::destroy();
     }
 
-    // The avatars' state machine: one state, the variables the avatar and
-    // its parts set, and those of extraVariables (<Variable> elements).
-    void addStateFile(const std::string& extraVariables = "")
+    // The avatars' state machine: the variables the avatar and its parts
+    // set, and those of extraVariables (<Variable> elements); its states are
+    // one idle state "A" unless states gives others ("A" the default).
+    void addStateFile(const std::string& extraVariables = "", const std::string& states = setest::classic("A"))
     {
         const std::string text = setest::seFile(
             "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
@@ -358,7 +359,7 @@ protected:
             "<Variable name=\"scriptedAnimationToPlay\" type=\"string\"/>"
             "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>" +
                 extraVariables,
-            setest::classic("A"));
+            states);
         loadStateFiles({{"SE\\TESTAVATAR.XML", text}});
     }
     // The state system's pak holds these files (path, text) and no others.

@@ -242,6 +242,48 @@ TEST_F(Avatar, TheSoftResetKeepsHealthAndTheFullOneRestoresIt)
     EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 100.0f);
 }
 
+// Whatever the default state's entry switches on (a drive, turning, a
+// force) holds again from the first frame after every kind of reset, and
+// stays: the reset puts the movement back to its defaults and only asks the
+// state machine to start over, so the entry comes after the defaults, on
+// the avatar's next tick and before its movement step.
+TEST_F(Avatar, EveryResetLeavesTheEntryStateSettingsInForceFromTheNextFrame)
+{
+    addStateFile("", setest::classic("A", "<OnEnterActions><Action sendMessage=\"se_useAnimationDrive(bool "
+                                          "false); se_allowTurning(bool false); controller_setAffectByForce(bool "
+                                          "true)\"/></OnEnterActions>"));
+    make();
+    hero->onActivate();
+    tickFrame();
+    const aMovementComponent& movement = hero->getMovement();
+    ASSERT_FALSE(movement.isUsingAnimationDrive());
+    const std::function<void()> RESETS[] = {
+        [&] { hero->processResetMessage(true); },
+        [&] { hero->processResetMessage(false); },
+        [&] { send("se_revive"); },
+        [&] { send("message_respawn", objtest::args(kVectorF3(0, 0, 0), kVectorF3(0, -1, 0))); },
+        [&] { hero->onScriptedSequenceStart(); },
+        [&] { hero->onScriptedSequenceEnd(); },
+        [&] {
+            hero->onDeactivate();
+            hero->onActivate();
+        },
+    };
+    int which = 0;
+    for (const auto& reset : RESETS)
+    {
+        reset();
+        for (int frame = 1; frame <= 2; ++frame)
+        {
+            tickFrame();
+            EXPECT_FALSE(movement.isUsingAnimationDrive()) << which << " frame " << frame;
+            EXPECT_FALSE(movement.isTurningAllowed()) << which << " frame " << frame;
+            EXPECT_TRUE(movement.isAffectedByForce()) << which << " frame " << frame;
+        }
+        ++which;
+    }
+}
+
 TEST_F(Avatar, DeactivationEndsTheFrozenStateAndGravity)
 {
     make({{"applyGravity", "bool applyGravity = true;"}, {"freezingTime", "float freezingTime = 3.0;"}});

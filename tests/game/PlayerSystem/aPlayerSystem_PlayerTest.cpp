@@ -19,6 +19,9 @@
 #include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
 #include "game/PlayerSystem/aPlayerSystem_Player.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "support/aTestSupport_AvatarControl.h"
 
 namespace
@@ -658,19 +661,24 @@ public:
 class PlayerSwap : public Player
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpWith("Player", "Player"); }
+    // The act's two players, by archetype name; an archetype the level
+    // derives before this is loaded with the rest.
+    void setUpWith(const char* first, const char* second, const std::map<std::string, std::string>& replace = {})
     {
         Player::SetUp();
-        setDDFs({{"Player", playerDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+        setDDFs({{"Player", playerDDF(replace)}, {"Thing", objtest::ddfText("kTestThing")}});
+        deriveArchetypes();
         ASSERT_EQ(startPlayers(), K_RESULT_SUCCEEDED) << initialiseError;
-        ASSERT_NE(manager.loadArchetype(kToken("Player")), nullptr) << manager.getLoadArchetypeError().c_str();
+        for (const char* name : {first, second})
+            ASSERT_NE(manager.loadArchetype(kToken(name)), nullptr) << manager.getLoadArchetypeError().c_str();
         checkpoint.addSpawnPosition(kVectorF3(1.0f, 0.0f, 0.0f));
         checkpoint.addSpawnPosition(kVectorF3(2.0f, 0.0f, 0.0f));
         owner = engine.pushState(new tOwnerState());
         engine.updateCurrentState();
         options.m_gameMode = aLevelOptions::GAME_MODE_STORY;
-        options.m_players.addPlayer("Player", true);
-        options.m_players.addPlayer("Player", true);
+        options.m_players.addPlayer(first, true);
+        options.m_players.addPlayer(second, true);
         controllers.activateController(pad);
         playerManager.initialise(playOptions, working, playerLevel, *owner, false);
         playerManager.setupPlayers(&checkpoint);
@@ -683,6 +691,7 @@ protected:
         engine.release();
         Player::TearDown();
     }
+    virtual void deriveArchetypes() {}
     aPlayer* active() { return static_cast<aPlayer*>(playerLevel.getActualPlayerObject(0)); }
     void step(float seconds)
     {
@@ -742,5 +751,49 @@ TEST_F(PlayerSwap, ASwappedOutPlayerComesBackWithItsHealth)
     swap();
     EXPECT_EQ(active()->getName(), first);
     EXPECT_EQ(playerManager.getStoredCharacters().begin()->key(), second);
+}
+
+// A level's own archetype derived from the player's record (more health)
+// is the one a swap brings back: the snapshot names it, not the record it
+// was derived from, which the level never loaded as a kind of its own.
+class PlayerSwapDerived : public PlayerSwap
+{
+protected:
+    void SetUp() override
+    {
+        setUpWith("Tough", "Player", {{"maxHealth", "derivable float maxHealth = 100.0;"}});
+    }
+    void deriveArchetypes() override
+    {
+        auto* tough = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
+        tough->setArchetypeName(kToken("Tough"));
+        tough->setDDFName(kToken("Player"));
+        tough->getOverriddenItems().replace(kToken("maxHealth"), kDDFVariant(150.0f));
+        ASSERT_TRUE(records->addDerivedArchetype(tough));
+        // As a level file's load binds it to its record.
+        kScribe unused(kScribe::TEXT_WRITE);
+        records->onPostLoad(unused);
+        kString message;
+        records->resynch(message);
+        ASSERT_TRUE(message.isEmpty()) << message.c_str();
+    }
+};
+
+TEST_F(PlayerSwapDerived, TheLevelsOwnArchetypeComesBackFromTheSnapshot)
+{
+    ASSERT_EQ(active()->getArchetype().getArchetypeName(), kToken("Tough"));
+    EXPECT_EQ(active()->getLife().getHealth(), 150.0f);
+    const kToken tough = active()->getName();
+    active()->getLife().setHealth(120.0f);
+    swap();
+    ASSERT_NE(active()->getName(), tough);
+    const aPlayerMemento& waiting = playerManager.getStoredCharacters().begin()->data();
+    EXPECT_STREQ(waiting.m_archetypeName.str(), "Tough");
+    swap();
+    ASSERT_EQ(playerLevel.objects.size(), 1u);
+    ASSERT_EQ(active()->getName(), tough) << "made again from the level's archetype";
+    EXPECT_EQ(active()->getArchetype().getArchetypeName(), kToken("Tough"));
+    EXPECT_EQ(active()->getLife().getMaxHealth(), 150.0f);
+    EXPECT_EQ(active()->getLife().getHealth(), 120.0f);
 }
 } // namespace

@@ -24,8 +24,11 @@
 // [ ] paths with people walking them, a ledge to grab, a power-up and the
 //     other hero classes: the act so far shows the platforms' solid sides
 //     and undersides, the hero's fall and a moving platform he jumps onto
-// [ ] the moving platform does not yet carry its rider along: as it glides
-//     off, he moves a ninth as far and it leaves him behind
+// [ ] the moving platform does not yet carry its rider along: Bolt's body
+//     sphere reaches a quarter unit below his hover height, so on the
+//     platform's box (solid to it, unlike the fixed floors) each sweep's
+//     ground snap pulls the carried target into the box and the sweeps
+//     run out: he moves a ninth as far as it does and it leaves him behind
 #include <cmath>
 #include <string>
 

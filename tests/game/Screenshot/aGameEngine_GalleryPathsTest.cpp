@@ -21,9 +21,8 @@
 // gallery_paths.h's.
 //
 // Limitations:
-// [ ] the moving platform does not yet carry its rider: as it glides off
-//     he moves a ninth as far as it does and it leaves him behind, so the
-//     session checks him on it only while it waits
+// [ ] the moving platform does not yet carry its rider (gallery_paths.h
+//     says why): the session checks him on it only while it waits
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -27,6 +27,7 @@ void kDynamicsBody::initialise(kGameObject& owner, kCollisionComponent* collisio
     m_snapTolerance = snapTolerance;
     m_probeRadius = 0.0f;
     m_sweepIterations = 3;
+    m_floorsSolid = false;
     m_slideDampingDirection = kVectorF3();
     m_groundObject = nullptr;
     m_groundListener = nullptr;
@@ -128,7 +129,8 @@ bool kDynamicsBody::sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3
         return false;
     }
     kGeom sphere = kGeom::sphere(from, m_sphereRadius);
-    const kMask solids = m_system ? m_system->getAllSolidsMask() : 0;
+    const kMask solids =
+        m_system ? m_system->getAllSolidsMask() | (m_floorsSolid ? m_system->getFloorMask() : 0) : 0;
     const bool hit = m_collision->moveGeom(sphere, to, motion, solids, m_slideDampingDirection, nullptr);
     // The geom's centre carries its radius in w; a position does not.
     from = kVectorF3(sphere.centre.x, sphere.centre.y, sphere.centre.z);

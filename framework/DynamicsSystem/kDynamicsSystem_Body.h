@@ -100,6 +100,10 @@ public:
     float m_snapTolerance = 0.0f;
     float m_probeRadius = 0.0f;
     std::int32_t m_sweepIterations = 3;
+    // Floors stop this body's sweeps as walls do. A body whose ground snap
+    // is off (a flyer) has nothing else holding it above the floors, which
+    // only the ground probe finds: flown into one, it would pass through.
+    bool m_floorsSolid = false;
     kVectorF3 m_slideDampingDirection;
     float m_fallSpeed = 0.0f;
 

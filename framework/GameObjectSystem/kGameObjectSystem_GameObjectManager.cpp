@@ -54,7 +54,11 @@ void kGameObjectManager::prime(const ktArray<kVectorF3>& playerPositions)
 
 void kGameObjectManager::clear()
 {
+    // An object may destroy itself or another as it goes to sleep: the move
+    // to the kill list waits, so that the walk over the lists stays whole.
+    lockLists();
     forActiveObjects([](kGameObject& object) { object.deactivate(); });
+    unlockLists();
     // Registration order: the id map iterates newest first.
     ktArray<kGameObject*> objects;
     objects.reserve(static_cast<std::int32_t>(m_idMap.getCount()));

@@ -42,6 +42,36 @@ void reportCompileError(HSQUIRRELVM, const SQChar* description, const SQChar* so
                 description ? description : "");
 }
 
+// The steps (loop turns and calls) the outermost call from the game has
+// taken so far, and how deep calls from the game are nested in it.
+SQInteger s_runawaySteps = 0;
+int s_hostCallDepth = 0;
+
+// Counts the steps of one call from the game into the machine; scripts the
+// call runs through natives (a message to another object's script) share
+// its count, so a loop that sends messages is stopped too.
+class tHostCall
+{
+public:
+    tHostCall()
+    {
+        if (s_hostCallDepth++ == 0)
+            s_runawaySteps = 0;
+    }
+    ~tHostCall() { --s_hostCallDepth; }
+    tHostCall(const tHostCall&) = delete;
+    tHostCall& operator=(const tHostCall&) = delete;
+};
+
+// Scripts run other than through the calls above (a tool's own sq_call)
+// are not watched: nothing would start their count again.
+SQRESULT stopRunaway(HSQUIRRELVM vm)
+{
+    if (s_hostCallDepth == 0 || ++s_runawaySteps <= kScriptSystem::RUNAWAY_STEPS)
+        return SQ_OK;
+    return sq_throwerror(vm, "the script ran too long without returning, and was stopped");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -115,6 +145,7 @@ SQInteger kScriptInstance::pushFunction(HSQUIRRELVM vm, HSQOBJECT object, const 
 
 bool kScriptInstance::doCall(HSQUIRRELVM vm, SQInteger argCount)
 {
+    const tHostCall call;
     const bool ok = SQ_SUCCEEDED(sq_call(vm, argCount + 1, SQFalse, SQTrue));
     // A suspended thread keeps its function on the stack until it ends.
     if (!ok || sq_getvmstate(vm) != SQ_VMSTATE_SUSPENDED)
@@ -189,6 +220,7 @@ void kScriptThread::resume()
 {
     if (getState() != SQ_VMSTATE_SUSPENDED)
         return;
+    const tHostCall call;
     sq_wakeupvm(m_thread, SQFalse, SQFalse, SQTrue);
     // Finished (or failed): the function it ran goes.
     if (getState() != SQ_VMSTATE_SUSPENDED)
@@ -274,6 +306,7 @@ void kScriptSystem::startup()
     sq_newclosure(m_vm, reportRunError, 0);
     sq_seterrorhandler(m_vm);
     sq_setcompilererrorhandler(m_vm, reportCompileError);
+    sq_setstophook(m_vm, stopRunaway);
     executeScriptBindings();
     m_started = true;
 }
@@ -300,7 +333,10 @@ kScript* kScriptSystem::loadScript(const kString& source, kScript* parent, const
         table.SetDelegate(parent->m_table);
     SquirrelObject closure = SquirrelVM::CompileBuffer(source.c_str(), name.c_str());
     if (!closure.IsNull())
+    {
+        const tHostCall call;
         SquirrelVM::RunScript(closure, &table);
+    }
     return new (getHeap()) kScript(table);
 }
 
@@ -318,6 +354,7 @@ kScriptInstance* kScriptSystem::createScriptInstance(const kToken& className, kS
     sq_pushobject(m_vm, script->m_table.GetObjectHandle());
     sq_pushstring(m_vm, className.str(), -1);
     // Through the delegates: a class of the parent script serves too.
+    const tHostCall call;
     if (SQ_SUCCEEDED(sq_get(m_vm, -2)) && sq_gettype(m_vm, -1) == OT_CLASS &&
         SQ_SUCCEEDED(sq_createinstance(m_vm, -1)) && SQ_SUCCEEDED(sq_call(m_vm, 1, SQTrue, SQTrue)) &&
         sq_gettype(m_vm, -1) != OT_NULL)

@@ -133,7 +133,17 @@ public:
     bool initialise();
     void tick(float seconds);
 
-    // Opens the machine and runs the bindings into it; nothing if started.
+    // A script that never gives control back would hang the game: each
+    // call from the game into the machine (a function called, a thread
+    // started or resumed, a script loaded, an instance made; calls made
+    // from inside one count with it) may turn loops and make calls this
+    // many times; one more stops the script with the error
+    // "the script ran too long without returning, and was stopped", which no
+    // try/catch of the script can hold up. Its object or sequence goes on.
+    static constexpr SQInteger RUNAWAY_STEPS = 1000000;
+
+    // Opens the machine, installs the error reports and the runaway stop,
+    // and runs the bindings into it; nothing if started.
     void startup();
     // Closes the machine and compacts the script heap; nothing unless
     // started.

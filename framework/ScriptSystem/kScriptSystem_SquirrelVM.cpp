@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Log/plLog_Channel.h"
 #include "squirrel/include/sqstdaux.h"
 #include "squirrel/include/sqstdblob.h"
 #include "squirrel/include/sqstdio.h"
@@ -370,12 +371,28 @@ void SquirrelVM::Shutdown()
     sq_close(vm);
 }
 
-void SquirrelVM::PrintFunc(HSQUIRRELVM, const char* format, ...)
+void SquirrelVM::PrintFunc(HSQUIRRELVM vm, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     std::vsnprintf(s_printBuffer, sizeof s_printBuffer, format, args);
     va_end(args);
+    // What a script prints is one line of the game's log, named after the
+    // script that printed it (the first frame with a line: print itself is
+    // native), so that a level's scripts can be followed as they run.
+    const char* script = "?";
+    SQStackInfos info;
+    for (SQInteger level = 0; vm && SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
+        if (info.line > 0)
+        {
+            script = info.source ? info.source : "?";
+            break;
+        }
+    std::size_t length = std::strlen(s_printBuffer);
+    if (length > 0 && s_printBuffer[length - 1] == '\n')
+        --length;
+    pl::logLine(pl::LogLevel::Info, "ScriptSystem", "%s: print: %.*s\n", script, static_cast<int>(length),
+                s_printBuffer);
 }
 
 SquirrelObject SquirrelVM::CompileBuffer(const char* text, const char* sourceName)

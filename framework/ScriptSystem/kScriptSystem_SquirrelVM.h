@@ -90,7 +90,9 @@ public:
     static bool IsInitialized() { return _VM != nullptr; }
     static HSQUIRRELVM GetVMPtr() { return _VM; }
 
-    // Formats into the print buffer, cut to its size; nothing is displayed.
+    // Formats into the print buffer, cut to its size, and writes it to the
+    // log as one line, "SCRIPT: print: TEXT" (information level; SCRIPT the
+    // source name of the script that printed, one line end dropped).
     static void PrintFunc(HSQUIRRELVM vm, const char* format, ...);
     static const char* GetPrintBuffer() { return s_printBuffer; }
 

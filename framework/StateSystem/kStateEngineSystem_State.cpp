@@ -281,6 +281,23 @@ bool kState::processStateSectionTags(std::int32_t section, kXmlElement* element,
         }
         else if (sameTag(child, T::InheritParentSectionItems.str()))
             insertAt = items.getCount();
+        else
+        {
+            // An element the section does not read (a StateTransition
+            // written among the enter actions, a misspelt Action) would
+            // otherwise vanish from the state without a word: the author
+            // is told where it stands.
+            kString message;
+            message.printf("Unexpected element <%s> - the items of %s are <%s> elements; this element would "
+                           "be ignored",
+                           child->Value() ? child->Value() : "", key.str(), ITEM_TAGS[section]);
+            officer.addErrorOutput(message);
+            kString line;
+            line.printf("- Line: %d", child->Row());
+            officer.addErrorOutput(line);
+            officer.addErrorOutput(numbered(DEBUG_OUTPUT_ITEM_PREFIX, number));
+            return false;
+        }
     }
 
     if (officer.getDefaultRule(key) == kRuleOfficer::DEFAULT_ONE_WITHOUT_CONDITIONS)

@@ -11,7 +11,8 @@
 // - deaths go to the level as "message_enemyDeath" or
 //   "message_stunnedEnemyDeath", with the difficulty rating;
 // - a parrying enemy tells each attacker; an enemy that guards a linked
-//   gate carries a "GuardianShield" while active.
+//   gate carries a "GuardianShield" while active, on its "AnimNode" (in its
+//   own space on a model without that node, so the shield follows it).
 // Enemy types react to stuns through the onStun hook.
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
@@ -146,6 +147,9 @@ protected:
     }
 
 private:
+    // Carries the guardian shield in the enemy's own space when the model has
+    // no node for it.
+    void keepShieldOnTheModel();
     void announceDeath(std::int32_t killerId);
     void destroyGuardianShield();
 
@@ -163,4 +167,7 @@ private:
     bool m_guarding = false;
     // Kept by id: the shield may be gone before the enemy is.
     std::int32_t m_guardianShield = -1;
+    // Whether the shield's node has been looked for on the model (see
+    // keepShieldOnTheModel).
+    bool m_shieldNodeChecked = true;
 };

@@ -157,6 +157,16 @@ void aNPC::reset(bool keep)
     }
 }
 
+void aNPC::onDeactivate()
+{
+    aAvatar::onDeactivate();
+    if (m_fadeOutTimer > 0.0f && !isDying())
+    {
+        m_fadeOutTimer = 0.0f;
+        destroySelf();
+    }
+}
+
 void aNPC::destroySelf()
 {
     if (m_destroyed)

@@ -4,8 +4,8 @@
 // requests ("se_" messages) into animation names (a style's variants are
 // drawn at random), facing requests, patrol drifting, spawned death effects
 // and loot, and its own removal: at once with death effects, else after a
-// two-second fade. It plays an idle or an engaged looping sound as the
-// controller reports engagement.
+// two-second fade (or when it goes to sleep during the fade). It plays an
+// idle or an engaged looping sound as the controller reports engagement.
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/NPCSystem/aNPCSystem_Archetypes.h"
@@ -48,7 +48,10 @@ public:
     }
     void onFinalizeTransform(const kTransform& transform) override;
     void onActivate() override;
-    void onDeactivate() override { aAvatar::onDeactivate(); }
+    // A fade still running when the NPC goes to sleep (its players walked
+    // away) ends there: asleep it never ticks, and a beaten NPC left in the
+    // level would stay counted by whatever waits for its removal.
+    void onDeactivate() override;
     void feedValuesIntoStateEngine(float seconds) override { aAvatar::feedValuesIntoStateEngine(seconds); }
     bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,
                       kString& err) override;

@@ -63,6 +63,15 @@ kCollisionInstance* placeShape(kCollisionElement* element, const kTransform& tra
     return instance;
 }
 
+// A shape whose removal is only waiting for the world's next flush (the
+// box of the prop below, broken at the start of this update, which is what
+// set this one falling) is nothing to land on: landing there left a stack's
+// upper prop hanging where it had stood.
+bool standsToLandOn(const kCollisionInstance* instance)
+{
+    return instance && (instance->getRequests() & kInstance::REQUEST_DESTROY) == 0;
+}
+
 void releaseShape(kCollisionInstance*& instance)
 {
     if (!instance)
@@ -181,14 +190,15 @@ void aPropComponent::updateFall(float dt)
                                                m_collision->getListener(), m_sweeps, m_contacts);
     // A contact pushing up at the start wins; else the nearest upward hit.
     for (const ktCollisionResult<kContactData>& contact : m_contacts)
-        if (contact.data.normal.z > 0.0f && contact.instance)
+        if (contact.data.normal.z > 0.0f && standsToLandOn(contact.instance))
         {
             land(from + contact.data.normal * contact.data.depth, *contact.instance);
             return;
         }
     const ktCollisionResult<kSweepData>* nearest = nullptr;
     for (const ktCollisionResult<kSweepData>& hit : m_sweeps)
-        if (hit.data.normal.z > 0.0f && hit.instance && (!nearest || hit.data.time < nearest->data.time))
+        if (hit.data.normal.z > 0.0f && standsToLandOn(hit.instance) &&
+            (!nearest || hit.data.time < nearest->data.time))
             nearest = &hit;
     if (nearest)
         land(from + d * nearest->data.time, *nearest->instance);

@@ -142,8 +142,9 @@ void aScriptedSequence::reportScriptError(const char* message, std::int32_t line
                     static_cast<int>(line - frameLines()), message);
     else
         text.printf("script error in scripted sequence \"%s\": %s", getName().str(), message);
+    // The log has it whether or not a console shows it: object scripts'
+    // errors and prints are there too, in the order they came.
     if (kConsoleSystem* console = kConsoleSystem::get())
         console->printLine(text, kColour(1.0f, 0.0f, 0.0f, 1.0f));
-    else
-        pl::logLine(pl::LogLevel::Error, "ScriptSystem", "%s\n", text.c_str());
+    pl::logLine(pl::LogLevel::Error, "ScriptSystem", "%s\n", text.c_str());
 }

@@ -106,6 +106,10 @@ bool aSpeeder::doInitialise(const kGameObjectRecord& record, const aAvatarArchet
     {
         body->m_slideDampingDirection = kVectorF3(0.0f, 0.0f, 0.8f);
         body->m_snapTolerance = 0.0f;
+        // It flies with its height synch off: no ground snap keeps it above
+        // the floors, so its sweeps stop at them (nose down against a wall
+        // it would otherwise slide down the wall and through the floor).
+        body->m_floorsSolid = true;
     }
     m_movement.setUseVelocityDrive(true);
 

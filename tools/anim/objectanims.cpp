@@ -65,7 +65,9 @@
 //               and "Default");
 //   BLAST.TAF   the TNT blast's half second on the props' one-bone model,
 //               standing still: a "CONTACTON" tag at its start lets the
-//               blast strike, a "CONTACTOFF" tag at its middle stops it.
+//               blast strike, a "CONTACTOFF" tag at its middle stops it;
+//   SPARK.TAF   a quarter second standing still, the dummies' hit effects'
+//               whole life.
 //
 // objectanims --paths FOLDER: writes the paths gallery's moving platform
 // into FOLDER, ZPATHS on the disc (tools/level/gallery_paths.h):
@@ -400,7 +402,8 @@ int main(int argc, char** argv)
                       {static_cast<std::uint16_t>(65535 / 2), "CONTACTOFF"}};
         return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
                        animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f)) &&
-                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast)
+                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast) &&
+                       animformat::saveClip(TOOL, arms + "SPARK.TAF", still(1, 0.25f))
                    ? 0
                    : 1;
     }

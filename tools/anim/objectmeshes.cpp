@@ -45,7 +45,11 @@
 //   BARREL.NIF the large throwable, a blue block as big as a crate;
 //   TNT.NIF    the TNT crate, a red crate;
 //   TURRET.NIF the turret, a dark grey block on a post;
-//   BLAST.NIF  the TNT's blast, a yellow block two units across.
+//   BLAST.NIF  the TNT's blast, a yellow block two units across;
+//   SPARK.NIF  the flash where a shot strikes a dummy, a small white block;
+//   DUST.NIF   the puff where another blow strikes one, a sand-coloured
+//              block;
+//   SMOKE.NIF  the smoke above a badly hurt dummy's head, a dark block.
 // objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
 // being ZPATHS on the disc): the moving platform's slab, an orange block
 // centred on the bone that carries it (tools/level/gallery_paths.h).
@@ -530,14 +534,19 @@ int run(const std::string& folder)
 bool writeArms(const std::string& folder)
 {
     const NiColor dark(0.15f, 0.15f, 0.18f), orange(1.0f, 0.55f, 0.1f), grey(0.55f, 0.55f, 0.55f),
-        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f), yellow(1.0f, 0.9f, 0.2f);
+        blue(0.2f, 0.35f, 0.8f), red(0.8f, 0.1f, 0.05f), steel(0.35f, 0.38f, 0.42f), yellow(1.0f, 0.9f, 0.2f),
+        white(1.0f, 1.0f, 1.0f), sand(0.85f, 0.75f, 0.5f), smoke(0.2f, 0.2f, 0.2f);
     return writeMesh(folder + "GUN.NIF", {{NiPoint3(0, -0.2f, 0), NiPoint3(0.08f, 0.3f, 0.08f), dark}}) &&
            writeMesh(folder + "SHOT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.1f, 0.1f, 0.1f), orange}}) &&
            writeMesh(folder + "ROCK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.25f, 0.25f, 0.25f), grey}}) &&
            writeMesh(folder + "BARREL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), blue}}) &&
            writeMesh(folder + "TNT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), red}}) &&
            writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}}) &&
-           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}});
+           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}}) &&
+           writeMesh(folder + "SPARK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), white}}) &&
+           writeMesh(folder + "DUST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.35f, 0.35f, 0.35f), sand}}) &&
+           // Above the head bone's origin, clear of the head itself.
+           writeMesh(folder + "SMOKE.NIF", {{NiPoint3(0, 0, 0.6f), NiPoint3(0.2f, 0.2f, 0.2f), smoke}});
 }
 bool writePaths(const std::string& folder)
 {

@@ -11,6 +11,10 @@
 //   FRAME arms-turret NAME X Y Z      a turret's facing (its front, -y
 //                                     turned by its rotation), when it is
 //                                     first seen and whenever a shot leaves
+//   FRAME arms-turret-aim NAME TARGET X Y Z | none
+//                                     what a turret's auto-aim holds, and
+//                                     where the first player is, when it
+//                                     changes
 //   FRAME arms-gun AMMO NAME | none   the gun the first player holds: its
 //                                     shots left and its weapon name
 //   FRAME arms-aim NAME | none        the object his auto-aim has picked
@@ -32,6 +36,9 @@
 //                                     a TNT crate's fuse lit (the seconds
 //                                     it has), and its blast
 //   FRAME arms-blast NAME X Y Z       a blast (a damage effect) appears
+//   FRAME arms-effect ID KIND X Y Z   another effect or an attachment (KIND
+//                                     its type's name) appears, and where
+//   FRAME arms-effect-gone ID KIND    that effect gone
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -46,6 +53,7 @@
 #include "game/HeroSystem/aHeroSystem_StandardHero.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
+#include "game/EffectSystem/aEffectSystem_Attachment.h"
 #include "game/EffectSystem/aEffectSystem_DamageEffect.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponPickup.h"
 #include "game/ThrowableSystem/aThrowableSystem_TNT.h"
@@ -76,6 +84,8 @@ public:
             m_throwables.clear();
             m_lit.clear();
             m_blasts.clear();
+            m_effects.clear();
+            m_turretAim.clear();
         }
         if (!data)
             return;
@@ -123,7 +133,7 @@ public:
             std::fprintf(out, "%d arms-aim %s\n", frame, aim.c_str());
         m_aim = aim;
 
-        std::map<std::int32_t, std::string> pickups, shots, blasts;
+        std::map<std::int32_t, std::string> pickups, shots, blasts, effects;
         std::map<std::string, std::pair<std::string, std::string>> throwables;
         std::map<std::string, std::pair<bool, std::string>> lit;
         std::map<std::string, std::pair<float, std::string>> health;
@@ -146,8 +156,24 @@ public:
                         lit[object.getName().str()] = {tnt->isLit(), line};
                     }
                 }
-                else if (tessan_cast<aTurret>(&object))
+                else if (auto* turret = tessan_cast<aTurret>(&object))
                 {
+                    kVectorF3 held;
+                    std::string holds = "none";
+                    if (turret->getAutoAim().getAutoAimTargetPosition(held))
+                    {
+                        const kGameObject* target = objects.getGameObject(turret->getAutoAim().getTargetId());
+                        const kVectorF3 b = bolt ? bolt->getPosition() : kVectorF3();
+                        std::snprintf(line, sizeof line, "%s %.4f %.4f %.4f", target ? target->getName().str() : "-",
+                                      b.x, b.y, b.z);
+                        holds = line;
+                    }
+                    const std::string holdsName = holds.substr(0, holds.find(' '));
+                    if (std::string& seen = m_turretAim[object.getName().str()]; seen != holdsName)
+                    {
+                        std::fprintf(out, "%d arms-turret-aim %s %s\n", frame, object.getName().str(), holds.c_str());
+                        seen = holdsName;
+                    }
                     const kVectorF3 front = object.getTransform().getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
                     std::snprintf(line, sizeof line, "%.4f %.4f %.4f", front.x, front.y, front.z);
                     turrets.push_back(object.getName().str() + std::string(" ") + line);
@@ -156,6 +182,8 @@ public:
                     blasts[object.getID()] =
                         (object.getName().isEmpty() ? std::string("-") : std::string(object.getName().str())) +
                         " " + line;
+                else if (tessan_cast<aEffect>(&object) || tessan_cast<aAttachment>(&object))
+                    effects[object.getID()] = std::string(object.getArchetype()->getDDFName().str()) + " " + line;
                 else if (tessan_cast<aProjectileBase>(&object))
                     shots[object.getID()] = line;
                 else if (tessan_cast<aRangedWeaponPickup>(&object))
@@ -214,6 +242,13 @@ public:
             if (!m_blasts.count(id))
                 std::fprintf(out, "%d arms-blast %s\n", frame, at.c_str());
         m_blasts = std::move(blasts);
+        for (const auto& [id, at] : effects)
+            if (!m_effects.count(id))
+                std::fprintf(out, "%d arms-effect %d %s\n", frame, id, at.c_str());
+        for (const auto& [id, at] : m_effects)
+            if (!effects.count(id))
+                std::fprintf(out, "%d arms-effect-gone %d %s\n", frame, id, at.substr(0, at.find(' ')).c_str());
+        m_effects = std::move(effects);
     }
 
 private:
@@ -230,5 +265,7 @@ private:
     std::map<std::string, std::pair<std::string, std::string>> m_throwables;
     std::map<std::string, bool> m_lit;           // TNT crate name to whether its fuse burns
     std::map<std::int32_t, std::string> m_blasts; // blast id to its name and place
+    std::map<std::int32_t, std::string> m_effects; // effect id to its kind and place
+    std::map<std::string, std::string> m_turretAim; // turret name to what its auto-aim holds
 };
 } // namespace demoarms

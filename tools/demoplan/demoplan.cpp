@@ -278,6 +278,7 @@ public:
         m_town.see(data, engine, frame, m_out);
         m_bosses.see(data, frame, m_out);
         m_duel.see(data, frame, m_out);
+        demoduel::tDuelTracer::mark(findPlayState(engine), frame);
         m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
         m_foes.see(data, frame, m_out);
         m_arms.see(data, frame, m_out);

@@ -17,6 +17,11 @@
 //   FRAME duel-bolt X Y Z               where Bolt is, when the sequence or
 //                                       the camera changes and once a second
 //                                       while no duel runs
+//   FRAME duel-marker X Y Z             where the crate the scribe's script
+//                                       moves stands, when it moves
+// and, on standard error, where the game's log goes, "duel-frame FRAME"
+// before each frame's log lines, so that the lines the level's scripts
+// print can be told by their frame.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,6 +33,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
@@ -104,6 +110,24 @@ public:
         }
         if (bolt && boltLine)
             std::fprintf(out, "%d duel-bolt %.4f %.4f %.4f\n", frame, b.x, b.y, b.z);
+        if (const kGameObject* marker = objects->getGameObject(kToken(galleryduel::MARKER_NAME)))
+        {
+            char at[96];
+            const kVectorF3 m = marker->getPosition();
+            std::snprintf(at, sizeof at, "%.4f %.4f %.4f", m.x, m.y, m.z);
+            if (changed("marker", at))
+                std::fprintf(out, "%d duel-marker %s\n", frame, at);
+        }
+    }
+
+    // play: the play state, on top or not (its level ticks under the
+    // level's opening fade too). The lines logged while the next frame
+    // plays follow the mark.
+    static void mark(aPlayState* play, int frame)
+    {
+        aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
+        if (data && data->m_level.getGameObjectManager().getGameObject(kToken(galleryduel::NEAR_NAME)))
+            std::fprintf(stderr, "duel-frame %d\n", frame + 1);
     }
 
 private:

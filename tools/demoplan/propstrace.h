@@ -21,6 +21,9 @@
 //   FRAME props-timer RUNNING LOOPS    the timer running or not, and the
 //                                      time-outs it has left
 //   FRAME props-zone NAME on|off       a zone's enabled switch
+//   FRAME props-fall ID 0|1 Z          a crate that gravity pulls started
+//                                      (1) or stopped (0) falling, and its
+//                                      height
 //
 // KIND is the object's DDF name, ID its object id.
 #include <cstdint>
@@ -57,6 +60,7 @@ public:
             m_gate = m_key = m_loops = -1;
             m_running = false;
             m_zones.clear();
+            m_falling.clear();
         }
         if (!data)
             return;
@@ -90,7 +94,7 @@ public:
             m_loops = timer->getLoopsRemaining();
         }
         for (const char* name : {galleryprops::DAMAGE_ZONE_NAME, galleryprops::JUMP_ZONE_NAME,
-                                 galleryprops::DIALOG_ZONE_NAME})
+                                 galleryprops::DIALOG_ZONE_NAME, galleryprops::TRIPWIRE_NAME})
             if (const auto* zone = tessan_cast<aTriggerZone>(objects.getGameObject(kToken(name))))
             {
                 const int on = zone->isEnabled() ? 1 : 0;
@@ -106,7 +110,7 @@ private:
     static bool followed(const kToken& kind)
     {
         for (const char* k : {"GoldCoinSpawned", "SilverCoinSpawned", "PROPS_MAGNETCOIN", "PROPS_GUARD",
-                              "PROPS_CRATE", "PROPS_KEY", "PROPS_GATE", "PROPS_CHEST", "GuardianShield"})
+                              "PROPS_CRATE", "PROPS_TOPCRATE", "PROPS_KEY", "PROPS_GATE", "PROPS_CHEST", "GuardianShield"})
             if (kind == k)
                 return true;
         return false;
@@ -133,6 +137,14 @@ private:
             if (m_seen.find(id) == m_seen.end())
                 std::fprintf(out, "%d props-new %s %s\n", frame, now[id].c_str(), where);
             m_where[id] = where;
+            if (const auto* crate = kind == "PROPS_TOPCRATE" ? tessan_cast<aProp>(object) : nullptr)
+            {
+                const int falling = crate->isFalling() ? 1 : 0;
+                auto it = m_falling.find(id);
+                if (it == m_falling.end() || it->second != falling)
+                    std::fprintf(out, "%d props-fall %d %d %.2f\n", frame, static_cast<int>(id), falling, p.z);
+                m_falling[id] = falling;
+            }
             if (const auto* guard = tessan_cast<aEnemy>(object))
             {
                 char state[128];
@@ -160,5 +172,6 @@ private:
     int m_gate = -1, m_key = -1, m_loops = -1;
     std::map<std::int32_t, std::string> m_seen, m_where, m_guards;
     std::map<std::string, int> m_zones;
+    std::map<std::int32_t, int> m_falling;
 };
 } // namespace demoprops

@@ -40,6 +40,18 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     kRecordSystemImp::tValueMap& items = dummy->getOverriddenItems();
     items.replace(kToken("maxHealth"), kDDFVariant(60.0f));
     items.replace(kToken("awarenessRadius"), kDDFVariant(0.0f));
+    // What a blow shows on it, by its damage type: a shot's white flash, any
+    // other blow's puff of dust; once its health is down to seven tenths or
+    // less, smoke above its head that stays with it.
+    ktArray<kToken> hitEffects;
+    hitEffects.add(kToken("1, ARMS_SPARK, Bullet"));
+    items.replace(kToken("hitEffects"), kDDFVariant(hitEffects));
+    items.replace(kToken("defaultHitEffect"), kDDFVariant(kToken("ARMS_DUST")));
+    ktArray<kToken> damageEffects, locations;
+    damageEffects.add(kToken("ARMS_SMOKE,0.7"));
+    locations.add(kToken("head"));
+    items.replace(kToken("damageEffects"), kDDFVariant(damageEffects));
+    items.replace(kToken("damageEffectsLocations"), kDDFVariant(locations));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

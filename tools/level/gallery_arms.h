@@ -9,7 +9,10 @@
 // shots, each an ARMS_SHOT doing ten damage), with a shooting dummy
 // further north on the way (ARMS_DUMMY, a grunt the level derives that
 // notices nobody, with
-// thirty health in an easy campaign). Further north, beside the way, lie
+// thirty health in an easy campaign; a shot striking a dummy shows a white
+// flash, ARMS_SPARK.DDF, any other blow a puff of dust, ARMS_DUST.DDF, and a
+// dummy down to seven tenths of its health or less smokes from its head,
+// ARMS_SMOKE.DDF, as long as it lives). Further north, beside the way, lie
 // three throwables: a rock lying on a crate on its west side
 // (ARMS_ROCK.DDF, small), a barrel on its east side (ARMS_BARREL.DDF,
 // heavy) and a TNT crate lying on a crate on its east side
@@ -31,13 +34,19 @@
 // thrown east, it lands between the pair of dummies, lights and two
 // seconds later explodes, its blast (ARMS_BLAST.DDF: thirty damage within
 // three units) beating both. North into the turret's reach, which turns to
-// Bolt and fires at him.
+// Bolt and fires at him; its blow slides him back out of its reach (every
+// character slides some five units from a blow), and it lets him go. Back
+// north-west at it: it takes him again as soon as he is within its reach
+// and strikes him once a second for as long as he stays there.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
 // [ ] small throwables in the hand: the demo actor Bolt wears has no hand
 //     bone ("Bip01 R Hand"), so a small thing he lifts stays where it lay
 //     until he throws it from there
+// [ ] the effects are not seen: the blast, the dummies' flashes and puffs
+//     and their smoke come and go where and when they should, but their
+//     models are not drawn
 #include <string>
 
 #include "tools/level/levelrecords.h"

@@ -10,14 +10,25 @@
 //   south of him, over a crest, as far along it as he is along the zone;
 // - past the rail zone, the open north of the field, where no zone is and
 //   his own follow camera, the orbital camera, takes over; it drags behind
-//   him, and while he strafes (Z held) it keeps to his back.
+//   him, and while he strafes (Z held) it keeps to his back. There the
+//   D-pad (with the Nunchuk, the input map's camera axes) orbits it round
+//   him and zooms it out and up, and down and in.
 // The act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] the orbital camera's orbit and zoom by the pad, a ceiling pressing it
-//     down, the strafe camera and the falling-death camera are not shown:
-//     the input map names no camera controls, the ground has no roof and no
-//     pit, and Bolt's data names the orbital camera as his only follow camera
+// [ ] a ceiling pressing the orbital camera down, the strafe camera, the
+//     falling-death camera and a death are not shown. Under the ground's
+//     platforms (their undersides 1 to 2.5 above the grass) the ceiling
+//     rule lays the camera flat, as the zoom down already does, and with a
+//     25-unit minimum radius in a 40-unit field no place under them leaves
+//     the flattened eye inside the walls. Bolt's data names the orbital
+//     camera as his only follow camera (strafing sets its
+//     "eAlignCameraWithPlayerDirection" instead). His death callbacks send
+//     no death to "death_fallingDeathHandler", the fall that kills (250
+//     units) cannot happen under walls 4 high, and a kill zone of its own
+//     would grow the text pak that sorts before the sound banks, moving
+//     the demo level's load in every log. His memento is taken only when
+//     a hero is swapped out, which needs a second hero.
 #include <string>
 
 class kABCHeap;

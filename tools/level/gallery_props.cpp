@@ -20,6 +20,7 @@ const levelrecords::tPlaced PLACED[] = {
     {CHEST_NAME, "PROPS_CHEST", {CHEST.x, CHEST.y, CHEST.z}, {}},
     {BELL_NAME, "PROPS_BELL", {BELL.x, BELL.y, BELL.z}, {}},
     {TIMER_NAME, "PROPS_TIMER", {TIMER.x, TIMER.y, TIMER.z}, {}},
+    {TRIPWIRE_NAME, "PROPS_TRIPWIRE", {TRIPWIRE.x, TRIPWIRE.y, TRIPWIRE.z}, {}},
     {GATE_NAME, "PROPS_GATE", {GATE.x, GATE.y, GATE.z}, {}},
     {GUARD_SPAWN_NAMES[0], "PROPS_GUARDSPAWN", {GUARD_SPAWNS[0].x, GUARD_SPAWNS[0].y, GUARD_SPAWNS[0].z}, {}},
     {GUARD_SPAWN_NAMES[1], "PROPS_GUARDSPAWN", {GUARD_SPAWNS[1].x, GUARD_SPAWNS[1].y, GUARD_SPAWNS[1].z}, {}},
@@ -42,6 +43,7 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
                           "PROPS_CRATE",
                           {(i - CRATE_COUNT / 2) * CRATE_SPACING, CRATE_ROW_Y, levelrecords::CRATE_REST},
                           {}});
+    placed.push_back({TOP_CRATE_NAME, "PROPS_TOPCRATE", {TOP_CRATE.x, TOP_CRATE.y, TOP_CRATE.z}, {}});
     return levelrecords::addPlacedObjects(records, heap, placed.data(), placed.size(), error);
 }
 } // namespace galleryprops

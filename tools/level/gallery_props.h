@@ -7,7 +7,10 @@
 //   blow breaks, counted as a wall), the middle one in front of the start;
 //   the level numbers the nine while it loads, so the one Bolt breaks
 //   throws out a ninth of a hundred coins (10 to 12), which leap and bounce
-//   about the crate's place;
+//   about the crate's place; a crate that gravity pulls stands on the
+//   middle one (PROPS_TOPCRATE.DDF): it drops into the gap when the one
+//   below breaks, and a second blow breaks it (it takes two: the first, on
+//   the stack, only jolts it);
 // - two magnet coins beside the way (PROPS_MAGNETCOIN.DDF), which fly into
 //   Bolt as he passes two units off, and a coin press
 //   (PROPS_FACTORY.DDF) east of the way that makes one more beside its
@@ -18,10 +21,14 @@
 //   (PROPS_CHEST.DDF), which the key opens with the action button: the
 //   opening sets and starts the timer (PROPS_TIMER.DDF: three time-outs, a
 //   second apart), and each time-out rings the bell west of the way
-//   (PROPS_BELL.DDF, a sound emitter);
+//   (PROPS_BELL.DDF, a sound emitter); north of the chest the tripwire
+//   (PROPS_TRIPWIRE.DDF, a plain trigger box) holds the timer while Bolt
+//   stands in it and starts it afresh as he leaves, then switches itself
+//   off until the remark at the end switches it on again;
 // - the gate on the way (PROPS_GATE.DDF), shut while its two guards live:
 //   each comes from a spawn point of its own either side of the way
-//   (PROPS_GUARDSPAWN.DDF, one grunt each, PROPS_GUARD.DDF) and links
+//   (PROPS_GUARDSPAWN.DDF, one grunt each, PROPS_GUARD.DDF, whose body
+//   parts have resistances of their own, PROPS_GUARD.BDF) and links
 //   itself to the gate; a first blow stuns a guard and a second one fells
 //   it (a combo of one, and its kill reward); with both beaten the gate
 //   plays its clip and is gone;
@@ -57,6 +64,9 @@ constexpr tSpot KEY = {0.0f, 8.5f, 0.5f};
 constexpr tSpot CHEST = {1.8f, 10.0f, levelrecords::CRATE_REST};
 constexpr tSpot BELL = {-1.8f, 10.0f, 1.0f};
 constexpr tSpot TIMER = {0.0f, 10.0f, 0.0f};
+constexpr tSpot TRIPWIRE = {0.0f, 11.2f, 1.0f};
+// The stacked crate starts a little above the middle crate's top.
+constexpr tSpot TOP_CRATE = {0.0f, CRATE_ROW_Y, levelrecords::CRATE_REST * 3.0f + 0.1f};
 // A grunt stands with its origin half a unit above the ground.
 constexpr tSpot GUARD_SPAWNS[] = {{-0.7f, 12.5f, 0.5f}, {0.7f, 12.5f, 0.5f}};
 constexpr tSpot GATE = {0.0f, 14.5f, levelrecords::CRATE_REST};
@@ -73,6 +83,8 @@ constexpr const char* CHEST_NAME = "PropsChest";
 constexpr const char* TIMER_NAME = "PropsTimer";
 constexpr const char* BELL_NAME = "PropsBell";
 constexpr const char* GATE_NAME = "PropsGate";
+constexpr const char* TRIPWIRE_NAME = "Tripwire";
+constexpr const char* TOP_CRATE_NAME = "CrateTop";
 constexpr const char* DAMAGE_ZONE_NAME = "HotPatch";
 constexpr const char* JUMP_ZONE_NAME = "JumpPad";
 constexpr const char* DIALOG_ZONE_NAME = "Remark";

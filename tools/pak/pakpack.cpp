@@ -1,12 +1,16 @@
 // pakpack: builds a PAK archive (the game's "MAIN.PAK") from a folder.
 //
-//   pakpack <folder> <archive>
+//   pakpack <folder> <archive> [--layout <file>] [--write-layout <file>]
 //
 // Every regular file below the folder becomes one record, named by its path
 // relative to the folder with '\' separators, in name order; each file's
 // data starts on a 32-byte boundary (see pakformat.h for the format). Two
 // files the engine would look up as one path ("Levels/One.dat" and
 // "LEVELS/ONE.DAT", or "x.y/z.bin" and "x/y/z.bin") are refused.
+//
+// --layout keeps the files it lists where the layout file says they lie
+// (paklayout.h), so that a file that grows or comes new moves no other;
+// --write-layout writes where this archive put every file, as such a file.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,14 +18,42 @@
 
 #include "tools/common/hostfile.h"
 #include "tools/pak/pakformat.h"
+#include "tools/pak/paklayout.h"
 
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
-    if (argc != 3)
+    const char* layoutIn = nullptr;
+    const char* layoutOut = nullptr;
+    bool usage = argc < 3 || argc % 2 == 0;
+    for (int i = 3; !usage && i + 1 < argc; i += 2)
     {
-        std::fprintf(stderr, "usage: pakpack <folder> <archive>\n");
+        if (std::string(argv[i]) == "--layout")
+            layoutIn = argv[i + 1];
+        else if (std::string(argv[i]) == "--write-layout")
+            layoutOut = argv[i + 1];
+        else
+            usage = true;
+    }
+    if (usage)
+    {
+        std::fprintf(stderr, "usage: pakpack <folder> <archive> [--layout <file>] [--write-layout <file>]\n");
         return 2;
+    }
+    paklayout::Layout layout;
+    if (layoutIn)
+    {
+        std::string text, error;
+        if (!hostfile::readWhole(layoutIn, text))
+        {
+            std::fprintf(stderr, "pakpack: cannot read \"%s\"\n", layoutIn);
+            return 1;
+        }
+        if (!paklayout::parse(text, layout, error))
+        {
+            std::fprintf(stderr, "pakpack: %s: %s\n", layoutIn, error.c_str());
+            return 1;
+        }
     }
     const fs::path root(argv[1]);
     std::error_code ec;
@@ -51,12 +83,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pakpack: cannot list \"%s\": %s\n", argv[1], ec.message().c_str());
         return 1;
     }
-    std::sort(files.begin(), files.end(),
-              [](const pakformat::File& a, const pakformat::File& b) { return a.name < b.name; });
+    std::vector<pakformat::File> placed;
+    std::string placing;
+    if (!paklayout::place(std::move(files), layoutIn ? &layout : nullptr, placed, placing))
+    {
+        std::fprintf(stderr, "pakpack: %s: %s\n", layoutIn, placing.c_str());
+        return 1;
+    }
 
     std::vector<std::uint8_t> out;
     std::string error;
-    if (!pakformat::build(files, out, error))
+    if (!pakformat::build(placed, out, error))
     {
         std::fprintf(stderr, "pakpack: %s\n", error.c_str());
         return 1;
@@ -69,6 +106,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pakpack: cannot write \"%s\"\n", argv[2]);
         return 1;
     }
-    std::printf("pakpack: %zu files, %zu bytes -> %s\n", files.size(), out.size(), argv[2]);
+    if (layoutOut)
+    {
+        std::ofstream written(layoutOut, std::ios::binary | std::ios::trunc);
+        written << paklayout::write(placed);
+        written.close();
+        if (!written)
+        {
+            std::fprintf(stderr, "pakpack: cannot write \"%s\"\n", layoutOut);
+            return 1;
+        }
+    }
+    std::printf("pakpack: %zu files, %zu bytes -> %s\n", placed.size(), out.size(), argv[2]);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/FileSystem/kFileSystem_MemoryManagement.h"
 #include "kFileSystem_TestSupport.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "tools/pak/paklayout.h"
 
 namespace
 {
@@ -288,6 +289,89 @@ TEST_F(CacheFixture, SynchronousReadsWaitForTheCacheAndDestructionForTransfers)
     EXPECT_GT(reader->getActiveReadCount(), 0);
     kFileSystem::destroy();
     EXPECT_EQ(reader->getActiveReadCount(), 0);
+}
+
+// A level's load in miniature: its first two files are asked for together
+// (they lie 200 sectors apart, so one transfer reads them and everything
+// between), and once they are in, a third that lies between them. Answers
+// the frames until all three are ready. The disc is unmounted afterwards.
+int levelLoadFrames(CacheFixture& fixture, const std::vector<std::uint8_t>& disc)
+{
+    if (!fixture.mount(disc))
+        return -1;
+    int frames = 0;
+    bool thirdAsked = false;
+    fixture.request("LEVELS\\OURS.TBW");
+    fixture.request("SOUNDS\\OURS.XSB");
+    for (; frames < 100; ++frames)
+    {
+        const bool firstTwo = fixture.request("LEVELS\\OURS.TBW") == kFileSystemPAK::ASYNC_READY &&
+                              fixture.request("SOUNDS\\OURS.XSB") == kFileSystemPAK::ASYNC_READY;
+        if (firstTwo && !thirdAsked)
+        {
+            fixture.request("OBJECTS\\OURS.NIF");
+            thirdAsked = true;
+        }
+        else if (firstTwo && fixture.request("OBJECTS\\OURS.NIF") == kFileSystemPAK::ASYNC_READY)
+            break;
+        fixture.cacheTick();
+    }
+    kFileSystem::destroy();
+    ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
+    pl::discRemoveAllFiles();
+    return frames;
+}
+
+std::vector<std::uint8_t> packed(const std::vector<pakformat::File>& files, const paklayout::Layout* layout)
+{
+    std::vector<pakformat::File> placed;
+    std::string error;
+    EXPECT_TRUE(paklayout::place(files, layout, placed, error)) << error;
+    return archive(placed);
+}
+
+// Another level's file that grows, or a new file put among the level's, moves
+// the level's files on the disc, and with them the transfers its load takes
+// and the frames it lasts: a recorded session of the level would no longer
+// replay. Packed with the layout of the disc the session was made on, the
+// level's files stay where they were and its load lasts as long.
+TEST_F(CacheFixture, ALevelLoadsInAsManyFramesWhateverElseTheDiscHolds)
+{
+    const std::vector<pakformat::File> before = {
+        file("LEVELS\\OTHER.TBW", pattern(300 * SECTOR, 1)), file("LEVELS\\OURS.TBW", pattern(100, 2)),
+        file("OBJECTS\\OURS.NIF", pattern(500, 3)), file("OBJECTS\\PADDING.NIF", pattern(198 * SECTOR, 4)),
+        file("SOUNDS\\OURS.XSB", pattern(300, 5))};
+    std::vector<pakformat::File> made;
+    std::string error;
+    ASSERT_TRUE(paklayout::place(before, nullptr, made, error));
+    paklayout::Layout layout;
+    ASSERT_TRUE(paklayout::parse(paklayout::write(made), layout, error)) << error;
+    const int recorded = levelLoadFrames(*this, archive(made));
+    // One transfer for the first two after the 8-tick wait, and the third
+    // with them: ready at the poll after it is asked for.
+    EXPECT_EQ(recorded, 11);
+
+    struct tChange
+    {
+        const char* label;
+        std::vector<pakformat::File> files;
+    } changes[] = {
+        {"the other level grows", before},
+        {"a file in the level's folder grows", before},
+        {"a new file among the level's", before},
+    };
+    changes[0].files[0].bytes.resize(400 * SECTOR);
+    changes[1].files[3].bytes.resize(260 * SECTOR);
+    changes[2].files.push_back(file("LEVELS\\PAD.BIN", pattern(80 * SECTOR, 6)));
+    for (const tChange& c : changes)
+    {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(levelLoadFrames(*this, packed(c.files, &layout)), recorded);
+    }
+    // In name order alone the level's files move: the two first no longer
+    // share a transfer and the third needs one of its own, each after a wait.
+    EXPECT_GT(levelLoadFrames(*this, packed(changes[1].files, nullptr)), recorded);
+    EXPECT_GT(levelLoadFrames(*this, packed(changes[2].files, nullptr)), recorded);
 }
 
 } // namespace

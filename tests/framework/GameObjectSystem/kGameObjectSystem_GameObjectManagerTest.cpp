@@ -148,6 +148,29 @@ TEST_F(ManagerTest, TeardownLeavesTheKillListEmpty)
     EXPECT_EQ(manager.getDirtyList().getHead(), nullptr);
 }
 
+// An object that destroys itself as teardown puts it to sleep (a character
+// fading out) must not cut short the walk over the active list: every other
+// object still goes to sleep.
+TEST_F(ManagerTest, TeardownPutsEveryObjectToSleepWhenOneDestroysItself)
+{
+    addRecord("Thing", "A", 1);
+    addRecord("Thing", "B", 2);
+    addRecord("Thing", "C", 3);
+    initialise();
+    frame({ORIGIN});
+    for (const char* name : {"A", "B", "C"})
+        thing(name)->onSleep = [&](kTestThing& self) { manager.destroyGameObject(self); };
+    takeLog();
+    manager.clear();
+    std::vector<std::string> slept;
+    for (const std::string& line : takeLog())
+        if (line.rfind("deactivate ", 0) == 0)
+            slept.push_back(line);
+    std::sort(slept.begin(), slept.end());
+    EXPECT_EQ(slept, (std::vector<std::string>{"deactivate A", "deactivate B", "deactivate C"}));
+    EXPECT_TRUE(manager.getKillList().isEmpty());
+}
+
 TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)
 {
     addRecord("Thing", "A", 1);

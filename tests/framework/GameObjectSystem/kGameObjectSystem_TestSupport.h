@@ -61,7 +61,12 @@ public:
         kGameObject::tick(dt);
     }
     void onActivate() override { g_log.push_back(entry("activate", getName())); }
-    void onDeactivate() override { g_log.push_back(entry("deactivate", getName())); }
+    void onDeactivate() override
+    {
+        g_log.push_back(entry("deactivate", getName()));
+        if (onSleep)
+            onSleep(*this);
+    }
     void onFinalizeTransform(const kTransform& transform) override
     {
         g_log.push_back(entry("finalise", getName()));
@@ -81,6 +86,8 @@ public:
     void setConstraintRadius(float radius) { m_constraintRadius = radius; }
 
     std::function<void(kTestThing&)> onTick;
+    // Runs as the object goes to sleep.
+    std::function<void(kTestThing&)> onSleep;
 };
 
 // An archetype whose update order is its DDF item "updateOrder" and whose

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "platform/Log/plLog_Sim.h"
 #include "tests/framework/ScriptSystem/kScriptSystem_TestSupport.h"
 
 namespace
@@ -312,4 +314,108 @@ TEST_F(ScriptSystem, PrintIsCutToTheBufferAndFunctionMasksCheckArguments)
     EXPECT_NE(run("return oneString();"), "");
     EXPECT_EQ(run("return thisOnly();", &result), "");
     EXPECT_NE(run("return thisOnly.call(3);"), "");
+}
+
+// What a script prints is a line of the game's log, named after the script
+// that printed it, so that a level's scripts can be followed as they run.
+TEST_F(ScriptSystem, PrintWritesOneLogLineNamingTheScript)
+{
+    kScriptSystem& system = *kScriptSystem::get();
+    pl::clearLogRecords();
+    kScript* script = system.loadScript("local n = 3;\nprint(\"n is \" + n + \"\\n\"); print(\"two\");",
+                                        nullptr, "printer");
+    ASSERT_NE(script, nullptr);
+    system.unloadScript(*script);
+    std::vector<pl::LogRecord> printed;
+    for (const pl::LogRecord& r : pl::getLogRecords())
+        if (r.system == "ScriptSystem")
+            printed.push_back(r);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].text, "printer: print: n is 3");
+    EXPECT_EQ(printed[1].text, "printer: print: two");
+    EXPECT_EQ(printed[0].level, pl::LogLevel::Info);
+    // The buffer still holds the last print.
+    EXPECT_STREQ(SquirrelVM::GetPrintBuffer(), "two");
+}
+
+namespace
+{
+kScriptInstance* g_nested = nullptr;
+// A native that calls back into a script function from the game's side,
+// as a message to another object's script does.
+SQInteger callNested(HSQUIRRELVM vm)
+{
+    if (g_nested && kScriptInstance::pushFunction(vm, g_nested->getHandle(), "step", 0) >= 0)
+        kScriptInstance::doCall(vm, 0);
+    return 0;
+}
+} // namespace
+
+// A script that never returns is stopped by the machine's hook, whatever
+// it catches, with its script and line said; a loop whose turns call back
+// into scripts through natives shares the count of the call that started
+// it. The machine serves the next call as before, and a long loop that
+// does end is not stopped.
+TEST_F(ScriptSystem, ARunawayScriptIsStoppedAndTheMachineGoesOn)
+{
+    kScriptSystem& system = *kScriptSystem::get();
+    SquirrelVM::CreateFunction(*SquirrelVM::GetRootTable(), callNested, "nested", "*");
+    kScript* script = system.loadScript(R"(class Runner {
+        turns = 0;
+        function spin() {
+            while (true) {}
+        }
+        function caught() {
+            try { while (true) {} } catch (e) { turns = -1; }
+            turns = -2;
+        }
+        function viaNatives() {
+            while (true) ::nested();
+        }
+        function step() { turns += 1; }
+        function long() {
+            for (local i = 0; i < 200000; ++i) turns += 1;
+        }
+    })",
+                                        nullptr, "runner");
+    ASSERT_NE(script, nullptr);
+    kScriptInstance* instance = system.createScriptInstance("Runner", script);
+    ASSERT_NE(instance, nullptr);
+    g_nested = instance;
+    SquirrelObject object = instance->getObject();
+    const SQInteger top = sq_gettop(vm);
+    const struct
+    {
+        const char* function;
+        const char* said;
+    } runaways[] = {
+        {"spin",
+         "script error in runner, line 4: the script ran too long without returning, and was stopped\n"},
+        {"caught",
+         "script error in runner, line 7: the script ran too long without returning, and was stopped\n"},
+        {"viaNatives",
+         "script error in runner, line 11: the script ran too long without returning, and was stopped\n"},
+    };
+    for (const auto& r : runaways)
+    {
+        SCOPED_TRACE(r.function);
+        object.SetValue("turns", SQInteger(0));
+        ASSERT_EQ(kScriptInstance::pushFunction(vm, instance->getHandle(), r.function, 0), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(kScriptInstance::doCall(vm, 0));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(r.said), std::string::npos) << said;
+        EXPECT_GE(object.GetValue("turns").ToInteger(), 0) << "the catch held the stop up";
+        EXPECT_EQ(sq_gettop(vm), top);
+    }
+    // Each of the nested calls' steps counted with the loop's.
+    EXPECT_LE(object.GetValue("turns").ToInteger(), kScriptSystem::RUNAWAY_STEPS);
+
+    object.SetValue("turns", SQInteger(0));
+    ASSERT_EQ(kScriptInstance::pushFunction(vm, instance->getHandle(), "long", 0), 0);
+    EXPECT_TRUE(kScriptInstance::doCall(vm, 0));
+    EXPECT_EQ(object.GetValue("turns").ToInteger(), 200000);
+    g_nested = nullptr;
+    system.releaseScriptInstance(*instance);
+    system.unloadScript(*script);
 }

@@ -136,6 +136,12 @@ const tLoadErrorCase LOAD_ERROR_CASES[] = {
          "- Section: EventBasedActions\n- Item Number: 1\n- Attribute: numberOfUses\nError reading "
          "numberOfUses condition - the value 0 is out of range. Value must be greater than 0 because any "
          "number lower makes the condition is impossible.\n"},
+    {"misspelt item tag among the transitions",
+     seFile("", withTransitions("<StateTransition ifEvent=\"x\" transitionTo=\"A\"/><StateTransiton "
+                                "transitionTo=\"A\"/>")),
+     STATES_A +
+         "- Section: StateTransitions\n- Item Number: 2\n- Line: 1\nUnexpected element <StateTransiton> - "
+         "the items of StateTransitions are <StateTransition> elements; this element would be ignored\n"},
     {"event name starting with a digit",
      seFile("", classic("A", "<EventBasedActions><Action ifEvent=\"9lives\"/></EventBasedActions>")),
      STATES_A +
@@ -154,6 +160,32 @@ TEST_F(StateFixture, BadFilesReportTheirWholeContext)
         EXPECT_EQ(error, HEAD + c.report);
         EXPECT_EQ(system().getUseCount(kTokenPath("SE\\BAD.XML")), 0);
     }
+}
+
+// A transition written among a state's enter actions is not an enter action:
+// left unread, the state would simply never take it. The report names the
+// line the element stands on.
+TEST_F(StateFixture, ATransitionAmongTheEnterActionsIsReportedWithItsLine)
+{
+    setFiles({{"SE\\BAD.XML", "<StateEngine>\n"
+                              "<Data><Variables/></Data>\n"
+                              "<States defaultState=\"A\">\n"
+                              "<State name=\"A\" type=\"classic\">\n"
+                              "  <OnEnterActions>\n"
+                              "    <Action sendMessage=\"hello()\"/>\n"
+                              "    <StateTransition transitionTo=\"A\"/>\n"
+                              "  </OnEnterActions>\n"
+                              "  <StateTransitions><StateTransition ifEvent=\"go\" transitionTo=\"A\"/>"
+                              "</StateTransitions>\n"
+                              "</State>\n"
+                              "</States>\n"
+                              "</StateEngine>\n"}});
+    EXPECT_EQ(load("SE\\BAD.XML"), nullptr);
+    EXPECT_EQ(error, HEAD + STATES_A +
+                         "- Section: OnEnterActions\n- Item Number: 2\n- Line: 7\nUnexpected element "
+                         "<StateTransition> - the items of OnEnterActions are <Action> elements; this element "
+                         "would be ignored\n");
+    EXPECT_EQ(system().getUseCount(kTokenPath("SE\\BAD.XML")), 0);
 }
 
 TEST_F(StateFixture, MissingOrMalformedFilesFailWithoutAReport)

@@ -244,18 +244,26 @@ TEST_F(ControllerSystem, WhatIsLeftOutIsReportedOnce)
     EXPECT_EQ(system().getLocalController(3)->getMapping().getMappings().getCount(), 2) << "every port loads";
 }
 
-TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
+// The demo disc's own mapping file.
+std::string demoInputMap()
 {
     const char* data = std::getenv("QUORVEL_DATA");
-    ASSERT_NE(data, nullptr);
+    if (!data)
+        return "";
     std::ifstream in(std::string(data) + "/main/INPUTMAP.XML");
-    ASSERT_TRUE(in.good());
     std::stringstream text;
     text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
+{
+    const std::string text = demoInputMap();
+    ASSERT_FALSE(text.empty());
     attach(0, true);
     attach(1, false);
     testing::internal::CaptureStderr();
-    ASSERT_NO_FATAL_FAILURE(start(text.str()));
+    ASSERT_NO_FATAL_FAILURE(start(text));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every Controller and action loads";
     ASSERT_GE(chosenPriority(0), 0);
     ASSERT_GE(chosenPriority(1), 0);
@@ -292,5 +300,52 @@ TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
         for (std::int32_t port : {0, 1})
             EXPECT_NE(system().getLocalController(port)->getMapping().getInputAction(name), nullptr)
                 << name << " on port " << port;
+}
+// With the Nunchuk the stick moves the hero, so the D-pad is free for the
+// follow camera: right and left orbit (+1, -1 on the horizontal axis), up
+// and down zoom (+1, -1 on the vertical one). On the Remote alone the D-pad
+// is the hero's only way to move and the camera has no control.
+TEST_F(ControllerSystem, TheDemoDiscGivesTheDpadToTheCameraOnlyWithTheNunchuk)
+{
+    const std::string text = demoInputMap();
+    ASSERT_FALSE(text.empty());
+    attach(0, true);
+    attach(1, false);
+    ASSERT_NO_FATAL_FAILURE(start(text));
+    const kToken cameraX("CAMERA_MOVEMENT_HORIZONTAL_AXIS"), cameraY("CAMERA_MOVEMENT_VERTICAL_AXIS");
+    struct Case
+    {
+        std::uint32_t held;
+        float x, y;
+        const char* heroAction; // what the Remote alone does with it
+    };
+    const Case cases[] = {
+        {pl::PAD_BUTTON_RIGHT, 1.0f, 0.0f, "PLAYER_MOVEMENT_DPAD_RIGHT"},
+        {pl::PAD_BUTTON_LEFT, -1.0f, 0.0f, "PLAYER_MOVEMENT_DPAD_LEFT"},
+        {pl::PAD_BUTTON_UP, 0.0f, 1.0f, "PLAYER_MOVEMENT_DPAD_UP"},
+        {pl::PAD_BUTTON_DOWN, 0.0f, -1.0f, "PLAYER_MOVEMENT_DPAD_DOWN"},
+        {pl::PAD_BUTTON_UP | pl::PAD_BUTTON_LEFT, -1.0f, 1.0f, "PLAYER_MOVEMENT_DPAD_UP"},
+    };
+    for (const Case& c : cases)
+    {
+        for (std::uint32_t held : {0u, c.held})
+        {
+            send(0, held);
+            send(1, held);
+            frame();
+        }
+        const aControllerMapping& nunchuk = system().getLocalController(0)->getMapping();
+        const aControllerMapping& remote = system().getLocalController(1)->getMapping();
+        const std::string where = "buttons " + std::to_string(c.held);
+        EXPECT_FLOAT_EQ(nunchuk.getInputValue(cameraX), c.x) << where;
+        EXPECT_FLOAT_EQ(nunchuk.getInputValue(cameraY), c.y) << where;
+        EXPECT_FLOAT_EQ(nunchuk.getInputValue(kToken(c.heroAction)), 0.0f) << where << ": not the hero's too";
+        EXPECT_FLOAT_EQ(remote.getInputValue(kToken(c.heroAction)), 1.0f) << where;
+        EXPECT_FLOAT_EQ(remote.getInputValue(cameraX), 0.0f) << where;
+        EXPECT_FLOAT_EQ(remote.getInputValue(cameraY), 0.0f) << where;
+    }
+    send(0, 0);
+    frame();
+    EXPECT_FLOAT_EQ(system().getLocalController(0)->getMapping().getInputValue(cameraX), 0.0f) << "let go";
 }
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "framework/DDFSystem/kDDFSystem.h"
+#include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
@@ -270,6 +271,16 @@ TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
     EXPECT_EQ(body->getBodyPartCount(), 2);
     EXPECT_EQ(body->getBodyPartIndex(kToken("BODY")), 0);
     EXPECT_EQ(body->getBodyPartIndex(kToken("HEAD")), 1);
+    // Its sweeping sphere is its BODY's (0.8) and rides 0.3 above it, which
+    // hovers 0.5 above the floor: the sphere's bottom is at its feet, on the
+    // floor, like its model's (GRUNT.TMF: its body's bottom 0.5 below its
+    // root), neither sunk into the floor nor floating over it.
+    const kDynamicsBody* dynamics = grunt->getBody();
+    ASSERT_NE(dynamics, nullptr);
+    EXPECT_FLOAT_EQ(dynamics->m_sphereRadius, 0.8f);
+    EXPECT_FLOAT_EQ(dynamics->m_groundHeight, 0.5f);
+    EXPECT_NEAR(dynamics->m_groundHeight + dynamics->m_sphereOffset - dynamics->m_sphereRadius, 0.0f, 1e-5f)
+        << "the sphere's bottom is not at the grunt's feet";
     // With no hero in the level it idles.
     run(0.5f);
     ASSERT_NE(grunt->getStateEngine(), nullptr);

@@ -297,6 +297,31 @@ TEST_F(EnemyTest, DeathCallbacksNameTheirAnimations)
     ASSERT_TRUE(sendEnemy("death_specialDeath", messageArgs(1.0f)));
     EXPECT_EQ(variable<kToken>(*enemy, "deathAnimationName"), kToken("StunnedSlam"));
 }
+// Beaten without death effects, an enemy fades for 2 s; its heroes walking
+// away put it to sleep, where it never ticks: the removal happens then, or
+// the enemy would stay in the level (and counted by its gate or counter).
+TEST_F(EnemyTest, ABeatenEnemyPutToSleepDuringItsFadeIsRemoved)
+{
+    make();
+    ktArray<kVectorF3> near, far;
+    near.add(kVectorF3(0.0f, 0.0f, 0.0f));
+    far.add(kVectorF3(1000.0f, 0.0f, 0.0f));
+    manager.update(1.0f / 60.0f, near, nullptr);
+    ASSERT_TRUE(enemy->isActive());
+    ASSERT_TRUE(sendEnemy("se_killMe"));
+    manager.update(0.5f, near, nullptr);
+    ASSERT_FALSE(enemy->isDestroyed());
+    takeCalls();
+    const std::int32_t id = enemy->getID();
+    for (int i = 0; i < 3 && enemy->isActive(); ++i)
+        manager.update(1.0f / 60.0f, far, nullptr);
+    ASSERT_FALSE(enemy->isActive());
+    EXPECT_TRUE(enemy->isDestroyed());
+    EXPECT_EQ(enemy->getFadeOutTimer(), 0.0f);
+    manager.update(1.0f / 60.0f, far, nullptr);
+    EXPECT_EQ(manager.getGameObject(id), nullptr) << "the beaten enemy stays in the level";
+}
+
 // An enemy linked to a gate, activated: it puts on its shield.
 class GuardingEnemyTest : public EnemyTest
 {
@@ -332,6 +357,28 @@ TEST_F(GuardingEnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
     EXPECT_FALSE(enemy->isGuarding());
     tickFrame();
     EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+}
+// A guard knocked back slides along the blow; its shield goes with it, at
+// the stun effect offset (0, 0, 2) above it all the way.
+TEST_F(GuardingEnemyTest, AGuardsShieldFollowsItWhileItIsKnockedBack)
+{
+    kGameObject* shield = guardAndActivate();
+    ASSERT_NE(shield, nullptr);
+    // The test model has no "AnimNode".
+    ASSERT_TRUE(activate(*enemy->getVisuals().getActor()));
+    ktArray<kVectorF3> near;
+    near.add(kVectorF3(0.0f, 0.0f, 0.0f));
+    const kVectorF3 start = enemy->getPosition();
+    ASSERT_TRUE(sendEnemy("message_slideBack", messageArgs(1.0f, 1.0f, kVectorF3(1.0f, 0.0f, 0.0f))));
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        manager.update(1.0f / 60.0f, near, nullptr);
+        const kVectorF3 gap = shield->getPosition() - enemy->getPosition();
+        EXPECT_NEAR(gap.x, 0.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(gap.y, 0.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(gap.z, 2.0f, 1e-3f) << "frame " << frame;
+    }
+    EXPECT_GT((enemy->getPosition() - start).length(), 0.1f) << "the blow did not move the guard";
 }
 // A guard that dies tells its gate (its removal's link notification) while
 // still active: its shield goes with the guarding, and is not left behind

@@ -3,6 +3,7 @@
 // and stacking, the environmental cues, gates, item props and the counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <gmock/gmock.h>
 
@@ -58,6 +59,10 @@ protected:
             watcher->watch(p);
         takeEvents();
     }
+    // Falling boxes (box()) named in order, placed 0.5, 2.5, 4.5 ... above a
+    // floor, run until each has landed on the one below; empty when the
+    // level does not start.
+    std::vector<aProp*> settledStack(std::initializer_list<const char*> names);
     // The archetype's load error of the "Prop" type.
     std::string typeError(const tItems& replace)
     {
@@ -453,20 +458,35 @@ TEST_F(PropTest, AFallingPropGathersSpeedAndLandsOnTheFloor)
     EXPECT_EQ(p->getAttachee(), nullptr);
 }
 
-TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
+std::vector<aProp*> PropTest::settledStack(std::initializer_list<const char*> names)
 {
     setDDFs({{"Box", propDDF(box(), "aProp", "\"stack\"")}, {"Thing", objtest::ddfText("kTestThing")}});
-    addRecord("Box", "B", 1, kVectorF3(0.0f, 0.0f, 0.5f));
-    addRecord("Box", "M", 2, kVectorF3(0.0f, 0.0f, 2.5f));
-    addRecord("Box", "T", 3, kVectorF3(0.0f, 0.0f, 4.5f));
-    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    int id = 1;
+    for (const char* name : names)
+    {
+        addRecord("Box", name, id, kVectorF3(0.0f, 0.0f, 0.5f + 2.0f * static_cast<float>(id - 1)));
+        ++id;
+    }
+    if (startProps() != K_RESULT_SUCCEEDED)
+        return {};
     addFloor();
-    aProp* b = prop("B");
-    aProp* m = prop("M");
-    aProp* t = prop("T");
-    for (int i = 0; i < 180 && (b->isFalling() || m->isFalling() || t->isFalling() || i < 2); ++i)
+    std::vector<aProp*> stack;
+    for (const char* name : names)
+        stack.push_back(prop(name));
+    const auto falling = [&]
+    { return std::any_of(stack.begin(), stack.end(), [](const aProp* p) { return p->isFalling(); }); };
+    for (int i = 0; i < 180 && (falling() || i < 2); ++i)
         frame();
-    ASSERT_FALSE(b->isFalling() || m->isFalling() || t->isFalling());
+    return falling() ? std::vector<aProp*>{} : stack;
+}
+
+TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
+{
+    const std::vector<aProp*> stack = settledStack({"B", "M", "T"});
+    ASSERT_EQ(stack.size(), 3u) << initialiseError;
+    aProp* b = stack[0];
+    aProp* m = stack[1];
+    aProp* t = stack[2];
     EXPECT_NEAR(m->getPosition().z, 1.5f, 0.05f);
     EXPECT_NEAR(t->getPosition().z, 2.5f, 0.05f);
     ASSERT_EQ(b->getPropComponent().getSupported().getCount(), 1);
@@ -487,6 +507,31 @@ TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
     EXPECT_EQ(m->getPropComponent().getSupporting(), nullptr);
     m->tick(1.0f / 60.0f);
     EXPECT_TRUE(t->isFalling());
+}
+
+TEST_F(PropTest, APropWhoseSupportBreaksFallsToTheFloorPastTheBrokenBox)
+{
+    // The prop below leaves at the start of an update, which sets the one on
+    // it falling; that one's next tick, in the same update, sweeps while the
+    // broken prop's box is still waiting for the world's flush. It must
+    // fall through it to the floor, not stop where it stood.
+    const std::vector<aProp*> stack = settledStack({"B", "T"});
+    ASSERT_EQ(stack.size(), 2u) << initialiseError;
+    aProp* b = stack[0];
+    aProp* t = stack[1];
+    ASSERT_NEAR(t->getPosition().z, 1.5f, 0.05f) << "stacked on the box below";
+    ASSERT_EQ(t->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(b));
+
+    manager.destroyGameObject(*b);
+    frame();
+    EXPECT_EQ(prop("B"), nullptr);
+    EXPECT_TRUE(t->isFalling()) << "still falling after the update that broke the box below";
+    for (int i = 0; i < 120 && t->isFalling(); ++i)
+        frame();
+    EXPECT_FALSE(t->isFalling());
+    EXPECT_NEAR(t->getPosition().z, 0.5f, 0.05f) << "on the floor";
+    EXPECT_EQ(t->getPropComponent().getSupporting(), nullptr);
+    EXPECT_EQ(t->getAttachee(), nullptr);
 }
 
 TEST_F(PropTest, APropThatDoesNotFallStaysWhenItsSupportGoes)

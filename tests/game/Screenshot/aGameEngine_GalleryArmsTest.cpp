@@ -7,7 +7,9 @@
 // with the action button (the Nunchuk's C) and throws it west with his
 // attack (B) at the dummy in line with it, lifts the barrel and throws it
 // east, lifts the TNT crate and throws it east between a pair of dummies,
-// and walks north into the turret's reach.
+// walks north into the turret's reach, is struck and slides back out of
+// it, and walks back at the turret, which strikes him again whenever he is
+// in its reach, once a second at most.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -19,7 +21,14 @@
 //   seconds later; its blast (ARMS_BLAST.DDF) does thirty to every
 //   character within three units;
 // - the turret (ARMS_TURRET.DDF) fires ARMS_BOLT, five damage, from one
-//   unit north of itself (world axes), at a player within six units.
+//   unit north of itself (world axes), at a player within six units ahead
+//   of it, once a second: its timer must pass one second strictly, which
+//   at sixty frames a second it does on the 61st frame after a shot;
+// - a dummy (gallery_arms.cpp) shows ARMS_SPARK where a shot strikes it
+//   and ARMS_DUST where any other blow does, each for its quarter-second
+//   clip (ARMS_SPARK.DDF, ARMS_DUST.DDF), and once its health is seven
+//   tenths or less (21 of 30) ARMS_SMOKE on its head bone, which stands
+//   0.45 above its root (GRUNT.TMF), as long as it lives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +49,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xfaa825b6e89208a9ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xd3c396300bdb552dull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -49,16 +58,18 @@ struct LatePicture
     const char* shows;
 };
 const LatePicture LATE[] = {
-    {1609, 0x488e8ba307ac1f25ull,
+    {1609, 0xf1060d456ae8a379ull,
      "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
      "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
-     "far left, the gold coin the beaten dummy threw out in the distance, the pair of dummies at the right "
-     "edge, the bars top left dimmed"},
-    {1904, 0x317a73ef7c21da77ull,
+     "far left, the pair of dummies at the right edge, the bars top left dimmed"},
+    {1904, 0x00955fbf9e001c8aull,
      "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
      "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
-     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the beaten dummy's coin "
-     "fading in the distance, the bars top left dimmed"},
+     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the bars top left dimmed"},
+    {2121, 0xbab20f6fc043eff2ull,
+     "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
+     "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
+     "the health bar top left down to four fifths"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
@@ -66,6 +77,10 @@ constexpr int AMMO = 3;
 constexpr float SHOT_DAMAGE = 10.0f, THROWN_DAMAGE = 10.0f, BLAST_DAMAGE = 30.0f, TURRET_DAMAGE = 5.0f;
 constexpr float BLAST_RADIUS = 3.0f;
 constexpr int FUSE_FRAMES = 2 * 60;
+constexpr int TURRET_FRAMES = 61;
+constexpr float TURRET_REACH = 6.0f;
+constexpr int HIT_EFFECT_FRAMES = 60 / 4;
+constexpr float SMOKE_RATIO = 0.7f, HEAD_HEIGHT = 0.45f;
 
 class GalleryArmsSession : public ::testing::Test
 {
@@ -107,6 +122,19 @@ std::unique_ptr<Trace> GalleryArmsSession::s_trace;
 float distance2d(float x0, float y0, float x1, float y1)
 {
     return std::hypot(x1 - x0, y1 - y0);
+}
+
+// The turret's facing traced when its own shots leave: those whose shot is
+// first seen by its muzzle, one unit north of it.
+std::vector<Event> turretShots(const Trace& t)
+{
+    std::vector<Event> out;
+    for (const Event& f : t.all("arms-turret"))
+        for (const Event& shot : t.all("arms-shot"))
+            if (shot.frame == f.frame && distance2d(shot.number(1), shot.number(2), galleryarms::TURRET.x,
+                                                    galleryarms::TURRET.y + 1.0f) < 0.5f)
+                out.push_back(f);
+    return out;
 }
 
 TEST_F(GalleryArmsSession, TheLevelSelectReachesTheArmouryAndEveryoneStartsWithTheDatasHealth)
@@ -279,16 +307,18 @@ TEST_F(GalleryArmsSession, TheTurretTurnsToBoltAndItsShotStrikesHimForFive)
     ASSERT_GE(turret.size(), 2u);
     // Facing south (its front, -y) until it first fires.
     EXPECT_FLOAT_EQ(turret[0].number(2), -1.0f);
-    const Event& fired = turret.back();
+    const std::vector<Event> turretFired = turretShots(t);
+    ASSERT_FALSE(turretFired.empty());
+    const Event& fired = turretFired[0];
     const std::vector<Event> shots = t.all("arms-shot");
-    ASSERT_EQ(shots.size(), static_cast<std::size_t>(AMMO) + 1u);
-    const Event& shot = shots.back();
+    ASSERT_GT(shots.size(), static_cast<std::size_t>(AMMO));
+    const Event& shot = shots[AMMO];
     EXPECT_EQ(shot.frame, fired.frame);
     // One frame of flight from the turret's position plus (0, 1, 0).
     EXPECT_LT(distance2d(shot.number(1), shot.number(2), galleryarms::TURRET.x, galleryarms::TURRET.y + 1.0f),
               0.5f);
     const std::vector<Event> health = t.all("arms-bolt-health");
-    ASSERT_EQ(health.size(), 2u);
+    ASSERT_GE(health.size(), 2u);
     EXPECT_FLOAT_EQ(health[1].number(0), BOLT_HEALTH - TURRET_DAMAGE);
     // Bolt within the turret's six units when struck; the shot flies along
     // the turret's front and ends by him on the frame it strikes him.
@@ -305,6 +335,163 @@ TEST_F(GalleryArmsSession, TheTurretTurnsToBoltAndItsShotStrikesHimForFive)
     EXPECT_NEAR(fired.number(1), dx / length, 0.02f);
     EXPECT_NEAR(fired.number(2), dy / length, 0.02f);
     EXPECT_LT(distance2d(ended->number(1), ended->number(2), health[1].number(1), health[1].number(2)), 1.5f);
+}
+
+// The turret takes Bolt as its target only once he is within its six units
+// ahead of it (along its front, as it faced then) and fires on the tick it
+// holds him whenever its timer has passed a second; while it holds him
+// without a break its shots follow one another every 61 frames, however
+// many; each shot that strikes him takes five. Its first blow slides him
+// back out of its reach (the characters' slide-back, LVLAVATAR.DDF: ten
+// units a second fading by half in a third of a second, some five units in
+// all), so it lets him go until he walks back.
+TEST_F(GalleryArmsSession, TheTurretFiresOnceASecondWhileBoltIsInItsReach)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> facing = of("arms-turret", galleryarms::TURRET_NAME);
+    const std::vector<Event> aim = of("arms-turret-aim", galleryarms::TURRET_NAME);
+    ASSERT_GE(facing.size(), 2u);
+    // Stretches of frames [gained, lost) on which it holds Bolt.
+    std::vector<std::pair<int, int>> held;
+    for (const Event& e : aim)
+    {
+        if (e.values.at(1) == "Bolt1")
+        {
+            held.push_back({e.frame, 1 << 30});
+            // Ahead of it within its reach, along the front it had then
+            // (the last one traced before this frame).
+            const Event* front = &facing[0];
+            for (const Event& f : facing)
+                if (f.frame < e.frame)
+                    front = &f;
+            const float dx = e.number(2) - galleryarms::TURRET.x, dy = e.number(3) - galleryarms::TURRET.y;
+            const float depth = dx * front->number(1) + dy * front->number(2);
+            EXPECT_GT(depth, 0.0f) << "frame " << e.frame;
+            EXPECT_LE(depth, TURRET_REACH) << "frame " << e.frame;
+        }
+        else if (!held.empty() && held.back().second == (1 << 30))
+            held.back().second = e.frame;
+    }
+    ASSERT_GE(held.size(), 2u) << "taken, let go after the blow, taken again";
+    // The shots that follow from the stretches and the rate: a shot on a
+    // tick that holds him (traced the frame after) once 61 frames have
+    // passed since the last, the first at once (the turret idled for far
+    // longer than a second before Bolt came).
+    std::vector<int> want;
+    int last = -TURRET_FRAMES;
+    for (const auto& [gained, lost] : held)
+        for (int tick = std::max(gained, last + TURRET_FRAMES); tick < lost && tick < 1 << 29;
+             tick += TURRET_FRAMES)
+        {
+            want.push_back(tick + 1);
+            last = tick;
+        }
+    std::vector<int> fired;
+    for (const Event& f : turretShots(t))
+        fired.push_back(f.frame);
+    EXPECT_EQ(fired, want);
+    EXPECT_GE(fired.size(), 3u) << "more than one shot while he is in its reach";
+
+    // Every change of Bolt's health is a turret shot ending on him, five.
+    const std::vector<Event> health = t.all("arms-bolt-health");
+    ASSERT_GE(health.size(), 3u);
+    for (std::size_t i = 1; i < health.size(); ++i)
+    {
+        SCOPED_TRACE("blow " + std::to_string(i));
+        EXPECT_FLOAT_EQ(health[i].number(0), health[i - 1].number(0) - TURRET_DAMAGE);
+        bool ended = false;
+        for (const Event& g : t.all("arms-shot-gone"))
+            ended = ended || (g.frame == health[i].frame &&
+                              distance2d(g.number(1), g.number(2), health[i].number(1), health[i].number(2)) < 1.5f);
+        EXPECT_TRUE(ended);
+    }
+    // The first blow slides him out of reach within a few frames.
+    bool slid = false;
+    for (const auto& [gained, lost] : held)
+        slid = slid || (gained <= health[1].frame && lost > health[1].frame && lost - health[1].frame <= 10);
+    EXPECT_TRUE(slid);
+}
+
+// What the blows on the dummies show: a white flash where a shot strikes
+// one, a puff of dust where the rock or the blast does, each gone after its
+// quarter second; and on each dummy whose health falls to seven tenths or
+// less, smoke on its head that stays with it as long as it lives.
+TEST_F(GalleryArmsSession, TheDummiesShowTheirHitEffectByDamageTypeAndSmokeOnceBadlyHurt)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> effects = t.all("arms-effect");
+    const std::vector<Event> gone = t.all("arms-effect-gone");
+    auto goneFrame = [&](const Event& e)
+    {
+        for (const Event& g : gone)
+            if (g.values.at(0) == e.values.at(0))
+                return g.frame;
+        return -1;
+    };
+    struct tDummy
+    {
+        const char* name;
+        const char* hitEffect;
+        float standingZ; // its root's height when struck standing still, 0 when it slides
+    };
+    const tDummy dummies[] = {
+        {galleryarms::DUMMY_NAME, "ARMS_SPARK", 0.0f},
+        {galleryarms::ROCK_DUMMY_NAME, "ARMS_DUST", galleryarms::ROCK_DUMMY.z},
+        {galleryarms::PAIR_NAMES[0], "ARMS_DUST", galleryarms::PAIR[0].z},
+        {galleryarms::PAIR_NAMES[1], "ARMS_DUST", galleryarms::PAIR[1].z},
+    };
+    std::size_t hits = 0, smokes = 0;
+    for (const tDummy& d : dummies)
+    {
+        SCOPED_TRACE(d.name);
+        const std::vector<Event> health = of("arms-health", d.name);
+        ASSERT_GE(health.size(), 2u);
+        bool smoking = false;
+        for (std::size_t i = 1; i < health.size(); ++i)
+        {
+            // One hit effect of its kind by it, appearing with the blow.
+            int found = 0;
+            for (const Event& e : effects)
+                if (e.values.at(1) == d.hitEffect && e.frame - health[i].frame >= 0 && e.frame - health[i].frame <= 1 &&
+                    distance2d(e.number(2), e.number(3), health[i].number(2), health[i].number(3)) < 1.5f)
+                {
+                    ++found;
+                    // Its clip's end, reported on the tick past it, removes it.
+                    EXPECT_GE(goneFrame(e) - e.frame, HIT_EFFECT_FRAMES);
+                    EXPECT_LE(goneFrame(e) - e.frame, HIT_EFFECT_FRAMES + 1);
+                }
+            EXPECT_EQ(found, 1) << "blow " << i;
+            hits += static_cast<std::size_t>(found);
+            if (smoking || health[i].number(1) > SMOKE_RATIO * DUMMY_HEALTH)
+                continue;
+            smoking = true;
+            const Event* smoke = nullptr;
+            for (const Event& e : effects)
+                if (e.values.at(1) == "ARMS_SMOKE" && e.frame - health[i].frame >= 0 && e.frame - health[i].frame <= 1 &&
+                    distance2d(e.number(2), e.number(3), health[i].number(2), health[i].number(3)) < 0.5f)
+                    smoke = &e;
+            ASSERT_NE(smoke, nullptr) << "smoke once its health is " << health[i].number(1);
+            ++smokes;
+            if (d.standingZ > 0.0f)
+            {
+                EXPECT_NEAR(smoke->number(4), d.standingZ + HEAD_HEIGHT, 0.01f);
+            }
+            // Gone with its dummy, or still there at the end.
+            const std::vector<Event> dummyGone = of("arms-gone", d.name);
+            if (dummyGone.empty())
+            {
+                EXPECT_EQ(goneFrame(*smoke), -1);
+            }
+            else
+            {
+                EXPECT_EQ(goneFrame(*smoke) - dummyGone[0].frame, 1);
+            }
+        }
+        EXPECT_TRUE(smoking) << "each dummy is brought down to seven tenths or less";
+    }
+    EXPECT_EQ(hits, static_cast<std::size_t>(AMMO) + 1u + 2u) << "three shots, the rock, the blast twice";
+    EXPECT_EQ(smokes, 4u);
+    EXPECT_EQ(effects.size(), hits + smokes) << "no other effect in the armoury";
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

@@ -4,7 +4,9 @@
 // through the story's menus to the level select, twelve Ups round from its
 // first row; in the act Bolt stands at the start, walks north into the rail
 // zone, stands halfway along it, and walks on north out of it into the open,
-// where he stands while his follow camera settles, then holds Z (strafing).
+// where he stands while his follow camera settles, then holds Z (strafing),
+// lets it go, and turns the camera with the D-pad without moving: right and
+// left orbit it, up zooms it out and up, down brings it down and in.
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -22,6 +24,13 @@
 //   minimum radius;
 // - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
 //   the eye, which had settled off his back, swings round to it;
+// - the D-pad (the input map's camera axes with the Nunchuk) orbits the
+//   camera round him at the table's orbit speed for as long as it is held,
+//   zooms it out to the ideal radius and then up to the smallest polar
+//   angle, and back down to the polar limit and in to the minimum radius,
+//   where the camera's sphere rests on the grass; the look-at point rises
+//   above him by the table's offset scaled by the eye's distance; he does
+//   not move;
 // - pictures (looked at) and the state at exit. They are checked here in the
 //   traced run and not in the golden table, whose replays under the
 //   sanitizers would pay for the whole walk through the menus.
@@ -67,6 +76,25 @@ constexpr float ORBITAL_FOV = 45.0f, MINIMUM_RADIUS = 25.0f, IDEAL_RADIUS = 65.2
 constexpr int STRAFE_AFTER = 450;
 // The field's walls stand 20 units from its centre.
 constexpr float FIELD_HALF = 20.0f;
+// The rest of the walk (galleryroute.cpp), from the act's first frame: Z is
+// let go after 120 frames of strafing and the camera left to settle for 30;
+// then the D-pad, each press followed by frames standing still.
+constexpr int ORBIT_RIGHT_AT = STRAFE_AFTER + 150, ORBIT_RIGHT_FRAMES = 20;
+constexpr int ORBIT_LEFT_AT = ORBIT_RIGHT_AT + 60, ORBIT_LEFT_FRAMES = 25;
+constexpr int ZOOM_OUT_AT = ORBIT_LEFT_AT + 65; // held 40 frames
+constexpr int DOWN_AT = ZOOM_OUT_AT + 100, DOWN_FRAMES = 12;
+constexpr int DOWN_AGAIN_AT = DOWN_AT + 52; // held 60 frames
+constexpr int WALK_END = DOWN_AGAIN_AT + 120;
+// The rest of the orbital camera's default table: its orbit speed (radians
+// a second at full deflection), polar zoom speed (degrees a second),
+// the polar angles the zoom stops at (degrees), the look-at point's height
+// and the share of it kept at distance 0, the share of the ideal radius at
+// and below which the polar limit is 90 degrees, and the camera's sphere.
+constexpr float ORBIT_SPEED = 2.6f, ZOOM_PHI_SPEED = 160.0f;
+constexpr float WEAK_MIN_ANGLE = 25.0f, IDEAL_ANGLE = 70.0f;
+constexpr float LOOK_AT_OFFSET = 16.4f, LOOK_AT_OFFSET_SCALE = 0.16f, PHI_SCALE = 0.3f;
+constexpr float CAMERA_RADIUS = 3.01f;
+constexpr float FRAME = 1.0f / 60.0f;
 
 // Pictures looked at before their values were stored, and the state at exit.
 struct tShot
@@ -91,6 +119,15 @@ const tShot SHOTS[] = {
     {1835, 0x22d031bc10302b87ull,
      "strafing: the same view swung a little round to Bolt's back, the gate's post nearer the middle "
      "and the wall lower at the right; the HUD's bars dimmed top left, no radar"},
+    {1925, 0x3aafc0410f67be67ull,
+     "orbited toward the east: Bolt at the bottom middle seen from the south-east, the north wall running "
+     "from him up to the goal's turquoise gate and on to the west wall, a grey platform at the left"},
+    {2090, 0xd2b5e8faacaf981dull,
+     "zoomed out and up: the whole field from high above its south end, Bolt small by the north wall, "
+     "the gate at the top left, two grey platforms in the middle"},
+    {2262, 0xed4d83df9c2e8056ull,
+     "zoomed down and in: from low on the grass behind him, Bolt before the north wall, the gate's post "
+     "and banner at the left, the edges of two platforms at the sides"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x14314d8bbe06ae91ull;
 
@@ -262,6 +299,9 @@ TEST_F(GalleryCamsSession, InTheOpenTheOrbitalCameraFollowsFromBehindAndAbove)
     {
         if (c.frame < follow.front().frame + BLEND_FRAMES)
             continue;
+        // The D-pad takes it elsewhere (below).
+        if (c.frame >= s_cams.front().frame + ORBIT_RIGHT_AT)
+            break;
         const std::string where = "frame " + std::to_string(c.frame);
         EXPECT_FLOAT_EQ(c.fov, ORBITAL_FOV) << where;
         // Bolt walked north: the eye is south of him and above him.
@@ -310,13 +350,89 @@ TEST_F(GalleryCamsSession, StrafingSwingsTheOrbitalCameraRoundToBoltsBack)
     const tCam& before = s_cams.at(STRAFE_AFTER - 1);
     // Seeking behind his movement left the eye some degrees off his back.
     EXPECT_GT(std::fabs(offBack(before)), 3.0f);
+    // Letting go of Z leaves it there until the D-pad moves it.
     for (const tCam& c : follow)
-        if (c.frame >= strafeFrom + 60)
+        if (c.frame >= strafeFrom + 60 && c.frame < s_cams.front().frame + ORBIT_RIGHT_AT)
         {
             const std::string where = "frame " + std::to_string(c.frame);
             EXPECT_NEAR(offBack(c), 0.0f, 0.1f) << where;
             EXPECT_NEAR(distance(c.eye, c.bolt), MINIMUM_RADIUS, 0.01f) << where;
         }
+}
+
+// The eye about Bolt: its distance, azimuth and polar angle from +Z
+// (degrees).
+struct tAbout
+{
+    float r, theta, phi;
+};
+tAbout about(const tCam& c)
+{
+    const tPoint d{c.eye.x - c.bolt.x, c.eye.y - c.bolt.y, c.eye.z - c.bolt.z};
+    const float r = distance(c.eye, c.bolt);
+    return {r, std::atan2(d.y, d.x) * 180.0f / 3.14159265f, std::acos(d.z / r) * 180.0f / 3.14159265f};
+}
+
+// The polar limit at radius r (degrees): 90 at and below the share
+// PHI_SCALE of the ideal radius, the ideal angle at the ideal radius.
+float phiMax(float r)
+{
+    const float u = std::clamp((r / IDEAL_RADIUS - PHI_SCALE) / (1.0f - PHI_SCALE), 0.0f, 1.0f);
+    return IDEAL_ANGLE * u + 90.0f * (1.0f - u);
+}
+
+TEST_F(GalleryCamsSession, TheDpadOrbitsAndZoomsTheOrbitalCameraRoundBoltStandingStill)
+{
+    ASSERT_GE(s_cams.size(), static_cast<std::size_t>(WALK_END));
+    // The D-pad is the camera's alone: Bolt stays where the walk left him.
+    for (int i = STRAFE_AFTER; i < WALK_END; ++i)
+    {
+        ASSERT_EQ(s_cams[i].source, "follow") << "act frame " << i;
+        EXPECT_NEAR_POINT(s_cams[i].bolt, s_cams[STRAFE_AFTER].bolt, 1e-4f, "act frame " + std::to_string(i));
+    }
+    const tAbout start = about(s_cams[ORBIT_RIGHT_AT - 1]);
+    ASSERT_NEAR(start.r, MINIMUM_RADIUS, 0.01f);
+    const float orbitDegrees = ORBIT_SPEED * FRAME * 180.0f / 3.14159265f;
+    const float right = start.theta + ORBIT_RIGHT_FRAMES * orbitDegrees;
+    const float left = right - ORBIT_LEFT_FRAMES * orbitDegrees;
+    const float down = WEAK_MIN_ANGLE + DOWN_FRAMES * ZOOM_PHI_SPEED * FRAME;
+    ASSERT_LT(down, IDEAL_ANGLE) << "the first press down ends before the polar limit";
+    // Where the eye has settled in the last frame standing after each press.
+    struct tSettled
+    {
+        int frame;
+        const char* after;
+        float r, theta, phi;
+    };
+    const tSettled settled[] = {
+        {ORBIT_LEFT_AT - 1, "right held: orbited toward the east", MINIMUM_RADIUS, right, start.phi},
+        {ZOOM_OUT_AT - 1, "left held: orbited back past his back", MINIMUM_RADIUS, left, start.phi},
+        {DOWN_AT - 1, "up held: out to the ideal radius, then up to the smallest angle", IDEAL_RADIUS, left,
+         WEAK_MIN_ANGLE},
+        {DOWN_AGAIN_AT - 1, "down held briefly: lower, as far out", IDEAL_RADIUS, left, down},
+    };
+    for (const tSettled& e : settled)
+    {
+        const tCam& c = s_cams.at(e.frame);
+        const tAbout a = about(c);
+        const std::string where = std::string("act frame ") + std::to_string(e.frame) + ", " + e.after;
+        EXPECT_NEAR(a.r, e.r, 0.01f) << where;
+        EXPECT_NEAR(turn(e.theta, a.theta), 0.0f, 0.05f) << where;
+        EXPECT_NEAR(a.phi, e.phi, 0.05f) << where;
+        // Looking at a point above him, higher the further out the eye is.
+        const float lift = std::clamp(LOOK_AT_OFFSET_SCALE + (1.0f - LOOK_AT_OFFSET_SCALE) * a.r / IDEAL_RADIUS,
+                                      0.0f, 1.0f) * LOOK_AT_OFFSET;
+        EXPECT_NEAR(c.lookAt.z - c.bolt.z, lift, 0.01f) << where;
+        EXPECT_LT(std::hypot(c.lookAt.x - c.bolt.x, c.lookAt.y - c.bolt.y), 0.2f) << where;
+    }
+    // Down held long: down to the polar limit and in to the minimum radius,
+    // which would put the eye 1.04 above him, 1.54 above the grass; the
+    // camera's sphere comes to rest on the grass instead, over that place.
+    const tCam& low = s_cams.at(WALK_END - 1);
+    const float phi = phiMax(MINIMUM_RADIUS) * 3.14159265f / 180.0f;
+    EXPECT_NEAR(std::hypot(low.eye.x - low.bolt.x, low.eye.y - low.bolt.y), MINIMUM_RADIUS * std::sin(phi), 0.01f);
+    EXPECT_NEAR(turn(left, about(low).theta), 0.0f, 0.05f);
+    EXPECT_NEAR(low.eye.z, CAMERA_RADIUS, 0.02f) << "resting on the grass (z = 0)";
 }
 
 TEST_F(GalleryCamsSession, PicturesAndStateAtExitAreTheStoredOnes)

@@ -14,13 +14,19 @@
 // clips' lengths (the start clip "attack" half a second, the outcome clips
 // "wave" a second and a half and "hit" 0.4 s, played at the easy
 // difficulty's animation speed, 0.75, which the route chooses), and
-// DUEL_SEQ.DDF's camera sweep.
+// DUEL_SEQ.DDF's camera sweep. The scripts' objects (DUEL_SCRIBE.DDF,
+// DUEL_BROKEN.DDF, DUEL_GARBLED.DDF, DUEL_RUNAWAY.DDF, DUEL_GATE.DDF,
+// DUEL_CHAIN.DDF, DUEL_QUICK.DDF) say what they print and do, and when:
+// their prints and errors are lines of the game's log, told by frame
+// through the trace's marks on standard error (dueltrace.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_Trace.h"
@@ -33,7 +39,7 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0xad85184959fee8a1ull;
+constexpr std::uint64_t EXIT_STATE = 0x36943e558b38642cull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
@@ -92,7 +98,8 @@ protected:
     static int levelFrame() { return s_trace->all("level").at(0).frame; }
     // The first lines of a post's struggle and of its outcome (the state
     // outcome); false when either is missing or the other outcome came.
-    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle, Event& result)
+    static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle,
+                                   Event& result)
     {
         const std::vector<Event> duel = duelOf(post);
         const Event* s = stateOf(duel, "struggle");
@@ -102,6 +109,29 @@ protected:
         struggle = *s;
         result = *r;
         return true;
+    }
+
+    // The log's lines with the frame each was written in: -1 before the
+    // first frame of the act's level (while it loads).
+    static std::vector<std::pair<int, std::string>> logLines()
+    {
+        std::vector<std::pair<int, std::string>> out;
+        std::istringstream text(s_trace->errors);
+        int frame = -1;
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind("duel-frame ", 0) == 0)
+                frame = std::stoi(line.substr(11));
+            else
+                out.emplace_back(frame, line);
+        return out;
+    }
+    // The frame of the first log line that is text, or -2 when none is.
+    static int frameOf(const std::string& text)
+    {
+        for (const auto& [frame, line] : logLines())
+            if (line == text)
+                return frame;
+        return -2;
     }
 
     static std::unique_ptr<kTestTempFolder> s_folder;
@@ -273,7 +303,8 @@ TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
 TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnTheLoss)
 {
     const Trace& t = *s_trace;
-    const std::vector<Event> nearDuel = duelOf(galleryduel::NEAR_NAME), farDuel = duelOf(galleryduel::FAR_NAME);
+    const std::vector<Event> nearDuel = duelOf(galleryduel::NEAR_NAME),
+                             farDuel = duelOf(galleryduel::FAR_NAME);
     const Event* won = stateOf(nearDuel, "finished");
     const Event* lost = stateOf(farDuel, "finished");
     ASSERT_TRUE(won && lost);
@@ -325,13 +356,149 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     EXPECT_NEAR(lost->number(3), galleryduel::FAR_POST.x, 1e-4f);
     EXPECT_NEAR(lost->number(4), galleryduel::FAR_POST.y - 3.0f, 1e-4f);
     EXPECT_NEAR(lost->number(5), galleryduel::RIDE, 1e-4f);
+    // He stays there until the gate's chained sequence moves him west to
+    // x = 0 (checked with the scripts, below).
     const std::vector<Event> bolt = t.all("duel-bolt");
     ASSERT_FALSE(bolt.empty());
     EXPECT_GT(bolt.back().frame, lost->frame);
-    EXPECT_NEAR(bolt.back().number(0), galleryduel::FAR_POST.x, 1e-3f);
     EXPECT_NEAR(bolt.back().number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
-    // Scripts ran without errors.
+    for (const Event& e : bolt)
+        EXPECT_TRUE(e.frame <= lost->frame || e.frame > lost->frame + 31 ||
+                    std::fabs(e.number(0) - galleryduel::FAR_POST.x) < 1e-3f)
+            << "frame " << e.frame;
+    // The presentations' scripts ran without errors.
     EXPECT_TRUE(t.scriptErrors().empty());
+}
+
+// The objects' scripts when the level is made: the garbled one does not
+// compile (said while the level loads); then, in the frame the objects
+// are first activated (the level activates its last record first), each
+// object's "onInitialise" runs: the runaway prints and loops until the machine
+// stops it, the broken one starts its timer and fails on its wrong
+// argument, the scribe says what the interface answers. Each error names
+// its script (the object's name) and the line in its class's text (the
+// class frame's lines, then the script's). No line a failed script would
+// have printed after its error appears.
+TEST_F(GalleryDuelSession, ObjectScriptsRunWhenMadeAndTheirFailuresAreSaidWithTheirLines)
+{
+    using namespace galleryduel;
+    const std::vector<std::pair<int, std::string>> lines = logLines();
+    const auto line = [](int scriptLine) { return std::to_string(FRAME_LINES + scriptLine); };
+    const std::string garbled =
+        std::string("script error in ") + GARBLED_NAME + ", line " + line(GARBLED_LINE) + ", column ";
+    int garbledAt = -2;
+    for (const auto& [frame, text] : lines)
+        if (text.rfind(garbled, 0) == 0)
+            garbledAt = frame;
+    EXPECT_EQ(garbledAt, -1) << "the garbled script's compile error, while the level loads";
+
+    const std::string stopped = "the script ran too long without returning, and was stopped";
+    const std::vector<std::string> made = {
+        "DuelRunaway: print: loops for ever",
+        std::string("script error in ") + RUNAWAY_NAME + ", line " + line(RUNAWAY_LINE) + ": " + stopped,
+        "DuelBroken: print: starts its timer",
+        std::string("script error in ") + BROKEN_NAME + ", line " + line(BROKEN_LINE) +
+            ": Incorrect function argument",
+        "DuelScribe: print: created: aTimer DuelScribe, player 1 Bolt1, player 2 none",
+        "DuelScribe: print: tokens: two true, three false",
+        "DuelScribe: print: masks: none 0, numbers 0, one name twice as once true",
+        "DuelScribe: print: rand within 0 and 1: true",
+        "DuelScribe: print: every call made",
+    };
+    const int created = frameOf(made[0]);
+    ASSERT_GE(created, 0);
+    std::vector<std::string> seen;
+    for (const auto& [frame, text] : lines)
+        if (frame == created && text.rfind("duel-", 0) != 0)
+            seen.push_back(text);
+    EXPECT_EQ(seen, made);
+    for (const auto& [frame, text] : lines)
+        EXPECT_EQ(text.find("never said"), std::string::npos) << frame << ": " << text;
+    // The level comes before the act's first traced frame.
+    EXPECT_LT(created, levelFrame());
+}
+
+// The timers: the broken script's own, half a second, reaches it after its
+// failure; the scribe's, made by createTimer, fires three times a second
+// apart (the first a second after the broken one's start, half a second
+// after it fires), each time moving the crate one unit east, and on the
+// third the scribe destroys it and pokes the runaway, whose script
+// answers although it was stopped. Later the gate, where the far post
+// throws Bolt, greets him and sends the scribe "hello".
+TEST_F(GalleryDuelSession, TimersMessagesAndTheGateReachTheScripts)
+{
+    using namespace galleryduel;
+    const int goesOn = frameOf("DuelBroken: print: goes on");
+    const int tick1 = frameOf("DuelScribe: print: tick 1: the marker moved east");
+    ASSERT_GE(goesOn, 0);
+    EXPECT_EQ(tick1, goesOn + 30);
+    EXPECT_EQ(frameOf("DuelScribe: print: tick 2: the marker moved east"), tick1 + 60);
+    EXPECT_EQ(frameOf("DuelScribe: print: tick 3: the marker moved east"), tick1 + 120);
+    EXPECT_EQ(frameOf("DuelRunaway: print: poked on tick 3"), tick1 + 120);
+    EXPECT_EQ(frameOf("DuelScribe: print: tick 4: the marker moved east"), -2);
+    // The crate, where the scripts put it.
+    const std::vector<Event> marker = s_trace->all("duel-marker");
+    ASSERT_EQ(marker.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE("tick " + std::to_string(i + 1));
+        EXPECT_EQ(marker[static_cast<std::size_t>(i)].frame, std::max(tick1 + 60 * i, levelFrame()));
+        EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(0), MARKER.x + static_cast<float>(i + 1),
+                    1e-4f);
+        EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(1), MARKER.y, 1e-4f);
+        EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(2), MARKER.z, 1e-4f);
+    }
+    const Event* thrown = stateOf(duelOf(FAR_NAME), "finished");
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(frameOf("DuelGate: print: Bolt1 came in"), thrown->frame);
+    EXPECT_EQ(frameOf("DuelScribe: print: heard the gate say 7"), thrown->frame);
+}
+
+// The gate starts the chained sequence, which runs from the next tick (the
+// objects enter scripted-sequence mode: the letterbox comes), queues the
+// quick one, waits for its half-second timer, moves Bolt west to x = 0
+// and so out of the gate, waits a frame and fails on its line 11; the
+// failure ends its run (the letterbox goes) and the quick one runs
+// through in the next tick without waiting.
+TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
+{
+    using namespace galleryduel;
+    const Event* thrown = stateOf(duelOf(FAR_NAME), "finished");
+    ASSERT_TRUE(thrown);
+    const int start = thrown->frame + 1;
+    EXPECT_EQ(frameOf("DuelChain: print: starts, and queues the quick one"), start);
+    EXPECT_EQ(frameOf("DuelChain: print: heard its timer, moves Bolt"), start + 30);
+    EXPECT_EQ(frameOf("DuelGate: print: Bolt1 went out"), start + 30);
+    EXPECT_EQ(frameOf("DuelChain: print: fails"), start + 31);
+    const std::string failed = "script error in scripted sequence \"DuelChain\", line " +
+                               std::to_string(CHAIN_FAIL_LINE) + " of its script: ";
+    int failedAt = -2;
+    for (const auto& [frame, text] : logLines())
+        if (text.rfind(failed, 0) == 0)
+            failedAt = frame;
+    EXPECT_EQ(failedAt, start + 31);
+    EXPECT_EQ(frameOf("DuelQuick: print: done without waiting"), start + 32);
+
+    std::string boxed, unboxed;
+    for (const Event& e : s_trace->all("hud-over"))
+    {
+        std::string line;
+        for (const std::string& v : e.values)
+            line += v + " ";
+        if (e.frame == start)
+            boxed = line;
+        if (e.frame == start + 31)
+            unboxed = line;
+    }
+    EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
+    EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
+
+    const std::vector<Event> bolt = s_trace->all("duel-bolt");
+    ASSERT_FALSE(bolt.empty());
+    EXPECT_GT(bolt.back().frame, start + 30);
+    EXPECT_NEAR(bolt.back().number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(bolt.back().number(1), FAR_POST.y - 3.0f, 1e-3f);
+    EXPECT_NEAR(bolt.back().number(2), RIDE, 1e-3f);
 }
 
 TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)

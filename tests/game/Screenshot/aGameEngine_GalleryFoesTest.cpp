@@ -319,7 +319,7 @@ TEST_F(GalleryFoesSession, TheTutorialEnemyIsStunnedByTheFirstBlowUntilTheNext)
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0x55325b3de758c485ull;
+constexpr std::uint64_t EXIT_STATE = 0xf238000c58eb46c8ull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

@@ -3,27 +3,32 @@
 // --act=G6PROPS` (tools/demoplan/galleryroute.h): a new campaign goes
 // through the story's menus to the level select, six Ups round from the
 // first row; in the act Bolt breaks the middle crate of the wall with one
-// swing (B) and gathers its coins, walks north between the magnet coins,
-// over the key and past the coin press, opens the chest with the action
-// button (the Nunchuk's C), waits while the timer it starts runs out, fells
-// both guards with one swing, walks north by the gate's place over the hot
-// patch onto the jump pad, and north-west along the north wall past the
-// remark into the act's end.
+// swing (B) and the crate stacked on it with a second, gathers the coins,
+// walks north between the magnet coins, over the key and past the coin
+// press, opens the chest with the action button (the Nunchuk's C), waits
+// while the timer it starts times out twice, walks into the tripwire, which
+// holds the timer, fells both guards with one swing, walks north out of the
+// tripwire (the timer starts afresh) by the gate's place over the hot patch
+// onto the jump pad, north-west along the north wall past the remark, waits
+// while Bolt says his line, and walks on into the act's end.
 // The log is traced once for all the cases here, with its golden pictures:
 // - the level counts the nine crates (walls that break) while it loads, and
 //   the one Bolt breaks throws out a ninth of a hundred coins, each counted
-//   as Bolt gathers it;
+//   as Bolt gathers it; the crate stacked on it lands on it as the level
+//   wakes, is not counted, and breaks in two stages, at the second swing;
 // - the magnet coins fly into Bolt from beside the way, and the press makes
 //   a coin two seconds after the one before it was taken, one at a time;
 // - the key goes into the inventory, the chest takes it and starts the
-//   timer, which times out three times a second apart;
+//   timer, which times out a second apart; the tripwire holds it with the
+//   time-outs it has left while Bolt stands in it, and starts it afresh
+//   (three time-outs again) and switches itself off as he leaves;
 // - the guards come from their spawn points, linked to the gate with their
 //   shields; one swing stuns and fells both: a combo on the HUD for five
 //   seconds, their kill rewards, and once they are gone the gate plays its
 //   clip and goes;
 // - the hot patch takes 5 once, the jump pad throws Bolt as high as his
-//   jump, the remark plays its line and switches its zone off, and the end
-//   zone completes the act;
+//   jump, the remark plays its line and, when it has been said, switches
+//   its zone off and the tripwire on again; the end zone completes the act;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
@@ -45,7 +50,7 @@ namespace galleryProps
 const char* const LOG = "g6props.qvil";
 // The state at exit, checked here rather than by the golden replay (which
 // would replay the whole log under the sanitizers).
-constexpr std::uint64_t EXIT_STATE = 0x4bd6346104e2588dull;
+constexpr std::uint64_t EXIT_STATE = 0x13f0b063a6cdfc3full;
 
 // A broken prop's share of a hundred coins among the counted props, with
 // the random rounding (PROPS_CRATE.DDF): 100/9 = 11.1, plus a fraction from
@@ -59,6 +64,9 @@ constexpr float FLY_RADIUS = 0.5f;
 constexpr int PRESS_FRAMES = 120;
 // PROPS_CHEST.DDF's script: three time-outs, a second apart.
 constexpr int TIME_OUTS = 3, TIME_OUT_FRAMES = 60;
+// The stacked crate's height on the middle crate: the middle crate's
+// centre, its top half a crate up, and the stacked crate's half.
+constexpr float STACKED_Z = levelrecords::CRATE_REST * 3.0f;
 // A combo lasts five seconds after its last kill.
 constexpr int COMBO_FRAMES = 300;
 // A crate's (and the gate's) one clip lasts a second.
@@ -183,6 +191,51 @@ TEST_F(GalleryPropsSession, TheBrokenCrateThrowsOutItsShareOfTheLevelsHundredCoi
     EXPECT_EQ(before, std::to_string(thrown));
 }
 
+TEST_F(GalleryPropsSession, TheStackedCrateDropsWhenTheOneBelowBreaksAndBreaksAtTheSecondSwing)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    // Placed a tenth above the middle crate's top, it has landed on it by
+    // the level's first frame, and it is no wall: the count stays nine.
+    const std::vector<Event> made = ofKind("props-new", "PROPS_TOPCRATE");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].frame, level[0].frame);
+    const std::vector<Event> fall = t.all("props-fall");
+    ASSERT_EQ(fall.size(), 3u);
+    EXPECT_EQ(fall[0].frame, level[0].frame);
+    EXPECT_EQ(fall[0].values.at(1), "0") << "standing";
+    EXPECT_NEAR(fall[0].number(2), STACKED_Z, 0.01f);
+    EXPECT_EQ(t.all("props-counter").at(0).values.at(0), std::to_string(galleryprops::CRATE_COUNT));
+    // The crate below breaks: it falls from that frame to the ground in the
+    // gap. The 1.2 drop takes five ticks at 350 units a second squared
+    // (350/3600 x 15 >= 1.2 > 350/3600 x 10), or four when the first tick's
+    // own fall counts.
+    const std::vector<Event> below = ofKind("props-gone", "PROPS_CRATE");
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(fall[1].frame, below[0].frame);
+    EXPECT_EQ(fall[1].values.at(1), "1");
+    EXPECT_EQ(fall[2].values.at(1), "0");
+    EXPECT_GE(fall[2].frame - fall[1].frame, 4);
+    EXPECT_LE(fall[2].frame - fall[1].frame, 5);
+    EXPECT_NEAR(fall[2].number(2), levelrecords::CRATE_REST, 0.01f) << "on the ground";
+    // Two clips (PROPS_TOPCRATE.DDF): the first swing, which breaks the
+    // crate below, only jolts it; the second, once it lies in the gap,
+    // breaks it a clip later, where it lies.
+    const std::vector<Event> swings = t.all("swing");
+    ASSERT_GE(swings.size(), 2u);
+    const std::vector<Event> gone = ofKind("props-gone", "PROPS_TOPCRATE");
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_GT(swings[1].frame, fall[2].frame);
+    EXPECT_EQ(gone[0].frame - swings[1].frame, CLIP_FRAMES);
+    EXPECT_FLOAT_EQ(gone[0].number(2), galleryprops::TOP_CRATE.x);
+    EXPECT_FLOAT_EQ(gone[0].number(3), galleryprops::TOP_CRATE.y);
+    EXPECT_NEAR(gone[0].number(4), levelrecords::CRATE_REST, 0.01f);
+    // Nothing is thrown out at its break.
+    for (const Event& e : rewardsNew())
+        EXPECT_NE(e.frame, gone[0].frame);
+}
+
 TEST_F(GalleryPropsSession, MagnetCoinsFlyIntoBoltAndThePressMakesOneAtATime)
 {
     const Trace& t = *s_trace;
@@ -245,20 +298,52 @@ TEST_F(GalleryPropsSession, TheKeyOpensTheChestWhichStartsTheTimerThatTimesOutTh
     const std::vector<Event> keyGone = ofKind("props-gone", "PROPS_KEY");
     ASSERT_EQ(keyGone.size(), 1u);
     EXPECT_LE(std::abs(keyGone[0].frame - keys[1].frame), 1);
-    // The timer: idle until the chest opens, then three time-outs a second
-    // apart, the last stopping it.
+    // The timer: idle until the chest opens, then a time-out a second; the
+    // tripwire holds it (running no more, the time-outs left kept) before
+    // the guards' swing, and starts it afresh, with three time-outs, as
+    // Bolt leaves it, switching itself off on the same frame; the last
+    // time-out stops it.
     const std::vector<Event> timer = t.all("props-timer");
-    ASSERT_EQ(timer.size(), 1u + TIME_OUTS + 1u);
+    ASSERT_EQ(timer.size(), 9u);
     EXPECT_EQ(timer[0].values, (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(timer[1].frame, keys[2].frame);
     EXPECT_EQ(timer[1].values, (std::vector<std::string>{"1", std::to_string(TIME_OUTS)}));
+    for (int i = 1; i <= 2; ++i)
+    {
+        SCOPED_TRACE("time-out before the tripwire " + std::to_string(i));
+        EXPECT_EQ(timer[1 + i].frame - timer[1].frame, i * TIME_OUT_FRAMES);
+        EXPECT_EQ(timer[1 + i].values, (std::vector<std::string>{"1", std::to_string(TIME_OUTS - i)}));
+    }
+    const Event& held = timer[4];
+    EXPECT_EQ(held.values, (std::vector<std::string>{"0", "1"}));
+    EXPECT_LT(held.frame - timer[3].frame, TIME_OUT_FRAMES) << "held before its third time-out";
+    const std::vector<Event> swings = t.all("swing");
+    ASSERT_EQ(swings.size(), 3u);
+    EXPECT_LT(held.frame, swings[2].frame);
+    const Event& afresh = timer[5];
+    EXPECT_EQ(afresh.values, (std::vector<std::string>{"1", std::to_string(TIME_OUTS)}));
+    std::vector<std::pair<int, std::string>> tripwire;
+    for (const Event& e : t.all("props-zone"))
+        if (e.values.at(0) == galleryprops::TRIPWIRE_NAME)
+            tripwire.push_back({e.frame, e.values.at(1)});
+    // The remark's end sets it again (PROPS_DIALOGZONE.DDF's script).
+    const std::vector<Event> said = t.all("dialog-end");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(tripwire, (std::vector<std::pair<int, std::string>>{{t.all("level").at(0).frame, "on"},
+                                                                  {afresh.frame, "off"},
+                                                                  {said[0].frame, "on"}}));
     for (int i = 1; i <= TIME_OUTS; ++i)
     {
-        SCOPED_TRACE("time-out " + std::to_string(i));
-        EXPECT_EQ(timer[1 + i].frame - timer[1].frame, i * TIME_OUT_FRAMES);
-        EXPECT_EQ(timer[1 + i].values,
+        SCOPED_TRACE("time-out after the tripwire " + std::to_string(i));
+        EXPECT_EQ(timer[5 + i].frame - afresh.frame, i * TIME_OUT_FRAMES);
+        EXPECT_EQ(timer[5 + i].values,
                   (std::vector<std::string>{i < TIME_OUTS ? "1" : "0", std::to_string(TIME_OUTS - i)}));
     }
+    // Bolt leaves the tripwire walking north to the gate's place: the
+    // guards are gone by then.
+    const std::vector<Event> gateGone = ofKind("props-gone", "PROPS_GATE");
+    ASSERT_EQ(gateGone.size(), 1u);
+    EXPECT_GT(afresh.frame, gateGone[0].frame);
 }
 
 TEST_F(GalleryPropsSession, OneSwingFellsBothGuardsWithAComboAndTheGateGoesWhenTheyAre)
@@ -298,17 +383,17 @@ TEST_F(GalleryPropsSession, OneSwingFellsBothGuardsWithAComboAndTheGateGoesWhenT
     }
     // The one swing that reaches them: both at no health on its frame.
     const std::vector<Event> swings = t.all("swing");
-    ASSERT_EQ(swings.size(), 2u) << "the crate's, the guards'";
+    ASSERT_EQ(swings.size(), 3u) << "the crate's, the stacked crate's, the guards'";
     std::set<std::string> felled;
     for (const Event& e : t.all("props-guard"))
-        if (e.frame == swings[1].frame && e.number(1) == 0.0f)
+        if (e.frame == swings[2].frame && e.number(1) == 0.0f)
             felled.insert(e.values.at(0));
     EXPECT_EQ(felled.size(), 2u);
     // Their kill rewards, thrown out at their places: a grunt's difficulty
     // (1), a combo of one (1) and the random -3 to 2 each, so 0 to 4 a guard.
     int rewards = 0;
     for (const Event& e : rewardsNew())
-        if (e.frame == swings[1].frame)
+        if (e.frame == swings[2].frame)
         {
             ++rewards;
             EXPECT_NEAR(std::fabs(e.number(2)), galleryprops::GUARD_SPAWNS[1].x, 0.01f);
@@ -329,8 +414,14 @@ TEST_F(GalleryPropsSession, OneSwingFellsBothGuardsWithAComboAndTheGateGoesWhenT
             combo.push_back({e.frame, now});
         shown = now;
     }
-    EXPECT_EQ(combo, (std::vector<std::pair<int, std::string>>{{swings[1].frame, "1"},
-                                                               {swings[1].frame + COMBO_FRAMES, "-"}}));
+    // Five seconds counted down by each tick's time, which the replay's
+    // clock (a microsecond on at every read) makes a hair over a sixtieth:
+    // the last tick of the three hundred may already see the count out.
+    ASSERT_EQ(combo.size(), 2u);
+    EXPECT_EQ(combo[0], (std::pair<int, std::string>{swings[2].frame, "1"}));
+    EXPECT_EQ(combo[1].second, "-");
+    EXPECT_GE(combo[1].first - swings[2].frame, COMBO_FRAMES - 1);
+    EXPECT_LE(combo[1].first - swings[2].frame, COMBO_FRAMES);
     // The gate plays its clip once the last guard is gone, then goes.
     const std::vector<Event> gateGone = ofKind("props-gone", "PROPS_GATE");
     ASSERT_EQ(gateGone.size(), 1u);
@@ -352,7 +443,8 @@ TEST_F(GalleryPropsSession, TheHotPatchTheJumpPadAndTheRemarkEachFireOnTheWay)
     ASSERT_GE(jumps.size(), 1u);
     EXPECT_GT(jumps[0].frame, health[0].frame);
     EXPECT_NEAR(jumps[0].number(0), JUMP_TOP, 0.1f);
-    // The remark: Bolt's line, once, and the zone off when it has played.
+    // The remark: Bolt's line, once, and the zone off when it has played,
+    // before the act ends.
     const std::vector<Event> line = t.all("dialog-line");
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].values.at(0), "CHAPTERONE_CORNER_2");
@@ -361,7 +453,10 @@ TEST_F(GalleryPropsSession, TheHotPatchTheJumpPadAndTheRemarkEachFireOnTheWay)
     for (const Event& e : t.all("props-zone"))
         if (e.values.at(0) == galleryprops::DIALOG_ZONE_NAME)
             remark.push_back(std::to_string(e.frame) + " " + e.values.at(1));
-    ASSERT_FALSE(remark.empty());
-    EXPECT_EQ(remark[0], std::to_string(t.all("level").at(0).frame) + " on");
+    const std::vector<Event> said = t.all("dialog-end");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(remark, (std::vector<std::string>{std::to_string(t.all("level").at(0).frame) + " on",
+                                                std::to_string(said[0].frame) + " off"}));
+    EXPECT_LT(said[0].frame, t.all("complete").back().frame);
 }
 } // namespace galleryProps

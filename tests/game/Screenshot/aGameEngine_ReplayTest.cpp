@@ -300,7 +300,7 @@ const GoldenRow GOLDEN[] = {
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).
-    {"g11duel.qvil", 1426, 0xc34177a6c6960c48ull,
+    {"g11duel.qvil", 1426, 0x368e9404e4b1c705ull,
      "the duel gallery from the start camera: Bolt (blue, red hat) held at the near post's grip in its "
      "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
      "of him the far post, a brown pole with its yellow rope; the demo level's grass, brick wall, "
@@ -313,18 +313,19 @@ const GoldenRow GOLDEN[] = {
      "one black on the black above the wall); no HUD"},
     // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
     // and checks its state at exit).
-    {"g6props.qvil", 1290, 0x5cee020decff6429ull,
-     "the props gallery from the start camera, a second after the middle crate broke: Bolt (blue, red "
-     "hat) in the gap of the wall of brown crates across the grass, coins (yellow squares) beyond it: the "
-     "magnet coins either side of the way, the press's coin by the press (a brown crate right), the key on "
-     "the way; further up the chest (a brown crate right), the gate's crate and the two guards (green "
-     "grunts) by it with their dark shields over their heads; the grey platforms left and right, the "
-     "brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1770, 0xd615c5e31b09587eull,
+    {"g6props.qvil", 1200, 0xf2a78cee4bf8e084ull,
+     "the props gallery from the start camera as Bolt swings at the middle crate: Bolt (blue, red hat) "
+     "before the wall of brown crates across the grass, the crate stacked on the middle one showing over "
+     "his hat; beyond the wall coins (yellow squares): the magnet coins either side of the way, the "
+     "press's coin by the press (a brown crate right), the key on the way; further up the chest (a brown "
+     "crate right), the gate's crate and the two guards (green grunts) by it; the grey platforms left and "
+     "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
+    {"g6props.qvil", 1759, 0x7e4aa69b20d51ac5ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
-     "(yellow) around him, the press's coin right of the way; top left under the bars the combo icon, an "
-     "orange square with 1 in orange beside it; top right the coin counter 15000 with the coin's yellow "
-     "mark; the wall's crates across the bottom and the chest's prompt - Press to Interact"},
+     "(yellow) either side of him, the guards thrown back by the wall, each with its dark shield over it; "
+     "top left under the bars the combo icon, an orange square with 1 in orange beside it; top right the "
+     "coin counter 17000 with the coin's yellow mark; the wall's crates across the bottom and the chest's "
+     "prompt - Press to Interact"},
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.

@@ -5,6 +5,7 @@
 
 #include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/MemorySystem/kMemorySystem.h"
+#include "platform/Log/plLog_Sim.h"
 #include "aScriptSystem_ScriptSupport.h"
 
 using namespace scripttest;
@@ -175,6 +176,7 @@ TEST_F(ScriptedSequenceTest, AFailingRunEndsAndIsReportedWithItsLine)
            {"Params", "function scriptSequence(a) { ::log.append(\"never\"); }\n"},
            {"Early", "function scriptSequence() { null.x = 1; }\n"},
            {"Next", steps("next", 1)}});
+    pl::clearLogRecords();
     start("Broken");
     start("Params");
     start("Early");
@@ -192,6 +194,14 @@ TEST_F(ScriptedSequenceTest, AFailingRunEndsAndIsReportedWithItsLine)
     EXPECT_EQ(lines[0], "script error in scripted sequence \"Broken\", line 3 of its script: "
                         "Incorrect function argument");
     EXPECT_EQ(lines[1].rfind("script error in scripted sequence \"Early\", line 1 of its script: ", 0), 0u);
+    // The log has them too, shown on a console or not.
+    tStrings logged;
+    for (const pl::LogRecord& r : pl::getLogRecords())
+        if (r.text.rfind("script error in scripted sequence", 0) == 0)
+            logged.push_back(r.text);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], lines[0]);
+    EXPECT_EQ(logged[1], lines[1]);
     kConsoleSystem::destroy();
 }
 

@@ -253,3 +253,56 @@ TEST_F(Turret, PropMessagesHaveNoEffect)
             << message;
 }
 } // namespace
+
+namespace
+{
+// The armoury's turret settings: one shot a second, six units of reach in a
+// ninety-degree square, the eye at the turret itself.
+const std::map<std::string, std::string> ARMOURY = {
+    {"rateOfFire", "1"},       {"autoAimDistance", "6.0"}, {"pullBackDistance", "0.0"},
+    {"XYAutoAimArc", "90.0"},  {"YZAutoAimArc", "90.0"},
+};
+
+// A target that stays within reach is fired at once a second however long
+// it stays, through the level's frames (so the turret's eye turns with it);
+// one slid back past the reach is let go, and one that comes back is fired
+// at on the tick it is found again, the idle timer being long past the
+// interval. Steps of 1/8 s: the timer passes 1 s on the ninth.
+TEST_F(Turret, ATargetWithinReachIsFiredAtEverySecondAndLostOnlyPastIt)
+{
+    aTurret* turret = start(ARMOURY);
+    ASSERT_NE(turret, nullptr);
+    // 4.5 units away, off the turret's front, a little below its centre.
+    const kVectorF3 along = kVectorF3(2.7f, -3.6f, -0.1f).normalized();
+    kCollisionInstance& enemy = shapeOf("E", TURRET_AT + along * 4.5f, 0.5f, "Enemy");
+    auto moveTo = [&](float distance)
+    {
+        enemy.submitTransformTransaction(kTransform(TURRET_AT + along * distance, 1.0f, kQuatF4()));
+        flat->commit();
+    };
+    auto shotsOver = [&](int ticks)
+    {
+        std::vector<int> out;
+        for (int i = 1; i <= ticks; ++i)
+        {
+            const std::size_t before = g_shots.size();
+            frame(0.125f, TURRET_AT);
+            if (g_shots.size() > before)
+                out.push_back(i);
+        }
+        return out;
+    };
+    EXPECT_EQ(shotsOver(40), (std::vector<int>{9, 18, 27, 36}));
+    const kVectorF3 front = turret->getTransform().getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    EXPECT_NEAR(front.dot(along), 1.0f, 1e-4f);
+    // Slid back to just inside the reach: still one shot a second.
+    moveTo(5.9f);
+    EXPECT_EQ(shotsOver(14), (std::vector<int>{5, 14}));
+    // Past it: no more shots, the timer runs on.
+    moveTo(6.2f);
+    EXPECT_TRUE(shotsOver(18).empty());
+    EXPECT_NEAR(turret->getFireTimer(), 2.25f, 1e-4f);
+    moveTo(4.5f);
+    EXPECT_EQ(shotsOver(10), (std::vector<int>{1, 10}));
+}
+} // namespace

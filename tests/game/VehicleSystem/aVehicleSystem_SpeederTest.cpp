@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "aVehicleSystem_VehicleSupport.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "support/kTestSupport_FlatCollision.h"
 #include "tests/support/aTestSupport_AvatarControl.h"
 
 namespace
@@ -263,4 +265,83 @@ TEST_F(SpeederErrors, AMissingModelOrItemFailsNamingFileAndRecord)
     EXPECT_EQ(creationErrorOf("Speeder", vehicletest::speederDDF({{"drag", "int drag = 2;"}})),
               "file Speeder, record Speeder: Could not get item: drag");
 }
+// A speeder over ground and before a wall as a level builds them: the ground
+// a floor (which the ground probe finds, not the sweeps), the wall a wall.
+// Its height synch is off, so no ground snap holds it above the floor.
+class SpeederOverTheGround : public vehicletest::VehicleFixture
+{
+protected:
+    void SetUp() override
+    {
+        VehicleFixture::SetUp();
+        kDynamicsSystem& dynamics = heroLevel.dynamics;
+        dynamics.initialise(*world);
+        dynamics.setWallMask(flattest::mask("Wall"));
+        dynamics.setFloorMask(flattest::mask("Floor"));
+        place(kVectorF3(0.0f, 0.0f, -1.0f), kVectorF3(100.0f, 100.0f, 1.0f), "Floor");
+        place(kVectorF3(-6.0f, 0.0f, 5.0f), kVectorF3(1.0f, 100.0f, 10.0f), "Wall"); // its face: x = -5
+        // As the ride gallery's speeder: it pitches in three dimensions.
+        makeVehicles({}, true, {{"movesIn3D", "bool movesIn3D = true;"}});
+        speeder->setPosition(kVectorF3(3.0f, 0.0f, 3.0f));
+        tickFrame(SPEEDER_DT);
+    }
+    void place(const kVectorF3& centre, const kVectorF3& half, const char* mask)
+    {
+        kCollisionElement* element = bodyCollision->loadCollisionBox(half, flattest::mask(mask), 0);
+        ASSERT_NE(element, nullptr);
+        kInstance* instance = element->createInstance(kTransform(centre, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+        instance->submitActivationTransaction();
+        for (int i = 0; i < 4; ++i)
+            world->flushSceneDatabase();
+    }
+    // How far the body's sphere sinks into the floor's top (z = 0).
+    float sunk() const
+    {
+        const kDynamicsBody& body = *speeder->getBody();
+        const float centre = body.getPosition().z - body.m_gravityDirection.z * body.m_sphereOffset;
+        return body.m_sphereRadius - centre;
+    }
+};
+
+TEST_F(SpeederOverTheGround, NoseDownItStopsAtTheFloorInTheOpenAndAgainstAWall)
+{
+    ASSERT_NE(speeder->getBody(), nullptr);
+    ASSERT_FALSE(speeder->isHeightSynching());
+    const kDynamicsBody& body = *speeder->getBody();
+    EXPECT_NEAR(sunk(), -2.0f, 0.3f) << "3 above the floor";
+    // The nose down as far as it goes, at rest.
+    for (int i = 0; i < 64; ++i)
+    {
+        speeder->message_lift(1.0f, SPEEDER_DT);
+        tickFrame(SPEEDER_DT);
+    }
+    EXPECT_FLOAT_EQ(speeder->getPitch(), aSpeeder::PITCH_LIMIT);
+    // Full throttle: it dives west, meets the floor well short of the wall,
+    // and stops there.
+    float deepest = -1.0f;
+    int frame = 0;
+    for (; frame < 240 && sunk() < -0.05f; ++frame)
+    {
+        speeder->message_accelerate(SPEEDER_DT);
+        tickFrame(SPEEDER_DT);
+        deepest = std::max(deepest, sunk());
+    }
+    ASSERT_LT(frame, 240) << "it reached the floor";
+    EXPECT_GT(body.getPosition().x, -2.0f) << "in the open";
+    // Pressed on with the throttle open it goes along the floor to the wall,
+    // then slides down the wall's face into the corner: the floor stops it
+    // there too.
+    for (int i = 0; i < 240; ++i)
+    {
+        speeder->message_accelerate(SPEEDER_DT);
+        tickFrame(SPEEDER_DT);
+        deepest = std::max(deepest, sunk());
+    }
+    EXPECT_LT(deepest, 0.02f) << "the sphere never sinks into the floor beyond the sweep's skin";
+    EXPECT_GT(sunk(), -0.05f) << "it rests on the floor";
+    EXPECT_NEAR(body.getPosition().x - body.m_gravityDirection.x * body.m_sphereOffset, -5.0f + body.m_sphereRadius,
+                0.05f)
+        << "in the corner, against the wall";
+}
+
 } // namespace

@@ -48,8 +48,8 @@ const char* const LOG = "g9paths.qvil";
 //   the orange moving platform at the bottom right, the third one
 //   far at the left under the goal's turquoise post, the brick wall beyond;
 //   the HUD's bars top left and the radar's dark square middle left;
-// - 1330, the same camera: Bolt before the low platform, jumping up onto
-//   it, the rest as before;
+// - 1330, the same camera: Bolt before the low platform as his jump up
+//   onto it begins, the rest as before;
 // - 1590, the field camera, from the south-west: Bolt under the high
 //   platform, his head against its underside, the low platform at the
 //   left, the walls beyond, the HUD faded;
@@ -62,14 +62,14 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x51f29e4fdf46dcb7ull},
-    {1330, 0x930af9c62abc2dbcull},
-    {1590, 0x58b54bef0b87f877ull},
-    {1860, 0x04fc0c50c2009a09ull},
+    {1300, 0x555dc2227bf2d715ull},
+    {1330, 0x5fb4b515becd51d9ull},
+    {1590, 0x9f03b2844dae5350ull},
+    {1860, 0x5dd6078e66440d3cull},
 };
 // The state when the log ends, Bolt on the moving platform as it starts
 // off along its path.
-constexpr std::uint64_t EXIT_STATE = 0x0bf52bd9c4d9736bull;
+constexpr std::uint64_t EXIT_STATE = 0x190fd2fe5e3bfeaeull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

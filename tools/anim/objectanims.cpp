@@ -68,6 +68,14 @@
 //               blast strike, a "CONTACTOFF" tag at its middle stops it;
 //   SPARK.TAF   a quarter second standing still, the dummies' hit effects'
 //               whole life.
+//
+// objectanims --paths FOLDER: writes the paths gallery's moving platform
+// into FOLDER, ZPATHS on the disc (tools/level/gallery_paths.h):
+//   MOVER.TMF   a root and, under it, the "AnimNode" bone riders and the
+//               platform's collision box follow, carrying its slab;
+//   GLIDE.TAF   the bone's round trip along the platform's path: it waits
+//               at the first waypoint, glides at an even speed to the
+//               second, waits there and glides back, and the clip loops.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -75,6 +83,7 @@
 #include <vector>
 
 #include "tools/anim/animfiles.h"
+#include "tools/level/gallery_paths.h"
 
 namespace
 {
@@ -316,10 +325,61 @@ animformat::Model duelPost()
     return m;
 }
 
+animformat::Model mover()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"AnimNode", IDENTITY, 0, 0}};
+    m.rigid = {{IDENTITY, 1}};
+    return m;
+}
+
+// The platform's path (gallery_paths.h): the bone's offset from the root
+// is the waypoint's from the first, plus the slab's centre height. The
+// keys' positions are the range's ends, which the format stores exactly.
+animformat::Clip glide()
+{
+    using gallerypaths::MOVER_CENTRE_HEIGHT;
+    using gallerypaths::MOVER_WAIT;
+    const float glideTime = gallerypaths::moverGlideTime();
+    const float period = 2.0f * (MOVER_WAIT + glideTime);
+    animformat::Clip c = still(2, period);
+    const float dx = gallerypaths::MOVER_TO.x - gallerypaths::MOVER_FROM.x;
+    const float dy = gallerypaths::MOVER_TO.y - gallerypaths::MOVER_FROM.y;
+    c.boneMin = {dx < 0 ? dx : 0.0f, dy < 0 ? dy : 0.0f, 0.0f, 0};
+    c.boneMax = {dx > 0 ? dx : 0.0f, dy > 0 ? dy : 0.0f, MOVER_CENTRE_HEIGHT, 0};
+    const std::uint16_t fromX = dx < 0 ? 255 : 0, fromY = dy < 0 ? 255 : 0;
+    const std::uint16_t toX = static_cast<std::uint16_t>(dx == 0 ? fromX : 255 - fromX);
+    const std::uint16_t toY = static_cast<std::uint16_t>(dy == 0 ? fromY : 255 - fromY);
+    animformat::BoneTrack node;
+    // At the first waypoint, leaving it, at the second, leaving it, back.
+    const float times[] = {0.0f, MOVER_WAIT, MOVER_WAIT + glideTime, 2.0f * MOVER_WAIT + glideTime, period};
+    const bool atSecond[] = {false, false, true, true, false};
+    for (int k = 0; k < 5; ++k)
+    {
+        node.positionTimes.push_back(static_cast<std::uint16_t>(std::lround(times[k] / period * 65535.0f)));
+        node.positions[0].push_back(atSecond[k] ? toX : fromX);
+        node.positions[1].push_back(atSecond[k] ? toY : fromY);
+        node.positions[2].push_back(255);
+    }
+    node.rotationTimes = {0};
+    node.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {node};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--paths")
+    {
+        const std::string paths = std::string(argv[2]) + "/";
+        return animformat::save(TOOL, paths + "MOVER.TMF", animformat::model(mover())) &&
+                       animformat::saveClip(TOOL, paths + "GLIDE.TAF", glide())
+                   ? 0
+                   : 1;
+    }
     if (argc == 3 && std::string(argv[1]) == "--hud")
     {
         const std::string hud = std::string(argv[2]) + "/";
@@ -350,7 +410,8 @@ int main(int argc, char** argv)
     if (argc != 2)
     {
         std::fprintf(stderr,
-                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n");
+                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
+                     "       objectanims --paths FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

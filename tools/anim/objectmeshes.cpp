@@ -50,6 +50,9 @@
 //   DUST.NIF   the puff where another blow strikes one, a sand-coloured
 //              block;
 //   SMOKE.NIF  the smoke above a badly hurt dummy's head, a dark block.
+// objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
+// being ZPATHS on the disc): the moving platform's slab, an orange block
+// centred on the bone that carries it (tools/level/gallery_paths.h).
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -95,6 +98,7 @@
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tools/font/strokefont.h"
+#include "tools/level/gallery_paths.h"
 
 namespace
 {
@@ -544,6 +548,12 @@ bool writeArms(const std::string& folder)
            // Above the head bone's origin, clear of the head itself.
            writeMesh(folder + "SMOKE.NIF", {{NiPoint3(0, 0, 0.6f), NiPoint3(0.2f, 0.2f, 0.2f), smoke}});
 }
+bool writePaths(const std::string& folder)
+{
+    using namespace gallerypaths;
+    return writeMesh(folder + "MOVER.NIF", {{NiPoint3(0, 0, 0), NiPoint3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
+                                             NiColor(0.9f, 0.5f, 0.15f)}});
+}
 } // namespace
 
 bool writeWorldUi(const std::string& folder)
@@ -576,7 +586,8 @@ int main(int argc, char** argv)
     if (argc != 2 && argc != 3)
     {
         std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
-                             "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n");
+                             "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n"
+                             "       objectmeshes --paths FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -588,6 +599,8 @@ int main(int argc, char** argv)
         status = writeHud(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--arms")
         status = writeArms(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--paths")
+        status = writePaths(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--worldui")
         status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else

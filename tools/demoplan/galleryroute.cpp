@@ -180,7 +180,12 @@ const tActRoute ROUTES[] = {
       {86, 0.0f, -1.0f, "a half turn and south off its edge, a step down, and on to the high platform's row"},
       {90, 0.8f, 0.6f, "a quarter turn and east under the high platform"},
       {30, 0.0f, 0.0f, "A: a jump under it, stopped by its underside", A},
-      {60, 0.0f, 0.0f, "back down under it"}}},
+      {60, 0.0f, 0.0f, "back down under it"},
+      {25, 0.7f, -0.7f, "south (the field camera looks north-east) towards the moving platform's path"},
+      {45, 0.0f, 0.0f, "still while the platform comes back to its first waypoint"},
+      {30, 0.64f, -0.77f, "A: the jump up onto it, steered south", A},
+      {40, 0.0f, 0.0f, "down onto its top"},
+      {125, 0.0f, 0.0f, "still on it while it waits, and as it starts south"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",

@@ -9,11 +9,16 @@
 //   FRAME paths-landed PEAK X Y Z        back in his ground state after a
 //                                        jump: the highest he was since
 //                                        the jump began, and where he is
+//   FRAME paths-mover X Y Z RIDING      the moving platform's collision
+//                                        box (its centre), every 30th
+//                                        frame, and 1 when the player
+//                                        rides it (is attached to it)
 #include <cstdio>
 #include <string>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_paths.h"
 
@@ -50,8 +55,17 @@ public:
         if (seen != m_seen)
             std::fprintf(out, "%d paths-state %s %.4f %.4f %.4f\n", frame, seen.c_str(), p.x, p.y, p.z);
         m_seen = seen;
-        if (frame % 30 == 0)
-            std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
+        if (frame % 30 != 0)
+            return;
+        std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
+        const auto* mover = tessan_cast<aMovingPlatform>(
+            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
+        if (mover && mover->getChildInstances().getCount() > 0)
+        {
+            const kVectorF3 at = mover->getChildInstances()[0]->getTransform().getTranslate();
+            std::fprintf(out, "%d paths-mover %.4f %.4f %.4f %d\n", frame, at.x, at.y, at.z,
+                         bolt->getAttachee() == mover ? 1 : 0);
+        }
     }
 
 private:

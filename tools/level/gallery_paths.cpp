@@ -1,9 +1,12 @@
 // The paths gallery's objects (see gallery_paths.h).
 #include "tools/level/gallery_paths.h"
 
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "tools/level/levelrecords.h"
 #include "tools/level/levelworld.h"
 
@@ -21,6 +24,29 @@ const levelrecords::tPlaced PLACED[] = {
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
+// The moving platform's prop and collision box, made with the world and
+// named by its record.
+kInstance* g_moverProp = nullptr;
+kElement* g_moverBox = nullptr;
+
+bool addMover(const levelworld::tComponents& components, kWorld& world, std::string& error)
+{
+    kAnimationComponent* animation = levelworld::animationComponentOf(world, error);
+    if (!animation)
+        return false;
+    kPropElement* prop = animation->loadPropElement(kTokenPath(MOVER_TEMPLATE), kToken("Default"));
+    g_moverProp = prop ? prop->createInstance(kTransform(kVectorF3(MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z), 1.0f,
+                                                         kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+                       : nullptr;
+    g_moverBox = components.collision->loadCollisionBox(kVectorF3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
+                                                        kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+    if (!g_moverProp || !g_moverBox)
+    {
+        error = "the moving platform's prop or box cannot be made";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -41,11 +67,30 @@ bool buildWorld(kWorld& world, std::string& error)
             return false;
         }
     }
-    return true;
+    return addMover(components, world, error);
 }
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
+    if (!g_moverProp || !g_moverBox)
+    {
+        error = "the paths gallery's world is not made";
+        return false;
+    }
+    const levelrecords::tPlaced mover[] = {{MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
+    if (!levelrecords::addPlacedInDemoGround(records, heap, PLACED, error) ||
+        !levelrecords::addPlacedObjects(records, heap, mover, 1, error))
+        return false;
+    for (kGameObjectRecord* record : records.getGameObjectRecords())
+        if (record && record->getName() == kToken(MOVER_NAME))
+        {
+            ktArray<kChildElement> elements;
+            elements.add(kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+            record->getInstanceValues().insert(kToken("propInstance"), kDDFVariant(g_moverProp));
+            record->getInstanceValues().insert(kToken("elements"), kDDFVariant(elements));
+            return true;
+        }
+    error = "the moving platform's record is lost";
+    return false;
 }
 } // namespace gallerypaths

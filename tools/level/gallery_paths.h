@@ -14,15 +14,22 @@
 // its side, where he is stopped, jumps up onto it and falls onto its top in
 // his fall clip, steps down off its south edge, runs east under the high
 // one and jumps there, where its underside (2.5 up) stops his rise and he
-// comes back down under it.
+// comes back down under it. Then he walks south and, while the moving
+// platform waits at its first waypoint, jumps up onto it.
 // The camera zone round the start watches from behind it, looking north at
 // the low platform; the demo level's rail camera covers the rest, and the
 // act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] moving platforms, paths with people walking them, a ledge to grab, a
-//     power-up and the other hero classes: the act so far shows the
-//     platforms' solid sides and undersides and the hero's fall
+// [ ] paths with people walking them, a ledge to grab, a power-up and the
+//     other hero classes: the act so far shows the platforms' solid sides
+//     and undersides, the hero's fall and a moving platform he jumps onto
+// [ ] the moving platform does not yet carry its rider along: Bolt's body
+//     sphere reaches a quarter unit below his hover height, so on the
+//     platform's box (solid to it, unlike the fixed floors) each sweep's
+//     ground snap pulls the carried target into the box and the sweeps
+//     run out: he moves a ninth as far as it does and it leaves him behind
+#include <cmath>
 #include <string>
 
 class kABCHeap;
@@ -48,7 +55,30 @@ constexpr float PLATFORM_HALF = 2.0f, PLATFORM_THICKNESS = 0.5f;
 // The wall slab under each platform's floor: its lower part, this thick.
 constexpr float PLATFORM_SIDE = 0.2f;
 
-// The demo level's world with the platforms' wall slabs.
+// The moving platform: a slab 3 by 3 units and half a unit thick, its top
+// MOVER_TOP up, whose centre goes along a path of two waypoints (across;
+// the prop stands at the first): it waits MOVER_WAIT seconds at each and
+// glides between them at MOVER_SPEED units a second, there and back for
+// ever, from the level's first frame (its clip is the prop's default).
+// It stands south of the high platform, its path running south.
+constexpr tSpot MOVER_FROM = {11.0f, -8.0f, 0.0f};
+constexpr tSpot MOVER_TO = {11.0f, -14.0f, 0.0f};
+constexpr float MOVER_SPEED = 3.0f, MOVER_WAIT = 3.0f;
+constexpr float MOVER_HALF = 1.5f, MOVER_THICKNESS = 0.5f, MOVER_TOP = 1.0f;
+constexpr float MOVER_CENTRE_HEIGHT = MOVER_TOP - MOVER_THICKNESS * 0.5f;
+// Its prop's template (ZPATHS, after every other folder on the disc) and
+// its object's name.
+constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";
+constexpr const char* MOVER_NAME = "PathsMovingPlatform";
+// The time one glide between the waypoints takes.
+inline float moverGlideTime()
+{
+    const float dx = MOVER_TO.x - MOVER_FROM.x, dy = MOVER_TO.y - MOVER_FROM.y;
+    return std::sqrt(dx * dx + dy * dy) / MOVER_SPEED;
+}
+
+// The demo level's world with the platforms' wall slabs and the moving
+// platform's prop and collision box.
 bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerypaths

@@ -4,7 +4,9 @@
 // through the story's menus to the level select, nine Ups round from the
 // first row, and into the act, where Bolt runs north into the low
 // platform's side, jumps up onto it, steps down off its south edge, runs
-// east under the high platform and jumps there (galleryroute.cpp).
+// east under the high platform and jumps there, then walks south and
+// jumps onto the moving platform while it waits at its first waypoint
+// (galleryroute.cpp).
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -15,7 +17,12 @@
 // (Bolt.DDF), a sweep stops a skin (0.01, the collision view's) short of
 // what it meets, along the contact's normal, his jump clip lifts him 3.5
 // units and his idle clip bobs him up and down by at most 0.05
-// (animpack.cpp).
+// (animpack.cpp). The moving platform's path, speed and waits are
+// gallery_paths.h's.
+//
+// Limitations:
+// [ ] the moving platform does not yet carry its rider (gallery_paths.h
+//     says why): the session checks him on it only while it waits
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,33 +44,39 @@ const char* const LOG = "g9paths.qvil";
 // The pictures, each looked at:
 // - 1300, from the start's camera behind him: Bolt (blue, red hat) from
 //   behind, standing on the grass against the low platform's grey slab,
-//   which he ran into; the high platform large at the right, the third one
+//   which he ran into; the high platform large at the right, a corner of
+//   the orange moving platform at the bottom right, the third one
 //   far at the left under the goal's turquoise post, the brick wall beyond;
 //   the HUD's bars top left and the radar's dark square middle left;
-// - 1330, the same camera: Bolt in the air before the low platform,
-//   jumping up onto it, the rest as before;
+// - 1330, the same camera: Bolt before the low platform as his jump up
+//   onto it begins, the rest as before;
 // - 1590, the field camera, from the south-west: Bolt under the high
 //   platform, his head against its underside, the low platform at the
-//   left, the walls beyond, the HUD faded.
+//   left, the walls beyond, the HUD faded;
+// - 1860, the field camera: Bolt standing on the orange moving platform
+//   at its first waypoint, the high platform beyond at the left, the
+//   east wall at the right.
 struct tShot
 {
     std::uint64_t frame;
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0xb66defe9c616447eull},
-    {1330, 0x60d74ad7aa876172ull},
-    {1590, 0x46884eb8f6576c55ull},
+    {1300, 0x555dc2227bf2d715ull},
+    {1330, 0x5fb4b515becd51d9ull},
+    {1590, 0x9f03b2844dae5350ull},
+    {1860, 0x5dd6078e66440d3cull},
 };
-// The state when the log ends, Bolt back on the floor under the high
-// platform after the walk's last step.
-constexpr std::uint64_t EXIT_STATE = 0xbd561a6802aa2301ull;
+// The state when the log ends, Bolt on the moving platform as it starts
+// off along its path.
+constexpr std::uint64_t EXIT_STATE = 0x190fd2fe5e3bfeaeull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
 constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f, LOW_UNDERSIDE = LOW_TOP - gallerypaths::PLATFORM_THICKNESS;
 constexpr float HIGH_UNDERSIDE = 2.5f, HIGH_WEST = 8.0f, HIGH_EAST = 12.0f, HIGH_SOUTH = -5.0f,
                 HIGH_NORTH = -1.0f;
+constexpr float FRAMES_A_SECOND = 60.0f;
 
 class GalleryPathsSession : public ::testing::Test
 {
@@ -139,8 +152,8 @@ TEST_F(GalleryPathsSession, TheLevelSelectLeadsToTheActAndBoltStartsAtItsStart)
 TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFallsInHisFallClip)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 2u);
-    for (const tJump& j : seen)
+    ASSERT_EQ(seen.size(), 3u);
+    for (const tJump& j : {seen[0], seen[1]})
     {
         EXPECT_TRUE(j.fellInTheFallClip) << "the jump of frame " << j.start.frame;
         ASSERT_EQ(j.landed.values.size(), 4u) << "the jump of frame " << j.start.frame << " landed";
@@ -194,7 +207,7 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
 TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     int onTop = 0, onFloor = 0;
     for (const Event& e : s_trace->all("paths-bolt"))
     {
@@ -213,6 +226,107 @@ TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
     }
     EXPECT_GE(onTop, 1);
     EXPECT_GE(onFloor, 1);
+}
+
+// Where the moving platform's path puts its centre at a frame, given the
+// frame its first glide (from the first waypoint to the second) began.
+gallerypaths::tSpot moverAt(float frame, float glideStart)
+{
+    using namespace gallerypaths;
+    const float glide = moverGlideTime() * FRAMES_A_SECOND, wait = MOVER_WAIT * FRAMES_A_SECOND;
+    const float period = 2.0f * (glide + wait);
+    float t = std::fmod(frame - glideStart, period);
+    if (t < 0.0f)
+        t += period;
+    // Gliding out, waiting at the second waypoint, gliding back, waiting at
+    // the first.
+    float share = 0.0f;
+    if (t < glide)
+        share = t / glide;
+    else if (t < glide + wait)
+        share = 1.0f;
+    else if (t < 2.0f * glide + wait)
+        share = 1.0f - (t - glide - wait) / glide;
+    return {MOVER_FROM.x + share * (MOVER_TO.x - MOVER_FROM.x), MOVER_FROM.y + share * (MOVER_TO.y - MOVER_FROM.y),
+            MOVER_CENTRE_HEIGHT};
+}
+
+// The moving platform goes along its path: it waits 3 s at each waypoint
+// and glides between them at 3 units a second, there and back. Its clip
+// runs from the level's load, so the first glide's start is read from the
+// first place traced off its first waypoint (at 3 units a second); every
+// other place, before and after, follows from the path.
+TEST_F(GalleryPathsSession, TheMovingPlatformGoesAlongItsPath)
+{
+    using namespace gallerypaths;
+    const std::vector<Event> mover = s_trace->all("paths-mover");
+    ASSERT_GE(mover.size(), 20u);
+    const float perFrame = MOVER_SPEED / FRAMES_A_SECOND;
+    float glideStart = -1.0f;
+    for (const Event& e : mover)
+        if (e.number(1) < MOVER_FROM.y - 1e-3f)
+        {
+            glideStart = static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / perFrame;
+            break;
+        }
+    ASSERT_GE(glideStart, 0.0f);
+    int atFirst = 0, atSecond = 0, between = 0;
+    for (const Event& e : mover)
+    {
+        const tSpot expected = moverAt(static_cast<float>(e.frame), glideStart);
+        // The clip's positions are stored in steps of 1/255 of the path.
+        EXPECT_NEAR(e.number(0), expected.x, 1e-3f) << "frame " << e.frame;
+        EXPECT_NEAR(e.number(1), expected.y, 0.03f) << "frame " << e.frame;
+        EXPECT_NEAR(e.number(2), expected.z, 1e-3f) << "frame " << e.frame;
+        if (expected.y == MOVER_FROM.y)
+            ++atFirst;
+        else if (expected.y == MOVER_TO.y)
+            ++atSecond;
+        else
+            ++between;
+    }
+    EXPECT_GE(atFirst, 3);
+    EXPECT_GE(atSecond, 3);
+    EXPECT_GE(between, 4);
+}
+
+// The third jump, from the floor north of the platform's path while it
+// waits at its first waypoint, lands on its top: his sphere rests on its
+// box (a solid to it, unlike the fixed platforms' floors, which only the
+// ground probe meets), so he stands the sphere's reach below its centre
+// (radius less rise) and a skin above the top. From then on he rides it
+// (is attached to it) and stays where he landed while it waits.
+TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits)
+{
+    using namespace gallerypaths;
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 3u);
+    const tJump& on = seen[2];
+    ASSERT_EQ(on.landed.values.size(), 4u);
+    EXPECT_NEAR(on.start.number(4), HOVER, IDLE_BOB);
+    EXPECT_LT(on.start.number(3), HIGH_SOUTH);
+    EXPECT_GT(on.start.number(3), MOVER_FROM.y + MOVER_HALF);
+    const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
+    EXPECT_NEAR(on.landed.number(3), top, 1e-3f);
+    EXPECT_LT(std::fabs(on.landed.number(1) - MOVER_FROM.x), MOVER_HALF);
+    EXPECT_LT(std::fabs(on.landed.number(2) - MOVER_FROM.y), MOVER_HALF);
+
+    std::vector<Event> riding;
+    for (const Event& e : s_trace->all("paths-mover"))
+        if (e.frame > on.landed.frame && e.number(1) == MOVER_FROM.y)
+        {
+            EXPECT_EQ(e.values.at(3), "1") << "frame " << e.frame;
+            for (const Event& b : s_trace->all("paths-bolt"))
+                if (b.frame == e.frame)
+                    riding.push_back(b);
+        }
+    ASSERT_GE(riding.size(), 3u);
+    for (const Event& b : riding)
+    {
+        EXPECT_NEAR(b.number(0), riding[0].number(0), 1e-3f) << "frame " << b.frame;
+        EXPECT_NEAR(b.number(1), riding[0].number(1), 1e-3f) << "frame " << b.frame;
+        EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
+    }
 }
 
 // The pictures and the state at exit are checked here, where the traced

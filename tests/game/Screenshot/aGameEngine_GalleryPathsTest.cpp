@@ -62,14 +62,14 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x555dc2227bf2d715ull},
-    {1330, 0x5fb4b515becd51d9ull},
-    {1590, 0x9f03b2844dae5350ull},
-    {1860, 0x5dd6078e66440d3cull},
+    {1300, 0x3fcab7f632904f68ull},
+    {1330, 0x07021278e012dc94ull},
+    {1590, 0xba4ad9e1b764d198ull},
+    {1860, 0xe30e545fefe7ab36ull},
 };
 // The state when the log ends, Bolt on the moving platform as it starts
 // off along its path.
-constexpr std::uint64_t EXIT_STATE = 0x190fd2fe5e3bfeaeull;
+constexpr std::uint64_t EXIT_STATE = 0x50003f0fe221de92ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

@@ -74,19 +74,17 @@ TEST(Objectmeshes, EffectsThatTakeNoLightShineTheirOwnColourWhole)
     kTestTempFolder folder("objectmeshes-effects");
     ASSERT_TRUE(folder.made());
     const std::string tool = kTestPath("OBJECTMESHES");
-    ASSERT_EQ(std::system((tool + " --arms " + folder.path()).c_str()),
-              0);
+    ASSERT_EQ(std::system((tool + " --arms " + folder.path()).c_str()), 0);
     for (const char* effect : effects)
     {
         SCOPED_TRACE(effect);
         const std::string ddf = readText(main + "GAMEDATA/DDF/OBJECTS/" + effect + ".DDF");
         ASSERT_NE(ddf.find("bool lightReceiver = false;"), std::string::npos);
-        std::string model = quotedAfter(ddf, "effectMesh");
-        if (model.empty())
-            model = quotedAfter(ddf, "propElement");
+        const std::string model = quotedAfter(ddf, "effectMesh");
         ASSERT_FALSE(model.empty());
         const std::string mesh = quotedAfter(readText(main + model), "<Mesh File=");
         ASSERT_FALSE(mesh.empty());
+        // The tool writes the meshes straight into the folder it is given.
         std::vector<unsigned char> bytes = animfiles::read(folder / mesh.substr(mesh.find('/') + 1));
         ASSERT_FALSE(bytes.empty()) << mesh;
         NiStream stream;

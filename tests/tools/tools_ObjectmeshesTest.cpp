@@ -5,6 +5,9 @@
 // ground, where a swing's line of sight to the box's centre ends on the
 // floor's surface and misses. The model's radius is the sphere that culls
 // it: a vertex outside it is cut off at the edge of the screen.
+// An effect whose archetype says lightReceiver = false takes no light from
+// the world, so its mesh is drawn by its material's own light alone: unless
+// that emittance is white, a white spark comes out near black.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
@@ -39,7 +43,68 @@ bool readRadius(const std::string& model, float& radius)
     const std::size_t at = model.find(key);
     return at != std::string::npos && std::sscanf(model.c_str() + at + key.size(), "%f", &radius) == 1;
 }
+// The quoted value after key in text, empty when there is none.
+std::string quotedAfter(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t open = text.find('"', at + key.size());
+    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+std::string readText(const std::string& path)
+{
+    const std::vector<unsigned char> bytes = animfiles::read(path);
+    return std::string(bytes.begin(), bytes.end());
+}
 } // namespace
+
+TEST(Objectmeshes, EffectsThatTakeNoLightShineTheirOwnColourWhole)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::string main = std::string(data) + "/main/";
+    const char* const effects[] = {"ARMS_SPARK", "ARMS_DUST", "ARMS_BLAST"};
+
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    kTestTempFolder folder("objectmeshes-effects");
+    ASSERT_TRUE(folder.made());
+    const std::string tool = kTestPath("OBJECTMESHES");
+    ASSERT_EQ(std::system((tool + " --arms " + folder.path()).c_str()), 0);
+    for (const char* effect : effects)
+    {
+        SCOPED_TRACE(effect);
+        const std::string ddf = readText(main + "GAMEDATA/DDF/OBJECTS/" + effect + ".DDF");
+        ASSERT_NE(ddf.find("bool lightReceiver = false;"), std::string::npos);
+        const std::string model = quotedAfter(ddf, "effectMesh");
+        ASSERT_FALSE(model.empty());
+        const std::string mesh = quotedAfter(readText(main + model), "<Mesh File=");
+        ASSERT_FALSE(mesh.empty());
+        // The tool writes the meshes straight into the folder it is given.
+        std::vector<unsigned char> bytes = animfiles::read(folder / mesh.substr(mesh.find('/') + 1));
+        ASSERT_FALSE(bytes.empty()) << mesh;
+        NiStream stream;
+        ASSERT_TRUE(stream.Load(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size())));
+        unsigned int shapes = 0;
+        for (unsigned int i = 0; i < stream.GetTopLevelObjectCount(); ++i)
+            if (auto* shape = NiDynamicCast<NiTriShape>(stream.GetTopLevelObjectAt(i)))
+            {
+                ++shapes;
+                const auto* material =
+                    static_cast<const NiMaterialProperty*>(shape->GetProperty(NiProperty::MATERIAL));
+                ASSERT_NE(material, nullptr);
+                EXPECT_FLOAT_EQ(material->GetEmittance().r, 1.0f);
+                EXPECT_FLOAT_EQ(material->GetEmittance().g, 1.0f);
+                EXPECT_FLOAT_EQ(material->GetEmittance().b, 1.0f);
+            }
+        EXPECT_GT(shapes, 0u);
+    }
+    NiStaticDataManager::Shutdown();
+}
 
 TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOriginInsideItsCullingSphere)
 {

@@ -50,6 +50,8 @@
 //   DUST.NIF   the puff where another blow strikes one, a sand-coloured
 //              block;
 //   SMOKE.NIF  the smoke above a badly hurt dummy's head, a dark block.
+// The effects' meshes (BLAST, SPARK, DUST) shine by their own light alone:
+// an effect takes none from the world.
 // objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
 // being ZPATHS on the disc): the moving platform's slab, an orange block
 // centred on the bone that carries it (tools/level/gallery_paths.h).
@@ -73,6 +75,9 @@
 // keeps faces turned from every light from going black; its white ambient
 // colour lets the ambient light through whole.
 // Limitations:
+// [ ] STARS.NIF, the stunned grunt's effect, takes no light either but has
+//     the world's small emittance, so it draws near black (its folder sorts
+//     before the levels: a new size moves every session's load timing)
 // [ ] smooth shading and more than one colour a shape: the boxes
 #include <algorithm>
 #include <cstdint>
@@ -123,10 +128,18 @@ NiSourceTexture* colourTexture(const NiColor& colour)
     return NiSourceTexture::Create(nullptr, pixels);
 }
 
+// The material's own light of a world mesh: what the level's lights do not
+// give.
+const NiColor WORLD_EMITTANCE(0.15f, 0.15f, 0.15f);
+// The material's own light of a mesh that takes no light: a HUD piece, or an
+// effect (its archetype's lightReceiver is false, so no light ever reaches
+// it); lit by the world's emittance alone it would be near black.
+const NiColor SELF_LIT(1.0f, 1.0f, 1.0f);
+
 // Boxes of 12 triangles each, four corners and a normal per face, in one
 // lit shape of the first box's colour; emittance is the material's own
 // light (white shows the colour whole with no light at all).
-NiTriShape* boxesShape(const std::vector<tBox>& boxes, const NiColor& emittance = NiColor(0.15f, 0.15f, 0.15f))
+NiTriShape* boxesShape(const std::vector<tBox>& boxes, const NiColor& emittance = WORLD_EMITTANCE)
 {
     const auto vertices = static_cast<std::uint16_t>(24 * boxes.size());
     const auto triangles = static_cast<std::uint16_t>(12 * boxes.size());
@@ -186,9 +199,9 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes, const NiColor& emittance 
     return shape;
 }
 
-NiTriShape* boxShape(const tBox& box)
+NiTriShape* boxShape(const tBox& box, const NiColor& emittance = WORLD_EMITTANCE)
 {
-    return boxesShape({box});
+    return boxesShape({box}, emittance);
 }
 
 // Saves the stream's top-level objects into path.
@@ -209,13 +222,14 @@ bool saveStream(NiStream& stream, const std::string& path)
     return static_cast<bool>(out);
 }
 
-bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
+bool writeMesh(const std::string& path, const std::vector<tBox>& boxes,
+               const NiColor& emittance = WORLD_EMITTANCE)
 {
     NiStream stream;
     std::vector<NiTriShapePtr> shapes;
     for (const tBox& box : boxes)
     {
-        shapes.push_back(boxShape(box));
+        shapes.push_back(boxShape(box, emittance));
         stream.InsertObject(shapes.back());
     }
     return saveStream(stream, path);
@@ -225,7 +239,7 @@ bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
 bool writeHudMesh(const std::string& path, const std::vector<tBox>& boxes)
 {
     NiStream stream;
-    NiTriShapePtr shape = boxesShape(boxes, NiColor(1.0f, 1.0f, 1.0f));
+    NiTriShapePtr shape = boxesShape(boxes, SELF_LIT);
     stream.InsertObject(shape);
     return saveStream(stream, path);
 }
@@ -542,9 +556,9 @@ bool writeArms(const std::string& folder)
            writeMesh(folder + "BARREL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), blue}}) &&
            writeMesh(folder + "TNT.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.5f, 0.5f, 0.5f), red}}) &&
            writeMesh(folder + "TURRET.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.4f, 0.6f), steel}}) &&
-           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}}) &&
-           writeMesh(folder + "SPARK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), white}}) &&
-           writeMesh(folder + "DUST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.35f, 0.35f, 0.35f), sand}}) &&
+           writeMesh(folder + "BLAST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(1.0f, 1.0f, 1.0f), yellow}}, SELF_LIT) &&
+           writeMesh(folder + "SPARK.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), white}}, SELF_LIT) &&
+           writeMesh(folder + "DUST.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.35f, 0.35f, 0.35f), sand}}, SELF_LIT) &&
            // Above the head bone's origin, clear of the head itself.
            writeMesh(folder + "SMOKE.NIF", {{NiPoint3(0, 0, 0.6f), NiPoint3(0.2f, 0.2f, 0.2f), smoke}});
 }

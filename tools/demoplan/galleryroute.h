@@ -55,6 +55,9 @@ struct tWalkStep
     std::uint32_t hold = 0; // buttons held on every frame of the step
     const char* foe = nullptr;
     bool strike = true;
+    // A step that goes on while Bolt is gone (his death and the act's
+    // restart) instead of ending the walk there.
+    bool outlastsBolt = false;
 };
 
 // How the level select reaches an act, and what Bolt does there.

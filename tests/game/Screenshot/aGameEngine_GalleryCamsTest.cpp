@@ -150,8 +150,9 @@ const tShot SHOTS[] = {
      "zoomed down and in: from low on the grass behind him, Bolt before the north wall, the gate's post "
      "and banner at the left, the edges of two platforms at the sides"},
     {2323, 0x7ae0029fc77c0c9aull,
-     "the falling-death camera's first view, the HUD gone: Bolt (blue, red hat) fallen onto the grass "
-     "before the north wall, a grey platform at the bottom right, the east wall's corner at the right"},
+     "the falling-death camera's view, the HUD gone, just before the iris closes over it: Bolt (blue, red "
+     "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "
+     "wall's corner at the right"},
     {2835, 0x99d01a0d34e7547bull,
      "the plain zone's view from Bolt's place, low over the grass, north-north-west: the goal's turquoise "
      "gate in the north wall, a grey platform's underside at the right, the west wall at the left; the HUD's "

@@ -186,3 +186,39 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
 }
 
 } // namespace
+
+// The paks carry what the game reads: comments go, each leaving the line
+// breaks it held, so that a record's line in the game's errors is still its
+// line in the source; text that only looks like a comment stays.
+TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
+{
+    struct tCase
+    {
+        const char* kind;
+        const char* file;
+        const char* source;
+        const char* stored;
+    };
+    const tCase cases[] = {
+        {"DDF", "objects/crate.ddf",
+         "// A crate.\n  // Two lines of notes.\r\nobject Crate\n{\n  string mesh = \"A//B.NIF\"; // kept\n}\n",
+         "\n\r\nobject Crate\n{\n  string mesh = \"A//B.NIF\"; // kept\n}\n"},
+        {"SEL", "states/walk.sel",
+         "<?xml version=\"1.0\" ?>\n<!-- notes\n   over two lines -->\n<States><!--x--><State name=\"a\"/></States>\n",
+         "<?xml version=\"1.0\" ?>\n\n\n<States><State name=\"a\"/></States>\n"},
+        {"SEL", "states/open.sel", "<States/>\n<!-- never closed\n", "<States/>\n<!-- never closed\n"},
+    };
+    for (const tCase& c : cases)
+    {
+        Scratch s;
+        s.add(c.file, c.source);
+        const fs::path out = s.root / "out";
+        const tToolOutput r =
+            runTool(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " " + c.kind + " " + out.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::ifstream in(out / (std::string(c.kind) + "_PAK.PAK"), std::ios::binary);
+        const std::string pak((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(pak.find(c.stored), std::string::npos) << c.file;
+        EXPECT_EQ(pak.find("notes"), std::string::npos) << c.file;
+    }
+}

@@ -8,6 +8,13 @@
 // Files are added in sorted path order so that the pak is reproducible. Two
 // files stored under one path (names that differ only in letter case, for
 // one) are refused.
+//
+// Comments are the authors' notes and nothing the game reads: a DDF file's
+// whole-line comments ("//" first on the line) and the XML comments of the
+// other kinds (state machines, bodies, attacks) go into the pak as the line
+// breaks they held, so that the line numbers in the game's errors stay those
+// of the source, and each pak stays small enough to keep its place on the
+// disc (see tools/pak/paklayout.h) as records are added.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +40,59 @@ std::string upper(std::string s)
 bool readFile(const fs::path& path, std::string& out)
 {
     return hostfile::readWhole(path, out);
+}
+
+// Empties every line whose first characters after blanks are "//", keeping
+// its line break.
+std::string withoutLineComments(const std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        std::size_t end = text.find('\n', at);
+        const std::size_t lineEnd = end == std::string::npos ? text.size() : end;
+        std::size_t first = at;
+        while (first < lineEnd && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        const bool comment = lineEnd - first >= 2 && text[first] == '/' && text[first + 1] == '/';
+        if (!comment)
+            kept.append(text, at, lineEnd - at);
+        else if (lineEnd > at && text[lineEnd - 1] == '\r')
+            kept += '\r';
+        if (end == std::string::npos)
+            break;
+        kept += '\n';
+        at = end + 1;
+    }
+    return kept;
+}
+
+// Takes out every "<!-- ... -->" but its line breaks. Outside a comment
+// "<!--" can only open one ('<' may not stand in an attribute's value); an
+// unclosed comment is left for the reader to report.
+std::string withoutXmlComments(const std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t open = text.find("<!--", at);
+        const std::size_t close = open == std::string::npos ? open : text.find("-->", open + 4);
+        if (close == std::string::npos)
+        {
+            kept.append(text, at, std::string::npos);
+            break;
+        }
+        kept.append(text, at, open - at);
+        for (std::size_t i = open; i < close; ++i)
+            if (text[i] == '\n')
+                kept += '\n';
+        at = close + 3;
+    }
+    return kept;
 }
 } // namespace
 
@@ -95,6 +155,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "textpak: cannot read %s\n", (folder / relative).c_str());
             return 1;
         }
+        text = extension == "DDF" ? withoutLineComments(text) : withoutXmlComments(text);
         const kTokenPath path(name.c_str());
         kString contents;
         contents.set(text.data(), static_cast<std::int32_t>(text.size()));

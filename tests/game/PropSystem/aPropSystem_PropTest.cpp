@@ -292,6 +292,18 @@ TEST_F(PropTest, WithoutHitAnimationsTheFirstHitBreaksThePropAtOnce)
     EXPECT_EQ(countOf("Crate"), 1);
 }
 
+// A hit names its attacker by id; -1 (a script's or a trap's hit, from no
+// one) and an id of no object give no attacker: the prop never takes
+// itself for the one that hit it.
+TEST_F(PropTest, AHitFromNoOneNamesNoAttacker)
+{
+    aProp* p = make(vase({{"animationNames", "string[] animationNames = {\"once\", \"walk\", \"once\"};"}}));
+    ASSERT_NE(p, nullptr) << initialiseError;
+    for (const std::int32_t attacker : {-1, 4000, watcher->getID()})
+        ASSERT_TRUE(hit(*p, "Blunt", attacker));
+    EXPECT_THAT(takeEvents(), ElementsAre("onHit P null", "onHit P null", "onHit P W"));
+}
+
 TEST_F(PropTest, ASwitchablePropCyclesItsAnimations)
 {
     aProp* p = make({{"whackablePlayer", "bool whackablePlayer = true;"},

@@ -1,6 +1,7 @@
 #include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(kDerivedArchetypeRecord, kArchetypeRecord)
 TESSAN_DEFINE_FACTORY(kDerivedArchetypeRecord, kArchetypeRecord)
@@ -48,9 +49,23 @@ void kDerivedArchetypeRecord::resynch(const kDDFRecord& record)
     {
         const kDDFVariant* base = kArchetypeRecord::getVariant(it->key());
         const kDDFVariant& value = it->data();
-        const bool keep = base && !base->isEmpty() && !value.isEmpty() &&
-                          base->getType() == value.getType() && record.isItemDerivable(it->key());
-        if (!keep)
-            it = m_overriddenItems.removeit(it);
+        const char* why = nullptr;
+        if (!base)
+            why = "has no such item";
+        else if (base->isEmpty())
+            why = "gives it no value";
+        else if (value.isEmpty())
+            why = "keeps its value: the override holds none";
+        else if (base->getType() != value.getType())
+            why = "keeps its value: the override is of another type";
+        else if (!record.isItemDerivable(it->key()))
+            why = "keeps its value: it does not mark the item derivable";
+        if (!why)
+            continue;
+        // The level still loads, on the DDF's own value; a designer who
+        // meant the kind to differ hears that it does not.
+        pl::logLine(pl::LogLevel::Warning, "RecordSystem", "Archetype %s: the override of %s is ignored: %s %s\n",
+                    getArchetypeName().str(), it->key().str(), record.getName().c_str(), why);
+        it = m_overriddenItems.removeit(it);
     }
 }

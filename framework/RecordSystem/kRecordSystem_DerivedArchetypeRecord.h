@@ -1,7 +1,8 @@
 #pragma once
 // kDerivedArchetypeRecord: an archetype that exists only inside a level file.
 // It names a DDF record and overrides some of its item values; overrides that
-// no longer fit the DDF record are dropped when it is bound again.
+// no longer fit the DDF record are dropped, each with a warning in the log,
+// when it is bound again.
 #include <cstdint>
 
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
@@ -30,7 +31,7 @@ class kDerivedArchetypeRecord : public kArchetypeRecord
     // An overridden item counts as specified.
     bool isItemUnspecified(const kToken& item) const override;
     // Binds to record and keeps only the overrides of derivable items whose
-    // value type still matches the record's.
+    // value type still matches the record's; each dropped one is logged.
     void resynch(const kDDFRecord& record) override;
 
     tOverriddenItems& getOverriddenItems() { return m_overriddenItems; }

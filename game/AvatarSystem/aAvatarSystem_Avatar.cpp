@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/AnimationSystem/kAnimationSystem_Model.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
@@ -643,6 +646,52 @@ void aAvatar::tick(float seconds)
         m_crushFrameCount = 0;
     }
     m_crushedThisFrame = false;
+    if (!m_uncheckedNodeAttachments.isEmpty())
+        keepNodeAttachmentsOnTheModel();
+}
+
+kGameObject* aAvatar::createNodeAttachment(const kToken& archetype, const kToken& bone, const kTransform& offset)
+{
+    kGameObject* object = createAttachment(archetype, bone, offset);
+    if (object && !m_uncheckedNodeAttachments.add(object->getID()))
+    {
+        // Unable to remember it, it cannot be looked after: none rather than
+        // one left behind.
+        if (kGameObjectManager* manager = getGameObjectManager())
+            manager->destroyGameObject(*object);
+        return nullptr;
+    }
+    return object;
+}
+
+void aAvatar::keepNodeAttachmentsOnTheModel()
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    for (std::int32_t i = 0; i < m_uncheckedNodeAttachments.getCount();)
+    {
+        kGameObject* object = manager ? manager->getGameObject(m_uncheckedNodeAttachments[i]) : nullptr;
+        kAttachmentPoint* point = object ? object->getAttachmentPoint() : nullptr;
+        kAnimationInstance* actor = point && point->getOwner() == this ? point->getAnimationInstance() : nullptr;
+        if (actor)
+        {
+            const kAnimationElement* element = actor->getAnimationElement();
+            const kModel* model = element ? element->getModel() : nullptr;
+            // Not yet loaded: ask again at the next tick.
+            if (!actor->isActive() || !model || model->getBoneCount() == 0)
+            {
+                ++i;
+                continue;
+            }
+            if (actor->getBoneId(kString(point->getBoneName().str())) == kAnimationInstance::INVALID_BONE)
+            {
+                const kTransform offset = point->getLocalTransform();
+                point->initialise(*this, nullptr, NONE_TOKEN);
+                point->setToRigid(offset);
+                manager->flagDirty(*object);
+            }
+        }
+        m_uncheckedNodeAttachments.remove(m_uncheckedNodeAttachments.begin() + i);
+    }
 }
 
 void aAvatar::feedValuesIntoStateEngine(float seconds)

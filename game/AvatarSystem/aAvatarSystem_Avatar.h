@@ -131,6 +131,13 @@ public:
     void processResetMessage(bool keep);
     void setController(aiAvatarController* controller, const aControllerCommandStructure& record);
     void addAttachment(const kToken& attachment, const kToken& key, const kVectorF3& offset);
+    // createAttachment for an object that rides a node of the avatar's model
+    // (a shield, a power-up's glow, a prompt above the head). A point on a
+    // bone the model does not have is never evaluated, so the object would
+    // stay where it was made while the avatar moves on: once the model can
+    // be asked (at a tick), an attachment whose node it lacks is carried in
+    // the avatar's own space at the same offset instead.
+    kGameObject* createNodeAttachment(const kToken& archetype, const kToken& bone, const kTransform& offset);
     void removeAttachment(const kToken& key) { m_visuals.removeAttachment(key); }
     // Takes effect at the end of the next tick; until then a reset keeps
     // the choice instead of reading the body's flag back.
@@ -249,4 +256,8 @@ protected:
     aiLinkedGate* m_linkedGate = nullptr;
     std::int32_t m_crushFrameCount = 0;
     bool m_crushedThisFrame = false;
+    // Node attachments whose node has not been looked for yet, by id (one
+    // may be gone before the model can be asked).
+    ktArray<std::int32_t> m_uncheckedNodeAttachments;
+    void keepNodeAttachmentsOnTheModel();
 };

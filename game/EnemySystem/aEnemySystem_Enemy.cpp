@@ -1,10 +1,7 @@
 #include "game/EnemySystem/aEnemySystem_Enemy.h"
 
-#include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
-#include "engine/AnimationSystem/kAnimationSystem_Model.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
-#include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
@@ -116,34 +113,9 @@ void aEnemy::onActivate()
     {
         kTransform offset;
         offset.setTranslate(getArchetype().getStunEffectOffset());
-        kGameObject* shield = createAttachment(GUARDIAN_SHIELD, GUARDIAN_SHIELD_BONE, offset);
+        kGameObject* shield = createNodeAttachment(GUARDIAN_SHIELD, GUARDIAN_SHIELD_BONE, offset);
         m_guardianShield = shield ? shield->getID() : -1;
-        m_shieldNodeChecked = false;
     }
-}
-
-void aEnemy::keepShieldOnTheModel()
-{
-    // A point on a bone the model does not have is never evaluated: the
-    // shield would stay where it was made while its guard walks or is
-    // knocked away. Once the model can be asked, a shield on a node it lacks
-    // is carried in the enemy's own space at the same offset.
-    kGameObject* shield = getGuardianShield();
-    kAttachmentPoint* point = shield ? shield->getAttachmentPoint() : nullptr;
-    kAnimationInstance* actor = m_visuals.getActor();
-    const kAnimationElement* element = actor ? actor->getAnimationElement() : nullptr;
-    const kModel* model = element ? element->getModel() : nullptr;
-    if (!point || point->getOwner() != this || !actor->isActive() || !model || model->getBoneCount() == 0)
-        return;
-    m_shieldNodeChecked = true;
-    if (actor->getBoneId(kString(GUARDIAN_SHIELD_BONE.str())) != kAnimationInstance::INVALID_BONE)
-        return;
-    kTransform offset;
-    offset.setTranslate(getArchetype().getStunEffectOffset());
-    point->initialise(*this, nullptr, NONE_TOKEN);
-    point->setToRigid(offset);
-    if (kGameObjectManager* manager = getGameObjectManager())
-        manager->flagDirty(*shield);
 }
 
 void aEnemy::onDeactivate()
@@ -188,8 +160,6 @@ void aEnemy::onDestroyLinkNotify(kGameObject* object)
 void aEnemy::tick(float seconds)
 {
     aNPC::tick(seconds);
-    if (!m_shieldNodeChecked)
-        keepShieldOnTheModel();
     if (m_surpriseResetTimer > 0.0f)
     {
         m_surpriseResetTimer -= seconds;

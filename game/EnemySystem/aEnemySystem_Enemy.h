@@ -147,9 +147,6 @@ protected:
     }
 
 private:
-    // Carries the guardian shield in the enemy's own space when the model has
-    // no node for it.
-    void keepShieldOnTheModel();
     void announceDeath(std::int32_t killerId);
     void destroyGuardianShield();
 
@@ -167,7 +164,4 @@ private:
     bool m_guarding = false;
     // Kept by id: the shield may be gone before the enemy is.
     std::int32_t m_guardianShield = -1;
-    // Whether the shield's node has been looked for on the model (see
-    // keepShieldOnTheModel).
-    bool m_shieldNodeChecked = true;
 };

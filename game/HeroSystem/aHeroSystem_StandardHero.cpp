@@ -457,9 +457,9 @@ void aStandardHero::onPowerLevelChange(std::int32_t change)
     doMeleeWeaponPowerLevelChange();
     const std::int32_t level = m_powerUp.getPowerLevel();
     if (level == 2)
-        createAttachment(POWER_UP_EFFECT_LEVEL_2, ANIM_NODE, kTransform());
+        createNodeAttachment(POWER_UP_EFFECT_LEVEL_2, ANIM_NODE, kTransform());
     else if (level == 3)
-        createAttachment(POWER_UP_EFFECT_LEVEL_3, ANIM_NODE, kTransform());
+        createNodeAttachment(POWER_UP_EFFECT_LEVEL_3, ANIM_NODE, kTransform());
 }
 
 void aStandardHero::setHappySuperPower(std::int32_t points, std::int32_t level)

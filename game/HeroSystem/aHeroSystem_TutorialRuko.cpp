@@ -89,7 +89,7 @@ void aTutorialRuko::script_showButtonCombo(const kToken& name, bool show)
     {
         // The prompt floats 10 units above the hero's animation node.
         const kTransform above(kVectorF3(0.0f, 0.0f, 10.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
-        combo.object = createAttachment(name, aStandardHero::ANIM_NODE, above);
+        combo.object = createNodeAttachment(name, aStandardHero::ANIM_NODE, above);
         return;
     }
     if (combo.object)

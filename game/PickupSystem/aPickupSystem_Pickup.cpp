@@ -14,6 +14,7 @@
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PickupCollector.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
@@ -204,7 +205,14 @@ void aPickup::onPickupCollected(kGameObject* collector)
     if (!kind.getSpawnOnCollect().isEmpty())
     {
         if (kind.attachesEffectOnPickup())
-            collector->createAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"), kTransform());
+        {
+            // A character's effect follows it even on a model without the node.
+            if (tessan_is_kind_of<aAvatar>(collector))
+                static_cast<aAvatar*>(collector)->createNodeAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"),
+                                                                       kTransform());
+            else
+                collector->createAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"), kTransform());
+        }
         else if (kGameObjectManager* manager = getGameObjectManager())
             manager->createGameObject(kind.getSpawnOnCollect(), getTransform());
     }

@@ -359,9 +359,13 @@ bool aPropComponent::onFatalHit()
     const std::int32_t last = m_data->getAnimationNames().getCount() - 1;
     if (m_data->spawnsOnHit() && last >= 0 && last < m_data->getSpawnList().getCount())
         spawn(m_data->getSpawnList()[last]);
+    m_broken = true;
     if (last >= 0)
         playAnimation(m_data->getAnimationNames()[last], false, 1.0f);
-    m_broken = true;
+    else
+        // No break clip: no animation end would ever come to take the prop
+        // away (its "Default" loops), so the fatal hit breaks it now.
+        destroySelf();
     return true;
 }
 

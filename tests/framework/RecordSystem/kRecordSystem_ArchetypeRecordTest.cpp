@@ -3,6 +3,12 @@
 // with the conversion of old string overrides.
 #include "kRecordSystem_TestSupport.h"
 
+#include <gmock/gmock.h>
+#include <string>
+#include <vector>
+
+#include "platform/Log/plLog_Sim.h"
+
 using namespace recordtest;
 
 namespace
@@ -98,8 +104,24 @@ TEST_F(ArchetypeTest, ResynchKeepsOnlyDerivableOverridesOfTheSameType)
     setValue(overrides, "label", kToken("x"));
     setValue(overrides, "missing", 1); // not in the record: dropped
     ASSERT_NE(overrides.insert(kToken("empty"), kDDFVariant()), overrides.end()); // no value: dropped
+    derived.setArchetypeName(kToken("Fast"));
+    pl::clearLogRecords();
     derived.resynch(ddf("Base"));
     EXPECT_EQ(overrides.getCount(), 4u);
+    // Each dropped override is said, with the archetype, the item and the
+    // DDF file; the level loads on regardless.
+    std::vector<std::string> warned;
+    for (const pl::LogRecord& line : pl::getLogRecords())
+        if (line.level == pl::LogLevel::Warning && line.system == "RecordSystem")
+            warned.push_back(line.text);
+    EXPECT_THAT(warned,
+                ::testing::UnorderedElementsAre(
+                    "Archetype Fast: the override of power is ignored: Base keeps its value: the override is of "
+                    "another type",
+                    "Archetype Fast: the override of hp is ignored: Base keeps its value: it does not mark the "
+                    "item derivable",
+                    "Archetype Fast: the override of missing is ignored: Base has no such item",
+                    "Archetype Fast: the override of empty is ignored: Base has no such item"));
     for (const char* kept : {"speed", "jump", "weight", "label"})
         EXPECT_TRUE(overrides.exists(kToken(kept))) << kept;
     EXPECT_EQ(derived.getVariant(kToken("hp"))->get<std::int32_t>(), 3); // the record's value again

@@ -71,6 +71,33 @@ TEST_F(TutorialRuko, APromptIsShownOnceAboveTheHero)
     EXPECT_FALSE(shown("ButtonCombo_Jump"));
 }
 
+// The test hero's model has no "AnimNode": once the model is there, the
+// prompt rides in the hero's own space at the same offset, so it stays 10
+// units above the hero wherever the hero goes (on the unknown bone it
+// stayed where it was shown).
+TEST_F(TutorialRuko, APromptFollowsTheHeroWhoseModelLacksItsNode)
+{
+    makeTutorial();
+    ASSERT_TRUE(activate(*tutorial->getVisuals().getActor()));
+    show("ButtonCombo_Jump", true);
+    const kGameObject* prompt = tutorial->getButtonCombo(kToken("ButtonCombo_Jump"))->object;
+    ASSERT_NE(prompt, nullptr);
+    const kVectorF3 places[] = {kVectorF3(3.0f, 0.0f, 0.0f), kVectorF3(3.0f, -4.0f, 0.0f),
+                                kVectorF3(-2.0f, 1.0f, 0.0f)};
+    for (const kVectorF3& place : places)
+    {
+        tutorial->setPosition(place);
+        tickFrame();
+        tickFrame();
+        EXPECT_NEAR(tutorial->getPosition().x, place.x, 0.1f) << "the hero did not go there";
+        EXPECT_NEAR(tutorial->getPosition().y, place.y, 0.1f) << "the hero did not go there";
+        const kVectorF3 gap = prompt->getPosition() - tutorial->getPosition();
+        EXPECT_NEAR(gap.x, 0.0f, 1e-3f) << place.x << " " << place.y;
+        EXPECT_NEAR(gap.y, 0.0f, 1e-3f) << place.x << " " << place.y;
+        EXPECT_NEAR(gap.z, 10.0f, 1e-3f) << place.x << " " << place.y;
+    }
+}
+
 TEST_F(TutorialRuko, StunNewsSwapsTheStunPromptForTheRequestedMove)
 {
     makeTutorial();

@@ -258,19 +258,50 @@ TEST_F(PropTest, ABreakablePropBreaksOnItsLastHitAnimationAndGoesAtItsEnd)
     EXPECT_TRUE(takeEvents().empty());
 }
 
-TEST_F(PropTest, WithoutHitAnimationsTheFirstHitBreaksAndTheNextOneShotEndDestroys)
+// A prop type without hit animations (the plain crate's) has no break clip
+// whose end would take it away: its first hit breaks it there and then,
+// leaving its spawn list and its share of the coins.
+TEST_F(PropTest, WithoutHitAnimationsTheFirstHitBreaksThePropAtOnce)
 {
-    aProp* p = make(vase({{"animationNames", "string[] animationNames = {};"}}));
+    aProp* p = make(vase({{"animationNames", "string[] animationNames = {};"},
+                          {"spawnList", "string[] spawnList = {\"Crate\"};"}}));
     ASSERT_NE(p, nullptr) << initialiseError;
     aPropComponent& c = p->getPropComponent();
-    hit(*p);
+    // Two counted props: a share of 50 coins, give or take one.
+    struct tTwoProps final : aiPropCounter
+    {
+        std::int32_t getPropCount() const override { return 2; }
+    } counter;
+    c.setPropCounter(&counter);
+    for (const char* coin : {"SilverCoinSpawned", "GoldCoinSpawned"})
+        ASSERT_NE(manager.loadArchetype(kToken(coin)), nullptr);
+    kSeededRand seeded(5);
+    ASSERT_TRUE(hit(*p, "Blunt", watcher->getID()));
     EXPECT_TRUE(c.isBroken());
     EXPECT_EQ(c.getCurrentAnimation(), kToken("Default"));
-    ASSERT_TRUE(p->processMessage(kToken("playAnimation"), objtest::args(kToken("once"), false, 1.0f)));
-    EXPECT_EQ(c.getCurrentAnimation(), kToken("once"));
-    EXPECT_FALSE(p->isDying());
-    c.onAnimationEnd(kToken("once"));
     EXPECT_TRUE(p->isDying());
+    EXPECT_THAT(takeEvents(), ElementsAre("onHit P W", "onDestroy P"));
+    EXPECT_EQ(countOf("Crate"), 1);
+    const int coins = countOf("SilverCoinSpawned") + countOf("GoldCoinSpawned");
+    EXPECT_GE(coins, 49);
+    EXPECT_LE(coins, 51);
+    // Gone is gone: a later hit or animation end adds nothing.
+    hit(*p);
+    c.onAnimationEnd(kToken("Default"));
+    EXPECT_THAT(takeEvents(), ElementsAre("onAnimationEnd P Default"));
+    EXPECT_EQ(countOf("Crate"), 1);
+}
+
+// A hit names its attacker by id; -1 (a script's or a trap's hit, from no
+// one) and an id of no object give no attacker: the prop never takes
+// itself for the one that hit it.
+TEST_F(PropTest, AHitFromNoOneNamesNoAttacker)
+{
+    aProp* p = make(vase({{"animationNames", "string[] animationNames = {\"once\", \"walk\", \"once\"};"}}));
+    ASSERT_NE(p, nullptr) << initialiseError;
+    for (const std::int32_t attacker : {-1, 4000, watcher->getID()})
+        ASSERT_TRUE(hit(*p, "Blunt", attacker));
+    EXPECT_THAT(takeEvents(), ElementsAre("onHit P null", "onHit P null", "onHit P W"));
 }
 
 TEST_F(PropTest, ASwitchablePropCyclesItsAnimations)

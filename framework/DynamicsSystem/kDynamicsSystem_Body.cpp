@@ -4,6 +4,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/CollisionSystem/kCollisionSystem_View.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 
 void kDynamicsBody::initialise(kGameObject& owner, kCollisionComponent* collision, const kVectorF3& position,
@@ -85,10 +86,30 @@ void kDynamicsBody::getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool
     if (snap && height < m_groundHeight + m_snapTolerance)
     {
         contact = true;
-        to += g * (height - m_groundHeight);
-        height = m_groundHeight;
+        const float rest = snapHeightOver(*instance);
+        to += g * (height - rest);
+        height = rest;
     }
     out = {normal, height, instance, contact};
+}
+
+kMask kDynamicsBody::getSweepSolidsMask() const
+{
+    return m_system ? m_system->getAllSolidsMask() | (m_floorsSolid ? m_system->getFloorMask() : 0) : 0;
+}
+
+float kDynamicsBody::snapHeightOver(const kCollisionInstance& ground) const
+{
+    // A sphere reaching below the ground height cannot sink into a ground
+    // its own sweeps stop at (a moving platform's box): snapped onto the
+    // ground height there, every move's target would lie inside the box,
+    // each sweep would end on its top, and the iterations would run out
+    // with the body barely moved. It stands where the sweep leaves it,
+    // resting on its sphere a skin above the ground.
+    if ((ground.getPlacedGeom().getColliderMask() & getSweepSolidsMask()) == 0)
+        return m_groundHeight;
+    const float resting = m_sphereRadius - m_sphereOffset + kCollisionView::SKIN;
+    return resting > m_groundHeight ? resting : m_groundHeight;
 }
 
 bool kDynamicsBody::sweepTo(const kVectorF3& target)
@@ -129,9 +150,8 @@ bool kDynamicsBody::sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3
         return false;
     }
     kGeom sphere = kGeom::sphere(from, m_sphereRadius);
-    const kMask solids =
-        m_system ? m_system->getAllSolidsMask() | (m_floorsSolid ? m_system->getFloorMask() : 0) : 0;
-    const bool hit = m_collision->moveGeom(sphere, to, motion, solids, m_slideDampingDirection, nullptr);
+    const bool hit =
+        m_collision->moveGeom(sphere, to, motion, getSweepSolidsMask(), m_slideDampingDirection, nullptr);
     // The geom's centre carries its radius in w; a position does not.
     from = kVectorF3(sphere.centre.x, sphere.centre.y, sphere.centre.z);
     return hit;

@@ -6,6 +6,8 @@
 // has no ground contact. The object moves its body when its transform is
 // finalised: a jump places the body at once (teleport), any other move goes
 // through a sweep (sweepTo), whose result becomes the object's position.
+// A body whose sphere reaches below its ground height stands on a ground
+// its own sweeps stop at (a moving platform) with the sphere resting on it.
 // Owners set the tunable fields after creation.
 #include <cstdint>
 
@@ -82,6 +84,9 @@ public:
     void getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool snap, tBodyGroundData& out) const;
     void setBodyGroundData(const kVectorF3& normal, bool contact, float height, kABCCollisionListener* groundObject);
 
+    // What this body's own sweeps stop at.
+    kMask getSweepSolidsMask() const;
+
     const kVectorF3& getPosition() const { return m_position; }
     kGameObject* getOwner() const { return m_owner; }
     const kVectorF3& getGroundNormal() const { return m_groundNormal; }
@@ -112,6 +117,9 @@ protected:
     const kDynamicsSystem* m_system = nullptr;
 
 private:
+    // How high above ground the snap puts the body.
+    float snapHeightOver(const kCollisionInstance& ground) const;
+
     kVectorF3 m_position;
     kVectorF3 m_groundNormal;
     float m_heightAboveGround = 0.0f;

@@ -185,7 +185,10 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "still while the platform comes back to its first waypoint"},
       {30, 0.64f, -0.77f, "A: the jump up onto it, steered south", A},
       {40, 0.0f, 0.0f, "down onto its top"},
-      {125, 0.0f, 0.0f, "still on it while it waits, and as it starts south"}}},
+      {300, 0.0f, 0.0f, "still on it while it waits, glides south to its second waypoint and waits there"},
+      {30, 0.12f, -0.99f, "A: a jump west off it (the field camera looks north-north-west)", A},
+      {45, 0.12f, -0.99f, "on west, down past its side onto the floor"},
+      {30, 0.0f, 0.0f, "still on the floor"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",

@@ -15,7 +15,8 @@
 // his fall clip, steps down off its south edge, runs east under the high
 // one and jumps there, where its underside (2.5 up) stops his rise and he
 // comes back down under it. Then he walks south and, while the moving
-// platform waits at its first waypoint, jumps up onto it.
+// platform waits at its first waypoint, jumps up onto it; it carries him
+// to its second waypoint, where he jumps west off it onto the floor.
 // The camera zone round the start watches from behind it, looking north at
 // the low platform; the demo level's rail camera covers the rest, and the
 // act ends in the demo level's end zone.
@@ -23,12 +24,8 @@
 // Limitations:
 // [ ] paths with people walking them, a ledge to grab, a power-up and the
 //     other hero classes: the act so far shows the platforms' solid sides
-//     and undersides, the hero's fall and a moving platform he jumps onto
-// [ ] the moving platform does not yet carry its rider along: Bolt's body
-//     sphere reaches a quarter unit below his hover height, so on the
-//     platform's box (solid to it, unlike the fixed floors) each sweep's
-//     ground snap pulls the carried target into the box and the sweeps
-//     run out: he moves a ninth as far as it does and it leaves him behind
+//     and undersides, the hero's fall and a moving platform that carries
+//     him
 #include <cmath>
 #include <string>
 

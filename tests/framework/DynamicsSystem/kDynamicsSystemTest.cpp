@@ -203,6 +203,47 @@ TEST_F(DynamicsTest, ThreeBlockedSweepsKeepTheLastPointAndReprobeWithSnapping)
     EXPECT_FLOAT_EQ(b.getHeightAboveGround(), 4.0f);
 }
 
+// A hero's body: hovering 0.5 over the ground, its sphere (radius 1) centred
+// 0.25 above it reaches 0.25 lower. On a platform solid to its sweeps as
+// well as a floor (a moving platform's box) the sphere rests on the top, a
+// skin (0.01) above it, and the body stands there: 0.76 over the top. Moves
+// across the top, as small as a carried rider's step, get all the way; on a
+// plain floor, which the sweep passes, it hovers at its ground height.
+TEST_F(DynamicsTest, ABodyWhoseSphereReachesBelowItsHoverRestsOnASolidGroundAndCrossesIt)
+{
+    constexpr float TOP = 10.0f;
+    flat.box(kVectorF3(0.0f, 0.0f, TOP - 0.5f), kVectorF3(5.0f, 5.0f, 0.5f), mask("MovingSolid") | mask("Floor"));
+    struct tCase
+    {
+        float x;      // over the platform, or beyond it over the floor
+        float ground; // the top it stands on
+        float hover;  // where it stands above it
+    };
+    const tCase cases[] = {{0.0f, TOP, 0.76f}, {20.0f, 0.0f, 0.5f}};
+    for (const tCase& c : cases)
+    {
+        kDynamicsBody& b = body(kVectorF3());
+        b.m_groundHeight = 0.5f;
+        b.setGeometrySphere(1.0f, 0.25f);
+        b.teleport(kVectorF3(c.x, 0.0f, c.ground + 0.5f));
+        ASSERT_TRUE(b.hasGroundContact()) << c.x;
+        EXPECT_NEAR(b.getPosition().z, c.ground + c.hover, 1e-4f) << c.x;
+        EXPECT_NEAR(b.getHeightAboveGround(), c.hover, 1e-4f) << c.x;
+        for (const float step : {0.05f, 1.0f})
+        {
+            const kVectorF3 from = b.getPosition();
+            EXPECT_FALSE(b.sweepTo(from + kVectorF3(0.0f, -step, 0.0f))) << c.x << " " << step;
+            EXPECT_NEAR(b.getPosition().y, from.y - step, 1e-4f) << c.x << " " << step;
+            EXPECT_NEAR(b.getPosition().z, c.ground + c.hover, 1e-4f) << c.x << " " << step;
+        }
+    }
+    // A body whose sphere stays above its ground height (the default: 3
+    // over 4) hovers at its ground height over the platform too.
+    kDynamicsBody& b = body(kVectorF3());
+    b.teleport(kVectorF3(0.0f, 0.0f, TOP + 5.0f));
+    EXPECT_FLOAT_EQ(b.getPosition().z, TOP + 4.0f);
+}
+
 TEST_F(DynamicsTest, GroundChangesAreReportedOnceObjectBeforeContact)
 {
     kDynamicsBody& b = body(kVectorF3());

@@ -5,7 +5,8 @@
 // first row, and into the act, where Bolt runs north into the low
 // platform's side, jumps up onto it, steps down off its south edge, runs
 // east under the high platform and jumps there, then walks south and
-// jumps onto the moving platform while it waits at its first waypoint
+// jumps onto the moving platform while it waits at its first waypoint,
+// rides it to its second and jumps west off it onto the floor
 // (galleryroute.cpp).
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
@@ -19,10 +20,6 @@
 // units and his idle clip bobs him up and down by at most 0.05
 // (animpack.cpp). The moving platform's path, speed and waits are
 // gallery_paths.h's.
-//
-// Limitations:
-// [ ] the moving platform does not yet carry its rider (gallery_paths.h
-//     says why): the session checks him on it only while it waits
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,21 +52,24 @@ const char* const LOG = "g9paths.qvil";
 //   left, the walls beyond, the HUD faded;
 // - 1860, the field camera: Bolt standing on the orange moving platform
 //   at its first waypoint, the high platform beyond at the left, the
-//   east wall at the right.
+//   east wall at the right;
+// - 1980, the field camera: Bolt still standing on the platform half way
+//   along its glide south, the high platform further off at the top left.
 struct tShot
 {
     std::uint64_t frame;
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x3fcab7f632904f68ull},
-    {1330, 0x07021278e012dc94ull},
-    {1590, 0xba4ad9e1b764d198ull},
-    {1860, 0xe30e545fefe7ab36ull},
+    {1300, 0x51f29e4fdf46dcb7ull},
+    {1330, 0x930af9c62abc2dbcull},
+    {1590, 0x58b54bef0b87f877ull},
+    {1860, 0x8087def0319f187full},
+    {1980, 0x8acce30b68fed620ull},
 };
-// The state when the log ends, Bolt on the moving platform as it starts
-// off along its path.
-constexpr std::uint64_t EXIT_STATE = 0x50003f0fe221de92ull;
+// The state when the log ends, Bolt on the floor west of the moving
+// platform, which waits at its second waypoint.
+constexpr std::uint64_t EXIT_STATE = 0xd64085aa49dd27e0ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -152,7 +152,7 @@ TEST_F(GalleryPathsSession, TheLevelSelectLeadsToTheActAndBoltStartsAtItsStart)
 TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFallsInHisFallClip)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     for (const tJump& j : {seen[0], seen[1]})
     {
         EXPECT_TRUE(j.fellInTheFallClip) << "the jump of frame " << j.start.frame;
@@ -207,7 +207,7 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
 TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     int onTop = 0, onFloor = 0;
     for (const Event& e : s_trace->all("paths-bolt"))
     {
@@ -300,7 +300,7 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     const tJump& on = seen[2];
     ASSERT_EQ(on.landed.values.size(), 4u);
     EXPECT_NEAR(on.start.number(4), HOVER, IDLE_BOB);
@@ -326,6 +326,70 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
         EXPECT_NEAR(b.number(0), riding[0].number(0), 1e-3f) << "frame " << b.frame;
         EXPECT_NEAR(b.number(1), riding[0].number(1), 1e-3f) << "frame " << b.frame;
         EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
+    }
+}
+
+// Riding, he goes with it: while it glides to its second waypoint and
+// waits there he keeps the place on its top where he landed, so he is
+// where the path puts the platform plus that offset, standing the sphere's
+// reach above its top. Then he jumps west off it (attached no more) and
+// comes down on the floor beyond its west edge, his sphere clear of it.
+TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumpsOff)
+{
+    using namespace gallerypaths;
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 4u);
+    const Event& landed = seen[2].landed;
+    ASSERT_EQ(landed.values.size(), 4u);
+    const float offX = landed.number(1) - MOVER_FROM.x, offY = landed.number(2) - MOVER_FROM.y;
+    const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
+
+    // The first glide's start, as the path test reads it.
+    const std::vector<Event> mover = s_trace->all("paths-mover");
+    float glideStart = -1.0f;
+    for (const Event& e : mover)
+        if (e.number(1) < MOVER_FROM.y - 1e-3f)
+        {
+            glideStart = static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
+            break;
+        }
+    ASSERT_GE(glideStart, 0.0f);
+
+    int gliding = 0, atSecond = 0;
+    for (const Event& m : mover)
+    {
+        if (m.frame <= landed.frame || m.frame >= seen[3].start.frame)
+            continue;
+        EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
+        const tSpot at = moverAt(static_cast<float>(m.frame), glideStart);
+        if (at.y == MOVER_TO.y)
+            ++atSecond;
+        else if (at.y != MOVER_FROM.y)
+            ++gliding;
+        for (const Event& b : s_trace->all("paths-bolt"))
+            if (b.frame == m.frame)
+            {
+                // The clip's steps of 1/255 of the path again.
+                EXPECT_NEAR(b.number(0), at.x + offX, 1e-3f) << "frame " << b.frame;
+                EXPECT_NEAR(b.number(1), at.y + offY, 0.03f) << "frame " << b.frame;
+                EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
+            }
+    }
+    EXPECT_GE(gliding, 3);
+    EXPECT_GE(atSecond, 2);
+
+    const tJump& off = seen[3];
+    ASSERT_EQ(off.landed.values.size(), 4u);
+    EXPECT_NEAR(off.start.number(3), MOVER_TO.y + offY, 0.03f);
+    EXPECT_NEAR(off.start.number(4), top, 1e-3f);
+    EXPECT_LT(off.landed.number(1), MOVER_TO.x - MOVER_HALF - SPHERE_RADIUS);
+    EXPECT_NEAR(off.landed.number(3), HOVER, 1e-3f);
+    for (const Event& m : mover)
+    {
+        if (m.frame > off.start.frame + 1)
+        {
+            EXPECT_EQ(m.values.at(3), "0") << "frame " << m.frame;
+        }
     }
 }
 

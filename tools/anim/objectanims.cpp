@@ -76,6 +76,16 @@
 //   GLIDE.TAF   the bone's round trip along the platform's path: it waits
 //               at the first waypoint, glides at an even speed to the
 //               second, waits there and glides back, and the clip loops.
+//
+// objectanims --duel FOLDER: writes the duel gallery's camera rig into
+// FOLDER, ZDUEL on the disc (tools/level/gallery_duel.h):
+//   RIG.TMF     a root carrying a small foot and, RIG_HEIGHT above it, the
+//               "AnimNode" bone its scripted camera rides, unturned (its
+//               +y, the camera's view, north; its +z up);
+//   RIGREST.TAF a still second: the bone stays where the model puts it;
+//   DOLLY.TAF   the bone goes DOLLY_REACH north at an even speed over
+//               DOLLY_SECONDS, keeping its height and its turn, with the tag
+//               QUAKE_TAG at the clip's middle.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -83,6 +93,7 @@
 #include <vector>
 
 #include "tools/anim/animfiles.h"
+#include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_paths.h"
 
 namespace
@@ -368,6 +379,36 @@ animformat::Clip glide()
     return c;
 }
 
+animformat::Model cameraRig()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0},
+               {"AnimNode", {0, 0, galleryduel::RIG_HEIGHT, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
+// Two keys, the range's ends, which the format stores exactly; between
+// them the bone's place is interpolated, an even speed.
+animformat::Clip dolly()
+{
+    using namespace galleryduel;
+    animformat::Clip c = still(2, DOLLY_SECONDS);
+    c.boneMin = {0.0f, 0.0f, 0.0f, 0};
+    c.boneMax = {0.0f, DOLLY_REACH, RIG_HEIGHT, 0};
+    animformat::BoneTrack node;
+    node.positionTimes = {0, 65535};
+    node.positions[0] = {0, 0};
+    node.positions[1] = {0, 255};
+    node.positions[2] = {255, 255};
+    node.rotationTimes = {0};
+    node.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {node};
+    c.tags = {{static_cast<std::uint16_t>(65535 / 2), QUAKE_TAG}};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -377,6 +418,15 @@ int main(int argc, char** argv)
         const std::string paths = std::string(argv[2]) + "/";
         return animformat::save(TOOL, paths + "MOVER.TMF", animformat::model(mover())) &&
                        animformat::saveClip(TOOL, paths + "GLIDE.TAF", glide())
+                   ? 0
+                   : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--duel")
+    {
+        const std::string duel = std::string(argv[2]) + "/";
+        return animformat::save(TOOL, duel + "RIG.TMF", animformat::model(cameraRig())) &&
+                       animformat::saveClip(TOOL, duel + "RIGREST.TAF", still(2, 1.0f)) &&
+                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly())
                    ? 0
                    : 1;
     }
@@ -409,9 +459,10 @@ int main(int argc, char** argv)
     }
     if (argc != 2)
     {
-        std::fprintf(stderr,
-                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
-                     "       objectanims --paths FOLDER\n");
+        std::fprintf(
+            stderr,
+            "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
+            "       objectanims --paths FOLDER\n       objectanims --duel FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

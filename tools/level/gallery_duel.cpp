@@ -1,7 +1,11 @@
 // The duel gallery's objects (see gallery_duel.h).
 #include "tools/level/gallery_duel.h"
 
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
 
 namespace galleryduel
 {
@@ -22,11 +26,50 @@ const levelrecords::tPlaced PLACED[] = {
     {GATE_NAME, "DUEL_GATE", {GATE.x, GATE.y, GATE.z}, {}},
     {CHAIN_NAME, "DUEL_CHAIN", {0.0f, 0.0f, 0.0f}, {}},
     {QUICK_NAME, "DUEL_QUICK", {0.0f, 0.0f, 0.0f}, {}},
+    // The rig's camera: its record is given the rig's prop below.
+    {RIG_NAME, "DUEL_CAM", {RIG.x, RIG.y, RIG.z + RIG_HEIGHT}, {}},
 };
+// The camera rig's prop, made with the world and named by the rig camera's
+// record.
+kInstance* g_rigProp = nullptr;
 } // namespace
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    g_rigProp = nullptr;
+    if (!levelworld::buildWorld(world, error))
+        return false;
+    kAnimationComponent* animation = levelworld::animationComponentOf(world, error);
+    if (!animation)
+        return false;
+    kPropElement* prop = animation->loadPropElement(kTokenPath(RIG_TEMPLATE), kToken("Default"));
+    g_rigProp = prop ? prop->createInstance(
+                           kTransform(kVectorF3(RIG.x, RIG.y, RIG.z), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+                     : nullptr;
+    if (!g_rigProp)
+    {
+        error = "the camera rig's prop cannot be made";
+        return false;
+    }
+    return true;
+}
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
+    if (!g_rigProp)
+    {
+        error = "the duel gallery's world is not made";
+        return false;
+    }
+    if (!levelrecords::addPlacedInDemoGround(records, heap, PLACED, error))
+        return false;
+    for (kGameObjectRecord* record : records.getGameObjectRecords())
+        if (record && record->getName() == kToken(RIG_NAME))
+        {
+            record->getInstanceValues().insert(kToken("cameraAnimation"), kDDFVariant(g_rigProp));
+            return true;
+        }
+    error = "the rig camera's record is lost";
+    return false;
 }
 } // namespace galleryduel

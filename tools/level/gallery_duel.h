@@ -9,8 +9,13 @@
 // still loses it, the far one when its time runs out. A won duel starts
 // the gallery's scripted sequence (DUEL_SEQ.DDF), which hands the view to
 // a scripted camera (DUEL_CAM.DDF) placed south of the posts and
-// carries it across the lane; a lost duel throws the hero back south of
-// its post. The hero's start, the cameras and the act's end zone are the
+// carries it across the lane; then the sequence hands the view to a second
+// scripted camera (DUEL_CAM.DDF too), DuelRig, which rides the "AnimNode"
+// bone of the camera rig prop (ZDUEL/RIG.XML) placed south of the start:
+// the rig's clip "Dolly" carries it north along the lane, its tag "QUAKE"
+// halfway has the sequence shake that camera and rumble the players'
+// Remotes, and the clip's end gives the view back. A lost duel throws the
+// hero back south of its post. The hero's start, the cameras and the act's end zone are the
 // demo level's, and so is its world (levelworld.h).
 //
 // Scripts in play, each with its own object and DDF file (DUEL_*.DDF say
@@ -35,6 +40,7 @@
 
 class kABCHeap;
 class kRecordManager;
+class kWorld;
 
 namespace galleryduel
 {
@@ -51,12 +57,27 @@ constexpr tSpot FAR_POST = {2.0f, 4.4f, POST_HALF};
 // Where the scripted camera stands until the sequence moves it: south of
 // the posts, looking north at them.
 constexpr tSpot CAMERA = {-6.0f, -2.0f, 2.5f};
+// The camera rig (tools/anim/objectanims --duel): its root stands on the
+// ground at RIG, unturned, and its "AnimNode" bone, where the rig's camera
+// rides, RIG_HEIGHT above it; the clip "Dolly" (DOLLY_SECONDS long) carries
+// the bone DOLLY_REACH north at an even speed, looking north all the while,
+// with the tag QUAKE_TAG at its middle. Its "Default" clip holds the bone at
+// its start, a still second that loops.
+constexpr tSpot RIG = {0.0f, -6.0f, 0.0f};
+constexpr float RIG_HEIGHT = 2.0f, DOLLY_REACH = 4.0f, DOLLY_SECONDS = 2.0f;
+constexpr const char* QUAKE_TAG = "QUAKE";
+constexpr const char* RIG_TEMPLATE = "ZDUEL/RIG.XML";
+// What the sequence does at the tag: the rig's camera shakes for
+// QUAKE_SECONDS at QUAKE_STRENGTH, and every player's Remote rumbles for
+// RUMBLE_SECONDS at RUMBLE_STRENGTH (the motor runs for their product).
+constexpr float QUAKE_SECONDS = 0.5f, QUAKE_STRENGTH = 0.3f, RUMBLE_SECONDS = 0.5f, RUMBLE_STRENGTH = 1.0f;
 // The placed objects' names in the level's records (the posts' and the
 // sequence's scripts name the sequence and the camera).
 constexpr const char* NEAR_NAME = "DuelNear";
 constexpr const char* FAR_NAME = "DuelFar";
 constexpr const char* SEQUENCE_NAME = "DuelSequence";
 constexpr const char* CAMERA_NAME = "DuelCamera";
+constexpr const char* RIG_NAME = "DuelRig";
 constexpr const char* SCRIBE_NAME = "DuelScribe";
 constexpr const char* MARKER_NAME = "DuelMarker";
 constexpr const char* BROKEN_NAME = "DuelBroken";
@@ -81,5 +102,7 @@ constexpr int FRAME_LINES = 6;
 // chain's call on null.
 constexpr int BROKEN_LINE = 4, RUNAWAY_LINE = 3, GARBLED_LINE = 2, CHAIN_FAIL_LINE = 11;
 
+// The demo level's world with the camera rig's prop.
+bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryduel

@@ -85,7 +85,11 @@
 //   RIGREST.TAF a still second: the bone stays where the model puts it;
 //   DOLLY.TAF   the bone goes DOLLY_REACH north at an even speed over
 //               DOLLY_SECONDS, keeping its height and its turn, with the tag
-//               QUAKE_TAG at the clip's middle.
+//               QUAKE_TAG at the clip's middle;
+//   PLATE.TMF   the hot plate: a root and the "AnimNode" bone PLATE_HEIGHT
+//               above it carrying the slab, which the damage zone rides;
+//   PLATE.TAF   PLATE_SECONDS of standing still, with the tag "HOT" at
+//               HOT_AT and "COOL" at COOL_AT (its "Default", looping).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -409,6 +413,23 @@ animformat::Clip dolly()
     return c;
 }
 
+animformat::Model hotPlate()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"AnimNode", {0, 0, galleryduel::PLATE_HEIGHT, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 1}};
+    return m;
+}
+
+animformat::Clip heatAndCool()
+{
+    using namespace galleryduel;
+    animformat::Clip c = still(2, PLATE_SECONDS);
+    const auto at = [](float seconds) { return static_cast<std::uint16_t>(std::lround(seconds / PLATE_SECONDS * 65535.0f)); };
+    c.tags = {{at(HOT_AT), "HOT"}, {at(COOL_AT), "COOL"}};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,7 +447,9 @@ int main(int argc, char** argv)
         const std::string duel = std::string(argv[2]) + "/";
         return animformat::save(TOOL, duel + "RIG.TMF", animformat::model(cameraRig())) &&
                        animformat::saveClip(TOOL, duel + "RIGREST.TAF", still(2, 1.0f)) &&
-                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly())
+                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly()) &&
+                       animformat::save(TOOL, duel + "PLATE.TMF", animformat::model(hotPlate())) &&
+                       animformat::saveClip(TOOL, duel + "PLATE.TAF", heatAndCool())
                    ? 0
                    : 1;
     }

@@ -57,7 +57,8 @@
 // centred on the bone that carries it (tools/level/gallery_paths.h).
 // objectmeshes --duel FOLDER writes the duel gallery's RIG.NIF (FOLDER being
 // ZDUEL on the disc): the camera rig's foot, a small grey block on the
-// ground at its root (tools/level/gallery_duel.h).
+// ground at its root, and PLATE.NIF, the hot plate's dark red slab centred
+// on the bone that carries it (tools/level/gallery_duel.h).
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -574,8 +575,11 @@ bool writePaths(const std::string& folder)
 }
 bool writeDuel(const std::string& folder)
 {
+    using namespace galleryduel;
     return writeMesh(folder + "RIG.NIF",
-                     {{NiPoint3(0, 0, 0.1f), NiPoint3(0.2f, 0.2f, 0.1f), NiColor(0.5f, 0.5f, 0.5f)}});
+                     {{NiPoint3(0, 0, 0.1f), NiPoint3(0.2f, 0.2f, 0.1f), NiColor(0.5f, 0.5f, 0.5f)}}) &&
+           writeMesh(folder + "PLATE.NIF", {{NiPoint3(0, 0, 0), NiPoint3(PLATE_HALF, PLATE_HALF, PLATE_THICKNESS * 0.5f),
+                                             NiColor(0.6f, 0.1f, 0.1f)}});
 }
 } // namespace
 

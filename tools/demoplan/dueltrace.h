@@ -26,6 +26,8 @@
 //   FRAME duel-motor PORT 1|0           a Remote's rumble motor is switched
 //                                       on or off (what the game asks of the
 //                                       pad library)
+//   FRAME duel-scorch 1|0 X Y Z         the hot plate's damage zone is
+//                                       switched on or off, and where it is
 //   FRAME duel-bolt X Y Z               where Bolt is, when the sequence or
 //                                       the camera changes and once a second
 //                                       while no duel runs
@@ -51,6 +53,7 @@
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
+#include "game/TriggerSystem/aTriggerSystem_DamageZone.h"
 #include "tools/level/gallery_duel.h"
 
 namespace demoduel
@@ -172,6 +175,14 @@ public:
             for (std::int32_t port = 0; port < pl::PAD_PORT_COUNT; ++port)
                 if (changed("motor " + std::to_string(port), motors->isOn(port) ? "1" : "0"))
                     std::fprintf(out, "%d duel-motor %d %d\n", frame, port, motors->isOn(port) ? 1 : 0);
+        if (auto* scorch = tessan_cast<aDamageZone>(objects->getGameObject(kToken(galleryduel::SCORCH_NAME))))
+            if (changed("scorch", scorch->isEnabled() ? "1" : "0"))
+            {
+                const kVectorF3 at = scorch->getPosition();
+                std::fprintf(out, "%d duel-scorch %d %.4f %.4f %.4f\n", frame, scorch->isEnabled() ? 1 : 0,
+                             at.x, at.y, at.z);
+                boltLine = true;
+            }
         if (bolt && boltLine)
             std::fprintf(out, "%d duel-bolt %.4f %.4f %.4f\n", frame, b.x, b.y, b.z);
         if (const kGameObject* marker = objects->getGameObject(kToken(galleryduel::MARKER_NAME)))

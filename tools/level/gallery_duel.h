@@ -15,8 +15,12 @@
 // the rig's clip "Dolly" carries it north along the lane, its tag "QUAKE"
 // halfway has the sequence shake that camera and rumble the players'
 // Remotes, and the clip's end gives the view back. A lost duel throws the
-// hero back south of its post. The hero's start, the cameras and the act's end zone are the
-// demo level's, and so is its world (levelworld.h).
+// hero back south of its post. South-west of the start lies the hot plate
+// (DUEL_PLATE.DDF, ZDUEL/PLATE.XML), a platform whose looping clip heats
+// it with the tag "HOT" and cools it with "COOL"; the damage zone
+// DuelScorch (DUEL_SCORCH.DDF) rides its "AnimNode" bone and follows those
+// tags, hurting whoever stands on the plate while it is hot. The hero's start, the cameras and the act's end
+// zone are the demo level's, and so is its world (levelworld.h).
 //
 // Scripts in play, each with its own object and DDF file (DUEL_*.DDF say
 // what each does): DuelScribe calls every function of the object script
@@ -95,6 +99,16 @@ constexpr tSpot MARKER = {5.0f, 6.0f, 0.6f};
 // the start and the walk stay more than Bolt's reach (1) outside it.
 constexpr float GATE_HALF = 1.5f;
 constexpr tSpot GATE = {FAR_POST.x + GATE_HALF - 0.1f, FAR_POST.y - 3.0f - GATE_HALF + 0.1f, 1.0f};
+// The hot plate: its root on the ground at PLATE, its slab (PLATE_HALF
+// each way across, PLATE_THICKNESS thick) on its "AnimNode" bone, the slab's
+// middle PLATE_HEIGHT up. Its clip (PLATE_SECONDS, looping) has "HOT" at
+// HOT_AT and "COOL" at COOL_AT seconds.
+constexpr tSpot PLATE = {-4.0f, -1.5f, 0.0f};
+constexpr float PLATE_HALF = 1.0f, PLATE_THICKNESS = 0.1f, PLATE_HEIGHT = 0.05f;
+constexpr float PLATE_SECONDS = 4.0f, HOT_AT = 1.0f, COOL_AT = 3.0f;
+constexpr const char* PLATE_TEMPLATE = "ZDUEL/PLATE.XML";
+constexpr const char* PLATE_NAME = "DuelPlate";
+constexpr const char* SCORCH_NAME = "DuelScorch";
 // The lines the object's class frame puts before its script's first.
 constexpr int FRAME_LINES = 6;
 // Where each failing script fails, by its own lines (the reports count the

@@ -42,11 +42,12 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0x9f07c3a723b5d998ull;
-// A picture of the rig's camera, checked here rather than in the golden
-// table, which the sanitizer build replays up to its last row.
-constexpr int RIG_SHOT = 1705;
-constexpr std::uint64_t RIG_SHOT_HASH = 0xb5d00a5036f83e8aull;
+constexpr std::uint64_t EXIT_STATE = 0x5e8cb857ad7df663ull;
+// Pictures of the rig's camera and of the hot plate, checked here rather
+// than in the golden table, which the sanitizer build replays up to its
+// last row.
+constexpr int RIG_SHOT = 1705, PLATE_SHOT = 2460;
+constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0x17529b0328db9465ull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
@@ -82,7 +83,7 @@ protected:
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_duel");
         std::vector<std::string> args = goldenPictureArgs(LOG, *s_folder);
-        const std::vector<std::string> rig = shotArgs({RIG_SHOT}, s_folder->path(), "duel-");
+        const std::vector<std::string> rig = shotArgs({RIG_SHOT, PLATE_SHOT}, s_folder->path(), "duel-");
         args.insert(args.end(), rig.begin(), rig.end());
         s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
     }
@@ -376,9 +377,10 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     // He stays there until the gate's chained sequence moves him west to
     // x = 0 (checked with the scripts, below).
     const std::vector<Event> bolt = t.all("duel-bolt");
-    ASSERT_FALSE(bolt.empty());
-    EXPECT_GT(bolt.back().frame, lost->frame);
-    EXPECT_NEAR(bolt.back().number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
+    const auto after =
+        std::find_if(bolt.begin(), bolt.end(), [&](const Event& e) { return e.frame > lost->frame; });
+    ASSERT_NE(after, bolt.end());
+    EXPECT_NEAR(after->number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
     for (const Event& e : bolt)
         EXPECT_TRUE(e.frame <= lost->frame || e.frame > lost->frame + 31 ||
                     std::fabs(e.number(0) - galleryduel::FAR_POST.x) < 1e-3f)
@@ -451,8 +453,9 @@ TEST_F(GalleryDuelSession, TheRigsCameraDolliesAlongItsClipAndQuakesAtItsTag)
     std::vector<std::pair<int, std::string>> shake, motor;
     for (const Event& e : t.all("duel-shake"))
         shake.emplace_back(e.frame, e.values.at(0));
+    // (Up to the clip's end: the hot plate's blows rumble it later.)
     for (const Event& e : t.all("duel-motor"))
-        if (e.values.at(0) == "0")
+        if (e.values.at(0) == "0" && e.frame <= from + DOLLY_FRAMES)
             motor.emplace_back(e.frame, e.values.at(1));
     const int level = levelFrame();
     EXPECT_EQ(shake, (std::vector<std::pair<int, std::string>>{
@@ -587,12 +590,88 @@ TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
     EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
     EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
 
+    // Where the chain put him, until he walks on to the hot plate.
     const std::vector<Event> bolt = s_trace->all("duel-bolt");
-    ASSERT_FALSE(bolt.empty());
-    EXPECT_GT(bolt.back().frame, start + 30);
-    EXPECT_NEAR(bolt.back().number(0), 0.0f, 1e-3f);
-    EXPECT_NEAR(bolt.back().number(1), FAR_POST.y - 3.0f, 1e-3f);
-    EXPECT_NEAR(bolt.back().number(2), RIDE, 1e-3f);
+    const auto moved =
+        std::find_if(bolt.begin(), bolt.end(), [&](const Event& e) { return e.frame > start + 30; });
+    ASSERT_NE(moved, bolt.end());
+    EXPECT_NEAR(moved->number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(moved->number(1), FAR_POST.y - 3.0f, 1e-3f);
+    EXPECT_NEAR(moved->number(2), RIDE, 1e-3f);
+}
+
+// The hot plate's clip loops from the level's making, and the damage zone
+// riding its bone (where the slab's middle is) follows its tags: on at
+// "HOT", off at "COOL", two seconds of every four each way (a frame either
+// way: the tags lie on the clip's 16-bit time steps). Once Bolt stands on
+// the plate, each hot spell deals him a blow of 2 when it starts and
+// another every half second he stays (DUEL_SCORCH.DDF), four in a spell of
+// two seconds; while it is cool his health stays as it is, and nothing
+// else hurts him in the gallery.
+TEST_F(GalleryDuelSession, TheHotPlatesZoneFollowsItsTagsAndHurtsBoltOnlyWhileOn)
+{
+    using namespace galleryduel;
+    const Trace& t = *s_trace;
+    const std::vector<Event> scorch = t.all("duel-scorch");
+    ASSERT_GE(scorch.size(), 6u);
+    EXPECT_EQ(scorch[0].frame, levelFrame());
+    const int hot = static_cast<int>((COOL_AT - HOT_AT) * 60.0f);
+    const int cool = static_cast<int>(PLATE_SECONDS * 60.0f) - hot;
+    for (std::size_t i = 0; i < scorch.size(); ++i)
+    {
+        SCOPED_TRACE("switch " + std::to_string(i));
+        const Event& e = scorch[i];
+        EXPECT_NEAR(e.number(1), PLATE.x, 1e-4f);
+        EXPECT_NEAR(e.number(2), PLATE.y, 1e-4f);
+        EXPECT_NEAR(e.number(3), PLATE.z + PLATE_HEIGHT, 1e-4f);
+        if (i == 0)
+            continue;
+        EXPECT_NE(e.values.at(0), scorch[i - 1].values.at(0));
+        if (i >= 2)
+        {
+            EXPECT_NEAR(e.frame - scorch[i - 1].frame, e.values.at(0) == "0" ? hot : cool, 1);
+        }
+    }
+    const auto on = [&](int frame)
+    {
+        bool now = false;
+        for (const Event& e : scorch)
+            if (e.frame <= frame)
+                now = e.values.at(0) == "1";
+        return now;
+    };
+
+    const std::vector<Event> health = t.all("bolt-health");
+    ASSERT_FALSE(health.empty());
+    float was = t.all("level").at(0).number(4);
+    std::vector<int> blows;
+    for (const Event& e : health)
+    {
+        SCOPED_TRACE("frame " + std::to_string(e.frame));
+        EXPECT_FLOAT_EQ(was - e.number(0), 2.0f);
+        EXPECT_TRUE(on(e.frame)) << "a blow while the plate is cool";
+        was = e.number(0);
+        blows.push_back(e.frame);
+    }
+    // The blows of each hot spell he stands through, from its start.
+    for (std::size_t i = 1; i < scorch.size(); ++i)
+    {
+        if (scorch[i].values.at(0) != "1" || scorch[i].frame < blows.front())
+            continue;
+        std::vector<int> spell;
+        for (int b : blows)
+            if (b >= scorch[i].frame && (i + 1 >= scorch.size() || b < scorch[i + 1].frame))
+                spell.push_back(b - scorch[i].frame);
+        SCOPED_TRACE("the hot spell from frame " + std::to_string(scorch[i].frame));
+        EXPECT_EQ(spell, (std::vector<int>{0, 30, 60, 90}));
+    }
+    // On the plate all the while, where the walk left him.
+    for (const Event& e : t.all("duel-bolt"))
+        if (e.frame >= blows.front())
+        {
+            EXPECT_LT(std::fabs(e.number(0) - PLATE.x), PLATE_HALF + 1.0f) << "frame " << e.frame;
+            EXPECT_LT(std::fabs(e.number(1) - PLATE.y), PLATE_HALF + 1.0f) << "frame " << e.frame;
+        }
 }
 
 TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)
@@ -602,11 +681,18 @@ TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)
     // level, looking north between the posts: Bolt (blue, red hat) facing
     // it at the near post's grip left, the far post right with its yellow
     // rope, the goal's gate and a platform at the left and another platform
-    // at the right, closer than the sweep showed them; the letterbox's
-    // black strip along the bottom edge (the top one black on the black
-    // above the wall); no HUD.
-    EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "duel-", RIG_SHOT))), hashText(RIG_SHOT_HASH))
-        << "frame " << RIG_SHOT << ": look at the picture before storing a new value";
+    // at the right, closer than the sweep showed them; a corner of the hot
+    // plate's red slab bottom left; the letterbox's black strip along the
+    // bottom edge (the top one black on the black above the wall); no HUD.
+    // Then Bolt from the follow camera, standing on the hot plate's dark red
+    // slab while it is hot, his health bar short by a fifth (40 of 50); the
+    // posts with their ropes turned behind him, the rig's small grey foot on
+    // the grass lower right; the chained sequence's error in red across the
+    // top, under the HUD's bars.
+    const std::pair<int, std::uint64_t> shots[] = {{RIG_SHOT, RIG_SHOT_HASH}, {PLATE_SHOT, PLATE_SHOT_HASH}};
+    for (const auto& [frame, hash] : shots)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "duel-", frame))), hashText(hash))
+            << "frame " << frame << ": look at the picture before storing a new value";
     EXPECT_EQ(s_trace->state, EXIT_STATE);
 }
 } // namespace galleryDuel

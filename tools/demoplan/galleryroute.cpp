@@ -218,7 +218,7 @@ const tActRoute ROUTES[] = {
       {6, 0.0f, 0.0f, "X pulls", X},
       {6, 0.0f, 0.0f, "X pulls", X},
       {6, 0.0f, 0.0f, "X pulls: the fifth wins", X},
-      {350, 0.0f, 0.0f,
+      {351, 0.0f, 0.0f,
        "still while Bolt waves and the scripted sequence sweeps its camera past, then the rig's camera dollies "
        "north"},
       {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},

@@ -34,6 +34,31 @@
 // through without waiting. Every print is a line of the game's log,
 // "NAME: print: TEXT".
 //
+// The objects' DDF files (DUEL_*.DDF) say in a line or two what each is:
+// the disc's one DDF pak holds their text, every session reads it while the
+// game starts, and a pak grown past its place on the disc would move every
+// session's loading. What they hold in full: the near post (DUEL_POST.DDF)
+// starts its duel when a player's body meets the sphere before its grip;
+// the struggle starts at 1 of a 3-second limit, time pushes it up, each
+// TOW_PULL takes off from a quarter second (near 0) to half a second (near
+// the limit); below 0 the puller wins, at the limit the post does; its
+// clips are "Start", "Pull", "Win" and "Lose", the puller's "attack",
+// "wave" and "hit"; its script starts DuelSequence on a win and, on a
+// loss, shakes the view and puts the loser three units south of the post.
+// The far post (DUEL_TIMED.DDF) is the same post won by swings of the stick
+// (each past three quarters across a pull) within 2.5 s of struggle; the
+// limit does not decide it, only the time or the value dropping below 0.
+// The scribe (DUEL_SCRIBE.DDF) is an invisible timer whose "onInitialise"
+// prints its type and name, the players, the inventory after adding three
+// tokens and taking one, damage masks and a random number within 0 and 1,
+// and makes a timer that fires three times a second apart, each time moving
+// DuelMarker a unit east, the third destroying the timer and poking
+// DuelRunaway; it prints what it hears in the message "hello". The chain
+// (DUEL_CHAIN.DDF) and the scribe make timers (their prerequisite "Timer").
+// The scorch (DUEL_SCORCH.DDF) is a box 1 each way across and up, dealing
+// 2 (a blunt blow, the lightest knock back) on entry and every half second
+// while on; its DDF names the plate and its bone as what it rides.
+//
 // The way through: north-west into the near post's duel and pull until it
 // is won, watch the sequence, then east into the far post's duel and let
 // it be lost; the throw lands in the gate, and the chain runs.

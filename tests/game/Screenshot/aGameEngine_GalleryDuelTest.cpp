@@ -42,12 +42,12 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0x5e8cb857ad7df663ull;
+constexpr std::uint64_t EXIT_STATE = 0x5b508e9abb624849ull;
 // Pictures of the rig's camera and of the hot plate, checked here rather
 // than in the golden table, which the sanitizer build replays up to its
 // last row.
-constexpr int RIG_SHOT = 1705, PLATE_SHOT = 2460;
-constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0x17529b0328db9465ull;
+constexpr int RIG_SHOT = 1703, PLATE_SHOT = 2458;
+constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0xdfd9f8db3442e800ull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;

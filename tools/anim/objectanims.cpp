@@ -76,6 +76,20 @@
 //   GLIDE.TAF   the bone's round trip along the platform's path: it waits
 //               at the first waypoint, glides at an even speed to the
 //               second, waits there and glides back, and the clip loops.
+//
+// objectanims --duel FOLDER: writes the duel gallery's camera rig into
+// FOLDER, ZDUEL on the disc (tools/level/gallery_duel.h):
+//   RIG.TMF     a root carrying a small foot and, RIG_HEIGHT above it, the
+//               "AnimNode" bone its scripted camera rides, unturned (its
+//               +y, the camera's view, north; its +z up);
+//   RIGREST.TAF a still second: the bone stays where the model puts it;
+//   DOLLY.TAF   the bone goes DOLLY_REACH north at an even speed over
+//               DOLLY_SECONDS, keeping its height and its turn, with the tag
+//               QUAKE_TAG at the clip's middle;
+//   PLATE.TMF   the hot plate: a root and the "AnimNode" bone PLATE_HEIGHT
+//               above it carrying the slab, which the damage zone rides;
+//   PLATE.TAF   PLATE_SECONDS of standing still, with the tag "HOT" at
+//               HOT_AT and "COOL" at COOL_AT (its "Default", looping).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -83,6 +97,7 @@
 #include <vector>
 
 #include "tools/anim/animfiles.h"
+#include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_paths.h"
 
 namespace
@@ -368,6 +383,53 @@ animformat::Clip glide()
     return c;
 }
 
+animformat::Model cameraRig()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0},
+               {"AnimNode", {0, 0, galleryduel::RIG_HEIGHT, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
+// Two keys, the range's ends, which the format stores exactly; between
+// them the bone's place is interpolated, an even speed.
+animformat::Clip dolly()
+{
+    using namespace galleryduel;
+    animformat::Clip c = still(2, DOLLY_SECONDS);
+    c.boneMin = {0.0f, 0.0f, 0.0f, 0};
+    c.boneMax = {0.0f, DOLLY_REACH, RIG_HEIGHT, 0};
+    animformat::BoneTrack node;
+    node.positionTimes = {0, 65535};
+    node.positions[0] = {0, 0};
+    node.positions[1] = {0, 255};
+    node.positions[2] = {255, 255};
+    node.rotationTimes = {0};
+    node.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {node};
+    c.tags = {{static_cast<std::uint16_t>(65535 / 2), QUAKE_TAG}};
+    return c;
+}
+
+animformat::Model hotPlate()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"AnimNode", {0, 0, galleryduel::PLATE_HEIGHT, 1, 0, 0, 0, 1}, 0, 0}};
+    m.rigid = {{IDENTITY, 1}};
+    return m;
+}
+
+animformat::Clip heatAndCool()
+{
+    using namespace galleryduel;
+    animformat::Clip c = still(2, PLATE_SECONDS);
+    const auto at = [](float seconds) { return static_cast<std::uint16_t>(std::lround(seconds / PLATE_SECONDS * 65535.0f)); };
+    c.tags = {{at(HOT_AT), "HOT"}, {at(COOL_AT), "COOL"}};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -377,6 +439,17 @@ int main(int argc, char** argv)
         const std::string paths = std::string(argv[2]) + "/";
         return animformat::save(TOOL, paths + "MOVER.TMF", animformat::model(mover())) &&
                        animformat::saveClip(TOOL, paths + "GLIDE.TAF", glide())
+                   ? 0
+                   : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--duel")
+    {
+        const std::string duel = std::string(argv[2]) + "/";
+        return animformat::save(TOOL, duel + "RIG.TMF", animformat::model(cameraRig())) &&
+                       animformat::saveClip(TOOL, duel + "RIGREST.TAF", still(2, 1.0f)) &&
+                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly()) &&
+                       animformat::save(TOOL, duel + "PLATE.TMF", animformat::model(hotPlate())) &&
+                       animformat::saveClip(TOOL, duel + "PLATE.TAF", heatAndCool())
                    ? 0
                    : 1;
     }
@@ -409,9 +482,10 @@ int main(int argc, char** argv)
     }
     if (argc != 2)
     {
-        std::fprintf(stderr,
-                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
-                     "       objectanims --paths FOLDER\n");
+        std::fprintf(
+            stderr,
+            "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
+            "       objectanims --paths FOLDER\n       objectanims --duel FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

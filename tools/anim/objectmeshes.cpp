@@ -55,6 +55,10 @@
 // objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
 // being ZPATHS on the disc): the moving platform's slab, an orange block
 // centred on the bone that carries it (tools/level/gallery_paths.h).
+// objectmeshes --duel FOLDER writes the duel gallery's RIG.NIF (FOLDER being
+// ZDUEL on the disc): the camera rig's foot, a small grey block on the
+// ground at its root, and PLATE.NIF, the hot plate's dark red slab centred
+// on the bone that carries it (tools/level/gallery_duel.h).
 // Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
 // actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
@@ -100,6 +104,7 @@
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tools/font/strokefont.h"
+#include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_paths.h"
 
 namespace
@@ -570,6 +575,14 @@ bool writePaths(const std::string& folder)
     return writeMesh(folder + "MOVER.NIF", {{NiPoint3(0, 0, 0), NiPoint3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
                                              NiColor(0.9f, 0.5f, 0.15f)}});
 }
+bool writeDuel(const std::string& folder)
+{
+    using namespace galleryduel;
+    return writeMesh(folder + "RIG.NIF",
+                     {{NiPoint3(0, 0, 0.1f), NiPoint3(0.2f, 0.2f, 0.1f), NiColor(0.5f, 0.5f, 0.5f)}}) &&
+           writeMesh(folder + "PLATE.NIF", {{NiPoint3(0, 0, 0), NiPoint3(PLATE_HALF, PLATE_HALF, PLATE_THICKNESS * 0.5f),
+                                             NiColor(0.6f, 0.1f, 0.1f)}});
+}
 } // namespace
 
 bool writeWorldUi(const std::string& folder)
@@ -603,7 +616,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
                              "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n"
-                             "       objectmeshes --paths FOLDER\n");
+                             "       objectmeshes --paths FOLDER\n       objectmeshes --duel FOLDER\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -617,6 +630,8 @@ int main(int argc, char** argv)
         status = writeArms(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--paths")
         status = writePaths(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--duel")
+        status = writeDuel(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--worldui")
         status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else

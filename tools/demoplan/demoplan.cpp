@@ -1046,6 +1046,7 @@ int main(int argc, char** argv)
     tPlanPads pads(pl::padGetSource(), attached);
     if (plan)
         pl::padSetSource(&pads);
+    const demoduel::tMotorWatch motors(pl::padGetSource());
     tTracer tracer(plan ? stderr : stdout);
     demoaudio::tAudioTracer audio(wav);
     tGame::traceOut = plan ? stderr : stdout;

@@ -14,6 +14,20 @@
 //                                       place, view direction and field of
 //                                       view (degrees); "duel-camera off"
 //                                       once it is not
+//   FRAME duel-rig X Y Z DX DY DZ FOV SX SY SZ
+//                                       the same for the rig's scripted
+//                                       camera (DuelRig), and the place its
+//                                       effects (the shake) made of the
+//                                       place it had (the camera works its
+//                                       effects before the rig moves it in
+//                                       the frame); "duel-rig off" once it
+//                                       is not
+//   FRAME duel-shake 1|0                the rig's camera has a shake running
+//   FRAME duel-motor PORT 1|0           a Remote's rumble motor is switched
+//                                       on or off (what the game asks of the
+//                                       pad library)
+//   FRAME duel-scorch 1|0 X Y Z         the hot plate's damage zone is
+//                                       switched on or off, and where it is
 //   FRAME duel-bolt X Y Z               where Bolt is, when the sequence or
 //                                       the camera changes and once a second
 //                                       while no duel runs
@@ -30,6 +44,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "engine/Math/kMath.h"
+#include "platform/Input/plInput_ForwardingSource.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
@@ -38,10 +53,43 @@
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
+#include "game/TriggerSystem/aTriggerSystem_DamageZone.h"
 #include "tools/level/gallery_duel.h"
 
 namespace demoduel
 {
+// Watches the pad library's motor commands, whoever else the pads come
+// from, while it lives.
+class tMotorWatch : public pl::ForwardingPadSource
+{
+public:
+    explicit tMotorWatch(pl::PadSource& inner) : pl::ForwardingPadSource(inner), m_inner(inner)
+    {
+        s_current = this;
+        pl::padSetSource(this);
+    }
+    ~tMotorWatch() override
+    {
+        pl::padSetSource(&m_inner);
+        s_current = nullptr;
+    }
+    tMotorWatch(const tMotorWatch&) = delete;
+    tMotorWatch& operator=(const tMotorWatch&) = delete;
+    void setMotor(std::int32_t port, bool on) override
+    {
+        if (port >= 0 && port < pl::PAD_PORT_COUNT)
+            m_on[port] = on;
+        pl::ForwardingPadSource::setMotor(port, on);
+    }
+    static const tMotorWatch* current() { return s_current; }
+    bool isOn(std::int32_t port) const { return m_on[port]; }
+
+private:
+    pl::PadSource& m_inner;
+    bool m_on[pl::PAD_PORT_COUNT] = {};
+    static inline tMotorWatch* s_current = nullptr;
+};
+
 class tDuelTracer
 {
 public:
@@ -108,6 +156,33 @@ public:
             std::fprintf(out, "%d duel-camera off\n", frame);
             boltLine = true;
         }
+        auto* rig = tessan_cast<aCameraScripted>(objects->getGameObject(kToken(galleryduel::RIG_NAME)));
+        if (rig && view && rig->isCameraActive())
+        {
+            const kCameraParams& p = view->getBaseParams();
+            const kVectorF3 shaken = view->getEffectiveParams().m_position;
+            std::fprintf(out, "%d duel-rig %.4f %.4f %.4f %.4f %.4f %.4f %.2f %.4f %.4f %.4f\n", frame,
+                         p.m_position.x, p.m_position.y, p.m_position.z, p.m_direction.x, p.m_direction.y,
+                         p.m_direction.z, p.m_fieldOfView * kMath::K_RAD_TO_DEG, shaken.x, shaken.y,
+                         shaken.z);
+            changed("rig", "on");
+        }
+        else if (changed("rig", "off"))
+            std::fprintf(out, "%d duel-rig off\n", frame);
+        if (rig && changed("shake", rig->getShake() ? "1" : "0"))
+            std::fprintf(out, "%d duel-shake %d\n", frame, rig->getShake() ? 1 : 0);
+        if (const tMotorWatch* motors = tMotorWatch::current())
+            for (std::int32_t port = 0; port < pl::PAD_PORT_COUNT; ++port)
+                if (changed("motor " + std::to_string(port), motors->isOn(port) ? "1" : "0"))
+                    std::fprintf(out, "%d duel-motor %d %d\n", frame, port, motors->isOn(port) ? 1 : 0);
+        if (auto* scorch = tessan_cast<aDamageZone>(objects->getGameObject(kToken(galleryduel::SCORCH_NAME))))
+            if (changed("scorch", scorch->isEnabled() ? "1" : "0"))
+            {
+                const kVectorF3 at = scorch->getPosition();
+                std::fprintf(out, "%d duel-scorch %d %.4f %.4f %.4f\n", frame, scorch->isEnabled() ? 1 : 0,
+                             at.x, at.y, at.z);
+                boltLine = true;
+            }
         if (bolt && boltLine)
             std::fprintf(out, "%d duel-bolt %.4f %.4f %.4f\n", frame, b.x, b.y, b.z);
         if (const kGameObject* marker = objects->getGameObject(kToken(galleryduel::MARKER_NAME)))

@@ -221,10 +221,14 @@ const tActRoute ROUTES[] = {
       {6, 0.0f, 0.0f, "X pulls", X},
       {6, 0.0f, 0.0f, "X pulls", X},
       {6, 0.0f, 0.0f, "X pulls: the fifth wins", X},
-      {222, 0.0f, 0.0f, "still while Bolt waves and the scripted sequence sweeps its camera past"},
+      {351, 0.0f, 0.0f,
+       "still while Bolt waves and the scripted sequence sweeps its camera past, then the rig's camera dollies "
+       "north"},
       {60, 1.0f, 0.0f, "east into the far post's sphere: its duel starts"},
       {220, 0.0f, 0.0f, "still: the timed struggle runs out and the post throws Bolt back"},
-      {90, 0.0f, 0.0f, "still where he landed, in the gate: its scripted sequences run"}}},
+      {90, 0.0f, 0.0f, "still where he landed, in the gate: its scripted sequences run"},
+      {55, -0.81f, -0.59f, "south-west onto the hot plate"},
+      {380, 0.0f, 0.0f, "still on the plate while it heats, cools and heats again"}}},
     // The layout is in tools/level/gallery_cams.h.
     {"G12CAMS",
      12,

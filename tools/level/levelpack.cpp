@@ -97,7 +97,7 @@ const tGallery GALLERIES[] = {
     {"g8boss", {&inTheDemoLevel, &levelworld::buildWorld, &galleryboss::addObjects}},
     {"g9paths", {&inTheDemoLevel, &gallerypaths::buildWorld, &gallerypaths::addObjects}},
     {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
-    {"g11duel", {&inTheDemoLevel, &levelworld::buildWorld, &galleryduel::addObjects}},
+    {"g11duel", {&inTheDemoLevel, &galleryduel::buildWorld, &galleryduel::addObjects}},
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
     {"devprofile", {&inTheDemoLevel, &devprofile::buildWorld, &devprofile::addObjects}},
 };

@@ -5,7 +5,8 @@
 // Bolt walks north-west into the near tug-of-war post's sphere and wins
 // its duel with five pulls (the Remote's 1, TOW_PULL), watches the
 // scripted sequence the post's script starts sweep its camera along the
-// lane, then walks east into the far post's sphere and, swinging the stick
+// lane and then ride the camera rig's clip north, shaking the view and
+// rumbling the Remote at the clip's tag, then walks east into the far post's sphere and, swinging the stick
 // not at all, loses that timed duel, and the post's script throws him back.
 // The log is traced once for all the cases here, with its golden pictures.
 // What is expected comes from the data: DUEL_POST.DDF (the struggle's
@@ -14,7 +15,8 @@
 // clips' lengths (the start clip "attack" half a second, the outcome clips
 // "wave" a second and a half and "hit" 0.4 s, played at the easy
 // difficulty's animation speed, 0.75, which the route chooses), and
-// DUEL_SEQ.DDF's camera sweep. The scripts' objects (DUEL_SCRIBE.DDF,
+// DUEL_SEQ.DDF's camera sweep and the rig's clip (gallery_duel.h, made by
+// tools/anim/objectanims --duel). The scripts' objects (DUEL_SCRIBE.DDF,
 // DUEL_BROKEN.DDF, DUEL_GARBLED.DDF, DUEL_RUNAWAY.DDF, DUEL_GATE.DDF,
 // DUEL_CHAIN.DDF, DUEL_QUICK.DDF) say what they print and do, and when:
 // their prints and errors are lines of the game's log, told by frame
@@ -29,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_duel.h"
@@ -39,7 +42,12 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0x36943e558b38642cull;
+constexpr std::uint64_t EXIT_STATE = 0x5b508e9abb624849ull;
+// Pictures of the rig's camera and of the hot plate, checked here rather
+// than in the golden table, which the sanitizer build replays up to its
+// last row.
+constexpr int RIG_SHOT = 1703, PLATE_SHOT = 2458;
+constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0xdfd9f8db3442e800ull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
@@ -62,6 +70,11 @@ constexpr int PULL_DELAY = 2;
 // DUEL_SEQ.DDF: the camera's sweep.
 constexpr float SWEEP_FROM = -6.0f, SWEEP_TO = 6.0f;
 constexpr int SWEEP_STEPS = 90;
+// The rig's clip at its own speed, and what the sequence does at its tag.
+constexpr int DOLLY_FRAMES = static_cast<int>(galleryduel::DOLLY_SECONDS * 60.0f);
+constexpr int QUAKE_FRAMES = static_cast<int>(galleryduel::QUAKE_SECONDS * 60.0f);
+constexpr int RUMBLE_FRAMES =
+    static_cast<int>(galleryduel::RUMBLE_SECONDS * galleryduel::RUMBLE_STRENGTH * 60.0f);
 
 class GalleryDuelSession : public ::testing::Test
 {
@@ -69,7 +82,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_duel");
-        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+        std::vector<std::string> args = goldenPictureArgs(LOG, *s_folder);
+        const std::vector<std::string> rig = shotArgs({RIG_SHOT, PLATE_SHOT}, s_folder->path(), "duel-");
+        args.insert(args.end(), rig.begin(), rig.end());
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
     }
     static void TearDownTestSuite()
     {
@@ -298,7 +314,8 @@ TEST_F(GalleryDuelSession, TheTimedFarDuelIsLostWhenItsTimeRunsOut)
 // sequence in the frame the duel ends; the sequence letterboxes the view and
 // its camera, at the 67.5 degree field of view a scripted camera takes,
 // looks north at the posts from where it was placed and sweeps from x = -6
-// to 6 in 90 steps, one a frame, then gives the view back. The loss throws
+// to 6 in 90 steps, one a frame, then gives the view to the rig's camera
+// (followed below), whose clip's end ends the sequence. The loss throws
 // Bolt three units south of the far post, in the frame that duel ends.
 TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnTheLoss)
 {
@@ -313,7 +330,8 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     EXPECT_EQ(sequence[1].frame, won->frame);
     EXPECT_EQ(sequence[1].values.at(0), "1");
     EXPECT_EQ(sequence[2].values.at(0), "0");
-    EXPECT_EQ(sequence[2].frame - sequence[1].frame, SWEEP_STEPS + 1);
+    // The sweep, then the rig's clip, whose end ends the sequence.
+    EXPECT_EQ(sequence[2].frame - sequence[1].frame, SWEEP_STEPS + 1 + DOLLY_FRAMES);
 
     std::vector<Event> camera;
     for (const Event& e : t.all("duel-camera"))
@@ -335,7 +353,7 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     }
     const std::vector<Event> off = t.all("duel-camera");
     EXPECT_EQ(off.back().values.at(0), "off");
-    EXPECT_EQ(off.back().frame, sequence[2].frame);
+    EXPECT_EQ(off.back().frame, won->frame + SWEEP_STEPS + 1);
     // The letterbox over the sequence (the HUD's trace): both strips cover
     // the view from the sequence's start and leave at its end.
     std::string boxed, unboxed;
@@ -359,15 +377,94 @@ TEST_F(GalleryDuelSession, TheScriptsStartTheSequenceOnTheWinAndThrowBoltBackOnT
     // He stays there until the gate's chained sequence moves him west to
     // x = 0 (checked with the scripts, below).
     const std::vector<Event> bolt = t.all("duel-bolt");
-    ASSERT_FALSE(bolt.empty());
-    EXPECT_GT(bolt.back().frame, lost->frame);
-    EXPECT_NEAR(bolt.back().number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
+    const auto after =
+        std::find_if(bolt.begin(), bolt.end(), [&](const Event& e) { return e.frame > lost->frame; });
+    ASSERT_NE(after, bolt.end());
+    EXPECT_NEAR(after->number(1), galleryduel::FAR_POST.y - 3.0f, 1e-3f);
     for (const Event& e : bolt)
         EXPECT_TRUE(e.frame <= lost->frame || e.frame > lost->frame + 31 ||
                     std::fabs(e.number(0) - galleryduel::FAR_POST.x) < 1e-3f)
             << "frame " << e.frame;
     // The presentations' scripts ran without errors.
     EXPECT_TRUE(t.scriptErrors().empty());
+}
+
+// The sequence's second camera rides the rig's "AnimNode" bone through the
+// clip "Dolly": from the frame the sweep gives up the view, it stands
+// RIG_HEIGHT above the rig's root and goes DOLLY_REACH north at an even
+// speed, a frame's share of it each frame, looking north at 67.5 degrees,
+// for the clip's two seconds; then the clip's end gives the view back. At
+// the clip's tag, halfway (the animations tick before the level's
+// sequences, so the sequence hears it in the same frame), the sequence
+// shakes the camera and rumbles Bolt's Remote (port 0): the motor runs for
+// the rumble's seconds times its strength, and the shake moves the view by
+// at most half its amplitude each way, the amplitude falling evenly from
+// the strength to nothing over its life; the camera works its effects on
+// the place it had, before the rig moves it in the frame.
+TEST_F(GalleryDuelSession, TheRigsCameraDolliesAlongItsClipAndQuakesAtItsTag)
+{
+    using namespace galleryduel;
+    const Trace& t = *s_trace;
+    const Event* won = stateOf(duelOf(NEAR_NAME), "finished");
+    ASSERT_TRUE(won);
+    const int from = won->frame + SWEEP_STEPS + 1;
+    std::vector<Event> rig;
+    for (const Event& e : t.all("duel-rig"))
+        if (e.values.at(0) != "off")
+            rig.push_back(e);
+    ASSERT_EQ(rig.size(), static_cast<std::size_t>(DOLLY_FRAMES));
+    const int quake = from + DOLLY_FRAMES / 2;
+    for (int k = 0; k < DOLLY_FRAMES; ++k)
+    {
+        SCOPED_TRACE("frame " + std::to_string(k) + " of the clip");
+        const Event& e = rig[static_cast<std::size_t>(k)];
+        EXPECT_EQ(e.frame, from + k);
+        EXPECT_NEAR(e.number(0), RIG.x, 1e-4f);
+        EXPECT_NEAR(e.number(1), RIG.y + DOLLY_REACH * static_cast<float>(k) / DOLLY_FRAMES, 1e-3f);
+        EXPECT_NEAR(e.number(2), RIG.z + RIG_HEIGHT, 1e-4f);
+        EXPECT_NEAR(e.number(3), 0.0f, 1e-4f);
+        EXPECT_NEAR(e.number(4), 1.0f, 1e-4f);
+        EXPECT_NEAR(e.number(5), 0.0f, 1e-4f);
+        EXPECT_NEAR(e.number(6), 67.5f, 1e-2f);
+        if (k == 0)
+            continue;
+        // The shaken place against the place the camera had.
+        const Event& before = rig[static_cast<std::size_t>(k - 1)];
+        const int shaking = e.frame - quake;
+        const float amplitude = shaking >= 1 && shaking <= QUAKE_FRAMES
+                                    ? QUAKE_STRENGTH * (1.0f - static_cast<float>(shaking) / QUAKE_FRAMES)
+                                    : 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LE(std::fabs(e.number(7 + axis) - before.number(axis)), amplitude * 0.5f + 1e-3f)
+                << "axis " << axis;
+        if (shaking == 1)
+        {
+            EXPECT_GT(std::fabs(e.number(7) - before.number(0)) + std::fabs(e.number(9) - before.number(2)),
+                      1e-2f)
+                << "the shake moved the view";
+        }
+    }
+    const std::vector<Event> off = t.all("duel-rig");
+    EXPECT_EQ(off.back().values.at(0), "off");
+    EXPECT_EQ(off.back().frame, from + DOLLY_FRAMES);
+
+    // The shake runs from the tag until its life is over (removed in the
+    // tick after its last), the motor for the rumble's time.
+    std::vector<std::pair<int, std::string>> shake, motor;
+    for (const Event& e : t.all("duel-shake"))
+        shake.emplace_back(e.frame, e.values.at(0));
+    // (Up to the clip's end: the hot plate's blows rumble it later.)
+    for (const Event& e : t.all("duel-motor"))
+        if (e.values.at(0) == "0" && e.frame <= from + DOLLY_FRAMES)
+            motor.emplace_back(e.frame, e.values.at(1));
+    const int level = levelFrame();
+    EXPECT_EQ(shake, (std::vector<std::pair<int, std::string>>{
+                         {level, "0"}, {quake, "1"}, {quake + QUAKE_FRAMES + 1, "0"}}));
+    EXPECT_EQ(motor, (std::vector<std::pair<int, std::string>>{
+                         {level, "0"}, {quake, "1"}, {quake + RUMBLE_FRAMES, "0"}}));
+    // No other Remote is there to rumble.
+    for (const Event& e : t.all("duel-motor"))
+        EXPECT_TRUE(e.values.at(0) == "0" || e.values.at(1) == "0") << "frame " << e.frame;
 }
 
 // The objects' scripts when the level is made: the garbled one does not
@@ -493,17 +590,109 @@ TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
     EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
     EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
 
+    // Where the chain put him, until he walks on to the hot plate.
     const std::vector<Event> bolt = s_trace->all("duel-bolt");
-    ASSERT_FALSE(bolt.empty());
-    EXPECT_GT(bolt.back().frame, start + 30);
-    EXPECT_NEAR(bolt.back().number(0), 0.0f, 1e-3f);
-    EXPECT_NEAR(bolt.back().number(1), FAR_POST.y - 3.0f, 1e-3f);
-    EXPECT_NEAR(bolt.back().number(2), RIDE, 1e-3f);
+    const auto moved =
+        std::find_if(bolt.begin(), bolt.end(), [&](const Event& e) { return e.frame > start + 30; });
+    ASSERT_NE(moved, bolt.end());
+    EXPECT_NEAR(moved->number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(moved->number(1), FAR_POST.y - 3.0f, 1e-3f);
+    EXPECT_NEAR(moved->number(2), RIDE, 1e-3f);
+}
+
+// The hot plate's clip loops from the level's making, and the damage zone
+// riding its bone (where the slab's middle is) follows its tags: on at
+// "HOT", off at "COOL", two seconds of every four each way (a frame either
+// way: the tags lie on the clip's 16-bit time steps). Once Bolt stands on
+// the plate, each hot spell deals him a blow of 2 when it starts and
+// another every half second he stays (DUEL_SCORCH.DDF), four in a spell of
+// two seconds; while it is cool his health stays as it is, and nothing
+// else hurts him in the gallery.
+TEST_F(GalleryDuelSession, TheHotPlatesZoneFollowsItsTagsAndHurtsBoltOnlyWhileOn)
+{
+    using namespace galleryduel;
+    const Trace& t = *s_trace;
+    const std::vector<Event> scorch = t.all("duel-scorch");
+    ASSERT_GE(scorch.size(), 6u);
+    EXPECT_EQ(scorch[0].frame, levelFrame());
+    const int hot = static_cast<int>((COOL_AT - HOT_AT) * 60.0f);
+    const int cool = static_cast<int>(PLATE_SECONDS * 60.0f) - hot;
+    for (std::size_t i = 0; i < scorch.size(); ++i)
+    {
+        SCOPED_TRACE("switch " + std::to_string(i));
+        const Event& e = scorch[i];
+        EXPECT_NEAR(e.number(1), PLATE.x, 1e-4f);
+        EXPECT_NEAR(e.number(2), PLATE.y, 1e-4f);
+        EXPECT_NEAR(e.number(3), PLATE.z + PLATE_HEIGHT, 1e-4f);
+        if (i == 0)
+            continue;
+        EXPECT_NE(e.values.at(0), scorch[i - 1].values.at(0));
+        if (i >= 2)
+        {
+            EXPECT_NEAR(e.frame - scorch[i - 1].frame, e.values.at(0) == "0" ? hot : cool, 1);
+        }
+    }
+    const auto on = [&](int frame)
+    {
+        bool now = false;
+        for (const Event& e : scorch)
+            if (e.frame <= frame)
+                now = e.values.at(0) == "1";
+        return now;
+    };
+
+    const std::vector<Event> health = t.all("bolt-health");
+    ASSERT_FALSE(health.empty());
+    float was = t.all("level").at(0).number(4);
+    std::vector<int> blows;
+    for (const Event& e : health)
+    {
+        SCOPED_TRACE("frame " + std::to_string(e.frame));
+        EXPECT_FLOAT_EQ(was - e.number(0), 2.0f);
+        EXPECT_TRUE(on(e.frame)) << "a blow while the plate is cool";
+        was = e.number(0);
+        blows.push_back(e.frame);
+    }
+    // The blows of each hot spell he stands through, from its start.
+    for (std::size_t i = 1; i < scorch.size(); ++i)
+    {
+        if (scorch[i].values.at(0) != "1" || scorch[i].frame < blows.front())
+            continue;
+        std::vector<int> spell;
+        for (int b : blows)
+            if (b >= scorch[i].frame && (i + 1 >= scorch.size() || b < scorch[i + 1].frame))
+                spell.push_back(b - scorch[i].frame);
+        SCOPED_TRACE("the hot spell from frame " + std::to_string(scorch[i].frame));
+        EXPECT_EQ(spell, (std::vector<int>{0, 30, 60, 90}));
+    }
+    // On the plate all the while, where the walk left him.
+    for (const Event& e : t.all("duel-bolt"))
+        if (e.frame >= blows.front())
+        {
+            EXPECT_LT(std::fabs(e.number(0) - PLATE.x), PLATE_HALF + 1.0f) << "frame " << e.frame;
+            EXPECT_LT(std::fabs(e.number(1) - PLATE.y), PLATE_HALF + 1.0f) << "frame " << e.frame;
+        }
 }
 
 TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)
 {
     expectGoldenRows(LOG, *s_folder, *s_trace);
+    // Seen to show the rig's camera four frames into its shake, low and
+    // level, looking north between the posts: Bolt (blue, red hat) facing
+    // it at the near post's grip left, the far post right with its yellow
+    // rope, the goal's gate and a platform at the left and another platform
+    // at the right, closer than the sweep showed them; a corner of the hot
+    // plate's red slab bottom left; the letterbox's black strip along the
+    // bottom edge (the top one black on the black above the wall); no HUD.
+    // Then Bolt from the follow camera, standing on the hot plate's dark red
+    // slab while it is hot, his health bar short by a fifth (40 of 50); the
+    // posts with their ropes turned behind him, the rig's small grey foot on
+    // the grass lower right; the chained sequence's error in red across the
+    // top, under the HUD's bars.
+    const std::pair<int, std::uint64_t> shots[] = {{RIG_SHOT, RIG_SHOT_HASH}, {PLATE_SHOT, PLATE_SHOT_HASH}};
+    for (const auto& [frame, hash] : shots)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "duel-", frame))), hashText(hash))
+            << "frame " << frame << ": look at the picture before storing a new value";
     EXPECT_EQ(s_trace->state, EXIT_STATE);
 }
 } // namespace galleryDuel

@@ -14,13 +14,18 @@
 //   a living bomb (aLivingBombEnemy) that walks at him and bursts;
 //   a melee policeman (aMeleePolicemanEnemy) hurt only while he stoops for
 //     his hat after a swing;
-//   a tutorial enemy (aTutorialEnemy) that the first blow stuns.
+//   a tutorial enemy (aTutorialEnemy) that the first blow stuns;
+//   a gunner (aRangedGunWielderEnemy) north-west of the tutorial enemy,
+//     holding a gun that never runs dry: it fires rounds of shots at the
+//     hero from six metres, with a pause between rounds.
 // Each stands far enough from the next (eight metres) that a hero fighting
 // one is mostly out of the next one's awareness. The hero's start, the cameras and the act's end
 // zone are the demo level's, and so is its world (levelworld.h).
 //
 // The way through: beat each enemy with Bolt's swings as it comes to him;
-// the bomb cannot be beaten in time, and its blast throws him on.
+// the bomb cannot be beaten in time, and its blast throws him on. Where
+// the tutorial enemy leaves him he is within the gunner's reach: he stands
+// through its first round and pause, then goes at it.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -45,7 +50,7 @@ constexpr tFoe FOES[] = {
     {"Flyer", "FOES_FLYER", 8.0f, 16.0f, 1.5f},     {"Big", "FOES_BIG", 16.0f, 14.0f, 0.5f},
     {"Ranged", "FOES_RANGED", 16.0f, 6.0f, 0.5f},   {"Hybrid", "FOES_HYBRID", 16.0f, -2.0f, 0.5f},
     {"Bomb", "FOES_BOMB", 16.0f, -10.0f, 0.5f},     {"Cop", "FOES_COP", 8.0f, -14.0f, 0.5f},
-    {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},
+    {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},    {"Gunner", "FOES_GUNNER", -7.0f, -11.0f, 0.5f},
 };
 constexpr int FOE_COUNT = sizeof(FOES) / sizeof(FOES[0]);
 

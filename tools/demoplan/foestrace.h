@@ -21,11 +21,13 @@
 //   FRAME foe-bolt X Y Z facing FX FY
 //
 // A gunner (aRangedGunWielderEnemy) also tells each frame its gun fires
-// (its cool-down starts afresh), with the rounds the gun holds then, and
-// each change of its shooting cycle's "can shoot":
+// (its cool-down starts afresh), with the rounds the gun holds then, each
+// change of its shooting cycle's "can shoot" and each time its gun is shown
+// or hidden (1 or 0):
 //
 //   FRAME foe-shot NAME AMMO
 //   FRAME foe-cycle NAME CANSHOOT
+//   FRAME foe-gun NAME SHOWN
 #include <cstdio>
 #include <map>
 #include <string>
@@ -80,7 +82,7 @@ private:
         float health = 0.0f;
         std::string state;
         kVectorF3 at; // where its last foe-at line put it
-        bool cooled = true, canShoot = true; // a gunner's, last frame
+        bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
 
     static aAvatar* avatarNamed(aPlayWorkingData& data, const char* name)
@@ -105,6 +107,9 @@ private:
             std::fprintf(out, "%d foe-shot %s %d\n", frame, name, static_cast<int>(gunner->getGun().getCurrentAmmo()));
         if (gunner->canShoot() != seen.canShoot)
             std::fprintf(out, "%d foe-cycle %s %d\n", frame, name, gunner->canShoot() ? 1 : 0);
+        if (gunner->getGun().isVisible() != seen.gunShown)
+            std::fprintf(out, "%d foe-gun %s %d\n", frame, name, gunner->getGun().isVisible() ? 1 : 0);
+        seen.gunShown = gunner->getGun().isVisible();
         seen.cooled = cooled;
         seen.canShoot = gunner->canShoot();
     }

@@ -63,10 +63,11 @@ struct Picture
     const char* shows;
 };
 const Picture PICTURES[] = {
-    {3740, 0x7294dec2eabf0f1bull,
-     "from high behind Bolt (blue, red hat) walking north-west at the gunner, a green grunt top right "
-     "holding the dark gun in its right hand, aimed at him; the health bar top left short and green"},
-    {3780, 0x6df6d74f03d79b8cull,
+    {3737, 0x0d075f4589ce4aceull,
+     "from high behind Bolt (blue, red hat) walking north-west at the gunner, drawn see-through as he "
+     "flickers after its shot struck him, the gunner a green grunt top right holding the dark gun in its "
+     "right hand, aimed at him; the health bar top left short and green"},
+    {3777, 0x281bd3dcfc06a7d5ull,
      "Bolt beside the gunner, his blow landing: the gunner twisted back in its flinch, the dark gun in "
      "its right hand; the health bar top left short"},
 };
@@ -412,10 +413,23 @@ TEST_F(GalleryFoesSession, TheGunnerFiresRoundsOfShotsAndPausesBetweenThem)
         EXPECT_FALSE(shot.frame > cycles.at(0).frame && shot.frame <= again.frame) << "frame " << shot.frame;
 }
 
+// Its gun is in its hand all through the fight and is hidden once it is
+// beaten, on the tick that sees its health run out.
+TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
+{
+    const std::vector<Event> beaten = about("foe-beaten", "Gunner");
+    ASSERT_EQ(beaten.size(), 1u);
+    const std::vector<Event> gun = about("foe-gun", "Gunner");
+    ASSERT_EQ(gun.size(), 1u) << "shown from the start until it is beaten, and not shown again";
+    EXPECT_EQ(gun[0].number(1), 0.0f);
+    EXPECT_GE(gun[0].frame, beaten[0].frame);
+    EXPECT_LE(gun[0].frame, beaten[0].frame + 1);
+}
+
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0x24ab4f3f361a0bc1ull;
+constexpr std::uint64_t EXIT_STATE = 0x234e3b6309a145daull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

@@ -329,7 +329,7 @@ const GoldenRow GOLDEN[] = {
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.
-    {"g7foes.qvil", 1290, 0xfc70e6c002bf1752ull,
+    {"g7foes.qvil", 1290, 0xed02cfa7fb01e656ull,
      "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
      "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
      "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "

@@ -69,6 +69,13 @@
 //   SPARK.TAF   a quarter second standing still, the dummies' hit effects'
 //               whole life.
 //
+// objectanims --foes FOLDER: writes the foes gallery's gunner's model into
+// FOLDER, ZFOES on the disc:
+//   GUNNER.TMF  the grunt's skeleton, pieces and all (so the grunt's mesh
+//               and clips fit it), with one bone more, last: the
+//               "WeaponNode" its gun is held at, in front of its right
+//               arm's hand, following the arm.
+//
 // objectanims --paths FOLDER: writes the paths gallery's moving platform
 // into FOLDER, ZPATHS on the disc (tools/level/gallery_paths.h):
 //   MOVER.TMF   a root and, under it, the "AnimNode" bone riders and the
@@ -286,6 +293,15 @@ animformat::Model gun()
     return m;
 }
 
+// The grunt with a gun in its right hand; the grunt's clips move its first
+// bones and leave the extra one at its pose under the arm.
+animformat::Model gunner()
+{
+    animformat::Model m = grunt();
+    m.bones.push_back({"WeaponNode", {0, -0.35f, -0.2f, 1, 0, 0, 0, 1}, 5, 0});
+    return m;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -434,6 +450,8 @@ animformat::Clip heatAndCool()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--foes")
+        return animformat::save(TOOL, std::string(argv[2]) + "/GUNNER.TMF", animformat::model(gunner())) ? 0 : 1;
     if (argc == 3 && std::string(argv[1]) == "--paths")
     {
         const std::string paths = std::string(argv[2]) + "/";
@@ -482,10 +500,10 @@ int main(int argc, char** argv)
     }
     if (argc != 2)
     {
-        std::fprintf(
-            stderr,
-            "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
-            "       objectanims --paths FOLDER\n       objectanims --duel FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: objectanims FOLDER\n       objectanims --hud FOLDER\n       objectanims --arms FOLDER\n"
+                     "       objectanims --paths FOLDER\n       objectanims --duel FOLDER\n"
+                     "       objectanims --foes FOLDER\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";

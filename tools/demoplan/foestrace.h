@@ -19,6 +19,15 @@
 //
 //   FRAME foe-at NAME X Y Z
 //   FRAME foe-bolt X Y Z facing FX FY
+//
+// A gunner (aRangedGunWielderEnemy) also tells each frame its gun fires
+// (its cool-down starts afresh), with the rounds the gun holds then, each
+// change of its shooting cycle's "can shoot" and each time its gun is shown
+// or hidden (1 or 0):
+//
+//   FRAME foe-shot NAME AMMO
+//   FRAME foe-cycle NAME CANSHOOT
+//   FRAME foe-gun NAME SHOWN
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,6 +36,7 @@
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_foes.h"
 
@@ -51,7 +61,11 @@ public:
         if (!data || !m_inGallery)
             return;
         for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
-            seeFoe(avatarNamed(*data, foe.name), foe.name, frame, out);
+        {
+            aAvatar* avatar = avatarNamed(*data, foe.name);
+            seeGunner(tessan_cast<aRangedGunWielderEnemy>(avatar), foe.name, frame, out);
+            seeFoe(avatar, foe.name, frame, out);
+        }
         const kGameObject* bolt = data->m_level.getLogicalPlayer(0);
         if (bolt && frame % 30 == 0)
         {
@@ -68,6 +82,7 @@ private:
         float health = 0.0f;
         std::string state;
         kVectorF3 at; // where its last foe-at line put it
+        bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
 
     static aAvatar* avatarNamed(aPlayWorkingData& data, const char* name)
@@ -79,6 +94,24 @@ private:
         const kStateEngine* engine = a.getStateEngine();
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
         return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
+    }
+
+    void seeGunner(aRangedGunWielderEnemy* gunner, const char* name, int frame, std::FILE* out)
+    {
+        auto found = m_seen.find(name);
+        if (!gunner || found == m_seen.end())
+            return;
+        tSeen& seen = found->second;
+        const bool cooled = gunner->getGun().isCooldownComplete();
+        if (seen.cooled && !cooled)
+            std::fprintf(out, "%d foe-shot %s %d\n", frame, name, static_cast<int>(gunner->getGun().getCurrentAmmo()));
+        if (gunner->canShoot() != seen.canShoot)
+            std::fprintf(out, "%d foe-cycle %s %d\n", frame, name, gunner->canShoot() ? 1 : 0);
+        if (gunner->getGun().isVisible() != seen.gunShown)
+            std::fprintf(out, "%d foe-gun %s %d\n", frame, name, gunner->getGun().isVisible() ? 1 : 0);
+        seen.gunShown = gunner->getGun().isVisible();
+        seen.cooled = cooled;
+        seen.canShoot = gunner->canShoot();
     }
 
     void seeFoe(const aAvatar* foe, const char* name, int frame, std::FILE* out)

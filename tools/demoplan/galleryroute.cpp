@@ -141,6 +141,8 @@ const tActRoute ROUTES[] = {
       {900, 0.0f, 0.0f, "on south to the living bomb, and stand in its blast", 0, 0, "Bomb", false},
       {900, 0.0f, 0.0f, "west at the policeman, hurt only while he stoops", 0, 0, "Cop"},
       {900, 0.0f, 0.0f, "on west at the tutorial enemy, stunned by the first blow", 0, 0, "Tutor"},
+      {240, 0.0f, 0.0f, "still within the gunner's reach: its first round strikes Bolt, then it stands guard"},
+      {900, 0.0f, 0.0f, "north-west at the gunner, firing its next round", 0, 0, "Gunner"},
       {60, 0.0f, 0.0f, "still, the gallery beaten"}}},
     // The layout is in tools/level/gallery_boss.h.
     // The layout is in tools/level/gallery_boss.h. The stick is the

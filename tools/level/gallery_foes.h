@@ -14,13 +14,61 @@
 //   a living bomb (aLivingBombEnemy) that walks at him and bursts;
 //   a melee policeman (aMeleePolicemanEnemy) hurt only while he stoops for
 //     his hat after a swing;
-//   a tutorial enemy (aTutorialEnemy) that the first blow stuns.
+//   a tutorial enemy (aTutorialEnemy) that the first blow stuns;
+//   a gunner (aRangedGunWielderEnemy) north-west of the tutorial enemy,
+//     holding a gun that never runs dry: it fires rounds of shots at the
+//     hero from six metres, with a pause between rounds.
 // Each stands far enough from the next (eight metres) that a hero fighting
 // one is mostly out of the next one's awareness. The hero's start, the cameras and the act's end
 // zone are the demo level's, and so is its world (levelworld.h).
 //
 // The way through: beat each enemy with Bolt's swings as it comes to him;
-// the bomb cannot be beaten in time, and its blast throws him on.
+// the bomb cannot be beaten in time, and its blast throws him on. Where
+// the tutorial enemy leaves him he is within the gunner's reach: he stands
+// through its first round and pause, then goes at it.
+//
+// The enemies' data. The disc's definition paks (GAMEDATA/DDF and SEL) must
+// stay within the places the disc's layout gives them, or every level's
+// load, and with it every recorded session, would move; so the gallery's
+// DDF files carry no comments and its state machines no indentation, and
+// what each holds is told here:
+//   FOES_CHASER  runs after the closest hero to a spot a metre in front of
+//     him, slowing as it closes in (its speed falls off over a hundred
+//     metres, so it is fast: an avatar that would move less than about
+//     3 cm in a frame stays where it is), and swings once it is there.
+//   FOES_ERRATIC a blunt blow staggers it (its state machine reels on
+//     "STUNNED"), and since only slashes are what it counts as damage,
+//     every blunt blow is also a potential kill to it.
+//   FOES_FLYER   hangs in the air where it was placed (no gravity, no ground
+//     following) and, once a hero is near, flies at him at a steady speed,
+//     dropping toward him, stopping to swing when he is within reach (at no
+//     less than about 2 m/s); blows do not throw it about.
+//   FOES_BIG     its belly shrugs blows off until its head, the weak spot,
+//     is struck; then it reels for a while with the belly open to blows
+//     (three seconds at most).
+//   FOES_RANGED  keeps its distance, and beyond its secondary threshold its
+//     state machine chooses the second, longer throw.
+//   FOES_HYBRID  fights with its club within reach and falls back on its
+//     sling once a hero is farther than its abandon radius.
+//   FOES_BOMB    a hero in its awareness lights its fuse; it walks at him,
+//     blinks red for the last second and a half, and at the end of its
+//     three seconds bursts, hurting whoever stands within its blast
+//     (FOES_BOMB.ADF), and is gone.
+//   FOES_COP     blows on his body (FOES_COP.BDF) hurt him only while he
+//     stoops for his hat, which he does after each of his own swings; blows
+//     do not throw him about.
+//   FOES_TUTOR   one blunt blow stuns it (stars over its head, and the hero
+//     that stunned it is told), the next ends the stun.
+//   FOES_GUNNER  holds the armoury's gun (ZARMS/GUN.XML) in its right hand,
+//     at the "WeaponNode" bone of its model (ZFOES/GUNNER.XML: the grunt's
+//     with that bone more). Once it faces a hero within six metres it
+//     fires FOES_SHOT at him automatically,
+//     a shot each time the gun has cooled down (half a second) for a round
+//     of a second and a half, then stands guard through a two-second pause
+//     before the next round; the gun never runs dry. Each shot jerks it
+//     back (its flinch clip); blows make it flinch and break off its fire.
+//   FOES_SHOT    the armoury gun's shot, flying at 10 units a second, that
+//     strikes players (and the ground and the walls) for two.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -45,7 +93,7 @@ constexpr tFoe FOES[] = {
     {"Flyer", "FOES_FLYER", 8.0f, 16.0f, 1.5f},     {"Big", "FOES_BIG", 16.0f, 14.0f, 0.5f},
     {"Ranged", "FOES_RANGED", 16.0f, 6.0f, 0.5f},   {"Hybrid", "FOES_HYBRID", 16.0f, -2.0f, 0.5f},
     {"Bomb", "FOES_BOMB", 16.0f, -10.0f, 0.5f},     {"Cop", "FOES_COP", 8.0f, -14.0f, 0.5f},
-    {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},
+    {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},    {"Gunner", "FOES_GUNNER", -7.0f, -11.0f, 0.5f},
 };
 constexpr int FOE_COUNT = sizeof(FOES) / sizeof(FOES[0]);
 

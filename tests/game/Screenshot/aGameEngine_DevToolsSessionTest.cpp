@@ -197,8 +197,8 @@ TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHo
     const char* const ACTORS[] = {
         "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHSPROCKET", "SCOOTER",      "SPEEDER",    "BULL",
         "DANCER",      "FOES_BIG",       "FOES_BOMB",          "FOES_CHASER",  "FOES_COP",   "FOES_ERRATIC",
-        "FOES_FLYER",  "FOES_HYBRID",    "FOES_RANGED",        "FOES_TUTOR",   "GALAXIGAN",  "GLAXIGANDRONE",
-        "GRUNT",       "LANKY",          "LOGNESS",            "PROPS_GUARD",  "ROBOT"};
+        "FOES_FLYER",  "FOES_GUNNER",    "FOES_HYBRID",        "FOES_RANGED",  "FOES_TUTOR", "GALAXIGAN",
+        "GLAXIGANDRONE", "GRUNT",        "LANKY",              "LOGNESS",      "PROPS_GUARD", "ROBOT"};
     // The menu shows 20 lines at a time, the dancer within the first 20.
     std::string actors;
     for (std::size_t i = 0; i < std::size(ACTORS) && i < 20; ++i)

@@ -4,12 +4,13 @@
 // through the story's menus to the level select, seven Ups round from the
 // first row, and in the act Bolt walks at each enemy in turn and swings at
 // it until it is beaten, but for the living bomb, beside which he stands
-// until it bursts.
+// until it bursts; after the tutorial enemy he stands through the gunner's
+// first round of shots and its pause, then goes at it.
 // The log is traced once for all the cases here, with its golden picture.
 // The expected values come from the data: Bolt's health on easy is half
 // BOLT.DDF's 100, an enemy's half its DDF's "maxHealth"; Bolt's swing takes
-// 10 (BOLT.ADF), the enemies' swing 5 (FOES.ADF) and the bomb's blast 20
-// (FOES_BOMB.ADF).
+// 10 (BOLT.ADF), the enemies' swing 5 (FOES.ADF), the bomb's blast 20
+// (FOES_BOMB.ADF) and the gunner's shot 2 (FOES_SHOT.DDF).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_foes.h"
@@ -30,17 +32,45 @@ const char* const LOG = "g7foes.qvil";
 
 constexpr float EASY = 0.5f;
 constexpr float BOLT_HEALTH = 100.0f * EASY;
-constexpr float BOLT_BLOW = 10.0f, FOE_BLOW = 5.0f, BLAST = 20.0f;
+constexpr float BOLT_BLOW = 10.0f, FOE_BLOW = 5.0f, BLAST = 20.0f, SHOT = 2.0f;
 // FOES_*.DDF: each enemy's "maxHealth", in the gallery's order.
 const std::map<std::string, float> MAX_HEALTH = {{"Chaser", 40.0f}, {"Erratic", 40.0f}, {"Flyer", 40.0f},
                                                  {"Big", 60.0f},    {"Ranged", 40.0f},  {"Hybrid", 40.0f},
-                                                 {"Bomb", 100.0f},  {"Cop", 40.0f},     {"Tutor", 40.0f}};
+                                                 {"Bomb", 100.0f},  {"Cop", 40.0f},     {"Tutor", 40.0f},
+                                                 {"Gunner", 40.0f}};
 // FOES_BOMB.DDF's count-down and FOES_BIG.DDF's window, in frames at 60 Hz.
 constexpr int COUNT_DOWN_FRAMES = 3 * 60, WINDOW_FRAMES = 3 * 60;
 // FOES_TUTOR.DDF: a stun lasts three seconds.
 constexpr int STUN_FRAMES = 3 * 60;
 // Where a walker stands: its hover height above the ground's top.
 constexpr float STANDING = 0.5f;
+// FOES_GUNNER.DDF: its gun cools down for half a second after a shot, a
+// round lasts a second and a half and the pause after it two seconds; its
+// shot (FOES_SHOT.DDF) flies at 10 units a second, and the gunner sees a
+// hero from 7 units, so a shot that strikes him does so within 0.7 s.
+constexpr int COOL_DOWN_FRAMES = 30, ROUND_FRAMES = 90, PAUSE_FRAMES = 120;
+constexpr int SHOTS_A_ROUND = ROUND_FRAMES / COOL_DOWN_FRAMES;
+constexpr int SHOT_FLIGHT_FRAMES = 42;
+// Its gun is made with -1 rounds: a count no shot lowers.
+constexpr int GUNNER_AMMO = -1;
+
+// Pictures of the gunner's fight, late in the log (the golden table's
+// replays stop early): each was looked at before its value was stored.
+struct Picture
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+    const char* shows;
+};
+const Picture PICTURES[] = {
+    {3737, 0x0d075f4589ce4aceull,
+     "from high behind Bolt (blue, red hat) walking north-west at the gunner, drawn see-through as he "
+     "flickers after its shot struck him, the gunner a green grunt top right holding the dark gun in its "
+     "right hand, aimed at him; the health bar top left short and green"},
+    {3777, 0x281bd3dcfc06a7d5ull,
+     "Bolt beside the gunner, his blow landing: the gunner twisted back in its flinch, the dark gun in "
+     "its right hand; the health bar top left short"},
+};
 
 class GalleryFoesSession : public ::testing::Test
 {
@@ -48,7 +78,13 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_foes");
-        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", goldenPictureArgs(LOG, *s_folder)));
+        std::vector<std::string> args = goldenPictureArgs(LOG, *s_folder);
+        std::vector<std::uint64_t> frames;
+        for (const Picture& p : PICTURES)
+            frames.push_back(p.frame);
+        const std::vector<std::string> late = shotArgs(frames, s_folder->path(), "foes-");
+        args.insert(args.end(), late.begin(), late.end());
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
     }
     static void TearDownTestSuite()
     {
@@ -121,7 +157,7 @@ TEST_F(GalleryFoesSession, EveryFoeStandsWhereTheGalleryPlacesItWithItsHealth)
 
 // Every blow that hurts a foe is one of Bolt's swings taking its damage,
 // and a foe is beaten by the blow that empties its health.
-TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndEightFoesAreBeaten)
+TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndAllButTheBombAreBeaten)
 {
     const std::set<int> swings = swingFrames();
     std::vector<std::string> beaten;
@@ -132,7 +168,7 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndEightFoesAreBeaten)
     }
     // The gallery's order; the bomb bursts unbeaten.
     EXPECT_EQ(beaten, (std::vector<std::string>{"Chaser", "Erratic", "Flyer", "Big", "Ranged", "Hybrid", "Cop",
-                                                "Tutor"}));
+                                                "Tutor", "Gunner"}));
     for (const std::string& foe : beaten)
     {
         SCOPED_TRACE(foe);
@@ -155,7 +191,7 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndEightFoesAreBeaten)
         EXPECT_EQ(about("foe-gone", beaten[i]).size(), 1u) << beaten[i];
 }
 
-TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsAndTheBombsBlast)
+TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsTheBombsBlastAndTheGunnersShots)
 {
     const std::vector<Event> bursts = about("foe-state", "Bomb");
     int burst = -1;
@@ -163,8 +199,9 @@ TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsAndTheBombsBlast)
         if (e.values.at(1) == "Burst")
             burst = e.frame;
     ASSERT_NE(burst, -1) << "the bomb never burst";
+    const std::vector<Event> shots = about("foe-shot", "Gunner");
     float health = BOLT_HEALTH;
-    int blasts = 0, swingsTaken = 0;
+    int blasts = 0, swingsTaken = 0, shotsTaken = 0;
     for (const Event& e : s_trace->all("bolt-health"))
     {
         const float lost = health - e.number(0);
@@ -173,6 +210,16 @@ TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsAndTheBombsBlast)
         {
             ++blasts;
             EXPECT_FLOAT_EQ(lost, BLAST) << "the blast, on the bomb's bursting frame";
+            continue;
+        }
+        // A shot strikes him while one of the gunner's shots is in flight.
+        bool flying = false;
+        for (const Event& shot : shots)
+            flying = flying || (shot.frame < e.frame && e.frame - shot.frame <= SHOT_FLIGHT_FRAMES);
+        if (flying)
+        {
+            ++shotsTaken;
+            EXPECT_FLOAT_EQ(lost, SHOT) << "a shot, frame " << e.frame;
             continue;
         }
         ++swingsTaken;
@@ -185,6 +232,8 @@ TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsAndTheBombsBlast)
     }
     EXPECT_EQ(blasts, 1);
     EXPECT_GE(swingsTaken, 1);
+    // Standing still in its reach he is struck by its first round.
+    EXPECT_GE(shotsTaken, 1);
     EXPECT_GT(health, 0.0f) << "Bolt outlasts the gallery";
 }
 
@@ -316,14 +365,79 @@ TEST_F(GalleryFoesSession, TheTutorialEnemyIsStunnedByTheFirstBlowUntilTheNext)
     EXPECT_LT(blows[1].frame - blows[0].frame, STUN_FRAMES);
 }
 
+// Once Bolt is within its reach the gunner fires rounds: a shot each time
+// its gun has cooled down, three in a round, then a pause, and its gun
+// never runs dry.
+TEST_F(GalleryFoesSession, TheGunnerFiresRoundsOfShotsAndPausesBetweenThem)
+{
+    const std::vector<Event> shots = about("foe-shot", "Gunner");
+    const std::vector<Event> cycles = about("foe-cycle", "Gunner");
+    std::vector<int> fires, reloads;
+    for (const Event& e : about("foe-state", "Gunner"))
+    {
+        if (e.values.at(1) == "Fire")
+            fires.push_back(e.frame);
+        if (e.values.at(1) == "Reload")
+            reloads.push_back(e.frame);
+    }
+    // Two rounds: the one Bolt stands through and the one he walks into.
+    ASSERT_EQ(fires.size(), 2u);
+    ASSERT_EQ(shots.size(), 2u * SHOTS_A_ROUND);
+    for (std::size_t round = 0; round < fires.size(); ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        // Its first shot leaves on the frame after it takes aim (the
+        // avatar fires a requested shot on its next tick), the others each
+        // a cool-down later.
+        for (int i = 0; i < SHOTS_A_ROUND; ++i)
+        {
+            const Event& shot = shots.at(round * SHOTS_A_ROUND + i);
+            EXPECT_EQ(shot.frame, fires[round] + 1 + i * COOL_DOWN_FRAMES);
+            EXPECT_EQ(shot.number(1), static_cast<float>(GUNNER_AMMO)) << "the gun never runs dry";
+        }
+        // The round's timer starts as it takes aim and counts on that
+        // frame: it runs out a round's length on, counting that frame.
+        const Event& end = cycles.at(2 * round);
+        EXPECT_EQ(end.number(1), 0.0f);
+        EXPECT_EQ(end.frame, fires[round] + ROUND_FRAMES - 1);
+    }
+    // After the first round it stands guard until the pause is over.
+    ASSERT_GE(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0], cycles.at(0).frame + 1);
+    const Event& again = cycles.at(1);
+    EXPECT_EQ(again.number(1), 1.0f);
+    EXPECT_EQ(again.frame - cycles.at(0).frame, PAUSE_FRAMES);
+    EXPECT_EQ(stateAt("Gunner", again.frame + 1), "Alert");
+    // No shot leaves while it stands guard.
+    for (const Event& shot : shots)
+        EXPECT_FALSE(shot.frame > cycles.at(0).frame && shot.frame <= again.frame) << "frame " << shot.frame;
+}
+
+// Its gun is in its hand all through the fight and is hidden once it is
+// beaten, on the tick that sees its health run out.
+TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
+{
+    const std::vector<Event> beaten = about("foe-beaten", "Gunner");
+    ASSERT_EQ(beaten.size(), 1u);
+    const std::vector<Event> gun = about("foe-gun", "Gunner");
+    ASSERT_EQ(gun.size(), 1u) << "shown from the start until it is beaten, and not shown again";
+    EXPECT_EQ(gun[0].number(1), 0.0f);
+    EXPECT_GE(gun[0].frame, beaten[0].frame);
+    EXPECT_LE(gun[0].frame, beaten[0].frame + 1);
+}
+
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0xf238000c58eb46c8ull;
+constexpr std::uint64_t EXIT_STATE = 0x234e3b6309a145daull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {
     expectGoldenRows(LOG, *s_folder, *s_trace);
-    EXPECT_EQ(s_trace->state, EXIT_STATE);
+    for (const Picture& p : PICTURES)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "foes-", p.frame))), hashText(p.hash))
+            << LOG << " frame " << p.frame << ", seen to show " << p.shows
+            << ": look at the picture before storing a new value";
+    EXPECT_EQ(hashText(s_trace->state), hashText(EXIT_STATE));
 }
 } // namespace galleryFoes

@@ -66,19 +66,33 @@ TEST(Objectmeshes, EffectsThatTakeNoLightShineTheirOwnColourWhole)
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);
     const std::string main = std::string(data) + "/main/";
-    const char* const effects[] = {"ARMS_SPARK", "ARMS_DUST", "ARMS_BLAST"};
+    // Each effect and the tool's run that writes its mesh: the armoury's
+    // meshes, or the demo level's objects (the stun stars, which the light
+    // gallery's lantern wears too).
+    struct Effect
+    {
+        const char* name;
+        bool arms;
+    };
+    const Effect effects[] = {
+        {"ARMS_SPARK", true}, {"ARMS_DUST", true}, {"ARMS_BLAST", true},
+        {"STUNSTARS", false}, {"LANTERN", false},
+    };
 
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
     NiStaticDataManager::Init(&options);
-    kTestTempFolder folder("objectmeshes-effects");
-    ASSERT_TRUE(folder.made());
+    kTestTempFolder arms("objectmeshes-effects"), objects("objectmeshes-objects");
+    ASSERT_TRUE(arms.made());
+    ASSERT_TRUE(objects.made());
     const std::string tool = kTestPath("OBJECTMESHES");
-    ASSERT_EQ(std::system((tool + " --arms " + folder.path()).c_str()), 0);
-    for (const char* effect : effects)
+    ASSERT_EQ(std::system((tool + " --arms " + arms.path()).c_str()), 0);
+    ASSERT_EQ(std::system((tool + " " + objects.path()).c_str()), 0);
+    for (const Effect& effect : effects)
     {
-        SCOPED_TRACE(effect);
-        const std::string ddf = readText(main + "GAMEDATA/DDF/OBJECTS/" + effect + ".DDF");
+        SCOPED_TRACE(effect.name);
+        const kTestTempFolder& folder = effect.arms ? arms : objects;
+        const std::string ddf = readText(main + "GAMEDATA/DDF/OBJECTS/" + effect.name + ".DDF");
         ASSERT_NE(ddf.find("bool lightReceiver = false;"), std::string::npos);
         const std::string model = quotedAfter(ddf, "effectMesh");
         ASSERT_FALSE(model.empty());

@@ -50,8 +50,8 @@
 //   DUST.NIF   the puff where another blow strikes one, a sand-coloured
 //              block;
 //   SMOKE.NIF  the smoke above a badly hurt dummy's head, a dark block.
-// The effects' meshes (BLAST, SPARK, DUST) shine by their own light alone:
-// an effect takes none from the world.
+// The effects' meshes (BLAST, SPARK, DUST, and STARS above) shine by their
+// own light alone: an effect takes none from the world.
 // objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
 // being ZPATHS on the disc): the moving platform's slab, an orange block
 // centred on the bone that carries it (tools/level/gallery_paths.h).
@@ -75,9 +75,6 @@
 // keeps faces turned from every light from going black; its white ambient
 // colour lets the ambient light through whole.
 // Limitations:
-// [ ] STARS.NIF, the stunned grunt's effect, takes no light either but has
-//     the world's small emittance, so it draws near black (its folder sorts
-//     before the levels: a new size moves every session's load timing)
 // [ ] smooth shading and more than one colour a shape: the boxes
 #include <algorithm>
 #include <cstdint>
@@ -538,7 +535,12 @@ int run(const std::string& folder)
         writeMesh(folder + "COIN.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.06f, 0.4f), gold}}) &&
         writeMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 1.5f), NiPoint3(0.06f, 0.06f, 1.5f), brown},
                                         {NiPoint3(0.45f, 0, 2.6f), NiPoint3(0.4f, 0.03f, 0.3f), red}}) &&
-        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}}) &&
+        // The stun stars, and every effect that wears them (the lantern,
+        // the shields, the ride's swap), take no light: they shine by their
+        // own. The town's idol, a pickup, wears them too and so shows its
+        // yellow whole in any light.
+        writeMesh(folder + "STARS.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.15f, 0.15f, 0.15f), yellow}},
+                  SELF_LIT) &&
         writeMesh(folder + "DUEL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.12f, 0.12f, 1.3f), brown},
                                         {NiPoint3(0, -0.6f, 0), NiPoint3(0.06f, 0.6f, 0.06f), yellow}});
     return ok ? 0 : 1;

@@ -11,10 +11,17 @@
 // last wrote them, FOV its vertical field of view in degrees, TX TY TZ the
 // camera target (the eased place of what it follows) and BX BY BZ Bolt's
 // place (four decimals), and FACING the azimuth in degrees of the way he
-// faces (his local -Y axis), from +X towards +Y.
+// faces (his local -Y axis), from +X towards +Y. While another camera than
+// the zones' is on top of the player's camera stack (the falling-death
+// camera), a second line follows:
+//
+//   FRAME cam-top NAME X Y Z DX DY DZ
+//
+// its name, its place and its view direction (four decimals).
 #include <cmath>
 #include <cstdio>
 
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
@@ -40,5 +47,11 @@ inline void see(aPlayWorkingData* data, const kGameObject* bolt, int frame, std:
                  zone ? zone->getName().str() : "follow", view.position.x, view.position.y, view.position.z,
                  view.lookAt.x, view.lookAt.y, view.lookAt.z, view.fovVertical, t.x, t.y, t.z, b.x, b.y, b.z,
                  facing);
+    const kCamera* top = data->m_level.getCamera(0);
+    if (!top || top == manager->getEngineCamera())
+        return;
+    const kCameraParams& p = top->getBaseParams();
+    std::fprintf(out, "%d cam-top %s %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, top->getName().str(), p.m_position.x,
+                 p.m_position.y, p.m_position.z, p.m_direction.x, p.m_direction.y, p.m_direction.z);
 }
 } // namespace democams

@@ -249,7 +249,13 @@ const tActRoute ROUTES[] = {
       {12, 0.0f, 0.0f, "D-pad down held: down toward the angle's limit, as far out", 0, DOWN},
       {40, 0.0f, 0.0f, "still"},
       {60, 0.0f, 0.0f, "D-pad down held: down to the limit and in to the minimum radius", 0, DOWN},
-      {60, 0.0f, 0.0f, "still, low behind him"}}},
+      {60, 0.0f, 0.0f, "still, low behind him"},
+      {35, 0.9f, 0.44f, "east toward the drop's kill zone"},
+      {60, 0.9f, 0.44f, "A: a jump east up into it", A},
+      {320, 0.0f, 0.0f, "still: the falling-death camera, his death, the act again from its start", 0, 0,
+       nullptr, true, true},
+      {80, -1.0f, 0.0f, "west out of the fixed zone into the plain one"},
+      {60, 0.0f, 0.0f, "still in the plain zone"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -392,6 +398,15 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     }
     if (!boltShown(engine))
     {
+        if (m_step < m_route->walk.size() && m_route->walk[m_step].outlastsBolt)
+        {
+            if (++m_held >= m_route->walk[m_step].frames)
+            {
+                ++m_step;
+                m_held = 0;
+            }
+            return m_step == m_route->walk.size();
+        }
         // Bolt gone once the walk has begun: the act has ended (its end
         // zone reached), and so has the session.
         if (m_step > 0 || m_held > 0)

@@ -16,7 +16,8 @@
 // stick held for some frames a step, a step's buttons pressed on its first
 // frame and those it holds on every frame (galleryroute.cpp); the walk
 // ends early when the act does (Bolt gone from the screen once it has
-// begun). The log alone
+// begun), unless the step held then outlasts him (his death, and the act
+// starting again). The log alone
 // reaches the act: the game's own replay (--replay-input) and demoplan's
 // trace play it the same.
 //
@@ -55,6 +56,9 @@ struct tWalkStep
     std::uint32_t hold = 0; // buttons held on every frame of the step
     const char* foe = nullptr;
     bool strike = true;
+    // A step that goes on while Bolt is gone (his death and the act's
+    // restart) instead of ending the walk there.
+    bool outlastsBolt = false;
 };
 
 // How the level select reaches an act, and what Bolt does there.

@@ -13,22 +13,28 @@
 //   him, and while he strafes (Z held) it keeps to his back. There the
 //   D-pad (with the Nunchuk, the input map's camera axes) orbits it round
 //   him and zooms it out and up, and down and in.
+// Then he walks east and jumps into the drop's kill zone hung in the air
+// there: it kills him by "Falling", which hands his view to his
+// falling-death camera (Bolt.DDF), gliding toward where he was killed and
+// looking down at his body until the act starts again. From the start
+// again he walks west into a plain zone (CAMS_PLAIN.DDF), whose camera sits
+// at the camera target and looks at a fixed point north of it. Two zone
+// records that are wrong (a rail zone without its rail, an endless draw
+// distance) are not made, and the log says why.
 // The act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] a ceiling pressing the orbital camera down, the strafe camera, the
-//     falling-death camera and a death are not shown. Under the ground's
-//     platforms (their undersides 1 to 2.5 above the grass) the ceiling
-//     rule lays the camera flat, as the zoom down already does, and with a
-//     25-unit minimum radius in a 40-unit field no place under them leaves
-//     the flattened eye inside the walls. Bolt's data names the orbital
-//     camera as his only follow camera (strafing sets its
-//     "eAlignCameraWithPlayerDirection" instead). His death callbacks send
-//     no death to "death_fallingDeathHandler", the fall that kills (250
-//     units) cannot happen under walls 4 high, and a kill zone of its own
-//     would grow the text pak that sorts before the sound banks, moving
-//     the demo level's load in every log. His memento is taken only when
-//     a hero is swapped out, which needs a second hero.
+// [ ] a ceiling pressing the orbital camera down and the strafe camera are
+//     not shown. Under the ground's platforms (their undersides 1 to 2.5
+//     above the grass) the ceiling rule lays the camera flat, as the zoom
+//     down already does, and with a 25-unit minimum radius in a 40-unit
+//     field no place under them leaves the flattened eye inside the walls.
+//     A strafe camera is made only as a player's follow camera, the class
+//     his data's "typeOfDefaultGameCamera" names: Bolt, the one hero the
+//     acts play, names the orbital camera (strafing sets its
+//     "eAlignCameraWithPlayerDirection" instead) and the vehicles the
+//     vehicle camera; no data on the disc names "aStrafeCamera". His memento is taken only when a hero is swapped out, which
+//     needs a second hero.
 #include <string>
 
 class kABCHeap;
@@ -46,6 +52,20 @@ struct tAt
 };
 constexpr tAt FIXED_AT{0.0f, 0.0f, 1.5f};
 constexpr tAt RAIL_AT{0.0f, 10.0f, 1.5f};
+// The drop's kill zone, hung in the air east of where the walk leaves Bolt
+// in the open (its centre and half sizes): 1.5 to 3.5 above the grass, so
+// that he walks under it and only a jump takes him into it.
+constexpr const char* PIT_NAME = "CamsPit";
+constexpr tAt PIT_AT{5.0f, 17.6f, 2.5f};
+constexpr tAt PIT_HALF{2.0f, 2.0f, 1.0f};
+// A plain zone (CAMS_PLAIN.DDF) west of the start, where Bolt walks after
+// the act starts again: the camera is at the camera target and looks at a
+// fixed point eight units north of the zone's centre.
+constexpr const char* PLAIN_NAME = "CamsPlain";
+constexpr tAt PLAIN_AT{-10.0f, 0.0f, 1.5f};
+// The zones whose records are wrong (gallery_cams.cpp).
+constexpr const char* NO_RAIL_NAME = "CamsNoRail";
+constexpr const char* ENDLESS_NAME = "CamsEndless";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerycams

@@ -68,22 +68,23 @@ struct GalleryGolden
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1000, 0x7c07b9cbf317ac72ull,
+    {1000, 0xda41558bd3dcce95ull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
      "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
      "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
      "striped card above its head turned toward the camera, its stripes tilted; nearer on the left "
      "the statue, an opaque orange dancer standing still with its arms down, left of it the dark green "
-     "grunt standing still, and on the right the lantern's small yellow star on the far side of its "
+     "grunt standing still, and on the right the lantern's small yellow star, every face of it full yellow, "
+     "on the far side of its "
      "circle",
      10},
-    {1068, 0x4aec29585ac90089ull,
+    {1068, 0xdad78e4fc0f38a66ull,
      "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
      "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright; "
      "the statue and the grunt unchanged, the star lower and further right, on the near side of its "
      "circle",
      60},
-    {1125, 0x33c399743de6bfd8ull,
+    {1125, 0x5c9bb34e8c929771ull,
      "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
      "large, the cards' stripes tilted; the statue and the grunt unchanged, the star at the right of "
      "its circle, "

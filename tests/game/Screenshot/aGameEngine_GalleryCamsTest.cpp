@@ -6,7 +6,10 @@
 // zone, stands halfway along it, and walks on north out of it into the open,
 // where he stands while his follow camera settles, then holds Z (strafing),
 // lets it go, and turns the camera with the D-pad without moving: right and
-// left orbit it, up zooms it out and up, down brings it down and in.
+// left orbit it, up zooms it out and up, down brings it down and in; then
+// he walks east and jumps into the drop's kill zone, which kills him by
+// "Falling", and once the act has started again he walks west from the start
+// into the plain zone.
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -31,6 +34,15 @@
 //   where the camera's sphere rests on the grass; the look-at point rises
 //   above him by the table's offset scaled by the eye's distance; he does
 //   not move;
+// - the fall: his death hands the view to his falling-death camera
+//   (Bolt.DDF, BoltFallingDeathCamera.DDF), which starts from the view he
+//   had, glides toward where he was killed, in the air, by 2.5 of the way a
+//   second, and turns to look at his body; it keeps the view until the play
+//   state leaves, three seconds on, and the act starts again at its start
+//   with his health whole;
+// - the plain zone puts the camera at the camera target and looks at its
+//   fixed point; the two zones whose records are wrong are not made, and
+//   the log says which item of which record is at fault;
 // - pictures (looked at) and the state at exit. They are checked here in the
 //   traced run and not in the golden table, whose replays under the
 //   sanitizers would pay for the whole walk through the menus.
@@ -74,6 +86,15 @@ constexpr float ORBITAL_FOV = 45.0f, MINIMUM_RADIUS = 25.0f, IDEAL_RADIUS = 65.2
 // Z is held from this many frames after the act's first on (the walk's
 // last step, galleryroute.cpp: 120 + 100 + 60 + 80 + 90 frames before it).
 constexpr int STRAFE_AFTER = 450;
+// The falling-death camera glides 2.5 of the way a second; the play state
+// leaves three seconds (180 frames) after a death, counted from the death's
+// own frame.
+constexpr float GLIDE_RATE = 2.5f;
+constexpr int DEATH_FRAMES = 180;
+// Bolt.DDF's maximum health, at the easy difficulty the menus choose.
+constexpr float HEALTH_AT_START = 100.0f * 0.5f;
+// CAMS_PLAIN.DDF: the fixed point the plain zone looks at, from its centre.
+constexpr tPoint PLAIN_LOOK_AT{0.0f, 8.0f, 0.0f};
 // The field's walls stand 20 units from its centre.
 constexpr float FIELD_HALF = 20.0f;
 // The rest of the walk (galleryroute.cpp), from the act's first frame: Z is
@@ -128,8 +149,16 @@ const tShot SHOTS[] = {
     {2262, 0xed4d83df9c2e8056ull,
      "zoomed down and in: from low on the grass behind him, Bolt before the north wall, the gate's post "
      "and banner at the left, the edges of two platforms at the sides"},
+    {2323, 0x7ae0029fc77c0c9aull,
+     "the falling-death camera's view, the HUD gone, just before the iris closes over it: Bolt (blue, red "
+     "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "
+     "wall's corner at the right"},
+    {2835, 0x99d01a0d34e7547bull,
+     "the plain zone's view from Bolt's place, low over the grass, north-north-west: the goal's turquoise "
+     "gate in the north wall, a grey platform's underside at the right, the west wall at the left; the HUD's "
+     "bars top left and the radar middle left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x14314d8bbe06ae91ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xa3f1ea4c3acaac5eull;
 
 struct tCam
 {
@@ -220,6 +249,10 @@ protected:
         return picked;
     }
 
+public:
+    static const std::vector<tCam>& cams() { return s_cams; }
+
+protected:
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
     static std::vector<tCam> s_cams;
@@ -230,9 +263,11 @@ std::vector<tCam> GalleryCamsSession::s_cams;
 
 TEST_F(GalleryCamsSession, TheWalkMeetsTheFixedZoneTheRailZoneAndTheFollowCameraInTurn)
 {
+    // The act, and the act again after Bolt's fall.
     const std::vector<Event> act = s_trace->all("act");
-    ASSERT_EQ(act.size(), 1u);
+    ASSERT_EQ(act.size(), 2u);
     EXPECT_EQ(act[0].values.at(0), "G12CAMS");
+    EXPECT_EQ(act[1].values.at(0), "G12CAMS");
     ASSERT_FALSE(s_cams.empty());
     // Bolt at the hero start, 0.5 above the grass, from the act's first frame.
     EXPECT_NEAR_POINT(s_cams.front().bolt, (tPoint{0.0f, 0.0f, 0.5f}), 1e-4f, "the act's first frame");
@@ -240,10 +275,14 @@ TEST_F(GalleryCamsSession, TheWalkMeetsTheFixedZoneTheRailZoneAndTheFollowCamera
     for (const tCam& c : s_cams)
         if (sources.empty() || sources.back() != c.source)
             sources.push_back(c.source);
-    EXPECT_EQ(sources, (std::vector<std::string>{gallerycams::FIXED_NAME, gallerycams::RAIL_NAME, "follow"}));
-    // One line a frame while the act is shown.
+    EXPECT_EQ(sources, (std::vector<std::string>{gallerycams::FIXED_NAME, gallerycams::RAIL_NAME, "follow",
+                                                 gallerycams::FIXED_NAME, gallerycams::PLAIN_NAME}));
+    // One line a frame while the act is shown, in each of its two runs.
     for (std::size_t i = 1; i < s_cams.size(); ++i)
-        EXPECT_EQ(s_cams[i].frame, s_cams[i - 1].frame + 1);
+        if (s_cams[i].frame != act[1].frame)
+        {
+            EXPECT_EQ(s_cams[i].frame, s_cams[i - 1].frame + 1) << "frame " << s_cams[i].frame;
+        }
 }
 
 TEST_F(GalleryCamsSession, TheFixedZoneHoldsItsCameraStillAndFollowsTheTargetWithItsEyes)
@@ -251,8 +290,11 @@ TEST_F(GalleryCamsSession, TheFixedZoneHoldsItsCameraStillAndFollowsTheTargetWit
     const std::vector<tCam> fixed = from(gallerycams::FIXED_NAME);
     ASSERT_GT(fixed.size(), 120u);
     const tPoint camera = plus(FIXED_CAMERA, gallerycams::FIXED_AT);
-    // Bolt walks in it too: the eye stays, the look-at goes with him.
-    EXPECT_GT(fixed.back().target.y, 3.0f);
+    // Bolt walks in it too, north in the first run and west in the second:
+    // the eye stays, the look-at goes with him.
+    EXPECT_GT(std::max_element(fixed.begin(), fixed.end(), [](const tCam& a, const tCam& b)
+                               { return a.target.y < b.target.y; })->target.y,
+              3.0f);
     for (const tCam& c : fixed)
     {
         const std::string where = "frame " + std::to_string(c.frame);
@@ -433,6 +475,157 @@ TEST_F(GalleryCamsSession, TheDpadOrbitsAndZoomsTheOrbitalCameraRoundBoltStandin
     EXPECT_NEAR(std::hypot(low.eye.x - low.bolt.x, low.eye.y - low.bolt.y), MINIMUM_RADIUS * std::sin(phi), 0.01f);
     EXPECT_NEAR(turn(left, about(low).theta), 0.0f, 0.05f);
     EXPECT_NEAR(low.eye.z, CAMERA_RADIUS, 0.02f) << "resting on the grass (z = 0)";
+}
+
+tPoint unit(const tPoint& v)
+{
+    const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / n, v.y / n, v.z / n};
+}
+
+tPoint minus(const tPoint& a, const tPoint& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// The angle between two directions, in degrees.
+float degreesBetween(const tPoint& a, const tPoint& b)
+{
+    const tPoint u = unit(a), v = unit(b);
+    return std::acos(std::clamp(u.x * v.x + u.y * v.y + u.z * v.z, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+}
+
+// The camera line of a frame.
+const tCam* camAt(int frame)
+{
+    for (const tCam& c : GalleryCamsSession::cams())
+        if (c.frame == frame)
+            return &c;
+    return nullptr;
+}
+
+TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlidesToWhereHeWasKilled)
+{
+    const std::vector<Event> deaths = s_trace->all("bolt-dead");
+    ASSERT_EQ(deaths.size(), 1u);
+    const int death = deaths[0].frame;
+    bool zeroed = false;
+    for (const Event& e : s_trace->all("bolt-health"))
+        zeroed = zeroed || (e.frame == death && e.number(0) == 0.0f);
+    EXPECT_TRUE(zeroed) << "the kill zone takes all his health at once";
+    // Where the zone took him: his place the frame before, in the air (his
+    // hover height is 0.5) and within reach of the zone's box; the body
+    // lies at hover height from then on.
+    const tCam* before = camAt(death - 1);
+    const tCam* at = camAt(death);
+    ASSERT_TRUE(before && at);
+    const tPoint killed = before->bolt;
+    EXPECT_GT(killed.z, 1.0f) << "killed in the air";
+    EXPECT_LT(std::fabs(killed.y - gallerycams::PIT_AT.y), gallerycams::PIT_HALF.y);
+    EXPECT_GT(killed.x, gallerycams::PIT_AT.x - gallerycams::PIT_HALF.x - 1.5f);
+    EXPECT_NEAR(at->bolt.z, 0.5f, 1e-4f);
+
+    // The falling-death camera is on top of his view from his death's frame
+    // until the play state leaves, three seconds on.
+    const std::vector<Event> top = s_trace->all("cam-top");
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front().frame, death);
+    int left = -1;
+    for (const Event& e : s_trace->all("top"))
+        if (e.frame > death && left < 0)
+            left = e.frame;
+    EXPECT_EQ(left, death + DEATH_FRAMES - 1);
+    EXPECT_EQ(top.back().frame, left - 1);
+    std::vector<std::pair<tPoint, tPoint>> views; // place, view direction
+    for (std::size_t i = 0; i < top.size(); ++i)
+    {
+        EXPECT_EQ(top[i].values.at(0), "FallingDeath0");
+        EXPECT_EQ(top[i].frame, death + static_cast<int>(i));
+        views.push_back({{top[i].number(1), top[i].number(2), top[i].number(3)},
+                         {top[i].number(4), top[i].number(5), top[i].number(6)}});
+    }
+    // It starts from the view he had: the follow camera's place and view.
+    EXPECT_NEAR_POINT(views[0].first, at->eye, 1e-4f, "the falling-death camera's first frame");
+    EXPECT_NEAR_POINT(views[0].second, unit(minus(at->lookAt, at->eye)), 1e-3f, "its first view direction");
+    // Then each frame 2.5/60 of the rest of the way toward where he was
+    // killed.
+    const float a = GLIDE_RATE * FRAME;
+    for (std::size_t i = 1; i < views.size(); ++i)
+    {
+        const tPoint& p = views[i - 1].first;
+        const tPoint glided{p.x + (killed.x - p.x) * a, p.y + (killed.y - p.y) * a, p.z + (killed.z - p.z) * a};
+        EXPECT_NEAR_POINT(views[i].first, glided, 1e-3f, "frame " + std::to_string(death + static_cast<int>(i)));
+    }
+    // By its last frame it is all but there (what is left of the way
+    // shrinks by 1 - 2.5/60 a frame), looking down at his body below it.
+    const float left0 = distance(views[0].first, killed);
+    EXPECT_NEAR(distance(views.back().first, killed),
+                left0 * std::pow(1.0f - a, static_cast<float>(views.size() - 1)), 1e-3f);
+    EXPECT_LT(distance(views.back().first, killed), 0.02f);
+    EXPECT_LT(degreesBetween(views.back().second, minus(camAt(top.back().frame)->bolt, views.back().first)), 2.0f);
+    EXPECT_LT(views.back().second.z, -0.99f);
+}
+
+TEST_F(GalleryCamsSession, AfterTheFallTheActStartsAgainAtItsStartWithHisHealthWhole)
+{
+    const std::vector<Event> level = s_trace->all("level");
+    ASSERT_EQ(level.size(), 2u);
+    for (const Event& e : level)
+    {
+        const std::string where = "frame " + std::to_string(e.frame);
+        EXPECT_NEAR_POINT((tPoint{e.number(0), e.number(1), e.number(2)}), (tPoint{0.0f, 0.0f, 0.5f}), 1e-4f,
+                          where);
+        EXPECT_EQ(e.values.at(3), "health") << where;
+        EXPECT_FLOAT_EQ(e.number(4), HEALTH_AT_START) << where;
+        EXPECT_FLOAT_EQ(e.number(5), HEALTH_AT_START) << where;
+    }
+    EXPECT_GT(level[1].frame, s_trace->all("bolt-dead").at(0).frame);
+    // The fixed zone's view again, from the first frame.
+    const tCam* first = camAt(level[1].frame);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->source, gallerycams::FIXED_NAME);
+    EXPECT_NEAR_POINT(first->eye, plus(FIXED_CAMERA, gallerycams::FIXED_AT), 1e-4f, "the act's start again");
+}
+
+TEST_F(GalleryCamsSession, ThePlainZonePutsTheCameraAtTheTargetLookingAtItsFixedPoint)
+{
+    const std::vector<tCam> plain = from(gallerycams::PLAIN_NAME);
+    ASSERT_GT(plain.size(), static_cast<std::size_t>(BLEND_FRAMES) + 10u);
+    const tPoint lookAt = plus(PLAIN_LOOK_AT, gallerycams::PLAIN_AT);
+    for (const tCam& c : plain)
+    {
+        if (c.frame < plain.front().frame + BLEND_FRAMES)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        EXPECT_NEAR_POINT(c.eye, c.target, 1e-4f, where);
+        EXPECT_NEAR_POINT(c.lookAt, lookAt, 1e-4f, where);
+        EXPECT_FLOAT_EQ(c.fov, ZONE_FOV) << where;
+    }
+}
+
+TEST_F(GalleryCamsSession, ZonesWhoseRecordsAreWrongAreNotMadeAndTheLogSaysWhy)
+{
+    // Once for each of the act's two loads.
+    const std::string lines[] = {
+        std::string("Problem with CAMS_NORAIL: ZLEVELS\\G12CAMS.TBW: ") + gallerycams::NO_RAIL_NAME +
+            ": Could not get item: guideLine",
+        std::string("Problem with CAMS_FIXED: ZLEVELS\\G12CAMS.TBW: ") + gallerycams::ENDLESS_NAME +
+            ": unusable value of item: drawDistance",
+    };
+    for (const std::string& line : lines)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = s_trace->errors.find(line); at != std::string::npos;
+             at = s_trace->errors.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << line << "\nin:\n" << s_trace->errors;
+    }
+    // Neither zone ever supplies the view.
+    for (const tCam& c : s_cams)
+    {
+        EXPECT_NE(c.source, gallerycams::NO_RAIL_NAME);
+        EXPECT_NE(c.source, gallerycams::ENDLESS_NAME);
+    }
 }
 
 TEST_F(GalleryCamsSession, PicturesAndStateAtExitAreTheStoredOnes)

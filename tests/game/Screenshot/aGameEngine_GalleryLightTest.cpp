@@ -48,11 +48,11 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0x918b9a64978538ecull,
+    {974, 0xde2387719039a35eull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
-     "tracked light beside Bolt; the lantern's small dark yellow star at the left over the two west tiles, "
+     "tracked light beside Bolt; the lantern's small bright yellow star at the left over the two west tiles, "
      "which its light tints green, brightest below and right of it, with the blue of the tracked light; "
      "the west wall's end green at the left edge; the sun's two tiles bright at the lower right, the tip "
      "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink; "
@@ -63,8 +63,9 @@ const Picture PICTURES[] = {
      "crimson and violet above; near right green and yellow below, lime and yellow-green above; far "
      "left red and green below, blue and white above; far right orange and sky blue below, violet and "
      "mint above"},
-    {1034, 0x0bf9bf0dcd6a9eabull,
-     "as at 974, Bolt and the camera still, but the lantern's star a quarter turn on, further left and "
+    {1034, 0x07301374955ec216ull,
+     "as at 974, Bolt and the camera still, but the lantern's yellow star a quarter turn on, further left "
+     "and "
      "lower, the green on the west tiles now brightest round and below it and gone from the floor right "
      "of it; the rest of the picture as before, the four swatches right of Bolt among it"},
     {1414, 0xa453c0804322e6e2ull,
@@ -84,11 +85,12 @@ const Picture PICTURES[] = {
      "left; at the left edge the projector's plate, blue and yellow above red and green; beyond the pad "
      "the banner's grey back; in the middle, before Bolt and round his feet, the four swatches large in "
      "their coloured quarters"},
-    {1880, 0xc7cc16e2f12c3c1full,
+    {1880, 0x655525c4fd3dbf76ull,
      "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
      "south face pale above and black below, its west face dark, and its black shadow running from its "
      "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
-     "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles, and "
+     "plinth and the obelisk behind; at the left the lantern's bright yellow star over its green-lit west "
+     "tiles, and "
      "beyond it the projector's four-coloured plate; beyond the pad the banner's grey back; beyond "
      "Bolt the four swatches in their coloured quarters"},
 };

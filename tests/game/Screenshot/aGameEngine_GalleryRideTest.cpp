@@ -86,8 +86,9 @@ const tPicture PICTURES[] = {
     {516, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
-    {900, 0x13c202ffb5112ea3ull,
-     "Bolt back on the scooter, on the ground facing south, the swap's stars small in the air ahead"},
+    {900, 0x00ffe84ffe85896dull,
+     "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
+     "air ahead"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xbdbd2b5d1276de8dull;
 

@@ -22,7 +22,10 @@
 //                                     first seen ("-" for one without a
 //                                     name: a dropped gun)
 //   FRAME arms-pickup-gone NAME       that gun taken or faded away
-//   FRAME arms-shot ID X Y Z          a shot, where it is first seen
+//   FRAME arms-shot ID X Y Z VX VY VZ a shot, where it is first seen and
+//                                     its velocity then
+//   FRAME arms-shot-bounce ID X Y Z   a shot rising again after it fell
+//                                     (a bounce), where it is then
 //   FRAME arms-shot-gone ID X Y Z     a shot gone, where it was last seen
 //   FRAME arms-health NAME HEALTH X Y Z
 //                                     a character's health (the dummy's)
@@ -80,6 +83,7 @@ public:
             m_aim.clear();
             m_pickups.clear();
             m_shots.clear();
+            m_velocities.clear();
             m_health.clear();
             m_throwables.clear();
             m_lit.clear();
@@ -134,6 +138,7 @@ public:
         m_aim = aim;
 
         std::map<std::int32_t, std::string> pickups, shots, blasts, effects;
+        std::map<std::int32_t, kVectorF3> velocities;
         std::map<std::string, std::pair<std::string, std::string>> throwables;
         std::map<std::string, std::pair<bool, std::string>> lit;
         std::map<std::string, std::pair<float, std::string>> health;
@@ -184,8 +189,11 @@ public:
                         " " + line;
                 else if (tessan_cast<aEffect>(&object) || tessan_cast<aAttachment>(&object))
                     effects[object.getID()] = std::string(object.getArchetype()->getDDFName().str()) + " " + line;
-                else if (tessan_cast<aProjectileBase>(&object))
+                else if (const auto* shot = tessan_cast<aProjectileBase>(&object))
+                {
                     shots[object.getID()] = line;
+                    velocities[object.getID()] = shot->getProjectileComponent().getVelocity();
+                }
                 else if (tessan_cast<aRangedWeaponPickup>(&object))
                     pickups[object.getID()] =
                         (object.getName().isEmpty() ? std::string("-") : object.getName().str()) + " " + line;
@@ -204,11 +212,16 @@ public:
         m_pickups = std::move(pickups);
         bool fired = false;
         for (const auto& [id, at] : shots)
+        {
+            const kVectorF3 v = velocities[id];
             if (!m_shots.count(id))
             {
-                std::fprintf(out, "%d arms-shot %d %s\n", frame, id, at.c_str());
+                std::fprintf(out, "%d arms-shot %d %s %.4f %.4f %.4f\n", frame, id, at.c_str(), v.x, v.y, v.z);
                 fired = true;
             }
+            else if (m_velocities[id].z < 0.0f && v.z > 0.0f)
+                std::fprintf(out, "%d arms-shot-bounce %d %s\n", frame, id, at.c_str());
+        }
         for (const std::string& turret : turrets)
             if (fired || !m_turrets)
                 std::fprintf(out, "%d arms-turret %s\n", frame, turret.c_str());
@@ -217,6 +230,7 @@ public:
             if (!shots.count(id))
                 std::fprintf(out, "%d arms-shot-gone %d %s\n", frame, id, at.c_str());
         m_shots = std::move(shots);
+        m_velocities = std::move(velocities);
         for (const auto& [name, life] : health)
             if (auto seen = m_health.find(name); seen == m_health.end() || seen->second.first != life.first)
                 std::fprintf(out, "%d arms-health %s %.2f %s\n", frame, name.c_str(), life.first, life.second.c_str());
@@ -259,6 +273,7 @@ private:
     bool m_turrets = false; // whether the turrets' first facing was printed
     std::map<std::int32_t, std::string> m_pickups; // pickup id to its name and place
     std::map<std::int32_t, std::string> m_shots;   // shot id to where it was last seen
+    std::map<std::int32_t, kVectorF3> m_velocities; // shot id to its velocity when last seen
     // character name to its health and place
     std::map<std::string, std::pair<float, std::string>> m_health;
     // throwable name to its state and place

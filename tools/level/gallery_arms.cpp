@@ -22,6 +22,8 @@ const levelrecords::tPlaced PLACED[] = {
     {PAIR_NAMES[0], DUMMY_ARCHETYPE, {PAIR[0].x, PAIR[0].y, PAIR[0].z}, {}},
     {PAIR_NAMES[1], DUMMY_ARCHETYPE, {PAIR[1].x, PAIR[1].y, PAIR[1].z}, {}},
     {TURRET_NAME, "ARMS_TURRET", {TURRET.x, TURRET.y, TURRET.z}, {}},
+    {FLARE_GUN_NAMES[0], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[0].x, FLARE_GUNS[0].y, FLARE_GUNS[0].z}, {}},
+    {FLARE_GUN_NAMES[1], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[1].x, FLARE_GUNS[1].y, FLARE_GUNS[1].z}, {}},
 };
 } // namespace
 
@@ -52,6 +54,41 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     locations.add(kToken("head"));
     items.replace(kToken("damageEffects"), kDDFVariant(damageEffects));
     items.replace(kToken("damageEffectsLocations"), kDDFVariant(locations));
+    // The flare gun: the gun, holding two flares that it lobs one a press.
+    // Its weapon name is its own, so that a hero holding one with flares
+    // left who walks over another takes its flares into his own.
+    kDerivedArchetypeRecord* flareGun =
+        levelrecords::addDerived(records, heap, FLARE_GUN_ARCHETYPE, "ARMS_GUN", error);
+    if (!flareGun)
+        return false;
+    kRecordSystemImp::tValueMap& gunItems = flareGun->getOverriddenItems();
+    ktArray<kToken> flares;
+    flares.add(kToken(FLARE_ARCHETYPE));
+    gunItems.replace(kToken("projectileNames"), kDDFVariant(flares));
+    gunItems.replace(kToken("weaponName"), kDDFVariant(kToken("ArmsLobber")));
+    gunItems.replace(kToken("initialAmmoCount"), kDDFVariant(std::int32_t{2}));
+    // The flare: the gun's shot lobbed upwards at 9 units a second, three
+    // parts forward to one up (its direction, normalised), falling at ten
+    // units a second squared. It passes through characters and props; off
+    // the ground or a wall it bounces at half its speed, and it burns out
+    // 1.01 seconds after it leaves the muzzle, before it bounces again, so
+    // that it never settles. Both are derived here rather than in DDF files
+    // of their own: every level reads the disc's DDF files, and two more
+    // would delay every other act's load.
+    kDerivedArchetypeRecord* flare = levelrecords::addDerived(records, heap, FLARE_ARCHETYPE, "ARMS_SHOT", error);
+    if (!flare)
+        return false;
+    kRecordSystemImp::tValueMap& flareItems = flare->getOverriddenItems();
+    ktArray<kToken> solids;
+    solids.add(kToken("Floor"));
+    solids.add(kToken("Wall"));
+    flareItems.replace(kToken("collidesWithMask"), kDDFVariant(solids));
+    flareItems.replace(kToken("damage"), kDDFVariant(0.0f));
+    flareItems.replace(kToken("life"), kDDFVariant(1.01f));
+    flareItems.replace(kToken("gravity"), kDDFVariant(10.0f));
+    flareItems.replace(kToken("bounce"), kDDFVariant(0.5f));
+    flareItems.replace(kToken("direction"), kDDFVariant(kVectorF3(0.0f, -3.0f, 1.0f)));
+    flareItems.replace(kToken("speed"), kDDFVariant(9.0f));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

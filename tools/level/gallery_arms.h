@@ -20,7 +20,11 @@
 // line with the rock, and a pair far east either side of the TNT crate's
 // line (clear of the demo level's platforms). Past the way's north end,
 // a little west, stands a turret facing south (ARMS_TURRET.DDF: it fires a shot doing
-// five damage once a second at a player within six units). The hero's start,
+// five damage once a second at a player within six units). South of the
+// hero's start lie two flare guns one behind the other (ARMS_FLAREGUN, the
+// gun the level derives with two flares, each an ARMS_FLARE, a shot the
+// level derives that is lobbed under gravity, bounces and burns out after
+// its lifetime). The hero's start,
 // the cameras and the act's end zone are the demo level's, and so is its
 // world (levelworld.h).
 //
@@ -37,7 +41,12 @@
 // Bolt and fires at him; its blow slides him back out of its reach (every
 // character slides some five units from a blow), and it lets him go. Back
 // north-west at it: it takes him again as soon as he is within its reach
-// and strikes him once a second for as long as he stays there.
+// and strikes him once a second for as long as he stays there. Then south
+// past the start over the first flare gun, which Bolt takes up with its two
+// flares; a step east, and a press lobs a flare east, which bounces once on
+// the grass and burns out in the air. On south over the spare flare gun:
+// holding a flare gun with a flare left, he takes the spare's two flares
+// into his own gun; a step east and a second flare.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -77,6 +86,8 @@ constexpr tSpot TNT = {1.3f, 7.7f, 2.0f * levelrecords::CRATE_REST + 0.5f};
 constexpr tSpot PAIR[] = {{9.6f, 6.5f, 0.5f}, {9.6f, 8.9f, 0.5f}};
 // The turret stands with its origin its half height above the ground.
 constexpr tSpot TURRET = {-3.0f, 15.0f, 0.6f};
+// The flare guns lie south of the hero's start, one behind the other.
+constexpr tSpot FLARE_GUNS[] = {{-4.0f, -2.0f, 0.5f}, {-2.0f, -5.5f, 0.5f}};
 // The placed objects' names in the level's records.
 constexpr const char* GUN_NAME = "ArmsGun";
 constexpr const char* DUMMY_NAME = "ArmsDummy";
@@ -86,9 +97,13 @@ constexpr const char* BARREL_NAME = "ArmsBarrel";
 constexpr const char* TNT_NAME = "ArmsTNT";
 constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
 constexpr const char* TURRET_NAME = "ArmsTurret";
+constexpr const char* FLARE_GUN_NAMES[] = {"ArmsFlareGun", "ArmsSpareFlareGun"};
 // The dummies' kind, a grunt the level derives (gallery_arms.cpp).
 constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
 constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
+// The flare guns' kind and their flares', derived by the level too.
+constexpr const char* FLARE_GUN_ARCHETYPE = "ARMS_FLAREGUN";
+constexpr const char* FLARE_ARCHETYPE = "ARMS_FLARE";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

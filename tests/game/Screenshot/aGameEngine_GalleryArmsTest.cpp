@@ -9,7 +9,10 @@
 // east, lifts the TNT crate and throws it east between a pair of dummies,
 // walks north into the turret's reach, is struck and slides back out of
 // it, and walks back at the turret, which strikes him again whenever he is
-// in its reach, once a second at most.
+// in its reach, once a second at most; then south past the start over the
+// flare gun, whose two flares he takes, a step east and a flare lobbed
+// east, on south over the spare flare gun, whose two flares he adds to the
+// one left, a step east and a second flare.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -20,6 +23,17 @@
 // - the TNT crate (ARMS_TNT.DDF) lights on landing and explodes two
 //   seconds later; its blast (ARMS_BLAST.DDF) does thirty to every
 //   character within three units;
+// - the flare guns (a gun the level derives, gallery_arms.cpp) hold two
+//   flares each; a hero holding one with flares left adds a second one's
+//   flares to his own (his pickup of a gun of the same weapon name);
+// - a flare (a shot the level derives) leaves at 9 units a second along
+//   (0, -3, 1) normalised in the gun's frame (three parts forward to one
+//   up), falls at ten units a second squared, bounces off the ground at
+//   half its speed (a bounce lands it only when its sideways speed is under
+//   4, the square root of the flight's landing speed, 16, which half of
+//   8.54 is not) and burns out after 1.01 seconds, 61 ticks at sixty a
+//   second; it strikes nothing but the ground and the walls, its sphere's
+//   radius 0.1;
 // - the turret (ARMS_TURRET.DDF) fires ARMS_BOLT, five damage, from one
 //   unit north of itself (world axes), at a player within six units ahead
 //   of it, once a second: its timer must pass one second strictly, which
@@ -49,7 +63,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xd3c396300bdb552dull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x13ed4b52adcda2c1ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -58,10 +72,11 @@ struct LatePicture
     const char* shows;
 };
 const LatePicture LATE[] = {
-    {1609, 0xf1060d456ae8a379ull,
+    {1609, 0x4a011cadb0832a3full,
      "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
      "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
-     "far left, the pair of dummies at the right edge, the bars top left dimmed"},
+     "far left, the pair of dummies at the right edge, a flare gun's dark barrel at the bottom left, the "
+     "bars top left dimmed"},
     {1904, 0x00955fbf9e001c8aull,
      "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
      "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
@@ -70,12 +85,24 @@ const LatePicture LATE[] = {
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
+    {2558, 0x50d96eecb8720ed9ull,
+     "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
+     "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
+     "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
+     "the bottom left a small 1 growing"},
+    {2594, 0x12a22e28c56ffa72ull,
+     "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
+     "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
+     "bottom left"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
 constexpr int AMMO = 3;
 constexpr float SHOT_DAMAGE = 10.0f, THROWN_DAMAGE = 10.0f, BLAST_DAMAGE = 30.0f, TURRET_DAMAGE = 5.0f;
 constexpr float BLAST_RADIUS = 3.0f;
+constexpr int FLARES = 2;
+constexpr float FLARE_SPEED = 9.0f, FLARE_GRAVITY = 10.0f, FLARE_BOUNCE = 0.5f, FLARE_LIFE = 1.01f;
+constexpr float FLARE_RADIUS = 0.1f, FRAME = 1.0f / 60.0f;
 constexpr int FUSE_FRAMES = 2 * 60;
 constexpr int TURRET_FRAMES = 61;
 constexpr float TURRET_REACH = 6.0f;
@@ -173,12 +200,13 @@ TEST_F(GalleryArmsSession, EachShotSpendsOneRoundAndStrikesTheAimedDummyForItsDa
     EXPECT_FLOAT_EQ(placed[0].number(2), galleryarms::GUN.y);
     EXPECT_EQ(placed[0].values.at(4), std::to_string(AMMO));
 
+    // The flare guns follow (FlareGunAmmunition...).
     const std::vector<Event> gun = t.all("arms-gun");
     std::vector<std::string> counts;
-    for (const Event& e : gun)
-        counts.push_back(e.values.at(0));
+    for (std::size_t i = 0; i < gun.size() && i < 6; ++i)
+        counts.push_back(gun[i].values.at(0));
     EXPECT_EQ(counts, (std::vector<std::string>{"none", "3", "2", "1", "0", "none"}));
-    ASSERT_EQ(gun.size(), 6u);
+    ASSERT_GE(gun.size(), 6u);
     EXPECT_EQ(gun[1].values.at(1), "ArmsGun");
     EXPECT_EQ(of("arms-pickup-gone", galleryarms::GUN_NAME).at(0).frame, gun[1].frame);
 
@@ -492,6 +520,103 @@ TEST_F(GalleryArmsSession, TheDummiesShowTheirHitEffectByDamageTypeAndSmokeOnceB
     EXPECT_EQ(hits, static_cast<std::size_t>(AMMO) + 1u + 2u) << "three shots, the rock, the blast twice";
     EXPECT_EQ(smokes, 4u);
     EXPECT_EQ(effects.size(), hits + smokes) << "no other effect in the armoury";
+}
+
+// Walking over the flare gun Bolt takes it with its two flares, and each
+// press lobs one, a flare a round; walking over the spare while one flare
+// is left he keeps his gun and adds the spare's two to it; the gun is never
+// spent, so it stays in his hand to the end.
+TEST_F(GalleryArmsSession, TheFlareGunSpendsAFlareAShotAndTheSpareAddsItsFlaresToTheHeldGun)
+{
+    const Trace& t = *s_trace;
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(galleryarms::FLARE_GUN_NAMES[i]);
+        const std::vector<Event> placed = of("arms-pickup", galleryarms::FLARE_GUN_NAMES[i]);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_FLOAT_EQ(placed[0].number(1), galleryarms::FLARE_GUNS[i].x);
+        EXPECT_FLOAT_EQ(placed[0].number(2), galleryarms::FLARE_GUNS[i].y);
+        EXPECT_EQ(placed[0].values.at(4), std::to_string(FLARES));
+    }
+    const std::vector<Event> gun = t.all("arms-gun");
+    ASSERT_EQ(gun.size(), 10u) << "the first gun's six, then the flare gun's four";
+    std::vector<std::string> counts;
+    for (std::size_t i = 6; i < gun.size(); ++i)
+    {
+        counts.push_back(gun[i].values.at(0));
+        EXPECT_EQ(gun[i].values.at(1), "ArmsLobber");
+    }
+    // Taken with 2; a flare; the spare's 2 added to the 1 left; a flare.
+    EXPECT_EQ(counts, (std::vector<std::string>{"2", "1", "3", "2"}));
+    EXPECT_EQ(of("arms-pickup-gone", galleryarms::FLARE_GUN_NAMES[0]).at(0).frame, gun[6].frame);
+    EXPECT_EQ(of("arms-pickup-gone", galleryarms::FLARE_GUN_NAMES[1]).at(0).frame, gun[8].frame);
+    // Each flare leaves the frame after its round is counted off; the held
+    // gun is not dropped when the spare is taken.
+    const std::vector<Event> shots = t.all("arms-shot");
+    ASSERT_GE(shots.size(), 2u);
+    EXPECT_EQ(shots[shots.size() - 2].frame, gun[7].frame + 1);
+    EXPECT_EQ(shots.back().frame, gun[9].frame + 1);
+    EXPECT_EQ(of("arms-pickup", "-").size(), 1u) << "only the first gun, dropped empty";
+}
+
+// Each flare leaves at the data's speed, three parts forward to one up, and
+// falls under the data's gravity: it first touches the ground (its sphere's
+// radius above it) on the tick its path, stepped a frame at a time from
+// where it is first seen, would pass below that; it bounces off at half its
+// speed, too fast sideways to settle, and burns out in the air 61 ticks
+// after it left (its first tick is the one it is first seen on), having
+// gone on at half its sideways speed.
+TEST_F(GalleryArmsSession, EachFlareArcsUnderGravityBouncesOnceAndBurnsOutAfterItsLife)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> shots = t.all("arms-shot");
+    ASSERT_GE(shots.size(), static_cast<std::size_t>(FLARES));
+    const float forward = FLARE_SPEED * 3.0f / std::sqrt(10.0f), up = FLARE_SPEED / std::sqrt(10.0f);
+    const int lifeTicks = static_cast<int>(std::ceil(FLARE_LIFE * 60.0f));
+    for (std::size_t f = shots.size() - FLARES; f < shots.size(); ++f)
+    {
+        const Event& shot = shots[f];
+        SCOPED_TRACE("flare " + shot.values.at(0));
+        const float vx = shot.number(4), vy = shot.number(5), vz = shot.number(6);
+        EXPECT_NEAR(std::hypot(vx, vy), forward, 0.001f);
+        // One tick of gravity already spent when first seen.
+        EXPECT_NEAR(vz, up - FLARE_GRAVITY * FRAME, 0.001f);
+        // The tick on which it first meets the ground.
+        int ticks = 0;
+        for (float z = shot.number(3), v = vz;; z += v * FRAME)
+        {
+            ++ticks;
+            v -= FLARE_GRAVITY * FRAME;
+            if (z + v * FRAME < FLARE_RADIUS)
+                break;
+            ASSERT_LT(ticks, 600);
+        }
+        std::vector<Event> bounces;
+        for (const Event& b : t.all("arms-shot-bounce"))
+            if (b.values.at(0) == shot.values.at(0))
+                bounces.push_back(b);
+        ASSERT_EQ(bounces.size(), 1u) << "one bounce before it burns out";
+        const Event& bounce = bounces[0];
+        EXPECT_EQ(bounce.frame - shot.frame, ticks);
+        EXPECT_NEAR(bounce.number(3), FLARE_RADIUS, 0.05f);
+        // Along its heading, between its last two frames' steps.
+        const float gone = distance2d(shot.number(1), shot.number(2), bounce.number(1), bounce.number(2));
+        EXPECT_GE(gone, forward * FRAME * static_cast<float>(ticks - 1));
+        EXPECT_LE(gone, forward * FRAME * static_cast<float>(ticks));
+        const float heading = (bounce.number(1) - shot.number(1)) * vx + (bounce.number(2) - shot.number(2)) * vy;
+        EXPECT_NEAR(heading, gone * forward, 0.01f * gone * forward);
+
+        const Event* end = nullptr;
+        for (const Event& g : t.all("arms-shot-gone"))
+            if (g.values.at(0) == shot.values.at(0))
+                end = &g;
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->frame - shot.frame, lifeTicks - 1);
+        EXPECT_GT(end->number(3), FLARE_RADIUS) << "burnt out in the air, not landed";
+        // It moves on every tick after the bounce but the one it burns out on.
+        const float after = distance2d(bounce.number(1), bounce.number(2), end->number(1), end->number(2));
+        EXPECT_NEAR(after, FLARE_BOUNCE * forward * FRAME * static_cast<float>(end->frame - bounce.frame - 1), 0.01f);
+    }
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

@@ -344,13 +344,14 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0xf189d87a0bdacdadull,
+    {"g5arms.qvil", 1224, 0xc815baa7ed09a77aull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "
      "beyond him, the rock's dummy far left and the pair far right, the turret a grey block by the north "
-     "wall, the platforms and the goal's turquoise gate; the action prompt - Press to Interact at the "
-     "bottom; the HUD: the heart and full health bar top left, the radar middle left"},
+     "wall, the platforms and the goal's turquoise gate, the two flare guns' dark barrels on the grass in "
+     "front; the action prompt - Press to Interact at the bottom; the HUD: the heart and full health bar "
+     "top left, the radar middle left"},
 };
 
 } // namespace

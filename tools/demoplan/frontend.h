@@ -707,9 +707,10 @@ std::vector<tPress> battleRoute()
 }
 
 // Three Remotes battle twice for one kill (the mode stays kills, the
-// limit stepped down to 1): on the join screen each turns his hero two
-// places on (Bolt, Sprocket and Ruko, the arena's first three players, to
-// Ruko, Plimm and Kestrum); their battle and its results; + on the battle
+// limit stepped down to 1): on the join screen the first two turn their
+// heroes two places on (from the arena's players, Bolt and Sprocket, to Ruko
+// and Plimm) and the third four (from Bolt to Kestrum) along the battle's
+// heroes; their battle and its results; + on the battle
 // select again takes the three back to the join screen, where the third
 // leaves and the first two turn three places on (to Vorlan and Grix); their
 // battle and its results. In each battle the first two players fight, the
@@ -734,8 +735,9 @@ std::vector<tPress> heroesRoute()
         for (int i = 0; i < steps; ++i)
             r.push_back({join, port, RIGHT, NEXT});
     };
-    for (int port = 0; port < 3; ++port)
-        turn(port, 2);
+    turn(0, 2);
+    turn(1, 2);
+    turn(2, 4);
     for (int port = 0; port < 3; ++port)
         r.push_back({join, port, A, NEXT});
     r.push_back({join, 0, PLUS, NEXT});

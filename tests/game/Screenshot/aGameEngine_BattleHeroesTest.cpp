@@ -3,10 +3,11 @@
 // three Remotes choose Battle on the main menu; on the battle select the
 // limit becomes one kill (the mode stays kills, the limit two steps down its
 // ladder 1, 2, 5); on the join screen the second and third Remotes join,
-// and each player turns his hero two places on along the arena's players
-// (LEVELS.XML, tier -3: Bolt, Sprocket, Ruko, Plimm, Kestrum, Vorlan,
-// Grix, the first three the places' first heroes), to Ruko, Plimm and
-// Kestrum; all say ready and + starts the battle in three viewports. The
+// and the players turn their heroes along the battle's heroes (the join
+// screen's: Bolt, Sprocket, Ruko, Plimm, Kestrum, Vorlan, Grix; the first
+// two places start on the arena's players, Bolt and Sprocket, the third on
+// Bolt), two places, two and four, to Ruko, Plimm and Kestrum; all say
+// ready and + starts the battle in three viewports. The
 // first two fight (one runs at the other and swings) until the first kill
 // ends it; its results; + on the battle select takes the three back to the
 // join screen, where the third leaves and the first two turn three places
@@ -39,23 +40,23 @@ struct tShot
     std::uint64_t hash;
 };
 // Each looked at:
-//  1005 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
+//  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
 //       numbers, white names), each Ready in green; no fourth column
-//  1400 the first battle in three viewports (the fourth quarter black):
-//       each its own HUD, the first's health bar a sixth short, the second's
-//       whole, the third's a tenth short; blue heroes on the grass before
-//       the brick wall, the grunt, crates and grey platforms
-//  2320 the first battle's results: Player 1 Ruko 1 0 0%, Player 2 Plimm
-//       0 1 0%, Player 3 Kestrum 0 0 0%
-//  2568 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
+//  1440 the first battle in three viewports (the fourth quarter black):
+//       each its own HUD, the first's health bar whole, the second's an
+//       eighth short, the third's a tenth short; blue heroes on the grass
+//       before the brick wall, the grunt, crates and grey platforms
+//  2531 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
+//       1 0 0%, Player 3 Kestrum 0 0 0%
+//  2779 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
 //       (gold), P3 grey with Press A
-//  3865 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
+//  4076 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1005, 0xeae91d9cb5dd173cull}, {1400, 0x87398f004e279419ull}, {2320, 0x0c1705220aa09900ull},
-    {2568, 0xe8b6853a86b8bfe9ull}, {3865, 0x171deb503811d585ull},
+    {1045, 0xeae91d9cb5dd173cull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
+    {2779, 0xe8b6853a86b8bfe9ull}, {4076, 0x171deb503811d585ull},
 };
-constexpr std::uint64_t EXIT_STATE = 0xd2a013848262d56cull;
+constexpr std::uint64_t EXIT_STATE = 0x4bc24e0306b546c5ull;
 
 constexpr float BLOW = 10.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},
@@ -121,8 +122,8 @@ std::string joined(const Event& e)
 }
 
 // The battle select's choice is kills, one; the join screen's turns give
-// the players, by slot, the heroes two and then three places on along the
-// arena's players; each battle loads each of them as his battle class.
+// the players, by slot, the heroes they turned to; each battle loads each
+// of them as his battle class.
 TEST_F(BattleHeroesSession, EachPlayerPlaysTheBattleClassOfTheHeroHeTurnedTo)
 {
     std::vector<std::string> options;
@@ -159,7 +160,7 @@ TEST_F(BattleHeroesSession, EachPlayerPlaysTheBattleClassOfTheHeroHeTurnedTo)
 // deaths.
 TEST_F(BattleHeroesSession, EachHeroHasHisOwnHealthAndTheFirstKillEndsTheBattle)
 {
-    const std::vector<std::string> results = {"1 Ruko 1 0 0 2 Plimm 0 1 0 3 Kestrum 0 0 0",
+    const std::vector<std::string> results = {"1 Ruko 0 1 0 2 Plimm 1 0 0 3 Kestrum 0 0 0",
                                               "1 Vorlan 0 1 0 2 Grix 1 0 0"};
     const std::vector<Event> shown = s_trace->all("dm-results");
     ASSERT_EQ(shown.size(), 2u);

@@ -168,9 +168,9 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
      "highlighted in gold, the help line at the bottom"},
-    {"battle.qvil", 860, 0x2aafddf9fbe3a97cull,
-     "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Ruko (the arena's "
-     "first three players), each Choose in gold, no fourth column"},
+    {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
+     "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
+     "gold, no fourth column"},
     {"battle.qvil", 940, 0xf42098427e87fbcdull,
      "the join screen after the third left: P1 Bolt Ready (green, part way through its beat, a little "
      "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A"},

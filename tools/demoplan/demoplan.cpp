@@ -36,7 +36,7 @@
 //                                           ("story" also runs Bolt into the
 //                                           grunt's blows in the story act)
 //                                           (storyroute.cpp) and writes it
-//   demoplan extras|battle OUT.qvil [...]   the front end's sessions
+//   demoplan extras|battle|heroes OUT.qvil  the front end's sessions
 //                                           (tools/demoplan/frontend.h)
 //   demoplan credits OUT.qvil [...]         the attract movie, the developers'
 //                                           cheat, the credits, the level
@@ -953,7 +953,7 @@ namespace
 int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] [host options]\n"
-                         "       demoplan story|story-ask|extras|battle|credits OUT.qvil [host options]\n"
+                         "       demoplan story|story-ask|extras|battle|heroes|credits OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -988,7 +988,8 @@ int main(int argc, char** argv)
     demogallery::tGallerySession gallery(act);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
-    const bool route = mode == "extras" || mode == "battle" || mode == "credits";
+    const bool battles = mode == "battle" || mode == "heroes";
+    const bool route = mode == "extras" || battles || mode == "credits";
     const bool dialogRoute = mode == "dialog";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" || dialogRoute ||
                       mode == "decline" || mode == "keep" || mode == "retry" || storyRoute || route || galleryRoute;
@@ -996,7 +997,7 @@ int main(int argc, char** argv)
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
     // the battle plays with three.
-    const std::uint8_t attached = storyRoute ? 0x3 : mode == "battle" ? 0x7 : 0x1;
+    const std::uint8_t attached = storyRoute ? 0x3 : battles ? 0x7 : 0x1;
 
     // The log the host replays: the one traced, or, when planning, one that
     // keeps the Remote attached and numbers its frames.
@@ -1064,10 +1065,12 @@ int main(int argc, char** argv)
     planner.m_retry = mode == "retry";
     frontend::tRoute frontRoute(pads,
                                 mode == "battle"    ? frontend::battleRoute()
+                                : mode == "heroes"  ? frontend::heroesRoute()
                                 : mode == "credits" ? frontend::creditsRoute()
                                 : dialogRoute       ? frontend::subtitleRoute()
                                                     : frontend::extrasRoute(),
-                                mode == "credits", mode == "battle");
+                                mode == "credits", battles,
+                                std::vector<int>{mode == "heroes" ? frontend::tFight::NORTHERN : 0});
 
     ktArray<kString> gameArgs;
     for (const std::string& a : rest)

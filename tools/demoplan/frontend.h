@@ -14,7 +14,8 @@
 //                              the limit stepped down to one minute), the
 //                              join screen (the second and third Remotes
 //                              join, the third leaves again, the second
-//                              changes his hero, both say ready, + starts),
+//                              turns his hero on and back, both say
+//                              ready, + starts),
 //                              the battle's minute in split screen, where
 //                              the two fight (tFight: one runs at the
 //                              other and swings until he has killed him;
@@ -26,6 +27,9 @@
 //                              the join screen, where its owner alone turns
 //                              his hero and leaves,
 //                              back to the main menu
+//   demoplan heroes OUT.qvil   with three Remotes, two battles of one kill
+//                              between the arena's other heroes
+//                              (heroesRoute)
 //
 // Each route is a list of presses, each made when its screen is on top with
 // its presentation loaded and enough frames have passed since the press
@@ -37,7 +41,8 @@
 // (the players and characters chosen for the next level), "controllers
 // PORTS" (the active local controllers), "battle-kills K1 K2..." (each
 // player's kills, on the deathmatch state's first frame and on every
-// change), "battle-health N HEALTH" (player N's hero's health, when it
+// change), "battle-hero N TYPE" (player N's hero's class, when first seen
+// in a battle), "battle-health N HEALTH" (player N's hero's health, when it
 // changes), "battle-death N" and "battle-spawn N X Y Z" (where he stands
 // when he is first seen alive and when he is back after a death),
 // "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
@@ -63,6 +68,7 @@
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
 //     presentation
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -246,6 +252,7 @@ private:
     {
         bool alive = false;
         float health = -1.0f;
+        bool named = false;
     };
 
     // Each battle hero's health when it changes, and where he stands when
@@ -260,6 +267,11 @@ private:
             tHeroSeen& seen = m_heroes[static_cast<std::size_t>(i)];
             if (!hero)
                 continue;
+            if (!seen.named)
+            {
+                seen.named = true;
+                std::fprintf(m_out, "%d battle-hero %d %s\n", frame, i, hero->typeinfo()->getName());
+            }
             const bool alive = !hero->isDead();
             const float health = hero->getLife().getHealth();
             if (alive && !seen.alive)
@@ -666,7 +678,7 @@ std::vector<tPress> battleRoute()
                                                          {join, 2, A, NEXT},
                                                          {join, 2, B, NEXT},
                                                          {join, 1, RIGHT, NEXT},
-                                                         {join, 1, RIGHT, NEXT},
+                                                         {join, 1, LEFT, NEXT},
                                                          {join, 0, A, NEXT},
                                                          {join, 1, A, NEXT},
                                                          {join, 0, PLUS, NEXT},
@@ -694,22 +706,97 @@ std::vector<tPress> battleRoute()
     return r;
 }
 
-// The battle's fight, for two players: one hunts, the other stands. The
+// Three Remotes battle twice for one kill (the mode stays kills, the
+// limit stepped down to 1): on the join screen the first two turn their
+// heroes two places on (from the arena's players, Bolt and Sprocket, to Ruko
+// and Plimm) and the third four (from Bolt to Kestrum) along the battle's
+// heroes; their battle and its results; + on the battle
+// select again takes the three back to the join screen, where the third
+// leaves and the first two turn three places on (to Vorlan and Grix); their
+// battle and its results. In each battle the first two players fight, the
+// one standing farther north hunting.
+std::vector<tPress> heroesRoute()
+{
+    const char* const select = "UI/BATTLESELECT.BNI";
+    const char* const join = "UI/DMCHARJOIN.BNI";
+    const char* const results = "UI/DMPOSTGAME.BNI";
+    std::vector<tPress> r = mainMenuTo(BATTLE_ENTRY);
+    for (const tPress& p : std::initializer_list<tPress>{{select, 0, DOWN, FIRST},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, LEFT, NEXT},
+                                                         {select, 0, LEFT, NEXT},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, A, NEXT},
+                                                         {join, 1, A, FIRST},
+                                                         {join, 2, A, NEXT}})
+        r.push_back(p);
+    const auto turn = [&r, join](int port, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            r.push_back({join, port, RIGHT, NEXT});
+    };
+    turn(0, 2);
+    turn(1, 2);
+    turn(2, 4);
+    for (int port = 0; port < 3; ++port)
+        r.push_back({join, port, A, NEXT});
+    r.push_back({join, 0, PLUS, NEXT});
+    r.push_back({results, 0, A, 2 * FIRST});
+    r.push_back({select, 0, PLUS, FIRST});
+    r.push_back({join, 2, B, FIRST});
+    for (int port = 0; port < 2; ++port)
+        turn(port, 3);
+    for (int port = 0; port < 2; ++port)
+        r.push_back({join, port, A, NEXT});
+    r.push_back({join, 0, PLUS, NEXT});
+    r.push_back({results, 0, A, 2 * FIRST});
+    return r;
+}
+
+// The battle's fight, for the first two players: one hunts, the other
+// stands (and any third with him). The
 // hunter runs at the other (the stick along his own viewport's camera) and,
 // once within reach, swings (B) every half second, the time a hero hit
 // cannot be hurt again; whoever is killed hunts next, once both are alive.
+// Each battle's first hunter is the next of `firstHunters` (the last one
+// for any further battles); NORTHERN picks the one standing farther north,
+// whose blows drive the other south, away from the level's end zone in
+// the north-west.
 class tFight
 {
 public:
-    explicit tFight(tPlanPads& pads) : m_pads(pads) {}
+    static constexpr int NORTHERN = -1;
+
+    tFight(tPlanPads& pads, std::vector<int> firstHunters) : m_pads(pads), m_firstHunters(std::move(firstHunters))
+    {
+    }
 
     // True while the battle is on top (the pads chosen for its frame).
     bool step(aGameEngine& engine)
     {
         const auto* battle = dynamic_cast<const aDeathmatchPlayState*>(engine.getTop());
         if (!battle || !battle->getWorkingData())
+        {
+            m_inBattle = false;
             return false;
+        }
+        if (!m_inBattle)
+        {
+            m_inBattle = true;
+            m_hunter = m_firstHunters.empty() ? 0 : m_firstHunters[std::min(m_battles, m_firstHunters.size() - 1)];
+            ++m_battles;
+            m_sinceSwing = SWING_EVERY;
+            m_preyDied = false;
+        }
         const auto& level = battle->getWorkingData()->m_level;
+        if (m_hunter == NORTHERN)
+        {
+            const auto* first = tessan_cast<aAvatar>(level.getLogicalPlayer(0));
+            const auto* second = tessan_cast<aAvatar>(level.getLogicalPlayer(1));
+            if (!first || !second)
+                return true;
+            m_hunter = second->getPosition().y > first->getPosition().y ? 1 : 0;
+        }
         auto* hunter = tessan_cast<aAvatar>(level.getLogicalPlayer(m_hunter));
         auto* prey = tessan_cast<aAvatar>(level.getLogicalPlayer(1 - m_hunter));
         pl::HostPad pads[2];
@@ -759,6 +846,9 @@ private:
     static constexpr float REACH = 1.5f, TOO_CLOSE = 0.9f;
     static constexpr int SWING_EVERY = 30;
     tPlanPads& m_pads;
+    const std::vector<int> m_firstHunters;
+    std::size_t m_battles = 0;
+    bool m_inBattle = false;
     int m_hunter = 0;
     int m_sinceSwing = SWING_EVERY;
     bool m_preyDied = false;
@@ -770,11 +860,14 @@ private:
 class tRoute
 {
 public:
-    tRoute(tPlanPads& pads, std::vector<tPress> presses, bool attractFirst = false, bool fight = false)
+    // With `fight`, the battles on the way are fought (tFight, each
+    // battle's first hunter from `firstHunters`).
+    tRoute(tPlanPads& pads, std::vector<tPress> presses, bool attractFirst = false, bool fight = false,
+           std::vector<int> firstHunters = {0})
         : m_pads(pads), m_presses(std::move(presses)), m_attractFirst(attractFirst)
     {
         if (fight)
-            m_fight.emplace(pads);
+            m_fight.emplace(pads, std::move(firstHunters));
     }
 
     bool step(aGameEngine& engine, std::string& error)

@@ -16,8 +16,8 @@
 // (its third entry) sets battle play and opens the battle select, where the
 // mode goes from kills to time and the limit from 5 down the ladder to 1
 // (minute); the join screen, where the second and third Remotes join, the
-// third leaves again with B, the second turns his hero twice (round the
-// two heroes, back to Sprocket) and both say ready; + starts a battle of
+// third leaves again with B, the second turns his hero on and back (Right
+// to Ruko, Left to Sprocket again) and both say ready; + starts a battle of
 // the two in split screen for the minute, where they fight (one runs at the
 // other and swings until he has killed him; the one killed hunts next, once
 // he is back), its results, and the battle

@@ -1,0 +1,237 @@
+// The battle's other heroes in their recorded session, data/replays/
+// g13heroes.qvil, made by `demoplan heroes` (tools/demoplan/frontend.h):
+// three Remotes choose Battle on the main menu; on the battle select the
+// limit becomes one kill (the mode stays kills, the limit two steps down its
+// ladder 1, 2, 5); on the join screen the second and third Remotes join,
+// and the players turn their heroes along the battle's heroes (the join
+// screen's: Bolt, Sprocket, Ruko, Plimm, Kestrum, Vorlan, Grix; the first
+// two places start on the arena's players, Bolt and Sprocket, the third on
+// Bolt), two places, two and four, to Ruko, Plimm and Kestrum; all say
+// ready and + starts the battle in three viewports. The
+// first two fight (one runs at the other and swings) until the first kill
+// ends it; its results; + on the battle select takes the three back to the
+// join screen, where the third leaves and the first two turn three places
+// on, to Vorlan and Grix; their battle for one kill, and its results.
+// The log is traced once for all the cases here, with its pictures.
+// What the checks expect comes from the heroes' records (HEROES/
+// Deathmatch<Name>.DDF: each battle hero's class and health, 120 for Ruko,
+// 80 for Plimm, 110 for Kestrum, 90 for Vorlan, 150 for Grix), the battle
+// attack (HEROES/BATTLE.ADF: a landed swing takes 10; the grunt by the
+// checkpoint strikes 10 too) and the battle's kill limit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace battleHeroes
+{
+const char* const LOG = "g13heroes.qvil";
+
+struct tShot
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+};
+// Each looked at:
+//  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
+//       numbers, white names), each Ready in green; no fourth column
+//  1440 the first battle in three viewports (the fourth quarter black):
+//       each its own HUD, the first's health bar whole, the second's an
+//       eighth short, the third's a tenth short; blue heroes on the grass
+//       before the brick wall, the grunt, crates and grey platforms
+//  2531 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
+//       1 0 0%, Player 3 Kestrum 0 0 0%
+//  2779 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
+//       (gold), P3 grey with Press A
+//  4076 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
+//       1 0 0%
+const tShot SHOTS[] = {
+    {1045, 0xeae91d9cb5dd173cull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
+    {2779, 0xe8b6853a86b8bfe9ull}, {4076, 0x171deb503811d585ull},
+};
+constexpr std::uint64_t EXIT_STATE = 0x4bc24e0306b546c5ull;
+
+constexpr float BLOW = 10.0f;
+const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},
+                                                 {"aDeathmatchPlimm", 80.0f},
+                                                 {"aDeathmatchKestrum", 110.0f},
+                                                 {"aDeathmatchVorlan", 90.0f},
+                                                 {"aDeathmatchGrix", 150.0f}};
+
+class BattleHeroesSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_battle_heroes");
+        std::vector<std::uint64_t> frames;
+        for (const tShot& shot : SHOTS)
+            frames.push_back(shot.frame);
+        s_trace =
+            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "heroes-")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    // The frames at which a battle came on top, in order.
+    static std::vector<int> battleStarts()
+    {
+        std::vector<int> starts;
+        for (const Event& e : s_trace->all("top"))
+            if (e.values.at(0) == "aDeathmatchPlayState")
+                starts.push_back(e.frame);
+        return starts;
+    }
+    // The events named `what` in the battle starting at `from` (up to the
+    // next one).
+    static std::vector<Event> inBattle(const std::string& what, std::size_t battle)
+    {
+        const std::vector<int> starts = battleStarts();
+        const int from = starts.at(battle);
+        const int to = battle + 1 < starts.size() ? starts[battle + 1] : INT32_MAX;
+        std::vector<Event> out;
+        for (const Event& e : s_trace->all(what))
+            if (e.frame >= from && e.frame < to)
+                out.push_back(e);
+        return out;
+    }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> BattleHeroesSession::s_folder;
+std::unique_ptr<Trace> BattleHeroesSession::s_trace;
+
+std::string joined(const Event& e)
+{
+    std::string text;
+    for (const std::string& v : e.values)
+        text += (text.empty() ? "" : " ") + v;
+    return text;
+}
+
+// The battle select's choice is kills, one; the join screen's turns give
+// the players, by slot, the heroes they turned to; each battle loads each
+// of them as his battle class.
+TEST_F(BattleHeroesSession, EachPlayerPlaysTheBattleClassOfTheHeroHeTurnedTo)
+{
+    std::vector<std::string> options;
+    for (const Event& e : s_trace->all("battle-options"))
+        options.push_back(joined(e));
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), "2 0 1") << "battle play, no time limit, one kill";
+
+    std::vector<std::string> players;
+    for (const Event& e : s_trace->all("players"))
+        players.push_back(joined(e));
+    EXPECT_EQ(players, (std::vector<std::string>{"1 -", "3 Ruko,Plimm,Kestrum", "2 Vorlan,Grix"}));
+
+    ASSERT_EQ(battleStarts().size(), 2u);
+    const std::vector<std::vector<std::string>> classes = {
+        {"0 aDeathmatchRuko", "1 aDeathmatchPlimm", "2 aDeathmatchKestrum"},
+        {"0 aDeathmatchVorlan", "1 aDeathmatchGrix"}};
+    for (std::size_t b = 0; b < classes.size(); ++b)
+    {
+        std::vector<std::string> seen;
+        for (const Event& e : inBattle("battle-hero", b))
+        {
+            seen.push_back(joined(e));
+            EXPECT_EQ(e.frame, battleStarts()[b]) << "every hero is there from the battle's first frame";
+        }
+        EXPECT_EQ(seen, classes[b]) << "battle " << b;
+    }
+}
+
+// Each hero starts on his own record's health; every change after it is a
+// blow of 10, and the one killed dies after exactly his health's worth of
+// blows; the first kill ends the battle (its limit), the killer's tally one
+// and no other's, and the results show each slot's hero with his kills and
+// deaths.
+TEST_F(BattleHeroesSession, EachHeroHasHisOwnHealthAndTheFirstKillEndsTheBattle)
+{
+    const std::vector<std::string> results = {"1 Ruko 0 1 0 2 Plimm 1 0 0 3 Kestrum 0 0 0",
+                                              "1 Vorlan 0 1 0 2 Grix 1 0 0"};
+    const std::vector<Event> shown = s_trace->all("dm-results");
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        std::map<int, std::string> classOf;
+        for (const Event& e : inBattle("battle-hero", b))
+            classOf[std::stoi(e.values.at(0))] = e.values.at(1);
+        std::map<int, float> health;
+        std::map<int, int> blows;
+        for (const Event& e : inBattle("battle-health", b))
+        {
+            const int p = std::stoi(e.values.at(0));
+            const float h = e.number(1);
+            if (!health.count(p))
+            {
+                ASSERT_TRUE(MAX_HEALTH.count(classOf[p])) << classOf[p];
+                EXPECT_FLOAT_EQ(h, MAX_HEALTH.at(classOf[p])) << classOf[p] << " starts whole";
+                EXPECT_EQ(e.frame, battleStarts()[b]);
+            }
+            else
+            {
+                EXPECT_FLOAT_EQ(h, health[p] - BLOW) << classOf[p] << " at " << e.frame;
+                ++blows[p];
+            }
+            health[p] = h;
+        }
+        const std::vector<Event> deaths = inBattle("battle-death", b);
+        ASSERT_EQ(deaths.size(), 1u) << "battle " << b << " ends at its first kill";
+        const int dead = std::stoi(deaths[0].values.at(0));
+        EXPECT_FLOAT_EQ(health[dead], 0.0f);
+        EXPECT_EQ(static_cast<float>(blows[dead]) * BLOW, MAX_HEALTH.at(classOf[dead])) << classOf[dead];
+        for (const auto& [p, h] : health)
+        {
+            if (p != dead)
+            {
+                EXPECT_GT(h, 0.0f) << classOf[p];
+            }
+        }
+
+        const std::vector<Event> kills = inBattle("battle-kills", b);
+        ASSERT_GE(kills.size(), 2u);
+        int total = 0;
+        for (const std::string& k : kills.back().values)
+            total += std::stoi(k);
+        EXPECT_EQ(total, 1) << "one kill, then no more";
+        EXPECT_EQ(kills.back().frame, deaths[0].frame) << "the kill counts in the frame of the death";
+        EXPECT_EQ(joined(shown[b]), results[b]);
+        // The battle's finish (3.9 s, slowed) and then the fade out of it.
+        const std::vector<int> starts = battleStarts();
+        int fade = -1;
+        for (const Event& e : s_trace->all("top"))
+            if (e.frame > deaths[0].frame && e.values.at(0) == "aFadeState")
+            {
+                fade = e.frame;
+                break;
+            }
+        EXPECT_GT(fade, deaths[0].frame + 3 * 60) << "the finish plays before the fade";
+        EXPECT_LT(fade, deaths[0].frame + 5 * 60);
+    }
+}
+
+// The pictures and the state at exit are checked here, where the traced
+// run reaches them, so that the sanitizer build replays none of this log.
+TEST_F(BattleHeroesSession, PicturesAndStateAtExitAreTheStoredOnes)
+{
+    for (const tShot& shot : SHOTS)
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "heroes-", shot.frame))), hashText(shot.hash))
+            << "frame " << shot.frame << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    EXPECT_EQ(hashText(s_trace->state), hashText(EXIT_STATE));
+    EXPECT_EQ(s_trace->scriptErrors(), std::vector<std::string>{});
+}
+} // namespace battleHeroes

@@ -3,8 +3,8 @@
 // events, the profiler's results file and golden pictures:
 //
 //   the boot menu: DOWN seven times onto its last sequence, "Actor
-//   Previewer", A at 140; the previewer's actor list, DOWN at 170, 180,
-//   190, 200, 210 and 220 onto the seventh actor, A at 240 shows it; DOWN at 340 and A at 360
+//   Previewer", A at 140; the previewer's actor list, DOWN every ten frames
+//   from 170 to 270 onto the twelfth actor, A at 290 shows it; DOWN at 340 and A at 360
 //   play its second clip; B at 440 goes back to the list; HOME at 480, RIGHT
 //   at 520 and A at 550 choose the HOME menu's "Reset": the boot menu again;
 //   DOWN six times onto "Level Hub", A at 690; the hub's cursor moves DOWN
@@ -15,8 +15,8 @@
 //
 // It was written with:
 //   demoplan press devtools.qvil 1300 60:DOWN 70:DOWN 80:DOWN 90:DOWN 100:DOWN 110:DOWN 120:DOWN 140:A
-//       170:DOWN 180:DOWN 190:DOWN 200:DOWN
-//       210:DOWN 220:DOWN 240:A 340:DOWN 360:A 440:B 480:HOME 520:RIGHT 550:A 620:DOWN 630:DOWN
+//       170:DOWN 180:DOWN 190:DOWN 200:DOWN 210:DOWN 220:DOWN 230:DOWN 240:DOWN 250:DOWN 260:DOWN
+//       270:DOWN 290:A 340:DOWN 360:A 440:B 480:HOME 520:RIGHT 550:A 620:DOWN 630:DOWN
 //       640:DOWN 650:DOWN 660:DOWN 670:DOWN 690:A 760:DOWN 780:DOWN 800:UP 820:UP 840:UP 860:LEFT
 //       880:RIGHT 900:RIGHT 920:LEFT 960:MINUS+A 1160:1+2
 //
@@ -60,7 +60,7 @@ struct Golden
 };
 
 const Golden PICTURES[] = {
-    {420, 0x06dc3844b0fe7a1eull,
+    {420, 0xb18944d42ce5f74aull,
      "the previewer: DANCER in red above sway and bow in white and wave in blue; on the grey floor square "
      "under a black sky the orange dancer with its green hat and striped card, waving, a little above "
      "the floor"},
@@ -195,7 +195,8 @@ TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHo
 {
     const Trace& t = run().t;
     const char* const ACTORS[] = {
-        "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHSPROCKET", "SCOOTER",      "SPEEDER",    "BULL",
+        "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHGRIX",     "DEATHMATCHKESTRUM", "DEATHMATCHPLIMM",
+        "DEATHMATCHRUKO", "DEATHMATCHSPROCKET", "DEATHMATCHVORLAN", "SCOOTER", "SPEEDER",    "BULL",
         "DANCER",      "FOES_BIG",       "FOES_BOMB",          "FOES_CHASER",  "FOES_COP",   "FOES_ERRATIC",
         "FOES_FLYER",  "FOES_GUNNER",    "FOES_HYBRID",        "FOES_RANGED",  "FOES_TUTOR", "GALAXIGAN",
         "GLAXIGANDRONE", "GRUNT",        "LANKY",              "LOGNESS",      "PROPS_GUARD", "ROBOT"};
@@ -211,7 +212,7 @@ TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHo
         if (std::string(a) == "DANCER")
             break;
     }
-    ASSERT_EQ(expected.size(), 7u) << "the dancer is six DOWNs from the top";
+    ASSERT_EQ(expected.size(), 12u) << "the dancer is eleven DOWNs from the top";
     for (const std::string& line : {std::string("2 - Actors -"), std::string("3 sway DANCER sway,wave,bow"),
                                     std::string("3 wave DANCER sway,wave,bow"), "1 DANCER Actors " + actors})
         expected.push_back(line);

@@ -54,6 +54,20 @@ inline Model demoActor()
     return m;
 }
 
+// The tutorial hero's model (animpack's TUTOR.TMF): the demo actor with an
+// "AnimNode" bone at its root, where a standard hero fixes what floats over
+// him (the tutorial's button prompts, 10 units up the bone). The bone is a
+// quarter of the root's size, the demo actor being that much smaller than
+// the heroes those offsets are meant for: a prompt floats 2.5 units above
+// the root, over the hat. It comes last, so the demo actor's clips and
+// mesh, which name bones by their places, fit it unchanged.
+inline Model tutorActor()
+{
+    Model m = demoActor();
+    m.bones.push_back({"AnimNode", {0, 0, 0, 0.25f, 0, 0, 0, 1}, 0, 0});
+    return m;
+}
+
 inline bool save(const char* tool, const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);

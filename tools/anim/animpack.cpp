@@ -12,7 +12,9 @@
 // backwards in 0.6 s and stays down) and FALL.TAF (the arms flung up and
 // forward beside the head, flailing, a loop of 0.6 s). The actor's
 // template, DEMO.XML, is written by hand in the data folder. Beside them go the animation gallery's dancer and its
-// clips (galleryanims.h).
+// clips (galleryanims.h), and the tutorial hero's model TUTOR.TMF: the demo
+// actor's with an "AnimNode" bone more (its template, TUTOR.XML, is written
+// by hand too).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -219,6 +221,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const bool ok =
         animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
+        animformat::save("animpack", folder + "/TUTOR.TMF", animformat::model(animformat::tutorActor())) &&
         animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
         animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
         animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&

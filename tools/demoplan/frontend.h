@@ -122,7 +122,8 @@ aMenuState* menusOf(aGameEngine& engine)
 // The campaign's acts (GAMEDATA/MENUS/LEVELS.XML), in its order.
 const char* const ACTS[] = {"TRAINING", "C1A1",    "C1A2",    "C2A1",    "X1A1",    "G1TEX",
                             "G2LIGHT",  "G3ANIM",  "G4TOWN",  "G5ARMS",  "G6PROPS", "G7FOES",
-                            "G8BOSS",   "G9PATHS", "G10RIDE", "G11DUEL", "G12CAMS", "DM1"};
+                            "G8BOSS",   "G9PATHS", "G10RIDE", "G11DUEL", "G12CAMS", "G13STORY",
+                            "G14TUTOR", "DM1"};
 
 std::string joined(const ktArray<kToken>& names)
 {

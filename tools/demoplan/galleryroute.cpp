@@ -45,8 +45,8 @@ constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
-// select's order (the systems' galleries from the cameras' down to the
-// armoury's, then the town, then the others in the acts' order), so Up,
+// select's order (the systems' galleries from the tutorial's and the
+// story's down to the armoury's, then the town, then the others in the acts' order), so Up,
 // round from the first row, meets them last first. The walks count
 // from the first frame that shows Bolt.
 const tActRoute ROUTES[] = {
@@ -265,6 +265,10 @@ const tActRoute ROUTES[] = {
        nullptr, true, true},
       {80, -1.0f, 0.0f, "west out of the fixed zone into the plain one"},
       {60, 0.0f, 0.0f, "still in the plain zone"}}},
+    // The layout is in tools/level/gallery_story.h.
+    {"G13STORY", 13, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_tutor.h.
+    {"G14TUTOR", 14, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -9,7 +9,8 @@
 // for "g4town", see gallery_town.h; the systems' galleries "g5arms" to
 // "g12cams", see gallery_arms.h, gallery_props.h, gallery_foes.h,
 // gallery_boss.h, gallery_paths.h, gallery_ride.h, gallery_duel.h and
-// gallery_cams.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
+// gallery_cams.h; "g13story" and "g14tutor", see gallery_story.h and
+// gallery_tutor.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
 // see devprofile.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
@@ -59,6 +60,8 @@
 #include "tools/level/gallery_ride.h"
 #include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_cams.h"
+#include "tools/level/gallery_story.h"
+#include "tools/level/gallery_tutor.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -99,6 +102,8 @@ const tGallery GALLERIES[] = {
     {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
     {"g11duel", {&inTheDemoLevel, &galleryduel::buildWorld, &galleryduel::addObjects}},
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
+    {"g13story", {&inTheDemoLevel, &levelworld::buildWorld, &gallerystory::addObjects}},
+    {"g14tutor", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytutor::addObjects}},
     {"devprofile", {&inTheDemoLevel, &devprofile::buildWorld, &devprofile::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
@@ -190,7 +195,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: levelpack <level file> [<sky world file>]\n"
                      "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms|g6props|g7foes|g8boss|\n"
-                     "                           g9paths|g10ride|g11duel|g12cams|devprofile <level file>\n"
+                     "                           g9paths|g10ride|g11duel|g12cams|g13story|g14tutor|\n"
+                     "                           devprofile <level file>\n"
                      "       levelpack --hud <HUD file>\n"
                      "       levelpack --worldui <world UI file>\n");
         return 2;

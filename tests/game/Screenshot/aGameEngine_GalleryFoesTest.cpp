@@ -429,7 +429,7 @@ TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0x234e3b6309a145daull;
+constexpr std::uint64_t EXIT_STATE = 0xe7631f5f3edd429full;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

@@ -69,7 +69,7 @@ const tShot SHOTS[] = {
 };
 // The state when the log ends, Bolt on the floor west of the moving
 // platform, which waits at its second waypoint.
-constexpr std::uint64_t EXIT_STATE = 0xd64085aa49dd27e0ull;
+constexpr std::uint64_t EXIT_STATE = 0x23525c4c49470c2bull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

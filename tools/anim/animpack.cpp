@@ -1,4 +1,4 @@
-// animpack FOLDER: writes the demo disc's actor into FOLDER: its model file
+// animpack FOLDER [TUTORFOLDER]: writes the demo disc's actor into FOLDER: its model file
 // DEMO.TMF (a small standing skeleton whose feet are half a unit below its
 // root, the height a character's body rides above the floor, so that the
 // wearer stands on the floor; one skinned body and a rigid hat,
@@ -12,9 +12,10 @@
 // backwards in 0.6 s and stays down) and FALL.TAF (the arms flung up and
 // forward beside the head, flailing, a loop of 0.6 s). The actor's
 // template, DEMO.XML, is written by hand in the data folder. Beside them go the animation gallery's dancer and its
-// clips (galleryanims.h), and the tutorial hero's model TUTOR.TMF: the demo
-// actor's with an "AnimNode" bone more (its template, TUTOR.XML, is written
-// by hand too).
+// clips (galleryanims.h). Into TUTORFOLDER (FOLDER when not given) goes
+// the tutorial hero's model
+// TUTOR.TMF: the demo actor's with an "AnimNode" bone more (its template,
+// TUTOR.XML, is written by hand too).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -213,15 +214,16 @@ animformat::Clip fall()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: animpack FOLDER\n");
+        std::fprintf(stderr, "usage: animpack FOLDER [TUTORFOLDER]\n");
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string tutor = argc == 3 ? argv[2] : folder;
     const bool ok =
         animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
-        animformat::save("animpack", folder + "/TUTOR.TMF", animformat::model(animformat::tutorActor())) &&
+        animformat::save("animpack", tutor + "/TUTOR.TMF", animformat::model(animformat::tutorActor())) &&
         animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
         animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
         animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&

@@ -96,7 +96,8 @@
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
 // developer disc's hub, profiler and previewer (devtrace.h), the paths
-// gallery's hero (pathstrace.h), the program's end and what its release
+// gallery's hero (pathstrace.h), the tutorial hero's prompts and the
+// tutorial gallery's enemy (tutortrace.h), the program's end and what its release
 // left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
@@ -155,6 +156,7 @@
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
 #include "tools/demoplan/foestrace.h"
+#include "tools/demoplan/tutortrace.h"
 #include "tools/demoplan/hudtrace.h"
 #include "tools/demoplan/bosstrace.h"
 #include "tools/demoplan/propstrace.h"
@@ -281,6 +283,7 @@ public:
         demoduel::tDuelTracer::mark(findPlayState(engine), frame);
         m_props.see(data, dynamic_cast<const aStoryPlayState*>(engine.getTop()), frame, m_out);
         m_foes.see(data, frame, m_out);
+        m_tutor.see(data, frame, m_out);
         m_arms.see(data, frame, m_out);
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
@@ -398,6 +401,7 @@ private:
     demoduel::tDuelTracer m_duel;
     demoprops::tPropsTracer m_props;
     demofoes::tFoesTracer m_foes;
+    demotutor::tTutorTracer m_tutor;
     demoarms::tArmsTracer m_arms;
     democloth::tClothTracer m_cloth{"Cloth"};
     demodialog::tDialogTracer m_dialog;

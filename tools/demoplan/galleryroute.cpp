@@ -268,7 +268,21 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_story.h.
     {"G13STORY", 13, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_tutor.h.
-    {"G14TUTOR", 14, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    // Into the jump box (the stick is the gallery camera's, which looks
+    // north), a jump in it, on into the fight box and at the tutorial enemy:
+    // one blow, a stand while its stun runs out, then at it again and one
+    // more blow, and a stand while that stun runs out and it falls.
+    {"G14TUTOR",
+     14,
+     {{40, 0.0f, 0.0f, "at the start while the camera settles"},
+      {30, 0.0f, 1.0f, "north into the jump box"},
+      {40, 0.0f, 1.0f, "A: a jump through it", A},
+      {30, 0.0f, 1.0f, "north out of it and into the fight box"},
+      {18, 0.0f, 1.0f, "on north to the tutorial enemy"},
+      {45, 0.0f, 0.0f, "B: the blow that stuns it", B},
+      {200, 0.0f, 0.0f, "still while its stun runs out"},
+      {300, 0.0f, 0.0f, "at it again, thrown back by the blow, and one blow stuns it again", 0, 0, "Tutor"},
+      {220, 0.0f, 0.0f, "still while the stun runs out and it falls"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

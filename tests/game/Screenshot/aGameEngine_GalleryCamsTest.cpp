@@ -155,9 +155,10 @@ const tShot SHOTS[] = {
      "zoomed down and in: from low on the grass behind him, Bolt before the north wall, the gate's post "
      "and banner at the left, the edges of two platforms at the sides"},
     {2322, 0x938f9d5dad1f8efcull,
-     "the frame his death shows first, the falling-death camera's view as the follow camera left it, the HUD "
-     "gone and no iris yet (it is not a black frame): Bolt (blue, red hat) on the grass before the north "
-     "wall, a grey platform at the bottom right, the east wall's corner at the right"},
+     "the first picture of his death, where a wholly black one was before the iris's panel was posed: the "
+     "falling-death camera's view as the follow camera left it, the HUD gone, no iris yet: Bolt (blue, red "
+     "hat) on the grass before the north wall, a grey platform at the bottom right, the east wall's corner "
+     "at the right"},
     {2323, 0x421c8aa4f4e744bbull,
      "the falling-death camera's view, the HUD gone, just before the iris closes over it: Bolt (blue, red "
      "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "

@@ -81,6 +81,7 @@ void aHudFade::onClone(aHudBase& prototype)
 
 void aHudFade::onActivate()
 {
+    m_posed = false;
     const auto* archetype = static_cast<const aHudFadeArchetype*>(getArchetype());
     kPropElement* element = nullptr;
     std::int32_t layout = aHudLayoutType::tLocation::NONE;
@@ -91,6 +92,7 @@ void aHudFade::onActivate()
         if (model)
         {
             model->registerListener(*this);
+            aHudInstances::hide(model, true);
             m_models.add(ktPair<kPropInstance*, std::int32_t>(model, layout));
         }
         else if (made)
@@ -101,6 +103,7 @@ void aHudFade::onActivate()
 
 void aHudFade::onDeactivate()
 {
+    m_posed = false;
     releaseModels();
     aHudBase::onDeactivate();
 }
@@ -134,8 +137,16 @@ void aHudFade::fadeOutStart()
 
 void aHudFade::hide(bool hidden)
 {
+    m_hidden = hidden;
     for (auto& model : m_models)
-        aHudInstances::hide(model.first, hidden);
+        aHudInstances::hide(model.first, hidden || !m_posed);
+}
+
+void aHudFade::onAnimationStart(const kToken&)
+{
+    // All the models start together, in the same animation tick.
+    m_posed = true;
+    hide(m_hidden);
 }
 
 std::int32_t aHudFade::walkLayouts(std::int32_t n, std::int32_t& count) const

@@ -4,7 +4,9 @@
 // all play "fadeIn" or "fadeOut" together, and the fade counts as finished when the first of them ends. The
 // HUD component clones the prototype per viewport and fade name and removes finished fade-outs. A fade is not
 // a driver. Locations are kept as the layout's numbers (aHudLayoutType::tLocation), as the archetype's list
-// holds them.
+// holds them. A model is made in its rest pose (a panel the size of the screen) and takes its first fade
+// pose only at the animation tick after it has been activated, so the models stay hidden until their fade
+// animation has started: otherwise an iris closing over a death showed one wholly black frame first.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
@@ -80,7 +82,8 @@ class aHudFade : public aHudBase, public kABCAnimationListener
     void onDeactivate() override;
 
     void onAnimationTag(const kToken&, const kToken&, float) override {}
-    void onAnimationStart(const kToken&) override {}
+    // The models are posed from now on: they may be seen.
+    void onAnimationStart(const kToken&) override;
     void onAnimationLoop(const kToken&) override {}
     // Whichever model ended, and whatever its animation.
     void onAnimationEnd(const kToken&) override { m_finished = true; }
@@ -111,4 +114,7 @@ private:
     kToken m_fadeName;
     bool m_finished = true;
     bool m_fadingOut = false;
+    // What the owner asked for with hide(), and whether a fade animation has started since activation.
+    bool m_hidden = false;
+    bool m_posed = false;
 };

@@ -17,12 +17,21 @@
 //
 //   FRAME cam-top NAME X Y Z DX DY DZ
 //
-// its name, its place and its view direction (four decimals).
+// its name, its place and its view direction (four decimals). When Bolt's
+// state machine changes state (and on the first line of each run of the
+// act), a line
+//
+//   FRAME cam-bolt STATE
+//
+// follows with the state's name.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
@@ -47,6 +56,17 @@ inline void see(aPlayWorkingData* data, const kGameObject* bolt, int frame, std:
                  zone ? zone->getName().str() : "follow", view.position.x, view.position.y, view.position.z,
                  view.lookAt.x, view.lookAt.y, view.lookAt.z, view.fovVertical, t.x, t.y, t.z, b.x, b.y, b.z,
                  facing);
+    static std::string s_state;
+    static int s_frame = -1;
+    const auto* avatar = tessan_cast<aAvatar>(bolt);
+    const kStateEngine* engine = avatar ? avatar->getStateEngine() : nullptr;
+    const std::string state = engine && engine->getWorkingData() && engine->getWorkingData()->getCurrentState()
+                                  ? engine->getWorkingData()->getCurrentState()->getName().str()
+                                  : "-";
+    if (state != s_state || frame != s_frame + 1)
+        std::fprintf(out, "%d cam-bolt %s\n", frame, state.c_str());
+    s_state = state;
+    s_frame = frame;
     const kCamera* top = data->m_level.getCamera(0);
     if (!top || top == manager->getEngineCamera())
         return;

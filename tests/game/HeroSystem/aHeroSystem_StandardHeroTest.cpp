@@ -1,8 +1,9 @@
 // The standard hero: its default gun and guns picked up (more ammunition for
 // the same gun, replacement otherwise, a pickup left only for a picked-up
 // gun), disarming hits, the drop 0.75 s after the last shot, single shots and
-// run-and-shoot, drawing, strafing news, melee power levels, friendly-fire
-// ids and snapshots with a gun.
+// run-and-shoot, drawing, strafing news, melee power levels, the fall-dead
+// flag of an instant kill in the air, friendly-fire ids and snapshots with a
+// gun.
 #include <gtest/gtest.h>
 
 #include "aHeroSystem_HeroSupport.h"
@@ -230,6 +231,24 @@ TEST_F(StandardHero, PowerLevelsSwitchTheMeleeMultipliersAndShowTheirEffect)
     EXPECT_EQ(standard->getPowerUp().getPowerLevel(), 3);
     EXPECT_EQ(countOf("PowerUpEffectLevel3"), 1);
     EXPECT_EQ(callsStarting("multiplier MeleePowerLevel3 on"), (Lines{"multiplier MeleePowerLevel3 on"}));
+}
+
+// Killed outright, the hero tells its state machine to fall dead only when
+// it counts as in the air (its debounced ground contact), which the state
+// machine's data then follows.
+TEST_F(StandardHero, KilledOutrightInTheAirItIsFlaggedToFallDead)
+{
+    for (const bool grounded : {true, false})
+    {
+        SCOPED_TRACE(grounded ? "on the ground" : "in the air");
+        fresh();
+        makeStandard();
+        standard->setOfficialGroundContactStatus(grounded);
+        EXPECT_FALSE(variableOf<bool>("fallWhenDeadInAir"));
+        standard->onInstantKill(0);
+        EXPECT_TRUE(standard->isDead());
+        EXPECT_EQ(variableOf<bool>("fallWhenDeadInAir"), !grounded);
+    }
 }
 
 TEST_F(StandardHero, ItsProjectilesSpareItselfAndOtherPlayersWithoutFriendlyFire)

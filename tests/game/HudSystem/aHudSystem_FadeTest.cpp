@@ -1,7 +1,7 @@
 // Fades: the models of one fade name anchored per layout location (distinct locations in the models' order,
 // placement by location, nothing for a location without models), the finished flag (true before any
-// animation, cleared by a start, set by the first end), clones copying the name but not the models, hiding,
-// and the archetype's three lists.
+// animation, cleared by a start, set by the first end), clones copying the name but not the models, hiding
+// (models hidden until their fade animation starts), and the archetype's three lists.
 #include <gtest/gtest.h>
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
@@ -116,6 +116,13 @@ TEST_F(Fade, ACloneTakesTheNameAndMakesItsOwnModels)
     none->fadeOutStart();
     EXPECT_FALSE(none->hasFinishedAnimation());
 
+    // Hiding, once both irises' fades have started (before that their
+    // models stay hidden, below).
+    for (aHudFade* fade : {iris1, iris2})
+    {
+        fade->fadeInStart();
+        static_cast<kABCAnimationListener*>(fade)->onAnimationStart(kToken("fadeIn"));
+    }
     iris1->hide(true);
     EXPECT_FALSE(shown(iris.made[0]));
     EXPECT_TRUE(shown(iris.made[1]));
@@ -124,6 +131,43 @@ TEST_F(Fade, ACloneTakesTheNameAndMakesItsOwnModels)
     delete iris1;
     delete iris2;
     delete none;
+}
+
+// A model stands in its rest pose (for the iris, a black panel over the
+// whole viewport) until the animation tick after its activation poses it:
+// shown at once, an iris closing over a death began with one black frame.
+TEST_F(Fade, ModelsStayHiddenUntilTheirFadeAnimationStarts)
+{
+    aHudFade* fade = activeClone("box");
+    const kPropInstance* models[] = {top.made[0], bottom.made[0], top.made[1]};
+    for (const kPropInstance* model : models)
+        EXPECT_FALSE(shown(model)) << "made, not yet posed";
+    fade->hide(false);
+    fade->fadeInStart();
+    for (const kPropInstance* model : models)
+        EXPECT_FALSE(shown(model)) << "asked for, not yet played";
+    static_cast<kABCAnimationListener*>(fade)->onAnimationStart(kToken("fadeIn"));
+    for (const kPropInstance* model : models)
+        EXPECT_TRUE(shown(model)) << "posed by its fade";
+    // The owner's hiding still holds across a start, and a later start
+    // (the fade out) keeps them shown.
+    fade->hide(true);
+    static_cast<kABCAnimationListener*>(fade)->onAnimationStart(kToken("fadeOut"));
+    EXPECT_FALSE(shown(top.made[0]));
+    fade->hide(false);
+    EXPECT_TRUE(shown(top.made[0]));
+
+    // Hidden by its owner before it started: it shows once started only if
+    // the owner has shown it meanwhile.
+    aHudFade* hidden = activeClone("iris");
+    hidden->hide(true);
+    hidden->fadeInStart();
+    static_cast<kABCAnimationListener*>(hidden)->onAnimationStart(kToken("fadeIn"));
+    EXPECT_FALSE(shown(iris.made[0]));
+    hidden->hide(false);
+    EXPECT_TRUE(shown(iris.made[0]));
+    delete hidden;
+    delete fade;
 }
 
 TEST(FadeArchetype, ReadsThreeListsOfEqualLength)

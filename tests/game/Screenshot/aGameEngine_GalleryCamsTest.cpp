@@ -34,7 +34,9 @@
 //   where the camera's sphere rests on the grass; the look-at point rises
 //   above him by the table's offset scaled by the eye's distance; he does
 //   not move;
-// - the fall: his death hands the view to his falling-death camera
+// - the fall: killed early in his jump he does not yet count as in the
+//   air, so he dies held by the ground and, dead, turns no more; his death
+//   hands the view to his falling-death camera
 //   (Bolt.DDF, BoltFallingDeathCamera.DDF), which starts from the view he
 //   had, glides toward where he was killed, in the air, by 2.5 of the way a
 //   second, and turns to look at his body; it keeps the view until the play
@@ -91,6 +93,9 @@ constexpr int STRAFE_AFTER = 450;
 // own frame.
 constexpr float GLIDE_RATE = 2.5f;
 constexpr int DEATH_FRAMES = 180;
+// Bolt.DDF's switch-to-falling time, 0.25 s: off the ground that long, he
+// counts as in the air.
+constexpr int SWITCH_TO_FALLING_FRAMES = 15;
 // Bolt.DDF's maximum health, at the easy difficulty the menus choose.
 constexpr float HEALTH_AT_START = 100.0f * 0.5f;
 // CAMS_PLAIN.DDF: the fixed point the plain zone looks at, from its centre.
@@ -149,7 +154,12 @@ const tShot SHOTS[] = {
     {2262, 0xed4d83df9c2e8056ull,
      "zoomed down and in: from low on the grass behind him, Bolt before the north wall, the gate's post "
      "and banner at the left, the edges of two platforms at the sides"},
-    {2323, 0x7ae0029fc77c0c9aull,
+    {2322, 0x938f9d5dad1f8efcull,
+     "the first picture of his death, where a wholly black one was before the iris's panel was posed: the "
+     "falling-death camera's view as the follow camera left it, the HUD gone, no iris yet: Bolt (blue, red "
+     "hat) on the grass before the north wall, a grey platform at the bottom right, the east wall's corner "
+     "at the right"},
+    {2323, 0x421c8aa4f4e744bbull,
      "the falling-death camera's view, the HUD gone, just before the iris closes over it: Bolt (blue, red "
      "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "
      "wall's corner at the right"},
@@ -524,6 +534,34 @@ TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlid
     EXPECT_LT(std::fabs(killed.y - gallerycams::PIT_AT.y), gallerycams::PIT_HALF.y);
     EXPECT_GT(killed.x, gallerycams::PIT_AT.x - gallerycams::PIT_HALF.x - 1.5f);
     EXPECT_NEAR(at->bolt.z, 0.5f, 1e-4f);
+
+    // His state machine: killed a few frames into his jump, less than
+    // Bolt.DDF's switch-to-falling time after he left the ground, he does
+    // not yet count as in the air, so he is not flagged to fall dead: he
+    // dies where the ground holds him (within its snap, the same that ends
+    // each of his jumps) and stays dead until the act starts again.
+    std::vector<std::pair<int, std::string>> states;
+    for (const Event& e : s_trace->all("cam-bolt"))
+        states.emplace_back(e.frame, e.values.at(0));
+    int jumped = -1;
+    for (const auto& [frame, state] : states)
+        if (state == "Jump" && frame < death)
+            jumped = frame;
+    ASSERT_GE(jumped, 0) << "he jumped into the zone";
+    ASSERT_LT(death - jumped, SWITCH_TO_FALLING_FRAMES);
+    std::vector<std::string> after;
+    for (const auto& [frame, state] : states)
+        if (frame >= death)
+            after.push_back(state);
+    EXPECT_EQ(after, (std::vector<std::string>{"Dying", "Dead", "Ground"}));
+    EXPECT_EQ(states.back().first, s_trace->all("level").at(1).frame) << "alive again when the act starts again";
+    // Dead, he no longer steers: his facing stays as it was when he died,
+    // whatever the stick does, until the act starts again.
+    for (int f = death; f < s_trace->all("level").at(1).frame; ++f)
+        if (const tCam* c = camAt(f))
+        {
+            EXPECT_NEAR(turn(at->facing, c->facing), 0.0f, 1e-3f) << "frame " << f;
+        }
 
     // The falling-death camera is on top of his view from his death's frame
     // until the play state leaves, three seconds on.

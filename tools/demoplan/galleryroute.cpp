@@ -276,7 +276,7 @@ const tActRoute ROUTES[] = {
       {100, 0.0f, -1.0f, "south away from it"},
       {20, 0.0f, 0.0f, "still"},
       {140, 0.0f, 0.0f, "-: the ogre comes back, Vorlan waits hurt", MINUS},
-      {140, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS}}},
+      {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS}}},
     // The layout is in tools/level/gallery_tutor.h.
     {"G14TUTOR", 14, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
 };

@@ -161,6 +161,7 @@
 #include "tools/demoplan/bosstrace.h"
 #include "tools/demoplan/propstrace.h"
 #include "tools/demoplan/ridetrace.h"
+#include "tools/demoplan/herotrace.h"
 #include "tools/demoplan/pathstrace.h"
 
 namespace
@@ -288,6 +289,7 @@ public:
         m_cloth.see(data, frame, m_out);
         m_dialog.see(frame, m_out);
         m_ride.see(data, frame, m_out);
+        m_heroes.see(findPlayState(engine), frame, m_out);
         aAvatar* bolt = boltIn(data);
         democams::see(data, bolt, frame, m_out);
         if (!data || !bolt)
@@ -409,6 +411,7 @@ private:
     demodev::tDevTracer m_dev;
     demopaths::tPathsTracer m_paths;
     demoride::tRideTracer m_ride;
+    demohero::tHeroTracer m_heroes;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

@@ -266,7 +266,17 @@ const tActRoute ROUTES[] = {
       {80, -1.0f, 0.0f, "west out of the fixed zone into the plain one"},
       {60, 0.0f, 0.0f, "still in the plain zone"}}},
     // The layout is in tools/level/gallery_story.h.
-    {"G13STORY", 13, {{120, 0.0f, 0.0f, "at the start while the camera settles"}}},
+    {"G13STORY",
+     13,
+     {{90, 0.0f, 0.0f, "the ogre at the start while the camera settles"},
+      {60, 0.0f, 0.0f, "-: Vorlan comes in behind and above the ogre", MINUS},
+      {90, 0.0f, 0.0f, "-: within two seconds of the swap, nothing", MINUS},
+      {80, 0.0f, 1.0f, "north to the grunt"},
+      {150, 0.0f, 0.0f, "still before the grunt, its blows striking him"},
+      {100, 0.0f, -1.0f, "south away from it"},
+      {20, 0.0f, 0.0f, "still"},
+      {140, 0.0f, 0.0f, "-: the ogre comes back, Vorlan waits hurt", MINUS},
+      {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS}}},
     // The layout is in tools/level/gallery_tutor.h.
     // Into the jump box (the stick is the gallery camera's, which looks
     // north), a jump in it, on into the fight box and at the tutorial enemy:

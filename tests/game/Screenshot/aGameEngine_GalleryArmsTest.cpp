@@ -85,11 +85,11 @@ const LatePicture LATE[] = {
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
-    {2558, 0x50d96eecb8720ed9ull,
+    {2558, 0x2ca05ce77d1e1cffull,
      "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
      "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
      "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
-     "the bottom left a small 1 growing"},
+     "the bottom left a 2 shrinking away, the 1 taking its place not yet drawn"},
     {2594, 0x12a22e28c56ffa72ull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "

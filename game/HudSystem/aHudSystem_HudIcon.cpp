@@ -137,6 +137,35 @@ void aHudIcon::hudTextSet(const kString& text, bool force)
     m_text = text;
 }
 
+bool aHudIcon::hasClip(const kPropInstance& glyph, const kToken& clip)
+{
+    const kAnimationElement* element = glyph.getAnimationElement();
+    return element && element->getAnimation(clip);
+}
+
+bool aHudIcon::isAnimating(const kPropInstance& glyph)
+{
+    return (glyph.getPropertyMask() & kInstance::PROPERTY_ANIMATING) != 0;
+}
+
+bool aHudIcon::listed(const ktArray<kPropInstance*>& list, const kPropInstance* glyph)
+{
+    for (const kPropInstance* entry : list)
+        if (entry == glyph)
+            return true;
+    return false;
+}
+
+void aHudIcon::unlist(ktArray<kPropInstance*>& list, const kPropInstance* glyph)
+{
+    for (std::int32_t i = 0; i < list.getCount(); ++i)
+        if (list[i] == glyph)
+        {
+            list.remove(list.begin() + i);
+            return;
+        }
+}
+
 void aHudIcon::activateTextInstance(kPropInstance* instance, const kVectorF3& position, std::int32_t i)
 {
     if (i < m_glyphs.getCount())
@@ -147,6 +176,10 @@ void aHudIcon::activateTextInstance(kPropInstance* instance, const kVectorF3& po
     {
         instance->playAnimation(ANIM_ON, kAnimationParams{});
         aHudInstances::setModelColour(instance, TEXT_COLOUR, m_textColour);
+        if (hasClip(*instance, ANIM_ON) && m_arriving.add(instance))
+            aHudInstances::hide(instance, true);
+        else
+            aHudInstances::hide(instance, m_hidden);
     }
     m_glyphs[i] = tGlyph(instance, position);
 }
@@ -155,6 +188,13 @@ void aHudIcon::deactivateTextInstance(kPropInstance* instance, const kVectorF3& 
 {
     if (!instance)
         return;
+    if (listed(m_arriving, instance))
+    {
+        // Never seen: nothing to shrink.
+        unlist(m_arriving, instance);
+        aHudInstances::destroy(instance);
+        return;
+    }
     instance->playAnimation(ANIM_OFF, kAnimationParams{});
     m_leavingGlyphs.add(tGlyph(instance, position));
 }
@@ -176,6 +216,8 @@ void aHudIcon::releaseInstances()
         aHudInstances::destroy(glyph.first);
     m_glyphs.clear();
     m_leavingGlyphs.clear();
+    m_arriving.clear();
+    m_offStarted.clear();
 }
 
 void aHudIcon::onActivate()
@@ -199,10 +241,27 @@ void aHudIcon::tick(float seconds)
     for (std::int32_t i = 0; i < m_leavingGlyphs.getCount();)
     {
         kPropInstance* glyph = m_leavingGlyphs[i].first;
-        if (glyph && (glyph->getPropertyMask() & kInstance::PROPERTY_ANIMATING) == 0)
+        if (glyph && isAnimating(*glyph))
         {
+            if (!listed(m_offStarted, glyph))
+                m_offStarted.add(glyph);
+            ++i;
+        }
+        else if (!glyph || listed(m_offStarted, glyph) || !hasClip(*glyph, ANIM_OFF))
+        {
+            unlist(m_offStarted, glyph);
             aHudInstances::destroy(glyph);
             m_leavingGlyphs.remove(m_leavingGlyphs.begin() + i);
+        }
+        else
+            ++i;
+    }
+    for (std::int32_t i = 0; i < m_arriving.getCount();)
+    {
+        if (isAnimating(*m_arriving[i]))
+        {
+            aHudInstances::hide(m_arriving[i], m_hidden);
+            m_arriving.remove(m_arriving.begin() + i);
         }
         else
             ++i;
@@ -232,11 +291,12 @@ void aHudIcon::onSetAlpha(float alpha)
 
 void aHudIcon::onHide(bool hidden)
 {
+    m_hidden = hidden;
     if (tessan_cast<kRenderableInstance>(m_iconInstance))
         aHudInstances::hide(m_iconInstance, hidden);
     for (const ktArray<tGlyph>* list : {&m_glyphs, &m_leavingGlyphs})
         for (const tGlyph& glyph : *list)
-            aHudInstances::hide(glyph.first, hidden);
+            aHudInstances::hide(glyph.first, hidden || listed(m_arriving, glyph.first));
 }
 
 bool aHudIconArchetype::initialise(const kArchetypeRecord& record, kString& err)

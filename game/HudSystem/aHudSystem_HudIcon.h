@@ -4,9 +4,12 @@
 // set with a width per glyph. Characters that change between two texts
 // leave with "off" and arrive with "on"; unchanged ones stay and only move.
 // Icons are drivers: their models ride the driver model's bone.
-// Limitations:
-// [ ] playing the "off" clip of a glyph that leaves before its animation instance ticks:
-//     the animating flag is set only at that tick, so the glyph goes without it
+// A glyph's clip starts only when its model next ticks in the HUD's world,
+// so the icon waits for it: an arriving glyph stays hidden until its "on"
+// is running (drawn before, it would show unposed, full size and untinted,
+// then drop to its clip's first pose), and a leaving one stays until its
+// "off" has been seen running and has ended (a model with no such clip
+// shows at once, or goes at the next tick).
 #include <cstdint>
 
 #include "engine/Math/kMath_Colour.h"
@@ -65,11 +68,22 @@ private:
     // The icon's transform with its position replaced by local carried
     // through it.
     static kTransform glyphTransform(const kTransform& icon, const kVectorF3& local);
+    // Whether the glyph's model has the clip (the animation system drops a
+    // request for a clip its model lacks, and the model never animates).
+    static bool hasClip(const kPropInstance& glyph, const kToken& clip);
+    static bool isAnimating(const kPropInstance& glyph);
+    static bool listed(const ktArray<kPropInstance*>& list, const kPropInstance* glyph);
+    static void unlist(ktArray<kPropInstance*>& list, const kPropInstance* glyph);
 
     kInstance* m_iconInstance = nullptr;
     std::int32_t m_iconIndex = -1;
     ktArray<tGlyph> m_glyphs;
     ktArray<tGlyph> m_leavingGlyphs;
+    // Arriving glyphs hidden until their "on" runs; leaving glyphs whose
+    // "off" has been seen running.
+    ktArray<kPropInstance*> m_arriving;
+    ktArray<kPropInstance*> m_offStarted;
+    bool m_hidden = false;
     kColour m_textColour = kColour::WHITE;
     kString m_text;
     std::int32_t m_textAlignment = 1;

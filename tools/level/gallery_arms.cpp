@@ -24,6 +24,7 @@ const levelrecords::tPlaced PLACED[] = {
     {TURRET_NAME, "ARMS_TURRET", {TURRET.x, TURRET.y, TURRET.z}, {}},
     {FLARE_GUN_NAMES[0], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[0].x, FLARE_GUNS[0].y, FLARE_GUNS[0].z}, {}},
     {FLARE_GUN_NAMES[1], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[1].x, FLARE_GUNS[1].y, FLARE_GUNS[1].z}, {}},
+    {BOMB_GUN_NAME, BOMB_GUN_ARCHETYPE, {BOMB_GUN.x, BOMB_GUN.y, BOMB_GUN.z}, {}},
 };
 } // namespace
 
@@ -89,6 +90,49 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     flareItems.replace(kToken("bounce"), kDDFVariant(0.5f));
     flareItems.replace(kToken("direction"), kDDFVariant(kVectorF3(0.0f, -3.0f, 1.0f)));
     flareItems.replace(kToken("speed"), kDDFVariant(9.0f));
+    // The bomb gun: one bomb. Its weapon name differs from the flare gun's,
+    // so a hero holding a flare gun takes it only with the action button,
+    // letting his own gun fall where he stands.
+    kDerivedArchetypeRecord* bombGun =
+        levelrecords::addDerived(records, heap, BOMB_GUN_ARCHETYPE, "ARMS_GUN", error);
+    if (!bombGun)
+        return false;
+    kRecordSystemImp::tValueMap& bombGunItems = bombGun->getOverriddenItems();
+    ktArray<kToken> bombs;
+    bombs.add(kToken(BOMB_ARCHETYPE));
+    bombGunItems.replace(kToken("projectileNames"), kDDFVariant(bombs));
+    bombGunItems.replace(kToken("weaponName"), kDDFVariant(kToken("ArmsBomber")));
+    bombGunItems.replace(kToken("initialAmmoCount"), kDDFVariant(std::int32_t{1}));
+    // The bomb: lobbed at 6 units a second, three parts forward to one up,
+    // falling at ten; it flashes at the muzzle and sparks along its way
+    // every tenth of a second, and its first bounce, at four tenths of its
+    // speed, is slow enough to settle it (its sideways speed under 4): it
+    // puffs dust where it lands and lies there as a mine of half a unit
+    // that strikes the first player to step on it, its layer too, for five,
+    // with a puff of dust. It never burns out. It flies through players (its
+    // layer the only one it meets), so that it can meet them once landed.
+    kDerivedArchetypeRecord* bomb = levelrecords::addDerived(records, heap, BOMB_ARCHETYPE, "ARMS_SHOT", error);
+    if (!bomb)
+        return false;
+    kRecordSystemImp::tValueMap& bombItems = bomb->getOverriddenItems();
+    ktArray<kToken> bombMeets;
+    bombMeets.add(kToken("Floor"));
+    bombMeets.add(kToken("Wall"));
+    bombMeets.add(kToken("Player"));
+    bombItems.replace(kToken("collidesWithMask"), kDDFVariant(bombMeets));
+    bombItems.replace(kToken("damage"), kDDFVariant(5.0f));
+    bombItems.replace(kToken("life"), kDDFVariant(0.0f));
+    bombItems.replace(kToken("gravity"), kDDFVariant(10.0f));
+    bombItems.replace(kToken("bounce"), kDDFVariant(0.4f));
+    bombItems.replace(kToken("direction"), kDDFVariant(kVectorF3(0.0f, -3.0f, 1.0f)));
+    bombItems.replace(kToken("speed"), kDDFVariant(6.0f));
+    bombItems.replace(kToken("flashEffect"), kDDFVariant(kToken("ARMS_SPARK")));
+    bombItems.replace(kToken("trailEffect"), kDDFVariant(kToken("ARMS_SPARK")));
+    bombItems.replace(kToken("trailFrequency"), kDDFVariant(0.1f));
+    bombItems.replace(kToken("collisionEffect"), kDDFVariant(kToken("ARMS_DUST")));
+    bombItems.replace(kToken("playsCollisionEffectOnSolids"), kDDFVariant(true));
+    bombItems.replace(kToken("onLandRadius"), kDDFVariant(0.5f));
+    bombItems.replace(kToken("canCollideWithOwnerWhenLanded"), kDDFVariant(true));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

@@ -46,7 +46,12 @@
 // flares; a step east, and a press lobs a flare east, which bounces once on
 // the grass and burns out in the air. On south over the spare flare gun:
 // holding a flare gun with a flare left, he takes the spare's two flares
-// into his own gun; a step east and a second flare.
+// into his own gun; a step east and a second flare. A step further east
+// lies a bomb gun (ARMS_BOMBGUN, one bomb, ARMS_BOMB): the action button
+// takes it, his flare gun falling at his feet with its one flare and
+// fading away; its bomb, lobbed east, flashes at the muzzle, sparks along
+// its way, settles on its first bounce in a puff of dust and lies there as
+// a mine, which strikes Bolt when he walks onto it.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -88,6 +93,8 @@ constexpr tSpot PAIR[] = {{9.6f, 6.5f, 0.5f}, {9.6f, 8.9f, 0.5f}};
 constexpr tSpot TURRET = {-3.0f, 15.0f, 0.6f};
 // The flare guns lie south of the hero's start, one behind the other.
 constexpr tSpot FLARE_GUNS[] = {{-4.0f, -2.0f, 0.5f}, {-2.0f, -5.5f, 0.5f}};
+// The bomb gun lies a step east of where the second flare is lobbed.
+constexpr tSpot BOMB_GUN = {0.3f, -8.7f, 0.5f};
 // The placed objects' names in the level's records.
 constexpr const char* GUN_NAME = "ArmsGun";
 constexpr const char* DUMMY_NAME = "ArmsDummy";
@@ -98,12 +105,15 @@ constexpr const char* TNT_NAME = "ArmsTNT";
 constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
 constexpr const char* TURRET_NAME = "ArmsTurret";
 constexpr const char* FLARE_GUN_NAMES[] = {"ArmsFlareGun", "ArmsSpareFlareGun"};
+constexpr const char* BOMB_GUN_NAME = "ArmsBombGun";
 // The dummies' kind, a grunt the level derives (gallery_arms.cpp).
 constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
 constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
 // The flare guns' kind and their flares', derived by the level too.
 constexpr const char* FLARE_GUN_ARCHETYPE = "ARMS_FLAREGUN";
 constexpr const char* FLARE_ARCHETYPE = "ARMS_FLARE";
+constexpr const char* BOMB_GUN_ARCHETYPE = "ARMS_BOMBGUN";
+constexpr const char* BOMB_ARCHETYPE = "ARMS_BOMB";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

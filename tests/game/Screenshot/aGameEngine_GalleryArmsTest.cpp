@@ -12,7 +12,9 @@
 // in its reach, once a second at most; then south past the start over the
 // flare gun, whose two flares he takes, a step east and a flare lobbed
 // east, on south over the spare flare gun, whose two flares he adds to the
-// one left, a step east and a second flare.
+// one left, a step east and a second flare; a step further east into the
+// bomb gun's reach, the action button (C) takes it, his flare gun falling
+// at his feet, a bomb lobbed east, and on east onto it where it lies.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -42,7 +44,19 @@
 //   and ARMS_DUST where any other blow does, each for its quarter-second
 //   clip (ARMS_SPARK.DDF, ARMS_DUST.DDF), and once its health is seven
 //   tenths or less (21 of 30) ARMS_SMOKE on its head bone, which stands
-//   0.45 above its root (GRUNT.TMF), as long as it lives.
+//   0.45 above its root (GRUNT.TMF), as long as it lives;
+// - the bomb gun (derived by the level) holds one bomb and has a weapon
+//   name of its own, so Bolt, holding a flare gun, takes it only with the
+//   action button and drops his gun, which fades away after its
+//   lifeAfterDropped, five seconds (ARMS_GUN.DDF), an empty one after its
+//   lifeAfterNoAmmo, two;
+// - the bomb (derived by the level) leaves at 6 units a second along
+//   (0, -3, 1) normalised, falls at ten, settles on its first bounce (four
+//   tenths of its speed, its sideways speed under 4), never burns out; it
+//   flashes (ARMS_SPARK) where it is fired, sparks (ARMS_SPARK) every tenth
+//   of a second of flight, puffs dust (ARMS_DUST) where it settles, and
+//   lies there as a mine of half a unit that strikes any player who steps
+//   on it, its layer too, for five, with a puff of dust.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +77,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xd331b9c22edd7424ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xb6f480a5cfc4be10ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -85,15 +99,20 @@ const LatePicture LATE[] = {
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
-    {2558, 0x50d96eecb8720ed9ull,
+    {2558, 0x2ca05ce77d1e1cffull,
      "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
      "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
      "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
-     "the bottom left a small 1 growing"},
+     "the bottom left a 2 shrinking away, the 1 taking its place not yet drawn"},
     {2594, 0x12a22e28c56ffa72ull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
+    {2884, 0x245fe01670296746ull,
+     "the bomb in flight, seen from above close by: Bolt (blue, red hat) with the bomb gun's dark barrel "
+     "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
+     "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
+     "fall where he stands, \"- Press to Interact\", at the bottom"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
@@ -108,6 +127,27 @@ constexpr int TURRET_FRAMES = 61;
 constexpr float TURRET_REACH = 6.0f;
 constexpr int HIT_EFFECT_FRAMES = 60 / 4;
 constexpr float SMOKE_RATIO = 0.7f, HEAD_HEIGHT = 0.45f;
+constexpr int DROPPED_FRAMES = 5 * 60, EMPTY_FRAMES = 2 * 60;
+constexpr float BOMB_SPEED = 6.0f, BOMB_BOUNCE = 0.4f, BOMB_DAMAGE = 5.0f, MINE_RADIUS = 0.5f;
+constexpr int TRAIL_FRAMES = 6; // a tenth of a second
+
+// The frame Bolt takes the bomb gun up: the armoury's walk up to the flares
+// ends before it.
+int bombGunTaken(const Trace& t)
+{
+    for (const Event& e : t.all("arms-pickup-gone"))
+        if (e.values.at(0) == galleryarms::BOMB_GUN_NAME)
+            return e.frame;
+    return 1 << 30;
+}
+std::vector<Event> before(const std::vector<Event>& events, int frame)
+{
+    std::vector<Event> out;
+    for (const Event& e : events)
+        if (e.frame < frame)
+            out.push_back(e);
+    return out;
+}
 
 class GalleryArmsSession : public ::testing::Test
 {
@@ -251,7 +291,8 @@ TEST_F(GalleryArmsSession, EachShotSpendsOneRoundAndStrikesTheAimedDummyForItsDa
         if (e.frame == dummy[AMMO].frame)
             hidden = std::find(e.values.begin(), e.values.end(), "reticule") == e.values.end();
     EXPECT_TRUE(hidden) << "the reticule goes with its target";
-    const std::vector<Event> dropped = of("arms-pickup", "-");
+    // (The guns dropped after the flares follow, TheActionButton...)
+    const std::vector<Event> dropped = before(of("arms-pickup", "-"), bombGunTaken(t));
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0].values.at(4), "0");
     EXPECT_LE(dropped[0].frame - gun[5].frame, 1);
@@ -352,8 +393,11 @@ TEST_F(GalleryArmsSession, TheTurretTurnsToBoltAndItsShotStrikesHimForFive)
     // the turret's front and ends by him on the frame it strikes him.
     EXPECT_LT(distance2d(health[1].number(1), health[1].number(2), galleryarms::TURRET.x, galleryarms::TURRET.y),
               6.0f);
+    // Held by name: a pointer into the list the trace hands back for the
+    // loop alone would dangle after it.
+    const std::vector<Event> shotsGone = t.all("arms-shot-gone");
     const Event* ended = nullptr;
-    for (const Event& e : t.all("arms-shot-gone"))
+    for (const Event& e : shotsGone)
         if (e.values.at(0) == shot.values.at(0))
             ended = &e;
     ASSERT_NE(ended, nullptr);
@@ -420,8 +464,9 @@ TEST_F(GalleryArmsSession, TheTurretFiresOnceASecondWhileBoltIsInItsReach)
     EXPECT_EQ(fired, want);
     EXPECT_GE(fired.size(), 3u) << "more than one shot while he is in its reach";
 
-    // Every change of Bolt's health is a turret shot ending on him, five.
-    const std::vector<Event> health = t.all("arms-bolt-health");
+    // Every change of Bolt's health up to the flares is a turret shot
+    // ending on him, five (the bomb's strike follows, TheBomb...).
+    const std::vector<Event> health = before(t.all("arms-bolt-health"), bombGunTaken(t));
     ASSERT_GE(health.size(), 3u);
     for (std::size_t i = 1; i < health.size(); ++i)
     {
@@ -447,7 +492,8 @@ TEST_F(GalleryArmsSession, TheTurretFiresOnceASecondWhileBoltIsInItsReach)
 TEST_F(GalleryArmsSession, TheDummiesShowTheirHitEffectByDamageTypeAndSmokeOnceBadlyHurt)
 {
     const Trace& t = *s_trace;
-    const std::vector<Event> effects = t.all("arms-effect");
+    // The bomb's own effects follow (TheBomb...).
+    const std::vector<Event> effects = before(t.all("arms-effect"), bombGunTaken(t));
     const std::vector<Event> gone = t.all("arms-effect-gone");
     auto goneFrame = [&](const Event& e)
     {
@@ -538,7 +584,7 @@ TEST_F(GalleryArmsSession, TheFlareGunSpendsAFlareAShotAndTheSpareAddsItsFlaresT
         EXPECT_FLOAT_EQ(placed[0].number(2), galleryarms::FLARE_GUNS[i].y);
         EXPECT_EQ(placed[0].values.at(4), std::to_string(FLARES));
     }
-    const std::vector<Event> gun = t.all("arms-gun");
+    const std::vector<Event> gun = before(t.all("arms-gun"), bombGunTaken(t));
     ASSERT_EQ(gun.size(), 10u) << "the first gun's six, then the flare gun's four";
     std::vector<std::string> counts;
     for (std::size_t i = 6; i < gun.size(); ++i)
@@ -552,11 +598,11 @@ TEST_F(GalleryArmsSession, TheFlareGunSpendsAFlareAShotAndTheSpareAddsItsFlaresT
     EXPECT_EQ(of("arms-pickup-gone", galleryarms::FLARE_GUN_NAMES[1]).at(0).frame, gun[8].frame);
     // Each flare leaves the frame after its round is counted off; the held
     // gun is not dropped when the spare is taken.
-    const std::vector<Event> shots = t.all("arms-shot");
+    const std::vector<Event> shots = before(t.all("arms-shot"), bombGunTaken(t));
     ASSERT_GE(shots.size(), 2u);
     EXPECT_EQ(shots[shots.size() - 2].frame, gun[7].frame + 1);
     EXPECT_EQ(shots.back().frame, gun[9].frame + 1);
-    EXPECT_EQ(of("arms-pickup", "-").size(), 1u) << "only the first gun, dropped empty";
+    EXPECT_EQ(before(of("arms-pickup", "-"), bombGunTaken(t)).size(), 1u) << "only the first gun, dropped empty";
 }
 
 // Each flare leaves at the data's speed, three parts forward to one up, and
@@ -569,7 +615,7 @@ TEST_F(GalleryArmsSession, TheFlareGunSpendsAFlareAShotAndTheSpareAddsItsFlaresT
 TEST_F(GalleryArmsSession, EachFlareArcsUnderGravityBouncesOnceAndBurnsOutAfterItsLife)
 {
     const Trace& t = *s_trace;
-    const std::vector<Event> shots = t.all("arms-shot");
+    const std::vector<Event> shots = before(t.all("arms-shot"), bombGunTaken(t));
     ASSERT_GE(shots.size(), static_cast<std::size_t>(FLARES));
     const float forward = FLARE_SPEED * 3.0f / std::sqrt(10.0f), up = FLARE_SPEED / std::sqrt(10.0f);
     const int lifeTicks = static_cast<int>(std::ceil(FLARE_LIFE * 60.0f));
@@ -606,8 +652,9 @@ TEST_F(GalleryArmsSession, EachFlareArcsUnderGravityBouncesOnceAndBurnsOutAfterI
         const float heading = (bounce.number(1) - shot.number(1)) * vx + (bounce.number(2) - shot.number(2)) * vy;
         EXPECT_NEAR(heading, gone * forward, 0.01f * gone * forward);
 
+        const std::vector<Event> shotsGone = t.all("arms-shot-gone");
         const Event* end = nullptr;
-        for (const Event& g : t.all("arms-shot-gone"))
+        for (const Event& g : shotsGone)
             if (g.values.at(0) == shot.values.at(0))
                 end = &g;
         ASSERT_NE(end, nullptr);
@@ -617,6 +664,174 @@ TEST_F(GalleryArmsSession, EachFlareArcsUnderGravityBouncesOnceAndBurnsOutAfterI
         const float after = distance2d(bounce.number(1), bounce.number(2), end->number(1), end->number(2));
         EXPECT_NEAR(after, FLARE_BOUNCE * forward * FRAME * static_cast<float>(end->frame - bounce.frame - 1), 0.01f);
     }
+}
+
+// A step east of the second flare lies the bomb gun with its one bomb. Its
+// weapon name is not the flare gun's, so walking into its reach takes
+// nothing; the action button takes it, and the flare gun, with the two
+// flares it held, falls at Bolt's feet and fades away five seconds later.
+// The bomb spent, the empty bomb gun falls too and goes after two.
+TEST_F(GalleryArmsSession, TheActionButtonSwapsTheFlareGunForTheBombGunAndTheDroppedGunsFadeAfterTheirLives)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> placed = of("arms-pickup", galleryarms::BOMB_GUN_NAME);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_FLOAT_EQ(placed[0].number(1), galleryarms::BOMB_GUN.x);
+    EXPECT_FLOAT_EQ(placed[0].number(2), galleryarms::BOMB_GUN.y);
+    EXPECT_EQ(placed[0].values.at(4), "1");
+    const int taken = bombGunTaken(t);
+    ASSERT_LT(taken, 1 << 30) << "the bomb gun is taken";
+
+    const std::vector<Event> all = t.all("arms-gun");
+    const std::vector<Event> held = before(all, taken);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held.back().values.at(1), "ArmsLobber") << "he held the flare gun";
+    const std::string flaresLeft = held.back().values.at(0);
+    std::vector<std::string> after;
+    std::vector<int> frames;
+    for (const Event& e : all)
+        if (e.frame >= taken)
+        {
+            after.push_back(e.values.at(0) + (e.values.size() > 1 ? " " + e.values.at(1) : ""));
+            frames.push_back(e.frame);
+        }
+    EXPECT_EQ(after, (std::vector<std::string>{"1 ArmsBomber", "0 ArmsBomber", "none"}));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], taken);
+
+    // Two guns fall: the flare gun as it is swapped, with its flares, and
+    // the bomb gun once spent, empty; each where Bolt stands.
+    const std::vector<Event> dropped = of("arms-pickup", "-");
+    std::vector<Event> fell;
+    for (const Event& e : dropped)
+        if (e.frame >= taken)
+            fell.push_back(e);
+    ASSERT_EQ(fell.size(), 2u);
+    EXPECT_LE(fell[0].frame - taken, 1);
+    EXPECT_EQ(fell[0].values.at(4), flaresLeft);
+    EXPECT_LE(fell[1].frame - frames[2], 1);
+    EXPECT_EQ(fell[1].values.at(4), "0");
+    // Each fades for its life and goes: the flare gun after five seconds,
+    // the empty one after two (its last tick the one its life runs out on).
+    std::vector<int> goneFrames;
+    for (const Event& e : of("arms-pickup-gone", "-"))
+        if (e.frame > taken)
+            goneFrames.push_back(e.frame);
+    ASSERT_EQ(goneFrames.size(), 2u);
+    std::vector<int> wanted = {fell[0].frame + DROPPED_FRAMES, fell[1].frame + EMPTY_FRAMES};
+    std::sort(wanted.begin(), wanted.end());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(goneFrames[i], wanted[i], 1) << "gun " << i;
+}
+
+// The bomb leaves at the data's speed, three parts forward to one up, with
+// a flash where it is fired, and sparks every tenth of a second on its way;
+// its first bounce settles it where it first meets the ground (its sideways
+// speed, four tenths of 5.69, under 4), with a puff of dust, and it sparks
+// no more. It lies there until Bolt walks onto it: it strikes him for five
+// and goes in a puff of dust.
+TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikesBoltAsAMine)
+{
+    const Trace& t = *s_trace;
+    const int taken = bombGunTaken(t);
+    const std::vector<Event> shots = t.all("arms-shot");
+    const Event* shot = nullptr;
+    for (const Event& e : shots)
+        if (e.frame >= taken && !shot)
+            shot = &e;
+    ASSERT_NE(shot, nullptr);
+    const std::string id = shot->values.at(0);
+    const float forward = BOMB_SPEED * 3.0f / std::sqrt(10.0f), up = BOMB_SPEED / std::sqrt(10.0f);
+    const float vx = shot->number(4), vy = shot->number(5), vz = shot->number(6);
+    EXPECT_NEAR(std::hypot(vx, vy), forward, 0.001f);
+    EXPECT_NEAR(vz, up - FLARE_GRAVITY * FRAME, 0.001f);
+    ASSERT_LT(BOMB_BOUNCE * forward, 4.0f) << "the data's bounce settles it";
+
+    int ticks = 0;
+    for (float z = shot->number(3), v = vz;; z += v * FRAME)
+    {
+        ++ticks;
+        v -= FLARE_GRAVITY * FRAME;
+        if (z + v * FRAME < FLARE_RADIUS)
+            break;
+        ASSERT_LT(ticks, 600);
+    }
+    std::vector<Event> bounces;
+    for (const Event& b : t.all("arms-shot-bounce"))
+        if (b.values.at(0) == id)
+            bounces.push_back(b);
+    ASSERT_EQ(bounces.size(), 1u);
+    const Event& settled = bounces[0];
+    EXPECT_EQ(settled.frame - shot->frame, ticks);
+    EXPECT_NEAR(settled.number(3), FLARE_RADIUS, 0.05f);
+
+    // The flash, one frame's flight behind where it is first seen; then a
+    // spark every tenth of a second (six frames, or seven when the tenth
+    // falls just past the sixth) along its way while it flies.
+    const std::vector<Event> effects = t.all("arms-effect");
+    std::vector<const Event*> sparks;
+    for (const Event& e : effects)
+        if (e.values.at(1) == "ARMS_SPARK" && e.frame >= shot->frame)
+            sparks.push_back(&e);
+    ASSERT_GE(sparks.size(), 2u);
+    EXPECT_EQ(sparks[0]->frame, shot->frame);
+    EXPECT_LE(std::hypot(distance2d(sparks[0]->number(2), sparks[0]->number(3), shot->number(1), shot->number(2)),
+                         sparks[0]->number(4) - shot->number(3)),
+              BOMB_SPEED * FRAME + 0.01f);
+    const float sx = shot->number(1), sy = shot->number(2);
+    const float length = distance2d(sx, sy, settled.number(1), settled.number(2));
+    for (std::size_t i = 1; i < sparks.size(); ++i)
+    {
+        SCOPED_TRACE("spark " + std::to_string(i));
+        const Event& e = *sparks[i];
+        EXPECT_LT(e.frame, settled.frame) << "no spark once it lies still";
+        EXPECT_GE(e.frame - sparks[i - 1]->frame, TRAIL_FRAMES);
+        EXPECT_LE(e.frame - sparks[i - 1]->frame, TRAIL_FRAMES + 1);
+        // On the way from where it left to where it settled, above the grass.
+        const float along = ((e.number(2) - sx) * (settled.number(1) - sx) + (e.number(3) - sy) * (settled.number(2) - sy)) / length;
+        const float off = std::sqrt(std::max(0.0f, std::pow(distance2d(sx, sy, e.number(2), e.number(3)), 2.0f) - along * along));
+        EXPECT_GT(along, 0.0f);
+        EXPECT_LT(along, length);
+        EXPECT_LT(off, 0.05f);
+        EXPECT_GT(e.number(4), FLARE_RADIUS);
+    }
+    EXPECT_GE(static_cast<int>(sparks.size()) - 1, (settled.frame - shot->frame) / (TRAIL_FRAMES + 1));
+    auto dustAt = [&](int frame, float x, float y)
+    {
+        int n = 0;
+        for (const Event& e : effects)
+            if (e.values.at(1) == "ARMS_DUST" && e.frame - frame >= 0 && e.frame - frame <= 1 &&
+                distance2d(e.number(2), e.number(3), x, y) < 0.05f)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(dustAt(settled.frame, settled.number(1), settled.number(2)), 1) << "dust where it settles";
+
+    // Lying still until it strikes Bolt, the one blow after the flares.
+    const std::vector<Event> ends = t.all("arms-shot-gone");
+    const Event* end = nullptr;
+    for (const Event& g : ends)
+        if (g.values.at(0) == id)
+            end = &g;
+    ASSERT_NE(end, nullptr);
+    EXPECT_NEAR(distance2d(end->number(1), end->number(2), settled.number(1), settled.number(2)), 0.0f, 0.001f);
+    EXPECT_NEAR(end->number(3), settled.number(3), 0.001f);
+    const std::vector<Event> health = t.all("arms-bolt-health");
+    std::vector<Event> struck;
+    for (const Event& e : health)
+        if (e.frame >= taken)
+            struck.push_back(e);
+    ASSERT_EQ(struck.size(), 1u);
+    const std::vector<Event> earlier = before(health, taken);
+    ASSERT_FALSE(earlier.empty());
+    EXPECT_FLOAT_EQ(struck[0].number(0), earlier.back().number(0) - BOMB_DAMAGE);
+    EXPECT_EQ(struck[0].frame, end->frame);
+    EXPECT_GT(struck[0].frame, settled.frame);
+    // Stepping onto it: his body (a unit at most about him) reaching the
+    // mine's half unit.
+    EXPECT_LT(distance2d(struck[0].number(1), struck[0].number(2), end->number(1), end->number(2)),
+              MINE_RADIUS + 1.0f);
+    EXPECT_EQ(dustAt(end->frame, end->number(1), end->number(2)), 1) << "dust where it strikes";
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

@@ -105,11 +105,13 @@ const Picture PICTURES[] = {
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
      "the help line at the bottom"},
-    {2900, 0xed5ace7893b372dcull,
+    {2900, 0xc778aad50de7f119ull,
      "the battle in four views (the demo level's brick walls, crates, flags and heroes), each with its own "
      "HUD (at its top left the green health bar whole, reaching under the clock's square, and below it "
-     "the power bar's dark back empty, power being 0; the radar's dark square at its middle left, the clock's white square and 0:58 in pink at its top centre), with the controller prompt in "
-     "the middle: OK on the highlight at the lower left, Quit in dark blue"},
+     "the power bar's dark back empty, power being 0; the radar's dark square at its middle left, the "
+     "clock's white square and 0:5 in pink at its top centre, its last digit caught small as the 9 "
+     "shrinks into the 8, the HUD's clips standing still behind the prompt), with the controller prompt "
+     "in the middle: OK on the highlight at the lower left, Quit in dark blue"},
     {3152, 0x329ad5c411d77a21ull,
      "the same prompt over the four views (their clocks at 0:57: the clock stands still behind the "
      "prompts and ran only in the play between them) with Quit on the highlight and OK in dark "

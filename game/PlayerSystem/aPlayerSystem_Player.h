@@ -101,9 +101,8 @@ public:
     void setIsEngagedByEnemy(bool engaged) override { m_engagedByEnemy = engaged; }
     std::int32_t getBankBalance() const override { return m_bankBalance; }
     void updateBankBalance(std::int32_t balance) override { m_bankBalance = balance; }
-    std::int32_t getHappySuperPowerPoints() override { return 0; }
-    std::int32_t getHappySuperPowerLevel() override { return 0; }
-    void setHappySuperPower(std::int32_t, std::int32_t) override {}
+    // A player without power levels (a vehicle) answers the super-power
+    // queries as aiPlayer does: none kept, none given back.
 
     // aiTrackedObject.
     bool trackGroundNotObject() const override { return m_isJumping; }

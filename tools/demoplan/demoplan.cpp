@@ -88,7 +88,7 @@
 // would carry), the hero appearing in a level, his health and
 // death, his power level and points as they change, a jump's peak, his
 // swing's start, the coins in the bank, the
-// checkpoint reached, the grunt's health and its leaving the level, the kill-reward coins lying in
+// checkpoint reached (and the power and coins the act keeps there), the grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
@@ -335,6 +335,12 @@ public:
         {
             m_checkpoint = data->getLevelData()->m_currentCheckpoint;
             std::fprintf(m_out, "%d checkpoint %d\n", frame, m_checkpoint);
+            // What the act keeps from there: the first player's power
+            // (points, level) and the coins banked in the act.
+            const aLevelWorkingData& act = *data->getLevelData();
+            std::fprintf(m_out, "%d checkpoint-kept power %d %d banked %d\n", frame,
+                         act.getSavedHappySuperPowerPoints(0), act.getSavedHappySuperPowerLevel(0),
+                         act.getBankBalance(0));
         }
         if (bolt->getLife().getHealth() != m_health)
         {

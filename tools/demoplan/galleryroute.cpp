@@ -82,7 +82,9 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "B: the second blow", B},
       {90, 0.0f, 0.0f, "B: the third blow breaks it", B},
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
-      {40, 0.0f, 0.0f, "still, a power level up"}}},
+      {40, 0.0f, 0.0f, "still, a power level up"},
+      {25, 0.0f, 1.0f, "north across the checkpoint"},
+      {40, 0.0f, 0.0f, "still beyond it"}}},
     // The layout is in tools/level/gallery_arms.h.
     {"G5ARMS",
      5,

@@ -20,6 +20,7 @@ const levelrecords::tPlaced PLACED[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     {TARGET_NAME, "TARGET", {TARGET.x, TARGET.y, TARGET.z}, {}},
     {VELTRIUM_NAME, "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
+    {CHECKPOINT_NAME, "CHECKPOINT", {CHECKPOINT.x, CHECKPOINT.y, CHECKPOINT.z}, {}},
 };
 } // namespace
 

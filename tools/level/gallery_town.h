@@ -14,13 +14,15 @@
 // Past the machine stands a sparring target (TARGET.DDF: a crate that
 // stands three blows), whose script shows what it has left on the HUD's
 // boss bar, and behind it a lump of Veltrium (VELTRIUM.DDF: ten power
-// points, a power level).
+// points, a power level). Beyond the Veltrium, across the street, the
+// town's checkpoint (CHECKPOINT.DDF): the act keeps the hero's power and
+// banks his coins there.
 //
 // The way through: read the sign at the start, walk north over the coins
 // into the machine's reach, where the price shows beside the coins, and buy
 // the idol, which flies to the hero and goes into the game's collection;
 // then on north to the target, break it with three blows and walk on over
-// the Veltrium.
+// the Veltrium and across the checkpoint.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -48,11 +50,13 @@ constexpr tSpot LANTERN = {3.5f, 5.0f, 0.0f};
 // The target is a crate standing on the ground.
 constexpr tSpot TARGET = {0.0f, 10.6f, levelrecords::CRATE_REST};
 constexpr tSpot VELTRIUM = {0.0f, 12.4f, 0.5f};
+constexpr tSpot CHECKPOINT = {0.0f, 14.5f, 0.0f};
 // The placed objects' names in the level's records.
 constexpr const char* SIGN_NAME = "InfoSign";
 constexpr const char* MACHINE_NAME = "Vendor";
 constexpr const char* TARGET_NAME = "SparringTarget";
 constexpr const char* VELTRIUM_NAME = "Veltrium";
+constexpr const char* CHECKPOINT_NAME = "TownCheckpoint";
 constexpr const char* COIN_NAMES[] = {"CoinNear", "CoinMiddle", "CoinFar"};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

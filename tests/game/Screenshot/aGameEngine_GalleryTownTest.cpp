@@ -7,7 +7,7 @@
 // button (the Nunchuk's C), walks north over the three coins to beside the
 // vending machine and buys its idol with the action button, then walks on
 // to the sparring target beyond it, breaks it with three swings (B) and
-// walks on over the lump of Veltrium behind it.
+// walks on over the lump of Veltrium behind it and across the checkpoint.
 // The log is traced once for all the cases here, with its golden pictures:
 // - the sign's text is its two dialog lines (CharacterDialog.xml's Town
 //   section) joined without a separator, in the middle of Bolt's view, shown
@@ -32,6 +32,8 @@
 //   label following its bone round the orbit frame by frame; the states
 //   taking turns on their timer until the sale's event leads to "SOLD" and
 //   the machine's note thanks the buyer;
+// - the checkpoint beyond the Veltrium: the act keeps Bolt's power and
+//   banks his coin there, and the HUD says so;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
@@ -118,7 +120,9 @@ TEST_F(GalleryTownSession, TheSignShowsItsTwoDialogLinesJoinedWhenBoltReadsIt)
     for (const Event& e : t.all("town-text"))
         if (e.values.at(0) == std::to_string(MIDDLE_CENTRE))
             middle.push_back(e);
-    ASSERT_EQ(middle.size(), 1u) << "the sign is read once";
+    // The sign is read once; the checkpoint's word comes there after it
+    // (TheCheckpointKeepsBoltsPowerAndBanksHisCoins).
+    ASSERT_EQ(middle.size(), 2u);
     std::string shown;
     for (std::size_t i = 1; i < middle[0].values.size(); ++i)
         shown += (i > 1 ? " " : "") + middle[0].values[i];
@@ -518,6 +522,37 @@ TEST_F(GalleryTownSession, TheWorldUiStatesTakeTurnsOnTheirTimerUntilTheSaleEnds
     EXPECT_EQ(states.back().values.at(0), "SOLD");
     EXPECT_EQ(states.back().frame, coins[3].frame);
     EXPECT_LT(states.back().frame - states[states.size() - 2].frame, period);
+}
+
+// The act's checkpoints are numbered as they are made: the hero start is
+// the first (0), the town's the second (1). Reaching it, the act keeps what
+// it will give Bolt back if he starts again there: his power (the
+// Veltrium's ten points, VELTRIUM.DDF, which reached the first of Bolt's
+// thresholds, Bolt.DDF: 10 and 20, so power level 2) and his coins, banked
+// in the act: the three of the street less the idol's price. His purse
+// stays what it was; the HUD's middle says "Checkpoint!" (HUD.XML's first
+// text) at once, while the sign's text has long gone.
+TEST_F(GalleryTownSession, TheCheckpointKeepsBoltsPowerAndBanksHisCoins)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> checkpoint = t.all("checkpoint");
+    const std::vector<Event> kept = t.all("checkpoint-kept");
+    const std::vector<Event> power = t.all("bolt-power");
+    const std::vector<Event> coins = t.all("coins");
+    ASSERT_EQ(checkpoint.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(power.size(), 1u);
+    ASSERT_EQ(coins.size(), 4u) << "the checkpoint moves coins into the act's bank, not out of the purse";
+    EXPECT_EQ(checkpoint[0].values.at(0), "1");
+    EXPECT_GT(checkpoint[0].frame, power[0].frame) << "beyond the Veltrium";
+    EXPECT_EQ(kept[0].frame, checkpoint[0].frame);
+    EXPECT_EQ(kept[0].values, (std::vector<std::string>{"power", "10", "2", "banked", std::to_string(3 - COST)}));
+    std::vector<std::pair<int, std::string>> middle;
+    for (const Event& e : t.all("town-text"))
+        if (e.values.at(0) == std::to_string(MIDDLE_CENTRE))
+            middle.emplace_back(e.frame, e.values.size() > 1 ? e.values[1] : "");
+    ASSERT_EQ(middle.size(), 2u);
+    EXPECT_EQ(middle[1], std::make_pair(checkpoint[0].frame, std::string("Checkpoint!")));
 }
 
 TEST_F(GalleryTownSession, PicturesAndStateAtExitAreTheGoldenOnes)

@@ -13,11 +13,18 @@
 //                                        box (its centre), every 30th
 //                                        frame, and 1 when the player
 //                                        rides it (is attached to it)
+//   FRAME paths-walker X Y Z             where the walker is, every 30th
+//                                        frame
+//   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
+//                                        to INDEX, and where it is then
 #include <cstdio>
 #include <string>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/NPCSystem/aNPCSystem_NPC.h"
+#include "game/NPCSystem/aNPCSystem_NPCController.h"
+#include "game/PathSystem/aPathSystem_Path.h"
 #include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_paths.h"
@@ -36,7 +43,18 @@ public:
         {
             m_seen.clear();
             m_jumping = false;
+            m_waypoint = -1;
             return;
+        }
+        const auto* walker =
+            tessan_cast<aNPC>(data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::WALKER_NAME)));
+        const aPathIterator* path =
+            walker && walker->getController() ? walker->getController()->getPathIterator() : nullptr;
+        if (path && path->current != m_waypoint)
+        {
+            m_waypoint = path->current;
+            const kVectorF3 at = walker->getPosition();
+            std::fprintf(out, "%d paths-waypoint %d %.4f %.4f %.4f\n", frame, m_waypoint, at.x, at.y, at.z);
         }
         const kVectorF3 p = bolt->getPosition();
         if (state == "Jump" && !m_jumping)
@@ -66,11 +84,17 @@ public:
             std::fprintf(out, "%d paths-mover %.4f %.4f %.4f %d\n", frame, at.x, at.y, at.z,
                          bolt->getAttachee() == mover ? 1 : 0);
         }
+        if (walker)
+        {
+            const kVectorF3 at = walker->getPosition();
+            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
+        }
     }
 
 private:
     std::string m_seen;
     bool m_jumping = false;
     float m_peak = 0.0f;
+    int m_waypoint = -1;
 };
 } // namespace demopaths

@@ -10,6 +10,7 @@
 // a body standing on top reaches a quarter unit into the platform (Bolt's:
 // radius 1, centred 0.25 above his position, itself 0.5 above the top) and
 // so clears the slab, which stops bodies only at the sides and from below.
+// A walker goes round a walkway of four corners, turning at each.
 // The hero starts south of the low one, facing it, and the way runs into
 // its side, where he is stopped, jumps up onto it and falls onto its top in
 // his fall clip, steps down off its south edge, runs east under the high
@@ -22,10 +23,9 @@
 // act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] paths with people walking them, a ledge to grab, a power-up and the
-//     other hero classes: the act so far shows the platforms' solid sides
-//     and undersides, the hero's fall and a moving platform that carries
-//     him
+// [ ] a ledge to grab, a power-up and the other hero classes: the act so
+//     far shows the platforms' solid sides and undersides, the hero's fall,
+//     a moving platform that carries him and a walker going round a path
 #include <cmath>
 #include <string>
 
@@ -73,6 +73,19 @@ inline float moverGlideTime()
     const float dx = MOVER_TO.x - MOVER_FROM.x, dy = MOVER_TO.y - MOVER_FROM.y;
     return std::sqrt(dx * dx + dy * dy) / MOVER_SPEED;
 }
+
+// The walkway (PATHS_WALKPATH.DDF): its origin, its corners about it in
+// the order they are walked (round and round), and how near a corner counts
+// as reached; the walker (PATHS_WALKER.DDF) starts at its first corner and
+// drifts along it at WALKER_SPEED units a second. It lies east of the
+// moving platform's path, seen beyond it as Bolt rides it.
+constexpr tSpot WALKWAY = {16.0f, -9.0f, 0.0f};
+constexpr tSpot WALKWAY_CORNERS[] = {{-2.0f, -3.0f, 0.0f}, {2.0f, -3.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}};
+constexpr float WALKWAY_TOLERANCE = 0.5f, WALKER_SPEED = 3.0f;
+// The walker stands at its hover height (LVLAVATAR.DDF's) above the ground.
+constexpr float WALKER_HOVER = 0.5f;
+constexpr const char* WALKWAY_NAME = "PathsWalkway";
+constexpr const char* WALKER_NAME = "PathsWalker";
 
 // The demo level's world with the platforms' wall slabs and the moving
 // platform's prop and collision box.

@@ -7,7 +7,8 @@
 // east under the high platform and jumps there, then walks south and
 // jumps onto the moving platform while it waits at its first waypoint,
 // rides it to its second and jumps west off it onto the floor
-// (galleryroute.cpp).
+// (galleryroute.cpp); meanwhile a walker goes round its walkway east of
+// the platform's path.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -19,9 +20,11 @@
 // what it meets, along the contact's normal, his jump clip lifts him 3.5
 // units and his idle clip bobs him up and down by at most 0.05
 // (animpack.cpp). The moving platform's path, speed and waits are
-// gallery_paths.h's.
+// gallery_paths.h's, and so are the walkway's corners, the distance from a
+// corner that counts as reaching it and the walker's speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -44,7 +47,8 @@ const char* const LOG = "g9paths.qvil";
 //   which he ran into; the high platform large at the right, a corner of
 //   the orange moving platform at the bottom right, the third one
 //   far at the left under the goal's turquoise post, the brick wall beyond;
-//   the HUD's bars top left and the radar's dark square middle left;
+//   the HUD's bars top left and the radar's dark square middle left, the
+//   walker a red dot on it;
 // - 1330, the same camera: Bolt before the low platform as his jump up
 //   onto it begins, the rest as before;
 // - 1590, the field camera, from the south-west: Bolt under the high
@@ -52,24 +56,26 @@ const char* const LOG = "g9paths.qvil";
 //   left, the walls beyond, the HUD faded;
 // - 1860, the field camera: Bolt standing on the orange moving platform
 //   at its first waypoint, the high platform beyond at the left, the
-//   east wall at the right;
+//   east wall at the right, the green walker beyond the platform at the
+//   right, walking;
 // - 1980, the field camera: Bolt still standing on the platform half way
-//   along its glide south, the high platform further off at the top left.
+//   along its glide south, the high platform further off at the top left,
+//   the walker further off at the right by the east wall.
 struct tShot
 {
     std::uint64_t frame;
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x51f29e4fdf46dcb7ull},
-    {1330, 0x930af9c62abc2dbcull},
-    {1590, 0x58b54bef0b87f877ull},
-    {1860, 0x8087def0319f187full},
-    {1980, 0x8acce30b68fed620ull},
+    {1300, 0x555dc2227bf2d715ull},
+    {1330, 0x5fb4b515becd51d9ull},
+    {1590, 0x9f03b2844dae5350ull},
+    {1860, 0x1a52a95ad5a2025aull},
+    {1980, 0x77e87615bfa0f5f0ull},
 };
 // The state when the log ends, Bolt on the floor west of the moving
 // platform, which waits at its second waypoint.
-constexpr std::uint64_t EXIT_STATE = 0xd64085aa49dd27e0ull;
+constexpr std::uint64_t EXIT_STATE = 0x1f0d7df5fbf439dcull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -391,6 +397,52 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumps
             EXPECT_EQ(m.values.at(3), "0") << "frame " << m.frame;
         }
     }
+}
+
+// The walker goes round its walkway: each time its next waypoint moves on,
+// it has come within the walkway's tolerance of the corner before, and the
+// corners follow each other round the walkway (after the last, the first)
+// for more than two laps. It keeps to the walkway (its corners, grown by
+// the tolerance it turns early by), at its hover height, and no faster
+// than its drift speed; along a side it reaches that speed.
+TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
+{
+    using namespace gallerypaths;
+    constexpr int CORNERS = 4;
+    auto corner = [](int i) { return tSpot{WALKWAY.x + WALKWAY_CORNERS[i].x, WALKWAY.y + WALKWAY_CORNERS[i].y, 0.0f}; };
+    // The first line is the trace's first sight of it, walking since the
+    // level's load.
+    const std::vector<Event> turns = s_trace->all("paths-waypoint");
+    ASSERT_GE(turns.size(), 2u * CORNERS + 2u);
+    for (std::size_t k = 1; k < turns.size(); ++k)
+    {
+        const int next = std::stoi(turns[k].values.at(0));
+        const int reached = (next + CORNERS - 1) % CORNERS;
+        EXPECT_EQ(std::stoi(turns[k - 1].values.at(0)), reached) << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(1) - corner(reached).x), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(2) - corner(reached).y), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
+    }
+
+    const std::vector<Event> walker = s_trace->all("paths-walker");
+    ASSERT_GE(walker.size(), 20u);
+    const float step = WALKER_SPEED * 30.0f / FRAMES_A_SECOND;
+    float fastest = 0.0f;
+    for (std::size_t k = 0; k < walker.size(); ++k)
+    {
+        const Event& e = walker[k];
+        EXPECT_GT(e.number(0), corner(0).x - WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_LT(e.number(0), corner(2).x + WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_GT(e.number(1), corner(0).y - WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_LT(e.number(1), corner(2).y + WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_NEAR(e.number(2), WALKER_HOVER, 1e-3f) << "frame " << e.frame;
+        if (k == 0)
+            continue;
+        const float dx = e.number(0) - walker[k - 1].number(0), dy = e.number(1) - walker[k - 1].number(1);
+        const float moved = std::sqrt(dx * dx + dy * dy);
+        EXPECT_LE(moved, step + 1e-3f) << "frame " << e.frame;
+        fastest = std::max(fastest, moved);
+    }
+    EXPECT_GT(fastest, step * 0.98f);
 }
 
 // The pictures and the state at exit are checked here, where the traced

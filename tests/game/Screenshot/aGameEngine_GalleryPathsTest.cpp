@@ -67,15 +67,15 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x555dc2227bf2d715ull},
-    {1330, 0x5fb4b515becd51d9ull},
-    {1590, 0x9f03b2844dae5350ull},
-    {1860, 0x1a52a95ad5a2025aull},
-    {1980, 0x77e87615bfa0f5f0ull},
+    {1300, 0x51f29e4fdf46dcb7ull},
+    {1330, 0x930af9c62abc2dbcull},
+    {1590, 0x58b54bef0b87f877ull},
+    {1860, 0x97e5971b5f9a2f25ull},
+    {1980, 0x1d7b16463a6cf228ull},
 };
 // The state when the log ends, Bolt on the floor west of the moving
 // platform, which waits at its second waypoint.
-constexpr std::uint64_t EXIT_STATE = 0x1f0d7df5fbf439dcull;
+constexpr std::uint64_t EXIT_STATE = 0x785753ef66376aacull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

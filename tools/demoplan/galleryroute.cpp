@@ -195,10 +195,13 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "still while the platform comes back to its first waypoint"},
       {30, 0.64f, -0.77f, "A: the jump up onto it, steered south", A},
       {40, 0.0f, 0.0f, "down onto its top"},
-      {300, 0.0f, 0.0f, "still on it while it waits, glides south to its second waypoint and waits there"},
-      {30, 0.12f, -0.99f, "A: a jump west off it (the field camera looks north-north-west)", A},
-      {45, 0.12f, -0.99f, "on west, down past its side onto the floor"},
-      {30, 0.0f, 0.0f, "still on the floor"}}},
+      {263, 0.0f, 0.0f, "still on it while it waits, glides south to its second waypoint and waits there, until its collision lets go of him and he drops through it onto the floor"},
+      {45, 0.12f, -0.99f, "west from under it (the field camera looks east)"},
+      {25, 0.0f, 0.0f, "still on the floor while its collision comes back"},
+      {25, -0.45f, 0.89f, "a half turn and back east to its side, which stops him (the field camera looks east-south-east)"},
+      {30, -0.45f, 0.89f, "A: a jump east back up onto it", A},
+      {40, 0.0f, 0.0f, "down onto its top"},
+      {100, 0.0f, 0.0f, "still on it as it glides back north to its first waypoint"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",

@@ -13,6 +13,10 @@
 //                                        box (its centre), every 30th
 //                                        frame, and 1 when the player
 //                                        rides it (is attached to it)
+//   FRAME paths-solid ON X Y Z           the moving platform's collision
+//                                        box switched on (1) or off (0),
+//                                        first seen and at each change,
+//                                        and where the player is then
 //   FRAME paths-walker X Y Z             where the walker is, every 30th
 //                                        frame
 //   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
@@ -44,8 +48,11 @@ public:
             m_seen.clear();
             m_jumping = false;
             m_waypoint = -1;
+            m_solid = -1;
             return;
         }
+        const auto* mover = tessan_cast<aMovingPlatform>(
+            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
         const auto* walker =
             tessan_cast<aNPC>(data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::WALKER_NAME)));
         const aPathIterator* path =
@@ -57,6 +64,14 @@ public:
             std::fprintf(out, "%d paths-waypoint %d %.4f %.4f %.4f\n", frame, m_waypoint, at.x, at.y, at.z);
         }
         const kVectorF3 p = bolt->getPosition();
+        if (mover && mover->getChildInstances().getCount() > 0)
+        {
+            const int solid =
+                (mover->getChildInstances()[0]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0 ? 1 : 0;
+            if (solid != m_solid)
+                std::fprintf(out, "%d paths-solid %d %.4f %.4f %.4f\n", frame, solid, p.x, p.y, p.z);
+            m_solid = solid;
+        }
         if (state == "Jump" && !m_jumping)
         {
             m_jumping = true;
@@ -76,8 +91,6 @@ public:
         if (frame % 30 != 0)
             return;
         std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
-        const auto* mover = tessan_cast<aMovingPlatform>(
-            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
         if (mover && mover->getChildInstances().getCount() > 0)
         {
             const kVectorF3 at = mover->getChildInstances()[0]->getTransform().getTranslate();
@@ -96,5 +109,6 @@ private:
     bool m_jumping = false;
     float m_peak = 0.0f;
     int m_waypoint = -1;
+    int m_solid = -1;
 };
 } // namespace demopaths

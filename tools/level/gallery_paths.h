@@ -63,6 +63,15 @@ constexpr tSpot MOVER_TO = {11.0f, -14.0f, 0.0f};
 constexpr float MOVER_SPEED = 3.0f, MOVER_WAIT = 3.0f;
 constexpr float MOVER_HALF = 1.5f, MOVER_THICKNESS = 0.5f, MOVER_TOP = 1.0f;
 constexpr float MOVER_CENTRE_HEIGHT = MOVER_TOP - MOVER_THICKNESS * 0.5f;
+// Its collision lets go of riders and takes them again on tags of its
+// clip's time: the clip's own MOVER_LOOSE_TAG, a second into its wait at
+// the second waypoint, and MOVER_FIRM_TAG, which its script adds (the
+// "addAnimTag" message) a second and a quarter later, still in that wait; the script
+// turns the one into "disableCollisions" and the other into
+// "enableCollisions".
+constexpr float MOVER_LOOSE_TIME = 5.5f, MOVER_FIRM_TIME = 6.75f;
+constexpr const char* MOVER_LOOSE_TAG = "LOOSE";
+constexpr const char* MOVER_FIRM_TAG = "FIRM";
 // Its prop's template (ZPATHS, after every other folder on the disc) and
 // its object's name.
 constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";

@@ -6,9 +6,11 @@
 // platform's side, jumps up onto it, steps down off its south edge, runs
 // east under the high platform and jumps there, then walks south and
 // jumps onto the moving platform while it waits at its first waypoint,
-// rides it to its second and jumps west off it onto the floor
-// (galleryroute.cpp); meanwhile a walker goes round its walkway east of
-// the platform's path.
+// rides it to its second, where its clip's tag switches its collision off
+// and he drops through it onto the floor; he walks west from under it,
+// and once a tag its script added has switched its collision on again he
+// jumps back up onto it and rides it north (galleryroute.cpp); meanwhile
+// a walker goes round its walkway east of the platform's path.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -60,7 +62,14 @@ const char* const LOG = "g9paths.qvil";
 //   right, walking;
 // - 1980, the field camera: Bolt still standing on the platform half way
 //   along its glide south, the high platform further off at the top left,
-//   the walker further off at the right by the east wall.
+//   the walker further off at the right by the east wall;
+// - 2070, the field camera: Bolt a few frames after the platform let go of
+//   him, standing on the floor at its second waypoint, the orange slab
+//   round his waist (only his chest and red hat above it), the walker
+//   far off at the top left;
+// - 2280, the field camera: Bolt back on the platform's top as it glides
+//   north, the green walker beyond it at the right, the high platform's
+//   corner at the top left.
 struct tShot
 {
     std::uint64_t frame;
@@ -72,10 +81,12 @@ const tShot SHOTS[] = {
     {1590, 0x58b54bef0b87f877ull},
     {1860, 0x97e5971b5f9a2f25ull},
     {1980, 0x1d7b16463a6cf228ull},
+    {2070, 0x22c7a6d298191996ull},
+    {2280, 0xcde41d355d6433c1ull},
 };
-// The state when the log ends, Bolt on the floor west of the moving
-// platform, which waits at its second waypoint.
-constexpr std::uint64_t EXIT_STATE = 0x785753ef66376aacull;
+// The state when the log ends, Bolt riding the moving platform back at
+// its first waypoint.
+constexpr std::uint64_t EXIT_STATE = 0x5aaf324a15b09f6eull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -130,6 +141,18 @@ protected:
                 out.back().landed = e;
         }
         return out;
+    }
+
+    // The first glide's start (a frame): the platform's clip runs from the
+    // level's load, so it is read from the first place traced off its first
+    // waypoint, at its speed; -1 when none is traced.
+    static float firstGlideStart()
+    {
+        using namespace gallerypaths;
+        for (const Event& e : s_trace->all("paths-mover"))
+            if (e.number(1) < MOVER_FROM.y - 1e-3f)
+                return static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
+        return -1.0f;
     }
 
     static std::unique_ptr<kTestTempFolder> s_folder;
@@ -319,7 +342,7 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 
     std::vector<Event> riding;
     for (const Event& e : s_trace->all("paths-mover"))
-        if (e.frame > on.landed.frame && e.number(1) == MOVER_FROM.y)
+        if (e.frame > on.landed.frame && e.frame < seen[3].start.frame && e.number(1) == MOVER_FROM.y)
         {
             EXPECT_EQ(e.values.at(3), "1") << "frame " << e.frame;
             for (const Event& b : s_trace->all("paths-bolt"))
@@ -338,9 +361,8 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 // Riding, he goes with it: while it glides to its second waypoint and
 // waits there he keeps the place on its top where he landed, so he is
 // where the path puts the platform plus that offset, standing the sphere's
-// reach above its top. Then he jumps west off it (attached no more) and
-// comes down on the floor beyond its west edge, his sphere clear of it.
-TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumpsOff)
+// reach above its top, until its clip's tag lets go of him there.
+TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondWaypoint)
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
@@ -349,22 +371,20 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumps
     ASSERT_EQ(landed.values.size(), 4u);
     const float offX = landed.number(1) - MOVER_FROM.x, offY = landed.number(2) - MOVER_FROM.y;
     const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
-
-    // The first glide's start, as the path test reads it.
-    const std::vector<Event> mover = s_trace->all("paths-mover");
-    float glideStart = -1.0f;
-    for (const Event& e : mover)
-        if (e.number(1) < MOVER_FROM.y - 1e-3f)
-        {
-            glideStart = static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
-            break;
-        }
+    const float glideStart = firstGlideStart();
     ASSERT_GE(glideStart, 0.0f);
+    // The clip's time is 0 a wait before the glide starts; it lets go of
+    // him at its tag's time in the cycle after his landing.
+    const float period = 2.0f * (MOVER_WAIT + moverGlideTime()) * FRAMES_A_SECOND;
+    const float cycleStart = glideStart - MOVER_WAIT * FRAMES_A_SECOND;
+    const float loose = cycleStart + period * std::ceil((landed.frame - cycleStart) / period - 1.0f) +
+                        MOVER_LOOSE_TIME * FRAMES_A_SECOND;
+    ASSERT_GT(loose, static_cast<float>(landed.frame));
 
     int gliding = 0, atSecond = 0;
-    for (const Event& m : mover)
+    for (const Event& m : s_trace->all("paths-mover"))
     {
-        if (m.frame <= landed.frame || m.frame >= seen[3].start.frame)
+        if (m.frame <= landed.frame || static_cast<float>(m.frame) >= loose)
             continue;
         EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
         const tSpot at = moverAt(static_cast<float>(m.frame), glideStart);
@@ -381,22 +401,110 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumps
                 EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
             }
     }
+    // Traced every half second, the half second it waits there with him
+    // before letting go shows once.
     EXPECT_GE(gliding, 3);
-    EXPECT_GE(atSecond, 2);
+    EXPECT_GE(atSecond, 1);
+}
 
-    const tJump& off = seen[3];
-    ASSERT_EQ(off.landed.values.size(), 4u);
-    EXPECT_NEAR(off.start.number(3), MOVER_TO.y + offY, 0.03f);
-    EXPECT_NEAR(off.start.number(4), top, 1e-3f);
-    EXPECT_LT(off.landed.number(1), MOVER_TO.x - MOVER_HALF - SPHERE_RADIUS);
-    EXPECT_NEAR(off.landed.number(3), HOVER, 1e-3f);
-    for (const Event& m : mover)
+// The platform's tags: its clip's LOOSE at 5.5 s switches its box's
+// collision off and the FIRM its script adds at 6.75 s switches it on
+// again, once a cycle each, on the first frame whose clip time has passed
+// the tag's (within a frame and a half of the tag's time, the glide's
+// start being read from traced places). Off, the box lets Bolt, who rode
+// it to its second waypoint, drop through it onto the floor: a few frames
+// later he stands at his hover height above the ground where he stood on
+// it, inside its outline, and rides it no more. He walks west out from
+// under it, clear of it (his sphere beyond its west side) when it is
+// firm again; then his fourth jump, east, lands him on its top again (a
+// solid once more), he rides it again and it carries him north.
+TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
+{
+    using namespace gallerypaths;
+    const float glideStart = firstGlideStart();
+    ASSERT_GE(glideStart, 0.0f);
+    const float period = 2.0f * (MOVER_WAIT + moverGlideTime()) * FRAMES_A_SECOND;
+    float cycleStart = glideStart - MOVER_WAIT * FRAMES_A_SECOND;
+    const std::vector<Event> solid = s_trace->all("paths-solid");
+    ASSERT_GE(solid.size(), 5u);
+    EXPECT_EQ(solid[0].values.at(0), "1");
+    while (cycleStart + MOVER_LOOSE_TIME * FRAMES_A_SECOND > static_cast<float>(solid[1].frame) + 2.0f)
+        cycleStart -= period;
+    // Off and on again in each cycle the log reaches, and nothing else.
+    ASSERT_EQ(solid.size() % 2, 1u);
+    for (std::size_t k = 1; k + 1 < solid.size(); k += 2)
     {
-        if (m.frame > off.start.frame + 1)
+        const float at = cycleStart + period * static_cast<float>((k - 1) / 2);
+        EXPECT_EQ(solid[k].values.at(0), "0");
+        EXPECT_NEAR(static_cast<float>(solid[k].frame), at + MOVER_LOOSE_TIME * FRAMES_A_SECOND, 1.5f);
+        EXPECT_EQ(solid[k + 1].values.at(0), "1");
+        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND, 1.5f);
+    }
+    EXPECT_LT(static_cast<float>(s_trace->all("paths-bolt").back().frame),
+              cycleStart + period * static_cast<float>((solid.size() - 1) / 2) + MOVER_LOOSE_TIME * FRAMES_A_SECOND);
+
+    // The letting go that drops Bolt: the one after his landing on it.
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 4u);
+    const Event& rode = seen[2].landed;
+    ASSERT_EQ(rode.values.size(), 4u);
+    const Event* loose = nullptr;
+    const Event* firm = nullptr;
+    for (std::size_t k = 1; k + 1 < solid.size(); k += 2)
+        if (solid[k].frame > rode.frame && !loose)
+        {
+            loose = &solid[k];
+            firm = &solid[k + 1];
+        }
+    ASSERT_TRUE(loose && firm);
+    // Riding, at the second waypoint: inside its outline.
+    const float offX = rode.number(1) - MOVER_FROM.x, offY = rode.number(2) - MOVER_FROM.y;
+    EXPECT_NEAR(loose->number(1), MOVER_TO.x + offX, 1e-3f);
+    EXPECT_NEAR(loose->number(2), MOVER_TO.y + offY, 0.03f);
+    const std::vector<Event> bolt = s_trace->all("paths-bolt");
+    const Event* dropped = nullptr;
+    for (const Event& b : bolt)
+        if (b.frame > loose->frame && !dropped)
+            dropped = &b;
+    ASSERT_TRUE(dropped);
+    EXPECT_LE(dropped->frame, loose->frame + 10);
+    EXPECT_NEAR(dropped->number(2), HOVER, 1e-3f);
+    EXPECT_LT(std::fabs(dropped->number(0) - MOVER_TO.x), MOVER_HALF);
+    EXPECT_LT(std::fabs(dropped->number(1) - MOVER_TO.y), MOVER_HALF);
+    // Clear of it when it is firm again: west of its west side by his
+    // sphere's radius.
+    EXPECT_LT(firm->number(1), MOVER_TO.x - MOVER_HALF - SPHERE_RADIUS);
+    EXPECT_NEAR(firm->number(3), HOVER, 1e-3f);
+
+    const tJump& back = seen[3];
+    ASSERT_EQ(back.landed.values.size(), 4u);
+    EXPECT_GT(back.start.frame, firm->frame);
+    EXPECT_NEAR(back.start.number(4), HOVER, IDLE_BOB);
+    const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
+    EXPECT_NEAR(back.landed.number(3), top, 1e-3f);
+    int afterwards = 0;
+    for (const Event& m : s_trace->all("paths-mover"))
+    {
+        if (m.frame > loose->frame && m.frame < back.start.frame)
         {
             EXPECT_EQ(m.values.at(3), "0") << "frame " << m.frame;
         }
+        if (m.frame <= back.landed.frame)
+            continue;
+        ++afterwards;
+        EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
+        EXPECT_LT(std::fabs(m.number(0) - moverAt(static_cast<float>(m.frame), glideStart).x), 1e-3f);
+        for (const Event& b : s_trace->all("paths-bolt"))
+            if (b.frame == m.frame)
+            {
+                EXPECT_LT(std::fabs(b.number(0) - m.number(0)), MOVER_HALF) << "frame " << b.frame;
+                EXPECT_LT(std::fabs(b.number(1) - m.number(1)), MOVER_HALF) << "frame " << b.frame;
+                EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
+            }
     }
+    EXPECT_GE(afterwards, 3);
+    // It carries him north: he ends further north than he landed.
+    EXPECT_GT(bolt.back().number(1), back.landed.number(2) + 3.0f);
 }
 
 // The walker goes round its walkway: each time its next waypoint moves on,

@@ -201,7 +201,13 @@ const tActRoute ROUTES[] = {
       {25, -0.45f, 0.89f, "a half turn and back east to its side, which stops him (the field camera looks east-south-east)"},
       {30, -0.45f, 0.89f, "A: a jump east back up onto it", A},
       {40, 0.0f, 0.0f, "down onto its top"},
-      {100, 0.0f, 0.0f, "still on it as it glides back north to its first waypoint"}}},
+      {100, 0.0f, 0.0f, "still on it as it glides back north to its first waypoint"},
+      {100, 0.34f, -0.94f, "south-west off it, down onto the floor and on to the ledge's row (the field camera looks east)"},
+      {40, 0.0f, -1.0f, "west towards the ledge's east face"},
+      {30, 0.0f, 0.0f, "A: a jump straight up against it: falling, he catches its top", A},
+      {60, 0.0f, 0.0f, "hanging from it"},
+      {30, 0.0f, -1.0f, "A: a jump up over its edge, steered west onto its top", A},
+      {60, 0.0f, 0.0f, "still on its top"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",

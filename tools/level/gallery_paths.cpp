@@ -75,6 +75,17 @@ bool buildWorld(kWorld& world, std::string& error)
             return false;
         }
     }
+    kCollisionBox* ledge = components.collision->loadCollisionBox(
+        kVectorF3(LEDGE_HALF, LEDGE_HALF, LEDGE_TOP * 0.5f),
+        kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor")) |
+            kObjectMask::getMaskFromToken(kToken("LedgeGrab")),
+        0);
+    if (!ledge || !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f),
+                                                    1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+    {
+        error = "the ledge cannot be made";
+        return false;
+    }
     return addMover(components, world, error);
 }
 

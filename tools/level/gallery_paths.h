@@ -17,15 +17,24 @@
 // one and jumps there, where its underside (2.5 up) stops his rise and he
 // comes back down under it. Then he walks south and, while the moving
 // platform waits at its first waypoint, jumps up onto it; it carries him
-// to its second waypoint, where he jumps west off it onto the floor.
+// to its second waypoint, where its collision lets go of him and he drops
+// through it onto the floor; he walks west from under it and, once it is
+// solid again, jumps back onto it and rides it back to its first
+// waypoint. From there he walks south-west, then west to the ledge's east
+// face,
+// jumps at it, catches its top falling, hangs from it and jumps up over
+// its edge onto its top.
 // The camera zone round the start watches from behind it, looking north at
 // the low platform; the demo level's rail camera covers the rest, and the
 // act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] a ledge to grab, a power-up and the other hero classes: the act so
-//     far shows the platforms' solid sides and undersides, the hero's fall,
-//     a moving platform that carries him and a walker going round a path
+// [ ] a power-up and the other hero classes: the act so far shows the
+//     platforms' solid sides and undersides, the hero's fall, a moving
+//     platform that carries him and lets go of him, a walker going round a
+//     path and a ledge he grabs and climbs
+// [ ] the ledge's model: its block is collision only, so pictures show
+//     Bolt hanging and standing on it in the air
 #include <cmath>
 #include <string>
 
@@ -96,8 +105,17 @@ constexpr float WALKER_HOVER = 0.5f;
 constexpr const char* WALKWAY_NAME = "PathsWalkway";
 constexpr const char* WALKER_NAME = "PathsWalker";
 
-// The demo level's world with the platforms' wall slabs and the moving
-// platform's prop and collision box.
+// The ledge: a block standing on the ground, its top LEDGE_TOP up, solid
+// from every side (a "Wall"), a floor to stand on (a "Floor") and its top
+// grabbable (a "LedgeGrab", the object type Bolt grabs), west of
+// the moving platform's second waypoint, beside the start camera and out
+// of its view.
+// Bolt, falling past its east face, catches its top there.
+constexpr tSpot LEDGE_CENTRE = {1.0f, -14.5f, 0.0f};
+constexpr float LEDGE_HALF = 2.0f, LEDGE_TOP = 3.0f;
+
+// The demo level's world with the platforms' wall slabs, the moving
+// platform's prop and collision box, and the ledge.
 bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerypaths

@@ -9,8 +9,10 @@
 // rides it to its second, where its clip's tag switches its collision off
 // and he drops through it onto the floor; he walks west from under it,
 // and once a tag its script added has switched its collision on again he
-// jumps back up onto it and rides it north (galleryroute.cpp); meanwhile
-// a walker goes round its walkway east of the platform's path.
+// jumps back up onto it and rides it north; then he walks to the ledge,
+// jumps straight up before its east face, catches its top, hangs from it
+// and jumps up onto it (galleryroute.cpp); meanwhile a walker goes round
+// its walkway east of the platform's path.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -84,9 +86,8 @@ const tShot SHOTS[] = {
     {2070, 0x22c7a6d298191996ull},
     {2280, 0xcde41d355d6433c1ull},
 };
-// The state when the log ends, Bolt riding the moving platform back at
-// its first waypoint.
-constexpr std::uint64_t EXIT_STATE = 0x5aaf324a15b09f6eull;
+// The state when the log ends, Bolt standing on the ledge's top.
+constexpr std::uint64_t EXIT_STATE = 0xdc31a7c7855d1e2full;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -181,7 +182,7 @@ TEST_F(GalleryPathsSession, TheLevelSelectLeadsToTheActAndBoltStartsAtItsStart)
 TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFallsInHisFallClip)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     for (const tJump& j : {seen[0], seen[1]})
     {
         EXPECT_TRUE(j.fellInTheFallClip) << "the jump of frame " << j.start.frame;
@@ -236,7 +237,7 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
 TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     int onTop = 0, onFloor = 0;
     for (const Event& e : s_trace->all("paths-bolt"))
     {
@@ -329,7 +330,7 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     const tJump& on = seen[2];
     ASSERT_EQ(on.landed.values.size(), 4u);
     EXPECT_NEAR(on.start.number(4), HOVER, IDLE_BOB);
@@ -366,7 +367,7 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondW
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     const Event& landed = seen[2].landed;
     ASSERT_EQ(landed.values.size(), 4u);
     const float offX = landed.number(1) - MOVER_FROM.x, offY = landed.number(2) - MOVER_FROM.y;
@@ -445,7 +446,7 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
 
     // The letting go that drops Bolt: the one after his landing on it.
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     const Event& rode = seen[2].landed;
     ASSERT_EQ(rode.values.size(), 4u);
     const Event* loose = nullptr;
@@ -482,8 +483,11 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
     EXPECT_NEAR(back.start.number(4), HOVER, IDLE_BOB);
     const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
     EXPECT_NEAR(back.landed.number(3), top, 1e-3f);
+    // Riding it again until he walks off it at its first waypoint.
     int afterwards = 0;
-    for (const Event& m : s_trace->all("paths-mover"))
+    const Event* lastRide = nullptr;
+    const std::vector<Event> mover = s_trace->all("paths-mover");
+    for (const Event& m : mover)
     {
         if (m.frame > loose->frame && m.frame < back.start.frame)
         {
@@ -491,8 +495,10 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
         }
         if (m.frame <= back.landed.frame)
             continue;
+        if (m.values.at(3) != "1")
+            break;
         ++afterwards;
-        EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
+        lastRide = &m;
         EXPECT_LT(std::fabs(m.number(0) - moverAt(static_cast<float>(m.frame), glideStart).x), 1e-3f);
         for (const Event& b : s_trace->all("paths-bolt"))
             if (b.frame == m.frame)
@@ -503,8 +509,73 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
             }
     }
     EXPECT_GE(afterwards, 3);
-    // It carries him north: he ends further north than he landed.
-    EXPECT_GT(bolt.back().number(1), back.landed.number(2) + 3.0f);
+    // It carries him north, back to its first waypoint.
+    ASSERT_TRUE(lastRide);
+    EXPECT_NEAR(lastRide->number(1), MOVER_FROM.y, 1e-3f);
+    for (const Event& b : bolt)
+    {
+        if (b.frame == lastRide->frame)
+        {
+            EXPECT_GT(b.number(1), back.landed.number(2) + 3.0f);
+        }
+    }
+}
+
+// The ledge: from the floor before its east face Bolt jumps straight up;
+// falling, he finds its top ahead of him (his ledge search starts 1.5
+// ahead of him and 2 up and looks 3 down, Bolt.DDF) and catches it: his
+// state machine hangs him ("Hang", in his fall clip), turned to the wall
+// and put flush against it: his radius (1) and 0.15 out from its face,
+// and his hanging offset (2) below its top. Gravity off, he stays there.
+// A jump from there lifts him his jump clip's 3.5 units, his sphere clears
+// the top and, steered west, he comes down standing on it: his sphere on
+// its solid top, as on the moving platform, inside its outline.
+TEST_F(GalleryPathsSession, BoltCatchesTheLedgeFallingHangsFromItAndClimbsOntoIt)
+{
+    using namespace gallerypaths;
+    constexpr float HANG_BELOW = 2.0f, HANG_OUT = SPHERE_RADIUS + 0.15f;
+    const float face = LEDGE_CENTRE.x + LEDGE_HALF;
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 6u);
+    const tJump& at = seen[4];
+    const tJump& climb = seen[5];
+    EXPECT_NEAR(at.start.number(4), HOVER, IDLE_BOB);
+    EXPECT_GT(at.start.number(2), face);
+    // The states from the jump at it to the climb's: Jump, Fall, Hang, and
+    // from the hang straight into the climb's jump.
+    std::vector<Event> states;
+    for (const Event& e : s_trace->all("paths-state"))
+        if (e.frame >= at.start.frame && e.frame < climb.start.frame &&
+            (states.empty() || states.back().values.at(0) != e.values.at(0)))
+            states.push_back(e);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].values.at(0), "Jump");
+    EXPECT_EQ(states[1].values.at(0), "Fall");
+    ASSERT_EQ(states[2].values.at(0), "Hang");
+    EXPECT_EQ(states[2].values.at(1), "fall");
+    const Event& hang = states[2];
+    EXPECT_NEAR(hang.number(2), face + HANG_OUT, 1e-3f);
+    EXPECT_NEAR(hang.number(4), LEDGE_TOP - HANG_BELOW, 1e-3f);
+    EXPECT_LT(std::fabs(hang.number(3) - LEDGE_CENTRE.y), LEDGE_HALF);
+    int hanging = 0;
+    for (const Event& b : s_trace->all("paths-bolt"))
+        if (b.frame > hang.frame && b.frame < climb.start.frame)
+        {
+            ++hanging;
+            EXPECT_NEAR(b.number(0), hang.number(2), 1e-3f) << "frame " << b.frame;
+            EXPECT_NEAR(b.number(1), hang.number(3), 1e-3f) << "frame " << b.frame;
+            EXPECT_NEAR(b.number(2), hang.number(4), 1e-3f) << "frame " << b.frame;
+        }
+    EXPECT_GE(hanging, 1);
+
+    ASSERT_EQ(climb.landed.values.size(), 4u);
+    EXPECT_NEAR(climb.start.number(4), LEDGE_TOP - HANG_BELOW, 0.2f);
+    EXPECT_GT(climb.landed.number(0), LEDGE_TOP - HANG_BELOW + JUMP - 0.25f);
+    EXPECT_LE(climb.landed.number(0), LEDGE_TOP - HANG_BELOW + JUMP + IDLE_BOB);
+    EXPECT_NEAR(climb.landed.number(3), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
+    EXPECT_LT(std::fabs(climb.landed.number(1) - LEDGE_CENTRE.x), LEDGE_HALF);
+    EXPECT_LT(std::fabs(climb.landed.number(2) - LEDGE_CENTRE.y), LEDGE_HALF);
+    EXPECT_NEAR(s_trace->all("paths-bolt").back().number(2), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
 }
 
 // The walker goes round its walkway: each time its next waypoint moves on,

@@ -58,8 +58,9 @@ bool aComputerAvatarController::setPatrolPath(const kToken& name)
 
 void aComputerAvatarController::releasePatrolPath()
 {
-    if (m_pathIterator && m_patrolPath)
-        m_patrolPath->releaseIterator(*m_pathIterator);
+    // Not through the path: the level's end may have destroyed it already.
+    if (m_pathIterator)
+        aPath::releaseIterator(*m_pathIterator);
     m_pathIterator = nullptr;
     m_patrolPath = nullptr;
 }

@@ -110,7 +110,7 @@ aPathIterator* aPath::createIterator() const
     return new (getHeap()) aPathIterator(*this, m_circular, m_waypoints.getCount());
 }
 
-void aPath::releaseIterator(aPathIterator& iterator) const
+void aPath::releaseIterator(aPathIterator& iterator)
 {
     delete &iterator;
 }

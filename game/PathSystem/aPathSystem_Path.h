@@ -69,9 +69,10 @@ public:
     bool setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kVectorF3>& waypoints);
 
     // A new iterator on this path's heap, or null; given back with
-    // releaseIterator.
+    // releaseIterator, which needs no path: at a level's end the path may
+    // be destroyed before the walkers that hold its iterators.
     aPathIterator* createIterator() const;
-    void releaseIterator(aPathIterator& iterator) const;
+    static void releaseIterator(aPathIterator& iterator);
 
     // World space; (0, 0, 0) past the last waypoint. index >= 0.
     kVectorF3 getWaypointPosition(std::int32_t index) const;

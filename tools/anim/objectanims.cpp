@@ -82,7 +82,8 @@
 //               platform's collision box follow, carrying its slab;
 //   GLIDE.TAF   the bone's round trip along the platform's path: it waits
 //               at the first waypoint, glides at an even speed to the
-//               second, waits there and glides back, and the clip loops.
+//               second, waits there and glides back, and the clip loops;
+//               its one tag, MOVER_LOOSE_TAG, falls at MOVER_LOOSE_TIME.
 //
 // objectanims --duel FOLDER: writes the duel gallery's camera rig into
 // FOLDER, ZDUEL on the disc (tools/level/gallery_duel.h):
@@ -396,6 +397,8 @@ animformat::Clip glide()
     node.rotations = {animformat::rotationAboutZ(0, true)};
     c.boneMap[1] = 0;
     c.bones = {node};
+    c.tags = {{static_cast<std::uint16_t>(std::lround(gallerypaths::MOVER_LOOSE_TIME / period * 65535.0f)),
+               gallerypaths::MOVER_LOOSE_TAG}};
     return c;
 }
 

@@ -13,11 +13,22 @@
 //                                        box (its centre), every 30th
 //                                        frame, and 1 when the player
 //                                        rides it (is attached to it)
+//   FRAME paths-solid ON X Y Z           the moving platform's collision
+//                                        box switched on (1) or off (0),
+//                                        first seen and at each change,
+//                                        and where the player is then
+//   FRAME paths-walker X Y Z             where the walker is, every 30th
+//                                        frame
+//   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
+//                                        to INDEX, and where it is then
 #include <cstdio>
 #include <string>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/NPCSystem/aNPCSystem_NPC.h"
+#include "game/NPCSystem/aNPCSystem_NPCController.h"
+#include "game/PathSystem/aPathSystem_Path.h"
 #include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_paths.h"
@@ -36,9 +47,31 @@ public:
         {
             m_seen.clear();
             m_jumping = false;
+            m_waypoint = -1;
+            m_solid = -1;
             return;
         }
+        const auto* mover = tessan_cast<aMovingPlatform>(
+            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
+        const auto* walker =
+            tessan_cast<aNPC>(data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::WALKER_NAME)));
+        const aPathIterator* path =
+            walker && walker->getController() ? walker->getController()->getPathIterator() : nullptr;
+        if (path && path->current != m_waypoint)
+        {
+            m_waypoint = path->current;
+            const kVectorF3 at = walker->getPosition();
+            std::fprintf(out, "%d paths-waypoint %d %.4f %.4f %.4f\n", frame, m_waypoint, at.x, at.y, at.z);
+        }
         const kVectorF3 p = bolt->getPosition();
+        if (mover && mover->getChildInstances().getCount() > 0)
+        {
+            const int solid =
+                (mover->getChildInstances()[0]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0 ? 1 : 0;
+            if (solid != m_solid)
+                std::fprintf(out, "%d paths-solid %d %.4f %.4f %.4f\n", frame, solid, p.x, p.y, p.z);
+            m_solid = solid;
+        }
         if (state == "Jump" && !m_jumping)
         {
             m_jumping = true;
@@ -58,13 +91,16 @@ public:
         if (frame % 30 != 0)
             return;
         std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
-        const auto* mover = tessan_cast<aMovingPlatform>(
-            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
         if (mover && mover->getChildInstances().getCount() > 0)
         {
             const kVectorF3 at = mover->getChildInstances()[0]->getTransform().getTranslate();
             std::fprintf(out, "%d paths-mover %.4f %.4f %.4f %d\n", frame, at.x, at.y, at.z,
                          bolt->getAttachee() == mover ? 1 : 0);
+        }
+        if (walker)
+        {
+            const kVectorF3 at = walker->getPosition();
+            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
         }
     }
 
@@ -72,5 +108,7 @@ private:
     std::string m_seen;
     bool m_jumping = false;
     float m_peak = 0.0f;
+    int m_waypoint = -1;
+    int m_solid = -1;
 };
 } // namespace demopaths

@@ -24,6 +24,14 @@ const levelrecords::tPlaced PLACED[] = {
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
+// The walkway before its walker, which looks it up by name.
+const levelrecords::tPlaced WALKWAY_PLACED[] = {
+    {WALKWAY_NAME, "PATHS_WALKPATH", {WALKWAY.x, WALKWAY.y, WALKWAY.z}, {}},
+    {WALKER_NAME,
+     "PATHS_WALKER",
+     {WALKWAY.x + WALKWAY_CORNERS[0].x, WALKWAY.y + WALKWAY_CORNERS[0].y, WALKWAY.z + WALKWAY_CORNERS[0].z + WALKER_HOVER},
+     {}},
+};
 // The moving platform's prop and collision box, made with the world and
 // named by its record.
 kInstance* g_moverProp = nullptr;
@@ -67,6 +75,17 @@ bool buildWorld(kWorld& world, std::string& error)
             return false;
         }
     }
+    kCollisionBox* ledge = components.collision->loadCollisionBox(
+        kVectorF3(LEDGE_HALF, LEDGE_HALF, LEDGE_TOP * 0.5f),
+        kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor")) |
+            kObjectMask::getMaskFromToken(kToken("LedgeGrab")),
+        0);
+    if (!ledge || !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f),
+                                                    1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+    {
+        error = "the ledge cannot be made";
+        return false;
+    }
     return addMover(components, world, error);
 }
 
@@ -79,7 +98,8 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     }
     const levelrecords::tPlaced mover[] = {{MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
     if (!levelrecords::addPlacedInDemoGround(records, heap, PLACED, error) ||
-        !levelrecords::addPlacedObjects(records, heap, mover, 1, error))
+        !levelrecords::addPlacedObjects(records, heap, mover, 1, error) ||
+        !levelrecords::addPlacedObjects(records, heap, WALKWAY_PLACED, 2, error))
         return false;
     for (kGameObjectRecord* record : records.getGameObjectRecords())
         if (record && record->getName() == kToken(MOVER_NAME))

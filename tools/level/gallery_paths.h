@@ -10,22 +10,31 @@
 // a body standing on top reaches a quarter unit into the platform (Bolt's:
 // radius 1, centred 0.25 above his position, itself 0.5 above the top) and
 // so clears the slab, which stops bodies only at the sides and from below.
+// A walker goes round a walkway of four corners, turning at each.
 // The hero starts south of the low one, facing it, and the way runs into
 // its side, where he is stopped, jumps up onto it and falls onto its top in
 // his fall clip, steps down off its south edge, runs east under the high
 // one and jumps there, where its underside (2.5 up) stops his rise and he
 // comes back down under it. Then he walks south and, while the moving
 // platform waits at its first waypoint, jumps up onto it; it carries him
-// to its second waypoint, where he jumps west off it onto the floor.
+// to its second waypoint, where its collision lets go of him and he drops
+// through it onto the floor; he walks west from under it and, once it is
+// solid again, jumps back onto it and rides it back to its first
+// waypoint. From there he walks south-west, then west to the ledge's east
+// face,
+// jumps at it, catches its top falling, hangs from it and jumps up over
+// its edge onto its top.
 // The camera zone round the start watches from behind it, looking north at
 // the low platform; the demo level's rail camera covers the rest, and the
 // act ends in the demo level's end zone.
 //
 // Limitations:
-// [ ] paths with people walking them, a ledge to grab, a power-up and the
-//     other hero classes: the act so far shows the platforms' solid sides
-//     and undersides, the hero's fall and a moving platform that carries
-//     him
+// [ ] a power-up and the other hero classes: the act so far shows the
+//     platforms' solid sides and undersides, the hero's fall, a moving
+//     platform that carries him and lets go of him, a walker going round a
+//     path and a ledge he grabs and climbs
+// [ ] the ledge's model: its block is collision only, so pictures show
+//     Bolt hanging and standing on it in the air
 #include <cmath>
 #include <string>
 
@@ -63,6 +72,15 @@ constexpr tSpot MOVER_TO = {11.0f, -14.0f, 0.0f};
 constexpr float MOVER_SPEED = 3.0f, MOVER_WAIT = 3.0f;
 constexpr float MOVER_HALF = 1.5f, MOVER_THICKNESS = 0.5f, MOVER_TOP = 1.0f;
 constexpr float MOVER_CENTRE_HEIGHT = MOVER_TOP - MOVER_THICKNESS * 0.5f;
+// Its collision lets go of riders and takes them again on tags of its
+// clip's time: the clip's own MOVER_LOOSE_TAG, a second into its wait at
+// the second waypoint, and MOVER_FIRM_TAG, which its script adds (the
+// "addAnimTag" message) a second and a quarter later, still in that wait; the script
+// turns the one into "disableCollisions" and the other into
+// "enableCollisions".
+constexpr float MOVER_LOOSE_TIME = 5.5f, MOVER_FIRM_TIME = 6.75f;
+constexpr const char* MOVER_LOOSE_TAG = "LOOSE";
+constexpr const char* MOVER_FIRM_TAG = "FIRM";
 // Its prop's template (ZPATHS, after every other folder on the disc) and
 // its object's name.
 constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";
@@ -74,8 +92,30 @@ inline float moverGlideTime()
     return std::sqrt(dx * dx + dy * dy) / MOVER_SPEED;
 }
 
-// The demo level's world with the platforms' wall slabs and the moving
-// platform's prop and collision box.
+// The walkway (PATHS_WALKPATH.DDF): its origin, its corners about it in
+// the order they are walked (round and round), and how near a corner counts
+// as reached; the walker (PATHS_WALKER.DDF) starts at its first corner and
+// drifts along it at WALKER_SPEED units a second. It lies east of the
+// moving platform's path, seen beyond it as Bolt rides it.
+constexpr tSpot WALKWAY = {16.0f, -9.0f, 0.0f};
+constexpr tSpot WALKWAY_CORNERS[] = {{-2.0f, -3.0f, 0.0f}, {2.0f, -3.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}};
+constexpr float WALKWAY_TOLERANCE = 0.5f, WALKER_SPEED = 3.0f;
+// The walker stands at its hover height (LVLAVATAR.DDF's) above the ground.
+constexpr float WALKER_HOVER = 0.5f;
+constexpr const char* WALKWAY_NAME = "PathsWalkway";
+constexpr const char* WALKER_NAME = "PathsWalker";
+
+// The ledge: a block standing on the ground, its top LEDGE_TOP up, solid
+// from every side (a "Wall"), a floor to stand on (a "Floor") and its top
+// grabbable (a "LedgeGrab", the object type Bolt grabs), west of
+// the moving platform's second waypoint, beside the start camera and out
+// of its view.
+// Bolt, falling past its east face, catches its top there.
+constexpr tSpot LEDGE_CENTRE = {1.0f, -14.5f, 0.0f};
+constexpr float LEDGE_HALF = 2.0f, LEDGE_TOP = 3.0f;
+
+// The demo level's world with the platforms' wall slabs, the moving
+// platform's prop and collision box, and the ledge.
 bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerypaths

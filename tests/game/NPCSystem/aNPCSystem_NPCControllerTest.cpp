@@ -506,6 +506,19 @@ TEST_F(NPCControllerTest, DriftingNeedsAPathAndEndsItselfWhereNoWaypointIsLeft)
     EXPECT_FALSE(controller->isDrifting());
 }
 
+// A level's end destroys its objects in its own order, here the path
+// before the walker that holds one of its iterators: the walker's going
+// then must not reach into the path (the sanitizer build sees it).
+TEST_F(NPCControllerTest, APathDestroyedBeforeItsWalkerLeavesItNothingToTouch)
+{
+    make();
+    ASSERT_TRUE(controller->setPatrolPath(kToken("Route")));
+    ASSERT_NE(controller->getPathIterator(), nullptr);
+    manager.clear();
+    delete controller;
+    controller = nullptr;
+}
+
 TEST_F(NPCControllerTest, APatrolPathReportsItsWaypointsAndDriftsTowardThem)
 {
     setItem(*npcRecord, "patrolPath", kToken("Route"));

@@ -6,8 +6,13 @@
 // platform's side, jumps up onto it, steps down off its south edge, runs
 // east under the high platform and jumps there, then walks south and
 // jumps onto the moving platform while it waits at its first waypoint,
-// rides it to its second and jumps west off it onto the floor
-// (galleryroute.cpp).
+// rides it to its second, where its clip's tag switches its collision off
+// and he drops through it onto the floor; he walks west from under it,
+// and once a tag its script added has switched its collision on again he
+// jumps back up onto it and rides it north; then he walks to the ledge,
+// jumps straight up before its east face, catches its top, hangs from it
+// and jumps up onto it (galleryroute.cpp); meanwhile a walker goes round
+// its walkway east of the platform's path.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -19,9 +24,11 @@
 // what it meets, along the contact's normal, his jump clip lifts him 3.5
 // units and his idle clip bobs him up and down by at most 0.05
 // (animpack.cpp). The moving platform's path, speed and waits are
-// gallery_paths.h's.
+// gallery_paths.h's, and so are the walkway's corners, the distance from a
+// corner that counts as reaching it and the walker's speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -44,7 +51,8 @@ const char* const LOG = "g9paths.qvil";
 //   which he ran into; the high platform large at the right, a corner of
 //   the orange moving platform at the bottom right, the third one
 //   far at the left under the goal's turquoise post, the brick wall beyond;
-//   the HUD's bars top left and the radar's dark square middle left;
+//   the HUD's bars top left and the radar's dark square middle left, the
+//   walker a red dot on it;
 // - 1330, the same camera: Bolt before the low platform as his jump up
 //   onto it begins, the rest as before;
 // - 1590, the field camera, from the south-west: Bolt under the high
@@ -52,9 +60,18 @@ const char* const LOG = "g9paths.qvil";
 //   left, the walls beyond, the HUD faded;
 // - 1860, the field camera: Bolt standing on the orange moving platform
 //   at its first waypoint, the high platform beyond at the left, the
-//   east wall at the right;
+//   east wall at the right, the green walker beyond the platform at the
+//   right, walking;
 // - 1980, the field camera: Bolt still standing on the platform half way
-//   along its glide south, the high platform further off at the top left.
+//   along its glide south, the high platform further off at the top left,
+//   the walker further off at the right by the east wall;
+// - 2070, the field camera: Bolt a few frames after the platform let go of
+//   him, standing on the floor at its second waypoint, the orange slab
+//   round his waist (only his chest and red hat above it), the walker
+//   far off at the top left;
+// - 2280, the field camera: Bolt back on the platform's top as it glides
+//   north, the green walker beyond it at the right, the high platform's
+//   corner at the top left.
 struct tShot
 {
     std::uint64_t frame;
@@ -64,12 +81,13 @@ const tShot SHOTS[] = {
     {1300, 0x51f29e4fdf46dcb7ull},
     {1330, 0x930af9c62abc2dbcull},
     {1590, 0x58b54bef0b87f877ull},
-    {1860, 0x8087def0319f187full},
-    {1980, 0x8acce30b68fed620ull},
+    {1860, 0x97e5971b5f9a2f25ull},
+    {1980, 0x1d7b16463a6cf228ull},
+    {2070, 0x22c7a6d298191996ull},
+    {2280, 0xcde41d355d6433c1ull},
 };
-// The state when the log ends, Bolt on the floor west of the moving
-// platform, which waits at its second waypoint.
-constexpr std::uint64_t EXIT_STATE = 0x23525c4c49470c2bull;
+// The state when the log ends, Bolt standing on the ledge's top.
+constexpr std::uint64_t EXIT_STATE = 0xdc31a7c7855d1e2full;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -126,6 +144,18 @@ protected:
         return out;
     }
 
+    // The first glide's start (a frame): the platform's clip runs from the
+    // level's load, so it is read from the first place traced off its first
+    // waypoint, at its speed; -1 when none is traced.
+    static float firstGlideStart()
+    {
+        using namespace gallerypaths;
+        for (const Event& e : s_trace->all("paths-mover"))
+            if (e.number(1) < MOVER_FROM.y - 1e-3f)
+                return static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
+        return -1.0f;
+    }
+
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
 };
@@ -152,7 +182,7 @@ TEST_F(GalleryPathsSession, TheLevelSelectLeadsToTheActAndBoltStartsAtItsStart)
 TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFallsInHisFallClip)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     for (const tJump& j : {seen[0], seen[1]})
     {
         EXPECT_TRUE(j.fellInTheFallClip) << "the jump of frame " << j.start.frame;
@@ -207,7 +237,7 @@ TEST_F(GalleryPathsSession, ThePlatformsStopHimAtTheirSideAndUndersideAndHeFalls
 TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
 {
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     int onTop = 0, onFloor = 0;
     for (const Event& e : s_trace->all("paths-bolt"))
     {
@@ -300,7 +330,7 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     const tJump& on = seen[2];
     ASSERT_EQ(on.landed.values.size(), 4u);
     EXPECT_NEAR(on.start.number(4), HOVER, IDLE_BOB);
@@ -313,7 +343,7 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 
     std::vector<Event> riding;
     for (const Event& e : s_trace->all("paths-mover"))
-        if (e.frame > on.landed.frame && e.number(1) == MOVER_FROM.y)
+        if (e.frame > on.landed.frame && e.frame < seen[3].start.frame && e.number(1) == MOVER_FROM.y)
         {
             EXPECT_EQ(e.values.at(3), "1") << "frame " << e.frame;
             for (const Event& b : s_trace->all("paths-bolt"))
@@ -332,33 +362,30 @@ TEST_F(GalleryPathsSession, BoltJumpsOntoTheMovingPlatformAndRidesItWhileItWaits
 // Riding, he goes with it: while it glides to its second waypoint and
 // waits there he keeps the place on its top where he landed, so he is
 // where the path puts the platform plus that offset, standing the sphere's
-// reach above its top. Then he jumps west off it (attached no more) and
-// comes down on the floor beyond its west edge, his sphere clear of it.
-TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumpsOff)
+// reach above its top, until its clip's tag lets go of him there.
+TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondWaypoint)
 {
     using namespace gallerypaths;
     const std::vector<tJump> seen = jumps();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 6u);
     const Event& landed = seen[2].landed;
     ASSERT_EQ(landed.values.size(), 4u);
     const float offX = landed.number(1) - MOVER_FROM.x, offY = landed.number(2) - MOVER_FROM.y;
     const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
-
-    // The first glide's start, as the path test reads it.
-    const std::vector<Event> mover = s_trace->all("paths-mover");
-    float glideStart = -1.0f;
-    for (const Event& e : mover)
-        if (e.number(1) < MOVER_FROM.y - 1e-3f)
-        {
-            glideStart = static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
-            break;
-        }
+    const float glideStart = firstGlideStart();
     ASSERT_GE(glideStart, 0.0f);
+    // The clip's time is 0 a wait before the glide starts; it lets go of
+    // him at its tag's time in the cycle after his landing.
+    const float period = 2.0f * (MOVER_WAIT + moverGlideTime()) * FRAMES_A_SECOND;
+    const float cycleStart = glideStart - MOVER_WAIT * FRAMES_A_SECOND;
+    const float loose = cycleStart + period * std::ceil((landed.frame - cycleStart) / period - 1.0f) +
+                        MOVER_LOOSE_TIME * FRAMES_A_SECOND;
+    ASSERT_GT(loose, static_cast<float>(landed.frame));
 
     int gliding = 0, atSecond = 0;
-    for (const Event& m : mover)
+    for (const Event& m : s_trace->all("paths-mover"))
     {
-        if (m.frame <= landed.frame || m.frame >= seen[3].start.frame)
+        if (m.frame <= landed.frame || static_cast<float>(m.frame) >= loose)
             continue;
         EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
         const tSpot at = moverAt(static_cast<float>(m.frame), glideStart);
@@ -375,22 +402,226 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathUntilHeJumps
                 EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
             }
     }
+    // Traced every half second, the half second it waits there with him
+    // before letting go shows once.
     EXPECT_GE(gliding, 3);
-    EXPECT_GE(atSecond, 2);
+    EXPECT_GE(atSecond, 1);
+}
 
-    const tJump& off = seen[3];
-    ASSERT_EQ(off.landed.values.size(), 4u);
-    EXPECT_NEAR(off.start.number(3), MOVER_TO.y + offY, 0.03f);
-    EXPECT_NEAR(off.start.number(4), top, 1e-3f);
-    EXPECT_LT(off.landed.number(1), MOVER_TO.x - MOVER_HALF - SPHERE_RADIUS);
-    EXPECT_NEAR(off.landed.number(3), HOVER, 1e-3f);
+// The platform's tags: its clip's LOOSE at 5.5 s switches its box's
+// collision off and the FIRM its script adds at 6.75 s switches it on
+// again, once a cycle each, on the first frame whose clip time has passed
+// the tag's (within a frame and a half of the tag's time, the glide's
+// start being read from traced places). Off, the box lets Bolt, who rode
+// it to its second waypoint, drop through it onto the floor: a few frames
+// later he stands at his hover height above the ground where he stood on
+// it, inside its outline, and rides it no more. He walks west out from
+// under it, clear of it (his sphere beyond its west side) when it is
+// firm again; then his fourth jump, east, lands him on its top again (a
+// solid once more), he rides it again and it carries him north.
+TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
+{
+    using namespace gallerypaths;
+    const float glideStart = firstGlideStart();
+    ASSERT_GE(glideStart, 0.0f);
+    const float period = 2.0f * (MOVER_WAIT + moverGlideTime()) * FRAMES_A_SECOND;
+    float cycleStart = glideStart - MOVER_WAIT * FRAMES_A_SECOND;
+    const std::vector<Event> solid = s_trace->all("paths-solid");
+    ASSERT_GE(solid.size(), 5u);
+    EXPECT_EQ(solid[0].values.at(0), "1");
+    while (cycleStart + MOVER_LOOSE_TIME * FRAMES_A_SECOND > static_cast<float>(solid[1].frame) + 2.0f)
+        cycleStart -= period;
+    // Off and on again in each cycle the log reaches, and nothing else.
+    ASSERT_EQ(solid.size() % 2, 1u);
+    for (std::size_t k = 1; k + 1 < solid.size(); k += 2)
+    {
+        const float at = cycleStart + period * static_cast<float>((k - 1) / 2);
+        EXPECT_EQ(solid[k].values.at(0), "0");
+        EXPECT_NEAR(static_cast<float>(solid[k].frame), at + MOVER_LOOSE_TIME * FRAMES_A_SECOND, 1.5f);
+        EXPECT_EQ(solid[k + 1].values.at(0), "1");
+        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND, 1.5f);
+    }
+    EXPECT_LT(static_cast<float>(s_trace->all("paths-bolt").back().frame),
+              cycleStart + period * static_cast<float>((solid.size() - 1) / 2) + MOVER_LOOSE_TIME * FRAMES_A_SECOND);
+
+    // The letting go that drops Bolt: the one after his landing on it.
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 6u);
+    const Event& rode = seen[2].landed;
+    ASSERT_EQ(rode.values.size(), 4u);
+    const Event* loose = nullptr;
+    const Event* firm = nullptr;
+    for (std::size_t k = 1; k + 1 < solid.size(); k += 2)
+        if (solid[k].frame > rode.frame && !loose)
+        {
+            loose = &solid[k];
+            firm = &solid[k + 1];
+        }
+    ASSERT_TRUE(loose && firm);
+    // Riding, at the second waypoint: inside its outline.
+    const float offX = rode.number(1) - MOVER_FROM.x, offY = rode.number(2) - MOVER_FROM.y;
+    EXPECT_NEAR(loose->number(1), MOVER_TO.x + offX, 1e-3f);
+    EXPECT_NEAR(loose->number(2), MOVER_TO.y + offY, 0.03f);
+    const std::vector<Event> bolt = s_trace->all("paths-bolt");
+    const Event* dropped = nullptr;
+    for (const Event& b : bolt)
+        if (b.frame > loose->frame && !dropped)
+            dropped = &b;
+    ASSERT_TRUE(dropped);
+    EXPECT_LE(dropped->frame, loose->frame + 10);
+    EXPECT_NEAR(dropped->number(2), HOVER, 1e-3f);
+    EXPECT_LT(std::fabs(dropped->number(0) - MOVER_TO.x), MOVER_HALF);
+    EXPECT_LT(std::fabs(dropped->number(1) - MOVER_TO.y), MOVER_HALF);
+    // Clear of it when it is firm again: west of its west side by his
+    // sphere's radius.
+    EXPECT_LT(firm->number(1), MOVER_TO.x - MOVER_HALF - SPHERE_RADIUS);
+    EXPECT_NEAR(firm->number(3), HOVER, 1e-3f);
+
+    const tJump& back = seen[3];
+    ASSERT_EQ(back.landed.values.size(), 4u);
+    EXPECT_GT(back.start.frame, firm->frame);
+    EXPECT_NEAR(back.start.number(4), HOVER, IDLE_BOB);
+    const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
+    EXPECT_NEAR(back.landed.number(3), top, 1e-3f);
+    // Riding it again until he walks off it at its first waypoint.
+    int afterwards = 0;
+    const Event* lastRide = nullptr;
+    const std::vector<Event> mover = s_trace->all("paths-mover");
     for (const Event& m : mover)
     {
-        if (m.frame > off.start.frame + 1)
+        if (m.frame > loose->frame && m.frame < back.start.frame)
         {
             EXPECT_EQ(m.values.at(3), "0") << "frame " << m.frame;
         }
+        if (m.frame <= back.landed.frame)
+            continue;
+        if (m.values.at(3) != "1")
+            break;
+        ++afterwards;
+        lastRide = &m;
+        EXPECT_LT(std::fabs(m.number(0) - moverAt(static_cast<float>(m.frame), glideStart).x), 1e-3f);
+        for (const Event& b : s_trace->all("paths-bolt"))
+            if (b.frame == m.frame)
+            {
+                EXPECT_LT(std::fabs(b.number(0) - m.number(0)), MOVER_HALF) << "frame " << b.frame;
+                EXPECT_LT(std::fabs(b.number(1) - m.number(1)), MOVER_HALF) << "frame " << b.frame;
+                EXPECT_NEAR(b.number(2), top, 1e-3f) << "frame " << b.frame;
+            }
     }
+    EXPECT_GE(afterwards, 3);
+    // It carries him north, back to its first waypoint.
+    ASSERT_TRUE(lastRide);
+    EXPECT_NEAR(lastRide->number(1), MOVER_FROM.y, 1e-3f);
+    for (const Event& b : bolt)
+    {
+        if (b.frame == lastRide->frame)
+        {
+            EXPECT_GT(b.number(1), back.landed.number(2) + 3.0f);
+        }
+    }
+}
+
+// The ledge: from the floor before its east face Bolt jumps straight up;
+// falling, he finds its top ahead of him (his ledge search starts 1.5
+// ahead of him and 2 up and looks 3 down, Bolt.DDF) and catches it: his
+// state machine hangs him ("Hang", in his fall clip), turned to the wall
+// and put flush against it: his radius (1) and 0.15 out from its face,
+// and his hanging offset (2) below its top. Gravity off, he stays there.
+// A jump from there lifts him his jump clip's 3.5 units, his sphere clears
+// the top and, steered west, he comes down standing on it: his sphere on
+// its solid top, as on the moving platform, inside its outline.
+TEST_F(GalleryPathsSession, BoltCatchesTheLedgeFallingHangsFromItAndClimbsOntoIt)
+{
+    using namespace gallerypaths;
+    constexpr float HANG_BELOW = 2.0f, HANG_OUT = SPHERE_RADIUS + 0.15f;
+    const float face = LEDGE_CENTRE.x + LEDGE_HALF;
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 6u);
+    const tJump& at = seen[4];
+    const tJump& climb = seen[5];
+    EXPECT_NEAR(at.start.number(4), HOVER, IDLE_BOB);
+    EXPECT_GT(at.start.number(2), face);
+    // The states from the jump at it to the climb's: Jump, Fall, Hang, and
+    // from the hang straight into the climb's jump.
+    std::vector<Event> states;
+    for (const Event& e : s_trace->all("paths-state"))
+        if (e.frame >= at.start.frame && e.frame < climb.start.frame &&
+            (states.empty() || states.back().values.at(0) != e.values.at(0)))
+            states.push_back(e);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].values.at(0), "Jump");
+    EXPECT_EQ(states[1].values.at(0), "Fall");
+    ASSERT_EQ(states[2].values.at(0), "Hang");
+    EXPECT_EQ(states[2].values.at(1), "fall");
+    const Event& hang = states[2];
+    EXPECT_NEAR(hang.number(2), face + HANG_OUT, 1e-3f);
+    EXPECT_NEAR(hang.number(4), LEDGE_TOP - HANG_BELOW, 1e-3f);
+    EXPECT_LT(std::fabs(hang.number(3) - LEDGE_CENTRE.y), LEDGE_HALF);
+    int hanging = 0;
+    for (const Event& b : s_trace->all("paths-bolt"))
+        if (b.frame > hang.frame && b.frame < climb.start.frame)
+        {
+            ++hanging;
+            EXPECT_NEAR(b.number(0), hang.number(2), 1e-3f) << "frame " << b.frame;
+            EXPECT_NEAR(b.number(1), hang.number(3), 1e-3f) << "frame " << b.frame;
+            EXPECT_NEAR(b.number(2), hang.number(4), 1e-3f) << "frame " << b.frame;
+        }
+    EXPECT_GE(hanging, 1);
+
+    ASSERT_EQ(climb.landed.values.size(), 4u);
+    EXPECT_NEAR(climb.start.number(4), LEDGE_TOP - HANG_BELOW, 0.2f);
+    EXPECT_GT(climb.landed.number(0), LEDGE_TOP - HANG_BELOW + JUMP - 0.25f);
+    EXPECT_LE(climb.landed.number(0), LEDGE_TOP - HANG_BELOW + JUMP + IDLE_BOB);
+    EXPECT_NEAR(climb.landed.number(3), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
+    EXPECT_LT(std::fabs(climb.landed.number(1) - LEDGE_CENTRE.x), LEDGE_HALF);
+    EXPECT_LT(std::fabs(climb.landed.number(2) - LEDGE_CENTRE.y), LEDGE_HALF);
+    EXPECT_NEAR(s_trace->all("paths-bolt").back().number(2), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
+}
+
+// The walker goes round its walkway: each time its next waypoint moves on,
+// it has come within the walkway's tolerance of the corner before, and the
+// corners follow each other round the walkway (after the last, the first)
+// for more than two laps. It keeps to the walkway (its corners, grown by
+// the tolerance it turns early by), at its hover height, and no faster
+// than its drift speed; along a side it reaches that speed.
+TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
+{
+    using namespace gallerypaths;
+    constexpr int CORNERS = 4;
+    auto corner = [](int i) { return tSpot{WALKWAY.x + WALKWAY_CORNERS[i].x, WALKWAY.y + WALKWAY_CORNERS[i].y, 0.0f}; };
+    // The first line is the trace's first sight of it, walking since the
+    // level's load.
+    const std::vector<Event> turns = s_trace->all("paths-waypoint");
+    ASSERT_GE(turns.size(), 2u * CORNERS + 2u);
+    for (std::size_t k = 1; k < turns.size(); ++k)
+    {
+        const int next = std::stoi(turns[k].values.at(0));
+        const int reached = (next + CORNERS - 1) % CORNERS;
+        EXPECT_EQ(std::stoi(turns[k - 1].values.at(0)), reached) << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(1) - corner(reached).x), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(2) - corner(reached).y), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
+    }
+
+    const std::vector<Event> walker = s_trace->all("paths-walker");
+    ASSERT_GE(walker.size(), 20u);
+    const float step = WALKER_SPEED * 30.0f / FRAMES_A_SECOND;
+    float fastest = 0.0f;
+    for (std::size_t k = 0; k < walker.size(); ++k)
+    {
+        const Event& e = walker[k];
+        EXPECT_GT(e.number(0), corner(0).x - WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_LT(e.number(0), corner(2).x + WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_GT(e.number(1), corner(0).y - WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_LT(e.number(1), corner(2).y + WALKWAY_TOLERANCE) << "frame " << e.frame;
+        EXPECT_NEAR(e.number(2), WALKER_HOVER, 1e-3f) << "frame " << e.frame;
+        if (k == 0)
+            continue;
+        const float dx = e.number(0) - walker[k - 1].number(0), dy = e.number(1) - walker[k - 1].number(1);
+        const float moved = std::sqrt(dx * dx + dy * dy);
+        EXPECT_LE(moved, step + 1e-3f) << "frame " << e.frame;
+        fastest = std::max(fastest, moved);
+    }
+    EXPECT_GT(fastest, step * 0.98f);
 }
 
 // The pictures and the state at exit are checked here, where the traced

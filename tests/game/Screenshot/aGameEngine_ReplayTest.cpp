@@ -302,7 +302,7 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", 1545, 0x939e1356c4e61f3cull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0x7b61e5fbade695caull, "the state at exit, in the town gallery past its checkpoint"},
+    {"town.qvil", END, 0xe7f53d634a6687abull, "the state at exit, in the town gallery past its checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).

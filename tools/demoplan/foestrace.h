@@ -28,6 +28,14 @@
 //   FRAME foe-shot NAME AMMO
 //   FRAME foe-cycle NAME CANSHOOT
 //   FRAME foe-gun NAME SHOWN
+//
+// The power-ups past the gunner (galleryfoes::LUMPS): one line for each
+// when the level is first seen, one when it leaves the level (taken), and
+// one whenever Bolt's being hidden (1, by a cloak) or not (0) changes:
+//
+//   FRAME lump NAME X Y Z
+//   FRAME lump-gone NAME
+//   FRAME bolt-hidden HIDDEN
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,6 +62,8 @@ public:
             m_seen.clear();
             m_beaten = 0;
             m_inGallery = false;
+            m_lumps.clear();
+            m_hidden = false;
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
                     m_inGallery = m_inGallery || avatarNamed(*data, foe.name);
@@ -66,7 +76,28 @@ public:
             seeGunner(tessan_cast<aRangedGunWielderEnemy>(avatar), foe.name, frame, out);
             seeFoe(avatar, foe.name, frame, out);
         }
-        const kGameObject* bolt = data->m_level.getLogicalPlayer(0);
+        for (const galleryfoes::tLump& lump : galleryfoes::LUMPS)
+        {
+            const kGameObject* thing = data->m_level.getGameObjectManager().getGameObject(kToken(lump.name));
+            auto found = m_lumps.find(lump.name);
+            if (thing && found == m_lumps.end())
+            {
+                const kVectorF3 p = thing->getPosition();
+                std::fprintf(out, "%d lump %s %.4f %.4f %.4f\n", frame, lump.name, p.x, p.y, p.z);
+                m_lumps[lump.name] = true;
+            }
+            else if (!thing && found != m_lumps.end() && found->second)
+            {
+                std::fprintf(out, "%d lump-gone %s\n", frame, lump.name);
+                found->second = false;
+            }
+        }
+        kGameObject* bolt = data->m_level.getLogicalPlayer(0);
+        if (auto* hero = tessan_cast<aAvatar>(bolt); hero && hero->getVisuals().isInvisible() != m_hidden)
+        {
+            m_hidden = hero->getVisuals().isInvisible();
+            std::fprintf(out, "%d bolt-hidden %d\n", frame, m_hidden ? 1 : 0);
+        }
         if (bolt && frame % 30 == 0)
         {
             const kVectorF3 p = bolt->getPosition();
@@ -158,5 +189,7 @@ private:
     bool m_inGallery = false;
     int m_beaten = 0;
     std::map<std::string, tSeen> m_seen;
+    std::map<std::string, bool> m_lumps; // seen, and still in the level
+    bool m_hidden = false;
 };
 } // namespace demofoes

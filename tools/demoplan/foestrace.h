@@ -29,6 +29,13 @@
 //   FRAME foe-cycle NAME CANSHOOT
 //   FRAME foe-gun NAME SHOWN
 //
+// A foe whose type describes weapon traces tells, when first seen, how
+// many ribbons it carries and each one's rows, and then whenever a
+// ribbon's kept rows or its being shown (1) or hidden (0) change:
+//
+//   FRAME foe-traces NAME COUNT ROWS...
+//   FRAME foe-ribbon NAME INDEX LENGTH SHOWN
+//
 // The power-ups past the gunner (galleryfoes::LUMPS): one line for each
 // when the level is first seen, one when it leaves the level (taken), and
 // one whenever Bolt's being hidden (1, by a cloak) or not (0) changes:
@@ -39,11 +46,15 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_foes.h"
@@ -63,6 +74,7 @@ public:
             m_beaten = 0;
             m_inGallery = false;
             m_lumps.clear();
+            m_ribbons.clear();
             m_hidden = false;
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
@@ -74,6 +86,7 @@ public:
         {
             aAvatar* avatar = avatarNamed(*data, foe.name);
             seeGunner(tessan_cast<aRangedGunWielderEnemy>(avatar), foe.name, frame, out);
+            seeTraces(avatar, foe.name, frame, out);
             seeFoe(avatar, foe.name, frame, out);
         }
         for (const galleryfoes::tLump& lump : galleryfoes::LUMPS)
@@ -145,6 +158,35 @@ private:
         seen.canShoot = gunner->canShoot();
     }
 
+    void seeTraces(aAvatar* foe, const char* name, int frame, std::FILE* out)
+    {
+        const aTraceComponent* traces = foe ? foe->getVisuals().getTraces() : nullptr;
+        if (!traces)
+            return;
+        std::vector<std::pair<int, bool>>& ribbons = m_ribbons[name];
+        const bool first = m_seen.find(name) == m_seen.end();
+        if (first)
+        {
+            std::fprintf(out, "%d foe-traces %s %d", frame, name, static_cast<int>(traces->traceCountGet()));
+            for (std::int32_t i = 0; i < traces->traceCountGet(); ++i)
+                std::fprintf(out, " %d", static_cast<int>(traces->getTrace(i).getSegmentCount()));
+            std::fprintf(out, "\n");
+            ribbons.assign(static_cast<std::size_t>(traces->traceCountGet()), {0, false});
+        }
+        for (std::int32_t i = 0; i < traces->traceCountGet() && i < static_cast<std::int32_t>(ribbons.size()); ++i)
+        {
+            const aTraceComponentData& ribbon = traces->getTrace(i);
+            const kGeometryInstance* instance = ribbon.getInstance();
+            const bool shown =
+                instance && (instance->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
+            const std::pair<int, bool> now{static_cast<int>(ribbon.getLength()), shown};
+            if (now != ribbons[static_cast<std::size_t>(i)])
+                std::fprintf(out, "%d foe-ribbon %s %d %d %d\n", frame, name, static_cast<int>(i), now.first,
+                             now.second ? 1 : 0);
+            ribbons[static_cast<std::size_t>(i)] = now;
+        }
+    }
+
     void seeFoe(const aAvatar* foe, const char* name, int frame, std::FILE* out)
     {
         auto found = m_seen.find(name);
@@ -190,6 +232,8 @@ private:
     int m_beaten = 0;
     std::map<std::string, tSeen> m_seen;
     std::map<std::string, bool> m_lumps; // seen, and still in the level
+    // Each foe's ribbons as last told: kept rows and being shown.
+    std::map<std::string, std::vector<std::pair<int, bool>>> m_ribbons;
     bool m_hidden = false;
 };
 } // namespace demofoes

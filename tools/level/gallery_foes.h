@@ -49,7 +49,11 @@
 //   FOES_RANGED  keeps its distance, and beyond its secondary threshold its
 //     state machine chooses the second, longer throw.
 //   FOES_HYBRID  fights with its club within reach and falls back on its
-//     sling once a hero is farther than its abandon radius.
+//     sling once a hero is farther than its abandon radius. Its type
+//     describes the club's weapon trace on its right arm ("arm_r"): a
+//     three-point outline swept into a ribbon of 8 rows, glowing amber and
+//     blended additively; it is built with the hybrid and stays hidden, as
+//     only a hero chooses and switches on a trace.
 //   FOES_BOMB    a hero in its awareness lights its fuse; it walks at him,
 //     blinks red for the last second and a half, and at the end of its
 //     three seconds bursts, hurting whoever stands within its blast

@@ -541,6 +541,27 @@ TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim
     EXPECT_LT(hurt, hidden[1].frame) << "the patch's blow lands while he is hidden";
 }
 
+// The hybrid's type describes one weapon trace on its club arm, a ribbon
+// of 8 rows (FOES_HYBRID.DDF's "traceNames", "traceSegmentLengths"): it is
+// built with the hybrid and stays empty and hidden, since only a hero
+// chooses and switches on a trace of his own, and goes with the hybrid.
+TEST_F(GalleryFoesSession, TheHybridsClubTraceIsBuiltAndStaysHidden)
+{
+    constexpr int TRACES = 1, ROWS = 8;
+    std::vector<Event> traces;
+    for (const Event& e : s_trace->all("foe-traces"))
+    {
+        EXPECT_EQ(e.values.at(0), "Hybrid") << "no other foe describes a trace";
+        traces.push_back(e);
+    }
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].number(1), static_cast<float>(TRACES));
+    ASSERT_EQ(traces[0].values.size(), 2u + TRACES);
+    EXPECT_EQ(traces[0].number(2), static_cast<float>(ROWS));
+    EXPECT_TRUE(s_trace->all("foe-ribbon").empty()) << "a ribbon was fed or shown";
+    EXPECT_EQ(about("foe-gone", "Hybrid").size(), 1u);
+}
+
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.

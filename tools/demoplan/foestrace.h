@@ -14,6 +14,11 @@
 //   FRAME foe-beaten N NAME
 //   FRAME foe-gone NAME
 //
+// and whenever its being guarded from damage (1, any invincibility) or not
+// (0) changes, a foe that starts guarded telling so when first seen:
+//
+//   FRAME foe-guarded NAME GUARDED
+//
 // and, every 30 frames while it is there, where it is when it has moved
 // since it was last told, and where Bolt is and which way he faces:
 //
@@ -126,6 +131,7 @@ private:
         float health = 0.0f;
         std::string state;
         kVectorF3 at; // where its last foe-at line put it
+        bool guarded = false;
         bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
 
@@ -207,6 +213,11 @@ private:
             std::fprintf(out, "%d foe %s %.4f %.4f %.4f health %g %g %s\n", frame, name, p.x, p.y, p.z, health,
                          foe->getLife().getMaxHealth(), state.c_str());
             m_seen[name] = tSeen{true, foe->isDead(), health, state, p};
+            if (foe->getLife().isInvincible())
+            {
+                std::fprintf(out, "%d foe-guarded %s 1\n", frame, name);
+                m_seen[name].guarded = true;
+            }
             return;
         }
         tSeen& seen = found->second;
@@ -214,6 +225,11 @@ private:
             std::fprintf(out, "%d foe-health %s %g\n", frame, name, health);
         if (state != seen.state)
             std::fprintf(out, "%d foe-state %s %s\n", frame, name, state.c_str());
+        if (foe->getLife().isInvincible() != seen.guarded)
+        {
+            seen.guarded = foe->getLife().isInvincible();
+            std::fprintf(out, "%d foe-guarded %s %d\n", frame, name, seen.guarded ? 1 : 0);
+        }
         if (foe->isDead() && !seen.dead)
             std::fprintf(out, "%d foe-beaten %d %s\n", frame, ++m_beaten, name);
         const bool moved = p.x != seen.at.x || p.y != seen.at.y || p.z != seen.at.z;

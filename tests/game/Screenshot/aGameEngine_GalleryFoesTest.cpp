@@ -16,6 +16,7 @@
 // (PROPS_DAMAGEZONE.DDF).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -560,6 +561,67 @@ TEST_F(GalleryFoesSession, TheHybridsClubTraceIsBuiltAndStaysHidden)
     EXPECT_EQ(traces[0].number(2), static_cast<float>(ROWS));
     EXPECT_TRUE(s_trace->all("foe-ribbon").empty()) << "a ribbon was fed or shown";
     EXPECT_EQ(about("foe-gone", "Hybrid").size(), 1u);
+}
+
+// Guarding: a blow that leaves a foe standing guards it from damage for
+// half a second (LVLAVATAR.DDF's "invincibleOnDamageTime"), from the frame
+// it lands; the beating blow guards none. The hybrid's state machine
+// (FOES_HYBRID.SEL) guards it for good when it starts to fall and clears the
+// last blow's flash: it is guarded from the frame it enters "Dying" until it
+// leaves the level, and its health does not move after it is beaten.
+TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood)
+{
+    constexpr int GUARD_FRAMES = 30;
+    int blows = 0;
+    for (const auto& [foe, max] : MAX_HEALTH)
+    {
+        const std::vector<Event> guards = about("foe-guarded", foe);
+        std::vector<Event> expected; // the lines each blow implies, in order
+        for (const Event& hit : about("foe-health", foe))
+            if (hit.number(1) > 0.0f)
+            {
+                ++blows;
+                Event on = hit, off = hit;
+                on.values = {foe, "1"};
+                off.values = {foe, "0"};
+                off.frame = hit.frame + GUARD_FRAMES;
+                expected.push_back(on);
+                expected.push_back(off);
+            }
+        if (foe == "Hybrid")
+        {
+            const std::vector<Event> beaten = about("foe-beaten", foe);
+            ASSERT_EQ(beaten.size(), 1u);
+            int dying = -1;
+            for (const Event& e : about("foe-state", foe))
+                if (e.values.at(1) == "Dying" && dying < 0)
+                    dying = e.frame;
+            ASSERT_GT(dying, 0) << "the hybrid never started to fall";
+            ASSERT_FALSE(guards.empty());
+            EXPECT_EQ(guards.back().frame, dying) << "guarded when it starts to fall";
+            EXPECT_EQ(guards.back().values.at(1), "1") << "and never unguarded after";
+            for (const Event& e : about("foe-health", foe))
+                EXPECT_LE(e.frame, beaten[0].frame) << "the fallen hybrid's health moved";
+            const std::vector<Event> gone = about("foe-gone", foe);
+            ASSERT_EQ(gone.size(), 1u);
+            EXPECT_GT(gone[0].frame, dying);
+            Event fallen = guards.back();
+            expected.push_back(fallen);
+        }
+        ASSERT_EQ(guards.size(), expected.size()) << foe;
+        for (std::size_t i = 0; i < guards.size(); ++i)
+        {
+            EXPECT_EQ(guards[i].frame, expected[i].frame) << foe << " guard line " << i;
+            EXPECT_EQ(guards[i].values.at(1), expected[i].values.at(1)) << foe << " guard line " << i;
+        }
+    }
+    // Every foe but the bomb (which bursts by itself) is beaten with Bolt's
+    // blows alone, standing all but the last.
+    int standing = 0;
+    for (const auto& [foe, max] : MAX_HEALTH)
+        if (foe != "Bomb")
+            standing += static_cast<int>(std::ceil(max * EASY / BOLT_BLOW)) - 1;
+    EXPECT_EQ(blows, standing);
 }
 
 // The state at exit is checked here rather than in the golden table, so

@@ -16,6 +16,7 @@
 // (PROPS_DAMAGEZONE.DDF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -566,12 +567,15 @@ TEST_F(GalleryFoesSession, TheHybridsClubTraceIsBuiltAndStaysHidden)
 // Guarding: a blow that leaves a foe standing guards it from damage for
 // half a second (LVLAVATAR.DDF's "invincibleOnDamageTime"), from the frame
 // it lands; the beating blow guards none. The hybrid's state machine
-// (FOES_HYBRID.SEL) guards it for good when it starts to fall and clears the
-// last blow's flash: it is guarded from the frame it enters "Dying" until it
-// leaves the level, and its health does not move after it is beaten.
+// (FOES_HYBRID.SEL) guards it through its flinch and for a quarter of a
+// second after it recovers (a timer started by the state machine counts on
+// that frame, as the cloak's does, so the guard ends 14 frames after), and
+// for good when it starts to fall, clearing the last blow's flash: it is
+// guarded from the frame it enters "Dying" until it leaves the level, and its
+// health does not move after it is beaten.
 TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood)
 {
-    constexpr int GUARD_FRAMES = 30;
+    constexpr int GUARD_FRAMES = 30, RECOVER_FRAMES = 15;
     int blows = 0;
     for (const auto& [foe, max] : MAX_HEALTH)
     {
@@ -585,6 +589,18 @@ TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood
                 on.values = {foe, "1"};
                 off.values = {foe, "0"};
                 off.frame = hit.frame + GUARD_FRAMES;
+                if (foe == "Hybrid")
+                {
+                    // It flinches on the next frame; the guard lasts past
+                    // the blow's own if it recovers late enough.
+                    ASSERT_EQ(stateAt(foe, hit.frame + 1), "Flinch");
+                    int recovered = -1;
+                    for (const Event& e : about("foe-state", foe))
+                        if (e.frame > hit.frame + 1 && recovered < 0)
+                            recovered = e.frame;
+                    ASSERT_GT(recovered, 0);
+                    off.frame = std::max(off.frame, recovered + RECOVER_FRAMES - 1);
+                }
                 expected.push_back(on);
                 expected.push_back(off);
             }

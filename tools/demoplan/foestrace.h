@@ -19,6 +19,11 @@
 //
 //   FRAME foe-guarded NAME GUARDED
 //
+// and whenever the count of its body's parts that let blows through
+// changes, a foe with such parts from the start telling so when first seen:
+//
+//   FRAME foe-untouched NAME PARTS
+//
 // and, every 30 frames while it is there, where it is when it has moved
 // since it was last told, and where Bolt is and which way he faces:
 //
@@ -60,6 +65,7 @@
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
+#include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_foes.h"
@@ -132,6 +138,7 @@ private:
         std::string state;
         kVectorF3 at; // where its last foe-at line put it
         bool guarded = false;
+        int untouched = 0; // body parts that let blows through
         bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
 
@@ -144,6 +151,15 @@ private:
         const kStateEngine* engine = a.getStateEngine();
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
         return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
+    }
+
+    static int untouchedParts(const aAvatar& a)
+    {
+        const aBodyComponent* body = a.getBodyComponent();
+        int count = 0;
+        for (std::int32_t i = 0; body && i < body->getBodyPartCount(); ++i)
+            count += body->getBodyPartIgnoresAttacks(i) ? 1 : 0;
+        return count;
     }
 
     void seeGunner(aRangedGunWielderEnemy* gunner, const char* name, int frame, std::FILE* out)
@@ -218,6 +234,11 @@ private:
                 std::fprintf(out, "%d foe-guarded %s 1\n", frame, name);
                 m_seen[name].guarded = true;
             }
+            if (const int untouched = untouchedParts(*foe); untouched != 0)
+            {
+                std::fprintf(out, "%d foe-untouched %s %d\n", frame, name, untouched);
+                m_seen[name].untouched = untouched;
+            }
             return;
         }
         tSeen& seen = found->second;
@@ -229,6 +250,11 @@ private:
         {
             seen.guarded = foe->getLife().isInvincible();
             std::fprintf(out, "%d foe-guarded %s %d\n", frame, name, seen.guarded ? 1 : 0);
+        }
+        if (const int untouched = untouchedParts(*foe); untouched != seen.untouched)
+        {
+            seen.untouched = untouched;
+            std::fprintf(out, "%d foe-untouched %s %d\n", frame, name, untouched);
         }
         if (foe->isDead() && !seen.dead)
             std::fprintf(out, "%d foe-beaten %d %s\n", frame, ++m_beaten, name);

@@ -570,9 +570,10 @@ TEST_F(GalleryFoesSession, TheHybridsClubTraceIsBuiltAndStaysHidden)
 // (FOES_HYBRID.SEL) guards it through its flinch and for a quarter of a
 // second after it recovers (a timer started by the state machine counts on
 // that frame, as the cloak's does, so the guard ends 14 frames after), and
-// for good when it starts to fall, clearing the last blow's flash: it is
-// guarded from the frame it enters "Dying" until it leaves the level, and its
-// health does not move after it is beaten.
+// for good when it starts to fall, clearing the last blow's flash and
+// letting blows through its body's parts: it is guarded from the frame it
+// enters "Dying" until it leaves the level, and its health does not move
+// after it is beaten.
 TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood)
 {
     constexpr int GUARD_FRAMES = 30, RECOVER_FRAMES = 15;
@@ -623,6 +624,12 @@ TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood
             EXPECT_GT(gone[0].frame, dying);
             Event fallen = guards.back();
             expected.push_back(fallen);
+            // Both of its body's parts (GRUNT.BDF's BODY and HEAD) let blows
+            // through from its fall on.
+            const std::vector<Event> untouched = about("foe-untouched", foe);
+            ASSERT_EQ(untouched.size(), 1u);
+            EXPECT_EQ(untouched[0].frame, dying);
+            EXPECT_EQ(untouched[0].number(1), 2.0f);
         }
         ASSERT_EQ(guards.size(), expected.size()) << foe;
         for (std::size_t i = 0; i < guards.size(); ++i)

@@ -14,6 +14,16 @@
 //   FRAME foe-beaten N NAME
 //   FRAME foe-gone NAME
 //
+// and whenever its being guarded from damage (1, any invincibility) or not
+// (0) changes, a foe that starts guarded telling so when first seen:
+//
+//   FRAME foe-guarded NAME GUARDED
+//
+// and whenever the count of its body's parts that let blows through
+// changes, a foe with such parts from the start telling so when first seen:
+//
+//   FRAME foe-untouched NAME PARTS
+//
 // and, every 30 frames while it is there, where it is when it has moved
 // since it was last told, and where Bolt is and which way he faces:
 //
@@ -28,14 +38,34 @@
 //   FRAME foe-shot NAME AMMO
 //   FRAME foe-cycle NAME CANSHOOT
 //   FRAME foe-gun NAME SHOWN
+//
+// A foe whose type describes weapon traces tells, when first seen, how
+// many ribbons it carries and each one's rows, and then whenever a
+// ribbon's kept rows or its being shown (1) or hidden (0) change:
+//
+//   FRAME foe-traces NAME COUNT ROWS...
+//   FRAME foe-ribbon NAME INDEX LENGTH SHOWN
+//
+// The power-ups past the gunner (galleryfoes::LUMPS): one line for each
+// when the level is first seen, one when it leaves the level (taken), and
+// one whenever Bolt's being hidden (1, by a cloak) or not (0) changes:
+//
+//   FRAME lump NAME X Y Z
+//   FRAME lump-gone NAME
+//   FRAME bolt-hidden HIDDEN
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
+#include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_foes.h"
@@ -54,6 +84,9 @@ public:
             m_seen.clear();
             m_beaten = 0;
             m_inGallery = false;
+            m_lumps.clear();
+            m_ribbons.clear();
+            m_hidden = false;
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
                     m_inGallery = m_inGallery || avatarNamed(*data, foe.name);
@@ -64,9 +97,31 @@ public:
         {
             aAvatar* avatar = avatarNamed(*data, foe.name);
             seeGunner(tessan_cast<aRangedGunWielderEnemy>(avatar), foe.name, frame, out);
+            seeTraces(avatar, foe.name, frame, out);
             seeFoe(avatar, foe.name, frame, out);
         }
-        const kGameObject* bolt = data->m_level.getLogicalPlayer(0);
+        for (const galleryfoes::tLump& lump : galleryfoes::LUMPS)
+        {
+            const kGameObject* thing = data->m_level.getGameObjectManager().getGameObject(kToken(lump.name));
+            auto found = m_lumps.find(lump.name);
+            if (thing && found == m_lumps.end())
+            {
+                const kVectorF3 p = thing->getPosition();
+                std::fprintf(out, "%d lump %s %.4f %.4f %.4f\n", frame, lump.name, p.x, p.y, p.z);
+                m_lumps[lump.name] = true;
+            }
+            else if (!thing && found != m_lumps.end() && found->second)
+            {
+                std::fprintf(out, "%d lump-gone %s\n", frame, lump.name);
+                found->second = false;
+            }
+        }
+        kGameObject* bolt = data->m_level.getLogicalPlayer(0);
+        if (auto* hero = tessan_cast<aAvatar>(bolt); hero && hero->getVisuals().isInvisible() != m_hidden)
+        {
+            m_hidden = hero->getVisuals().isInvisible();
+            std::fprintf(out, "%d bolt-hidden %d\n", frame, m_hidden ? 1 : 0);
+        }
         if (bolt && frame % 30 == 0)
         {
             const kVectorF3 p = bolt->getPosition();
@@ -82,6 +137,8 @@ private:
         float health = 0.0f;
         std::string state;
         kVectorF3 at; // where its last foe-at line put it
+        bool guarded = false;
+        int untouched = 0; // body parts that let blows through
         bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
 
@@ -94,6 +151,15 @@ private:
         const kStateEngine* engine = a.getStateEngine();
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
         return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
+    }
+
+    static int untouchedParts(const aAvatar& a)
+    {
+        const aBodyComponent* body = a.getBodyComponent();
+        int count = 0;
+        for (std::int32_t i = 0; body && i < body->getBodyPartCount(); ++i)
+            count += body->getBodyPartIgnoresAttacks(i) ? 1 : 0;
+        return count;
     }
 
     void seeGunner(aRangedGunWielderEnemy* gunner, const char* name, int frame, std::FILE* out)
@@ -112,6 +178,35 @@ private:
         seen.gunShown = gunner->getGun().isVisible();
         seen.cooled = cooled;
         seen.canShoot = gunner->canShoot();
+    }
+
+    void seeTraces(aAvatar* foe, const char* name, int frame, std::FILE* out)
+    {
+        const aTraceComponent* traces = foe ? foe->getVisuals().getTraces() : nullptr;
+        if (!traces)
+            return;
+        std::vector<std::pair<int, bool>>& ribbons = m_ribbons[name];
+        const bool first = m_seen.find(name) == m_seen.end();
+        if (first)
+        {
+            std::fprintf(out, "%d foe-traces %s %d", frame, name, static_cast<int>(traces->traceCountGet()));
+            for (std::int32_t i = 0; i < traces->traceCountGet(); ++i)
+                std::fprintf(out, " %d", static_cast<int>(traces->getTrace(i).getSegmentCount()));
+            std::fprintf(out, "\n");
+            ribbons.assign(static_cast<std::size_t>(traces->traceCountGet()), {0, false});
+        }
+        for (std::int32_t i = 0; i < traces->traceCountGet() && i < static_cast<std::int32_t>(ribbons.size()); ++i)
+        {
+            const aTraceComponentData& ribbon = traces->getTrace(i);
+            const kGeometryInstance* instance = ribbon.getInstance();
+            const bool shown =
+                instance && (instance->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
+            const std::pair<int, bool> now{static_cast<int>(ribbon.getLength()), shown};
+            if (now != ribbons[static_cast<std::size_t>(i)])
+                std::fprintf(out, "%d foe-ribbon %s %d %d %d\n", frame, name, static_cast<int>(i), now.first,
+                             now.second ? 1 : 0);
+            ribbons[static_cast<std::size_t>(i)] = now;
+        }
     }
 
     void seeFoe(const aAvatar* foe, const char* name, int frame, std::FILE* out)
@@ -134,6 +229,16 @@ private:
             std::fprintf(out, "%d foe %s %.4f %.4f %.4f health %g %g %s\n", frame, name, p.x, p.y, p.z, health,
                          foe->getLife().getMaxHealth(), state.c_str());
             m_seen[name] = tSeen{true, foe->isDead(), health, state, p};
+            if (foe->getLife().isInvincible())
+            {
+                std::fprintf(out, "%d foe-guarded %s 1\n", frame, name);
+                m_seen[name].guarded = true;
+            }
+            if (const int untouched = untouchedParts(*foe); untouched != 0)
+            {
+                std::fprintf(out, "%d foe-untouched %s %d\n", frame, name, untouched);
+                m_seen[name].untouched = untouched;
+            }
             return;
         }
         tSeen& seen = found->second;
@@ -141,6 +246,16 @@ private:
             std::fprintf(out, "%d foe-health %s %g\n", frame, name, health);
         if (state != seen.state)
             std::fprintf(out, "%d foe-state %s %s\n", frame, name, state.c_str());
+        if (foe->getLife().isInvincible() != seen.guarded)
+        {
+            seen.guarded = foe->getLife().isInvincible();
+            std::fprintf(out, "%d foe-guarded %s %d\n", frame, name, seen.guarded ? 1 : 0);
+        }
+        if (const int untouched = untouchedParts(*foe); untouched != seen.untouched)
+        {
+            seen.untouched = untouched;
+            std::fprintf(out, "%d foe-untouched %s %d\n", frame, name, untouched);
+        }
         if (foe->isDead() && !seen.dead)
             std::fprintf(out, "%d foe-beaten %d %s\n", frame, ++m_beaten, name);
         const bool moved = p.x != seen.at.x || p.y != seen.at.y || p.z != seen.at.z;
@@ -158,5 +273,9 @@ private:
     bool m_inGallery = false;
     int m_beaten = 0;
     std::map<std::string, tSeen> m_seen;
+    std::map<std::string, bool> m_lumps; // seen, and still in the level
+    // Each foe's ribbons as last told: kept rows and being shown.
+    std::map<std::string, std::vector<std::pair<int, bool>>> m_ribbons;
+    bool m_hidden = false;
 };
 } // namespace demofoes

@@ -159,7 +159,15 @@ const tActRoute ROUTES[] = {
       {900, 0.0f, 0.0f, "on west at the tutorial enemy, stunned by the first blow", 0, 0, "Tutor"},
       {240, 0.0f, 0.0f, "still within the gunner's reach: its first round strikes Bolt, then it stands guard"},
       {900, 0.0f, 0.0f, "north-west at the gunner, firing its next round", 0, 0, "Gunner"},
-      {60, 0.0f, 0.0f, "still, the gallery beaten"}}},
+      {60, 0.0f, 0.0f, "still, the gallery beaten"},
+      {600, 0.0f, 0.0f, "north-west onto the first lump of Veltrium: a power level up", 0, 0, "LumpFirst"},
+      {600, 0.0f, 0.0f, "north onto the second: the top power level", 0, 0, "LumpSecond"},
+      {600, 0.0f, 0.0f, "on north onto the cloak, which hides Bolt", 0, 0, "Cloak"},
+      {600, 0.0f, 0.0f, "on into the hot patch, whose blow costs him power points", 0, 0, "HotPatch"},
+      {600, 0.0f, 0.0f, "on north onto the third lump: the top level again", 0, 0, "LumpThird"},
+      {600, 0.0f, 0.0f, "onto the fourth: all the points he can carry", 0, 0, "LumpFourth"},
+      {600, 0.0f, 0.0f, "onto the spare, which he cannot take", 0, 0, "LumpSpare"},
+      {60, 0.0f, 0.0f, "still on it"}}},
     // The layout is in tools/level/gallery_boss.h.
     // The layout is in tools/level/gallery_boss.h. The stick is the
     // camera's: past the formation it looks west, so "west" there bends a
@@ -356,6 +364,8 @@ bool boltShown(aGameEngine& engine)
 constexpr float FIGHT_REACH = 2.4f;
 constexpr int STRIKE_EVERY = 24;
 constexpr float FIGHT_LEAN = 1.0f, FACING_COSINE = 0.5f;
+// Bolt stands on a thing once his centre is this near its centre.
+constexpr float ONTO_REACH = 0.3f;
 
 // A fight step's stick and buttons this frame; true once the foe is beaten
 // or gone.
@@ -365,16 +375,24 @@ bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uin
     auto* play = dynamic_cast<aPlayState*>(engine.getTop());
     aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
     kGameObject* bolt = data ? data->m_level.getLogicalPlayer(0) : nullptr;
-    auto* foe = data ? tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)))
-                     : nullptr;
+    kGameObject* target = data ? data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)) : nullptr;
+    auto* foe = tessan_cast<aAvatar>(target);
     within = false;
-    if (!bolt || !foe || foe->isDead())
+    if (!bolt || !target || (foe && foe->isDead()))
         return true;
-    kVectorF3 gap = foe->getPosition() - bolt->getPosition();
+    kVectorF3 gap = target->getPosition() - bolt->getPosition();
     gap.z = 0.0f;
     const float distance = gap.length();
     // The stick moves Bolt relative to the camera.
     const demostick::tStick toFoe = demostick::along(data->m_level.getCamera(0), gap.x, gap.y);
+    // A thing that is no avatar (a pickup, a zone) is walked onto: the step
+    // ends once it is taken or Bolt stands on it.
+    if (!foe)
+    {
+        stickX = toFoe.h;
+        stickY = toFoe.v;
+        return distance < ONTO_REACH;
+    }
     if (distance > FIGHT_REACH)
     {
         stickX = toFoe.h;

@@ -46,7 +46,9 @@ namespace demogallery
 // straight at the foe until it is within his reach and, when the step
 // strikes, swings (B) at it every STRIKE_EVERY frames; the step ends on
 // the frame the foe is beaten or gone, and frames is then only its limit
-// (a foe still standing after them fails the session).
+// (a foe still standing after them fails the session). A foe that is no
+// avatar (a pickup, a zone) is walked onto: the step ends once it is gone
+// or Bolt stands on it.
 struct tWalkStep
 {
     int frames;

@@ -49,7 +49,11 @@
 //   FOES_RANGED  keeps its distance, and beyond its secondary threshold its
 //     state machine chooses the second, longer throw.
 //   FOES_HYBRID  fights with its club within reach and falls back on its
-//     sling once a hero is farther than its abandon radius.
+//     sling once a hero is farther than its abandon radius. Its type
+//     describes the club's weapon trace on its right arm ("arm_r"): a
+//     three-point outline swept into a ribbon of 8 rows, glowing amber and
+//     blended additively; it is built with the hybrid and stays hidden, as
+//     only a hero chooses and switches on a trace.
 //   FOES_BOMB    a hero in its awareness lights its fuse; it walks at him,
 //     blinks red for the last second and a half, and at the end of its
 //     three seconds bursts, hurting whoever stands within its blast
@@ -69,6 +73,14 @@
 //     back (its flinch clip); blows make it flinch and break off its fire.
 //   FOES_SHOT    the armoury gun's shot, flying at 10 units a second, that
 //     strikes players (and the ground and the walls) for two.
+//
+// Once the gunner is beaten the way goes north along the field's west side
+// over the power-ups (LUMPS below): two lumps of Veltrium (VELTRIUM.DDF,
+// ten power points each), a cloak (a lump the level derives, FOES_CLOAK,
+// whose "Invisibility" hides its taker for two seconds), the props
+// gallery's hot patch (PROPS_DAMAGEZONE.DDF: one blow of 5), and three more
+// lumps, the last of which a hero at the most points he can carry leaves
+// lying.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -96,6 +108,24 @@ constexpr tFoe FOES[] = {
     {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},    {"Gunner", "FOES_GUNNER", -7.0f, -11.0f, 0.5f},
 };
 constexpr int FOE_COUNT = sizeof(FOES) / sizeof(FOES[0]);
+
+// The power-ups along the west side, in the way's order (x, y, z: a coin's
+// hover height; the hot patch's box stands a unit high on the ground).
+struct tLump
+{
+    const char* name;
+    const char* archetype;
+    float x, y, z;
+};
+constexpr const char* CLOAK_ARCHETYPE = "FOES_CLOAK";
+// How long the cloak hides its taker, in seconds ("messageValue").
+constexpr float CLOAK_SECONDS = 2.0f;
+constexpr tLump LUMPS[] = {
+    {"LumpFirst", "VELTRIUM", -10.0f, -8.0f, 0.5f},  {"LumpSecond", "VELTRIUM", -10.0f, -5.5f, 0.5f},
+    {"Cloak", CLOAK_ARCHETYPE, -10.0f, -3.5f, 0.5f}, {"HotPatch", "PROPS_DAMAGEZONE", -10.0f, -1.0f, 1.0f},
+    {"LumpThird", "VELTRIUM", -10.0f, 2.0f, 0.5f},   {"LumpFourth", "VELTRIUM", -10.0f, 4.0f, 0.5f},
+    {"LumpSpare", "VELTRIUM", -10.0f, 6.0f, 0.5f},
+};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryfoes

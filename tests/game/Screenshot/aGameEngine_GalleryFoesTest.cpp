@@ -5,15 +5,21 @@
 // first row, and in the act Bolt walks at each enemy in turn and swings at
 // it until it is beaten, but for the living bomb, beside which he stands
 // until it bursts; after the tutorial enemy he stands through the gunner's
-// first round of shots and its pause, then goes at it.
+// first round of shots and its pause, then goes at it. Past the gunner he
+// walks north onto the power-ups: two lumps of Veltrium, the cloak, the hot
+// patch and three lumps more.
 // The log is traced once for all the cases here, with its golden picture.
 // The expected values come from the data: Bolt's health on easy is half
 // BOLT.DDF's 100, an enemy's half its DDF's "maxHealth"; Bolt's swing takes
 // 10 (BOLT.ADF), the enemies' swing 5 (FOES.ADF), the bomb's blast 20
-// (FOES_BOMB.ADF) and the gunner's shot 2 (FOES_SHOT.DDF).
+// (FOES_BOMB.ADF), the gunner's shot 2 (FOES_SHOT.DDF) and the hot patch 5
+// (PROPS_DAMAGEZONE.DDF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,9 +59,19 @@ constexpr int SHOTS_A_ROUND = ROUND_FRAMES / COOL_DOWN_FRAMES;
 constexpr int SHOT_FLIGHT_FRAMES = 42;
 // Its gun is made with -1 rounds: a count no shot lowers.
 constexpr int GUNNER_AMMO = -1;
+// The power-ups: a lump (VELTRIUM.DDF) gives 10 power points; Bolt's
+// levels begin at 10 and 20 points and he carries 30 at most (BOLT.DDF's
+// "powerLevelThresholds" and "powerPointCountMaximum"); a blow of 5 or more
+// costs him half its damage in points, rounded up, three at most
+// ("powerPointLostToHealthLostRatio", "minimumDamageToLoosePowerPoints",
+// "maximumPowerPointsLostOnHit"); the cloak hides him for two seconds.
+constexpr float PATCH_BLOW = 5.0f;
+constexpr int LUMP_POINTS = 10, TOP_POINTS = 30, POINTS_LOST = 3;
+constexpr int CLOAK_FRAMES = static_cast<int>(galleryfoes::CLOAK_SECONDS * 60.0f);
 
-// Pictures of the gunner's fight, late in the log (the golden table's
-// replays stop early): each was looked at before its value was stored.
+// Pictures of the gunner's fight and the power-ups, late in the log (the
+// golden table's replays stop early): each was looked at before its value
+// was stored.
 struct Picture
 {
     std::uint64_t frame;
@@ -63,13 +79,17 @@ struct Picture
     const char* shows;
 };
 const Picture PICTURES[] = {
-    {3737, 0x0d075f4589ce4aceull,
-     "from high behind Bolt (blue, red hat) walking north-west at the gunner, drawn see-through as he "
-     "flickers after its shot struck him, the gunner a green grunt top right holding the dark gun in its "
-     "right hand, aimed at him; the health bar top left short and green"},
-    {3777, 0x281bd3dcfc06a7d5ull,
-     "Bolt beside the gunner, his blow landing: the gunner twisted back in its flinch, the dark gun in "
-     "its right hand; the health bar top left short"},
+    {3737, 0x45740dc80737e433ull,
+     "from high behind Bolt (blue, red hat) walking north-west at the gunner, a green grunt above him "
+     "holding the dark gun in its right hand, aimed at him; a lump of Veltrium's yellow corner at the top "
+     "edge; the health bar top left short and green"},
+    {3777, 0xd1faf55ac64502b5ull,
+     "Bolt walking on at the gunner, which stands small at the top, darkened, the dark gun in its hand; "
+     "yellow lumps of Veltrium top right beside the coin counter; the health bar top left short"},
+    {3940, 0x4b5d67437ebada5bull,
+     "Bolt see-through (the cloak hides him) on the west side, the beaten gunner fading olive to his left, "
+     "three yellow lumps of Veltrium ahead of him in a row towards the north wall, the goal's gate top "
+     "right; the health bar top left short"},
 };
 
 class GalleryFoesSession : public ::testing::Test
@@ -200,12 +220,21 @@ TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsTheBombsBlastAndTheGunne
             burst = e.frame;
     ASSERT_NE(burst, -1) << "the bomb never burst";
     const std::vector<Event> shots = about("foe-shot", "Gunner");
+    const std::vector<Event> gunnerBeaten = about("foe-beaten", "Gunner");
+    ASSERT_EQ(gunnerBeaten.size(), 1u);
     float health = BOLT_HEALTH;
-    int blasts = 0, swingsTaken = 0, shotsTaken = 0;
+    int blasts = 0, swingsTaken = 0, shotsTaken = 0, patchBlows = 0;
     for (const Event& e : s_trace->all("bolt-health"))
     {
         const float lost = health - e.number(0);
         health = e.number(0);
+        // With every foe beaten only the hot patch is left to hurt him.
+        if (e.frame > gunnerBeaten[0].frame)
+        {
+            ++patchBlows;
+            EXPECT_FLOAT_EQ(lost, PATCH_BLOW) << "the hot patch, frame " << e.frame;
+            continue;
+        }
         if (e.frame == burst)
         {
             ++blasts;
@@ -231,6 +260,7 @@ TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsTheBombsBlastAndTheGunne
         EXPECT_TRUE(swinging) << "Bolt hurt on frame " << e.frame << " with no foe swinging";
     }
     EXPECT_EQ(blasts, 1);
+    EXPECT_EQ(patchBlows, 1) << "one blow however long he stays in it";
     EXPECT_GE(swingsTaken, 1);
     // Standing still in its reach he is struck by its first round.
     EXPECT_GE(shotsTaken, 1);
@@ -426,10 +456,201 @@ TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
     EXPECT_LE(gun[0].frame, beaten[0].frame + 1);
 }
 
+// Past the gunner: each lump he walks onto gives its points and leaves the
+// level, and the level follows the points (held back a step by a gain that
+// jumps a level, none here); the hot patch's blow costs points and, below
+// the top level's threshold, the level; at the most he can carry a lump
+// stays where it lies. The cloak hides him for its two seconds, through the
+// patch's blow and the blinking after it.
+TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim)
+{
+    const std::vector<Event> gunnerBeaten = about("foe-beaten", "Gunner");
+    ASSERT_EQ(gunnerBeaten.size(), 1u);
+    // Every power-up lies where the gallery places it.
+    const std::vector<Event> lumps = s_trace->all("lump");
+    ASSERT_EQ(lumps.size(), std::size(galleryfoes::LUMPS));
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+    {
+        const galleryfoes::tLump& placed = galleryfoes::LUMPS[i];
+        SCOPED_TRACE(placed.name);
+        EXPECT_EQ(lumps[i].values.at(0), placed.name);
+        EXPECT_NEAR(lumps[i].number(1), placed.x, 1e-3f);
+        EXPECT_NEAR(lumps[i].number(2), placed.y, 1e-3f);
+        EXPECT_NEAR(lumps[i].number(3), placed.z, 1e-3f);
+    }
+    std::map<std::string, int> gone;
+    for (const Event& e : s_trace->all("lump-gone"))
+        gone[e.values.at(0)] = e.frame;
+
+    // Level and points as they change, and where a change comes from.
+    struct Step
+    {
+        int level, points;
+        const char* from; // the lump taken, or null for the patch's blow
+    };
+    const Step steps[] = {
+        {2, LUMP_POINTS, "LumpFirst"},
+        {3, 2 * LUMP_POINTS, "LumpSecond"},
+        {2, 2 * LUMP_POINTS - POINTS_LOST, nullptr},
+        {3, 3 * LUMP_POINTS - POINTS_LOST, "LumpThird"},
+        {3, TOP_POINTS, "LumpFourth"},
+    };
+    const std::vector<Event> power = s_trace->all("bolt-power");
+    std::vector<Event> past;
+    for (const Event& e : power)
+        if (e.frame > gunnerBeaten[0].frame)
+            past.push_back(e);
+    ASSERT_EQ(past.size(), std::size(steps));
+    ASSERT_EQ(power.size(), past.size()) << "no power change before the lumps";
+    int hurt = -1;
+    for (const Event& e : s_trace->all("bolt-health"))
+        if (e.frame > gunnerBeaten[0].frame)
+            hurt = e.frame;
+    ASSERT_NE(hurt, -1);
+    for (std::size_t i = 0; i < past.size(); ++i)
+    {
+        SCOPED_TRACE("change " + std::to_string(i + 1));
+        EXPECT_EQ(past[i].number(0), static_cast<float>(steps[i].level));
+        EXPECT_EQ(past[i].number(1), static_cast<float>(steps[i].points));
+        if (!steps[i].from)
+        {
+            EXPECT_EQ(past[i].frame, hurt) << "the points go with the patch's blow";
+            continue;
+        }
+        // A taken lump leaves the level on the next frame.
+        ASSERT_EQ(gone.count(steps[i].from), 1u) << steps[i].from << " was not taken";
+        EXPECT_EQ(gone[steps[i].from], past[i].frame + 1) << steps[i].from;
+    }
+    EXPECT_EQ(gone.count("LumpSpare"), 0u) << "taken with all the points he can carry";
+    // He walked over it at full points.
+    bool over = false;
+    const galleryfoes::tLump& spare = galleryfoes::LUMPS[std::size(galleryfoes::LUMPS) - 1];
+    for (const Event& e : s_trace->all("foe-bolt"))
+        over = over || (e.frame > past.back().frame && e.number(1) >= spare.y);
+    EXPECT_TRUE(over) << "Bolt never reached the spare lump";
+
+    // The cloak: hidden on the frame it is taken (it leaves the level on the
+    // next), seen again when its two seconds have run out, the timer
+    // counting on the frame it was taken.
+    const std::vector<Event> hidden = s_trace->all("bolt-hidden");
+    ASSERT_EQ(hidden.size(), 2u);
+    EXPECT_EQ(hidden[0].number(0), 1.0f);
+    EXPECT_EQ(hidden[1].number(0), 0.0f);
+    ASSERT_EQ(gone.count("Cloak"), 1u);
+    EXPECT_EQ(gone["Cloak"], hidden[0].frame + 1);
+    EXPECT_EQ(hidden[1].frame - hidden[0].frame, CLOAK_FRAMES - 1);
+    EXPECT_GT(hurt, hidden[0].frame);
+    EXPECT_LT(hurt, hidden[1].frame) << "the patch's blow lands while he is hidden";
+}
+
+// The hybrid's type describes one weapon trace on its club arm, a ribbon
+// of 8 rows (FOES_HYBRID.DDF's "traceNames", "traceSegmentLengths"): it is
+// built with the hybrid and stays empty and hidden, since only a hero
+// chooses and switches on a trace of his own, and goes with the hybrid.
+TEST_F(GalleryFoesSession, TheHybridsClubTraceIsBuiltAndStaysHidden)
+{
+    constexpr int TRACES = 1, ROWS = 8;
+    std::vector<Event> traces;
+    for (const Event& e : s_trace->all("foe-traces"))
+    {
+        EXPECT_EQ(e.values.at(0), "Hybrid") << "no other foe describes a trace";
+        traces.push_back(e);
+    }
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].number(1), static_cast<float>(TRACES));
+    ASSERT_EQ(traces[0].values.size(), 2u + TRACES);
+    EXPECT_EQ(traces[0].number(2), static_cast<float>(ROWS));
+    EXPECT_TRUE(s_trace->all("foe-ribbon").empty()) << "a ribbon was fed or shown";
+    EXPECT_EQ(about("foe-gone", "Hybrid").size(), 1u);
+}
+
+// Guarding: a blow that leaves a foe standing guards it from damage for
+// half a second (LVLAVATAR.DDF's "invincibleOnDamageTime"), from the frame
+// it lands; the beating blow guards none. The hybrid's state machine
+// (FOES_HYBRID.SEL) guards it through its flinch and for a quarter of a
+// second after it recovers (a timer started by the state machine counts on
+// that frame, as the cloak's does, so the guard ends 14 frames after), and
+// for good when it starts to fall, clearing the last blow's flash and
+// letting blows through its body's parts: it is guarded from the frame it
+// enters "Dying" until it leaves the level, and its health does not move
+// after it is beaten.
+TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood)
+{
+    constexpr int GUARD_FRAMES = 30, RECOVER_FRAMES = 15;
+    int blows = 0;
+    for (const auto& [foe, max] : MAX_HEALTH)
+    {
+        const std::vector<Event> guards = about("foe-guarded", foe);
+        std::vector<Event> expected; // the lines each blow implies, in order
+        for (const Event& hit : about("foe-health", foe))
+            if (hit.number(1) > 0.0f)
+            {
+                ++blows;
+                Event on = hit, off = hit;
+                on.values = {foe, "1"};
+                off.values = {foe, "0"};
+                off.frame = hit.frame + GUARD_FRAMES;
+                if (foe == "Hybrid")
+                {
+                    // It flinches on the next frame; the guard lasts past
+                    // the blow's own if it recovers late enough.
+                    ASSERT_EQ(stateAt(foe, hit.frame + 1), "Flinch");
+                    int recovered = -1;
+                    for (const Event& e : about("foe-state", foe))
+                        if (e.frame > hit.frame + 1 && recovered < 0)
+                            recovered = e.frame;
+                    ASSERT_GT(recovered, 0);
+                    off.frame = std::max(off.frame, recovered + RECOVER_FRAMES - 1);
+                }
+                expected.push_back(on);
+                expected.push_back(off);
+            }
+        if (foe == "Hybrid")
+        {
+            const std::vector<Event> beaten = about("foe-beaten", foe);
+            ASSERT_EQ(beaten.size(), 1u);
+            int dying = -1;
+            for (const Event& e : about("foe-state", foe))
+                if (e.values.at(1) == "Dying" && dying < 0)
+                    dying = e.frame;
+            ASSERT_GT(dying, 0) << "the hybrid never started to fall";
+            ASSERT_FALSE(guards.empty());
+            EXPECT_EQ(guards.back().frame, dying) << "guarded when it starts to fall";
+            EXPECT_EQ(guards.back().values.at(1), "1") << "and never unguarded after";
+            for (const Event& e : about("foe-health", foe))
+                EXPECT_LE(e.frame, beaten[0].frame) << "the fallen hybrid's health moved";
+            const std::vector<Event> gone = about("foe-gone", foe);
+            ASSERT_EQ(gone.size(), 1u);
+            EXPECT_GT(gone[0].frame, dying);
+            Event fallen = guards.back();
+            expected.push_back(fallen);
+            // Both of its body's parts (GRUNT.BDF's BODY and HEAD) let blows
+            // through from its fall on.
+            const std::vector<Event> untouched = about("foe-untouched", foe);
+            ASSERT_EQ(untouched.size(), 1u);
+            EXPECT_EQ(untouched[0].frame, dying);
+            EXPECT_EQ(untouched[0].number(1), 2.0f);
+        }
+        ASSERT_EQ(guards.size(), expected.size()) << foe;
+        for (std::size_t i = 0; i < guards.size(); ++i)
+        {
+            EXPECT_EQ(guards[i].frame, expected[i].frame) << foe << " guard line " << i;
+            EXPECT_EQ(guards[i].values.at(1), expected[i].values.at(1)) << foe << " guard line " << i;
+        }
+    }
+    // Every foe but the bomb (which bursts by itself) is beaten with Bolt's
+    // blows alone, standing all but the last.
+    int standing = 0;
+    for (const auto& [foe, max] : MAX_HEALTH)
+        if (foe != "Bomb")
+            standing += static_cast<int>(std::ceil(max * EASY / BOLT_BLOW)) - 1;
+    EXPECT_EQ(blows, standing);
+}
+
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0xe7631f5f3edd429full;
+constexpr std::uint64_t EXIT_STATE = 0x30ddf2f6670741a5ull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

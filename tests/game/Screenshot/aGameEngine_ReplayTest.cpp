@@ -338,12 +338,13 @@ const GoldenRow GOLDEN[] = {
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.
-    {"g7foes.qvil", 1290, 0xed02cfa7fb01e656ull,
+    {"g7foes.qvil", 1290, 0xb5860a4706ff5a4dull,
      "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
      "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
      "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
-     "goal's turquoise-and-white gate top left; the HUD: a full green health bar and the dark power bar "
-     "top left, the radar's dark square middle left with Bolt's red dot"},
+     "goal's turquoise-and-white gate top left; three yellow lumps of Veltrium at the left edge; the HUD: "
+     "a full green health bar and the dark power bar top left, the radar's dark square middle left with "
+     "Bolt's red dot"},
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).

@@ -131,6 +131,21 @@ constexpr int DROPPED_FRAMES = 5 * 60, EMPTY_FRAMES = 2 * 60;
 constexpr float BOMB_SPEED = 6.0f, BOMB_BOUNCE = 0.4f, BOMB_DAMAGE = 5.0f, MINE_RADIUS = 0.5f;
 constexpr int TRAIL_FRAMES = 6; // a tenth of a second
 
+// The tick on which a shot at height z0 rising at vz first meets the ground
+// under the shots' gravity, stepped as the flight steps it; 0 when it would
+// take ten seconds or more.
+int ticksToGround(float z0, float vz)
+{
+    float z = z0, v = vz;
+    for (int ticks = 1; ticks < 600; ++ticks, z += v * FRAME)
+    {
+        v -= FLARE_GRAVITY * FRAME;
+        if (z + v * FRAME < FLARE_RADIUS)
+            return ticks;
+    }
+    return 0;
+}
+
 // The frame Bolt takes the bomb gun up: the armoury's walk up to the flares
 // ends before it.
 int bombGunTaken(const Trace& t)
@@ -628,15 +643,8 @@ TEST_F(GalleryArmsSession, EachFlareArcsUnderGravityBouncesOnceAndBurnsOutAfterI
         // One tick of gravity already spent when first seen.
         EXPECT_NEAR(vz, up - FLARE_GRAVITY * FRAME, 0.001f);
         // The tick on which it first meets the ground.
-        int ticks = 0;
-        for (float z = shot.number(3), v = vz;; z += v * FRAME)
-        {
-            ++ticks;
-            v -= FLARE_GRAVITY * FRAME;
-            if (z + v * FRAME < FLARE_RADIUS)
-                break;
-            ASSERT_LT(ticks, 600);
-        }
+        const int ticks = ticksToGround(shot.number(3), vz);
+        ASSERT_GT(ticks, 0) << "it never meets the ground";
         std::vector<Event> bounces;
         for (const Event& b : t.all("arms-shot-bounce"))
             if (b.values.at(0) == shot.values.at(0))
@@ -747,15 +755,8 @@ TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikes
     EXPECT_NEAR(vz, up - FLARE_GRAVITY * FRAME, 0.001f);
     ASSERT_LT(BOMB_BOUNCE * forward, 4.0f) << "the data's bounce settles it";
 
-    int ticks = 0;
-    for (float z = shot->number(3), v = vz;; z += v * FRAME)
-    {
-        ++ticks;
-        v -= FLARE_GRAVITY * FRAME;
-        if (z + v * FRAME < FLARE_RADIUS)
-            break;
-        ASSERT_LT(ticks, 600);
-    }
+    const int ticks = ticksToGround(shot->number(3), vz);
+    ASSERT_GT(ticks, 0) << "it never meets the ground";
     std::vector<Event> bounces;
     for (const Event& b : t.all("arms-shot-bounce"))
         if (b.values.at(0) == id)

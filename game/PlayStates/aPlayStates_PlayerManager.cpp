@@ -105,7 +105,18 @@ std::int32_t aPlayerManager::getLogicalPlayerNumberFromGameObjectId(std::int32_t
 
 aiPlayerHud* aPlayerManager::getPlayerHud(std::int32_t n) const
 {
-    return aiPlayerHud::fromObject(getPlayerAsGameObject(true, n));
+    if (!m_level || n < 0)
+        return nullptr;
+    const std::int32_t logical = m_level->getLogicalPlayerCount();
+    if (n < logical)
+        return aiPlayerHud::fromObject(m_level->getLogicalPlayer(n));
+    // The waiting characters follow the logical players, so that the HUD
+    // keeps showing them while they are out of the level.
+    n -= logical;
+    if (n >= m_stored.getCount())
+        return nullptr;
+    const aPlayerMemento& memento = (m_stored.begin() + n)->data();
+    return const_cast<aPlayerMemento*>(&memento);
 }
 
 std::int32_t aPlayerManager::getPlayerHudCount() const

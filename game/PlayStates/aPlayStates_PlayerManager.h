@@ -84,7 +84,8 @@ public:
     kGameObject* getPlayerAsGameObject(bool logical, std::int32_t n) const;
     kVectorF3 getPlayerPos(bool logical, std::int32_t n) const;
     std::int32_t getLogicalPlayerNumberFromGameObjectId(std::int32_t id) const;
-    // The logical player's HUD view; null without one.
+    // n below the logical player count: that player's HUD view; beyond it,
+    // the stored characters' mementos in key order. Null without one.
     aiPlayerHud* getPlayerHud(std::int32_t n) const;
     std::int32_t getPlayerHudCount() const;
     void updatePlayerView(float) {}

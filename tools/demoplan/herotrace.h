@@ -15,12 +15,18 @@
 //   FRAME hero-waiting NAME HEALTH MAX ... the waiting heroes after it, in
 //                                         their order, read through their
 //                                         snapshots' HUD queries
+//   FRAME hud-player NAME HEALTH MAX      the health the HUD holds for a
+//                                         player name, when it first holds
+//                                         one or it changes
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
@@ -39,6 +45,7 @@ public:
         {
             m_hero = nullptr;
             m_name[0] = '\0';
+            m_hudSeen.clear();
             return;
         }
         if (hero != m_hero)
@@ -73,9 +80,31 @@ public:
             m_doubleJump = int(doubleJump);
             std::fprintf(out, "%d hero-double-jump %d\n", frame, m_doubleJump);
         }
+        seeHud(*play, frame, out);
     }
 
 private:
+    void seeHud(aPlayState& play, int frame, std::FILE* out)
+    {
+        aHudComponentImp* hud = play.getHud().getImp();
+        if (!hud)
+            return;
+        const std::int32_t count = hud->getPlayers().getCount() < hud->getPlayerNames().getCount()
+                                       ? hud->getPlayers().getCount()
+                                       : hud->getPlayerNames().getCount();
+        for (std::int32_t slot = 0; slot < count; ++slot)
+        {
+            const aHudComponentPlayerData& data = hud->getPlayers().playerDataGet(slot);
+            if (slot < static_cast<std::int32_t>(m_hudSeen.size()) && m_hudSeen[slot].first == data.getHealth() &&
+                m_hudSeen[slot].second == data.getMaximumHealth())
+                continue;
+            if (slot >= static_cast<std::int32_t>(m_hudSeen.size()))
+                m_hudSeen.resize(slot + 1);
+            m_hudSeen[slot] = {data.getHealth(), data.getMaximumHealth()};
+            std::fprintf(out, "%d hud-player %s %g %g\n", frame, hud->getPlayerNames().getName(slot).str(),
+                         data.getHealth(), data.getMaximumHealth());
+        }
+    }
     static bool storyHero(const aHeroBase& hero)
     {
         static const char* const CLASSES[] = {"aRuko",    "aBFGRuko", "aPlimm", "aKestrum",
@@ -89,5 +118,7 @@ private:
     char m_name[64] = {};
     int m_doubleJump = -1;
     kTransform m_last;
+    // The HUD's health and maximum per player slot, as last printed.
+    std::vector<std::pair<float, float>> m_hudSeen;
 };
 } // namespace demohero

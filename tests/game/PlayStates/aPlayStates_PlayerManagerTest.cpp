@@ -384,14 +384,73 @@ TEST_F(PlayerManagerTest, HudViewsOfPlayersAndStoredCharacters)
     frame();
     ASSERT_NE(playerManager.getPlayerHud(0), nullptr);
     EXPECT_EQ(playerManager.getPlayerHud(0)->getName(), "Hero");
-    EXPECT_EQ(playerManager.getPlayerHud(1), nullptr); // one logical player
     EXPECT_EQ(playerManager.getPlayerHudCount(), 2);
-    // The waiting character answers from its memento.
-    const aiPlayerHud& waiting = playerManager.getStoredCharacters().begin()->data();
+    // The waiting character answers from its memento, after the one
+    // logical player.
+    const aiPlayerHud* waiting = playerManager.getPlayerHud(1);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting, &playerManager.getStoredCharacters().begin()->data());
     float health = 0.0f, maximum = 0.0f;
-    waiting.getHealthData(health, maximum);
-    EXPECT_EQ(waiting.getName(), "Buddy");
+    waiting->getHealthData(health, maximum);
+    EXPECT_EQ(waiting->getName(), "Buddy");
     EXPECT_FLOAT_EQ(health, 100.0f);
     EXPECT_FLOAT_EQ(maximum, 100.0f);
-    EXPECT_FALSE(waiting.hasPowerLevels());
+    EXPECT_FALSE(waiting->hasPowerLevels());
+    EXPECT_EQ(playerManager.getPlayerHud(2), nullptr);
+    EXPECT_EQ(playerManager.getPlayerHud(-1), nullptr);
+}
+
+// Several waiting characters follow the logical player in their names'
+// order, each with the health and power it left with; with nobody waiting
+// there is nothing past the logical players.
+TEST_F(PlayerManagerTest, TheHudShowsEachWaitingCharacterAsItLeft)
+{
+    start(aLevelOptions::GAME_MODE_STORY, {"Hero", "DeathmatchHero", "Buddy"}, 1);
+    ASSERT_EQ(players.objects.size(), 3u);
+    player(1)->health = 35.0f;
+    player(1)->setHappySuperPower(7, 2);
+    player(2)->health = 60.0f;
+    playerManager.initialisePlayerPresense();
+    frame();
+    ASSERT_EQ(playerManager.getStoredCharacters().getCount(), 2);
+    EXPECT_EQ(playerManager.getPlayerHudCount(), 3);
+    const struct
+    {
+        const char* name;
+        float health;
+        bool power;
+        std::int32_t level, points;
+    } EXPECTED[] = {{"Buddy", 60.0f, false, 0, 0}, {"DeathmatchHero", 35.0f, true, 2, 7}};
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const aiPlayerHud* hud = playerManager.getPlayerHud(1 + i);
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->getName(), EXPECTED[i].name);
+        float health = 0.0f, maximum = 0.0f;
+        hud->getHealthData(health, maximum);
+        EXPECT_FLOAT_EQ(health, EXPECTED[i].health);
+        EXPECT_FLOAT_EQ(maximum, 100.0f);
+        EXPECT_FALSE(hud->hasGameActiveState());
+        EXPECT_EQ(hud->hasPowerLevels(), EXPECTED[i].power);
+        if (EXPECTED[i].power)
+        {
+            std::int32_t powerLevel = -1, points = -1, next = -1;
+            float ratio = -1.0f;
+            hud->getPowerUpData(powerLevel, points, next, ratio);
+            EXPECT_EQ(powerLevel, EXPECTED[i].level);
+            EXPECT_EQ(points, EXPECTED[i].points);
+        }
+    }
+    EXPECT_EQ(playerManager.getPlayerHud(3), nullptr);
+}
+
+TEST_F(PlayerManagerTest, WithNobodyWaitingTheHudHasOnlyTheLogicalPlayers)
+{
+    start(aLevelOptions::GAME_MODE_STORY, {"Hero"}, 1);
+    playerManager.initialisePlayerPresense();
+    frame();
+    EXPECT_EQ(playerManager.getStoredCharacters().getCount(), 0);
+    EXPECT_NE(playerManager.getPlayerHud(0), nullptr);
+    EXPECT_EQ(playerManager.getPlayerHud(1), nullptr);
 }

@@ -124,9 +124,18 @@ public:
             memento.m_name = memento.m_archetypeName;
             memento.m_maxHealth = 100.0f;
             memento.m_currentHealth = health;
+            // A character with power levels (set by setHappySuperPower)
+            // keeps them.
+            memento.m_powerLevelsStored = powerLevel >= 0;
+            memento.m_powerLevel = powerLevel;
+            memento.m_powerPoints = powerPoints;
         }
         else
+        {
             health = memento.m_currentHealth;
+            if (memento.m_powerLevelsStored)
+                setHappySuperPower(memento.m_powerPoints, memento.m_powerLevel);
+        }
     }
     void spawnTeleportEffect() override { calls.push_back("effect"); }
     void setVulnerableToFriendlyFire(bool on) override { calls.push_back(on ? "friendly" : "unfriendly"); }

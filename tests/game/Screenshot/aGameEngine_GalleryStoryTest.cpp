@@ -6,7 +6,8 @@
 // characters (LEVELS.XML): the ogre plays first, Vorlan waits. The swap
 // button (-) brings Vorlan in; pressed again within two seconds it does
 // nothing; Vorlan walks up to the grunt and takes a blow, walks away, and
-// the ogre is swapped back in, then Vorlan again, hurt as he left.
+// the ogre is swapped back in, then Vorlan again, hurt as he left. The
+// HUD holds the waiting hero's data, read from his snapshot.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the heroes' types (HEROES/Ogre.DDF, Vorlan.DDF on
 // Bolt.DDF), Bolt's state machine (BOLT.SEL), the grunt's attack
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -54,9 +56,10 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {408, 0x4d7aabfb780dfaaaull,
+    {408, 0x92de7920c092ce52ull,
      "Vorlan (Bolt's body) standing before the grunt's green body at the field's middle, the goal's gate and "
-     "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60)"},
+     "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
+     "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it"},
     {668, 0xec555fdf2a312b37ull,
      "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
      "bar whole (100 of 100)"},
@@ -219,6 +222,55 @@ TEST_F(GalleryStorySession, AWaitingHeroKeepsTheHealthHeLeftWith)
             EXPECT_FLOAT_EQ(e.number(0), hurt);
         }
     EXPECT_EQ(blows, 1);
+}
+
+// The HUD holds the data of every hero of the act, the waiting one read
+// from his snapshot in his place: Vorlan's 60 of 60 while the ogre plays
+// first, before Vorlan ever came in; then, while each waits, the health he
+// left with (Vorlan's 50 after the blow). The HUD only ever shows what the
+// waiting hero's snapshot holds.
+TEST_F(GalleryStorySession, TheHudHoldsTheWaitingHerosHealth)
+{
+    const std::vector<Event> in = s_trace->all("hero-in");
+    const std::vector<Event> waiting = s_trace->all("hero-waiting");
+    const std::vector<Event> hud = s_trace->all("hud-player");
+    ASSERT_EQ(in.size(), 4u);
+    ASSERT_EQ(waiting.size(), 4u);
+    // The HUD's health and maximum for a hero at a frame: its last event.
+    auto hudAt = [&](const char* name, int frame)
+    {
+        std::pair<float, float> held{-1.0f, -1.0f};
+        for (const Event& e : hud)
+            if (e.frame <= frame && e.values.at(0) == name)
+                held = {e.number(1), e.number(2)};
+        return held;
+    };
+    // Before the first swap the HUD already holds both heroes.
+    const int beforeSwap = swapFrame(SWAP_IN_VORLAN) - 1;
+    EXPECT_EQ(hudAt(VORLAN, beforeSwap), std::make_pair(VORLAN_HEALTH, VORLAN_HEALTH));
+    EXPECT_EQ(hudAt(OGRE, beforeSwap), std::make_pair(OGRE_HEALTH, OGRE_HEALTH));
+    const float hurt = VORLAN_HEALTH - GRUNT_BLOW;
+    const struct
+    {
+        const char* waiter;
+        float health, maximum;
+        int until; // the last frame of his wait
+    } EXPECTED[] = {{VORLAN, VORLAN_HEALTH, VORLAN_HEALTH, swapFrame(SWAP_IN_VORLAN) - 1},
+                    {OGRE, OGRE_HEALTH, OGRE_HEALTH, swapFrame(OGRE_BACK) - 1},
+                    {VORLAN, hurt, VORLAN_HEALTH, swapFrame(VORLAN_BACK) - 1}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(waiting[i].values.size(), 3u);
+        EXPECT_EQ(waiting[i].values[0], EXPECTED[i].waiter);
+        EXPECT_EQ(hudAt(EXPECTED[i].waiter, EXPECTED[i].until),
+                  std::make_pair(EXPECTED[i].health, EXPECTED[i].maximum));
+        // Nothing else was shown for him while he waited.
+        for (const Event& e : hud)
+            if (e.values.at(0) == EXPECTED[i].waiter && e.frame > in[i].frame && e.frame <= EXPECTED[i].until &&
+                (e.number(1) != EXPECTED[i].health || e.number(2) != EXPECTED[i].maximum))
+                ADD_FAILURE() << "frame " << e.frame << ": " << e.number(1) << " of " << e.number(2);
+    }
 }
 
 // The ogre never double jumps: his state machine's "canDoubleJump" (true in

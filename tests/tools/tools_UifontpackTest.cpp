@@ -1,6 +1,8 @@
 // uifontpack's files as the build writes them: the GUI font (the game's
 // texts write the console's name "W;;", and the font draws that with the
-// glyphs of "Wii"), the presentations' fonts and the trophy room's statue.
+// glyphs of "Wii"; the action prompt starts with the byte 0xBD, the pad's
+// action button, and the font draws it), the presentations' fonts and the
+// trophy room's statue.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +86,107 @@ TEST(Uifontpack, TheGuiFontDrawsTheConsolesNameAsItsTextsWriteIt)
     ASSERT_NE(font.getRectangle('i'), nullptr);
     ASSERT_NE(font.getRectangle('l'), nullptr);
     EXPECT_NE(font.getRectangle('i')->uLeft, font.getRectangle('l')->uLeft);
+}
+
+// The action prompt is the byte 0xBD, then " - Press to Interact": the GUI
+// font (which the HUD's texts are drawn in) has a glyph for every one of its
+// 21 bytes, so none is left as a blank gap. The button's glyph is a lit disc
+// with a letter cut out of it, in a cell of its own; the printable
+// characters' glyphs are the same pixels as in a presentation's font of the
+// same size, which draws no button (its spare cell stays empty).
+TEST(Uifontpack, TheGuiFontDrawsTheActionPromptsButton)
+{
+    kTestTempFolder folder("uifontpack");
+    ASSERT_TRUE(folder.made());
+    const std::string image = folder / "FONT.NIF";
+    const std::string xml = folder / "FONT.XML";
+    const std::string menu = folder / "MENU";
+    ASSERT_TRUE(std::filesystem::create_directory(menu));
+    ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " --gui " + image + " " + xml + " 2").c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " " + menu + " Menu:2").c_str()), 0);
+
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> gui, presentation;
+    {
+        NiStream guiStream, menuStream;
+        ASSERT_TRUE(load(image, guiStream));
+        ASSERT_TRUE(load(menu + "/Menu.nif", menuStream));
+        const NiPixelData* a = NiDynamicCast<NiPixelData>(guiStream.GetTopLevelObjectAt(0));
+        const NiPixelData* b = NiDynamicCast<NiPixelData>(menuStream.GetTopLevelObjectAt(0));
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->GetPixelStride(), 4u);
+        ASSERT_EQ(a->GetWidth(), b->GetWidth());
+        ASSERT_EQ(a->GetHeight(), b->GetHeight());
+        width = a->GetWidth();
+        height = a->GetHeight();
+        gui.assign(a->GetPixels(), a->GetPixels() + std::size_t{4} * width * height);
+        presentation.assign(b->GetPixels(), b->GetPixels() + std::size_t{4} * width * height);
+    }
+    NiStaticDataManager::Shutdown();
+
+    TiXmlDocument document(xml.c_str());
+    ASSERT_TRUE(document.LoadFile()) << document.ErrorDesc();
+    kGuiFont font;
+    ASSERT_TRUE(font.parseTemplate(document, width, height));
+    const std::string prompt = "\xBD - Press to Interact";
+    ASSERT_EQ(prompt.size(), 21u);
+    kGuiText shown(font);
+    shown.m_text = prompt.c_str();
+    shown.update();
+    EXPECT_EQ(shown.getRectangles().getCount(), 21) << "a glyph for every byte of the prompt";
+
+    // The button's cell in the image, in pixels.
+    const kScreenRect* button = font.getRectangle(0xBD);
+    ASSERT_NE(button, nullptr);
+    const int left = static_cast<int>(std::lround(button->uLeft * static_cast<float>(width)));
+    const int top = static_cast<int>(std::lround(button->vTop * static_cast<float>(height)));
+    const int right = static_cast<int>(std::lround(button->uRight * static_cast<float>(width)));
+    const int bottom = static_cast<int>(std::lround(button->vBottom * static_cast<float>(height)));
+    ASSERT_TRUE(left >= 0 && top >= 0 && right <= static_cast<int>(width) &&
+                bottom <= static_cast<int>(height));
+    ASSERT_EQ(right - left, 24);
+    ASSERT_EQ(bottom - top, 32);
+    for (unsigned char c = 32; c < 127; ++c)
+    {
+        const kScreenRect* g = font.getRectangle(c);
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_FALSE(g->uLeft == button->uLeft && g->vTop == button->vTop)
+            << "the button has a cell of its own";
+    }
+    const auto alpha = [width](const std::vector<std::uint8_t>& px, int x, int y)
+    { return px[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4 + 3]; };
+    // A row through the disc crosses lit pixels, the cut letter, then lit
+    // pixels again.
+    int lit = 0, cutRows = 0;
+    for (int y = top; y < bottom; ++y)
+    {
+        std::string runs;
+        for (int x = left; x < right; ++x)
+        {
+            const char here = alpha(gui, x, y) ? '#' : '.';
+            lit += here == '#';
+            if (runs.empty() || runs.back() != here)
+                runs += here;
+        }
+        cutRows += runs.find("#.#") != std::string::npos;
+    }
+    EXPECT_GT(lit, 24 * 32 / 3) << "a disc, not a thin outline";
+    EXPECT_GT(cutRows, 4) << "a letter cut out of the disc";
+    // Every pixel outside the button's cell is the presentation font's.
+    std::size_t differ = 0, litWithout = 0;
+    for (int y = 0; y < static_cast<int>(height); ++y)
+        for (int x = 0; x < static_cast<int>(width); ++x)
+        {
+            if (x >= left && x < right && y >= top && y < bottom)
+                litWithout += alpha(presentation, x, y) != 0;
+            else
+                differ += alpha(gui, x, y) != alpha(presentation, x, y);
+        }
+    EXPECT_EQ(litWithout, 0u) << "the presentation font draws no button";
+    EXPECT_EQ(differ, 0u) << "the printable characters' glyphs are unchanged";
 }
 
 // The build draws the fonts once for every presentation's folder: each

@@ -107,41 +107,60 @@ const char* const GLYPHS[95] = {
     "04-13-33-42",                         // ~
 };
 
-void plot(Sheet& s, int x, int y)
+// How strokes land in a cell, in pixels at scale 1: where grid point (0, 0)
+// lies, how far apart the grid's points are, the pen's size, and what it
+// leaves (15 draws, 0 erases).
+struct Pen
+{
+    int originX, originY, unit, width, height;
+    std::uint8_t value;
+};
+
+// The letters: points 2 pixels apart, strokes two pixels wide and one high.
+constexpr Pen LETTER_PEN{2, 1, 2, 2, 1, 15};
+// The button's letter is the font's own "A" at half size, one pixel thick,
+// cut out of the disc's middle.
+constexpr Pen BUTTON_LETTER_PEN{5, 4, 1, 1, 1, 0};
+constexpr int BUTTON_LETTER = 'A' - 32;
+
+void plot(Sheet& s, int x, int y, std::uint8_t value)
 {
     if (x >= 0 && x < s.width && y >= 0 && y < s.height)
-        s.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)] = 15;
+        s.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)] =
+            value;
 }
 
 // A grid point's pixel inside its cell.
-void gridToPixel(int scale, int gx, int gy, float& x, float& y)
+void gridToPixel(int scale, const Pen& pen, int gx, int gy, float& x, float& y)
 {
-    x = static_cast<float>(scale * (2 + 2 * gx));
-    y = static_cast<float>(scale * (1 + 2 * gy));
+    x = static_cast<float>(scale * (pen.originX + pen.unit * gx));
+    y = static_cast<float>(scale * (pen.originY + pen.unit * gy));
 }
 
-// Strokes two pixels wide and one high at scale 1.
-void stroke(Sheet& s, int cellX, int cellY, int ax, int ay, int bx, int by)
+// A line of pen marks from grid point a to b, close enough together to
+// leave no gaps.
+void stroke(Sheet& s, const Pen& pen, int cellX, int cellY, int ax, int ay, int bx, int by)
 {
     float x0, y0, x1, y1;
-    gridToPixel(s.scale, ax, ay, x0, y0);
-    gridToPixel(s.scale, bx, by, x1, y1);
+    gridToPixel(s.scale, pen, ax, ay, x0, y0);
+    gridToPixel(s.scale, pen, bx, by, x1, y1);
     const int steps = 4 * static_cast<int>(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
     for (int i = 0; i <= steps; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         const int x = cellX + static_cast<int>(std::lround(x0 + (x1 - x0) * t));
         const int y = cellY + static_cast<int>(std::lround(y0 + (y1 - y0) * t));
-        for (int dy = 0; dy < s.scale; ++dy)
-            for (int dx = 0; dx < 2 * s.scale; ++dx)
-                plot(s, x + dx, y + dy);
+        for (int dy = 0; dy < pen.height * s.scale; ++dy)
+            for (int dx = 0; dx < pen.width * s.scale; ++dx)
+                plot(s, x + dx, y + dy, pen.value);
     }
 }
 
-bool drawGlyph(Sheet& s, int index, const char* tool)
+// Draws glyph's strokes into cell with pen.
+bool drawGlyph(Sheet& s, int glyph, int cell, const Pen& pen, const char* tool)
 {
-    const int cellX = index % COLUMNS * CELL_W * s.scale, cellY = index / COLUMNS * CELL_H * s.scale;
-    const char* p = GLYPHS[index];
+    const int cellX = cell % COLUMNS * CELL_W * s.scale, cellY = cell / COLUMNS * CELL_H * s.scale;
+    const char* p = GLYPHS[glyph];
     while (*p)
     {
         int lastX = -1, lastY = -1;
@@ -149,14 +168,14 @@ bool drawGlyph(Sheet& s, int index, const char* tool)
         {
             if (p[0] < '0' || p[0] > '4' || p[1] < '0' || p[1] > '7')
             {
-                std::fprintf(stderr, "%s: glyph '%c': a point must be x 0-4 and y 0-7\n", tool, 32 + index);
+                std::fprintf(stderr, "%s: glyph '%c': a point must be x 0-4 and y 0-7\n", tool, 32 + glyph);
                 return false;
             }
             const int x = p[0] - '0', y = p[1] - '0';
             if (lastX < 0)
-                stroke(s, cellX, cellY, x, y, x, y);
+                stroke(s, pen, cellX, cellY, x, y, x, y);
             else
-                stroke(s, cellX, cellY, lastX, lastY, x, y);
+                stroke(s, pen, cellX, cellY, lastX, lastY, x, y);
             lastX = x;
             lastY = y;
             p += 2;
@@ -168,7 +187,7 @@ bool drawGlyph(Sheet& s, int index, const char* tool)
             ++p;
         else if (*p)
         {
-            std::fprintf(stderr, "%s: glyph '%c': expected '-' or ' '\n", tool, 32 + index);
+            std::fprintf(stderr, "%s: glyph '%c': expected '-' or ' '\n", tool, 32 + glyph);
             return false;
         }
     }
@@ -184,8 +203,39 @@ bool draw(Sheet& sheet, int scale, const char* tool)
     sheet.height = CELL_H * ROWS * scale;
     sheet.px.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height), 0);
     for (int i = 0; i < GLYPH_COUNT; ++i)
-        if (!drawGlyph(sheet, i, tool))
+        if (!drawGlyph(sheet, i, i, LETTER_PEN, tool))
             return false;
+    return true;
+}
+
+bool drawButton(Sheet& sheet, const char* tool)
+{
+    // Drawn at scale 1 and then enlarged, pixel for pixel, so that the small
+    // letter keeps its shape (and its hole) at every scale.
+    Sheet one;
+    one.scale = 1;
+    one.width = CELL_W;
+    one.height = CELL_H;
+    one.px.assign(static_cast<std::size_t>(CELL_W * CELL_H), 0);
+    // A disc a little narrower than the capitals and a little taller than
+    // wide, centred on the half-size "A" (5 x 7 pixels from its pen's
+    // origin), which leaves two pixels of disc either side of the letter.
+    constexpr float CENTRE_X = 7.5f, CENTRE_Y = 7.5f, RADIUS_X = 4.5f, RADIUS_Y = 5.5f;
+    for (int y = 0; y < CELL_H; ++y)
+        for (int x = 0; x < CELL_W; ++x)
+        {
+            const float dx = (static_cast<float>(x) + 0.5f - CENTRE_X) / RADIUS_X;
+            const float dy = (static_cast<float>(y) + 0.5f - CENTRE_Y) / RADIUS_Y;
+            if (dx * dx + dy * dy <= 1.0f)
+                plot(one, x, y, 15);
+        }
+    if (!drawGlyph(one, BUTTON_LETTER, 0, BUTTON_LETTER_PEN, tool))
+        return false;
+    const int s = sheet.scale;
+    const int cellX = BUTTON_CELL % COLUMNS * CELL_W * s, cellY = BUTTON_CELL / COLUMNS * CELL_H * s;
+    for (int y = 0; y < CELL_H * s; ++y)
+        for (int x = 0; x < CELL_W * s; ++x)
+            plot(sheet, cellX + x, cellY + y, one.px[static_cast<std::size_t>(y / s * CELL_W + x / s)]);
     return true;
 }
 

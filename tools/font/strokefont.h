@@ -30,4 +30,13 @@ struct Sheet
 // glyph) when the table holds a malformed stroke.
 bool draw(Sheet& sheet, int scale, const char* tool);
 
+// The pad's action button, which the game's texts write as the byte 0xBD
+// (the action prompt starts with it): a disc about a capital's size with
+// the font's own "A", at half size, cut out of it, drawn into the sheet's
+// one spare cell (96 cells hold the 95 printable characters). Only fonts
+// whose texts can hold the byte draw it, after draw().
+constexpr int BUTTON_CELL = GLYPH_COUNT;
+constexpr unsigned char BUTTON_BYTE = 0xBD;
+bool drawButton(Sheet& sheet, const char* tool);
+
 } // namespace strokefont

@@ -9,7 +9,8 @@
 // With --gui it writes the engine's own bitmap GUI font instead: the glyph
 // image (the same kind of model stream) and its XML template, each glyph's
 // cell in the image, at half size on the GUI's 800 x 600 screen; ';' draws
-// as 'i', as the console's name is written in the game's texts.
+// as 'i', as the console's name is written in the game's texts, and the
+// byte 0xBD as the pad's action button, with which the action prompt starts.
 // usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>
 //
 // With --picture it writes a splash screen's picture: the words in the
@@ -185,6 +186,12 @@ std::string guiTemplate(int scale)
                std::to_string(cell / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
                "\" Height=\"" + std::to_string(h) + "\" VPad=\"0\"/>\n";
     }
+    // The action button, in the sheet's spare cell.
+    constexpr int button = strokefont::BUTTON_CELL;
+    xml += "  <Char Code=\"" + std::to_string(strokefont::BUTTON_BYTE) + "\" X=\"" +
+           std::to_string(button % strokefont::COLUMNS * (w + GAP)) + "\" Y=\"" +
+           std::to_string(button / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
+           "\" Height=\"" + std::to_string(h) + "\" VPad=\"0\"/>\n";
     return xml + "</Font>\n";
 }
 
@@ -196,7 +203,7 @@ int runGui(const std::string& image, const std::string& xmlPath, int scale)
         return 1;
     }
     strokefont::Sheet sheet;
-    if (!strokefont::draw(sheet, scale, "uifontpack"))
+    if (!strokefont::draw(sheet, scale, "uifontpack") || !strokefont::drawButton(sheet, "uifontpack"))
         return 1;
     const std::string xml = guiTemplate(scale);
     return writeImage({image}, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;

@@ -108,7 +108,7 @@ const LatePicture LATE[] = {
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
-    {2884, 0x245fe01670296746ull,
+    {2884, 0xd61dd9ec99c29059ull,
      "the bomb in flight, seen from above close by: Bolt (blue, red hat) with the bomb gun's dark barrel "
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
      "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "

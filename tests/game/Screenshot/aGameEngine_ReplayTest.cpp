@@ -268,7 +268,7 @@ const GoldenRow GOLDEN[] = {
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
      "middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0x939ec396786a67d0ull,
+    {"town.qvil", 1320, 0x44dbc025d97c9cc8ull,
      "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
      "on its brown pole above him before the wall, the coins gone, the flag in "
@@ -328,7 +328,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1759, 0x842fa5a0b18d4368ull,
+    {"g6props.qvil", 1759, 0x5b8b43d5b9697149ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "
@@ -348,7 +348,7 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0xc815baa7ed09a77aull,
+    {"g5arms.qvil", 1224, 0x473cb7be712fb734ull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "

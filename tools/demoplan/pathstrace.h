@@ -17,6 +17,14 @@
 //                                        box switched on (1) or off (0),
 //                                        first seen and at each change,
 //                                        and where the player is then
+//   FRAME paths-clip SCALE PLAYING LOOP SET
+//                                        the moving platform's clip: its
+//                                        time scale, 1 while it plays (0
+//                                        once a clip that does not loop has
+//                                        ended), the loop flag the platform
+//                                        remembers and 1 once a script or a
+//                                        link played a clip on it; first
+//                                        seen and at each change
 //   FRAME paths-walker X Y Z             where the walker is, every 30th
 //                                        frame
 //   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
@@ -24,6 +32,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
@@ -49,6 +59,7 @@ public:
             m_jumping = false;
             m_waypoint = -1;
             m_solid = -1;
+            m_clip.clear();
             return;
         }
         const auto* mover = tessan_cast<aMovingPlatform>(
@@ -71,6 +82,17 @@ public:
             if (solid != m_solid)
                 std::fprintf(out, "%d paths-solid %d %.4f %.4f %.4f\n", frame, solid, p.x, p.y, p.z);
             m_solid = solid;
+            const kPropInstance* prop = mover->getPropInstance();
+            if (prop && prop->m_animationState)
+            {
+                char clip[96];
+                std::snprintf(clip, sizeof clip, "%.3f %d %d %d", prop->m_animationState->getTimeScale(),
+                              prop->m_animationState->getPhase() != kAnimationState::PHASE_DONE ? 1 : 0, mover->getAnimationParams().m_loop ? 1 : 0,
+                              mover->hasAnimation() ? 1 : 0);
+                if (m_clip != clip)
+                    std::fprintf(out, "%d paths-clip %s\n", frame, clip);
+                m_clip = clip;
+            }
         }
         if (state == "Jump" && !m_jumping)
         {
@@ -110,5 +132,6 @@ private:
     float m_peak = 0.0f;
     int m_waypoint = -1;
     int m_solid = -1;
+    std::string m_clip;
 };
 } // namespace demopaths

@@ -25,10 +25,17 @@
 //                                        remembers and 1 once a script or a
 //                                        link played a clip on it; first
 //                                        seen and at each change
-//   FRAME paths-walker X Y Z             where the walker is, every 30th
-//                                        frame
+//   FRAME paths-walker X Y Z HEADING AIMING [TX TY TZ]
+//                                        where the walker is, every 30th
+//                                        frame, the heading its model's
+//                                        front (-Y) points along (degrees,
+//                                        from +X towards +Y), and 1 with the
+//                                        point it aims at while its
+//                                        controller's aim holds a target (0
+//                                        else)
 //   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
 //                                        to INDEX, and where it is then
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -122,7 +129,14 @@ public:
         if (walker)
         {
             const kVectorF3 at = walker->getPosition();
-            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
+            const kVectorF3 front = walker->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+            const double heading = std::atan2(front.y, front.x) * 180.0 / 3.14159265358979;
+            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f %.2f", frame, at.x, at.y, at.z, heading);
+            kVectorF3 aim;
+            if (walker->getController() && walker->getController()->getAutoAimTargetPosition(aim))
+                std::fprintf(out, " 1 %.4f %.4f %.4f\n", aim.x, aim.y, aim.z);
+            else
+                std::fprintf(out, " 0\n");
         }
     }
 

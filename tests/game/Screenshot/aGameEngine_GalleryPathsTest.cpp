@@ -14,7 +14,8 @@
 // and jumps up onto it (galleryroute.cpp), and stays there while the
 // platform's script makes its clip go round three times as fast, then
 // plays it once more, after which it rests; meanwhile a walker goes round
-// its walkway east of the platform's path.
+// its walkway east of the platform's path, until at that rest the
+// platform's script stops it and turns it to face and aim at Bolt.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -90,8 +91,8 @@ const tShot SHOTS[] = {
     {2280, 0xcde41d355d6433c1ull},
 };
 // The state when the log ends, Bolt standing on the ledge's top and the
-// moving platform at rest.
-constexpr std::uint64_t EXIT_STATE = 0x277b467e37d07f30ull;
+// moving platform at rest, the walker stopped facing him.
+constexpr std::uint64_t EXIT_STATE = 0x6bdd0728f8706ea9ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -740,6 +741,49 @@ TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
         fastest = std::max(fastest, moved);
     }
     EXPECT_GT(fastest, step * 0.98f);
+}
+
+// At the clip's end the platform's script stops the walker on its walkway,
+// turns its aim on and snaps it round to face the player: from the first
+// trace after that it stands where it stopped, on its walkway, its front
+// pointing at Bolt (on the ledge's top, still) and its aim's target where
+// he is; before, it aimed at nothing.
+TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAimsAtBolt)
+{
+    const std::vector<Event> clip = s_trace->all("paths-clip");
+    ASSERT_EQ(clip.size(), 4u);
+    const Event& end = clip[3];
+    std::vector<Event> after;
+    for (const Event& w : s_trace->all("paths-walker"))
+    {
+        ASSERT_GE(w.values.size(), 5u) << "frame " << w.frame;
+        if (w.frame <= end.frame)
+        {
+            EXPECT_EQ(w.values.at(4), "0") << "frame " << w.frame;
+            continue;
+        }
+        after.push_back(w);
+    }
+    ASSERT_GE(after.size(), 2u);
+    const std::vector<Event> bolts = s_trace->all("paths-bolt");
+    for (const Event& w : after)
+    {
+        EXPECT_NEAR(w.number(0), after[0].number(0), 1e-3f) << "frame " << w.frame;
+        EXPECT_NEAR(w.number(1), after[0].number(1), 1e-3f) << "frame " << w.frame;
+        EXPECT_NEAR(w.number(2), gallerypaths::WALKER_HOVER, 1e-3f) << "frame " << w.frame;
+        const Event* bolt = nullptr;
+        for (const Event& b : bolts)
+            if (b.frame == w.frame)
+                bolt = &b;
+        ASSERT_TRUE(bolt) << "frame " << w.frame;
+        const float towards = std::atan2(bolt->number(1) - w.number(1), bolt->number(0) - w.number(0)) * 180.0f /
+                              3.14159265f;
+        EXPECT_NEAR(w.number(3), towards, 0.5f) << "frame " << w.frame;
+        ASSERT_EQ(w.values.size(), 8u) << "frame " << w.frame;
+        EXPECT_EQ(w.values.at(4), "1");
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(w.number(5 + k), bolt->number(k), 1e-3f) << "frame " << w.frame;
+    }
 }
 
 // The pictures and the state at exit are checked here, where the traced

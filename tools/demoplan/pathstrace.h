@@ -25,11 +25,13 @@
 //                                        remembers and 1 once a script or a
 //                                        link played a clip on it; first
 //                                        seen and at each change
-//   FRAME paths-walker X Y Z HEADING AIMING [TX TY TZ]
+//   FRAME paths-walker X Y Z HEADING TEMP AIMING [TX TY TZ]
 //                                        where the walker is, every 30th
 //                                        frame, the heading its model's
 //                                        front (-Y) points along (degrees,
-//                                        from +X towards +Y), and 1 with the
+//                                        from +X towards +Y), its state
+//                                        machine's temporary animation
+//                                        ("-" while none), and 1 with the
 //                                        point it aims at while its
 //                                        controller's aim holds a target (0
 //                                        else)
@@ -41,6 +43,8 @@
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
@@ -131,7 +135,11 @@ public:
             const kVectorF3 at = walker->getPosition();
             const kVectorF3 front = walker->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
             const double heading = std::atan2(front.y, front.x) * 180.0 / 3.14159265358979;
-            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f %.2f", frame, at.x, at.y, at.z, heading);
+            kToken temp;
+            if (walker->getStateEngine() && walker->getStateEngine()->getWorkingData())
+                walker->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), temp, false);
+            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f %.2f %s", frame, at.x, at.y, at.z, heading,
+                         temp.isEmpty() ? "-" : temp.str());
             kVectorF3 aim;
             if (walker->getController() && walker->getController()->getAutoAimTargetPosition(aim))
                 std::fprintf(out, " 1 %.4f %.4f %.4f\n", aim.x, aim.y, aim.z);

@@ -747,7 +747,10 @@ TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
 // turns its aim on and snaps it round to face the player: from the first
 // trace after that it stands where it stopped, on its walkway, its front
 // pointing at Bolt (on the ledge's top, still) and its aim's target where
-// he is; before, it aimed at nothing.
+// he is; before, it aimed at nothing. The script also asks it for a style
+// of animation its records do not list ("Look"), so its temporary
+// animation becomes its deactivated one, "idle" (LVLAVATAR.DDF); before,
+// it had none.
 TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAimsAtBolt)
 {
     const std::vector<Event> clip = s_trace->all("paths-clip");
@@ -756,10 +759,11 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
     std::vector<Event> after;
     for (const Event& w : s_trace->all("paths-walker"))
     {
-        ASSERT_GE(w.values.size(), 5u) << "frame " << w.frame;
+        ASSERT_GE(w.values.size(), 6u) << "frame " << w.frame;
         if (w.frame <= end.frame)
         {
-            EXPECT_EQ(w.values.at(4), "0") << "frame " << w.frame;
+            EXPECT_EQ(w.values.at(4), "-") << "frame " << w.frame;
+            EXPECT_EQ(w.values.at(5), "0") << "frame " << w.frame;
             continue;
         }
         after.push_back(w);
@@ -779,10 +783,11 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
         const float towards = std::atan2(bolt->number(1) - w.number(1), bolt->number(0) - w.number(0)) * 180.0f /
                               3.14159265f;
         EXPECT_NEAR(w.number(3), towards, 0.5f) << "frame " << w.frame;
-        ASSERT_EQ(w.values.size(), 8u) << "frame " << w.frame;
-        EXPECT_EQ(w.values.at(4), "1");
+        EXPECT_EQ(w.values.at(4), "idle") << "frame " << w.frame;
+        ASSERT_EQ(w.values.size(), 9u) << "frame " << w.frame;
+        EXPECT_EQ(w.values.at(5), "1");
         for (std::size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(w.number(5 + k), bolt->number(k), 1e-3f) << "frame " << w.frame;
+            EXPECT_NEAR(w.number(6 + k), bolt->number(k), 1e-3f) << "frame " << w.frame;
     }
 }
 

@@ -223,7 +223,8 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 0.0f, "A: a jump straight up against it: falling, he catches its top", A},
       {60, 0.0f, 0.0f, "hanging from it"},
       {30, 0.0f, -1.0f, "A: a jump up over its edge, steered west onto its top", A},
-      {60, 0.0f, 0.0f, "still on its top"}}},
+      {60, 0.0f, 0.0f, "still on its top"},
+      {750, 0.0f, 0.0f, "still on its top while the moving platform goes round three times as fast, then once more, and comes to rest"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",

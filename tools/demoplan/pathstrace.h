@@ -17,13 +17,34 @@
 //                                        box switched on (1) or off (0),
 //                                        first seen and at each change,
 //                                        and where the player is then
-//   FRAME paths-walker X Y Z             where the walker is, every 30th
-//                                        frame
+//   FRAME paths-clip SCALE PLAYING LOOP SET
+//                                        the moving platform's clip: its
+//                                        time scale, 1 while it plays (0
+//                                        once a clip that does not loop has
+//                                        ended), the loop flag the platform
+//                                        remembers and 1 once a script or a
+//                                        link played a clip on it; first
+//                                        seen and at each change
+//   FRAME paths-walker X Y Z HEADING TEMP AIMING [TX TY TZ]
+//                                        where the walker is, every 30th
+//                                        frame, the heading its model's
+//                                        front (-Y) points along (degrees,
+//                                        from +X towards +Y), its state
+//                                        machine's temporary animation
+//                                        ("-" while none), and 1 with the
+//                                        point it aims at while its
+//                                        controller's aim holds a target (0
+//                                        else)
 //   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
 //                                        to INDEX, and where it is then
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
@@ -49,6 +70,7 @@ public:
             m_jumping = false;
             m_waypoint = -1;
             m_solid = -1;
+            m_clip.clear();
             return;
         }
         const auto* mover = tessan_cast<aMovingPlatform>(
@@ -71,6 +93,17 @@ public:
             if (solid != m_solid)
                 std::fprintf(out, "%d paths-solid %d %.4f %.4f %.4f\n", frame, solid, p.x, p.y, p.z);
             m_solid = solid;
+            const kPropInstance* prop = mover->getPropInstance();
+            if (prop && prop->m_animationState)
+            {
+                char clip[96];
+                std::snprintf(clip, sizeof clip, "%.3f %d %d %d", prop->m_animationState->getTimeScale(),
+                              prop->m_animationState->getPhase() != kAnimationState::PHASE_DONE ? 1 : 0, mover->getAnimationParams().m_loop ? 1 : 0,
+                              mover->hasAnimation() ? 1 : 0);
+                if (m_clip != clip)
+                    std::fprintf(out, "%d paths-clip %s\n", frame, clip);
+                m_clip = clip;
+            }
         }
         if (state == "Jump" && !m_jumping)
         {
@@ -100,7 +133,18 @@ public:
         if (walker)
         {
             const kVectorF3 at = walker->getPosition();
-            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
+            const kVectorF3 front = walker->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+            const double heading = std::atan2(front.y, front.x) * 180.0 / 3.14159265358979;
+            kToken temp;
+            if (walker->getStateEngine() && walker->getStateEngine()->getWorkingData())
+                walker->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), temp, false);
+            std::fprintf(out, "%d paths-walker %.4f %.4f %.4f %.2f %s", frame, at.x, at.y, at.z, heading,
+                         temp.isEmpty() ? "-" : temp.str());
+            kVectorF3 aim;
+            if (walker->getController() && walker->getController()->getAutoAimTargetPosition(aim))
+                std::fprintf(out, " 1 %.4f %.4f %.4f\n", aim.x, aim.y, aim.z);
+            else
+                std::fprintf(out, " 0\n");
         }
     }
 
@@ -110,5 +154,6 @@ private:
     float m_peak = 0.0f;
     int m_waypoint = -1;
     int m_solid = -1;
+    std::string m_clip;
 };
 } // namespace demopaths

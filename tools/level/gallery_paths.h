@@ -23,7 +23,8 @@
 // waypoint. From there he walks south-west, then west to the ledge's east
 // face,
 // jumps at it, catches its top falling, hangs from it and jumps up over
-// its edge onto its top.
+// its edge onto its top, and stays there while the moving platform goes
+// round faster, then once more, and comes to rest.
 // The camera zone round the start watches from behind it, looking north at
 // the low platform; the demo level's rail camera covers the rest, and the
 // act ends in the demo level's end zone.
@@ -81,6 +82,12 @@ constexpr float MOVER_CENTRE_HEIGHT = MOVER_TOP - MOVER_THICKNESS * 0.5f;
 constexpr float MOVER_LOOSE_TIME = 5.5f, MOVER_FIRM_TIME = 6.75f;
 constexpr const char* MOVER_LOOSE_TAG = "LOOSE";
 constexpr const char* MOVER_FIRM_TAG = "FIRM";
+// Its script (PATHS_MOVER.DDF) counts the clip's loops: at the
+// MOVER_FAST_LOOP-th it sets the clip's time scale to MOVER_FAST_SCALE, and
+// at the next it plays the clip once more at that scale, not looping; the
+// platform rests at its first waypoint when that play ends.
+constexpr int MOVER_FAST_LOOP = 3;
+constexpr float MOVER_FAST_SCALE = 3.0f;
 // Its prop's template (ZPATHS, after every other folder on the disc) and
 // its object's name.
 constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";

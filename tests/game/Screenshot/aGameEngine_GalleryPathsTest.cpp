@@ -11,8 +11,11 @@
 // and once a tag its script added has switched its collision on again he
 // jumps back up onto it and rides it north; then he walks to the ledge,
 // jumps straight up before its east face, catches its top, hangs from it
-// and jumps up onto it (galleryroute.cpp); meanwhile a walker goes round
-// its walkway east of the platform's path.
+// and jumps up onto it (galleryroute.cpp), and stays there while the
+// platform's script makes its clip go round three times as fast, then
+// plays it once more, after which it rests; meanwhile a walker goes round
+// its walkway east of the platform's path, until at that rest the
+// platform's script stops it and turns it to face and aim at Bolt.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -24,7 +27,8 @@
 // what it meets, along the contact's normal, his jump clip lifts him 3.5
 // units and his idle clip bobs him up and down by at most 0.05
 // (animpack.cpp). The moving platform's path, speed and waits are
-// gallery_paths.h's, and so are the walkway's corners, the distance from a
+// gallery_paths.h's, and so are the loop its script speeds the clip up at,
+// the time scale it sets, the walkway's corners, the distance from a
 // corner that counts as reaching it and the walker's speed.
 #include <gtest/gtest.h>
 
@@ -86,8 +90,9 @@ const tShot SHOTS[] = {
     {2070, 0x22c7a6d298191996ull},
     {2280, 0xcde41d355d6433c1ull},
 };
-// The state when the log ends, Bolt standing on the ledge's top.
-constexpr std::uint64_t EXIT_STATE = 0x32d22e2db8ebbc68ull;
+// The state when the log ends, Bolt standing on the ledge's top and the
+// moving platform at rest, the walker stopped facing him.
+constexpr std::uint64_t EXIT_STATE = 0x6bdd0728f8706ea9ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -95,6 +100,17 @@ constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f, LOW_UNDERSIDE = LOW_TOP -
 constexpr float HIGH_UNDERSIDE = 2.5f, HIGH_WEST = 8.0f, HIGH_EAST = 12.0f, HIGH_SOUTH = -5.0f,
                 HIGH_NORTH = -1.0f;
 constexpr float FRAMES_A_SECOND = 60.0f;
+
+// The moving platform's clip in time: where its first cycle began (a wait
+// before its first glide), where the script's faster loops began and where
+// its last play, once through, began (frames); a phase the trace does not
+// show starts at infinity.
+struct tSchedule
+{
+    float cycleStart = 0.0f;
+    float fastStart = INFINITY;
+    float onceStart = INFINITY;
+};
 
 class GalleryPathsSession : public ::testing::Test
 {
@@ -154,6 +170,23 @@ protected:
             if (e.number(1) < MOVER_FROM.y - 1e-3f)
                 return static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
         return -1.0f;
+    }
+
+    // The faster phases' starts are read from the traced clip: the frames
+    // its time scale, and then the platform's own play of it, were first
+    // seen.
+    static tSchedule schedule()
+    {
+        tSchedule out;
+        out.cycleStart = firstGlideStart() - gallerypaths::MOVER_WAIT * FRAMES_A_SECOND;
+        for (const Event& e : s_trace->all("paths-clip"))
+        {
+            if (out.fastStart == INFINITY && e.number(0) != 1.0f)
+                out.fastStart = static_cast<float>(e.frame);
+            if (out.onceStart == INFINITY && e.values.at(3) == "1")
+                out.onceStart = static_cast<float>(e.frame);
+        }
+        return out;
     }
 
     static std::unique_ptr<kTestTempFolder> s_folder;
@@ -258,25 +291,47 @@ TEST_F(GalleryPathsSession, HeStepsDownOffTheLowPlatformOntoTheFloor)
     EXPECT_GE(onFloor, 1);
 }
 
-// Where the moving platform's path puts its centre at a frame, given the
-// frame its first glide (from the first waypoint to the second) began.
-gallerypaths::tSpot moverAt(float frame, float glideStart)
+// The moving platform's clip: a wait at its first waypoint, a glide to its
+// second, a wait there and a glide back, this long (seconds).
+float moverCycle()
+{
+    return 2.0f * (gallerypaths::MOVER_WAIT + gallerypaths::moverGlideTime());
+}
+
+// Where the moving platform's clip is at a frame (seconds into it): at its
+// own pace from the first cycle's start, three times as fast from the
+// faster loops' start, and once through at that pace from its last play's
+// start, at the end of which it stays.
+float moverClipTime(float frame, const tSchedule& at)
+{
+    const float cycle = moverCycle();
+    float t = 0.0f;
+    if (frame < at.fastStart)
+        t = std::fmod((frame - at.cycleStart) / FRAMES_A_SECOND, cycle);
+    else if (frame < at.onceStart)
+        t = std::fmod((frame - at.fastStart) * gallerypaths::MOVER_FAST_SCALE / FRAMES_A_SECOND, cycle);
+    else
+        return std::min((frame - at.onceStart) * gallerypaths::MOVER_FAST_SCALE / FRAMES_A_SECOND, cycle);
+    return t < 0.0f ? t + cycle : t;
+}
+
+// Where the moving platform's path puts its centre at a frame.
+gallerypaths::tSpot moverAt(float frame, const tSchedule& at)
 {
     using namespace gallerypaths;
-    const float glide = moverGlideTime() * FRAMES_A_SECOND, wait = MOVER_WAIT * FRAMES_A_SECOND;
-    const float period = 2.0f * (glide + wait);
-    float t = std::fmod(frame - glideStart, period);
-    if (t < 0.0f)
-        t += period;
-    // Gliding out, waiting at the second waypoint, gliding back, waiting at
-    // the first.
+    const float glide = moverGlideTime(), wait = MOVER_WAIT;
+    const float t = moverClipTime(frame, at);
+    // Waiting at the first waypoint, gliding out, waiting at the second,
+    // gliding back (and at the first again at the clip's end).
     float share = 0.0f;
-    if (t < glide)
-        share = t / glide;
-    else if (t < glide + wait)
+    if (t < wait)
+        share = 0.0f;
+    else if (t < wait + glide)
+        share = (t - wait) / glide;
+    else if (t < 2.0f * wait + glide)
         share = 1.0f;
-    else if (t < 2.0f * glide + wait)
-        share = 1.0f - (t - glide - wait) / glide;
+    else if (t < 2.0f * (wait + glide))
+        share = 1.0f - (t - 2.0f * wait - glide) / glide;
     return {MOVER_FROM.x + share * (MOVER_TO.x - MOVER_FROM.x), MOVER_FROM.y + share * (MOVER_TO.y - MOVER_FROM.y),
             MOVER_CENTRE_HEIGHT};
 }
@@ -285,7 +340,10 @@ gallerypaths::tSpot moverAt(float frame, float glideStart)
 // and glides between them at 3 units a second, there and back. Its clip
 // runs from the level's load, so the first glide's start is read from the
 // first place traced off its first waypoint (at 3 units a second); every
-// other place, before and after, follows from the path.
+// other place, before and after, follows from the path, three times as
+// fast in the script's faster loops (whose starts, traced on the frames
+// they are seen, may lie up to a frame after the clip's own: there a
+// place may be out by a frame's glide at that pace).
 TEST_F(GalleryPathsSession, TheMovingPlatformGoesAlongItsPath)
 {
     using namespace gallerypaths;
@@ -300,13 +358,16 @@ TEST_F(GalleryPathsSession, TheMovingPlatformGoesAlongItsPath)
             break;
         }
     ASSERT_GE(glideStart, 0.0f);
+    const tSchedule at = schedule();
+    ASSERT_NEAR(at.cycleStart, glideStart - MOVER_WAIT * FRAMES_A_SECOND, 1e-3f);
     int atFirst = 0, atSecond = 0, between = 0;
     for (const Event& e : mover)
     {
-        const tSpot expected = moverAt(static_cast<float>(e.frame), glideStart);
+        const tSpot expected = moverAt(static_cast<float>(e.frame), at);
         // The clip's positions are stored in steps of 1/255 of the path.
+        const float slack = static_cast<float>(e.frame) < at.fastStart ? 0.0f : perFrame * MOVER_FAST_SCALE;
         EXPECT_NEAR(e.number(0), expected.x, 1e-3f) << "frame " << e.frame;
-        EXPECT_NEAR(e.number(1), expected.y, 0.03f) << "frame " << e.frame;
+        EXPECT_NEAR(e.number(1), expected.y, 0.03f + slack) << "frame " << e.frame;
         EXPECT_NEAR(e.number(2), expected.z, 1e-3f) << "frame " << e.frame;
         if (expected.y == MOVER_FROM.y)
             ++atFirst;
@@ -374,6 +435,7 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondW
     const float top = MOVER_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN;
     const float glideStart = firstGlideStart();
     ASSERT_GE(glideStart, 0.0f);
+    const tSchedule sched = schedule();
     // The clip's time is 0 a wait before the glide starts; it lets go of
     // him at its tag's time in the cycle after his landing.
     const float period = 2.0f * (MOVER_WAIT + moverGlideTime()) * FRAMES_A_SECOND;
@@ -388,7 +450,7 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondW
         if (m.frame <= landed.frame || static_cast<float>(m.frame) >= loose)
             continue;
         EXPECT_EQ(m.values.at(3), "1") << "frame " << m.frame;
-        const tSpot at = moverAt(static_cast<float>(m.frame), glideStart);
+        const tSpot at = moverAt(static_cast<float>(m.frame), sched);
         if (at.y == MOVER_TO.y)
             ++atSecond;
         else if (at.y != MOVER_FROM.y)
@@ -412,7 +474,9 @@ TEST_F(GalleryPathsSession, TheMovingPlatformCarriesBoltAlongItsPathToItsSecondW
 // collision off and the FIRM its script adds at 6.75 s switches it on
 // again, once a cycle each, on the first frame whose clip time has passed
 // the tag's (within a frame and a half of the tag's time, the glide's
-// start being read from traced places). Off, the box lets Bolt, who rode
+// start being read from traced places), in each of the clip's three
+// cycles at its own pace, its faster loop and its last play: five times
+// each, and the log ends with it firm. Off, the box lets Bolt, who rode
 // it to its second waypoint, drop through it onto the floor: a few frames
 // later he stands at his hover height above the ground where he stood on
 // it, inside its outline, and rides it no more. He walks west out from
@@ -431,18 +495,27 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
     EXPECT_EQ(solid[0].values.at(0), "1");
     while (cycleStart + MOVER_LOOSE_TIME * FRAMES_A_SECOND > static_cast<float>(solid[1].frame) + 2.0f)
         cycleStart -= period;
-    // Off and on again in each cycle the log reaches, and nothing else.
-    ASSERT_EQ(solid.size() % 2, 1u);
+    // Off and on again in each cycle the log reaches, and nothing else;
+    // the faster cycles' tags come at the scaled times from the starts the
+    // clip's trace shows.
+    const tSchedule sched = schedule();
+    ASSERT_EQ(solid.size(), 1u + 2u * (MOVER_FAST_LOOP + 2));
     for (std::size_t k = 1; k + 1 < solid.size(); k += 2)
     {
-        const float at = cycleStart + period * static_cast<float>((k - 1) / 2);
+        const int c = static_cast<int>((k - 1) / 2);
+        float at = cycleStart + period * static_cast<float>(c), pace = 1.0f;
+        if (c >= MOVER_FAST_LOOP)
+        {
+            at = c == MOVER_FAST_LOOP ? sched.fastStart : sched.onceStart;
+            pace = MOVER_FAST_SCALE;
+        }
         EXPECT_EQ(solid[k].values.at(0), "0");
-        EXPECT_NEAR(static_cast<float>(solid[k].frame), at + MOVER_LOOSE_TIME * FRAMES_A_SECOND, 1.5f);
+        EXPECT_NEAR(static_cast<float>(solid[k].frame), at + MOVER_LOOSE_TIME * FRAMES_A_SECOND / pace, 1.5f)
+            << "cycle " << c;
         EXPECT_EQ(solid[k + 1].values.at(0), "1");
-        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND, 1.5f);
+        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND / pace, 1.5f)
+            << "cycle " << c;
     }
-    EXPECT_LT(static_cast<float>(s_trace->all("paths-bolt").back().frame),
-              cycleStart + period * static_cast<float>((solid.size() - 1) / 2) + MOVER_LOOSE_TIME * FRAMES_A_SECOND);
 
     // The letting go that drops Bolt: the one after his landing on it.
     const std::vector<tJump> seen = jumps();
@@ -499,7 +572,7 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
             break;
         ++afterwards;
         lastRide = &m;
-        EXPECT_LT(std::fabs(m.number(0) - moverAt(static_cast<float>(m.frame), glideStart).x), 1e-3f);
+        EXPECT_LT(std::fabs(m.number(0) - moverAt(static_cast<float>(m.frame), schedule()).x), 1e-3f);
         for (const Event& b : s_trace->all("paths-bolt"))
             if (b.frame == m.frame)
             {
@@ -578,6 +651,52 @@ TEST_F(GalleryPathsSession, BoltCatchesTheLedgeFallingHangsFromItAndClimbsOntoIt
     EXPECT_NEAR(s_trace->all("paths-bolt").back().number(2), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
 }
 
+// The platform's script counts its clip's loops: at the third it sets the
+// clip's time scale to 3 (the platform keeps remembering no play of its
+// own), at the fourth, 10 s at that pace later, it plays the clip itself,
+// once, not looping, at the same scale, and 10 s at that pace later the
+// clip ends (each within a frame and a half of the change before it, the
+// loop being seen on the first frame whose clip time has passed the
+// clip's end). The clip's end
+// is its first waypoint, and the platform stays there from then on.
+TEST_F(GalleryPathsSession, ItsScriptSpeedsItsClipUpThenPlaysItOnceAndItComesToRest)
+{
+    using namespace gallerypaths;
+    const std::vector<Event> clip = s_trace->all("paths-clip");
+    ASSERT_EQ(clip.size(), 4u);
+    // SCALE PLAYING LOOP SET: the level's own looping play of the clip,
+    // the faster loops, the script's play, its end.
+    const char* const expected[][4] = {
+        {"1", "1", "0", "0"}, {"3", "1", "0", "0"}, {"3", "1", "0", "1"}, {"3", "0", "0", "1"}};
+    for (std::size_t k = 0; k < clip.size(); ++k)
+    {
+        EXPECT_NEAR(clip[k].number(0), std::stof(expected[k][0]), 1e-3f) << "change " << k;
+        for (std::size_t v = 1; v < 4; ++v)
+            EXPECT_EQ(clip[k].values.at(v), expected[k][v]) << "change " << k << ", value " << v;
+    }
+    const float glideStart = firstGlideStart();
+    ASSERT_GE(glideStart, 0.0f);
+    const float cycleStart = glideStart - MOVER_WAIT * FRAMES_A_SECOND;
+    const float cycle = moverCycle() * FRAMES_A_SECOND;
+    const float fast = cycleStart + cycle * MOVER_FAST_LOOP;
+    EXPECT_NEAR(static_cast<float>(clip[1].frame), fast, 1.5f);
+    // Each from the frame the one before was seen: a play starts on the
+    // frame it is given.
+    EXPECT_NEAR(static_cast<float>(clip[2].frame), static_cast<float>(clip[1].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
+    EXPECT_NEAR(static_cast<float>(clip[3].frame), static_cast<float>(clip[2].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
+
+    int resting = 0;
+    for (const Event& m : s_trace->all("paths-mover"))
+        if (m.frame > clip[3].frame)
+        {
+            ++resting;
+            EXPECT_NEAR(m.number(0), MOVER_FROM.x, 1e-3f) << "frame " << m.frame;
+            EXPECT_NEAR(m.number(1), MOVER_FROM.y, 1e-3f) << "frame " << m.frame;
+            EXPECT_NEAR(m.number(2), MOVER_CENTRE_HEIGHT, 1e-3f) << "frame " << m.frame;
+        }
+    EXPECT_GE(resting, 2);
+}
+
 // The walker goes round its walkway: each time its next waypoint moves on,
 // it has come within the walkway's tolerance of the corner before, and the
 // corners follow each other round the walkway (after the last, the first)
@@ -622,6 +741,54 @@ TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
         fastest = std::max(fastest, moved);
     }
     EXPECT_GT(fastest, step * 0.98f);
+}
+
+// At the clip's end the platform's script stops the walker on its walkway,
+// turns its aim on and snaps it round to face the player: from the first
+// trace after that it stands where it stopped, on its walkway, its front
+// pointing at Bolt (on the ledge's top, still) and its aim's target where
+// he is; before, it aimed at nothing. The script also asks it for a style
+// of animation its records do not list ("Look"), so its temporary
+// animation becomes its deactivated one, "idle" (LVLAVATAR.DDF); before,
+// it had none.
+TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAimsAtBolt)
+{
+    const std::vector<Event> clip = s_trace->all("paths-clip");
+    ASSERT_EQ(clip.size(), 4u);
+    const Event& end = clip[3];
+    std::vector<Event> after;
+    for (const Event& w : s_trace->all("paths-walker"))
+    {
+        ASSERT_GE(w.values.size(), 6u) << "frame " << w.frame;
+        if (w.frame <= end.frame)
+        {
+            EXPECT_EQ(w.values.at(4), "-") << "frame " << w.frame;
+            EXPECT_EQ(w.values.at(5), "0") << "frame " << w.frame;
+            continue;
+        }
+        after.push_back(w);
+    }
+    ASSERT_GE(after.size(), 2u);
+    const std::vector<Event> bolts = s_trace->all("paths-bolt");
+    for (const Event& w : after)
+    {
+        EXPECT_NEAR(w.number(0), after[0].number(0), 1e-3f) << "frame " << w.frame;
+        EXPECT_NEAR(w.number(1), after[0].number(1), 1e-3f) << "frame " << w.frame;
+        EXPECT_NEAR(w.number(2), gallerypaths::WALKER_HOVER, 1e-3f) << "frame " << w.frame;
+        const Event* bolt = nullptr;
+        for (const Event& b : bolts)
+            if (b.frame == w.frame)
+                bolt = &b;
+        ASSERT_TRUE(bolt) << "frame " << w.frame;
+        const float towards = std::atan2(bolt->number(1) - w.number(1), bolt->number(0) - w.number(0)) * 180.0f /
+                              3.14159265f;
+        EXPECT_NEAR(w.number(3), towards, 0.5f) << "frame " << w.frame;
+        EXPECT_EQ(w.values.at(4), "idle") << "frame " << w.frame;
+        ASSERT_EQ(w.values.size(), 9u) << "frame " << w.frame;
+        EXPECT_EQ(w.values.at(5), "1");
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(w.number(6 + k), bolt->number(k), 1e-3f) << "frame " << w.frame;
+    }
 }
 
 // The pictures and the state at exit are checked here, where the traced

@@ -321,7 +321,23 @@ const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_ruko.h.
     {"G15RUKO", 15, {{120, 0.0f, 0.0f, "Grix at the start while the camera settles"}}},
     // The layout is in tools/level/gallery_plimm.h.
-    {"G16PLIMM", 16, {{120, 0.0f, 0.0f, "Plimm at the start while the camera settles"}}},
+    {"G16PLIMM",
+     16,
+     {{90, 0.0f, 0.0f, "Plimm at the start while the camera settles"},
+      {240, 0.0f, 0.0f, "onto the hot patch, which strikes him for 5", 0, 0, "HotPatch"},
+      {240, 0.0f, 0.0f, "onto the health", 0, 0, "Health"},
+      {240, 0.0f, 0.0f, "onto the invincibility", 0, 0, "Shield"},
+      {240, 0.0f, 0.0f, "onto the mega damage", 0, 0, "Mega"},
+      {600, 0.0f, 0.0f, "at the grunt, struck under mega damage until it is beaten", 0, 0, "Grunt"},
+      {240, 0.0f, 0.0f, "onto the money bag", 0, 0, "MoneyBag"},
+      {240, 0.0f, 0.0f, "onto the skin", 0, 0, "Skin"},
+      {100, 0.0f, 0.0f, "still while the mega damage runs out"},
+      {130, 0.0f, 0.0f, "-: Kestrum comes in behind and above Plimm", MINUS},
+      {240, 0.0f, 0.0f, "Kestrum, at full health, onto the spare health, which stays", 0, 0, "HealthSpare"},
+      {30, 0.0f, 0.0f, "still on it"},
+      {130, 0.0f, 0.0f, "-: Plimm back, with the health he left with", MINUS},
+      {240, 0.0f, 0.0f, "Plimm onto the spare health, which he takes", 0, 0, "HealthSpare"},
+      {30, 0.0f, 0.0f, "still"}}},
     // The layout is in tools/level/gallery_hulvak.h.
     {"G17HULVK", 17, {{120, 0.0f, 0.0f, "BFGRuko at the start while the camera settles"}}},
 };

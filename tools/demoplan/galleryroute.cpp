@@ -45,8 +45,8 @@ constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
-// select's order (the systems' galleries from the tutorial's and the
-// story's down to the armoury's, then the town, then the others in the acts' order), so Up,
+// select's order (the systems' galleries from the three heroes' pairs' and
+// the tutorial's and the story's down to the armoury's, then the town, then the others in the acts' order), so Up,
 // round from the first row, meets them last first. The walks count
 // from the first frame that shows Bolt.
 const tActRoute ROUTES[] = {
@@ -319,6 +319,28 @@ const tActRoute ROUTES[] = {
       {200, 0.0f, 0.0f, "still while its stun runs out"},
       {300, 0.0f, 0.0f, "at it again, thrown back by the blow, and one blow stuns it again", 0, 0, "Tutor"},
       {220, 0.0f, 0.0f, "still while the stun runs out and it falls"}}},
+    // The layout is in tools/level/gallery_ruko.h.
+    {"G15RUKO", 15, {{120, 0.0f, 0.0f, "Grix at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_plimm.h.
+    {"G16PLIMM",
+     16,
+     {{90, 0.0f, 0.0f, "Plimm at the start while the camera settles"},
+      {240, 0.0f, 0.0f, "onto the hot patch, which strikes him for 5", 0, 0, "HotPatch"},
+      {240, 0.0f, 0.0f, "onto the health", 0, 0, "Health"},
+      {240, 0.0f, 0.0f, "onto the invincibility", 0, 0, "Shield"},
+      {240, 0.0f, 0.0f, "onto the mega damage", 0, 0, "Mega"},
+      {600, 0.0f, 0.0f, "at the grunt, struck under mega damage until it is beaten", 0, 0, "Grunt"},
+      {240, 0.0f, 0.0f, "onto the money bag", 0, 0, "MoneyBag"},
+      {240, 0.0f, 0.0f, "onto the skin", 0, 0, "Skin"},
+      {100, 0.0f, 0.0f, "still while the mega damage runs out"},
+      {130, 0.0f, 0.0f, "-: Kestrum comes in behind and above Plimm", MINUS},
+      {240, 0.0f, 0.0f, "Kestrum, at full health, onto the spare health, which stays", 0, 0, "HealthSpare"},
+      {30, 0.0f, 0.0f, "still on it"},
+      {130, 0.0f, 0.0f, "-: Plimm back, with the health he left with", MINUS},
+      {240, 0.0f, 0.0f, "Plimm onto the spare health, which he takes", 0, 0, "HealthSpare"},
+      {30, 0.0f, 0.0f, "still"}}},
+    // The layout is in tools/level/gallery_hulvak.h.
+    {"G17HULVK", 17, {{120, 0.0f, 0.0f, "BFGRuko at the start while the camera settles"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

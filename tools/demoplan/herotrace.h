@@ -18,8 +18,24 @@
 //   FRAME hud-player NAME HEALTH MAX      the health the HUD holds for a
 //                                         player name, when it first holds
 //                                         one or it changes
+//   FRAME hero-invincible NAME...         the first player's invincibility
+//                                         timers by name, when the set
+//                                         changes ("-" for none)
+//   FRAME hero-mega-damage SECONDS        the first player's mega-damage
+//                                         time when it starts or grows, and
+//                                         0 when it has run out
+//   FRAME pickup-taken NAME X Y Z         a pickup of the pickups gallery
+//                                         (tools/level/gallery_plimm.h)
+//                                         gone from the level, and where
+//                                         the first player then stood
+//   FRAME skins COUNT NAME                the campaign's collected skins
+//                                         when their count changes, with the
+//                                         last one's name
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +46,10 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
+#include "game/PlayStates/aPlayStates_GameWorkingData.h"
+#include "game/PlayStates/aPlayStates_LevelWorkingData.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "tools/level/gallery_plimm.h"
 
 namespace demohero
 {
@@ -71,6 +91,7 @@ public:
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
+        seePickups(*data, *hero, frame, out);
         bool doubleJump = false;
         static const kToken CAN_DOUBLE_JUMP("canDoubleJump");
         if (hero->getStateEngine())
@@ -105,6 +126,50 @@ private:
                          data.getHealth(), data.getMaximumHealth());
         }
     }
+    // What the pickups left on the first player and the campaign.
+    void seePickups(const aPlayWorkingData& data, const aHeroBase& hero, int frame, std::FILE* out)
+    {
+        std::vector<std::string> names;
+        for (const auto& timer : hero.getLife().getInvincibilityTimers())
+            names.push_back(timer.key().str());
+        std::sort(names.begin(), names.end());
+        std::string timers;
+        for (const std::string& name : names)
+            timers += " " + name;
+        if (timers.empty())
+            timers = " -";
+        if (timers != m_timers)
+        {
+            m_timers = timers;
+            std::fprintf(out, "%d hero-invincible%s\n", frame, timers.c_str());
+        }
+        // A hero's reset (as his object goes) clears the time too: only a
+        // time that ran out is printed as 0.
+        const float mega = hero.getMegaDamageTime();
+        if (mega > 0.0f && mega > m_mega)
+            std::fprintf(out, "%d hero-mega-damage %g\n", frame, mega);
+        else if (mega <= 0.0f && m_mega > 0.0f)
+            std::fprintf(out, "%d hero-mega-damage 0\n", frame);
+        m_mega = mega > 0.0f ? mega : 0.0f;
+        const kGameObjectManager& objects = data.m_level.getGameObjectManager();
+        for (std::size_t i = 0; i < std::size(galleryplimm::PICKUPS); ++i)
+        {
+            const galleryplimm::tPickup& pickup = galleryplimm::PICKUPS[i];
+            const bool there = objects.getGameObject(kToken(pickup.name)) != nullptr;
+            if (m_pickups[i] && !there)
+            {
+                const kVectorF3 p = hero.getPosition();
+                std::fprintf(out, "%d pickup-taken %s %.4f %.4f %.4f\n", frame, pickup.name, p.x, p.y, p.z);
+            }
+            m_pickups[i] = there;
+        }
+        const ktArray<kToken>& skins = data.getLevelData()->getGameData().m_skinsCollected;
+        if (skins.getCount() != m_skins)
+        {
+            m_skins = skins.getCount();
+            std::fprintf(out, "%d skins %d %s\n", frame, m_skins, m_skins ? skins[m_skins - 1].str() : "-");
+        }
+    }
     static bool storyHero(const aHeroBase& hero)
     {
         static const char* const CLASSES[] = {"aRuko",    "aBFGRuko", "aPlimm", "aKestrum",
@@ -120,5 +185,9 @@ private:
     kTransform m_last;
     // The HUD's health and maximum per player slot, as last printed.
     std::vector<std::pair<float, float>> m_hudSeen;
+    std::string m_timers;
+    float m_mega = 0.0f;
+    int m_skins = -1;
+    bool m_pickups[std::size(galleryplimm::PICKUPS)] = {};
 };
 } // namespace demohero

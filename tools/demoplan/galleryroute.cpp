@@ -320,7 +320,13 @@ const tActRoute ROUTES[] = {
       {300, 0.0f, 0.0f, "at it again, thrown back by the blow, and one blow stuns it again", 0, 0, "Tutor"},
       {220, 0.0f, 0.0f, "still while the stun runs out and it falls"}}},
     // The layout is in tools/level/gallery_ruko.h.
-    {"G15RUKO", 15, {{120, 0.0f, 0.0f, "Grix at the start while the camera settles"}}},
+    {"G15RUKO",
+     15,
+     {{90, 0.0f, 0.0f, "Grix at the start while the camera settles"},
+      {60, 0.0f, 1.0f, "Grix north"},
+      {130, 0.0f, 0.0f, "-: Ruko comes in behind and above Grix", MINUS},
+      {60, 1.0f, 0.0f, "Ruko east"},
+      {130, 0.0f, 0.0f, "-: Grix back", MINUS}}},
     // The layout is in tools/level/gallery_plimm.h.
     {"G16PLIMM",
      16,

@@ -428,7 +428,8 @@ std::vector<demostory::tPress> fromMainMenu(const std::string& act)
 }
 
 tGallerySession::tGallerySession(std::string act)
-    : m_act(std::move(act)), m_route(routeTo(m_act)), m_toLevels(toLevels(m_route)),
+    : m_act(std::move(act)), m_route(routeTo(m_act)),
+      m_toLevels(m_route && m_route->cheatsFirst ? mainMenuToLevels(m_route) : toLevels(m_route)),
       m_choose({{LEVEL_SELECT, 0, A}})
 {
     if (!m_route)

@@ -15,11 +15,26 @@
 //   FRAME hero-waiting NAME HEALTH MAX ... the waiting heroes after it, in
 //                                         their order, read through their
 //                                         snapshots' HUD queries
+//   FRAME hero-cheats INVISIBLE INVINCIBLE AMMO POWER
+//                                         the cheats on the first player (1
+//                                         or 0 each: hidden for good,
+//                                         invincible for good, unlimited
+//                                         ammunition, unlimited power), at
+//                                         its start and when they change
+//   FRAME hero-state STATE IDLE PROP RARE its state machine's state, when it
+//                                         changes, with the idle clip and
+//                                         prop attachment the hero chose
+//                                         last ("-" for none) and whether
+//                                         a speech idle is due (1 or 0)
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
+#include "game/HeroSystem/aHeroSystem_StandardHero.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
@@ -61,6 +76,8 @@ public:
             std::fprintf(out, "\n");
             m_hero = hero;
             m_doubleJump = -1;
+            m_cheats.clear();
+            m_state.clear();
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
@@ -72,6 +89,35 @@ public:
         {
             m_doubleJump = int(doubleJump);
             std::fprintf(out, "%d hero-double-jump %d\n", frame, m_doubleJump);
+        }
+        const auto* standard = tessan_cast<aStandardHero>(hero);
+        char cheats[16];
+        std::snprintf(cheats, sizeof cheats, "%d %d %d %d", int(hero->getVisuals().isInvisible()),
+                      int(hero->getLife().isInvincible()), int(standard && standard->hasCheatUnlimitedAmmo()),
+                      int(hero->getPowerUp().isUnlimited()));
+        if (m_cheats != cheats)
+        {
+            m_cheats = cheats;
+            std::fprintf(out, "%d hero-cheats %s\n", frame, cheats);
+        }
+        const kStateEngine* engine = hero->getStateEngine();
+        const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
+        if (working && working->getCurrentState())
+        {
+            static const kToken IDLE("idleAnimationName"), PROP("propIdleAttachment"), RARE("shouldPlayRareIdle");
+            kToken idle, prop;
+            bool rare = false;
+            working->getVariable(IDLE, idle, false);
+            working->getVariable(PROP, prop, false);
+            working->getVariable(RARE, rare, false);
+            char state[160];
+            std::snprintf(state, sizeof state, "%s %s %s %d", working->getCurrentState()->getName().str(),
+                          idle.isEmpty() ? "-" : idle.str(), prop.isEmpty() ? "-" : prop.str(), int(rare));
+            if (m_state != state)
+            {
+                m_state = state;
+                std::fprintf(out, "%d hero-state %s\n", frame, state);
+            }
         }
     }
 
@@ -88,6 +134,7 @@ private:
     const aHeroBase* m_hero = nullptr;
     char m_name[64] = {};
     int m_doubleJump = -1;
+    std::string m_cheats, m_state;
     kTransform m_last;
 };
 } // namespace demohero

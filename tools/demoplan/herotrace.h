@@ -21,6 +21,9 @@
 //                                         invincible for good, unlimited
 //                                         ammunition, unlimited power), at
 //                                         its start and when they change
+//   FRAME hero-power LEVEL POINTS         the first player's power level and
+//                                         points, at its start and when they
+//                                         change
 //   FRAME hero-state STATE IDLE PROP RARE its state machine's state, when it
 //                                         changes, with the idle clip and
 //                                         prop attachment the hero chose
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_State.h"
@@ -78,6 +82,7 @@ public:
             m_doubleJump = -1;
             m_cheats.clear();
             m_state.clear();
+            m_power = {-1, -1};
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
@@ -99,6 +104,12 @@ public:
         {
             m_cheats = cheats;
             std::fprintf(out, "%d hero-cheats %s\n", frame, cheats);
+        }
+        const std::pair<int, int> power = {hero->getHappySuperPowerLevel(), hero->getHappySuperPowerPoints()};
+        if (power != m_power)
+        {
+            m_power = power;
+            std::fprintf(out, "%d hero-power %d %d\n", frame, power.first, power.second);
         }
         const kStateEngine* engine = hero->getStateEngine();
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
@@ -135,6 +146,7 @@ private:
     char m_name[64] = {};
     int m_doubleJump = -1;
     std::string m_cheats, m_state;
+    std::pair<int, int> m_power = {-1, -1};
     kTransform m_last;
 };
 } // namespace demohero

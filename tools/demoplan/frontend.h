@@ -123,7 +123,7 @@ aMenuState* menusOf(aGameEngine& engine)
 const char* const ACTS[] = {"TRAINING", "C1A1",    "C1A2",    "C2A1",    "X1A1",    "G1TEX",
                             "G2LIGHT",  "G3ANIM",  "G4TOWN",  "G5ARMS",  "G6PROPS", "G7FOES",
                             "G8BOSS",   "G9PATHS", "G10RIDE", "G11DUEL", "G12CAMS", "G13STORY",
-                            "G14TUTOR", "DM1"};
+                            "G14TUTOR", "G15RUKO",  "G16PLIMM", "G17HULVK", "DM1"};
 
 std::string joined(const ktArray<kToken>& names)
 {

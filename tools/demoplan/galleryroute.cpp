@@ -45,8 +45,8 @@ constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
-// select's order (the systems' galleries from the tutorial's and the
-// story's down to the armoury's, then the town, then the others in the acts' order), so Up,
+// select's order (the systems' galleries from the three heroes' pairs' and
+// the tutorial's and the story's down to the armoury's, then the town, then the others in the acts' order), so Up,
 // round from the first row, meets them last first. The walks count
 // from the first frame that shows Bolt.
 const tActRoute ROUTES[] = {
@@ -318,6 +318,12 @@ const tActRoute ROUTES[] = {
       {200, 0.0f, 0.0f, "still while its stun runs out"},
       {300, 0.0f, 0.0f, "at it again, thrown back by the blow, and one blow stuns it again", 0, 0, "Tutor"},
       {220, 0.0f, 0.0f, "still while the stun runs out and it falls"}}},
+    // The layout is in tools/level/gallery_ruko.h.
+    {"G15RUKO", 15, {{120, 0.0f, 0.0f, "Grix at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_plimm.h.
+    {"G16PLIMM", 16, {{120, 0.0f, 0.0f, "Plimm at the start while the camera settles"}}},
+    // The layout is in tools/level/gallery_hulvak.h.
+    {"G17HULVK", 17, {{120, 0.0f, 0.0f, "BFGRuko at the start while the camera settles"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -10,7 +10,8 @@
 // "g12cams", see gallery_arms.h, gallery_props.h, gallery_foes.h,
 // gallery_boss.h, gallery_paths.h, gallery_ride.h, gallery_duel.h and
 // gallery_cams.h; "g13story" and "g14tutor", see gallery_story.h and
-// gallery_tutor.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
+// gallery_tutor.h; "g15ruko", "g16plimm" and "g17hulvk", see gallery_ruko.h,
+// gallery_plimm.h and gallery_hulvak.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
 // see devprofile.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
@@ -62,6 +63,9 @@
 #include "tools/level/gallery_cams.h"
 #include "tools/level/gallery_story.h"
 #include "tools/level/gallery_tutor.h"
+#include "tools/level/gallery_ruko.h"
+#include "tools/level/gallery_plimm.h"
+#include "tools/level/gallery_hulvak.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -104,6 +108,9 @@ const tGallery GALLERIES[] = {
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
     {"g13story", {&inTheDemoLevel, &levelworld::buildWorld, &gallerystory::addObjects}},
     {"g14tutor", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytutor::addObjects}},
+    {"g15ruko", {&inTheDemoLevel, &levelworld::buildWorld, &galleryruko::addObjects}},
+    {"g16plimm", {&inTheDemoLevel, &levelworld::buildWorld, &galleryplimm::addObjects}},
+    {"g17hulvk", {&inTheDemoLevel, &levelworld::buildWorld, &galleryhulvak::addObjects}},
     {"devprofile", {&inTheDemoLevel, &devprofile::buildWorld, &devprofile::addObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
@@ -196,6 +203,7 @@ int main(int argc, char** argv)
                      "usage: levelpack <level file> [<sky world file>]\n"
                      "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms|g6props|g7foes|g8boss|\n"
                      "                           g9paths|g10ride|g11duel|g12cams|g13story|g14tutor|\n"
+                     "                           g15ruko|g16plimm|g17hulvk|\n"
                      "                           devprofile <level file>\n"
                      "       levelpack --hud <HUD file>\n"
                      "       levelpack --worldui <world UI file>\n");

@@ -77,7 +77,7 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();
-    EXPECT_EQ(model.getLevels().getCount(), 20);
+    EXPECT_EQ(model.getLevels().getCount(), 23);
     EXPECT_EQ(model.getSkins().getCount(), 2);
     EXPECT_EQ(model.getStatues().getCount(), 3);
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
@@ -96,7 +96,8 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     model.getUnlockedExtrasLevels(galleries);
     const char* const OPEN_FROM_THE_START[] = {"G1TEX",   "G2LIGHT", "G3ANIM", "G4TOWN",  "G5ARMS",
                                                "G6PROPS", "G7FOES",  "G8BOSS", "G9PATHS", "G10RIDE",
-                                               "G11DUEL", "G12CAMS", "G13STORY", "G14TUTOR", "DM1"};
+                                               "G11DUEL", "G12CAMS", "G13STORY", "G14TUTOR", "G15RUKO", "G16PLIMM",
+                                               "G17HULVK", "DM1"};
     ASSERT_EQ(galleries.getCount(), static_cast<int>(std::size(OPEN_FROM_THE_START)));
     for (int i = 0; i < galleries.getCount(); ++i)
         EXPECT_EQ(galleries[i], kToken(OPEN_FROM_THE_START[i])) << i;

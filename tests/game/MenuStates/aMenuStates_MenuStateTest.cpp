@@ -337,7 +337,7 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
     EXPECT_TRUE(root->getMediator().getSetupReport().isEmpty())
         << root->getMediator().getSetupReport().c_str();
-    EXPECT_EQ(root->getMediator().getLevels().getCount(), 20);
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 23);
     EXPECT_EQ(root->getMediator().getSkins().getCount(), 2) << "read through Skins_WII";
     EXPECT_EQ(root->getMusicPath(), kTokenPath("MENU.OGG"));
     engine.pushState(root);
@@ -393,6 +393,6 @@ TEST_F(MenuStateTest, AnInGameMenuPresentationMissingFromTheDiscIsReported)
                           "which is not on the disc"),
               std::string::npos)
         << report;
-    EXPECT_EQ(root->getMediator().getLevels().getCount(), 20);
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 23);
 }
 } // namespace

@@ -56,7 +56,7 @@ const tShot SHOTS[] = {
     {1045, 0xeae91d9cb5dd173cull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
     {2779, 0xe8b6853a86b8bfe9ull}, {4076, 0x171deb503811d585ull},
 };
-constexpr std::uint64_t EXIT_STATE = 0x93c7ed99d3d2473eull;
+constexpr std::uint64_t EXIT_STATE = 0x2173775eb7d009d9ull;
 
 constexpr float BLOW = 10.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},

@@ -39,7 +39,7 @@ namespace creditsReplay
 // Every act of GAMEDATA/MENUS/LEVELS.XML, in its order.
 const std::string EVERY_ACT =
     "TRAINING,C1A1,C1A2,C2A1,X1A1,G1TEX,G2LIGHT,G3ANIM,G4TOWN,G5ARMS,G6PROPS,G7FOES,"
-    "G8BOSS,G9PATHS,G10RIDE,G11DUEL,G12CAMS,G13STORY,G14TUTOR,DM1";
+    "G8BOSS,G9PATHS,G10RIDE,G11DUEL,G12CAMS,G13STORY,G14TUTOR,G15RUKO,G16PLIMM,G17HULVK,DM1";
 // Both movies: thppack --frames 60 --rate 30, two seconds at the game's 60
 // frames a second. The title plays the attract movie after 900 frames
 // (UI/TITLE.xml's count of "onUpdate") left alone.

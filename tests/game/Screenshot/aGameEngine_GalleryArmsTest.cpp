@@ -77,7 +77,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xb67147107c61de95ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xf060bc1f1fc200b2ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture

@@ -71,7 +71,7 @@ const tShot SHOTS[] = {
     {2170, 0xf6af244bd950fa44ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0x45b5615d5f226ceaull;
+constexpr std::uint64_t EXIT_STATE = 0xcfdf53a914a5c74dull;
 
 class GalleryBossSession : public ::testing::Test
 {

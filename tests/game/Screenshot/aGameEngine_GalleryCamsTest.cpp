@@ -168,7 +168,7 @@ const tShot SHOTS[] = {
      "gate in the north wall, a grey platform's underside at the right, the west wall at the left; the HUD's "
      "bars top left and the radar middle left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xc63faf4f66a41b4dull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x445c1c63a8f077ccull;
 
 struct tCam
 {

@@ -42,7 +42,7 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0xd7babd6afefaffecull;
+constexpr std::uint64_t EXIT_STATE = 0xd090f9c361d38e1full;
 // Pictures of the rig's camera and of the hot plate, checked here rather
 // than in the golden table, which the sanitizer build replays up to its
 // last row.

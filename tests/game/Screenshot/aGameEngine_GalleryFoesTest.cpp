@@ -650,7 +650,7 @@ TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0xa21eb2be774fc1dcull;
+constexpr std::uint64_t EXIT_STATE = 0x84a780268138bad7ull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

@@ -87,7 +87,7 @@ const tShot SHOTS[] = {
     {2280, 0xcde41d355d6433c1ull},
 };
 // The state when the log ends, Bolt standing on the ledge's top.
-constexpr std::uint64_t EXIT_STATE = 0x32d22e2db8ebbc68ull;
+constexpr std::uint64_t EXIT_STATE = 0x2f4b26097cfe0281ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

@@ -50,7 +50,7 @@ namespace galleryProps
 const char* const LOG = "g6props.qvil";
 // The state at exit, checked here rather than by the golden replay (which
 // would replay the whole log under the sanitizers).
-constexpr std::uint64_t EXIT_STATE = 0x09a2cda627109d44ull;
+constexpr std::uint64_t EXIT_STATE = 0x058631dba1b906b1ull;
 
 // A broken prop's share of a hundred coins among the counted props, with
 // the random rounding (PROPS_CRATE.DDF): 100/9 = 11.1, plus a fraction from

@@ -90,7 +90,7 @@ const tPicture PICTURES[] = {
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xf3dbb7efa4f34f92ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xe7c35d7fa14ef2cfull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test

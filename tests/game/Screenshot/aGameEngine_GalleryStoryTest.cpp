@@ -61,7 +61,7 @@ const tPicture PICTURES[] = {
      "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
      "bar whole (100 of 100)"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xb34f68281b243f6aull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xa9dd2e334683a285ull;
 
 class GalleryStorySession : public ::testing::Test
 {

@@ -132,7 +132,7 @@ const GoldenRow GOLDEN[] = {
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
      "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
      "Resume"},
-    {END, 0x169993ff2c90d72bull, "the state at exit, in the gallery (the pause menu open)"},
+    {END, 0x34e18e2dc7f7b9aaull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
 // The log replayed once, with the pictures of the

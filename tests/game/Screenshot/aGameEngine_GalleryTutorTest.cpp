@@ -77,7 +77,7 @@ const Picture PICTURES[] = {
 };
 // The state when the log ends: the enemy gone, the stun-attack prompt
 // shown over the hero.
-constexpr std::uint64_t EXIT_STATE = 0x91178abb346d8c27ull;
+constexpr std::uint64_t EXIT_STATE = 0x7b0a63d5b6f7ced4ull;
 
 class GalleryTutorSession : public ::testing::Test
 {

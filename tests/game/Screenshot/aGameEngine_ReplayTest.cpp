@@ -58,7 +58,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x6003667722affe55ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -100,7 +100,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0xbb77a686a9b8651dull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x88d4551202b95458ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -114,15 +114,15 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0x259ec3c52b632848ull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0x3069b3e44850c28dull, "the state at exit, at the main menu"},
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0xeace55d1932b9420ull,
+    {"story-ask.qvil", 1985, 0xa9656976b7f5f1f2ull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
-     "of the open gallery, Gallery: Tutorial, Story, Cameras, Duel, Ride, Paths, Bosses and Foes "
+     "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},
-    {"story-ask.qvil", END, 0x5f8c28f18ef0e30eull, "the state at exit, at the main menu"},
+    {"story-ask.qvil", END, 0xfbc6d0d0afba8527ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
@@ -163,7 +163,7 @@ const GoldenRow GOLDEN[] = {
      "the whole"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0x76ff1cad5da91a27ull, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0x2dec19a5e5fd6efeull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -201,7 +201,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
-    {"battle.qvil", END, 0xd0cc6e1b599d03c9ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x99192167548b5496ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
     {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
@@ -214,7 +214,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"savefail.qvil", 1855, 0xc39e6d8e9c652104ull,
      "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
-    {"savefail.qvil", END, 0xf2f3d1e9353cc375ull, "the state at exit, at the main menu with nothing saved"},
+    {"savefail.qvil", END, 0xa797731f0b156a20ull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).
@@ -232,10 +232,10 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
      "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
      "DIFFICULTY, Easy and Normal grey-blue"},
-    {"credits.qvil", 2283, 0x9be44e278b47e1b5ull,
+    {"credits.qvil", 2283, 0x308ce2b9455d901bull,
      "the level select with every act open, its first nine rows: CHOOSE AN ACT above Training, "
-     "Chapter 1, Act 1 (gold), Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Tutorial, Story, Cameras, "
-     "Duel and Ride (grey-blue), Best: none yet at the bottom"},
+     "Chapter 1, Act 1 (gold), Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Hulvak, Plimm, Ruko, "
+     "Tutorial and Story (grey-blue), Best: none yet at the bottom"},
     {"credits.qvil", 2380, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
@@ -245,14 +245,14 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2675, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
-    {"credits.qvil", END, 0x30c37bae24a8ba14ull, "the state at exit, powered off from the main menu's Quit"},
+    {"credits.qvil", END, 0xdef1ccae711e59d8ull, "the state at exit, powered off from the main menu's Quit"},
     {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0x00cba761440fc91dull,
+    {"dialog.qvil", END, 0x2004b2d7923c1e90ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1200, 0xa46bddbc21a4d8b4ull,
@@ -302,7 +302,7 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", 1545, 0x939e1356c4e61f3cull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0xe7f53d634a6687abull, "the state at exit, in the town gallery past its checkpoint"},
+    {"town.qvil", END, 0x03ce0b421e9e2e38ull, "the state at exit, in the town gallery past its checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).

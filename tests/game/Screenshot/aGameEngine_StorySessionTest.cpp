@@ -68,20 +68,20 @@ const StoryPicture ASK_PICTURES[] = {
     {1940, 0x3a86b028f9131b4aull,
      "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets), Normal and "
      "Hard (grey-blue)"},
-    {1985, 0xeace55d1932b9420ull,
+    {1985, 0xa9656976b7f5f1f2ull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
-     "of the open gallery, Gallery: Tutorial, Story, Cameras, Duel, Ride, Paths, Bosses and Foes "
+     "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},
 };
 
 const StoryPicture STORY_PICTURES[] = {
     {730, 0x93e031483abb6319ull,
      "the difficulty screen with Normal highlighted (gold, in gold brackets), Easy and Hard grey-blue"},
-    {795, 0xc1e2e697291848afull,
+    {795, 0x602baf0f552ab476ull,
      "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the "
-     "galleries' first seven rows, Gallery: Tutorial down to Gallery: Bosses (grey-blue), Best: none yet "
+     "galleries' first seven rows, Gallery: Hulvak down to Gallery: Duel (grey-blue), Best: none yet "
      "at the bottom"},
-    {820, 0x248e548ba6f561e3ull,
+    {820, 0xe136f0fba76080caull,
      "the level select with Training highlighted (gold), Chapter 1, Act 1 and the galleries' first "
      "seven rows grey-blue, and Best: 2 coins, 0:31 at the bottom"},
     {910, 0x55b3c54b0799ce5aull,

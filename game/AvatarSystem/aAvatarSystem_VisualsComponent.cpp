@@ -197,6 +197,14 @@ void aVisualsComponent::reset(bool keep)
 
 void aVisualsComponent::tick(float seconds)
 {
+    // A model made since the transparency was last set is opaque: a
+    // see-through wish is put onto it.
+    if (const kABCModel* model = modelOf(m_actor); model != m_transparentModel)
+    {
+        m_transparentModel = model;
+        if (m_transparency != OPAQUE)
+            setTransparency(m_transparency);
+    }
     processAttachments();
     processColourFlashing(seconds);
     processBlinking(seconds);
@@ -567,6 +575,8 @@ void aVisualsComponent::setModelColour(std::int32_t group, const kColour& colour
 
 void aVisualsComponent::setTransparency(float value)
 {
+    m_transparency = value;
+    m_transparentModel = modelOf(m_actor);
     if (kABCModel* model = modelOf(m_actor))
         model->setValue(MATERIAL_VALUE_ALPHA, value);
 }

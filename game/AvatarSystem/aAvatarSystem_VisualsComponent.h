@@ -24,6 +24,7 @@
 class aAudioComponent;
 class aTraceComponent;
 class aVisualsComponentFoundation;
+class kABCModel;
 class kActorInstance;
 class kDynamicsBody;
 class kGameObject;
@@ -194,4 +195,11 @@ private:
     ktArray<std::int32_t> m_damageEffectObjects;
     ktArray<unsigned char> m_damageEffectBones;
     bool m_tracesAllowed = true;
+    // The transparency last asked for and the model it went onto: the
+    // actor's model is only made when its instance activates (for an avatar
+    // placed at a level's start, after the level has loaded and after
+    // cheats and pickups may already have hidden it), and a new model is
+    // drawn as loaded, opaque.
+    float m_transparency = OPAQUE;
+    const kABCModel* m_transparentModel = nullptr;
 };

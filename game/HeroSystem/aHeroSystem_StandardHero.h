@@ -69,6 +69,7 @@ public:
     bool hasRangeWeapon() const override { return m_rangedWeapon != nullptr; }
     void getRangeWeaponData(std::int32_t& ammo, kToken& name) const override;
     void setCheatUnlimitedAmmo(bool on) override;
+    bool hasCheatUnlimitedAmmo() const { return m_cheatUnlimitedAmmo; }
     void setHappySuperPower(std::int32_t points, std::int32_t level) override;
     bool canPickUpHeavyObject(const aiThrowableObject&) override { return true; }
     void onPowerLevelChange(std::int32_t change) override;

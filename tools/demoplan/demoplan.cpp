@@ -59,7 +59,11 @@
 //                                           goes through the story's menus
 //                                           and the level select to the
 //                                           gallery act REF and walks its
-//                                           route there (galleryroute.h)
+//                                           route there (galleryroute.h);
+//                                           for an act whose route says so,
+//                                           the cheat screen's four codes
+//                                           for the hero first
+//                                           (frontend.h's cheatsRoute)
 //
 // "play", "load", "save", "decline", "keep" and "retry" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -1070,7 +1074,7 @@ int main(int argc, char** argv)
     tPlanner planner(pads, mode != "load", saves, chosenFile);
     planner.m_padRoute = mode == "padplay";
     planner.m_dialogRoute = dialogRoute;
-    bool subtitleSet = false, actChosen = false, listened = false;
+    bool subtitleSet = false, actChosen = false, listened = false, cheatsSet = false;
     demostory::tRoute toAct(demogallery::fromMainMenu("G3ANIM"));
     demostory::tRoute leaveAct(demostory::swingMuteAndQuit());
     planner.m_decline = mode == "decline";
@@ -1081,6 +1085,7 @@ int main(int argc, char** argv)
                                 : mode == "heroes"  ? frontend::heroesRoute()
                                 : mode == "credits" ? frontend::creditsRoute()
                                 : dialogRoute       ? frontend::subtitleRoute()
+                                : gallery.cheatsFirst() ? frontend::cheatsRoute()
                                                     : frontend::extrasRoute(),
                                 mode == "credits", battles,
                                 std::vector<int>{mode == "heroes" ? frontend::tFight::NORTHERN : 0});
@@ -1136,6 +1141,12 @@ int main(int argc, char** argv)
                     if (over && !leaveAct.error.empty())
                         planner.error = leaveAct.error;
                     return over;
+                }
+                // An act that wants cheats: the cheat screen first.
+                if (galleryRoute && gallery.cheatsFirst() && !cheatsSet)
+                {
+                    cheatsSet = frontRoute.step(g.getGameEngine(), planner.error);
+                    return !planner.error.empty();
                 }
                 if (galleryRoute)
                 {

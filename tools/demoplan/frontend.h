@@ -660,6 +660,25 @@ std::vector<tPress> subtitleRoute()
     return r;
 }
 
+// The hero's cheats on (CHEATS.XML's Invisibility, Invincibility,
+// UnlimitedAmmo and UnlimitedPowerUp, each code from an empty sequence),
+// back through the reminder and the extras screen to the main menu.
+std::vector<tPress> cheatsRoute()
+{
+    const char* const extras = "UI/EXTRAS.BNI";
+    std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
+    r.push_back({extras, 0, A, FIRST});
+    // A match empties the sequence, so the next code follows at once.
+    enterCode(r, {RIGHT, UP, RIGHT, UP}, FIRST);
+    enterCode(r, {RIGHT, DOWN, RIGHT, DOWN}, CHEAT);
+    enterCode(r, {RIGHT, LEFT, RIGHT, LEFT}, CHEAT);
+    enterCode(r, {RIGHT, MINUS, RIGHT, MINUS}, CHEAT);
+    r.push_back({CHEATS_SCREEN, 0, B, FORGET});
+    r.push_back({"aPromptStateText", 0, A, FIRST});
+    r.push_back({extras, 0, B, FIRST});
+    return r;
+}
+
 std::vector<tPress> battleRoute()
 {
     const char* const select = "UI/BATTLESELECT.BNI";

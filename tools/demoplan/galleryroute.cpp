@@ -346,7 +346,22 @@ const tActRoute ROUTES[] = {
       {240, 0.0f, 0.0f, "Plimm onto the spare health, which he takes", 0, 0, "HealthSpare"},
       {30, 0.0f, 0.0f, "still"}}},
     // The layout is in tools/level/gallery_hulvak.h.
-    {"G17HULVK", 17, {{120, 0.0f, 0.0f, "BFGRuko at the start while the camera settles"}}},
+    // After the hero's cheats on the cheat screen: BFGRuko stands through
+    // his idles and a speech idle, stands on into the next and runs out of
+    // it, over both lumps into the hot patch, and back; PCHulvak swapped in
+    // stands through his idles and a speech idle.
+    {"G17HULVK",
+     17,
+     {{712, 0.0f, 0.0f, "BFGRuko still at the start: his idles, his speech idle six seconds on, and into the next"},
+      {30, 0.0f, 1.0f, "north: the stick during his next speech idle ends it"},
+      {200, 0.0f, 0.0f, "onto the first lump", 0, 0, "LumpFirst"},
+      {200, 0.0f, 0.0f, "onto the second lump", 0, 0, "LumpSecond"},
+      {200, 0.0f, 0.0f, "into the hot patch", 0, 0, "HotPatch"},
+      {60, 0.0f, 0.0f, "still in the patch"},
+      {60, 0.0f, -1.0f, "south out of it"},
+      {30, 0.0f, 0.0f, "still"},
+      {420, 0.0f, 0.0f, "-: PCHulvak comes in and stands through his idles and a speech idle", MINUS}},
+     true},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -457,7 +472,8 @@ std::vector<demostory::tPress> fromMainMenu(const std::string& act)
 }
 
 tGallerySession::tGallerySession(std::string act)
-    : m_act(std::move(act)), m_route(routeTo(m_act)), m_toLevels(toLevels(m_route)),
+    : m_act(std::move(act)), m_route(routeTo(m_act)),
+      m_toLevels(m_route && m_route->cheatsFirst ? mainMenuToLevels(m_route) : toLevels(m_route)),
       m_choose({{LEVEL_SELECT, 0, A}})
 {
     if (!m_route)

@@ -69,6 +69,9 @@ struct tActRoute
     const char* act;
     int ups; // Up presses on the level select, from its first row
     std::vector<tWalkStep> walk;
+    // The cheat screen first (demoplan's frontend::cheatsRoute, which ends
+    // on the main menu), then from the main menu to the act.
+    bool cheatsFirst = false;
 };
 
 // The presses from the main menu (Story highlighted one Down) to the
@@ -83,6 +86,10 @@ class tGallerySession
 {
 public:
     explicit tGallerySession(std::string act);
+
+    // Whether the act's route enters cheats first; then the session starts
+    // on the main menu.
+    bool cheatsFirst() const { return m_route && m_route->cheatsFirst; }
 
     // After each frame: the buttons and stick port 0 holds from the next
     // frame on; true once the session is over (or failed, with error set).

@@ -31,6 +31,20 @@
 //   FRAME skins COUNT NAME                the campaign's collected skins
 //                                         when their count changes, with the
 //                                         last one's name
+//   FRAME hero-cheats INVISIBLE INVINCIBLE AMMO POWER
+//                                         the cheats on the first player (1
+//                                         or 0 each: hidden for good,
+//                                         invincible for good, unlimited
+//                                         ammunition, unlimited power), at
+//                                         its start and when they change
+//   FRAME hero-power LEVEL POINTS         the first player's power level and
+//                                         points, at its start and when they
+//                                         change
+//   FRAME hero-state STATE IDLE PROP RARE its state machine's state, when it
+//                                         changes, with the idle clip and
+//                                         prop attachment the hero chose
+//                                         last ("-" for none) and whether
+//                                         a speech idle is due (1 or 0)
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +54,10 @@
 #include <vector>
 
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
+#include "game/HeroSystem/aHeroSystem_StandardHero.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
@@ -88,6 +105,9 @@ public:
             std::fprintf(out, "\n");
             m_hero = hero;
             m_doubleJump = -1;
+            m_cheats.clear();
+            m_state.clear();
+            m_power = {-1, -1};
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
@@ -100,6 +120,41 @@ public:
         {
             m_doubleJump = int(doubleJump);
             std::fprintf(out, "%d hero-double-jump %d\n", frame, m_doubleJump);
+        }
+        const auto* standard = tessan_cast<aStandardHero>(hero);
+        char cheats[16];
+        std::snprintf(cheats, sizeof cheats, "%d %d %d %d", int(hero->getVisuals().isInvisible()),
+                      int(hero->getLife().isInvincible()), int(standard && standard->hasCheatUnlimitedAmmo()),
+                      int(hero->getPowerUp().isUnlimited()));
+        if (m_cheats != cheats)
+        {
+            m_cheats = cheats;
+            std::fprintf(out, "%d hero-cheats %s\n", frame, cheats);
+        }
+        const std::pair<int, int> power = {hero->getHappySuperPowerLevel(), hero->getHappySuperPowerPoints()};
+        if (power != m_power)
+        {
+            m_power = power;
+            std::fprintf(out, "%d hero-power %d %d\n", frame, power.first, power.second);
+        }
+        const kStateEngine* engine = hero->getStateEngine();
+        const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
+        if (working && working->getCurrentState())
+        {
+            static const kToken IDLE("idleAnimationName"), PROP("propIdleAttachment"), RARE("shouldPlayRareIdle");
+            kToken idle, prop;
+            bool rare = false;
+            working->getVariable(IDLE, idle, false);
+            working->getVariable(PROP, prop, false);
+            working->getVariable(RARE, rare, false);
+            char state[160];
+            std::snprintf(state, sizeof state, "%s %s %s %d", working->getCurrentState()->getName().str(),
+                          idle.isEmpty() ? "-" : idle.str(), prop.isEmpty() ? "-" : prop.str(), int(rare));
+            if (m_state != state)
+            {
+                m_state = state;
+                std::fprintf(out, "%d hero-state %s\n", frame, state);
+            }
         }
         seeHud(*play, frame, out);
     }
@@ -182,6 +237,8 @@ private:
     const aHeroBase* m_hero = nullptr;
     char m_name[64] = {};
     int m_doubleJump = -1;
+    std::string m_cheats, m_state;
+    std::pair<int, int> m_power = {-1, -1};
     kTransform m_last;
     // The HUD's health and maximum per player slot, as last printed.
     std::vector<std::pair<float, float>> m_hudSeen;

@@ -3,12 +3,19 @@
 // demo level's ground, walls, platforms, lights and goal (its geometry files
 // are the demo level's, LEVELS/DEMO/, and its world is levelworld.h's), for
 // BFGRuko and PCHulvak, swapped in turn. Its act (LEVELS.XML) names the two characters for its one
-// player, each a hero class of its own (ZHEROES/). The hero starts where the
-// demo level's hero does, under its cameras, and the act ends in the demo
-// level's end zone.
+// player, each a hero class of its own (ZHEROES/BFGRuko.DDF and
+// PCHulvak.DDF: Bolt's body with his class, his health and his idles on
+// HEROES/HULVAK.SEL). The hero starts where the demo level's hero does,
+// under its cameras, and the act ends in the demo level's end zone.
+// North of the start lie two lumps of Veltrium (VELTRIUM.DDF, ten power
+// points each: two raise a hero to the top power level) and, beyond them,
+// the props gallery's hot patch (PROPS_DAMAGEZONE.DDF: one blow of 5, which
+// costs a hero without cheats three power points). The session plays it
+// with the cheat screen's hero cheats on.
 //
 // Limitations:
-// [ ] its content: so far only the hero's start, the cameras and the end zone
+// [ ] geometry of its own: the gallery stands in the demo level
+// [ ] BFGRuko's powered weapon: he carries none yet
 #include <string>
 
 class kABCHeap;
@@ -16,5 +23,19 @@ class kRecordManager;
 
 namespace galleryhulvak
 {
+struct tThing
+{
+    const char* name;      // its name in the level's records
+    const char* archetype; // its DDF
+    float x, y, z;
+};
+// The lumps at a coin's hover height; the hot patch's box stands a unit
+// high on the ground.
+constexpr tThing THINGS[] = {
+    {"LumpFirst", "VELTRIUM", 0.0f, 3.0f, 0.5f},
+    {"LumpSecond", "VELTRIUM", 0.0f, 5.0f, 0.5f},
+    {"HotPatch", "PROPS_DAMAGEZONE", 0.0f, 8.0f, 1.0f},
+};
+
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryhulvak

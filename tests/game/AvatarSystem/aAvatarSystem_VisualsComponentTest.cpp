@@ -538,6 +538,33 @@ TEST_F(Visuals, AnUntimedInvisibilityLastsUntilStopped)
     EXPECT_EQ(logged("model 1 setValue 0"), (std::vector<std::string>{"0.3", "1"})) << "timed: runs out";
 }
 
+// An actor's model is only made when its instance activates: an avatar
+// hidden before that (a cheat on the hero placed at a level's start) is
+// drawn see-through from its first tick with a model, not opaque as the
+// model was loaded; one left opaque leaves the new model as loaded.
+TEST_F(Visuals, AModelMadeAfterTheAvatarWasHiddenIsDrawnSeeThrough)
+{
+    make(false);
+    visuals->startInvisibility(kToken("cheat"), aVisualsComponent::NO_TIME_LIMIT);
+    ASSERT_TRUE(activate(actor()));
+    logged("model 1 setValue 0");
+    visuals->tick(0.05f);
+    EXPECT_EQ(logged("model 1 setValue 0"), (std::vector<std::string>{"0.3"}));
+    visuals->tick(0.05f);
+    EXPECT_TRUE(logged("model 1 setValue 0").empty()) << "once";
+    visuals->stopInvisibility(kToken("cheat"));
+    EXPECT_EQ(logged("model 1 setValue 0"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(Visuals, AModelMadeWhileTheAvatarIsOpaqueIsLeftAsLoaded)
+{
+    make(false);
+    ASSERT_TRUE(activate(actor()));
+    renderer.log.clear();
+    visuals->tick(0.05f);
+    EXPECT_TRUE(logged("model 1 setValue 0").empty());
+}
+
 TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
 {
     make();

@@ -1,0 +1,329 @@
+// The BFGRuko and PCHulvak gallery (act G17HULVK, tools/level/gallery_hulvak.h)
+// in its recorded session, data/replays/g17hulvk.qvil, made by `demoplan
+// gallery OUT --act=G17HULVK` (tools/demoplan/galleryroute.cpp): from the
+// main menu to the extras screen's cheat screen, where the codes of the
+// hero's four cheats (CHEATS.XML) are entered; back past the reminder to
+// the main menu and through the story's menus (Easy) to the level select
+// and the act. BFGRuko plays first: he stands through his idles and a
+// speech idle, and runs out of the next speech idle; over the two lumps of
+// Veltrium into the hot patch, whose blow knocks him back, and out again;
+// the swap button brings PCHulvak in, who stands through his idles and a
+// speech idle.
+// The log is traced once for all the cases here. Every expected value is
+// worked out from the cheat file, the heroes' records (ZHEROES/BFGRuko.DDF,
+// PCHulvak.DDF on Bolt.DDF), their state machine (HEROES/HULVAK.SEL on
+// BOLT.SEL), the demo actor's clips (tools/anim/animpack.cpp), the hot
+// patch's record (PROPS_DAMAGEZONE.DDF) and the walk's frames.
+// The log's pictures and state at exit are checked here, not in the golden
+// table, which the sanitizer build would replay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace galleryHulvak
+{
+const char* const LOG = "g17hulvk.qvil";
+
+// Objects are named after their character with the count of players made
+// so far in the run: BFGRuko first, then PCHulvak.
+const char* const BFGRUKO = "BFGRuko1";
+const char* const PCHULVAK = "PCHulvak2";
+// Easy: health is the type's maximum times 0.5 (BFGRuko 120, PCHulvak
+// 100), clips play at 0.75 of their speed (Bolt.DDF).
+constexpr float BFGRUKO_HEALTH = 60.0f, PCHULVAK_HEALTH = 50.0f;
+constexpr double EASY_ANIM_SPEED = 0.75;
+constexpr int frames(double seconds, double speed = 1.0)
+{
+    return static_cast<int>(seconds / speed * 60.0 + 0.5);
+}
+// The demo actor's clips: idle 2 s, wave 1.5 s, attack 0.5 s.
+int clipFrames(const std::string& clip)
+{
+    const double seconds = clip == "idle" ? 2.0 : clip == "wave" ? 1.5 : clip == "attack" ? 0.5 : -1.0;
+    return frames(seconds, EASY_ANIM_SPEED);
+}
+// Bolt.DDF: power thresholds 10 and 20 (three levels), 30 points at most.
+constexpr int TOP_LEVEL = 3, MOST_POINTS = 30;
+// The walk (galleryroute.cpp): BFGRuko stands this many frames from the
+// act's first, then the stick runs him north.
+constexpr int STILL = 712;
+
+struct tHero
+{
+    const char* name;
+    const char* type;
+    int countdown; // frames, speechIdleCountDownTime
+    std::vector<std::string> idles;
+    std::vector<std::pair<std::string, std::string>> propIdles;
+    std::string speechIdle;
+};
+const tHero HEROES[] = {
+    {BFGRUKO, "aBFGRuko", frames(6.0), {"idle", "wave"}, {{"wave", "Spanner"}}, "attack"},
+    {PCHULVAK, "aPCHulvak", frames(4.0), {"wave"}, {{"idle", "Mug"}, {"wave", "Lamp"}}, "wave"},
+};
+
+struct tPicture
+{
+    int offset; // after the level's first frame
+    std::uint64_t hash;
+    const char* shows;
+    unsigned bodyX, bodyY; // a pixel of the hero's body
+};
+const tPicture PICTURES[] = {
+    {162, 0xa1b9a91f78811493ull,
+     "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
+     "show through his blue body; top left the HUD's health and power bars full",
+     320, 230},
+    {1302, 0x76a1838e1d8b7216ull,
+     "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still lying "
+     "before him; top left the health and power bars full",
+     320, 210},
+};
+constexpr std::uint64_t STATE_AT_EXIT = 0xe7263dff983a403aull;
+
+class GalleryHulvakSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_hulvak");
+        std::vector<std::uint64_t> shots;
+        for (const tPicture& p : PICTURES)
+            shots.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
+        s_trace =
+            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(shots, s_folder->path(), "hulvak-")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
+        const std::vector<Event> level = s_trace->all("level");
+        ASSERT_EQ(level.size(), 1u);
+        ASSERT_EQ(level[0].frame, LEVEL_FRAME) << "the log reaches the act on another frame";
+        ASSERT_EQ(s_trace->all("hero-in").size(), 2u);
+    }
+    // The frames [from, to) each hero played: BFGRuko from his coming in
+    // to the swap, PCHulvak from the swap to the end. The hero who leaves is
+    // snapshotted and fully reset the frame before the newcomer is seen,
+    // before his object goes.
+    static std::pair<int, int> span(std::size_t hero)
+    {
+        const std::vector<Event> in = s_trace->all("hero-in");
+        return {in[hero].frame, hero + 1 < in.size() ? in[hero + 1].frame - 1 : 1 << 30};
+    }
+    static std::vector<Event> during(const std::string& what, std::size_t hero)
+    {
+        std::vector<Event> out;
+        const auto [from, to] = span(hero);
+        for (const Event& e : s_trace->all(what))
+            if (e.frame >= from && e.frame < to)
+                out.push_back(e);
+        return out;
+    }
+
+    static constexpr int LEVEL_FRAME = 2258;
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+};
+std::unique_ptr<kTestTempFolder> GalleryHulvakSession::s_folder;
+std::unique_ptr<Trace> GalleryHulvakSession::s_trace;
+
+// Each code entered from an empty sequence activates its cheat at its
+// fourth press, in the order entered; the story act then starts both
+// heroes with all four on: hidden and invincible for good, unlimited
+// ammunition and power.
+TEST_F(GalleryHulvakSession, TheCheatScreensCheatsAreOnBothHeroes)
+{
+    const std::vector<std::string> expected = {"-", "Invisibility", "Invisibility,Invincibility",
+                                               "Invisibility,Invincibility,UnlimitedAmmo",
+                                               "Invisibility,Invincibility,UnlimitedAmmo,UnlimitedPowerUp"};
+    EXPECT_EQ(s_trace->firstValues("cheats"), expected);
+    const std::vector<Event> in = s_trace->all("hero-in");
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(in[i].values.at(0), HEROES[i].name);
+        EXPECT_EQ(in[i].values.at(1), HEROES[i].type);
+        const std::vector<Event> cheats = during("hero-cheats", i);
+        ASSERT_FALSE(cheats.empty());
+        EXPECT_EQ(cheats[0].frame, in[i].frame);
+        const std::string all = cheats[0].values.at(0) + cheats[0].values.at(1) + cheats[0].values.at(2) +
+                                cheats[0].values.at(3);
+        EXPECT_EQ(all, "1111");
+        // On until the swap.
+        EXPECT_EQ(cheats.size(), 1u);
+    }
+    // PCHulvak came in for BFGRuko, who waits with his full health.
+    EXPECT_EQ(in[1].values.at(7), BFGRUKO);
+    const std::vector<Event> waiting = s_trace->all("hero-waiting");
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[1].values.at(0), BFGRUKO);
+    EXPECT_FLOAT_EQ(waiting[1].number(1), BFGRUKO_HEALTH);
+}
+
+// Unlimited power lifts each hero to the top level with the most points
+// at once and holds them there: the lumps on the way add nothing, and the
+// hot patch's blow of 5 (which costs a hero without the cheat ceil(5 x 0.5)
+// = 3 points) costs none; invincible, BFGRuko loses no health to it,
+// though it knocks him back (his "Hurt" state, once).
+TEST_F(GalleryHulvakSession, TheHeroesHoldTheirPowerAndHealthUnderTheBlow)
+{
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<Event> power = during("hero-power", i);
+        ASSERT_FALSE(power.empty());
+        EXPECT_EQ(power.back().number(0), TOP_LEVEL);
+        EXPECT_EQ(power.back().number(1), MOST_POINTS);
+        EXPECT_LE(power.back().frame, span(i).first + 15) << "at once";
+        for (const Event& e : power)
+            EXPECT_EQ(e.number(1), MOST_POINTS) << e.frame;
+    }
+    int hurt = 0;
+    for (const Event& e : during("hero-state", 0))
+        hurt += e.values.at(0) == "Hurt";
+    EXPECT_EQ(hurt, 1) << "the hot patch's blow";
+    for (const Event& e : s_trace->all("bolt-health"))
+        if (e.frame > LEVEL_FRAME && e.frame < span(1).first)
+            ADD_FAILURE() << "BFGRuko's health changed at " << e.frame;
+    const std::vector<Event> health = during("bolt-health", 1);
+    ASSERT_EQ(health.size(), 1u);
+    EXPECT_FLOAT_EQ(health[0].number(0), PCHULVAK_HEALTH);
+}
+
+// Standing, a hero plays the idle clip once ("Stand") and then an idle he
+// chose from his record ("Idle": a plain idle from his list, or a prop idle
+// with its attachment), then stands again; the speech-idle countdown runs
+// from his first stand for his record's time, the frame it runs out
+// flags a speech idle due, and he plays his record's speech idle next
+// ("SpeechIdle", clearing the flag); after it the countdown starts again.
+// Each clip lasts its length at Easy's speed.
+TEST_F(GalleryHulvakSession, AStandingHeroIdlesFromHisRecord)
+{
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const tHero& hero = HEROES[i];
+        // The states as entered (a line that only flags a speech idle due
+        // is no new state).
+        std::vector<Event> entered;
+        std::vector<int> due;
+        for (const Event& e : during("hero-state", i))
+        {
+            if (entered.empty() || entered.back().values.at(0) != e.values.at(0))
+                entered.push_back(e);
+            if (e.values.at(3) == "1")
+                due.push_back(e.frame);
+        }
+        int countdownFrom = -1, speeches = 0, idles = 0;
+        std::size_t dueSeen = 0;
+        for (std::size_t k = 0; k < entered.size(); ++k)
+        {
+            const Event& e = entered[k];
+            const std::string& state = e.values.at(0);
+            const std::string& clip = e.values.at(1);
+            const std::string& prop = e.values.at(2);
+            SCOPED_TRACE(e.frame);
+            if (state == "Ground")
+                countdownFrom = -1;
+            else if (state == "Stand" && countdownFrom < 0)
+                countdownFrom = e.frame;
+            else if (state == "SpeechIdle")
+            {
+                ++speeches;
+                EXPECT_EQ(clip, hero.speechIdle);
+                EXPECT_EQ(e.values.at(3), "0") << "no longer due";
+                EXPECT_EQ(e.frame, countdownFrom + hero.countdown);
+                ASSERT_LT(dueSeen, due.size());
+                EXPECT_EQ(due[dueSeen++], e.frame - 1) << "due the frame before";
+                countdownFrom = -1;
+            }
+            else if (state == "Idle")
+            {
+                ++idles;
+                const bool plain = std::find(hero.idles.begin(), hero.idles.end(), clip) != hero.idles.end();
+                const bool withProp = std::find(hero.propIdles.begin(), hero.propIdles.end(),
+                                                std::make_pair(clip, prop)) != hero.propIdles.end();
+                EXPECT_TRUE(plain || withProp) << clip << " " << prop;
+            }
+            // A clip played through: the next state comes at its end,
+            // unless running, a blow or a due speech idle cut it short.
+            if (k + 1 < entered.size() && state != "Ground" && state != "Hurt")
+            {
+                const std::string& next = entered[k + 1].values.at(0);
+                if (next != "Ground" && next != "Hurt" && next != "SpeechIdle")
+                {
+                    const std::string played = state == "Stand" ? "idle" : clip;
+                    EXPECT_EQ(entered[k + 1].frame - e.frame, clipFrames(played)) << state << " " << played;
+                }
+            }
+        }
+        EXPECT_EQ(dueSeen, due.size()) << "every speech idle due was played";
+        EXPECT_GE(idles, 1);
+        EXPECT_GE(speeches, 1);
+    }
+}
+
+// The stick during a speech idle ends it: BFGRuko, standing from the act's
+// start, is in his second speech idle when the walk's stick runs him north,
+// and runs ("Ground") the frame after the stick moved, before the attack
+// clip's end; running stops the countdown, so no speech idle is due while
+// he runs.
+TEST_F(GalleryHulvakSession, RunningEndsASpeechIdle)
+{
+    const std::vector<Event> states = during("hero-state", 0);
+    const int moved = LEVEL_FRAME + STILL + 1;
+    const Event* before = nullptr;
+    const Event* after = nullptr;
+    for (const Event& e : states)
+    {
+        if (e.frame < moved)
+            before = &e;
+        else if (!after)
+            after = &e;
+    }
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->values.at(0), "SpeechIdle");
+    EXPECT_EQ(after->values.at(0), "Ground");
+    EXPECT_EQ(after->frame, moved);
+    EXPECT_LT(after->frame - before->frame, clipFrames(HEROES[0].speechIdle));
+    for (const Event& e : states)
+        if (e.frame >= moved && e.values.at(0) != "Stand")
+        {
+            EXPECT_EQ(e.values.at(3), "0") << e.frame;
+        }
+}
+
+// Both heroes are drawn see-through (alpha 0.3) for their invisibility
+// cheat: the grass shows through the blue body, which would hide it. The
+// first hero's model is made after the cheat hid him, so this also shows
+// that a model made late takes the transparency asked for before it.
+TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
+{
+    for (const tPicture& p : PICTURES)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(
+            shotPath(s_folder->path(), "hulvak-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << p.shows << ": no picture";
+        const std::size_t body = (p.bodyY * 640u + p.bodyX) * 3u;
+        EXPECT_GT(rgb[body + 1], rgb[body + 2]) << p.shows << ": the grass's green does not show through the body";
+        EXPECT_EQ(hashText(fnv1a(rgb)), hashText(p.hash))
+            << p.shows << ": look at the picture (--replay-input data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
+    }
+    EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
+}
+} // namespace galleryHulvak

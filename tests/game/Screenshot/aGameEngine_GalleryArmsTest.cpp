@@ -14,7 +14,8 @@
 // east, on south over the spare flare gun, whose two flares he adds to the
 // one left, a step east and a second flare; a step further east into the
 // bomb gun's reach, the action button (C) takes it, his flare gun falling
-// at his feet, a bomb lobbed east, and on east onto it where it lies. Last,
+// at his feet, a bomb lobbed east, a second press on the spent bomb gun
+// before it falls, and on east onto the bomb where it lies. Last,
 // up to the second barrel east of there with the second rock lying on it:
 // the action button lifts the rock off the barrel and his attack throws
 // it; the action button then lifts the barrel, which he holds as the
@@ -121,7 +122,7 @@ const LatePicture LATE[] = {
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
      "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
      "fall where he stands, \"- Press to Interact\", at the bottom"},
-    {3240, 0x5c314aced5299df4ull,
+    {3240, 0x9705b748b3bd0f8aull,
      "Bolt (blue, red hat) walking up to the stack, seen from above: the second barrel's blue block at the "
      "top right with the second rock's grey block lying on its top, grass all round, the bars top left"},
     {3470, 0xb4953e6ab2a50c58ull,
@@ -145,6 +146,7 @@ constexpr float SMOKE_RATIO = 0.7f, HEAD_HEIGHT = 0.45f;
 constexpr int DROPPED_FRAMES = 5 * 60, EMPTY_FRAMES = 2 * 60;
 constexpr float BOMB_SPEED = 6.0f, BOMB_BOUNCE = 0.4f, BOMB_DAMAGE = 5.0f, MINE_RADIUS = 0.5f;
 constexpr int TRAIL_FRAMES = 6; // a tenth of a second
+constexpr int COOL_DOWN_FRAMES = 60 / 2; // ARMS_GUN.DDF: half a second between shots
 constexpr float STACK_ROCK_HALF = 0.25f, BARREL_HALF = 0.5f, ACTION_REACH = 1.0f;
 
 // The tick on which a shot at height z0 rising at vz first meets the ground
@@ -754,6 +756,42 @@ TEST_F(GalleryArmsSession, TheActionButtonSwapsTheFlareGunForTheBombGunAndTheDro
 // speed, four tenths of 5.69, under 4), with a puff of dust, and it sparks
 // no more. It lies there until Bolt walks onto it: it strikes him for five
 // and goes in a puff of dust.
+// A press on the bomb gun once its one bomb is gone, after the gun's half
+// second between shots and before he lets it fall: Bolt goes through his
+// shooting state, but nothing leaves the muzzle and the count stays 0; the
+// gun then falls, empty, as a spent gun does.
+TEST_F(GalleryArmsSession, APressOnTheSpentBombGunFiresNothing)
+{
+    const Trace& t = *s_trace;
+    const int taken = bombGunTaken(t);
+    std::vector<Event> spent, drops;
+    for (const Event& e : t.all("arms-gun"))
+        if (e.frame >= taken && e.values.at(0) == "0")
+            spent.push_back(e);
+        else if (e.frame >= taken && e.values.at(0) == "none")
+            drops.push_back(e);
+    ASSERT_EQ(spent.size(), 1u) << "one bomb, counted off once";
+    EXPECT_EQ(spent[0].values.at(1), "ArmsBomber");
+    ASSERT_FALSE(drops.empty());
+    const int fired = spent[0].frame, dropped = drops[0].frame;
+    std::vector<int> presses;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.values.at(0) == "Shoot" && e.frame >= fired && e.frame < dropped)
+            presses.push_back(e.frame);
+    ASSERT_EQ(presses.size(), 2u) << "the bomb's press and the spent gun's";
+    EXPECT_EQ(presses[0], fired);
+    EXPECT_GT(presses[1] - fired, COOL_DOWN_FRAMES) << "past the gun's time between shots";
+    int shots = 0;
+    for (const Event& e : t.all("arms-shot"))
+        shots += e.frame > fired && e.frame <= dropped + 1 ? 1 : 0;
+    EXPECT_EQ(shots, 1) << "only the bomb, seen the frame after its press";
+    const std::vector<Event> lying = of("arms-pickup", "-");
+    bool empty = false;
+    for (const Event& e : lying)
+        empty = empty || (e.frame - dropped >= 0 && e.frame - dropped <= 1 && e.values.at(4) == "0");
+    EXPECT_TRUE(empty) << "the spent gun falls, empty";
+}
+
 TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikesBoltAsAMine)
 {
     const Trace& t = *s_trace;

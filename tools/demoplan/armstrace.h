@@ -35,6 +35,13 @@
 //                                     a throwable's state: "resting",
 //                                     "held", "flying" or "landed" (thrown
 //                                     and come to rest), and where it is
+//   FRAME arms-prop NAME FALL STACK FLASH X Y Z
+//                                     a throwable as a prop, when any of
+//                                     these changes: "falling" or "still",
+//                                     "under" while another prop lies on it
+//                                     or "top", and "flash" while a blow's
+//                                     flash lasts on it or "-"; and where it
+//                                     is
 //   FRAME arms-tnt NAME lit FUSE | exploded X Y Z
 //                                     a TNT crate's fuse lit (the seconds
 //                                     it has), and its blast
@@ -139,7 +146,7 @@ public:
 
         std::map<std::int32_t, std::string> pickups, shots, blasts, effects;
         std::map<std::int32_t, kVectorF3> velocities;
-        std::map<std::string, std::pair<std::string, std::string>> throwables;
+        std::map<std::string, std::pair<std::string, std::string>> throwables, props;
         std::map<std::string, std::pair<bool, std::string>> lit;
         std::map<std::string, std::pair<float, std::string>> health;
         std::vector<std::string> turrets;
@@ -155,6 +162,11 @@ public:
                                         : thrown->getCarryState() == aThrowableProp::CARRY_THROWN ? "landed"
                                                                                                   : "resting";
                     throwables[object.getName().str()] = {state, line};
+                    const aPropComponent& prop = tessan_cast<aThrowableProp>(&object)->getPropComponent();
+                    props[object.getName().str()] = {std::string(prop.isFalling() ? "falling" : "still") +
+                                                         (prop.isTopOfStack() ? " top" : " under") +
+                                                         (prop.getFlashTimer() > 0.0f ? " flash" : " -"),
+                                                     line};
                     if (const auto* tnt = tessan_cast<aTNT>(&object))
                     {
                         std::snprintf(line, sizeof line, "%.2f", tnt->getFuseLeft());
@@ -242,6 +254,13 @@ public:
             if (m_throwables[name].first != seen.first)
                 std::fprintf(out, "%d arms-throwable %s %s %s\n", frame, name.c_str(), seen.first.c_str(),
                              seen.second.c_str());
+        for (const auto& [name, seen] : props)
+            if (m_props[name] != seen.first)
+                std::fprintf(out, "%d arms-prop %s %s %s\n", frame, name.c_str(), seen.first.c_str(),
+                             seen.second.c_str());
+        m_props.clear();
+        for (const auto& [name, seen] : props)
+            m_props[name] = seen.first;
         for (const auto& [name, seen] : lit)
             if (seen.first && !m_lit[name])
                 std::fprintf(out, "%d arms-tnt %s lit %s\n", frame, name.c_str(), seen.second.c_str());
@@ -278,6 +297,7 @@ private:
     std::map<std::string, std::pair<float, std::string>> m_health;
     // throwable name to its state and place
     std::map<std::string, std::pair<std::string, std::string>> m_throwables;
+    std::map<std::string, std::string> m_props; // throwable name to its falling and stacking
     std::map<std::string, bool> m_lit;           // TNT crate name to whether its fuse burns
     std::map<std::int32_t, std::string> m_blasts; // blast id to its name and place
     std::map<std::int32_t, std::string> m_effects; // effect id to its kind and place

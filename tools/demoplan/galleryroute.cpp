@@ -119,9 +119,15 @@ const tActRoute ROUTES[] = {
       {12, 1.0f, 0.0f, "a step east into the bomb gun's reach"},
       {40, 0.0f, 0.0f, "C: the flare gun falls, the bomb gun is taken up", C},
       {20, 0.0f, 0.0f, "still, the bomb gun drawn"},
-      {70, 0.0f, 0.0f, "2: the bomb lobbed east settles on the grass", Y},
+      {32, 0.0f, 0.0f, "2: the bomb lobbed east", Y},
+      {38, 0.0f, 0.0f, "2 again, the gun spent and not yet dropped: nothing leaves; the bomb settles on the grass", Y},
       {60, 1.0f, 0.15f, "east onto the bomb, which strikes him"},
-      {200, 0.0f, 0.0f, "still while the dropped flare gun fades away"}}},
+      {200, 0.0f, 0.0f, "still while the dropped flare gun fades away"},
+      {120, 0.0f, 0.0f, "up to the second barrel, the second rock on it", 0, 0, "ArmsStackBarrel", false, false, 1.2f},
+      {60, 0.0f, 0.0f, "C lifts the rock off the barrel", C},
+      {60, 0.0f, 0.0f, "B throws it", B},
+      {60, 0.0f, 0.0f, "C lifts the barrel, now clear", C},
+      {60, 0.0f, 0.0f, "still, holding it over his head as the session ends"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,
@@ -435,7 +441,7 @@ bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uin
     {
         stickX = toFoe.h;
         stickY = toFoe.v;
-        return distance < ONTO_REACH;
+        return distance < (step.reach > 0.0f ? step.reach : ONTO_REACH);
     }
     if (distance > FIGHT_REACH)
     {

@@ -61,6 +61,10 @@ struct tWalkStep
     // A step that goes on while Bolt is gone (his death and the act's
     // restart) instead of ending the walk there.
     bool outlastsBolt = false;
+    // For a foe that is no avatar: how near Bolt's centre must come to its
+    // centre to end the step (0: he stands on it). Something solid, such as
+    // a prop, is walked up to instead.
+    float reach = 0.0f;
 };
 
 // How the level select reaches an act, and what Bolt does there.

@@ -25,6 +25,8 @@ const levelrecords::tPlaced PLACED[] = {
     {FLARE_GUN_NAMES[0], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[0].x, FLARE_GUNS[0].y, FLARE_GUNS[0].z}, {}},
     {FLARE_GUN_NAMES[1], FLARE_GUN_ARCHETYPE, {FLARE_GUNS[1].x, FLARE_GUNS[1].y, FLARE_GUNS[1].z}, {}},
     {BOMB_GUN_NAME, BOMB_GUN_ARCHETYPE, {BOMB_GUN.x, BOMB_GUN.y, BOMB_GUN.z}, {}},
+    {STACK_BARREL_NAME, STACK_BARREL_ARCHETYPE, {STACK_BARREL.x, STACK_BARREL.y, STACK_BARREL.z}, {}},
+    {STACK_ROCK_NAME, STACK_ROCK_ARCHETYPE, {STACK_ROCK.x, STACK_ROCK.y, STACK_ROCK.z}, {}},
 };
 } // namespace
 
@@ -133,6 +135,24 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     bombItems.replace(kToken("playsCollisionEffectOnSolids"), kDDFVariant(true));
     bombItems.replace(kToken("onLandRadius"), kDDFVariant(0.5f));
     bombItems.replace(kToken("canCollideWithOwnerWhenLanded"), kDDFVariant(true));
+    // The stack: a barrel and a rock that gravity pulls, so that the rock
+    // drops onto the barrel as the level wakes and stands on it; when the
+    // barrel, thrown, lands and settles, the rock left on it falls anew.
+    kDerivedArchetypeRecord* stackBarrel =
+        levelrecords::addDerived(records, heap, STACK_BARREL_ARCHETYPE, "ARMS_BARREL", error);
+    if (!stackBarrel)
+        return false;
+    stackBarrel->getOverriddenItems().replace(kToken("affectedByGravity"), kDDFVariant(true));
+    kDerivedArchetypeRecord* stackRock =
+        levelrecords::addDerived(records, heap, STACK_ROCK_ARCHETYPE, "ARMS_ROCK", error);
+    if (!stackRock)
+        return false;
+    kRecordSystemImp::tValueMap& stackRockItems = stackRock->getOverriddenItems();
+    stackRockItems.replace(kToken("affectedByGravity"), kDDFVariant(true));
+    ktArray<kToken> landsOn;
+    landsOn.add(kToken("Floor"));
+    landsOn.add(kToken("Prop"));
+    stackRockItems.replace(kToken("landsOnMask"), kDDFVariant(landsOn));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

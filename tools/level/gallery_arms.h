@@ -51,7 +51,12 @@
 // takes it, his flare gun falling at his feet with its one flare and
 // fading away; its bomb, lobbed east, flashes at the muzzle, sparks along
 // its way, settles on its first bounce in a puff of dust and lies there as
-// a mine, which strikes Bolt when he walks onto it.
+// a mine, which strikes Bolt when he walks onto it. East of there stand a
+// second barrel and a second rock lying on it (ARMS_STACKBARREL and
+// ARMS_STACKROCK, the armoury's kinds pulled by gravity, derived by the
+// level): only the top of a stack can be lifted, so the action button
+// takes the rock first, the barrel clear from then on; thrown, the rock
+// lands on the grass, and the action button then lifts the barrel.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -95,6 +100,11 @@ constexpr tSpot TURRET = {-3.0f, 15.0f, 0.6f};
 constexpr tSpot FLARE_GUNS[] = {{-4.0f, -2.0f, 0.5f}, {-2.0f, -5.5f, 0.5f}};
 // The bomb gun lies a step east of where the second flare is lobbed.
 constexpr tSpot BOMB_GUN = {0.3f, -8.7f, 0.5f};
+// Further east a second barrel stands on the grass with a second rock lying
+// on it, at its top (the barrel's half height) and the rock's half height
+// above.
+constexpr tSpot STACK_BARREL = {7.0f, -8.5f, 0.5f};
+constexpr tSpot STACK_ROCK = {7.0f, -8.5f, 1.25f};
 // The placed objects' names in the level's records.
 constexpr const char* GUN_NAME = "ArmsGun";
 constexpr const char* DUMMY_NAME = "ArmsDummy";
@@ -106,6 +116,8 @@ constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
 constexpr const char* TURRET_NAME = "ArmsTurret";
 constexpr const char* FLARE_GUN_NAMES[] = {"ArmsFlareGun", "ArmsSpareFlareGun"};
 constexpr const char* BOMB_GUN_NAME = "ArmsBombGun";
+constexpr const char* STACK_BARREL_NAME = "ArmsStackBarrel";
+constexpr const char* STACK_ROCK_NAME = "ArmsStackRock";
 // The dummies' kind, a grunt the level derives (gallery_arms.cpp).
 constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
 constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
@@ -114,6 +126,10 @@ constexpr const char* FLARE_GUN_ARCHETYPE = "ARMS_FLAREGUN";
 constexpr const char* FLARE_ARCHETYPE = "ARMS_FLARE";
 constexpr const char* BOMB_GUN_ARCHETYPE = "ARMS_BOMBGUN";
 constexpr const char* BOMB_ARCHETYPE = "ARMS_BOMB";
+// The stack's barrel and rock: the armoury's, but pulled by gravity, the
+// rock landing on props as well as on the ground.
+constexpr const char* STACK_BARREL_ARCHETYPE = "ARMS_STACKBARREL";
+constexpr const char* STACK_ROCK_ARCHETYPE = "ARMS_STACKROCK";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

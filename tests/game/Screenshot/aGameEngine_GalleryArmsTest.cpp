@@ -14,7 +14,12 @@
 // east, on south over the spare flare gun, whose two flares he adds to the
 // one left, a step east and a second flare; a step further east into the
 // bomb gun's reach, the action button (C) takes it, his flare gun falling
-// at his feet, a bomb lobbed east, and on east onto it where it lies.
+// at his feet, a bomb lobbed east, a second press on the spent bomb gun
+// before it falls, and on east onto the bomb where it lies. Last,
+// up to the second barrel east of there with the second rock lying on it:
+// the action button lifts the rock off the barrel and his attack throws
+// it; the action button then lifts the barrel, which he holds as the
+// session ends.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -50,6 +55,10 @@
 //   action button and drops his gun, which fades away after its
 //   lifeAfterDropped, five seconds (ARMS_GUN.DDF), an empty one after its
 //   lifeAfterNoAmmo, two;
+// - the stack's rock and barrel (derived by the level) are the armoury's,
+//   pulled by gravity, the rock landing on props too; placed on the
+//   barrel's top, the rock lies on it from the start. Only the top of a
+//   stack can be lifted, within a unit of it (ARMS_THROWN.DDF);
 // - the bomb (derived by the level) leaves at 6 units a second along
 //   (0, -3, 1) normalised, falls at ten, settles on its first bounce (four
 //   tenths of its speed, its sideways speed under 4), never burns out; it
@@ -77,7 +86,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xf060bc1f1fc200b2ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xac5543c6a86e36aaull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -95,7 +104,7 @@ const LatePicture LATE[] = {
      "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
      "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
      "Bolt, both brown stands empty, the rock's grey corner at the left edge, the bars top left dimmed"},
-    {2121, 0xbab20f6fc043eff2ull,
+    {2121, 0x13ee3f06a9d6dc72ull,
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
@@ -113,6 +122,13 @@ const LatePicture LATE[] = {
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
      "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
      "fall where he stands, \"- Press to Interact\", at the bottom"},
+    {3240, 0x9705b748b3bd0f8aull,
+     "Bolt (blue, red hat) walking up to the stack, seen from above: the second barrel's blue block at the "
+     "top right with the second rock's grey block lying on its top, grass all round, the bars top left"},
+    {3470, 0xb4953e6ab2a50c58ull,
+     "the end, Bolt holding the second barrel: its blue block round him (no hand bone to lift it to), his "
+     "red hat on top, the thrown rock's small grey block on the grass beyond, the platforms' grey slabs "
+     "and the red brick wall at the top, the bars top left dimmed"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
@@ -130,6 +146,8 @@ constexpr float SMOKE_RATIO = 0.7f, HEAD_HEIGHT = 0.45f;
 constexpr int DROPPED_FRAMES = 5 * 60, EMPTY_FRAMES = 2 * 60;
 constexpr float BOMB_SPEED = 6.0f, BOMB_BOUNCE = 0.4f, BOMB_DAMAGE = 5.0f, MINE_RADIUS = 0.5f;
 constexpr int TRAIL_FRAMES = 6; // a tenth of a second
+constexpr int COOL_DOWN_FRAMES = 60 / 2; // ARMS_GUN.DDF: half a second between shots
+constexpr float STACK_ROCK_HALF = 0.25f, BARREL_HALF = 0.5f, ACTION_REACH = 1.0f;
 
 // The tick on which a shot at height z0 rising at vz first meets the ground
 // under the shots' gravity, stepped as the flight steps it; 0 when it would
@@ -738,6 +756,42 @@ TEST_F(GalleryArmsSession, TheActionButtonSwapsTheFlareGunForTheBombGunAndTheDro
 // speed, four tenths of 5.69, under 4), with a puff of dust, and it sparks
 // no more. It lies there until Bolt walks onto it: it strikes him for five
 // and goes in a puff of dust.
+// A press on the bomb gun once its one bomb is gone, after the gun's half
+// second between shots and before he lets it fall: Bolt goes through his
+// shooting state, but nothing leaves the muzzle and the count stays 0; the
+// gun then falls, empty, as a spent gun does.
+TEST_F(GalleryArmsSession, APressOnTheSpentBombGunFiresNothing)
+{
+    const Trace& t = *s_trace;
+    const int taken = bombGunTaken(t);
+    std::vector<Event> spent, drops;
+    for (const Event& e : t.all("arms-gun"))
+        if (e.frame >= taken && e.values.at(0) == "0")
+            spent.push_back(e);
+        else if (e.frame >= taken && e.values.at(0) == "none")
+            drops.push_back(e);
+    ASSERT_EQ(spent.size(), 1u) << "one bomb, counted off once";
+    EXPECT_EQ(spent[0].values.at(1), "ArmsBomber");
+    ASSERT_FALSE(drops.empty());
+    const int fired = spent[0].frame, dropped = drops[0].frame;
+    std::vector<int> presses;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.values.at(0) == "Shoot" && e.frame >= fired && e.frame < dropped)
+            presses.push_back(e.frame);
+    ASSERT_EQ(presses.size(), 2u) << "the bomb's press and the spent gun's";
+    EXPECT_EQ(presses[0], fired);
+    EXPECT_GT(presses[1] - fired, COOL_DOWN_FRAMES) << "past the gun's time between shots";
+    int shots = 0;
+    for (const Event& e : t.all("arms-shot"))
+        shots += e.frame > fired && e.frame <= dropped + 1 ? 1 : 0;
+    EXPECT_EQ(shots, 1) << "only the bomb, seen the frame after its press";
+    const std::vector<Event> lying = of("arms-pickup", "-");
+    bool empty = false;
+    for (const Event& e : lying)
+        empty = empty || (e.frame - dropped >= 0 && e.frame - dropped <= 1 && e.values.at(4) == "0");
+    EXPECT_TRUE(empty) << "the spent gun falls, empty";
+}
+
 TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikesBoltAsAMine)
 {
     const Trace& t = *s_trace;
@@ -833,6 +887,65 @@ TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikes
     EXPECT_LT(distance2d(struck[0].number(1), struck[0].number(2), end->number(1), end->number(2)),
               MINE_RADIUS + 1.0f);
     EXPECT_EQ(dustAt(end->frame, end->number(1), end->number(2)), 1) << "dust where it strikes";
+}
+
+// The second rock lies on the second barrel from the level's start, the
+// barrel under it. The action button lifts the rock, not the barrel under
+// it, and the barrel is the top of nothing from that frame; thrown, the
+// rock lands on the grass. Only now does the action button lift the
+// barrel, which Bolt still holds when the session ends.
+TEST_F(GalleryArmsSession, TheRockOnTheBarrelComesOffFirstAndTheBarrelAfter)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> barrel = of("arms-prop", galleryarms::STACK_BARREL_NAME);
+    const std::vector<Event> rock = of("arms-prop", galleryarms::STACK_ROCK_NAME);
+    ASSERT_FALSE(barrel.empty());
+    ASSERT_FALSE(rock.empty());
+    // Seen first lying still, the rock on the barrel's top.
+    EXPECT_EQ(barrel[0].values.at(1), "still");
+    EXPECT_EQ(barrel[0].values.at(2), "under");
+    EXPECT_EQ(rock[0].values.at(1), "still");
+    EXPECT_EQ(rock[0].values.at(2), "top");
+    EXPECT_NEAR(rock[0].number(4), galleryarms::STACK_ROCK.x, 0.001f);
+    EXPECT_NEAR(rock[0].number(5), galleryarms::STACK_ROCK.y, 0.001f);
+    EXPECT_NEAR(rock[0].number(6), galleryarms::STACK_BARREL.z + BARREL_HALF + STACK_ROCK_HALF, 0.001f);
+
+    // The action button lifts the rock (the top of the stack) with Bolt
+    // within its reach; the barrel is clear that frame.
+    const std::vector<Event> rockStates = of("arms-throwable", galleryarms::STACK_ROCK_NAME);
+    std::vector<std::string> states;
+    for (const Event& e : rockStates)
+        states.push_back(e.values.at(1));
+    EXPECT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "landed"}));
+    ASSERT_EQ(rockStates.size(), 4u);
+    const Event* lift = nullptr;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.values.at(0) == "Lift" && e.frame == rockStates[1].frame)
+            lift = &e;
+    ASSERT_NE(lift, nullptr) << "Bolt lifts the rock as it is taken";
+    EXPECT_LT(distance2d(lift->number(1), lift->number(2), galleryarms::STACK_ROCK.x, galleryarms::STACK_ROCK.y),
+              ACTION_REACH + STACK_ROCK_HALF + 0.5f);
+    ASSERT_EQ(barrel.size(), 2u) << "under the rock, then clear";
+    EXPECT_EQ(barrel[1].values.at(2), "top");
+    EXPECT_EQ(barrel[1].frame, rockStates[1].frame);
+    EXPECT_NEAR(barrel[1].number(6), galleryarms::STACK_BARREL.z, 0.001f) << "left where it stood";
+    // Thrown, it comes to rest on the grass, its half height above it,
+    // clear of the barrel.
+    EXPECT_NEAR(rockStates[3].number(4), STACK_ROCK_HALF, 0.05f);
+    EXPECT_GT(distance2d(rockStates[3].number(2), rockStates[3].number(3), galleryarms::STACK_BARREL.x,
+                         galleryarms::STACK_BARREL.y),
+              ACTION_REACH);
+
+    // The barrel is lifted only once the rock is off it, and is still held
+    // when the session ends.
+    const std::vector<Event> barrelStates = of("arms-throwable", galleryarms::STACK_BARREL_NAME);
+    ASSERT_EQ(barrelStates.size(), 2u);
+    EXPECT_EQ(barrelStates[0].values.at(1), "resting");
+    EXPECT_EQ(barrelStates[1].values.at(1), "held");
+    EXPECT_GT(barrelStates[1].frame, rockStates[2].frame);
+    const std::vector<Event> exit = t.all("exit");
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_GT(exit[0].frame, barrelStates[1].frame);
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

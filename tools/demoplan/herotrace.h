@@ -18,6 +18,11 @@
 //   FRAME hud-player NAME HEALTH MAX      the health the HUD holds for a
 //                                         player name, when it first holds
 //                                         one or it changes
+//   FRAME hero-dead NAME INSTANT SX SY SZ QX QY QZ QW
+//                                         the first player died: whether he
+//                                         was killed instantly (1 or 0), and
+//                                         his last safe place's position and
+//                                         rotation
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -68,9 +73,19 @@ public:
             std::fprintf(out, "\n");
             m_hero = hero;
             m_doubleJump = -1;
+            m_dead = false;
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
+        if (hero->isPlayerDead() && !m_dead)
+        {
+            const kTransform& safe = hero->getLastSafePosition();
+            std::fprintf(out, "%d hero-dead %s %d %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, hero->getName().str(),
+                         hero->wasInstiKilled() ? 1 : 0, safe.getTranslate().x, safe.getTranslate().y,
+                         safe.getTranslate().z, safe.getRotate().x, safe.getRotate().y, safe.getRotate().z,
+                         safe.getRotate().w);
+        }
+        m_dead = hero->isPlayerDead();
         bool doubleJump = false;
         static const kToken CAN_DOUBLE_JUMP("canDoubleJump");
         if (hero->getStateEngine())
@@ -117,6 +132,7 @@ private:
     const aHeroBase* m_hero = nullptr;
     char m_name[64] = {};
     int m_doubleJump = -1;
+    bool m_dead = false;
     kTransform m_last;
     // The HUD's health and maximum per player slot, as last printed.
     std::vector<std::pair<float, float>> m_hudSeen;

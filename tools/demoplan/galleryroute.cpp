@@ -23,6 +23,7 @@
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
+#include "tools/level/gallery_story.h"
 #include "tools/level/gallery_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
@@ -308,7 +309,11 @@ const tActRoute ROUTES[] = {
       {100, 0.0f, -1.0f, "south away from it"},
       {20, 0.0f, 0.0f, "still"},
       {140, 0.0f, 0.0f, "-: the ogre comes back, Vorlan waits hurt", MINUS},
-      {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS}}},
+      {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS},
+      {900, 0.0f, 0.0f, "at the grunt without a swing until its blows kill Vorlan", 0, 0,
+       gallerystory::GRUNT_NAME, false, false, true},
+      {240, 0.0f, 0.0f, "still while he lies dead: the ogre comes in where Vorlan last stood safe"},
+      {60, 0.0f, 0.0f, "still, the ogre back"}}},
     // The layout is in tools/level/gallery_tutor.h.
     // Into the jump box (the stick is the gallery camera's, which looks
     // north), a jump in it, on into the fight box and at the tutorial enemy:
@@ -429,6 +434,8 @@ bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uin
     auto* foe = tessan_cast<aAvatar>(target);
     within = false;
     if (!bolt || !target || (foe && foe->isDead()))
+        return true;
+    if (const auto* hero = tessan_cast<aAvatar>(bolt); step.untilBoltDies && hero && hero->isDead())
         return true;
     kVectorF3 gap = target->getPosition() - bolt->getPosition();
     gap.z = 0.0f;

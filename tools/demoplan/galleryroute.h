@@ -46,7 +46,8 @@ namespace demogallery
 // straight at the foe until it is within his reach and, when the step
 // strikes, swings (B) at it every STRIKE_EVERY frames; the step ends on
 // the frame the foe is beaten or gone, and frames is then only its limit
-// (a foe still standing after them fails the session). A foe that is no
+// (a foe still standing after them fails the session, unless the step
+// waits for Bolt's own death). A foe that is no
 // avatar (a pickup, a zone) is walked onto: the step ends once it is gone
 // or Bolt stands on it.
 struct tWalkStep
@@ -65,6 +66,9 @@ struct tWalkStep
     // centre to end the step (0: he stands on it). Something solid, such as
     // a prop, is walked up to instead.
     float reach = 0.0f;
+    // A fight step that ends, instead of failing, once the foe has beaten
+    // Bolt (his death).
+    bool untilBoltDies = false;
 };
 
 // How the level select reaches an act, and what Bolt does there.

@@ -45,6 +45,11 @@
 //                                         prop attachment the hero chose
 //                                         last ("-" for none) and whether
 //                                         a speech idle is due (1 or 0)
+//   FRAME hero-dead NAME INSTANT SX SY SZ QX QY QZ QW
+//                                         the first player died: whether he
+//                                         was killed instantly (1 or 0), and
+//                                         his last safe place's position and
+//                                         rotation
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -105,12 +110,22 @@ public:
             std::fprintf(out, "\n");
             m_hero = hero;
             m_doubleJump = -1;
+            m_dead = false;
             m_cheats.clear();
             m_state.clear();
             m_power = {-1, -1};
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
+        if (hero->isPlayerDead() && !m_dead)
+        {
+            const kTransform& safe = hero->getLastSafePosition();
+            std::fprintf(out, "%d hero-dead %s %d %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, hero->getName().str(),
+                         hero->wasInstiKilled() ? 1 : 0, safe.getTranslate().x, safe.getTranslate().y,
+                         safe.getTranslate().z, safe.getRotate().x, safe.getRotate().y, safe.getRotate().z,
+                         safe.getRotate().w);
+        }
+        m_dead = hero->isPlayerDead();
         seePickups(*data, *hero, frame, out);
         bool doubleJump = false;
         static const kToken CAN_DOUBLE_JUMP("canDoubleJump");
@@ -239,6 +254,7 @@ private:
     int m_doubleJump = -1;
     std::string m_cheats, m_state;
     std::pair<int, int> m_power = {-1, -1};
+    bool m_dead = false;
     kTransform m_last;
     // The HUD's health and maximum per player slot, as last printed.
     std::vector<std::pair<float, float>> m_hudSeen;

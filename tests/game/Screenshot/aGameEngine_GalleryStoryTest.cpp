@@ -7,7 +7,10 @@
 // button (-) brings Vorlan in; pressed again within two seconds it does
 // nothing; Vorlan walks up to the grunt and takes a blow, walks away, and
 // the ogre is swapped back in, then Vorlan again, hurt as he left. The
-// HUD holds the waiting hero's data, read from his snapshot.
+// HUD holds the waiting hero's data, read from his snapshot. Vorlan then
+// walks at the grunt without a swing until its blows kill him, and the
+// ogre, waiting whole, is swapped in by the death where Vorlan last stood
+// safe.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the heroes' types (HEROES/Ogre.DDF, Vorlan.DDF on
 // Bolt.DDF), Bolt's state machine (BOLT.SEL), the grunt's attack
@@ -44,6 +47,12 @@ constexpr int COOLDOWN_FRAMES = 120;
 // The walk (galleryroute.cpp), in frames after the level's first: the
 // presses of the swap button.
 constexpr int SWAP_IN_VORLAN = 90, TOO_SOON = 150, OGRE_BACK = 590, VORLAN_BACK = 730;
+// The presses bring in four heroes (the start's among them); the fifth
+// comes in by Vorlan's death.
+constexpr std::size_t BY_BUTTON = 4, HEROES_IN = 5;
+// A dead hero is swapped out once the player manager's death timer, 3.0 s,
+// has run out.
+constexpr int DEATH_TIMER_FRAMES = 180;
 // Objects are named after their character with the count of players made
 // so far in the run: the ogre first, then Vorlan.
 const char* const OGRE = "Ogre1";
@@ -63,8 +72,12 @@ const tPicture PICTURES[] = {
     {668, 0xec555fdf2a312b37ull,
      "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
      "bar whole (100 of 100)"},
+    {1468, 0x50a656f3af689351ull,
+     "the ogre (Bolt's body), swapped in by Vorlan's death, standing before the grunt's green body on the "
+     "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
+     "100); left the radar's dark disc with its red blip"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xa9dd2e334683a285ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x1d25ea738da23ba7ull;
 
 class GalleryStorySession : public ::testing::Test
 {
@@ -126,7 +139,7 @@ enum
 TEST_F(GalleryStorySession, TheSwapButtonChangesHeroesButNotWithinTwoSeconds)
 {
     const std::vector<Event> in = s_trace->all("hero-in");
-    ASSERT_EQ(in.size(), 4u);
+    ASSERT_EQ(in.size(), HEROES_IN);
     struct tExpected
     {
         int frame; // 0: before the act's first frame
@@ -138,7 +151,7 @@ TEST_F(GalleryStorySession, TheSwapButtonChangesHeroesButNotWithinTwoSeconds)
                                   {swapFrame(SWAP_IN_VORLAN), VORLAN, "aVorlan", OGRE},
                                   {swapFrame(OGRE_BACK), OGRE, "aOgreHero", VORLAN},
                                   {swapFrame(VORLAN_BACK), VORLAN, "aVorlan", OGRE}};
-    for (std::size_t i = 0; i < in.size(); ++i)
+    for (std::size_t i = 0; i < BY_BUTTON; ++i)
     {
         SCOPED_TRACE(i);
         if (EXPECTED[i].frame)
@@ -162,8 +175,8 @@ TEST_F(GalleryStorySession, TheSwapButtonChangesHeroesButNotWithinTwoSeconds)
 TEST_F(GalleryStorySession, TheNewcomerComesInBehindAndAbove)
 {
     const std::vector<Event> in = s_trace->all("hero-in");
-    ASSERT_EQ(in.size(), 4u);
-    for (std::size_t i = 1; i < in.size(); ++i)
+    ASSERT_EQ(in.size(), HEROES_IN);
+    for (std::size_t i = 1; i < BY_BUTTON; ++i)
     {
         SCOPED_TRACE(i);
         const Event& e = in[i];
@@ -190,8 +203,8 @@ TEST_F(GalleryStorySession, AWaitingHeroKeepsTheHealthHeLeftWith)
 {
     const std::vector<Event> in = s_trace->all("hero-in");
     const std::vector<Event> waiting = s_trace->all("hero-waiting");
-    ASSERT_EQ(in.size(), 4u);
-    ASSERT_EQ(waiting.size(), 4u);
+    ASSERT_EQ(in.size(), HEROES_IN);
+    ASSERT_EQ(waiting.size(), HEROES_IN);
     const float hurt = VORLAN_HEALTH - GRUNT_BLOW;
     const struct
     {
@@ -201,7 +214,9 @@ TEST_F(GalleryStorySession, AWaitingHeroKeepsTheHealthHeLeftWith)
     } EXPECTED[] = {{OGRE_HEALTH, OGRE_HEALTH, VORLAN, VORLAN_HEALTH, VORLAN_HEALTH},
                     {VORLAN_HEALTH, VORLAN_HEALTH, OGRE, OGRE_HEALTH, OGRE_HEALTH},
                     {OGRE_HEALTH, OGRE_HEALTH, VORLAN, hurt, VORLAN_HEALTH},
-                    {hurt, VORLAN_HEALTH, OGRE, OGRE_HEALTH, OGRE_HEALTH}};
+                    {hurt, VORLAN_HEALTH, OGRE, OGRE_HEALTH, OGRE_HEALTH},
+                    // Vorlan, killed, waits with nothing left.
+                    {OGRE_HEALTH, OGRE_HEALTH, VORLAN, 0.0f, VORLAN_HEALTH}};
     for (std::size_t i = 0; i < in.size(); ++i)
     {
         SCOPED_TRACE(i);
@@ -234,8 +249,8 @@ TEST_F(GalleryStorySession, TheHudHoldsTheWaitingHerosHealth)
     const std::vector<Event> in = s_trace->all("hero-in");
     const std::vector<Event> waiting = s_trace->all("hero-waiting");
     const std::vector<Event> hud = s_trace->all("hud-player");
-    ASSERT_EQ(in.size(), 4u);
-    ASSERT_EQ(waiting.size(), 4u);
+    ASSERT_EQ(in.size(), HEROES_IN);
+    ASSERT_EQ(waiting.size(), HEROES_IN);
     // The HUD's health and maximum for a hero at a frame: its last event.
     auto hudAt = [&](const char* name, int frame)
     {
@@ -278,7 +293,7 @@ TEST_F(GalleryStorySession, TheHudHoldsTheWaitingHerosHealth)
 TEST_F(GalleryStorySession, OnlyTheOgreCannotDoubleJump)
 {
     const std::vector<Event> in = s_trace->all("hero-in");
-    ASSERT_EQ(in.size(), 4u);
+    ASSERT_EQ(in.size(), HEROES_IN);
     auto flagAt = [](int frame)
     {
         int flag = -1;
@@ -290,6 +305,69 @@ TEST_F(GalleryStorySession, OnlyTheOgreCannotDoubleJump)
     EXPECT_EQ(flagAt(LEVEL_FRAME), 0);
     for (std::size_t i = 1; i < in.size(); ++i)
         EXPECT_EQ(flagAt(in[i].frame), in[i].values.at(TYPE) == "aOgreHero" ? 0 : 1) << i;
+}
+
+// Back in with 50 of his 60, Vorlan walks at the grunt without a swing:
+// five blows of 10 kill him, not instantly. The ogre waits whole, so the
+// death swaps him in once the death timer has run out (180 frames after
+// the killing blow), 1.5 behind and 3 above Vorlan's last safe place in
+// that place's frame, not where the blows threw the body; he comes with
+// the 100 of 100 he left with, and dead Vorlan waits with none.
+TEST_F(GalleryStorySession, VorlansDeathSwapsTheOgreInWhereVorlanLastStoodSafe)
+{
+    const std::vector<Event> in = s_trace->all("hero-in");
+    const std::vector<Event> dead = s_trace->all("hero-dead");
+    ASSERT_EQ(in.size(), HEROES_IN);
+    ASSERT_EQ(dead.size(), 1u);
+    enum
+    {
+        D_NAME,
+        D_INSTANT,
+        SX,
+        SY,
+        SZ,
+        SQX,
+        SQY,
+        SQZ,
+        SQW
+    };
+    const Event& death = dead[0];
+    EXPECT_EQ(death.values.at(D_NAME), VORLAN);
+    EXPECT_EQ(death.values.at(D_INSTANT), "0") << "the grunt's blows are no instant kill";
+
+    // Five blows after his return, each taking 10, the fifth on his death's frame.
+    const std::vector<Event> health = s_trace->all("bolt-health");
+    std::vector<const Event*> blows;
+    for (const Event& e : health)
+        if (e.frame > in[3].frame && e.frame <= death.frame)
+            blows.push_back(&e);
+    const float hurt = VORLAN_HEALTH - GRUNT_BLOW;
+    ASSERT_EQ(blows.size(), static_cast<std::size_t>(hurt / GRUNT_BLOW));
+    for (std::size_t i = 0; i < blows.size(); ++i)
+        EXPECT_FLOAT_EQ(blows[i]->number(0), hurt - GRUNT_BLOW * static_cast<float>(i + 1)) << i;
+    EXPECT_EQ(blows.back()->frame, death.frame);
+
+    const Event& ogre = in[4];
+    EXPECT_EQ(ogre.frame, death.frame + DEATH_TIMER_FRAMES);
+    EXPECT_EQ(ogre.values.at(NAME), OGRE);
+    EXPECT_EQ(ogre.values.at(TYPE), "aOgreHero");
+    EXPECT_EQ(ogre.values.at(OUT), VORLAN);
+    EXPECT_FLOAT_EQ(ogre.number(HEALTH), OGRE_HEALTH);
+    EXPECT_FLOAT_EQ(ogre.number(MAX), OGRE_HEALTH);
+
+    // The offset (0, 1.5, 3) turned by the safe place's rotation.
+    const float qx = death.number(SQX), qy = death.number(SQY), qz = death.number(SQZ), qw = death.number(SQW);
+    const float vx = 0.0f, vy = SWAP_BEHIND, vz = SWAP_ABOVE;
+    const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz), tz = 2.0f * (qx * vy - qy * vx);
+    const float rx = vx + qw * tx + (qy * tz - qz * ty), ry = vy + qw * ty + (qz * tx - qx * tz),
+                rz = vz + qw * tz + (qx * ty - qy * tx);
+    EXPECT_NEAR(ogre.number(X), death.number(SX) + rx, 2e-3f);
+    EXPECT_NEAR(ogre.number(Y), death.number(SY) + ry, 2e-3f);
+    EXPECT_NEAR(ogre.number(Z), death.number(SZ) + rz, 2e-3f);
+    // The blows threw him off his safe place: the body's last place is
+    // not where the ogre is put.
+    const float thrownX = ogre.number(OX) - death.number(SX), thrownY = ogre.number(OY) - death.number(SY);
+    EXPECT_GT(thrownX * thrownX + thrownY * thrownY, 1.0f);
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -20,6 +20,9 @@
 //   every drone falling with its leader;
 // - the lanky robot's enemy count and its rare attack, held back until
 //   fewer than two enemies are left;
+// - the scribe's verbs to Bolt once the bosses are beaten (BOSS_SCRIBE.DDF,
+//   gallery_boss.h): the camera shake, the puff at him, the stars
+//   attached, his invincibilities and their times, his broadcast heard;
 // - golden pictures (looked at) and the state at exit, checked here rather
 //   than in the golden table: the act starts after a thousand frames of
 //   menus, which the sanitizer build's first-minute replay would otherwise
@@ -30,6 +33,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +75,7 @@ const tShot SHOTS[] = {
     {2170, 0xf6af244bd950fa44ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0x45b5615d5f226ceaull;
+constexpr std::uint64_t EXIT_STATE = 0xd47e09c5bec54594ull;
 
 class GalleryBossSession : public ::testing::Test
 {
@@ -370,6 +374,59 @@ TEST_F(GalleryBossSession, TheLankyRobotCountsTheEnemiesAndItsRareAttackWaitsUnt
     // The giant robot's head platform carries nobody: no zone is published.
     const std::vector<std::string> zones = s_trace->firstValues("robot-zone");
     EXPECT_EQ(zones, std::vector<std::string>{"None"});
+}
+
+TEST_F(GalleryBossSession, TheScribesVerbsReachBoltOnceTheBossesAreBeatenAndHisBroadcastIsHeard)
+{
+    const Trace& t = *s_trace;
+    // One shake, made by the first timer's verbs after the last boss went.
+    const std::vector<Event> shakes = t.all("shakes");
+    ASSERT_EQ(shakes.size(), 2u);
+    EXPECT_EQ(shakes[0].values.at(0), "1");
+    EXPECT_EQ(shakes[1].values.at(0), "0");
+    const int verbs = shakes[0].frame;
+    EXPECT_GT(verbs, goneFrame(galleryboss::LANKY_NAME));
+    // Its half second: 30 frames of aging, from the frame it is made in or
+    // the next.
+    EXPECT_NEAR(shakes[1].frame - verbs, galleryboss::SCRIBE_SHAKE_SECONDS * HZ, 1.0f);
+    // The puff of stars at Bolt's centre (the last of the puffs: the
+    // bosses' own came before), made the frame the verbs were sent or the
+    // next.
+    const std::vector<Event> puffs = t.all("puff");
+    ASSERT_FALSE(puffs.empty());
+    const Event& puff = puffs.back();
+    EXPECT_GE(puff.frame, verbs);
+    EXPECT_LE(puff.frame, verbs + 1);
+    EXPECT_NEAR(puff.number(0), puff.number(3), 0.02f);
+    EXPECT_NEAR(puff.number(1), puff.number(4), 0.02f);
+    // The invincibilities: the timed "Scribe" (one second, extended by half
+    // a second) and the untimed debug one, both from the verbs' frame.
+    const auto names = [](const Event& e) { return std::set<std::string>(e.values.begin(), e.values.end()); };
+    const std::vector<Event> invincible = t.all("bolt-invincible");
+    ASSERT_EQ(invincible.size(), 3u);
+    EXPECT_EQ(invincible[0].frame, verbs);
+    EXPECT_EQ(names(invincible[0]), (std::set<std::string>{"Scribe", "DebugInvincibility"}));
+    // The timed one counts down from the tick it starts in: 1.5 seconds
+    // are 90 ticks, the last on the 89th frame after.
+    const int timed = static_cast<int>(
+        std::lround((galleryboss::SCRIBE_INVINCIBLE_SECONDS + galleryboss::SCRIBE_EXTRA_SECONDS) * HZ));
+    EXPECT_EQ(invincible[1].frame - verbs, timed - 1);
+    EXPECT_EQ(names(invincible[1]), (std::set<std::string>{"DebugInvincibility"}));
+    // The stars on under their key; both taken away by the scribe when it
+    // hears Bolt's broadcast, which the second timer asks for two seconds
+    // after the first.
+    const std::vector<Event> attached = t.all("bolt-attached");
+    ASSERT_EQ(attached.size(), 2u);
+    EXPECT_EQ(attached[0].frame, verbs);
+    EXPECT_EQ(attached[0].values, std::vector<std::string>{"Stars"});
+    const int heard = verbs + static_cast<int>(std::lround(galleryboss::SCRIBE_SECOND_SECONDS * HZ));
+    EXPECT_EQ(attached[1].frame, heard);
+    EXPECT_EQ(attached[1].values, std::vector<std::string>{"-"});
+    EXPECT_EQ(invincible[2].frame, heard);
+    EXPECT_EQ(invincible[2].values, std::vector<std::string>{"-"});
+    // Nothing knocked Bolt back in this act: the turn to his knockback
+    // direction (none) and back leaves him facing as he was.
+    EXPECT_TRUE(t.all("bolt-snap").empty());
 }
 
 TEST_F(GalleryBossSession, ThePicturesAndTheStateAtExitAreTheStoredOnes)

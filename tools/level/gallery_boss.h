@@ -20,9 +20,10 @@
 // avatar's rarer verbs: a camera shake (SCRIBE_SHAKE_SECONDS long), a puff
 // of stars at his centre, the SHIELD stars attached under the key "Stars",
 // a timed invincibility "Scribe" (SCRIBE_INVINCIBLE_SECONDS, then extended
-// by SCRIBE_EXTRA_SECONDS), the untimed debug invincibility, and a turn to
-// his knockback direction; SCRIBE_SECOND_SECONDS later it turns him back to
-// where he faced and has him broadcast "onBossesBeaten", which the scribe
+// by SCRIBE_EXTRA_SECONDS), the untimed debug invincibility, and the turn
+// to his knockback direction (none: nothing knocked him back);
+// SCRIBE_SECOND_SECONDS later the turn back to where he faced, and it has
+// him broadcast "onBossesBeaten", which the scribe
 // hears and answers by taking the stars off and the debug invincibility
 // away.
 //

@@ -424,8 +424,11 @@ TEST_F(GalleryBossSession, TheScribesVerbsReachBoltOnceTheBossesAreBeatenAndHisB
     EXPECT_EQ(attached[1].values, std::vector<std::string>{"-"});
     EXPECT_EQ(invincible[2].frame, heard);
     EXPECT_EQ(invincible[2].values, std::vector<std::string>{"-"});
-    // Nothing knocked Bolt back in this act: the turn to his knockback
-    // direction (none) and back leaves him facing as he was.
+    // The turn to his knockback direction and back leaves him facing as he
+    // was: nothing knocked him back in this act (the direction is none),
+    // and at each tick his control manager holds him on his heading before
+    // he moves, so a turn asked from outside his own state machine is
+    // never made.
     EXPECT_TRUE(t.all("bolt-snap").empty());
 }
 

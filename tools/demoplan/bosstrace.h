@@ -44,6 +44,12 @@
 //   FRAME bolt-invincible NAME... | -
 //   FRAME bolt-attached KEY... | -
 //   FRAME bolt-snap FROM TO
+//
+// and, as it changes, whether his scripted controller is the one driving
+// him (1) or his own (0), its current action (0 none, 1 an animation, 2 a
+// path) and his state machine's "scriptedAnimationToPlay" ("-" for none):
+//
+//   FRAME bolt-scripted DRIVING ACTION ANIMATION
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,7 +59,10 @@
 #include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/EnemySystem/aEnemySystem_Bull.h"
 #include "game/EnemySystem/aEnemySystem_GalaxiganEnemy.h"
 #include "game/EnemySystem/aEnemySystem_GalaxiganEnemyController.h"
@@ -84,6 +93,7 @@ public:
             m_puffs.clear();
             m_invincible = m_attached = "-";
             m_boltHeading = 1000;
+            m_scripted = "0 0 -";
         }
         kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
         // The bosses gallery is known by its lanky robot, made at the start.
@@ -272,6 +282,19 @@ private:
         if (m_boltHeading != 1000 && turn > 30)
             std::fprintf(out, "%d bolt-snap %ld %ld\n", frame, m_boltHeading, heading);
         m_boltHeading = heading;
+        const aControlManager& control = avatar->getControlManager();
+        const auto* scripted = dynamic_cast<const aScriptedAvatarController*>(control.getScriptedController());
+        kToken animation;
+        if (const kStateEngine* engine = avatar->getStateEngine(); engine && engine->getWorkingData())
+            engine->getWorkingData()->getVariable(kToken("scriptedAnimationToPlay"), animation, false);
+        char line[120];
+        std::snprintf(line, sizeof line, "%d %d %s",
+                      scripted && control.getActiveController() == control.getScriptedController() ? 1 : 0,
+                      scripted ? static_cast<int>(scripted->getCurrentAction()) : -1,
+                      animation.isEmpty() ? "-" : animation.str());
+        if (line != m_scripted)
+            std::fprintf(out, "%d bolt-scripted %s\n", frame, line);
+        m_scripted = line;
     }
 
     const aPlayWorkingData* m_data = nullptr;
@@ -279,6 +302,7 @@ private:
     std::set<std::int32_t> m_puffs; // the puffs seen, by id
     std::string m_invincible = "-", m_attached = "-";
     long m_boltHeading = 1000; // none yet
+    std::string m_scripted = "0 0 -";
     std::map<std::string, std::string> m_bosses; // name to its last line, empty once gone
     std::string m_bull;
     long m_heading = 0;

@@ -19,6 +19,7 @@ const levelrecords::tPlaced PLACED[] = {
     {ROBOT_NAME, "ROBOT", {ROBOT.x, ROBOT.y, ROBOT.z}, {}},
     // Last, so that every object before it keeps its place in the level.
     {SCRIBE_NAME, "BOSS_SCRIBE", {0.0f, -3.0f, 0.0f}, {}},
+    {SEQUENCE_NAME, "BOSS_SEQ", {0.0f, -3.0f, 0.0f}, {}},
 };
 } // namespace
 

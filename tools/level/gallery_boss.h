@@ -25,7 +25,14 @@
 // SCRIBE_SECOND_SECONDS later the turn back to where he faced, and it has
 // him broadcast "onBossesBeaten", which the scribe
 // hears and answers by taking the stars off and the debug invincibility
-// away.
+// away, and by starting the closing sequence (BOSS_SEQ.DDF): in it Bolt's
+// scripted controller takes him over, walks him along the formation's
+// path from its third waypoint to that same waypoint (done at once: it
+// broadcasts "onPathComplete", for which the sequence waits), asks his
+// state machine for the "hit" clip (scriptedAnimationToPlay) for
+// SEQUENCE_WAIT_FRAMES frames, and walks the path from its first waypoint
+// to the first, which ends the clip's action; once the sequence is over,
+// his own controller has him again.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -64,6 +71,8 @@ constexpr const char* SHIP_NAME = "GalaxiganLeader";
 constexpr const char* ROBOT_NAME = "GiantRobot";
 constexpr const char* LANKY_NAME = "LankyRobot";
 constexpr const char* SCRIBE_NAME = "BossScribe";
+constexpr const char* SEQUENCE_NAME = "BossSequence";
+constexpr int SEQUENCE_WAIT_FRAMES = 30;
 // BOSS_SCRIBE.DDF's timings.
 constexpr float SCRIBE_SECONDS = 20.5f;
 constexpr float SCRIBE_SECOND_SECONDS = 2.0f;

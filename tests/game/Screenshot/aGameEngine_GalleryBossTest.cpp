@@ -23,6 +23,8 @@
 // - the scribe's verbs to Bolt once the bosses are beaten (BOSS_SCRIBE.DDF,
 //   gallery_boss.h): the camera shake, the puff at him, the stars
 //   attached, his invincibilities and their times, his broadcast heard;
+// - the closing sequence (BOSS_SEQ.DDF) driving him through his scripted
+//   controller's path and clip verbs, frame by frame, and giving him back;
 // - golden pictures (looked at) and the state at exit, checked here rather
 //   than in the golden table: the act starts after a thousand frames of
 //   menus, which the sanitizer build's first-minute replay would otherwise
@@ -75,7 +77,7 @@ const tShot SHOTS[] = {
     {2170, 0xf6af244bd950fa44ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0xd47e09c5bec54594ull;
+constexpr std::uint64_t EXIT_STATE = 0x49fa6bf7695139f2ull;
 
 class GalleryBossSession : public ::testing::Test
 {
@@ -430,6 +432,44 @@ TEST_F(GalleryBossSession, TheScribesVerbsReachBoltOnceTheBossesAreBeatenAndHisB
     // he moves, so a turn asked from outside his own state machine is
     // never made.
     EXPECT_TRUE(t.all("bolt-snap").empty());
+}
+
+TEST_F(GalleryBossSession, TheClosingSequenceDrivesBoltThroughHisScriptedControllerAndGivesHimBack)
+{
+    const Trace& t = *s_trace;
+    // The scribe starts the sequence as it hears the broadcast (the stars
+    // come off then); the level runs it from its next tick.
+    const std::vector<Event> attached = t.all("bolt-attached");
+    ASSERT_EQ(attached.size(), 2u);
+    const int heard = attached[1].frame;
+    const std::vector<Event> scripted = t.all("bolt-scripted");
+    // Whether his scripted controller drives him, its action and the clip
+    // asked for, at each change: each a frame after the last but the
+    // clip's, which lasts the sequence's wait.
+    const std::vector<std::pair<int, std::vector<std::string>>> expected = {
+        // The path verb, from its third waypoint to the third: his scripted
+        // controller drives him, following the path.
+        {heard + 1, {"1", "2", "-"}},
+        // The end waypoint is the one reached: the action ends at the next
+        // tick, broadcasting "onPathComplete".
+        {heard + 2, {"1", "0", "-"}},
+        // The sequence, woken by it, asks for the hit clip: started at the
+        // controller's next tick, through his state machine's variable.
+        {heard + 3, {"1", "1", "hit"}},
+        // No clip of his ends meanwhile (he idles on a loop): the clip's
+        // action lasts until the next path verb, after the sequence's wait,
+        // which clears the variable as the path starts.
+        {heard + 3 + galleryboss::SEQUENCE_WAIT_FRAMES, {"1", "2", "-"}},
+        {heard + 4 + galleryboss::SEQUENCE_WAIT_FRAMES, {"1", "0", "-"}},
+        // The sequence is over: his own controller has him again.
+        {heard + 5 + galleryboss::SEQUENCE_WAIT_FRAMES, {"0", "0", "-"}},
+    };
+    ASSERT_EQ(scripted.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(scripted[i].frame, expected[i].first) << i;
+        EXPECT_EQ(scripted[i].values, expected[i].second) << i;
+    }
 }
 
 TEST_F(GalleryBossSession, ThePicturesAndTheStateAtExitAreTheStoredOnes)

@@ -169,7 +169,9 @@ public:
     const aLifeComponent& getLife() const { return m_life; }
     aMovementComponent& getMovement() { return m_movement; }
     aVisualsComponent& getVisuals() { return m_visuals; }
+    const aVisualsComponent& getVisuals() const { return m_visuals; }
     aControlManager& getControlManager() { return m_controlManager; }
+    const aControlManager& getControlManager() const { return m_controlManager; }
     aBodyComponent* getBodyComponent() const { return m_body; }
     aMeleeAttackComponent* getMeleeAttack() const { return m_meleeAttack; }
     aAudioComponent* getAudio() const { return m_audio; }

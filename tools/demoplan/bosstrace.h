@@ -28,16 +28,41 @@
 //   FRAME lanky-count COUNT
 //   FRAME lanky-rare
 //
-// and the giant robot's zone for the first player as it publishes it:
+// the giant robot's zone for the first player as it publishes it:
 //
 //   FRAME robot-zone ZONE
+//
+// and what the scribe's verbs do to Bolt (gallery_boss.h): the level's
+// running camera shakes as their count changes, each puff of stars
+// (BossPuff) as it first shows, where it is and where Bolt is, the names
+// of his running invincibilities and the keys of his attachments as they
+// change, and each snap turn (more than 30 degrees in one frame) with his
+// headings before and after (whole degrees from +X of his -Y axis):
+//
+//   FRAME shakes COUNT
+//   FRAME puff X Y bolt X Y
+//   FRAME bolt-invincible NAME... | -
+//   FRAME bolt-attached KEY... | -
+//   FRAME bolt-snap FROM TO
+//
+// and, as it changes, whether his scripted controller is the one driving
+// him (1) or his own (0), its current action (0 none, 1 an animation, 2 a
+// path) and his state machine's "scriptedAnimationToPlay" ("-" for none):
+//
+//   FRAME bolt-scripted DRIVING ACTION ANIMATION
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/EnemySystem/aEnemySystem_Bull.h"
 #include "game/EnemySystem/aEnemySystem_GalaxiganEnemy.h"
 #include "game/EnemySystem/aEnemySystem_GalaxiganEnemyController.h"
@@ -64,6 +89,11 @@ public:
             m_count = -1;
             m_rareTimer = 0.0f;
             m_zone.clear();
+            m_shakes = 0;
+            m_puffs.clear();
+            m_invincible = m_attached = "-";
+            m_boltHeading = 1000;
+            m_scripted = "0 0 -";
         }
         kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
         // The bosses gallery is known by its lanky robot, made at the start.
@@ -78,6 +108,7 @@ public:
         seeShips(*objects, frame, out);
         seeLanky(*objects, frame, out);
         seeRobot(*objects, frame, out);
+        seeScribe(data->m_level, *objects, hero, frame, out);
     }
 
 private:
@@ -202,7 +233,76 @@ private:
         m_zone = zone;
     }
 
+    static long headingOf(const kGameObject& o)
+    {
+        const kVectorF3 facing = o.getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+        return std::lround(std::atan2(facing.y, facing.x) * 180.0 / 3.14159265358979);
+    }
+
+    void seeScribe(const kGameLevel& level, kGameObjectManager& objects, const kGameObject* hero, int frame,
+                   std::FILE* out)
+    {
+        const std::int32_t shakes = level.getShakeCount();
+        if (shakes != m_shakes)
+            std::fprintf(out, "%d shakes %d\n", frame, static_cast<int>(shakes));
+        m_shakes = shakes;
+        const kVectorF3 bolt = hero ? hero->getPosition() : kVectorF3(0.0f, 0.0f, 0.0f);
+        const auto see = [&](const kGameObject& o)
+        {
+            if (!o.getArchetype() || o.getArchetype()->getDDFName() != kToken("BossPuff") ||
+                !m_puffs.insert(o.getID()).second)
+                return;
+            const kVectorF3 p = o.getPosition();
+            std::fprintf(out, "%d puff %.2f %.2f bolt %.2f %.2f\n", frame, p.x, p.y, bolt.x, bolt.y);
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            for (const kGameObject& o : objects.getActiveList(order))
+                see(o);
+        const auto* avatar = tessan_cast<aAvatar>(hero);
+        if (!avatar)
+            return;
+        std::string invincible, attached;
+        for (const auto& timer : avatar->getLife().getInvincibilityTimers())
+            invincible += std::string(invincible.empty() ? "" : " ") + timer.key().str();
+        for (const auto& key : avatar->getVisuals().getAttached())
+            attached += std::string(attached.empty() ? "" : " ") + key.key().str();
+        if (invincible.empty())
+            invincible = "-";
+        if (attached.empty())
+            attached = "-";
+        if (invincible != m_invincible)
+            std::fprintf(out, "%d bolt-invincible %s\n", frame, invincible.c_str());
+        if (attached != m_attached)
+            std::fprintf(out, "%d bolt-attached %s\n", frame, attached.c_str());
+        m_invincible = invincible;
+        m_attached = attached;
+        const long heading = headingOf(*avatar);
+        long turn = std::labs(heading - m_boltHeading) % 360;
+        turn = std::min(turn, 360 - turn);
+        if (m_boltHeading != 1000 && turn > 30)
+            std::fprintf(out, "%d bolt-snap %ld %ld\n", frame, m_boltHeading, heading);
+        m_boltHeading = heading;
+        const aControlManager& control = avatar->getControlManager();
+        const auto* scripted = dynamic_cast<const aScriptedAvatarController*>(control.getScriptedController());
+        kToken animation;
+        if (const kStateEngine* engine = avatar->getStateEngine(); engine && engine->getWorkingData())
+            engine->getWorkingData()->getVariable(kToken("scriptedAnimationToPlay"), animation, false);
+        char line[120];
+        std::snprintf(line, sizeof line, "%d %d %s",
+                      scripted && control.getActiveController() == control.getScriptedController() ? 1 : 0,
+                      scripted ? static_cast<int>(scripted->getCurrentAction()) : -1,
+                      animation.isEmpty() ? "-" : animation.str());
+        if (line != m_scripted)
+            std::fprintf(out, "%d bolt-scripted %s\n", frame, line);
+        m_scripted = line;
+    }
+
     const aPlayWorkingData* m_data = nullptr;
+    std::int32_t m_shakes = 0;
+    std::set<std::int32_t> m_puffs; // the puffs seen, by id
+    std::string m_invincible = "-", m_attached = "-";
+    long m_boltHeading = 1000; // none yet
+    std::string m_scripted = "0 0 -";
     std::map<std::string, std::string> m_bosses; // name to its last line, empty once gone
     std::string m_bull;
     long m_heading = 0;

@@ -202,7 +202,8 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 0.0f, "B: the first blow", B},
       {30, 0.0f, 0.0f, "B: the second blow beats it", B},
       {45, 0.0f, 0.0f, "B", B},
-      {100, 0.0f, 0.0f, "still while it vanishes"}}},
+      {100, 0.0f, 0.0f, "still while it vanishes"},
+      {240, 0.0f, 0.0f, "still while the scribe's verbs reach him and his broadcast is heard"}}},
     // The layout is in tools/level/gallery_paths.h.
     {"G9PATHS",
      9,

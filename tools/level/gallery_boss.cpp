@@ -17,6 +17,9 @@ const levelrecords::tPlaced PLACED[] = {
     {BULL_NAME, "BULL", {BULL.x, BULL.y, BULL.z}, {}},
     {SHIP_NAME, "GALAXIGAN", {SHIP.x, SHIP.y, SHIP.z}, {}},
     {ROBOT_NAME, "ROBOT", {ROBOT.x, ROBOT.y, ROBOT.z}, {}},
+    // Last, so that every object before it keeps its place in the level.
+    {SCRIBE_NAME, "BOSS_SCRIBE", {0.0f, -3.0f, 0.0f}, {}},
+    {SEQUENCE_NAME, "BOSS_SEQ", {0.0f, -3.0f, 0.0f}, {}},
 };
 } // namespace
 

@@ -15,6 +15,24 @@
 //     (and itself): each defeat takes one off, and its rare attack waits
 //     until fewer than two are left.
 // Every boss vanishes in a puff of stars (BOSSPUFF.DDF) once beaten.
+// A scribe (BOSS_SCRIBE.DDF, a script on a timer) waits until the bosses
+// are beaten (SCRIBE_SECONDS after it is made) and then sends Bolt the
+// avatar's rarer verbs: a camera shake (SCRIBE_SHAKE_SECONDS long), a puff
+// of stars at his centre, the SHIELD stars attached under the key "Stars",
+// a timed invincibility "Scribe" (SCRIBE_INVINCIBLE_SECONDS, then extended
+// by SCRIBE_EXTRA_SECONDS), the untimed debug invincibility, and the turn
+// to his knockback direction (none: nothing knocked him back);
+// SCRIBE_SECOND_SECONDS later the turn back to where he faced, and it has
+// him broadcast "onBossesBeaten", which the scribe
+// hears and answers by taking the stars off and the debug invincibility
+// away, and by starting the closing sequence (BOSS_SEQ.DDF): in it Bolt's
+// scripted controller takes him over, walks him along the formation's
+// path from its third waypoint to that same waypoint (done at once: it
+// broadcasts "onPathComplete", for which the sequence waits), asks his
+// state machine for the "hit" clip (scriptedAnimationToPlay) for
+// SEQUENCE_WAIT_FRAMES frames, and walks the path from its first waypoint
+// to the first, which ends the clip's action; once the sequence is over,
+// his own controller has him again.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -52,6 +70,15 @@ constexpr const char* BULL_NAME = "Bull";
 constexpr const char* SHIP_NAME = "GalaxiganLeader";
 constexpr const char* ROBOT_NAME = "GiantRobot";
 constexpr const char* LANKY_NAME = "LankyRobot";
+constexpr const char* SCRIBE_NAME = "BossScribe";
+constexpr const char* SEQUENCE_NAME = "BossSequence";
+constexpr int SEQUENCE_WAIT_FRAMES = 30;
+// BOSS_SCRIBE.DDF's timings.
+constexpr float SCRIBE_SECONDS = 20.5f;
+constexpr float SCRIBE_SECOND_SECONDS = 2.0f;
+constexpr float SCRIBE_SHAKE_SECONDS = 0.5f;
+constexpr float SCRIBE_INVINCIBLE_SECONDS = 1.0f;
+constexpr float SCRIBE_EXTRA_SECONDS = 0.5f;
 
 // Adds the gallery's objects to records; false (with the reason) when a
 // record cannot be made.

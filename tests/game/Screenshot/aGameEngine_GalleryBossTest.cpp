@@ -20,6 +20,11 @@
 //   every drone falling with its leader;
 // - the lanky robot's enemy count and its rare attack, held back until
 //   fewer than two enemies are left;
+// - the scribe's verbs to Bolt once the bosses are beaten (BOSS_SCRIBE.DDF,
+//   gallery_boss.h): the camera shake, the puff at him, the stars
+//   attached, his invincibilities and their times, his broadcast heard;
+// - the closing sequence (BOSS_SEQ.DDF) driving him through his scripted
+//   controller's path and clip verbs, frame by frame, and giving him back;
 // - golden pictures (looked at) and the state at exit, checked here rather
 //   than in the golden table: the act starts after a thousand frames of
 //   menus, which the sanitizer build's first-minute replay would otherwise
@@ -30,6 +35,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +77,7 @@ const tShot SHOTS[] = {
     {2170, 0xf6af244bd950fa44ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0xcfdf53a914a5c74dull;
+constexpr std::uint64_t EXIT_STATE = 0x49fa6bf7695139f2ull;
 
 class GalleryBossSession : public ::testing::Test
 {
@@ -370,6 +376,100 @@ TEST_F(GalleryBossSession, TheLankyRobotCountsTheEnemiesAndItsRareAttackWaitsUnt
     // The giant robot's head platform carries nobody: no zone is published.
     const std::vector<std::string> zones = s_trace->firstValues("robot-zone");
     EXPECT_EQ(zones, std::vector<std::string>{"None"});
+}
+
+TEST_F(GalleryBossSession, TheScribesVerbsReachBoltOnceTheBossesAreBeatenAndHisBroadcastIsHeard)
+{
+    const Trace& t = *s_trace;
+    // One shake, made by the first timer's verbs after the last boss went.
+    const std::vector<Event> shakes = t.all("shakes");
+    ASSERT_EQ(shakes.size(), 2u);
+    EXPECT_EQ(shakes[0].values.at(0), "1");
+    EXPECT_EQ(shakes[1].values.at(0), "0");
+    const int verbs = shakes[0].frame;
+    EXPECT_GT(verbs, goneFrame(galleryboss::LANKY_NAME));
+    // Its half second: 30 frames of aging, from the frame it is made in or
+    // the next.
+    EXPECT_NEAR(shakes[1].frame - verbs, galleryboss::SCRIBE_SHAKE_SECONDS * HZ, 1.0f);
+    // The puff of stars at Bolt's centre (the last of the puffs: the
+    // bosses' own came before), made the frame the verbs were sent or the
+    // next.
+    const std::vector<Event> puffs = t.all("puff");
+    ASSERT_FALSE(puffs.empty());
+    const Event& puff = puffs.back();
+    EXPECT_GE(puff.frame, verbs);
+    EXPECT_LE(puff.frame, verbs + 1);
+    EXPECT_NEAR(puff.number(0), puff.number(3), 0.02f);
+    EXPECT_NEAR(puff.number(1), puff.number(4), 0.02f);
+    // The invincibilities: the timed "Scribe" (one second, extended by half
+    // a second) and the untimed debug one, both from the verbs' frame.
+    const auto names = [](const Event& e) { return std::set<std::string>(e.values.begin(), e.values.end()); };
+    const std::vector<Event> invincible = t.all("bolt-invincible");
+    ASSERT_EQ(invincible.size(), 3u);
+    EXPECT_EQ(invincible[0].frame, verbs);
+    EXPECT_EQ(names(invincible[0]), (std::set<std::string>{"Scribe", "DebugInvincibility"}));
+    // The timed one counts down from the tick it starts in: 1.5 seconds
+    // are 90 ticks, the last on the 89th frame after.
+    const int timed = static_cast<int>(
+        std::lround((galleryboss::SCRIBE_INVINCIBLE_SECONDS + galleryboss::SCRIBE_EXTRA_SECONDS) * HZ));
+    EXPECT_EQ(invincible[1].frame - verbs, timed - 1);
+    EXPECT_EQ(names(invincible[1]), (std::set<std::string>{"DebugInvincibility"}));
+    // The stars on under their key; both taken away by the scribe when it
+    // hears Bolt's broadcast, which the second timer asks for two seconds
+    // after the first.
+    const std::vector<Event> attached = t.all("bolt-attached");
+    ASSERT_EQ(attached.size(), 2u);
+    EXPECT_EQ(attached[0].frame, verbs);
+    EXPECT_EQ(attached[0].values, std::vector<std::string>{"Stars"});
+    const int heard = verbs + static_cast<int>(std::lround(galleryboss::SCRIBE_SECOND_SECONDS * HZ));
+    EXPECT_EQ(attached[1].frame, heard);
+    EXPECT_EQ(attached[1].values, std::vector<std::string>{"-"});
+    EXPECT_EQ(invincible[2].frame, heard);
+    EXPECT_EQ(invincible[2].values, std::vector<std::string>{"-"});
+    // The turn to his knockback direction and back leaves him facing as he
+    // was: nothing knocked him back in this act (the direction is none),
+    // and at each tick his control manager holds him on his heading before
+    // he moves, so a turn asked from outside his own state machine is
+    // never made.
+    EXPECT_TRUE(t.all("bolt-snap").empty());
+}
+
+TEST_F(GalleryBossSession, TheClosingSequenceDrivesBoltThroughHisScriptedControllerAndGivesHimBack)
+{
+    const Trace& t = *s_trace;
+    // The scribe starts the sequence as it hears the broadcast (the stars
+    // come off then); the level runs it from its next tick.
+    const std::vector<Event> attached = t.all("bolt-attached");
+    ASSERT_EQ(attached.size(), 2u);
+    const int heard = attached[1].frame;
+    const std::vector<Event> scripted = t.all("bolt-scripted");
+    // Whether his scripted controller drives him, its action and the clip
+    // asked for, at each change: each a frame after the last but the
+    // clip's, which lasts the sequence's wait.
+    const std::vector<std::pair<int, std::vector<std::string>>> expected = {
+        // The path verb, from its third waypoint to the third: his scripted
+        // controller drives him, following the path.
+        {heard + 1, {"1", "2", "-"}},
+        // The end waypoint is the one reached: the action ends at the next
+        // tick, broadcasting "onPathComplete".
+        {heard + 2, {"1", "0", "-"}},
+        // The sequence, woken by it, asks for the hit clip: started at the
+        // controller's next tick, through his state machine's variable.
+        {heard + 3, {"1", "1", "hit"}},
+        // No clip of his ends meanwhile (he idles on a loop): the clip's
+        // action lasts until the next path verb, after the sequence's wait,
+        // which clears the variable as the path starts.
+        {heard + 3 + galleryboss::SEQUENCE_WAIT_FRAMES, {"1", "2", "-"}},
+        {heard + 4 + galleryboss::SEQUENCE_WAIT_FRAMES, {"1", "0", "-"}},
+        // The sequence is over: his own controller has him again.
+        {heard + 5 + galleryboss::SEQUENCE_WAIT_FRAMES, {"0", "0", "-"}},
+    };
+    ASSERT_EQ(scripted.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(scripted[i].frame, expected[i].first) << i;
+        EXPECT_EQ(scripted[i].values, expected[i].second) << i;
+    }
 }
 
 TEST_F(GalleryBossSession, ThePicturesAndTheStateAtExitAreTheStoredOnes)

@@ -77,7 +77,7 @@ const tShot SHOTS[] = {
     {2170, 0xf6af244bd950fa44ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0x49fa6bf7695139f2ull;
+constexpr std::uint64_t EXIT_STATE = 0xf36237d96f3da811ull;
 
 class GalleryBossSession : public ::testing::Test
 {

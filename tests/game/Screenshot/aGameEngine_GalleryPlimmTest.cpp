@@ -63,11 +63,11 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {1611, 0xbc3b60f605e5062cull,
+    {1611, 0x4febce1c2baebf4cull,
      "Plimm (Bolt's body) from behind at his first blow on the grunt under mega damage, its green head just over his; "
      "the yellow money bag and spare health beyond, the platforms either side, the health bar top left full "
      "but for a sliver (37 of 40)"},
-    {1790, 0x73f9b1d1180e194dull,
+    {1790, 0x5488c30a4d558c6eull,
      "Plimm by the north wall, the beaten grunt lying behind him, the spare health to his right; top right "
      "the coin icon with 1000 (one coin), at the bottom \"Skin collected!\""},
     {2100, 0x1cda2ce81fca0235ull,

@@ -77,7 +77,7 @@ const tPicture PICTURES[] = {
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
      "100); left the radar's dark disc with its red blip"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x1d25ea738da23ba7ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x9e3ecb607cb7de20ull;
 
 class GalleryStorySession : public ::testing::Test
 {

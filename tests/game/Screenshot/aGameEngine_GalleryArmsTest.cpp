@@ -918,8 +918,9 @@ TEST_F(GalleryArmsSession, TheRockOnTheBarrelComesOffFirstAndTheBarrelAfter)
         states.push_back(e.values.at(1));
     EXPECT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "landed"}));
     ASSERT_EQ(rockStates.size(), 4u);
+    const std::vector<Event> bolt = t.all("arms-bolt");
     const Event* lift = nullptr;
-    for (const Event& e : t.all("arms-bolt"))
+    for (const Event& e : bolt)
         if (e.values.at(0) == "Lift" && e.frame == rockStates[1].frame)
             lift = &e;
     ASSERT_NE(lift, nullptr) << "Bolt lifts the rock as it is taken";

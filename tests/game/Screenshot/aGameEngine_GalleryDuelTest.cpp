@@ -111,6 +111,8 @@ protected:
                 return &e;
         return nullptr;
     }
+    // A pointer into a temporary list would dangle once the statement ends.
+    static const Event* stateOf(std::vector<Event>&&, const std::string&) = delete;
     static int levelFrame() { return s_trace->all("level").at(0).frame; }
     // The first lines of a post's struggle and of its outcome (the state
     // outcome); false when either is missing or the other outcome came.
@@ -405,7 +407,8 @@ TEST_F(GalleryDuelSession, TheRigsCameraDolliesAlongItsClipAndQuakesAtItsTag)
 {
     using namespace galleryduel;
     const Trace& t = *s_trace;
-    const Event* won = stateOf(duelOf(NEAR_NAME), "finished");
+    const std::vector<Event> nearDuel = duelOf(NEAR_NAME);
+    const Event* won = stateOf(nearDuel, "finished");
     ASSERT_TRUE(won);
     const int from = won->frame + SWEEP_STEPS + 1;
     std::vector<Event> rig;
@@ -545,7 +548,8 @@ TEST_F(GalleryDuelSession, TimersMessagesAndTheGateReachTheScripts)
         EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(1), MARKER.y, 1e-4f);
         EXPECT_NEAR(marker[static_cast<std::size_t>(i)].number(2), MARKER.z, 1e-4f);
     }
-    const Event* thrown = stateOf(duelOf(FAR_NAME), "finished");
+    const std::vector<Event> farDuel = duelOf(FAR_NAME);
+    const Event* thrown = stateOf(farDuel, "finished");
     ASSERT_TRUE(thrown);
     EXPECT_EQ(frameOf("DuelGate: print: Bolt1 came in"), thrown->frame);
     EXPECT_EQ(frameOf("DuelScribe: print: heard the gate say 7"), thrown->frame);
@@ -560,7 +564,8 @@ TEST_F(GalleryDuelSession, TimersMessagesAndTheGateReachTheScripts)
 TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
 {
     using namespace galleryduel;
-    const Event* thrown = stateOf(duelOf(FAR_NAME), "finished");
+    const std::vector<Event> farDuel = duelOf(FAR_NAME);
+    const Event* thrown = stateOf(farDuel, "finished");
     ASSERT_TRUE(thrown);
     const int start = thrown->frame + 1;
     EXPECT_EQ(frameOf("DuelChain: print: starts, and queues the quick one"), start);

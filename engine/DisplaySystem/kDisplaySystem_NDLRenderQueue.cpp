@@ -5,6 +5,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/MemorySystem/kMemorySystem.h"
+#include "scenegraph/main/NiMain_Texture.h"
 
 namespace
 {
@@ -46,8 +47,18 @@ void* kNDLRenderQueue::allocate(std::size_t count, std::size_t elementSize) cons
 
 std::uint32_t kNDLRenderQueue::keyOf(const kNDLGeometry& geometry)
 {
-    // Addresses hash by their low 32 bits.
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(geometry.getBaseTexture()));
+    return keyOfTexture(geometry.getBaseTexture());
+}
+
+std::uint32_t kNDLRenderQueue::keyOfTexture(const NiTexture* texture)
+{
+    // The bucket order is the opaque drawing order, and where two surfaces
+    // meet at one depth the one drawn first shows. Keyed by the texture's
+    // address, which moves from run to run with where the host maps memory
+    // and with what the heaps held before, the same session showed
+    // different pixels on different runs; the texture's serial is the same
+    // every run. Textures made one after another still share no bucket.
+    return texture ? texture->GetSerial() : 0u;
 }
 
 void kNDLRenderQueue::push(kNDLGeometry& geometry)

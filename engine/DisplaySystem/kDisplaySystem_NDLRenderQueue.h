@@ -12,6 +12,7 @@
 
 class kABCHeap;
 class kNDLGeometry;
+class NiTexture;
 
 class kNDLRenderQueue : public kPooledObject
 {
@@ -40,8 +41,10 @@ public:
     void flush();
     void resizeAlpha(std::int32_t capacity);
 
-    // The grouping key of a geometry: the address of its base texture.
+    // The grouping key of a geometry: that of its base texture.
     static std::uint32_t keyOf(const kNDLGeometry& geometry);
+    // A texture's key: its serial, the same in every run (0 for none).
+    static std::uint32_t keyOfTexture(const NiTexture* texture);
 
     std::int32_t getAlphaCount() const { return m_alphaCount; }
     std::int32_t getAlphaCapacity() const { return m_alphaCapacity; }

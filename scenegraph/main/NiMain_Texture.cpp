@@ -1,5 +1,7 @@
 #include "scenegraph/main/NiMain_Texture.h"
 
+#include <atomic>
+
 #include "scenegraph/main/NiMain_ObjectList.h"
 
 NiImplementRTTI(NiTexture, NiObjectNET);
@@ -12,6 +14,8 @@ bool NiTexture::ms_bMipmapByDefault = false;
 
 NiTexture::NiTexture()
 {
+    static std::atomic<std::uint32_t> s_made{0};
+    m_uiSerial = ++s_made;
     NiObjectListAppend(ms_kTextureListCriticalSection, ms_pkHead, ms_pkTail, this, &NiTexture::m_pkPrev,
                        &NiTexture::m_pkNext);
 }

@@ -97,6 +97,10 @@ public:
     const FormatPrefs& GetFormatPreferences() const { return m_kFormatPrefs; }
     NiTexture* GetListPrev() const { return m_pkPrev; }
     NiTexture* GetListNext() const { return m_pkNext; }
+    // Counts the textures made in this run from 1: the same number for the
+    // same texture every run, where its address is not (the host maps its
+    // memory anywhere), so what is ordered by texture orders by this.
+    std::uint32_t GetSerial() const { return m_uiSerial; }
 
     static NiTexture* ms_pkHead;
     static NiTexture* ms_pkTail;
@@ -111,6 +115,7 @@ protected:
     RendererData* m_pkRendererData = nullptr;
     NiTexture* m_pkPrev = nullptr;
     NiTexture* m_pkNext = nullptr;
+    std::uint32_t m_uiSerial = 0;
 };
 
 NiSmartPointer(NiTexture);

@@ -64,7 +64,7 @@ TEST_F(QueueTest, BucketsInOrderKeyZeroFirstAndCollidingKeysNewestGroupFirst)
     for (int i = 0; i < 1010 && !second; ++i)
     {
         NiTexture* t = newTexture();
-        const std::uint32_t key = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(t));
+        const std::uint32_t key = kNDLRenderQueue::keyOfTexture(t);
         auto [it, added] = byBucket.emplace(key % 1009u, t);
         if (!added)
         {
@@ -103,6 +103,47 @@ TEST_F(QueueTest, BucketsInOrderKeyZeroFirstAndCollidingKeysNewestGroupFirst)
         expected.insert(expected.end(), collided.begin(), collided.end());
     }
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(QueueTest, OpaqueOrderFollowsWhenTexturesWereMadeNotWhereTheyLie)
+{
+    // The opaque order decides which of two surfaces at one depth shows, so
+    // it must be the same in every run of a session: where the host put a
+    // texture changes from run to run, the order textures were made in
+    // does not. Textures made one after another come out in that order
+    // (their keys differ by one, so they share no bucket), whatever their
+    // addresses and in whatever order they were queued; a texture's
+    // geometries stay together.
+    NiTexture* made[8] = {};
+    for (;;)
+    {
+        for (NiTexture*& t : made)
+            t = newTexture();
+        // Keys past the last bucket wrap round to the first: try again.
+        if (kNDLRenderQueue::keyOfTexture(made[0]) % 1009u < kNDLRenderQueue::keyOfTexture(made[7]) % 1009u)
+            break;
+    }
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(kNDLRenderQueue::keyOfTexture(made[i]), kNDLRenderQueue::keyOfTexture(made[i - 1]) + 1u);
+    EXPECT_EQ(kNDLRenderQueue::keyOfTexture(nullptr), 0u);
+
+    kNDLRenderQueue q;
+    std::vector<const kNDLGeometry*> expected;
+    std::vector<kNDLGeometry*> queued;
+    for (NiTexture* t : made)
+    {
+        kNDLGeometry& g = newGeometry(t);
+        expected.push_back(&g);
+        queued.push_back(&g);
+    }
+    kNDLGeometry& second = newGeometry(made[3]);
+    expected.insert(expected.begin() + 4, &second);
+    queued.push_back(&second);
+    // Queued back to front, and the fourth texture's second geometry last.
+    std::reverse(queued.begin(), queued.end() - 1);
+    for (kNDLGeometry* g : queued)
+        q.push(*g);
+    EXPECT_EQ(PopOpaque(q), expected);
 }
 
 TEST_F(QueueTest, AlphaBackToFrontWithinALayerAndLayersInOrder)

@@ -59,6 +59,14 @@ const tPicture PICTURES[] = {
      "Grix (Bolt's body) a quarter second after coming back, seen from the south-west before the brick "
      "wall, the goal's gate at the left, the wall's east end and its corner at the right, the health bar "
      "whole"},
+    // Where the goal's ground stripe meets the left edge, the floor and the
+    // stripe lie at one depth and whichever is drawn first shows: a picture
+    // that must not change between runs.
+    {417, 0xc8ad4b7ad7e36d57ull,
+     "Grix (Bolt's body) just over a second after coming back, in the middle on the chequered grass "
+     "before the brick wall, the grey platforms left, middle and right, the goal's turquoise gate top left "
+     "and its stripe on the ground running out at the left edge, the health bar whole, the radar's dark "
+     "disc at the left"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xc00c2eb02d3e57d8ull;
 

@@ -14,9 +14,6 @@
 // Limitations:
 // [ ] Grix's charging and its spin cues in play: the heroes' one state machine (BOLT.SEL) raises
 //     no charge, and a state machine of Grix's own outgrows the state-machine pak's place on the disc
-// [ ] a steady picture after Grix's second coming-in: from a quarter second after it, a few pixels
-//     where the goal's banner meets the screen's left edge differ from run to run (g15ruko.qvil,
-//     frames 1760 and 1820)
 #include <string>
 
 class kABCHeap;

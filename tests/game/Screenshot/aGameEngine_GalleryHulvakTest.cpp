@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "aGameEngine_ActSession.h"
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -83,35 +84,28 @@ const tPicture PICTURES[] = {
      "show through his blue body; top left the HUD's health and power bars full",
      320, 230},
     {1302, 0x76a1838e1d8b7216ull,
-     "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still lying "
+     "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
+     "lying "
      "before him; top left the health and power bars full",
      320, 210},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xe7263dff983a403aull;
 
-class GalleryHulvakSession : public ::testing::Test
+class GalleryHulvakSession : public tActSession<GalleryHulvakSession>
 {
+public:
+    static constexpr int LEVEL_FRAME = 2258;
+    static constexpr const char* FOLDER = "quorvel_gallery_hulvak";
+    static constexpr const char* PREFIX = "hulvak-";
+    static const char* log() { return LOG; }
+    static const auto& pictures() { return PICTURES; }
+
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_hulvak");
-        std::vector<std::uint64_t> shots;
-        for (const tPicture& p : PICTURES)
-            shots.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
-        s_trace =
-            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(shots, s_folder->path(), "hulvak-")));
-    }
-    static void TearDownTestSuite()
-    {
-        s_trace.reset();
-        s_folder.reset();
-    }
     void SetUp() override
     {
-        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
-        const std::vector<Event> level = s_trace->all("level");
-        ASSERT_EQ(level.size(), 1u);
-        ASSERT_EQ(level[0].frame, LEVEL_FRAME) << "the log reaches the act on another frame";
+        tActSession::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(s_trace->all("hero-in").size(), 2u);
     }
     // The frames [from, to) each hero played: BFGRuko from his coming in
@@ -132,13 +126,7 @@ protected:
                 out.push_back(e);
         return out;
     }
-
-    static constexpr int LEVEL_FRAME = 2258;
-    static std::unique_ptr<kTestTempFolder> s_folder;
-    static std::unique_ptr<Trace> s_trace;
 };
-std::unique_ptr<kTestTempFolder> GalleryHulvakSession::s_folder;
-std::unique_ptr<Trace> GalleryHulvakSession::s_trace;
 
 // Each code entered from an empty sequence activates its cheat at its
 // fourth press, in the order entered; the story act then starts both
@@ -159,8 +147,8 @@ TEST_F(GalleryHulvakSession, TheCheatScreensCheatsAreOnBothHeroes)
         const std::vector<Event> cheats = during("hero-cheats", i);
         ASSERT_FALSE(cheats.empty());
         EXPECT_EQ(cheats[0].frame, in[i].frame);
-        const std::string all = cheats[0].values.at(0) + cheats[0].values.at(1) + cheats[0].values.at(2) +
-                                cheats[0].values.at(3);
+        const std::string all =
+            cheats[0].values.at(0) + cheats[0].values.at(1) + cheats[0].values.at(2) + cheats[0].values.at(3);
         EXPECT_EQ(all, "1111");
         // On until the swap.
         EXPECT_EQ(cheats.size(), 1u);
@@ -315,11 +303,14 @@ TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
     for (const tPicture& p : PICTURES)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(
-            shotPath(s_folder->path(), "hulvak-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)), width, height);
-        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << p.shows << ": no picture";
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "hulvak-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)),
+                    width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << p.shows << ": no picture";
         const std::size_t body = (p.bodyY * 640u + p.bodyX) * 3u;
-        EXPECT_GT(rgb[body + 1], rgb[body + 2]) << p.shows << ": the grass's green does not show through the body";
+        EXPECT_GT(rgb[body + 1], rgb[body + 2])
+            << p.shows << ": the grass's green does not show through the body";
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(p.hash))
             << p.shows << ": look at the picture (--replay-input data/replays/" << LOG
             << " --screenshot-at N:FILE) before storing a new value";

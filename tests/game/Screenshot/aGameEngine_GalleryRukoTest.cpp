@@ -10,15 +10,13 @@
 // HEROES/Bolt.DDF), the swap's rules and the walk's frames.
 // The log's pictures and state at exit are checked here, not in the golden
 // table, which the sanitizer build would replay.
-// The pictures stop a quarter second after the second swap: later ones
-// differ from run to run in a few pixels where the goal's banner meets the
-// screen's left edge (see tools/level/gallery_ruko.h).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aGameEngine_ActSession.h"
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -70,60 +68,17 @@ const tPicture PICTURES[] = {
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0xc00c2eb02d3e57d8ull;
 
-class GalleryRukoSession : public ::testing::Test
+class GalleryRukoSession : public tActSession<GalleryRukoSession>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_ruko");
-        std::vector<std::uint64_t> frames;
-        for (const tPicture& p : PICTURES)
-            frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
-        s_trace =
-            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "ruko-")));
-    }
-    static void TearDownTestSuite()
-    {
-        s_trace.reset();
-        s_folder.reset();
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
-        const std::vector<Event> level = s_trace->all("level");
-        ASSERT_EQ(level.size(), 1u);
-        ASSERT_EQ(level[0].frame, LEVEL_FRAME) << "the log reaches the act on another frame";
-    }
-    // The heroes come in on the second frame after the press (the input's
-    // frame, then the play state's tick).
-    static int swapFrame(int offset) { return LEVEL_FRAME + 2 + offset; }
-
+public:
     static constexpr int LEVEL_FRAME = 1343;
-    static std::unique_ptr<kTestTempFolder> s_folder;
-    static std::unique_ptr<Trace> s_trace;
+    static constexpr const char* FOLDER = "quorvel_gallery_ruko";
+    static constexpr const char* PREFIX = "ruko-";
+    static const char* log() { return LOG; }
+    static const auto& pictures() { return PICTURES; }
 };
-std::unique_ptr<kTestTempFolder> GalleryRukoSession::s_folder;
-std::unique_ptr<Trace> GalleryRukoSession::s_trace;
 
-// hero-in: NAME TYPE X Y Z HEALTH MAX OUT OX OY OZ QX QY QZ QW.
-enum
-{
-    NAME,
-    TYPE,
-    X,
-    Y,
-    Z,
-    HEALTH,
-    MAX,
-    OUT,
-    OX,
-    OY,
-    OZ,
-    QX,
-    QY,
-    QZ,
-    QW
-};
+using namespace actSession;
 
 // Each press of the swap button brings in the waiting hero as his own
 // class with his own health, the one he replaces waiting with his; the
@@ -171,7 +126,8 @@ TEST_F(GalleryRukoSession, TheSwapButtonBringsInTheWaitingHeroAsHisClassBehindAn
         // v' = v + 2w(q x v) + 2 q x (q x v), q = (x, y, z), v = the offset.
         const float qx = e.number(QX), qy = e.number(QY), qz = e.number(QZ), qw = e.number(QW);
         const float vx = 0.0f, vy = SWAP_BEHIND, vz = SWAP_ABOVE;
-        const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz), tz = 2.0f * (qx * vy - qy * vx);
+        const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz),
+                    tz = 2.0f * (qx * vy - qy * vx);
         const float rx = vx + qw * tx + (qy * tz - qz * ty), ry = vy + qw * ty + (qz * tx - qx * tz),
                     rz = vz + qw * tz + (qx * ty - qy * tx);
         EXPECT_NEAR(e.number(X), e.number(OX) + rx, 2e-3f);
@@ -191,9 +147,11 @@ TEST_F(GalleryRukoSession, PicturesAndStateAtExitAreTheLookedAtOnes)
     for (const tPicture& p : PICTURES)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(
-            shotPath(s_folder->path(), "ruko-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)), width, height);
-        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << p.shows << ": no picture";
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "ruko-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)),
+                    width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << p.shows << ": no picture";
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(p.hash))
             << p.shows << ": look at the picture (--replay-input data/replays/" << LOG
             << " --screenshot-at N:FILE) before storing a new value";

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "aGameEngine_ActSession.h"
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -79,60 +80,17 @@ const tPicture PICTURES[] = {
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x9e3ecb607cb7de20ull;
 
-class GalleryStorySession : public ::testing::Test
+class GalleryStorySession : public tActSession<GalleryStorySession>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_story");
-        std::vector<std::uint64_t> frames;
-        for (const tPicture& p : PICTURES)
-            frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
-        s_trace =
-            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "story-")));
-    }
-    static void TearDownTestSuite()
-    {
-        s_trace.reset();
-        s_folder.reset();
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
-        const std::vector<Event> level = s_trace->all("level");
-        ASSERT_EQ(level.size(), 1u);
-        ASSERT_EQ(level[0].frame, LEVEL_FRAME) << "the log reaches the act on another frame";
-    }
-    // The heroes come in on the second frame after the press (the input's
-    // frame, then the play state's tick).
-    static int swapFrame(int offset) { return LEVEL_FRAME + 2 + offset; }
-
+public:
     static constexpr int LEVEL_FRAME = 1292;
-    static std::unique_ptr<kTestTempFolder> s_folder;
-    static std::unique_ptr<Trace> s_trace;
+    static constexpr const char* FOLDER = "quorvel_gallery_story";
+    static constexpr const char* PREFIX = "story-";
+    static const char* log() { return LOG; }
+    static const auto& pictures() { return PICTURES; }
 };
-std::unique_ptr<kTestTempFolder> GalleryStorySession::s_folder;
-std::unique_ptr<Trace> GalleryStorySession::s_trace;
 
-// hero-in: NAME TYPE X Y Z HEALTH MAX OUT OX OY OZ QX QY QZ QW.
-enum
-{
-    NAME,
-    TYPE,
-    X,
-    Y,
-    Z,
-    HEALTH,
-    MAX,
-    OUT,
-    OX,
-    OY,
-    OZ,
-    QX,
-    QY,
-    QZ,
-    QW
-};
+using namespace actSession;
 
 // Each press of the swap button outside the cooldown brings in the waiting
 // hero, as its class; the press 60 frames after a swap brings nobody.
@@ -183,7 +141,8 @@ TEST_F(GalleryStorySession, TheNewcomerComesInBehindAndAbove)
         // v' = v + 2w(q x v) + 2 q x (q x v), q = (x, y, z), v = the offset.
         const float qx = e.number(QX), qy = e.number(QY), qz = e.number(QZ), qw = e.number(QW);
         const float vx = 0.0f, vy = SWAP_BEHIND, vz = SWAP_ABOVE;
-        const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz), tz = 2.0f * (qx * vy - qy * vx);
+        const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz),
+                    tz = 2.0f * (qx * vy - qy * vx);
         const float rx = vx + qw * tx + (qy * tz - qz * ty), ry = vy + qw * ty + (qz * tx - qx * tz),
                     rz = vz + qw * tz + (qx * ty - qy * tx);
         EXPECT_NEAR(e.number(X), e.number(OX) + rx, 2e-3f);
@@ -282,7 +241,8 @@ TEST_F(GalleryStorySession, TheHudHoldsTheWaitingHerosHealth)
                   std::make_pair(EXPECTED[i].health, EXPECTED[i].maximum));
         // Nothing else was shown for him while he waited.
         for (const Event& e : hud)
-            if (e.values.at(0) == EXPECTED[i].waiter && e.frame > in[i].frame && e.frame <= EXPECTED[i].until &&
+            if (e.values.at(0) == EXPECTED[i].waiter && e.frame > in[i].frame &&
+                e.frame <= EXPECTED[i].until &&
                 (e.number(1) != EXPECTED[i].health || e.number(2) != EXPECTED[i].maximum))
                 ADD_FAILURE() << "frame " << e.frame << ": " << e.number(1) << " of " << e.number(2);
     }
@@ -356,9 +316,11 @@ TEST_F(GalleryStorySession, VorlansDeathSwapsTheOgreInWhereVorlanLastStoodSafe)
     EXPECT_FLOAT_EQ(ogre.number(MAX), OGRE_HEALTH);
 
     // The offset (0, 1.5, 3) turned by the safe place's rotation.
-    const float qx = death.number(SQX), qy = death.number(SQY), qz = death.number(SQZ), qw = death.number(SQW);
+    const float qx = death.number(SQX), qy = death.number(SQY), qz = death.number(SQZ),
+                qw = death.number(SQW);
     const float vx = 0.0f, vy = SWAP_BEHIND, vz = SWAP_ABOVE;
-    const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz), tz = 2.0f * (qx * vy - qy * vx);
+    const float tx = 2.0f * (qy * vz - qz * vy), ty = 2.0f * (qz * vx - qx * vz),
+                tz = 2.0f * (qx * vy - qy * vx);
     const float rx = vx + qw * tx + (qy * tz - qz * ty), ry = vy + qw * ty + (qz * tx - qx * tz),
                 rz = vz + qw * tz + (qx * ty - qy * tx);
     EXPECT_NEAR(ogre.number(X), death.number(SX) + rx, 2e-3f);
@@ -375,9 +337,11 @@ TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)
     for (const tPicture& p : PICTURES)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(
-            shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)), width, height);
-        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << p.shows << ": no picture";
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(p.offset)),
+                    width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << p.shows << ": no picture";
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(p.hash))
             << p.shows << ": look at the picture (--replay-input data/replays/" << LOG
             << " --screenshot-at N:FILE) before storing a new value";

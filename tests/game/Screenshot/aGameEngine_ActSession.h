@@ -1,0 +1,75 @@
+#pragma once
+// The fixture of a session test that traces one gallery act's log once for
+// all its cases. Session (the test's own fixture, derived from this one)
+// names the log (log()), the temporary folder (FOLDER), the pictures' file
+// prefix (PREFIX), the frame the act's level starts on (LEVEL_FRAME) and
+// its pictures (pictures(), each taken at its offset from that frame). Every
+// case first checks that the log still reaches the act on that frame: a
+// log that comes to it later or earlier would make every frame it checks
+// mean something else.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+template <class Session> class tActSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>(Session::FOLDER);
+        std::vector<std::uint64_t> frames;
+        for (const auto& p : Session::pictures())
+            frames.push_back(static_cast<std::uint64_t>(Session::LEVEL_FRAME + p.offset));
+        s_trace = std::make_unique<Trace>(
+            trace(Session::log(), *s_folder, "trace", shotArgs(frames, s_folder->path(), Session::PREFIX)));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
+        const std::vector<Event> level = s_trace->all("level");
+        ASSERT_EQ(level.size(), 1u);
+        ASSERT_EQ(level[0].frame, Session::LEVEL_FRAME) << "the log reaches the act on another frame";
+    }
+    // A waiting hero comes in on the second frame after the swap button's
+    // press (the input's frame, then the play state's tick).
+    static int swapFrame(int offset) { return Session::LEVEL_FRAME + 2 + offset; }
+
+    inline static std::unique_ptr<kTestTempFolder> s_folder;
+    inline static std::unique_ptr<Trace> s_trace;
+};
+
+// The values of a "hero-in" event (a hero coming in): NAME TYPE X Y Z
+// HEALTH MAX, then the one he replaced as last seen, OUT OX OY OZ QX QY QZ
+// QW ("-" for OUT at the start).
+namespace actSession
+{
+enum eHeroIn
+{
+    NAME,
+    TYPE,
+    X,
+    Y,
+    Z,
+    HEALTH,
+    MAX,
+    OUT,
+    OX,
+    OY,
+    OZ,
+    QX,
+    QY,
+    QZ,
+    QW
+};
+} // namespace actSession

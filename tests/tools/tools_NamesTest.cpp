@@ -189,7 +189,8 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
 
 // The paks carry what the game reads: comments go, each leaving the line
 // breaks it held, so that a record's line in the game's errors is still its
-// line in the source; text that only looks like a comment stays.
+// line in the source; text that only looks like a comment stays, and so do a
+// record file's blanks, while markup loses its indentation.
 TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
 {
     struct tCase
@@ -207,6 +208,10 @@ TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
          "<?xml version=\"1.0\" ?>\n<!-- notes\n   over two lines -->\n<States><!--x--><State name=\"a\"/></States>\n",
          "<?xml version=\"1.0\" ?>\n\n\n<States><State name=\"a\"/></States>\n"},
         {"SEL", "states/open.sel", "<States/>\n<!-- never closed\n", "<States/>\n<!-- never closed\n"},
+        // Markup's indentation goes; a value carried onto the next line
+        // keeps its blanks.
+        {"ADF", "attacks/swing.adf", "<Attacks>\r\n  <Attack name=\"a\"\n    hits=\"x  y\"/>\n \t\n\t</Attacks>\n",
+         "<Attacks>\r\n<Attack name=\"a\"\n    hits=\"x  y\"/>\n\n</Attacks>\n"},
     };
     for (const tCase& c : cases)
     {

@@ -14,7 +14,8 @@
 // other kinds (state machines, bodies, attacks) go into the pak as the line
 // breaks they held, so that the line numbers in the game's errors stay those
 // of the source, and each pak stays small enough to keep its place on the
-// disc (see tools/pak/paklayout.h) as records are added.
+// disc (see tools/pak/paklayout.h) as records are added. For the same reason
+// the XML kinds leave out the blanks that indent their markup.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,34 @@ std::string withoutXmlComments(const std::string& text)
     }
     return kept;
 }
+// Takes out the blanks that indent a line of markup: those before a line's
+// first '<' and those of a blank line. Between tags they are nothing the
+// reader keeps; a line that continues a value or a text is left whole, and
+// every line break stays, so the game's errors keep the source's lines.
+std::string withoutIndentation(const std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        std::size_t first = at;
+        while (first < text.size() && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        const bool markup = first == text.size() || text[first] == '<' || text[first] == '\n' ||
+                            text[first] == '\r';
+        const std::size_t end = text.find('\n', at);
+        const std::size_t from = markup ? first : at;
+        if (end == std::string::npos)
+        {
+            kept.append(text, from, std::string::npos);
+            break;
+        }
+        kept.append(text, from, end + 1 - from);
+        at = end + 1;
+    }
+    return kept;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +184,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "textpak: cannot read %s\n", (folder / relative).c_str());
             return 1;
         }
-        text = extension == "DDF" ? withoutLineComments(text) : withoutXmlComments(text);
+        text = extension == "DDF" ? withoutLineComments(text) : withoutIndentation(withoutXmlComments(text));
         const kTokenPath path(name.c_str());
         kString contents;
         contents.set(text.data(), static_cast<std::int32_t>(text.size()));

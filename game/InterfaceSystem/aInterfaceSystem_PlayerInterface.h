@@ -1,7 +1,8 @@
 #pragma once
 // aiPlayer: what the play states ask of a player character, found on its
-// game object as the interface "aiPlayer" (aPlayer answers it). The
-// operations with a body are those a stand-in character may leave alone.
+// game object as the interface "aiPlayer" (aPlayer answers it). The super
+// power's three operations have a body, what a player without power levels
+// answers; every other one is the player's own.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -29,12 +30,12 @@ public:
     // Takes the controller away and returns it.
     virtual aiController* relinquishController() = 0;
     // An assigned controller that is the first port's.
-    virtual bool hasPrimaryController() const { return false; }
+    virtual bool hasPrimaryController() const = 0;
     virtual bool isPlayerDead() const = 0;
     // True while a controller is assigned.
     virtual bool isPlayerHumanControlled() const = 0;
-    virtual bool isPlayerVisibleToEnemies() const { return true; }
-    virtual void setControllerEnabled(bool) {}
+    virtual bool isPlayerVisibleToEnemies() const = 0;
+    virtual void setControllerEnabled(bool enabled) = 0;
     // save: the player's state into the memento; else out of it.
     virtual void scribeMemento(aPlayerMemento& memento, bool save) = 0;
     virtual void spawnTeleportEffect() = 0;
@@ -48,11 +49,13 @@ public:
     virtual const kTransform& getLastSafePosition() const = 0;
     virtual void recordCurrentPlaceAsSafe() = 0;
     virtual bool wasInstiKilled() const = 0;
-    virtual bool isEngagedByEnemy() const { return false; }
-    virtual void setIsEngagedByEnemy(bool) {}
-    virtual std::int32_t getBankBalance() const { return 0; }
+    virtual bool isEngagedByEnemy() const = 0;
+    virtual void setIsEngagedByEnemy(bool engaged) = 0;
+    virtual std::int32_t getBankBalance() const = 0;
     // The coin balance the player shows.
     virtual void updateBankBalance(std::int32_t balance) = 0;
+    // A player without power levels (a vehicle) keeps no super power and
+    // gives none back; the hero base keeps his.
     virtual std::int32_t getHappySuperPowerPoints() { return 0; }
     virtual std::int32_t getHappySuperPowerLevel() { return 0; }
     virtual void setHappySuperPower(std::int32_t, std::int32_t) {}

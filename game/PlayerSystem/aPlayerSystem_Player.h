@@ -101,8 +101,6 @@ public:
     void setIsEngagedByEnemy(bool engaged) override { m_engagedByEnemy = engaged; }
     std::int32_t getBankBalance() const override { return m_bankBalance; }
     void updateBankBalance(std::int32_t balance) override { m_bankBalance = balance; }
-    // A player without power levels (a vehicle) answers the super-power
-    // queries as aiPlayer does: none kept, none given back.
 
     // aiTrackedObject.
     bool trackGroundNotObject() const override { return m_isJumping; }

@@ -26,7 +26,9 @@ public:
     }
     bool isPlayerDead() const override { return dead; }
     bool isPlayerHumanControlled() const override { return human; }
+    bool hasPrimaryController() const override { return false; }
     bool isPlayerVisibleToEnemies() const override { return visible; }
+    void setControllerEnabled(bool) override {}
     void scribeMemento(aPlayerMemento&, bool) override {}
     void spawnTeleportEffect() override {}
     void setVulnerableToFriendlyFire(bool) override {}
@@ -39,6 +41,9 @@ public:
     const kTransform& getLastSafePosition() const override { return BASE::getTransform(); }
     void recordCurrentPlaceAsSafe() override {}
     bool wasInstiKilled() const override { return false; }
+    bool isEngagedByEnemy() const override { return false; }
+    void setIsEngagedByEnemy(bool) override {}
+    std::int32_t getBankBalance() const override { return 0; }
     void updateBankBalance(std::int32_t) override {}
 
     aiController* pad = nullptr;

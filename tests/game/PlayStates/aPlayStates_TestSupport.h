@@ -116,6 +116,12 @@ public:
     }
     bool isPlayerDead() const override { return dead; }
     bool isPlayerHumanControlled() const override { return controller != nullptr; }
+    bool hasPrimaryController() const override { return false; }
+    bool isPlayerVisibleToEnemies() const override { return true; }
+    void setControllerEnabled(bool) override {}
+    bool isEngagedByEnemy() const override { return false; }
+    void setIsEngagedByEnemy(bool) override {}
+    std::int32_t getBankBalance() const override { return 0; }
     void scribeMemento(aPlayerMemento& memento, bool save) override
     {
         if (save)

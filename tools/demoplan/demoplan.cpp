@@ -100,7 +100,8 @@
 // subtitles and subtitle option (dialogtrace.h), the act's music and, with
 // --audio-wav, the sound itself (audiotrace.h), the HUD (hudtrace.h), the
 // developer disc's hub, profiler and previewer (devtrace.h), the paths
-// gallery's hero (pathstrace.h), the tutorial hero's prompts and the
+// gallery's hero (pathstrace.h), the Grix and Ruko gallery's charges, spin
+// cues and slams (chargetrace.h), the tutorial hero's prompts and the
 // tutorial gallery's enemy (tutortrace.h), the program's end and what its release
 // left (exittrace.h); at exit the
 // saved-state hash
@@ -166,6 +167,7 @@
 #include "tools/demoplan/propstrace.h"
 #include "tools/demoplan/ridetrace.h"
 #include "tools/demoplan/herotrace.h"
+#include "tools/demoplan/chargetrace.h"
 #include "tools/demoplan/pathstrace.h"
 
 namespace
@@ -294,6 +296,7 @@ public:
         m_dialog.see(frame, m_out);
         m_ride.see(data, frame, m_out);
         m_heroes.see(findPlayState(engine), frame, m_out);
+        m_charges.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         democams::see(data, bolt, frame, m_out);
         if (!data || !bolt)
@@ -422,6 +425,7 @@ private:
     demopaths::tPathsTracer m_paths;
     demoride::tRideTracer m_ride;
     demohero::tHeroTracer m_heroes;
+    democharge::tChargeTracer m_charges;
     std::string m_top, m_state;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

@@ -9,6 +9,7 @@ namespace
 {
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
+    {JUMP_PAD_NAME, "PROPS_JUMPZONE", {JUMP_PAD.x, JUMP_PAD.y, JUMP_PAD.z}, {}},
 };
 } // namespace
 

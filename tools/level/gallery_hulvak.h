@@ -5,7 +5,8 @@
 // BFGRuko and PCHulvak, swapped in turn. Its act (LEVELS.XML) names the two characters for its one
 // player, each a hero class of its own (ZHEROES/BFGRuko.DDF and
 // PCHulvak.DDF: Bolt's body with his class, his health and his idles on
-// HEROES/HULVAK.SEL). The hero starts where the demo level's hero does,
+// HEROES/HULVAK.SEL; BFGRuko's melee weapon is the armoury gun's model,
+// PCHulvak's swings leave a trace). The hero starts where the demo level's hero does,
 // under its cameras, and the act ends in the demo level's end zone.
 // North of the start lie two lumps of Veltrium (VELTRIUM.DDF, ten power
 // points each: two raise a hero to the top power level) and, beyond them,

@@ -533,11 +533,13 @@ TEST_F(GalleryHulvakSession, StrafingMovesSidewaysWhileTheFacingStays)
     EXPECT_LT((dx * fx + dy * fy) / moved, std::cos(20.0f * 3.14159265f / 180.0f)) << "off the facing";
 }
 
-// A swing with the gun in hand: entering the swing toggles the gun away
-// (shrinking) and the melee weapon out (growing, out after its 0.1 s);
+// A swing with the gun in hand: entering the swing turns his weapon
+// traces on (his record's one trace, MELEE_WEAPON at the top power level)
+// and toggles the gun away (shrinking) and the melee weapon out (growing,
+// out after its 0.1 s);
 // the swing lasts the attack clip at Easy's speed; leaving it toggles both
-// back: the melee weapon shrinks over 0.2 s to stowed and the gun grows
-// back over its draw time.
+// back and the traces off: the melee weapon shrinks over 0.2 s to stowed
+// and the gun grows back over its draw time.
 TEST_F(GalleryHulvakSession, ASwingSwapsTheGunForTheMeleeWeaponAndBack)
 {
     const Event* swing = entered("Attack");
@@ -545,13 +547,16 @@ TEST_F(GalleryHulvakSession, ASwingSwapsTheGunForTheMeleeWeaponAndBack)
     const Event* end = next(swing->frame);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->frame - swing->frame, clipFrames("attack"));
+    EXPECT_EQ(arms(swing->frame - 1).values.at(TRACES), "0") << "no traces before the swing";
     const Event in = arms(swing->frame);
+    EXPECT_EQ(in.values.at(TRACES), "1") << "traces on for the swing";
     EXPECT_EQ(in.values.at(MELEE), ARMS_GROWING);
     EXPECT_EQ(in.values.at(SHOWN), ARMS_SHRINKING);
     EXPECT_TRUE(within(firstArms(MELEE, ARMS_OUT, swing->frame) - swing->frame, drawFrames(0.1f)));
     EXPECT_TRUE(
         within(firstArms(SHOWN, ARMS_STOWED, swing->frame) - swing->frame, shrinkFrames(aRangedWeapon::DRAW_TIME)));
     const Event out = arms(end->frame);
+    EXPECT_EQ(out.values.at(TRACES), "0") << "and off after it";
     EXPECT_EQ(out.values.at(MELEE), ARMS_SHRINKING);
     EXPECT_EQ(out.values.at(SHOWN), ARMS_GROWING);
     EXPECT_TRUE(within(firstArms(MELEE, ARMS_STOWED, end->frame) - end->frame, shrinkFrames(0.2f)));

@@ -451,6 +451,10 @@ TEST_F(GalleryHulvakSession, TheGunIsTakenUpAndDrawn)
 {
     const Event* draw = entered("DrawGun");
     ASSERT_TRUE(draw);
+    const Event before = arms(draw->frame - 1);
+    EXPECT_EQ(before.values.at(GUN), galleryhulvak::GUN_WEAPON) << "taken the frame before";
+    EXPECT_EQ(before.values.at(SHOWN), ARMS_STOWED) << "hidden as it is taken";
+    EXPECT_EQ(arms(before.frame - 1).values.at(GUN), "-") << "no gun before";
     const Event taken = arms(draw->frame);
     EXPECT_EQ(taken.values.at(GUN), galleryhulvak::GUN_WEAPON);
     EXPECT_EQ(taken.values.at(AMMO), std::to_string(galleryhulvak::GUN_AMMO));

@@ -372,7 +372,8 @@ const tActRoute ROUTES[] = {
     // After the hero's cheats on the cheat screen: BFGRuko stands through
     // his idles and a speech idle, stands on into the next and runs out of
     // it, over both lumps into the hot patch, and back; PCHulvak swapped in
-    // stands through his idles and a speech idle.
+    // stands through his idles and a speech idle, takes up the gun, runs
+    // south firing automatically, strafes west and swings.
     {"G17HULVK",
      17,
      {{712, 0.0f, 0.0f, "BFGRuko still at the start: his idles, his speech idle six seconds on, and into the next"},
@@ -383,7 +384,16 @@ const tActRoute ROUTES[] = {
       {60, 0.0f, 0.0f, "still in the patch"},
       {60, 0.0f, -1.0f, "south out of it"},
       {30, 0.0f, 0.0f, "still"},
-      {420, 0.0f, 0.0f, "-: PCHulvak comes in and stands through his idles and a speech idle", MINUS}},
+      {420, 0.0f, 0.0f, "-: PCHulvak comes in and stands through his idles and a speech idle", MINUS},
+      {300, 0.0f, 0.0f, "to the gun east of the start, which he takes up and draws", 0, 0, "HulvakGun"},
+      {20, 0.0f, -1.0f, "south, the gun drawn"},
+      {100, 0.0f, -1.0f, "on south holding 2: automatic fire while he runs", Y, Y},
+      {20, 0.0f, -1.0f, "on south, 2 let go: the fire cancelled"},
+      {60, -1.0f, 0.0f, "Z held, the stick west: he strafes west facing south", Z, Z},
+      {20, 0.0f, 0.0f, "Z let go: still"},
+      {10, 0.0f, -1.0f, "south"},
+      {60, 0.0f, -1.0f, "B: a swing, the gun put away and the melee weapon drawn, and back", B},
+      {30, 0.0f, 0.0f, "still, the gun in hand again"}},
      true},
 };
 

@@ -45,6 +45,28 @@
 //                                         prop attachment the hero chose
 //                                         last ("-" for none) and whether
 //                                         a speech idle is due (1 or 0)
+//   FRAME hero-at X Y Z FX FY             where the first player stands and
+//                                         the way he faces (his front, -y
+//                                         turned by his rotation), with
+//                                         each hero-state line
+//   FRAME hero-arms MELEE GUN SHOWN AMMO RUN FIRE TRACES CLIP
+//                                         a standard hero's weapons, when
+//                                         they change: the melee weapon's
+//                                         draw state (0 out, 1 growing, 2
+//                                         stowed, 3 shrinking), the gun's
+//                                         weapon name, its visibility (0
+//                                         shown, 1 growing, 2 hidden, 3
+//                                         shrinking) and shots left ("-"
+//                                         each without a gun), whether run-
+//                                         and-shoot is on and the gun's
+//                                         automatic fire (1 or 0, "-"
+//                                         without a gun), and whether his
+//                                         weapon traces are on ("-" for a
+//                                         hero without traces), and the
+//                                         clip its melee weapon's props
+//                                         last started
+//   FRAME hero-shot ID X Y Z              a shot of the first player's
+//                                         first seen, and where
 //   FRAME hero-dead NAME INSTANT SX SY SZ QX QY QZ QW
 //                                         the first player died: whether he
 //                                         was killed instantly (1 or 0), and
@@ -64,7 +86,11 @@
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/HeroSystem/aHeroSystem_StandardHero.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
+#include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponData.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
@@ -113,6 +139,7 @@ public:
             m_dead = false;
             m_cheats.clear();
             m_state.clear();
+            m_arms.clear();
             m_power = {-1, -1};
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
@@ -169,12 +196,54 @@ public:
             {
                 m_state = state;
                 std::fprintf(out, "%d hero-state %s\n", frame, state);
+                const kVectorF3 p = hero->getPosition();
+                const kVectorF3 f = hero->getTransform().getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+                std::fprintf(out, "%d hero-at %.4f %.4f %.4f %.4f %.4f\n", frame, p.x, p.y, p.z, f.x, f.y);
             }
         }
+        if (auto* armed = tessan_cast<aStandardHero>(hero))
+            seeArms(*data, *armed, frame, out);
         seeHud(*play, frame, out);
     }
 
 private:
+    void seeArms(const aPlayWorkingData& data, aStandardHero& hero, int frame, std::FILE* out)
+    {
+        const aRangedWeapon* gun = hero.getRangedWeapon();
+        const aTraceComponent* traces = hero.getVisuals().getTraces();
+        const aPoweredWeapon& melee = hero.getPoweredWeapon();
+        const char* clip = melee.getCurrentAnimation().isEmpty() ? "-" : melee.getCurrentAnimation().str();
+        char arms[200];
+        if (gun)
+            std::snprintf(arms, sizeof arms, "%d %s %d %d %d %d %s %s", int(melee.getDrawState()),
+                          gun->getData()->getWeaponName().str(), int(gun->getVisibility()), gun->getCurrentAmmo(),
+                          int(hero.isRunningAndShooting()), int(gun->isAutoFiring()),
+                          traces ? (traces->isActive() ? "1" : "0") : "-", clip);
+        else
+            std::snprintf(arms, sizeof arms, "%d - - - %d - %s %s", int(melee.getDrawState()),
+                          int(hero.isRunningAndShooting()), traces ? (traces->isActive() ? "1" : "0") : "-", clip);
+        if (m_arms != arms)
+        {
+            m_arms = arms;
+            std::fprintf(out, "%d hero-arms %s\n", frame, arms);
+        }
+        if (!gun)
+            return;
+        const kGameObjectManager& objects = data.m_level.getGameObjectManager();
+        std::vector<std::int32_t> shots;
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            for (const kGameObject& object : objects.getActiveList(order))
+                if (const auto* shot = tessan_cast<aProjectileBase>(&object); shot && shot->getCreator() == &hero)
+                {
+                    shots.push_back(object.getID());
+                    if (std::find(m_shots.begin(), m_shots.end(), object.getID()) == m_shots.end())
+                    {
+                        const kVectorF3 p = object.getPosition();
+                        std::fprintf(out, "%d hero-shot %d %.4f %.4f %.4f\n", frame, object.getID(), p.x, p.y, p.z);
+                    }
+                }
+        m_shots = std::move(shots);
+    }
     void seeHud(aPlayState& play, int frame, std::FILE* out)
     {
         aHudComponentImp* hud = play.getHud().getImp();
@@ -252,7 +321,8 @@ private:
     const aHeroBase* m_hero = nullptr;
     char m_name[64] = {};
     int m_doubleJump = -1;
-    std::string m_cheats, m_state;
+    std::string m_cheats, m_state, m_arms;
+    std::vector<std::int32_t> m_shots; // the first player's shots seen last frame
     std::pair<int, int> m_power = {-1, -1};
     bool m_dead = false;
     kTransform m_last;

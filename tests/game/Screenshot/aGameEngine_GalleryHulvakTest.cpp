@@ -8,17 +8,22 @@
 // speech idle, and runs out of the next speech idle; over the two lumps of
 // Veltrium into the hot patch, whose blow knocks him back, and out again;
 // the swap button brings PCHulvak in, who stands through his idles and a
-// speech idle.
+// speech idle. He then takes up the gun east of the start and runs south
+// holding the trigger (automatic fire, cancelled when it is let go),
+// strafes west with the strafe button held, and swings, the gun put away
+// for the swing and the melee weapon drawn.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the cheat file, the heroes' records (ZHEROES/BFGRuko.DDF,
 // PCHulvak.DDF on Bolt.DDF), their state machine (HEROES/HULVAK.SEL on
 // BOLT.SEL), the demo actor's clips (tools/anim/animpack.cpp), the hot
-// patch's record (PROPS_DAMAGEZONE.DDF) and the walk's frames.
+// patch's record (PROPS_DAMAGEZONE.DDF), the gun's (ARMS_GUN.DDF, derived
+// by the level, tools/level/gallery_hulvak.h) and the walk's frames.
 // The log's pictures and state at exit are checked here, not in the golden
 // table, which the sanitizer build would replay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +32,8 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
+#include "tools/level/gallery_hulvak.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryHulvak
@@ -79,17 +86,87 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {162, 0xa1b9a91f78811493ull,
+    {162, 0x6bfb044b17b86561ull,
      "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
-     "show through his blue body; top left the HUD's health and power bars full",
+     "show through his blue body; the gun lying east of him; top left the HUD's health and power bars full",
      320, 230},
-    {1302, 0x76a1838e1d8b7216ull,
+    {1302, 0x0af02ae43ed4f3fbull,
      "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
-     "lying "
-     "before him; top left the health and power bars full",
+     "lying before him, the gun to his right; top left the health and power bars full",
      320, 210},
+    {1517, 0xfef90dd6ccf4d91full,
+     "PCHulvak, see-through, running south at the camera with the gun at his chest, its automatic fire's "
+     "second shot (orange) flying on ahead of him; bottom left the gun's twelve shots",
+     326, 274},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xe7263dff983a403aull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x6ef58ba99dde8f45ull;
+
+// The frames a draw or put-away of draw seconds takes when each frame adds
+// its share (a 60th of a second) to the scale, in the game's float steps:
+// the last step reaches the end.
+int drawFrames(float seconds)
+{
+    float scale = 0.0f;
+    int n = 0;
+    while (scale < 1.0f)
+    {
+        scale += (1.0f / 60.0f) / seconds;
+        ++n;
+    }
+    return n;
+}
+// And a put-away's, from full size down to nothing.
+int shrinkFrames(float seconds)
+{
+    float scale = 1.0f;
+    int n = 0;
+    while (scale > 0.0f)
+    {
+        scale -= (1.0f / 60.0f) / seconds;
+        ++n;
+    }
+    return n;
+}
+// A weapon toggled on a frame takes its first step on that frame when
+// the toggle came before the weapon's own tick in it, else on the next:
+// it reaches the end `steps` frames after the toggle, or one fewer.
+::testing::AssertionResult within(int frames, int steps)
+{
+    if (frames == steps || frames == steps - 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << frames << " frames, not " << steps << " or one fewer";
+}
+// The frames the gun's cool-down lasts: a 60th of a second off it each
+// frame until it is 0 or less.
+int coolDownFrames(float seconds)
+{
+    float left = seconds;
+    int n = 0;
+    while (left > 0.0f)
+    {
+        left -= 1.0f / 60.0f;
+        ++n;
+    }
+    return n;
+}
+
+// The values of a "hero-arms" line.
+enum eArms
+{
+    MELEE,
+    GUN,
+    SHOWN,
+    AMMO,
+    RUN,
+    FIRE,
+    TRACES,
+    CLIP
+};
+// Draw states of the melee weapon and visibilities of the gun, as traced.
+const char* const ARMS_OUT = "0";
+const char* const ARMS_GROWING = "1";
+const char* const ARMS_STOWED = "2";
+const char* const ARMS_SHRINKING = "3";
 
 class GalleryHulvakSession : public tActSession<GalleryHulvakSession>
 {
@@ -125,6 +202,52 @@ protected:
             if (e.frame >= from && e.frame < to)
                 out.push_back(e);
         return out;
+    }
+    // PCHulvak's first entry into a state, at or after a frame.
+    static const Event* entered(const std::string& state, int from = 0)
+    {
+        static std::vector<Event> states;
+        states = during("hero-state", 1);
+        for (const Event& e : states)
+            if (e.frame >= from && e.values.at(0) == state)
+                return &e;
+        return nullptr;
+    }
+    // The first state PCHulvak entered after a frame.
+    static const Event* next(int after)
+    {
+        static std::vector<Event> states;
+        states = during("hero-state", 1);
+        for (const Event& e : states)
+            if (e.frame > after)
+                return &e;
+        return nullptr;
+    }
+    // Where he stood and faced as he entered the state of that frame.
+    static Event at(int frame)
+    {
+        for (const Event& e : s_trace->all("hero-at"))
+            if (e.frame == frame)
+                return e;
+        return Event{};
+    }
+    // His weapons as traced on a frame (the last line at or before it).
+    static Event arms(int frame)
+    {
+        Event last;
+        for (const Event& e : during("hero-arms", 1))
+            if (e.frame <= frame)
+                last = e;
+        return last;
+    }
+    // The frame a weapon value first read `value` at or after a frame (-1
+    // for never).
+    static int firstArms(eArms which, const std::string& value, int from)
+    {
+        for (const Event& e : during("hero-arms", 1))
+            if (e.frame >= from && e.values.at(which) == value)
+                return e.frame;
+        return -1;
     }
 };
 
@@ -316,5 +439,151 @@ TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
             << " --screenshot-at N:FILE) before storing a new value";
     }
     EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
+}
+
+
+// Walking over the gun, PCHulvak (holding none) takes it up with the
+// twelve shots the level gives it and draws it at once (his state
+// machine's "DrawGun", on the pickup's event): hidden as it is taken,
+// then grown to full size in the gun's draw time. His melee weapon stays
+// stowed.
+TEST_F(GalleryHulvakSession, TheGunIsTakenUpAndDrawn)
+{
+    const Event* draw = entered("DrawGun");
+    ASSERT_TRUE(draw);
+    const Event before = arms(draw->frame - 1);
+    EXPECT_EQ(before.values.at(GUN), galleryhulvak::GUN_WEAPON) << "taken the frame before";
+    EXPECT_EQ(before.values.at(SHOWN), ARMS_STOWED) << "hidden as it is taken";
+    EXPECT_EQ(arms(before.frame - 1).values.at(GUN), "-") << "no gun before";
+    const Event taken = arms(draw->frame);
+    EXPECT_EQ(taken.values.at(GUN), galleryhulvak::GUN_WEAPON);
+    EXPECT_EQ(taken.values.at(AMMO), std::to_string(galleryhulvak::GUN_AMMO));
+    EXPECT_EQ(taken.values.at(MELEE), ARMS_STOWED);
+    const int growing = firstArms(SHOWN, ARMS_GROWING, draw->frame);
+    EXPECT_GE(growing, draw->frame);
+    EXPECT_LE(growing, draw->frame + 1);
+    EXPECT_TRUE(within(firstArms(SHOWN, ARMS_OUT, growing) - growing, drawFrames(aRangedWeapon::DRAW_TIME)));
+}
+
+// The trigger held while running: his state machine's shooting state
+// turns run-and-shoot on with the gun's automatic fire; he tries to shoot
+// every frame, and a shot leaves whenever the gun's cool-down has run out:
+// the first at once, then one each cool-down, while he runs on. Letting
+// go cancels it, and no shot leaves after. The unlimited-ammunition cheat
+// keeps every shot in the gun.
+TEST_F(GalleryHulvakSession, AutomaticFireShootsEachCoolDownUntilCancelled)
+{
+    const Event* shoot = entered("Shoot");
+    ASSERT_TRUE(shoot);
+    const Event* stop = next(shoot->frame);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->values.at(0), "Ground");
+    const Event on = arms(shoot->frame);
+    EXPECT_EQ(on.values.at(RUN), "1");
+    EXPECT_EQ(on.values.at(FIRE), "1");
+    const int off = firstArms(RUN, "0", shoot->frame);
+    EXPECT_EQ(off, firstArms(FIRE, "0", shoot->frame));
+    EXPECT_GE(off, stop->frame);
+    EXPECT_LE(off, stop->frame + 1) << "cancelled at the next tick";
+
+    std::vector<int> shots;
+    for (const Event& e : during("hero-shot", 1))
+        shots.push_back(e.frame);
+    ASSERT_GE(shots.size(), 2u);
+    // The first at once: the hero shoots at his next tick, and the shot
+    // joins the level's objects on the frame after.
+    EXPECT_EQ(shots.front() - shoot->frame, 2);
+    const int every = coolDownFrames(galleryhulvak::GUN_COOL_DOWN);
+    for (std::size_t i = 1; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i] - shots[i - 1], every) << shots[i];
+    // As many as the held trigger's frames allow, none after the cancel.
+    EXPECT_EQ(static_cast<int>(shots.size()), (off - 1 - shots.front()) / every + 1);
+    EXPECT_LT(shots.back(), off);
+    for (const Event& e : during("hero-arms", 1))
+        if (e.values.at(GUN) != "-")
+        {
+            EXPECT_EQ(e.values.at(AMMO), std::to_string(galleryhulvak::GUN_AMMO)) << e.frame;
+        }
+    // He ran south meanwhile.
+    const Event from = at(shoot->frame), to = at(stop->frame);
+    ASSERT_FALSE(from.values.empty() || to.values.empty());
+    EXPECT_LT(to.number(1) - from.number(1), -3.0f);
+}
+
+// The strafe button held while running: his strafing state turns the
+// controller's strafe movement on, and for the whole strafe his facing
+// stays the one he ran south with, though the stick (west, along the
+// camera's left) carries him west, well off that facing: a hero who is
+// not strafing turns to face where he runs (a full turn a second, his
+// record's turn rate) within a fraction of a second. Letting go ends it.
+TEST_F(GalleryHulvakSession, StrafingMovesSidewaysWhileTheFacingStays)
+{
+    const Event* strafe = entered("Strafe");
+    ASSERT_TRUE(strafe);
+    const Event* end = next(strafe->frame);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->values.at(0), "Ground");
+    EXPECT_EQ(end->frame - strafe->frame, 60) << "the walk's frames with the button held";
+    const Event from = at(strafe->frame), to = at(end->frame);
+    ASSERT_FALSE(from.values.empty() || to.values.empty());
+    const float fx = from.number(3), fy = from.number(4);
+    EXPECT_LT(fy, -0.9f) << "facing south";
+    EXPECT_NEAR(to.number(3), fx, 1e-4f);
+    EXPECT_NEAR(to.number(4), fy, 1e-4f);
+    const float dx = to.number(0) - from.number(0), dy = to.number(1) - from.number(1);
+    const float moved = std::sqrt(dx * dx + dy * dy);
+    EXPECT_GT(moved, 3.0f);
+    EXPECT_LT(dx, -0.5f * moved) << "west";
+    EXPECT_LT((dx * fx + dy * fy) / moved, std::cos(20.0f * 3.14159265f / 180.0f)) << "off the facing";
+}
+
+// A swing with the gun in hand: entering the swing turns his weapon
+// traces on (his record's one trace, MELEE_WEAPON at the top power level)
+// and toggles the gun away (shrinking) and the melee weapon out (growing,
+// out after its 0.1 s);
+// the swing lasts the attack clip at Easy's speed; leaving it toggles both
+// back and the traces off: the melee weapon shrinks over 0.2 s to stowed
+// and the gun grows back over its draw time.
+TEST_F(GalleryHulvakSession, ASwingSwapsTheGunForTheMeleeWeaponAndBack)
+{
+    const Event* swing = entered("Attack");
+    ASSERT_TRUE(swing);
+    const Event* end = next(swing->frame);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->frame - swing->frame, clipFrames("attack"));
+    EXPECT_EQ(arms(swing->frame - 1).values.at(TRACES), "0") << "no traces before the swing";
+    const Event in = arms(swing->frame);
+    EXPECT_EQ(in.values.at(TRACES), "1") << "traces on for the swing";
+    EXPECT_EQ(in.values.at(MELEE), ARMS_GROWING);
+    EXPECT_EQ(in.values.at(SHOWN), ARMS_SHRINKING);
+    EXPECT_TRUE(within(firstArms(MELEE, ARMS_OUT, swing->frame) - swing->frame, drawFrames(0.1f)));
+    EXPECT_TRUE(
+        within(firstArms(SHOWN, ARMS_STOWED, swing->frame) - swing->frame, shrinkFrames(aRangedWeapon::DRAW_TIME)));
+    const Event out = arms(end->frame);
+    EXPECT_EQ(out.values.at(TRACES), "0") << "and off after it";
+    EXPECT_EQ(out.values.at(MELEE), ARMS_SHRINKING);
+    EXPECT_EQ(out.values.at(SHOWN), ARMS_GROWING);
+    EXPECT_TRUE(within(firstArms(MELEE, ARMS_STOWED, end->frame) - end->frame, shrinkFrames(0.2f)));
+    EXPECT_TRUE(within(firstArms(SHOWN, ARMS_OUT, end->frame) - end->frame, drawFrames(aRangedWeapon::DRAW_TIME)));
+}
+
+// BFGRuko's melee weapon (his record: one prop, the armoury gun's model,
+// with a state machine of its own, HEROES/BFGPROP.SEL) comes in with him
+// and stays stowed, as he never draws it; its state machine plays the
+// gun's "Shoot" clip on the prop, whose start the prop reports back to the
+// weapon. PCHulvak's weapon has no props, so no clip ever starts on it.
+TEST_F(GalleryHulvakSession, BFGRukosMeleeWeaponPlaysItsClipStowed)
+{
+    const std::vector<Event> ruko = during("hero-arms", 0);
+    ASSERT_FALSE(ruko.empty());
+    bool shoot = false;
+    for (const Event& e : ruko)
+    {
+        EXPECT_EQ(e.values.at(MELEE), ARMS_STOWED) << e.frame;
+        shoot = shoot || e.values.at(CLIP) == "Shoot";
+    }
+    EXPECT_TRUE(shoot);
+    for (const Event& e : during("hero-arms", 1))
+        EXPECT_EQ(e.values.at(CLIP), "UNSPECIFIED") << e.frame;
 }
 } // namespace galleryHulvak

@@ -26,6 +26,16 @@ kVectorF3 directionOf(const kVectorF3& v)
 {
     return v.normalized();
 }
+
+// A shape whose removal only waits for the world's next flush (a body part
+// of a character that left the level at the start of this update) is no
+// longer there to strike: with its listener already gone it passed for
+// level geometry, and a stooge flung from where it fell bounced off its
+// own vanished body.
+bool stillThere(const kCollisionInstance* instance)
+{
+    return instance && (instance->getRequests() & kInstance::REQUEST_DESTROY) == 0;
+}
 } // namespace
 
 aProjectileComponent::~aProjectileComponent()
@@ -169,14 +179,18 @@ bool aProjectileComponent::doRaycast(float dt)
     else
         direction = m_velocity * (1.0f / speed);
     const float length = speed * dt;
-    kRaycastData data;
-    kCollisionInstance* hit =
-        collision->raycast(start, direction, length, m_foundation->getCollidesWithMask(), 0, nullptr, data);
-    if (!hit)
+    ktArray<ktCollisionResult<kRaycastData>> hits;
+    collision->raycast(start, direction, length, m_foundation->getCollidesWithMask(), 0, nullptr, hits);
+    const ktCollisionResult<kRaycastData>* nearest = nullptr;
+    for (const ktCollisionResult<kRaycastData>& h : hits)
+        if (stillThere(h.instance) && (!nearest || h.data.distance < nearest->data.distance))
+            nearest = &h;
+    if (!nearest)
         return false;
+    const kRaycastData& data = nearest->data;
     const kVectorF3 point = start + direction * (data.distance - 0.02f);
     const float timeOfImpact = length > 0.0f ? dt * data.distance / length : 0.0f;
-    processCollision(dt, *hit, point, data.normal, timeOfImpact);
+    processCollision(dt, *nearest->instance, point, data.normal, timeOfImpact);
     return true;
 }
 
@@ -196,19 +210,22 @@ bool aProjectileComponent::doSweep(float dt)
     kVectorF3 point;
     kVectorF3 normal;
     float timeOfImpact = 0.0f;
-    if (!contacts.isEmpty())
+    const ktCollisionResult<kContactData>* first = nullptr;
+    for (const ktCollisionResult<kContactData>& c : contacts)
+        if (!first && stillThere(c.instance))
+            first = &c;
+    const ktCollisionResult<kSweepData>* nearest = nullptr;
+    for (const ktCollisionResult<kSweepData>& s : sweeps)
+        if (stillThere(s.instance) && (!nearest || s.data.time < nearest->data.time))
+            nearest = &s;
+    if (first)
     {
-        const ktCollisionResult<kContactData>& first = contacts[0];
-        hit = first.instance;
-        normal = first.data.normal;
-        point = start + normal * (1.0f + first.data.depth);
+        hit = first->instance;
+        normal = first->data.normal;
+        point = start + normal * (1.0f + first->data.depth);
     }
-    else if (!sweeps.isEmpty())
+    else if (nearest)
     {
-        const ktCollisionResult<kSweepData>* nearest = &sweeps[0];
-        for (const ktCollisionResult<kSweepData>& s : sweeps)
-            if (s.data.time < nearest->data.time)
-                nearest = &s;
         hit = nearest->instance;
         normal = nearest->data.normal;
         point = start + displacement * nearest->data.time + normal * 0.02f;

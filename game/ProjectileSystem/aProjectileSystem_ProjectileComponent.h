@@ -88,6 +88,8 @@ public:
     // The unit axis gravity pulls against (world up).
     const kVectorF3& getGravityAxis() const { return m_gravityDirection; }
     float getLifeRemaining() const { return m_lifeRemaining; }
+    // Above 0 for a while after a hard bounce has played the bounce cue.
+    float getBounceSoundTimer() const { return m_bounceSoundTimer; }
     const aProjectileFoundationComponent* getFoundation() const { return m_foundation; }
 
     void onAnimationStart(const kToken& animation) override;

@@ -74,7 +74,12 @@
 //   GUNNER.TMF  the grunt's skeleton, pieces and all (so the grunt's mesh
 //               and clips fit it), with one bone more, last: the
 //               "WeaponNode" its gun is held at, in front of its right
-//               arm's hand, following the arm.
+//               arm's hand, following the arm;
+//   TUMBLE.TAF  the stooge knocked flying (tools/level/gallery_foes.h), on
+//               the grunt's skeleton (OBJECTS/GRUNT.TMF): over TUMBLE_SECONDS the root rises
+//               TUMBLE_RISE at an even speed (the projectile's root motion)
+//               while the hips pitch half a turn about x, and the tag
+//               "CONTACTON" falls at TUMBLE_CONTACT.
 //
 // objectanims --paths FOLDER: writes the paths gallery's moving platform
 // into FOLDER, ZPATHS on the disc (tools/level/gallery_paths.h):
@@ -106,6 +111,7 @@
 
 #include "tools/anim/animfiles.h"
 #include "tools/level/gallery_duel.h"
+#include "tools/level/gallery_foes.h"
 #include "tools/level/gallery_paths.h"
 
 namespace
@@ -303,6 +309,38 @@ animformat::Model gunner()
     return m;
 }
 
+// The stooge's tumble (see the file's opening comment). The root's keys
+// are its range's ends, which the format stores exactly, so the rise is
+// even; the hips keep their place and pitch through a quarter turn a key.
+animformat::Clip tumble()
+{
+    using namespace galleryfoes;
+    animformat::Clip c = still(grunt().bones.size(), TUMBLE_SECONDS);
+    c.rootMin = {0.0f, 0.0f, 0.0f, 0};
+    c.rootMax = {0.0f, 0.0f, TUMBLE_RISE, 0};
+    animformat::BoneTrack root;
+    root.positionTimes = {0, 65535};
+    root.positions[0] = {0, 0};
+    root.positions[1] = {0, 0};
+    root.positions[2] = {0, 255};
+    root.rotationTimes = {0};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
+    animformat::BoneTrack hips;
+    const int keys = 2;
+    for (int k = 0; k <= keys; ++k)
+    {
+        hips.rotationTimes.push_back(keyTime(k, keys));
+        hips.rotations.push_back(animformat::rotationAboutX(k * PI / 2, true));
+    }
+    hips.positionTimes = {0};
+    hips.positions = {{{128}, {128}, {128}}};
+    c.boneMap[0] = 0;
+    c.boneMap[1] = 1;
+    c.bones = {root, hips};
+    c.tags = {{static_cast<std::uint16_t>(std::lround(TUMBLE_CONTACT / TUMBLE_SECONDS * 65535.0f)), "CONTACTON"}};
+    return c;
+}
+
 animformat::Model lantern()
 {
     animformat::Model m;
@@ -454,7 +492,10 @@ animformat::Clip heatAndCool()
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--foes")
-        return animformat::save(TOOL, std::string(argv[2]) + "/GUNNER.TMF", animformat::model(gunner())) ? 0 : 1;
+        return animformat::save(TOOL, std::string(argv[2]) + "/GUNNER.TMF", animformat::model(gunner())) &&
+                       animformat::saveClip(TOOL, std::string(argv[2]) + "/TUMBLE.TAF", tumble())
+                   ? 0
+                   : 1;
     if (argc == 3 && std::string(argv[1]) == "--paths")
     {
         const std::string paths = std::string(argv[2]) + "/";

@@ -53,20 +53,40 @@
 //   FRAME lump NAME X Y Z
 //   FRAME lump-gone NAME
 //   FRAME bolt-hidden HIDDEN
+//
+// The stooge knocked flying (an animation-driven projectile, FOES_FLUNG):
+// when it is first seen, its kind, where it is and its velocity, its
+// launch direction, its creator's id and whether it still holds the
+// creator (1) or has seen it go (0), whether it may strike (1) and the
+// animation its model plays; then each frame where it is and its velocity;
+// whenever its striking is switched, when its creator goes (none), when a
+// hard bounce plays its bounce cue (the cue's name), and when it is gone,
+// where it was last:
+//
+//   FRAME flung ID KIND X Y Z VX VY VZ launch DX DY DZ creator CREATOR held H contact C ANIMATION
+//   FRAME flung-at ID X Y Z VX VY VZ
+//   FRAME flung-contact ID C
+//   FRAME flung-creator ID none
+//   FRAME flung-cue ID CUE
+//   FRAME flung-gone ID X Y Z
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
+#include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
+#include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "tools/level/gallery_foes.h"
 
@@ -87,6 +107,7 @@ public:
             m_lumps.clear();
             m_ribbons.clear();
             m_hidden = false;
+            m_flung.clear();
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
                     m_inGallery = m_inGallery || avatarNamed(*data, foe.name);
@@ -116,6 +137,7 @@ public:
                 found->second = false;
             }
         }
+        seeFlung(*data, frame, out);
         kGameObject* bolt = data->m_level.getLogicalPlayer(0);
         if (auto* hero = tessan_cast<aAvatar>(bolt); hero && hero->getVisuals().isInvisible() != m_hidden)
         {
@@ -160,6 +182,64 @@ private:
         for (std::int32_t i = 0; body && i < body->getBodyPartCount(); ++i)
             count += body->getBodyPartIgnoresAttacks(i) ? 1 : 0;
         return count;
+    }
+
+    struct tFlung
+    {
+        kVectorF3 at;
+        bool contact = false, creator = false;
+        float cueTimer = 0.0f;
+    };
+
+    void seeFlung(aPlayWorkingData& data, int frame, std::FILE* out)
+    {
+        kGameObjectManager& objects = data.m_level.getGameObjectManager();
+        std::map<std::int32_t, tFlung> now;
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            for (kGameObject& object : objects.getActiveList(order))
+            {
+                const auto* flung = tessan_cast<aAnimDrivenProjectile>(&object);
+                if (!flung)
+                    continue;
+                const aProjectileComponent& flight = flung->getProjectileComponent();
+                const kVectorF3 p = object.getPosition();
+                const kVectorF3 v = flight.getVelocity();
+                const tFlung seen{p, flight.isContactEnabled(), flung->getCreator() != nullptr,
+                                  flight.getBounceSoundTimer()};
+                const std::int32_t id = object.getID();
+                auto was = m_flung.find(id);
+                if (was == m_flung.end())
+                {
+                    const kVectorF3 d = flung->getLaunchDirection();
+                    const kActorInstance* model = flung->getModel();
+                    std::fprintf(out,
+                                 "%d flung %d %s %.4f %.4f %.4f %.4f %.4f %.4f launch %.4f %.4f %.4f creator %d "
+                                 "held %d contact %d %s\n",
+                                 frame, id, object.getArchetype()->getDDFName().str(), p.x, p.y, p.z, v.x, v.y, v.z,
+                                 d.x, d.y, d.z, static_cast<int>(flight.getCreatorId()), seen.creator ? 1 : 0,
+                                 seen.contact ? 1 : 0,
+                                 model && !model->getCurrentAnimation().isEmpty()
+                                     ? model->getCurrentAnimation().str()
+                                     : "-");
+                }
+                else
+                {
+                    std::fprintf(out, "%d flung-at %d %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, id, p.x, p.y, p.z,
+                                 v.x, v.y, v.z);
+                    if (seen.contact != was->second.contact)
+                        std::fprintf(out, "%d flung-contact %d %d\n", frame, id, seen.contact ? 1 : 0);
+                    if (was->second.creator && !seen.creator)
+                        std::fprintf(out, "%d flung-creator %d none\n", frame, id);
+                    if (seen.cueTimer > was->second.cueTimer)
+                        std::fprintf(out, "%d flung-cue %d %s\n", frame, id,
+                                     flight.getFoundation()->getBounceCue().str());
+                }
+                now[id] = seen;
+            }
+        for (const auto& [id, seen] : m_flung)
+            if (!now.count(id))
+                std::fprintf(out, "%d flung-gone %d %.4f %.4f %.4f\n", frame, id, seen.at.x, seen.at.y, seen.at.z);
+        m_flung = std::move(now);
     }
 
     void seeGunner(aRangedGunWielderEnemy* gunner, const char* name, int frame, std::FILE* out)
@@ -277,5 +357,6 @@ private:
     // Each foe's ribbons as last told: kept rows and being shown.
     std::map<std::string, std::vector<std::pair<int, bool>>> m_ribbons;
     bool m_hidden = false;
+    std::map<std::int32_t, tFlung> m_flung; // the flung in flight, as last seen
 };
 } // namespace demofoes

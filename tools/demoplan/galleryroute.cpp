@@ -174,7 +174,9 @@ const tActRoute ROUTES[] = {
       {600, 0.0f, 0.0f, "on north onto the third lump: the top level again", 0, 0, "LumpThird"},
       {600, 0.0f, 0.0f, "onto the fourth: all the points he can carry", 0, 0, "LumpFourth"},
       {600, 0.0f, 0.0f, "onto the spare, which he cannot take", 0, 0, "LumpSpare"},
-      {60, 0.0f, 0.0f, "still on it"}}},
+      {60, 0.0f, 0.0f, "still on it"},
+      {600, 0.0f, 0.0f, "north at the stooge: the first blow stuns it, the second knocks it flying", 0, 0, "Stooge"},
+      {120, 0.0f, 0.0f, "still while it flies north, bounces once and comes to rest"}}},
     // The layout is in tools/level/gallery_boss.h.
     // The layout is in tools/level/gallery_boss.h. The stick is the
     // camera's: past the formation it looks west, so "west" there bends a

@@ -82,6 +82,22 @@
 // lumps, the last of which a hero at the most points he can carry leaves
 // lying.
 //
+// North of the spare lump stands the stooge (FOES_STOOGE: the tutorial
+// enemy, with half as much health again and no awareness, so it never
+// stirs). Bolt's first blow stuns it; struck again while stunned it is
+// knocked flying: the blunt blow is its special death ("flung"), its state
+// machine asks the hero who dealt it to shoot it away, and the hero fires
+// FOES_FLUNG from where it stood along his own facing (no other foe is left
+// for his aim) while the stooge leaves the level. FOES_FLUNG is an
+// animation-driven projectile drawn as the grunt (ZFOES/FLUNG.XML), playing
+// the tumble (ZFOES/TUMBLE.TAF, tools/anim/objectanims --foes): over
+// TUMBLE_SECONDS its root rises TUMBLE_RISE, which lifts the flight, while
+// its hips pitch half a turn; its "CONTACTON" tag at TUMBLE_CONTACT lets it
+// strike ("checkForContactTags"). It flies FLUNG_SPEED forward under
+// FLUNG_GRAVITY, a ray rather than a sphere (radius 0), bounces off the
+// ground at FLUNG_BOUNCE of its speed, playing FLUNG_CUE on a hard bounce,
+// and vanishes where it comes to rest.
+//
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
 // [ ] the ranged enemy and the hybrid throw nothing: the disc has no projectile for them yet
@@ -106,6 +122,7 @@ constexpr tFoe FOES[] = {
     {"Ranged", "FOES_RANGED", 16.0f, 6.0f, 0.5f},   {"Hybrid", "FOES_HYBRID", 16.0f, -2.0f, 0.5f},
     {"Bomb", "FOES_BOMB", 16.0f, -10.0f, 0.5f},     {"Cop", "FOES_COP", 8.0f, -14.0f, 0.5f},
     {"Tutor", "FOES_TUTOR", 0.0f, -14.0f, 0.5f},    {"Gunner", "FOES_GUNNER", -7.0f, -11.0f, 0.5f},
+    {"Stooge", "FOES_STOOGE", -10.0f, 11.0f, 0.5f},
 };
 constexpr int FOE_COUNT = sizeof(FOES) / sizeof(FOES[0]);
 
@@ -126,6 +143,11 @@ constexpr tLump LUMPS[] = {
     {"LumpThird", "VELTRIUM", -10.0f, 2.0f, 0.5f},   {"LumpFourth", "VELTRIUM", -10.0f, 4.0f, 0.5f},
     {"LumpSpare", "VELTRIUM", -10.0f, 6.0f, 0.5f},
 };
+
+// The flung stooge (FOES_FLUNG.DDF and its tumble; see above).
+constexpr float TUMBLE_SECONDS = 0.5f, TUMBLE_RISE = 0.5f, TUMBLE_CONTACT = 0.2f;
+constexpr float FLUNG_SPEED = 10.0f, FLUNG_GRAVITY = 9.8f, FLUNG_BOUNCE = 0.5f;
+constexpr const char* FLUNG_CUE = "HIT";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryfoes

@@ -146,6 +146,27 @@ TEST_F(Projectiles, RayOrSweepByRadiusStopAtTheWallAndSparkOffItsFace)
     }
 }
 
+// A shape whose removal is only waiting for the world's next flush (the
+// body of a character that left the level this update) is no longer there:
+// neither the ray nor the sphere stops at it, and it sparks nothing.
+TEST_F(Projectiles, AShapeWaitingForItsRemovalIsFlownThrough)
+{
+    for (const char* radius : {"0.0", "0.5"})
+    {
+        SCOPED_TRACE(radius);
+        level({{"radius", radius}});
+        wallAt(-10.0f).submitDestroyTransaction();
+        aProjectileBase* p = fire(kVectorF3(0.0f, 0.0f, 5.0f));
+        ASSERT_NE(p, nullptr);
+        fly(*p, 0.1f, 5);
+        EXPECT_FALSE(p->isDying());
+        expectNear(p->getPosition(), kVectorF3(0.0f, -15.0f, 5.0f));
+        EXPECT_TRUE(g_effects.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Projectiles, LifeRunsOutOnTheFirstTickStrictlyPastIt)
 {
     level({{"life", "2.0"}});

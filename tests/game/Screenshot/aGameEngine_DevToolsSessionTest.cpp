@@ -198,7 +198,7 @@ TEST(DevToolsSession, ThePreviewerShowsTheChosenActorWithItsClipsAtItsScaleAndHo
         "BOLT",        "DEATHMATCHBOLT", "DEATHMATCHGRIX",     "DEATHMATCHKESTRUM", "DEATHMATCHPLIMM",
         "DEATHMATCHRUKO", "DEATHMATCHSPROCKET", "DEATHMATCHVORLAN", "SCOOTER", "SPEEDER",    "BULL",
         "DANCER",      "FOES_BIG",       "FOES_BOMB",          "FOES_CHASER",  "FOES_COP",   "FOES_ERRATIC",
-        "FOES_FLYER",  "FOES_GUNNER",    "FOES_HYBRID",        "FOES_RANGED",  "FOES_TUTOR", "GALAXIGAN",
+        "FOES_FLYER",  "FOES_GUNNER",    "FOES_HYBRID",        "FOES_RANGED",  "FOES_STOOGE", "FOES_TUTOR", "GALAXIGAN",
         "GLAXIGANDRONE", "GRUNT",        "LANKY",              "LOGNESS",      "PROPS_GUARD", "ROBOT"};
     // The menu shows 20 lines at a time, the dancer within the first 20.
     std::string actors;

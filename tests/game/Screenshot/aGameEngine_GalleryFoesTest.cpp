@@ -7,7 +7,8 @@
 // until it bursts; after the tutorial enemy he stands through the gunner's
 // first round of shots and its pause, then goes at it. Past the gunner he
 // walks north onto the power-ups: two lumps of Veltrium, the cloak, the hot
-// patch and three lumps more.
+// patch and three lumps more; last he goes on north at the stooge, stuns it
+// with a blow and knocks it flying with the next.
 // The log is traced once for all the cases here, with its golden picture.
 // The expected values come from the data: Bolt's health on easy is half
 // BOLT.DDF's 100, an enemy's half its DDF's "maxHealth"; Bolt's swing takes
@@ -43,7 +44,7 @@ constexpr float BOLT_BLOW = 10.0f, FOE_BLOW = 5.0f, BLAST = 20.0f, SHOT = 2.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"Chaser", 40.0f}, {"Erratic", 40.0f}, {"Flyer", 40.0f},
                                                  {"Big", 60.0f},    {"Ranged", 40.0f},  {"Hybrid", 40.0f},
                                                  {"Bomb", 100.0f},  {"Cop", 40.0f},     {"Tutor", 40.0f},
-                                                 {"Gunner", 40.0f}};
+                                                 {"Gunner", 40.0f}, {"Stooge", 60.0f}};
 // FOES_BOMB.DDF's count-down and FOES_BIG.DDF's window, in frames at 60 Hz.
 constexpr int COUNT_DOWN_FRAMES = 3 * 60, WINDOW_FRAMES = 3 * 60;
 // FOES_TUTOR.DDF: a stun lasts three seconds.
@@ -69,7 +70,7 @@ constexpr float PATCH_BLOW = 5.0f;
 constexpr int LUMP_POINTS = 10, TOP_POINTS = 30, POINTS_LOST = 3;
 constexpr int CLOAK_FRAMES = static_cast<int>(galleryfoes::CLOAK_SECONDS * 60.0f);
 
-// Pictures of the gunner's fight and the power-ups, late in the log (the
+// Pictures of the gunner's fight, the power-ups and the flung stooge, late in the log (the
 // golden table's replays stop early): each was looked at before its value
 // was stored.
 struct Picture
@@ -79,17 +80,27 @@ struct Picture
     const char* shows;
 };
 const Picture PICTURES[] = {
-    {3737, 0x45740dc80737e433ull,
-     "from high behind Bolt (blue, red hat) walking north-west at the gunner, a green grunt above him "
-     "holding the dark gun in its right hand, aimed at him; a lump of Veltrium's yellow corner at the top "
-     "edge; the health bar top left short and green"},
-    {3777, 0xd1faf55ac64502b5ull,
+    {3767, 0xa0e02d2a876fe01aull,
+     "from high behind Bolt (blue, red hat) walking north-west at the gunner, a green grunt top right "
+     "holding the dark gun in its right hand, aimed at him; the coin counter's grey digits and the yellow "
+     "coin mark along the top; the health bar top left short and green"},
+    {3807, 0x1644eb0c45661a41ull,
      "Bolt walking on at the gunner, which stands small at the top, darkened, the dark gun in its hand; "
      "yellow lumps of Veltrium top right beside the coin counter; the health bar top left short"},
-    {3940, 0x4b5d67437ebada5bull,
+    {3990, 0x1e3776c7693774e0ull,
      "Bolt see-through (the cloak hides him) on the west side, the beaten gunner fading olive to his left, "
      "three yellow lumps of Veltrium ahead of him in a row towards the north wall, the goal's gate top "
-     "right; the health bar top left short"},
+     "right and below it, by the west platform's grey paving at the right edge, the stooge (a green "
+     "grunt); the health bar top left short"},
+    {4296, 0xf0c476dd92465584ull,
+     "from high south-east: Bolt (blue, red hat) beyond the west platform's grey paving, and just past him "
+     "the flung stooge, a green grunt in the air on its way north to the goal's turquoise-and-white gate "
+     "at the north wall, a small yellow mark above them; a yellow coin of its reward left of "
+     "the paving; the health bar top left nearly empty, the power bar full and blue"},
+    {4312, 0x2405fd18abebb8e0ull,
+     "the stooge after its bounce, tipped over flat (its hips' half turn) by the goal's line under the "
+     "gate, a yellow coin beside Bolt; top left under the bars the combo icon, an orange square with 1 "
+     "in orange"},
 };
 
 class GalleryFoesSession : public ::testing::Test
@@ -188,10 +199,14 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndAllButTheBombAreBeat
     }
     // The gallery's order; the bomb bursts unbeaten.
     EXPECT_EQ(beaten, (std::vector<std::string>{"Chaser", "Erratic", "Flyer", "Big", "Ranged", "Hybrid", "Cop",
-                                                "Tutor", "Gunner"}));
+                                                "Tutor", "Gunner", "Stooge"}));
     for (const std::string& foe : beaten)
     {
         SCOPED_TRACE(foe);
+        // Its second blow knocks it flying before its health runs out:
+        // TheStoogeStunnedIsKnockedFlyingByTheNextBlow.
+        if (foe == "Stooge")
+            continue;
         float health = MAX_HEALTH.at(foe) * EASY;
         const std::vector<Event> blows = about("foe-health", foe);
         ASSERT_EQ(blows.size(), static_cast<std::size_t>(health / BOLT_BLOW));
@@ -205,10 +220,10 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndAllButTheBombAreBeat
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].frame, blows.back().frame);
     }
-    // The beaten leave the level once their death has played; the last is
-    // still fading at the session's end.
-    for (std::size_t i = 0; i + 1 < beaten.size(); ++i)
-        EXPECT_EQ(about("foe-gone", beaten[i]).size(), 1u) << beaten[i];
+    // The beaten leave the level once their death has played (the stooge
+    // as it is flung).
+    for (const std::string& foe : beaten)
+        EXPECT_EQ(about("foe-gone", foe).size(), 1u) << foe;
 }
 
 TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsTheBombsBlastAndTheGunnersShots)
@@ -583,7 +598,16 @@ TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood
         const std::vector<Event> guards = about("foe-guarded", foe);
         std::vector<Event> expected; // the lines each blow implies, in order
         for (const Event& hit : about("foe-health", foe))
-            if (hit.number(1) > 0.0f)
+            if (foe == "Stooge" && hit.number(1) <= 0.0f)
+            {
+                // The blow that knocks it flying guards it too (its health
+                // was not out when it landed), and it is gone before the
+                // half second is.
+                Event on = hit;
+                on.values = {foe, "1"};
+                expected.push_back(on);
+            }
+            else if (hit.number(1) > 0.0f)
             {
                 ++blows;
                 Event on = hit, off = hit;
@@ -642,15 +666,162 @@ TEST_F(GalleryFoesSession, BlowsGuardAFoeForHalfASecondAndTheFallenHybridForGood
     // blows alone, standing all but the last.
     int standing = 0;
     for (const auto& [foe, max] : MAX_HEALTH)
-        if (foe != "Bomb")
+        if (foe == "Stooge")
+            standing += 1; // the blow that stuns it; the next knocks it flying
+        else if (foe != "Bomb")
             standing += static_cast<int>(std::ceil(max * EASY / BOLT_BLOW)) - 1;
     EXPECT_EQ(blows, standing);
+}
+
+// The stooge (FOES_STOOGE.DDF: the tutorial enemy with 60 health, 30 on
+// easy, and no awareness, so it never stirs): Bolt's first blow (10, blunt)
+// stuns it; the next finds it stunned, and its knock-back table makes that
+// blunt blow its special death: its state machine asks Bolt to shoot it
+// away ("Flung") and it leaves the level, and what flies is one FOES_FLUNG
+// from where it stood along Bolt's facing, fired on the stooge's behalf;
+// the stooge is gone by the time the flight is first seen, and the flight
+// has let go of it.
+TEST_F(GalleryFoesSession, TheStoogeStunnedIsKnockedFlyingByTheNextBlow)
+{
+    const std::set<int> swings = swingFrames();
+    const std::vector<Event> blows = about("foe-health", "Stooge");
+    ASSERT_EQ(blows.size(), 2u);
+    EXPECT_FLOAT_EQ(blows[0].number(1), MAX_HEALTH.at("Stooge") * EASY - BOLT_BLOW);
+    EXPECT_FLOAT_EQ(blows[1].number(1), 0.0f) << "its special death empties what the blow left";
+    for (const Event& blow : blows)
+        EXPECT_EQ(swings.count(blow.frame), 1u) << "a blow on frame " << blow.frame << " without a swing";
+    EXPECT_LT(blows[1].frame - blows[0].frame, STUN_FRAMES) << "struck again while the stun lasts";
+    // Idle until it is flung: no fall, no swing at Bolt.
+    const std::vector<Event> states = about("foe-state", "Stooge");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].values.at(1), "Flung");
+    EXPECT_GE(states[0].frame, blows[1].frame);
+    EXPECT_LE(states[0].frame, blows[1].frame + 1);
+    const std::vector<Event> beaten = about("foe-beaten", "Stooge");
+    ASSERT_EQ(beaten.size(), 1u);
+    EXPECT_EQ(beaten[0].frame, blows[1].frame);
+    const std::vector<Event> gone = about("foe-gone", "Stooge");
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_GE(gone[0].frame, states[0].frame);
+    EXPECT_LE(gone[0].frame, states[0].frame + 1);
+
+    const std::vector<Event> flung = s_trace->all("flung");
+    ASSERT_EQ(flung.size(), 1u) << "one stooge, flung once";
+    const Event& shot = flung[0];
+    EXPECT_EQ(shot.frame, states[0].frame + 1) << "fired as it asks, and seen in the level from the next frame";
+    EXPECT_EQ(shot.values.at(1), "FOES_FLUNG");
+    EXPECT_EQ(shot.values.at(18), "Default") << "its model plays the tumble";
+    EXPECT_NE(shot.values.at(13), "-1") << "flung on the stooge's behalf";
+    EXPECT_EQ(shot.values.at(15), "0") << "its creator's leaving has reached it";
+    EXPECT_EQ(shot.frame, gone[0].frame);
+    EXPECT_TRUE(s_trace->all("flung-creator").empty());
+    EXPECT_EQ(shot.values.at(17), "0") << "it strikes nothing before its tag";
+    // Along Bolt's facing: his aim finds nobody, every other foe beaten.
+    const float lx = shot.number(9), ly = shot.number(10), lz = shot.number(11);
+    EXPECT_NEAR(std::sqrt(lx * lx + ly * ly + lz * lz), 1.0f, 1e-4f);
+    EXPECT_NEAR(lz, 0.0f, 1e-4f);
+    const Event* facing = nullptr;
+    for (const Event& e : s_trace->all("foe-bolt"))
+        if (e.frame <= shot.frame)
+            facing = &e;
+    ASSERT_NE(facing, nullptr);
+    EXPECT_NEAR(lx * facing->number(4) + ly * facing->number(5), 1.0f, 0.01f);
+    // From where the stooge stood (Bolt's first blow threw it back), one
+    // frame's flight on.
+    const std::vector<Event> at = about("foe-at", "Stooge");
+    ASSERT_FALSE(at.empty());
+    EXPECT_NEAR(std::hypot(shot.number(2) - at.back().number(1), shot.number(3) - at.back().number(2)),
+                galleryfoes::FLUNG_SPEED / 60.0f, 1e-3f);
+    EXPECT_NEAR(shot.number(4), STANDING, 0.01f);
+}
+
+// The flight (FOES_FLUNG.DDF and the tumble, tools/level/gallery_foes.h):
+// FLUNG_SPEED along the launch, gravity taking FLUNG_GRAVITY / 60 of its
+// climb each frame, and while the tumble plays its root's rise,
+// TUMBLE_RISE over TUMBLE_SECONDS, lifting it on top of that; the tumble's
+// "CONTACTON" tag lets it strike TUMBLE_CONTACT into the clip. At the
+// ground it bounces on at FLUNG_BOUNCE of its speed across, which is still
+// above 4 units a second: a hard bounce, which plays its cue; the north
+// wall (at y = 20, the ground being 40 units square) throws it back at
+// FLUNG_BOUNCE of that, too slow for the cue, and the ground stops it:
+// with no landing sphere it vanishes.
+TEST_F(GalleryFoesSession, TheFlungStoogeFliesTumblesBouncesAndComesToRest)
+{
+    constexpr float DT = 1.0f / 60.0f;
+    const std::vector<Event> flung = s_trace->all("flung");
+    ASSERT_EQ(flung.size(), 1u);
+    const Event& shot = flung[0];
+    const float lx = shot.number(9), ly = shot.number(10);
+    std::vector<Event> path = {shot};
+    // (The first line's values sit one further on than a flung-at line's.)
+    for (const Event& e : s_trace->all("flung-at"))
+    {
+        ASSERT_GE(e.values.size(), 7u);
+        path.push_back(e);
+    }
+    ASSERT_GT(path.size(), 2u);
+    const auto x = [&](std::size_t i, int k) { return path[i].number(i == 0 ? 2 + k : 1 + k); };
+    const auto v = [&](std::size_t i, int k) { return path[i].number(i == 0 ? 5 + k : 4 + k); };
+    std::size_t bounce = 0;
+    for (std::size_t i = 1; i < path.size() && bounce == 0; ++i)
+        if (v(i, 2) > 0.0f && v(i - 1, 2) < 0.0f)
+            bounce = i;
+    ASSERT_NE(bounce, 0u) << "it never bounced";
+    const float rise = galleryfoes::TUMBLE_RISE / galleryfoes::TUMBLE_SECONDS * DT;
+    for (std::size_t i = 0; i < bounce; ++i)
+    {
+        SCOPED_TRACE("frame " + std::to_string(path[i].frame));
+        EXPECT_NEAR(v(i, 0), galleryfoes::FLUNG_SPEED * lx, 1e-3f);
+        EXPECT_NEAR(v(i, 1), galleryfoes::FLUNG_SPEED * ly, 1e-3f);
+        if (i == 0)
+            continue;
+        EXPECT_EQ(path[i].frame, path[i - 1].frame + 1);
+        EXPECT_NEAR(v(i, 2) - v(i - 1, 2), -galleryfoes::FLUNG_GRAVITY * DT, 1e-3f);
+        EXPECT_NEAR(x(i, 0) - x(i - 1, 0), v(i, 0) * DT, 1e-3f);
+        EXPECT_NEAR(x(i, 1) - x(i - 1, 1), v(i, 1) * DT, 1e-3f);
+        // The lift from the second step on: the first also carries the
+        // tumble's step before the flight was first seen.
+        if (i >= 2)
+        {
+            EXPECT_NEAR(x(i, 2) - x(i - 1, 2) - v(i, 2) * DT, rise, 1e-3f) << "the tumble's lift";
+        }
+    }
+    const std::vector<Event> contact = s_trace->all("flung-contact");
+    ASSERT_EQ(contact.size(), 1u);
+    EXPECT_EQ(contact[0].values.at(1), "1");
+    EXPECT_NEAR(contact[0].frame - shot.frame, galleryfoes::TUMBLE_CONTACT * 60.0f, 1.0f);
+    // The bounce: at the ground, its speed across cut to FLUNG_BOUNCE of it,
+    // with the cue.
+    EXPECT_LT(x(bounce, 2), 0.1f);
+    const float across = galleryfoes::FLUNG_SPEED * galleryfoes::FLUNG_BOUNCE;
+    EXPECT_NEAR(std::hypot(v(bounce, 0), v(bounce, 1)), across, 1e-3f);
+    const std::vector<Event> cues = s_trace->all("flung-cue");
+    ASSERT_EQ(cues.size(), 1u) << "one hard bounce";
+    EXPECT_EQ(cues[0].frame, path[bounce].frame);
+    EXPECT_EQ(cues[0].values.at(1), galleryfoes::FLUNG_CUE);
+    // The wall: its speed north turned back, cut again.
+    std::size_t wall = 0;
+    for (std::size_t i = bounce + 1; i < path.size() && wall == 0; ++i)
+        if (v(i, 1) * v(i - 1, 1) < 0.0f)
+            wall = i;
+    ASSERT_NE(wall, 0u) << "it never reached the wall";
+    for (std::size_t i = bounce; i < wall; ++i)
+        EXPECT_NEAR(std::hypot(v(i, 0), v(i, 1)), across, 1e-3f) << "frame " << path[i].frame;
+    EXPECT_NEAR(v(wall, 1), -galleryfoes::FLUNG_BOUNCE * v(wall - 1, 1), 1e-3f);
+    EXPECT_NEAR(x(wall, 1), 20.0f, 0.1f);
+    // Then it lands on the ground and is gone, well within its three
+    // seconds of life.
+    const std::vector<Event> gone = s_trace->all("flung-gone");
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].frame, path.back().frame + 1);
+    EXPECT_LT(gone[0].number(3), 0.1f) << "at rest on the ground";
+    EXPECT_LT(gone[0].frame - shot.frame, 3 * 60);
 }
 
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0x84a780268138bad7ull;
+constexpr std::uint64_t EXIT_STATE = 0x10ad208a8e4eafcbull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

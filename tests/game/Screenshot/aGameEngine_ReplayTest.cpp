@@ -338,10 +338,11 @@ const GoldenRow GOLDEN[] = {
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.
-    {"g7foes.qvil", 1290, 0xb5860a4706ff5a4dull,
+    {"g7foes.qvil", 1290, 0xe0fb694bbc665054ull,
      "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
      "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
      "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "
+     "stooge (a green grunt) beside the left one, the "
      "goal's turquoise-and-white gate top left; three yellow lumps of Veltrium at the left edge; the HUD: "
      "a full green health bar and the dark power bar top left, the radar's dark square middle left with "
      "Bolt's red dot"},

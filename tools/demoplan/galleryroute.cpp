@@ -14,6 +14,7 @@
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/AudioSystem/aAudioSystem_Output.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
@@ -743,10 +744,13 @@ void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
     m_knockback[1] = k.y;
     m_knockback[2] = k.z;
     const aAudioComponent* audio = bolt->getAudio();
-    const std::pair<int, int> voice = {audio && audio->getVoiceOverStream() != -1 ? 1 : 0,
-                                       audio ? static_cast<int>(audio->getVoiceOverQueueCount()) : 0};
+    const kStreamHandle stream = audio ? audio->getVoiceOverStream() : -1;
+    const std::tuple<int, int, int> voice = {stream != -1 ? 1 : 0,
+                                             audio ? static_cast<int>(audio->getVoiceOverQueueCount()) : 0,
+                                             stream != -1 ? aiAudioOutput::get().getStreamState(stream) : -1};
     if (voice != m_voice)
-        std::fprintf(out, "%d town-voice %d %d\n", frame, voice.first, voice.second);
+        std::fprintf(out, "%d town-voice %d %d %d\n", frame, std::get<0>(voice), std::get<1>(voice),
+                     std::get<2>(voice));
     m_voice = voice;
 }
 
@@ -764,7 +768,7 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
         m_boltState.clear();
         m_guardState.clear();
         m_knockback[0] = m_knockback[1] = m_knockback[2] = 0.0f;
-        m_voice = {0, 0};
+        m_voice = {0, 0, -1};
     }
     const kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
     if (!objects || !objects->getGameObject(kToken(gallerytown::MACHINE_NAME)))

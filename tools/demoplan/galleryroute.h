@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,9 +150,11 @@ private:
 //                                      Bolt's knockback direction, which a
 //                                      blow or a parried swing sets, and
 //                                      where he stands then
-//   FRAME town-voice HELD QUEUED       Bolt's voice-overs: whether his
-//                                      audio holds a stream (1 or 0) and
-//                                      how many wait behind it
+//   FRAME town-voice HELD QUEUED STATE Bolt's voice-overs: whether his
+//                                      audio holds a stream (1 or 0), how
+//                                      many wait behind it and the held
+//                                      stream's state (0 preparing, 1
+//                                      primed, 2 playing, 3 ended; -1 none)
 class tTownTracer
 {
 public:
@@ -171,7 +174,7 @@ private:
     std::map<std::string, std::string> m_uiTexts; // text name to its count and string
     std::string m_boltState, m_guardState;
     float m_knockback[3] = {};
-    std::pair<int, int> m_voice = {0, 0};
+    std::tuple<int, int, int> m_voice = {0, 0, -1};
 };
 
 class tDancerTracer

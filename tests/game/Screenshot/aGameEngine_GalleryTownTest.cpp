@@ -665,8 +665,15 @@ TEST_F(GalleryTownSession, TheGuardParriesBoltsSwingsAndHeGrumblesHisLineForEach
             EXPECT_EQ(voice[i].values.at(0), "1") << voice[i].frame;
         }
     }
-    EXPECT_EQ(voice.back().values, (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(voice.back().values, (std::vector<std::string>{"0", "0", "-1"}));
     ASSERT_EQ(bounds.size(), parried.size() + 1) << "one line a parry";
+    // Each line is started once primed: its stream plays (state 2).
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+    {
+        EXPECT_TRUE(std::any_of(voice.begin(), voice.end(), [&](const Event& e)
+                                { return e.frame >= bounds[i] && e.frame < bounds[i + 1] && e.values.at(2) == "2"; }))
+            << "line " << i << " plays";
+    }
     // Each held from its priming to its end: the sound's length, with the
     // frames a stream takes to prime from the disc and to play out of the
     // output's buffer.

@@ -10,6 +10,11 @@
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/AudioSystem/aAudioSystem_Output.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
@@ -85,7 +90,10 @@ const tActRoute ROUTES[] = {
       {30, 0.0f, 1.0f, "north over the Veltrium behind it"},
       {40, 0.0f, 0.0f, "still, a power level up"},
       {25, 0.0f, 1.0f, "north across the checkpoint"},
-      {40, 0.0f, 0.0f, "still beyond it"}}},
+      {40, 0.0f, 0.0f, "still beyond it"},
+      {90, 0.0f, 0.0f, "up to the guard and swings at it, each parried", 0, 0, gallerytown::GUARD_NAME, true, false,
+       0.0f, false, true},
+      {240, 0.0f, 0.0f, "still while his grumbles are said"}}},
     // The layout is in tools/level/gallery_arms.h.
     {"G5ARMS",
      5,
@@ -580,7 +588,7 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
         m_reached = within ? m_reached + 1 : 0;
         if (beaten || ++m_held >= held.frames)
         {
-            if (!beaten)
+            if (!beaten && !held.foeStands)
                 error = std::string("the foe ") + held.foe + " still stands after " + std::to_string(held.frames) +
                         " frames";
             ++m_step;
@@ -728,6 +736,47 @@ void tTownTracer::seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out)
             }
 }
 
+void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
+{
+    const auto stateOf = [](const aAvatar* avatar) -> std::string
+    {
+        const kStateEngine* engine = avatar ? avatar->getStateEngine() : nullptr;
+        const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
+        return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
+    };
+    const auto* guard =
+        tessan_cast<aAvatar>(data.m_level.getGameObjectManager().getGameObject(kToken(gallerytown::GUARD_NAME)));
+    const std::string guardState = stateOf(guard);
+    if (guardState != m_guardState)
+        std::fprintf(out, "%d town-guard %s\n", frame, guardState.c_str());
+    m_guardState = guardState;
+    auto* bolt = tessan_cast<aAvatar>(data.m_level.getLogicalPlayer(0));
+    if (!bolt)
+        return;
+    const std::string state = stateOf(bolt);
+    if (state != m_boltState)
+        std::fprintf(out, "%d town-bolt %s\n", frame, state.c_str());
+    m_boltState = state;
+    const kVectorF3 k = bolt->getKnockbackDirection();
+    if (k.x != m_knockback[0] || k.y != m_knockback[1] || k.z != m_knockback[2])
+    {
+        const kVectorF3 p = bolt->getPosition();
+        std::fprintf(out, "%d town-knockback %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, k.x, k.y, k.z, p.x, p.y, p.z);
+    }
+    m_knockback[0] = k.x;
+    m_knockback[1] = k.y;
+    m_knockback[2] = k.z;
+    const aAudioComponent* audio = bolt->getAudio();
+    const kStreamHandle stream = audio ? audio->getVoiceOverStream() : -1;
+    const std::tuple<int, int, int> voice = {stream != -1 ? 1 : 0,
+                                             audio ? static_cast<int>(audio->getVoiceOverQueueCount()) : 0,
+                                             stream != -1 ? aiAudioOutput::get().getStreamState(stream) : -1};
+    if (voice != m_voice)
+        std::fprintf(out, "%d town-voice %d %d %d\n", frame, std::get<0>(voice), std::get<1>(voice),
+                     std::get<2>(voice));
+    m_voice = voice;
+}
+
 void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, std::FILE* out)
 {
     if (data != m_data)
@@ -739,6 +788,10 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
         m_statues = data ? data->getLevelData()->getGameData().m_statuesCollected.getCount() : 0;
         m_uiState.clear();
         m_uiTexts.clear();
+        m_boltState.clear();
+        m_guardState.clear();
+        m_knockback[0] = m_knockback[1] = m_knockback[2] = 0.0f;
+        m_voice = {0, 0, -1};
     }
     const kGameObjectManager* objects = data ? &data->m_level.getGameObjectManager() : nullptr;
     if (!objects || !objects->getGameObject(kToken(gallerytown::MACHINE_NAME)))
@@ -775,6 +828,7 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
     m_idol = idol != nullptr;
     if (const aUiFaceWorldLevel* worldUi = play ? play->getWorldUi() : nullptr)
         seeWorldUi(*worldUi->getUi(), frame, out);
+    seeBolt(*data, frame, out);
     const auto& statues = data->getLevelData()->getGameData().m_statuesCollected;
     if (statues.getCount() != m_statues)
     {

@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tools/demoplan/storyroute.h"
@@ -69,6 +71,9 @@ struct tWalkStep
     // A fight step that ends, instead of failing, once the foe has beaten
     // Bolt (his death).
     bool untilBoltDies = false;
+    // A fight step against a foe no swing beats (one that parries them):
+    // it swings for its frames and then ends, the foe standing.
+    bool foeStands = false;
 };
 
 // How the level select reaches an act, and what Bolt does there.
@@ -139,6 +144,17 @@ private:
 //                                      changes
 //   FRAME town-ui-follow X Y Z         every frame, where the world UI's
 //                                      attachment has put its target text
+//   FRAME town-bolt STATE              Bolt's state machine's state
+//   FRAME town-guard STATE             the guard's state machine's state
+//   FRAME town-knockback KX KY KZ X Y Z
+//                                      Bolt's knockback direction, which a
+//                                      blow or a parried swing sets, and
+//                                      where he stands then
+//   FRAME town-voice HELD QUEUED STATE Bolt's voice-overs: whether his
+//                                      audio holds a stream (1 or 0), how
+//                                      many wait behind it and the held
+//                                      stream's state (0 preparing, 1
+//                                      primed, 2 playing, 3 ended; -1 none)
 class tTownTracer
 {
 public:
@@ -147,6 +163,7 @@ public:
 
 private:
     void seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out);
+    void seeBolt(aPlayWorkingData& data, int frame, std::FILE* out);
 
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there
@@ -155,6 +172,9 @@ private:
     std::int32_t m_statues = 0;
     std::string m_uiState;
     std::map<std::string, std::string> m_uiTexts; // text name to its count and string
+    std::string m_boltState, m_guardState;
+    float m_knockback[3] = {};
+    std::tuple<int, int, int> m_voice = {0, 0, -1};
 };
 
 class tDancerTracer

@@ -1,6 +1,8 @@
 // The town gallery's objects (see gallery_town.h).
 #include "tools/level/gallery_town.h"
 
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "tools/level/levelrecords.h"
 
 namespace gallerytown
@@ -21,11 +23,21 @@ const levelrecords::tPlaced PLACED[] = {
     {TARGET_NAME, "TARGET", {TARGET.x, TARGET.y, TARGET.z}, {}},
     {VELTRIUM_NAME, "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
     {CHECKPOINT_NAME, "CHECKPOINT", {CHECKPOINT.x, CHECKPOINT.y, CHECKPOINT.z}, {}},
+    {GUARD_NAME, GUARD_ARCHETYPE, {GUARD.x, GUARD.y, GUARD.z}, {}},
 };
 } // namespace
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
+    // The guard: a grunt with a state machine of its own (TOWNGUARD.SEL),
+    // which keeps it on its spot with its guard always up. Derived here
+    // rather than in a DDF file of its own: only the town has one.
+    kDerivedArchetypeRecord* guard = levelrecords::addDerived(records, heap, GUARD_ARCHETYPE, "GRUNT", error);
+    if (!guard)
+        return false;
+    kRecordSystemImp::tValueMap& items = guard->getOverriddenItems();
+    items.replace(kToken("stateMachineName"), kDDFVariant(kToken("OBJECTS\\TOWNGUARD.SEL")));
+    items.replace(kToken("maxHealth"), kDDFVariant(GUARD_HEALTH));
     return levelrecords::addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
 }
 } // namespace gallerytown

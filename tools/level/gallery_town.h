@@ -16,13 +16,16 @@
 // boss bar, and behind it a lump of Veltrium (VELTRIUM.DDF: ten power
 // points, a power level). Beyond the Veltrium, across the street, the
 // town's checkpoint (CHECKPOINT.DDF): the act keeps the hero's power and
-// banks his coins there.
+// banks his coins there. Beyond it, up the street, stands the town's guard
+// (GUARD_ARCHETYPE, a grunt the level derives with a state machine of its
+// own, OBJECTS/TOWNGUARD.SEL): it never strikes and parries every blow.
 //
 // The way through: read the sign at the start, walk north over the coins
 // into the machine's reach, where the price shows beside the coins, and buy
 // the idol, which flies to the hero and goes into the game's collection;
 // then on north to the target, break it with three blows and walk on over
-// the Veltrium and across the checkpoint.
+// the Veltrium and across the checkpoint; then up to the guard and swing at
+// it: each swing parried, Bolt reels and grumbles his line.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -51,12 +54,19 @@ constexpr tSpot LANTERN = {3.5f, 5.0f, 0.0f};
 constexpr tSpot TARGET = {0.0f, 10.6f, levelrecords::CRATE_REST};
 constexpr tSpot VELTRIUM = {0.0f, 12.4f, 0.5f};
 constexpr tSpot CHECKPOINT = {0.0f, 14.5f, 0.0f};
+// A grunt stands at its hover height above the ground's top.
+constexpr tSpot GUARD = {0.0f, 18.0f, 0.5f};
 // The placed objects' names in the level's records.
 constexpr const char* SIGN_NAME = "InfoSign";
 constexpr const char* MACHINE_NAME = "Vendor";
 constexpr const char* TARGET_NAME = "SparringTarget";
 constexpr const char* VELTRIUM_NAME = "Veltrium";
 constexpr const char* CHECKPOINT_NAME = "TownCheckpoint";
+constexpr const char* GUARD_NAME = "TownGuard";
+constexpr const char* GUARD_ARCHETYPE = "TOWN_GUARD";
+// The guard's health (before the campaign's multiplier): more than any
+// walk's swings take from it.
+constexpr float GUARD_HEALTH = 1000.0f;
 constexpr const char* COIN_NAMES[] = {"CoinNear", "CoinMiddle", "CoinFar"};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

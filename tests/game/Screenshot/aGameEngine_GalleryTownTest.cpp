@@ -7,7 +7,8 @@
 // button (the Nunchuk's C), walks north over the three coins to beside the
 // vending machine and buys its idol with the action button, then walks on
 // to the sparring target beyond it, breaks it with three swings (B) and
-// walks on over the lump of Veltrium behind it and across the checkpoint.
+// walks on over the lump of Veltrium behind it and across the checkpoint,
+// and up to the guard beyond it, at which he swings.
 // The log is traced once for all the cases here, with its golden pictures:
 // - the sign's text is its two dialog lines (CharacterDialog.xml's Town
 //   section) joined without a separator, in the middle of Bolt's view, shown
@@ -34,11 +35,17 @@
 //   the machine's note thanks the buyer;
 // - the checkpoint beyond the Veltrium: the act keeps Bolt's power and
 //   banks his coin there, and the HUD says so;
+// - the guard beyond it parrying Bolt's swings, and his voice-over line for
+//   each;
 // - golden pictures (looked at) and the state at exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,8 +72,9 @@ const std::string PROMPT = "\xBD - Press to Interact";
 // The HUD's screen locations: the middle (timed texts) and the bottom
 // centre (dialog lines and prompts).
 constexpr int MIDDLE_CENTRE = 4, BOTTOM_CENTRE = 7;
-// A timed text of the sign stays eight seconds.
-constexpr int SIGN_FRAMES = 8 * 60;
+// A timed text of the sign stays eight seconds; the HUD's checkpoint text
+// three.
+constexpr int SIGN_FRAMES = 8 * 60, CHECKPOINT_TEXT_FRAMES = 3 * 60;
 // The walk (galleryroute.cpp): the sign is read on the 101st frame that
 // shows Bolt.
 constexpr int READ_AFTER = 100;
@@ -131,12 +139,13 @@ TEST_F(GalleryTownSession, TheSignShowsItsTwoDialogLinesJoinedWhenBoltReadsIt)
     // controller's command to the sign).
     EXPECT_GE(middle[0].frame - level[0].frame, READ_AFTER);
     EXPECT_LE(middle[0].frame - level[0].frame, READ_AFTER + 2);
-    // Gone after its eight seconds, before the session's end.
+    // Gone after its eight seconds, before the session's end; the
+    // checkpoint's word after its own three.
     std::vector<int> gone;
     for (const Event& e : t.all("town-text-gone"))
         if (e.values.at(0) == std::to_string(MIDDLE_CENTRE))
             gone.push_back(e.frame);
-    EXPECT_EQ(gone, std::vector<int>{middle[0].frame + SIGN_FRAMES});
+    EXPECT_EQ(gone, (std::vector<int>{middle[0].frame + SIGN_FRAMES, middle[1].frame + CHECKPOINT_TEXT_FRAMES}));
     const std::vector<Event> exit = t.all("exit");
     ASSERT_EQ(exit.size(), 1u);
     EXPECT_GT(exit[0].frame, middle[0].frame + SIGN_FRAMES);
@@ -340,9 +349,12 @@ TEST_F(GalleryTownSession, ObjectScriptsShowModelsAtTheSaleAndTheTargetsBlowsOnT
         {sale, "nif flag"}, {statues[0].frame, "nif coin"}, {statues[0].frame + 60, ""}};
     EXPECT_EQ(over, models);
 
+    // The target's three blows (the swings past the checkpoint are at the
+    // guard).
     std::vector<int> swings;
     for (const Event& e : t.all("swing"))
-        swings.push_back(e.frame);
+        if (e.frame < t.all("checkpoint").at(0).frame)
+            swings.push_back(e.frame);
     ASSERT_EQ(swings.size(), 3u);
     EXPECT_GT(swings[0], statues[0].frame);
     // (frame, bar) at each change of the boss bar, "-" while it is down.
@@ -553,6 +565,128 @@ TEST_F(GalleryTownSession, TheCheckpointKeepsBoltsPowerAndBanksHisCoins)
             middle.emplace_back(e.frame, e.values.size() > 1 ? e.values[1] : "");
     ASSERT_EQ(middle.size(), 2u);
     EXPECT_EQ(middle[1], std::make_pair(checkpoint[0].frame, std::string("Checkpoint!")));
+}
+
+// The length, in frames (60 a second), of an Ogg Vorbis file's sound:
+// its last page's granule position (samples) over the rate its
+// identification header gives; -1 when the file is not one.
+double oggFrames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u32 = [&](std::size_t at)
+    {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t id = bytes.find("\x01vorbis");
+    const std::size_t last = bytes.rfind("OggS");
+    if (id == std::string::npos || last == std::string::npos || id + 16 > bytes.size() || last + 14 > bytes.size())
+        return -1.0;
+    const std::uint64_t granule = static_cast<std::uint64_t>(u32(last + 10)) << 32 | u32(last + 6);
+    const std::uint32_t rate = u32(id + 12);
+    return rate ? static_cast<double>(granule) / rate * 60.0 : -1.0;
+}
+
+// Past the checkpoint Bolt walks up to the town's guard (TOWNGUARD.SEL:
+// its guard always up) and swings at it. Every swing that reaches it is
+// parried: the guard tells him so with its place, which sets his knockback
+// direction to the guard's place less his own (pointing from him to the
+// guard, north up the street), and his state machine takes him from the
+// swing into the "Parried" reel (never hurt: the guard strikes nothing),
+// which queues his line TOWN_PARRIED (CHARACTERDIALOG.XML's line 3) as a
+// voice-over on his own audio. The voice-overs are said one after the
+// other, each as long as the line's voice file, the first starting as he
+// reels, so the voice is held without a gap for as many lines as he was
+// parried.
+TEST_F(GalleryTownSession, TheGuardParriesBoltsSwingsAndHeGrumblesHisLineForEach)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> checkpoint = t.all("checkpoint");
+    ASSERT_EQ(checkpoint.size(), 1u);
+    std::vector<int> parried;
+    std::string before;
+    for (const Event& e : t.all("town-bolt"))
+    {
+        const std::string& state = e.values.at(0);
+        EXPECT_NE(state, "Hurt") << e.frame;
+        if (state == "Parried")
+        {
+            EXPECT_EQ(before, "Attack") << e.frame << ": parried out of his swing";
+            parried.push_back(e.frame);
+        }
+        before = state;
+    }
+    ASSERT_GE(parried.size(), 1u);
+    EXPECT_GT(parried[0], checkpoint[0].frame) << "the guard stands beyond the checkpoint";
+    std::size_t atGuard = 0;
+    for (const Event& e : t.all("swing"))
+        atGuard += e.frame > checkpoint[0].frame ? 1 : 0;
+    EXPECT_EQ(atGuard, parried.size()) << "every swing at the guard parried";
+
+    // Each parry sets the direction as its swing lands, on the frame he
+    // reels or the one before; the first from the guard's own spot (later
+    // blows have pushed it back up the street).
+    const std::vector<Event> knockback = t.all("town-knockback");
+    ASSERT_GE(knockback.size(), 1u);
+    for (const Event& e : knockback)
+    {
+        EXPECT_TRUE(std::any_of(parried.begin(), parried.end(),
+                                [&](int p) { return e.frame >= p - 1 && e.frame <= p; }))
+            << e.frame << ": no blow but the parries sets it";
+    }
+    const Event& first = knockback.front();
+    EXPECT_LE(first.frame, parried[0]);
+    EXPECT_NEAR(first.number(0), gallerytown::GUARD.x - first.number(3), 0.01f);
+    EXPECT_NEAR(first.number(1), gallerytown::GUARD.y - first.number(4), 0.01f);
+    EXPECT_GT(first.number(1), 0.0f) << "north, from Bolt to the guard";
+
+    // The line's voice, built from its text by the disc's build.
+    const char* disc = std::getenv("QUORVEL_BUILT_DISC");
+    ASSERT_NE(disc, nullptr);
+    const double line = oggFrames(std::string(disc) + "/GAMEDATA/LANGUAGE/ENGLISH/DIALOG/0003.OGG");
+    ASSERT_GT(line, 10.0) << "the line is spoken";
+    const std::vector<Event> voice = t.all("town-voice");
+    ASSERT_GE(voice.size(), 2u);
+    EXPECT_EQ(voice.front().values.at(0), "1") << "primed at once";
+    EXPECT_GE(voice.front().frame, parried[0]);
+    EXPECT_LE(voice.front().frame, parried[0] + 1);
+    // A line ends where the queue behind it shortens (the next one taking
+    // the stream in the same frame) or the stream goes; held throughout.
+    std::vector<int> bounds = {voice.front().frame};
+    for (std::size_t i = 1; i < voice.size(); ++i)
+    {
+        if (voice[i].number(1) < voice[i - 1].number(1) || voice[i].values.at(0) == "0")
+            bounds.push_back(voice[i].frame);
+        if (i + 1 < voice.size())
+        {
+            EXPECT_EQ(voice[i].values.at(0), "1") << voice[i].frame;
+        }
+    }
+    EXPECT_EQ(voice.back().values, (std::vector<std::string>{"0", "0", "-1"}));
+    ASSERT_EQ(bounds.size(), parried.size() + 1) << "one line a parry";
+    // Each line is started once primed: its stream plays (state 2).
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+    {
+        EXPECT_TRUE(std::any_of(voice.begin(), voice.end(), [&](const Event& e)
+                                { return e.frame >= bounds[i] && e.frame < bounds[i + 1] && e.values.at(2) == "2"; }))
+            << "line " << i << " plays";
+    }
+    // Each held from its priming to its end: the sound's length, with the
+    // frames a stream takes to prime from the disc and to play out of the
+    // output's buffer.
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+    {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_GE(bounds[i + 1] - bounds[i], line);
+        EXPECT_LE(bounds[i + 1] - bounds[i], line + 24.0);
+        EXPECT_NEAR(bounds[i + 1] - bounds[i], bounds[1] - bounds[0], 1.0) << "the same line each time";
+    }
+    const std::vector<Event> exit = t.all("exit");
+    ASSERT_EQ(exit.size(), 1u);
+    EXPECT_GT(exit[0].frame, voice.back().frame) << "every line said before the session ends";
 }
 
 TEST_F(GalleryTownSession, PicturesAndStateAtExitAreTheGoldenOnes)

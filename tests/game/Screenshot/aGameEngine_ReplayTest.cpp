@@ -255,12 +255,13 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x2004b2d7923c1e90ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0xa46bddbc21a4d8b4ull,
+    {"town.qvil", 1200, 0x3701a7f350f44c80ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
-     "(a brown crate) beyond him with the idol's small yellow star above it and the sparring target (a "
-     "second brown crate) just left of it, further up the street, and beyond them before the wall the "
-     "checkpoint's red flag on its brown pole, the sign's text in white "
+     "(a brown crate) beyond him (the idol's small yellow star behind it on this frame of its orbit) and "
+     "the sparring target (a second brown crate) just left of it, further up the street, and beyond them "
+     "before the wall the checkpoint's red flag on its brown pole with the town's guard (a green grunt) "
+     "standing behind it, the sign's text in white "
      "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
      "capitals: WELCOME TO TOWN over the flag, PRICE and under it 2 over the crate, LIGHT right of "
      "Bolt by the lantern's yellow star, bright in the shade its effect takes no light from; the HUD: top "
@@ -268,22 +269,22 @@ const GoldenRow GOLDEN[] = {
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
      "middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0x44dbc025d97c9cc8ull,
-     "Bolt up the street beside the crate with the yellow star above it, the sparring target's crate "
+    {"town.qvil", 1320, 0xad7d51354dc84deeull,
+     "Bolt up the street beside the crate (the idol behind it), the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
-     "on its brown pole above him before the wall, the coins gone, the flag in "
+     "on its brown pole above him before the wall, the green guard behind it, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's yellow star with its "
      "label (mostly hidden) right of the crate, "
      "the sign's text across the middle and the action prompt - Press to Interact at the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0xa3dfb6d58c76076aull,
+    {"town.qvil", 1360, 0x39cf55551c2e9820ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the lantern's yellow star below it, the sign's text "
-     "across the middle, the checkpoint's red flag up the street above Bolt"},
-    {"town.qvil", 1379, 0x3fc2da9c0563d2c9ull,
+     "across the middle, the checkpoint's red flag up the street above Bolt, the green guard behind it"},
+    {"town.qvil", 1379, 0xbd94b3c378a7ae67ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's yellow star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
@@ -292,17 +293,18 @@ const GoldenRow GOLDEN[] = {
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner; the "
-     "checkpoint's red flag up the street above Bolt"},
-    {"town.qvil", 1500, 0x31bd8a900944b2b7ull,
+     "checkpoint's red flag up the street above Bolt, the green guard behind it"},
+    {"town.qvil", 1500, 0xdb3b5a2c3646516aull,
      "Bolt at the sparring target after the first blow (the target hidden behind him, the Veltrium's gold "
      "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
      "(idle), no model bottom right; the lantern's yellow star right of the crate under the world UI's "
-     "LIGHT; the checkpoint's red flag on its pole beyond Bolt's head"},
-    {"town.qvil", 1545, 0x939e1356c4e61f3cull,
+     "LIGHT; the checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
+    {"town.qvil", 1545, 0x964572efb88cc3b0ull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0x03ce0b421e9e2e38ull, "the state at exit, in the town gallery past its checkpoint"},
+    {"town.qvil", END, 0x36d0b3edb3c02c39ull,
+     "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).

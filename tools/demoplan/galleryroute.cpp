@@ -263,7 +263,9 @@ const tActRoute ROUTES[] = {
       {40, 0.0f, 0.0f, "Z: the brake", 0, Z},
       {30, 0.0f, 0.0f, "2: the turret fires (no projectile leaves it)", TWO},
       {90, 0.0f, 0.0f, "-: back to the scooter, which drops to the ground", MINUS},
-      {60, 0.0f, 0.0f, "2 held: the scooter shoots sparks twice a second", 0, TWO}}},
+      {60, 0.0f, 0.0f, "2 held: the scooter shoots sparks twice a second", 0, TWO},
+      {95, 0.0f, 0.0f, "B: south into the checkpoint's box", 0, B},
+      {150, 0.0f, 0.0f, "all let go: the scooter rolls to rest in the box"}}},
     // The layout is in tools/level/gallery_duel.h.
     {"G11DUEL",
      11,

@@ -13,6 +13,7 @@ const levelrecords::tPlaced PLACED[] = {
     {"RideTime", "RIDETIME", {TIME.x, TIME.y, TIME.z}, {}},
     {"RideVeltrium", "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    {"RideCheckpoint", "CHECKPOINT", {CHECK.x, CHECK.y, CHECK.z}, {}},
 };
 } // namespace
 

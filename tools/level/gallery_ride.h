@@ -16,7 +16,8 @@
 // left round to the south and right a little, flies on south down the
 // field, lifts its nose and climbs, brakes and fires its turret; he
 // changes back to the scooter, which drops to the ground below it and
-// shoots its sparks. The act's end zone is the demo level's, along the
+// shoots its sparks, and drives south into the checkpoint's box in the
+// south-west corner. The act's end zone is the demo level's, along the
 // north wall, away from the course.
 //
 // Limitations:
@@ -42,6 +43,10 @@ constexpr tSpot START = {0.0f, -14.0f, 0.0f};
 constexpr tSpot BOOST = {0.0f, -10.0f, 0.5f};
 constexpr tSpot TIME = {0.0f, -6.0f, 0.5f};
 constexpr tSpot VELTRIUM = {0.0f, -2.0f, 0.5f};
+// The checkpoint (the town's, CHECKPOINT.DDF: its flag and a box 8 wide
+// east to west, 2 deep and 4 high) in the south-west corner, off the course
+// until the scooter, back from the speeder's flight, drives south into it.
+constexpr tSpot CHECK = {-6.5f, -16.5f, 0.0f};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryride

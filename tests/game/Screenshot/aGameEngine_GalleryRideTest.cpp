@@ -68,7 +68,7 @@ constexpr float SWAP_BEHIND = 1.5f, SWAP_ABOVE = 3.0f;
 // scooter: the step that starts at offset o acts on frame level + 1 + o.
 constexpr int THROTTLE = 60, STEER = 210, JUMP = 270, WALL_RUN = 340, HANDBRAKE = 410, LET_GO = 470, SWAP = 510,
               SPEED_UP = 550, LEAN_LEFT = 610, LEAN_RIGHT = 670, SOUTH = 685, CLIMB = 735, BRAKE = 765,
-              FIRE = 805, SWAP_BACK = 835, SHOOT = 925;
+              FIRE = 805, SWAP_BACK = 835, SHOOT = 925, TO_CHECKPOINT = 985, REST = 1080;
 constexpr float STEER_STICK = 0.6f;
 
 // The pictures the session is checked against, each looked at: what they
@@ -86,11 +86,11 @@ const tPicture PICTURES[] = {
     {516, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
-    {900, 0x00ffe84ffe85896dull,
+    {900, 0xc4ed3c4fd9930922ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
-     "air ahead"},
+     "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xe7c35d7fa14ef2cfull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xc881516037e67ddbull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -500,6 +500,41 @@ TEST_F(GalleryRideSession, BothVehiclesShootAsTheirDataSays)
         EXPECT_NEAR(shot.number(1), scooter->number(Y) + std::sin(h) * MUZZLE_AHEAD, 2e-3f);
         EXPECT_NEAR(shot.number(2), scooter->number(Z) + MUZZLE_UP, 2e-3f);
     }
+}
+
+// The checkpoint in the south-west corner (the town's, CHECKPOINT.DDF: its
+// flag and a box 4 either side east to west, 1 north and south) is off the
+// course until the scooter drives south into it; the act's checkpoints are
+// numbered as they are made, the hero start 0 and this one 1. The scooter's
+// body (a sphere of radius 1) first overlaps the box on one frame and the
+// zone reports it on that frame's collisions, at the latest on the next.
+// The act then keeps what it would give the scooter back there: a vehicle
+// has no super power (its points and level answer 0, where a hero's level
+// is at least 1), and the course has no coin to bank.
+TEST_F(GalleryRideSession, TheCheckpointKeepsNoSuperPowerForTheScooter)
+{
+    const std::vector<Event> checkpoint = s_trace->all("checkpoint");
+    const std::vector<Event> kept = s_trace->all("checkpoint-kept");
+    ASSERT_EQ(checkpoint.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(checkpoint[0].values.at(0), "1");
+    EXPECT_EQ(kept[0].frame, checkpoint[0].frame);
+    EXPECT_EQ(kept[0].values, (std::vector<std::string>{"power", "0", "0", "banked", "0"}));
+
+    const float boxNorth = galleryride::CHECK.y + 1.0f;
+    int touching = -1;
+    for (const Event& e : s_trace->all("ride-scooter"))
+        if (e.frame > LEVEL_FRAME + TO_CHECKPOINT && e.number(Y) - BODY_RADIUS < boxNorth)
+        {
+            touching = e.frame;
+            break;
+        }
+    ASSERT_GT(touching, 0) << "the scooter never reached the box";
+    EXPECT_GE(checkpoint[0].frame, touching);
+    EXPECT_LE(checkpoint[0].frame, touching + 1);
+    const Event* rest = at("ride-scooter", LEVEL_FRAME + REST + 149);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_GT(rest->number(Y), SOUTH_FACE + BODY_RADIUS) << "at rest short of the south wall";
 }
 
 // The vehicle camera: at the start the south wall is 6 behind the scooter,

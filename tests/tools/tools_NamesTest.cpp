@@ -190,7 +190,8 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
 // The paks carry what the game reads: comments go, each leaving the line
 // breaks it held, so that a record's line in the game's errors is still its
 // line in the source; text that only looks like a comment stays, and so do a
-// record file's blanks, while markup loses its indentation.
+// record file's blanks, while markup loses its indentation and its opening
+// declaration.
 TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
 {
     struct tCase
@@ -206,7 +207,7 @@ TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
          "\n\r\nobject Crate\n{\n  string mesh = \"A//B.NIF\"; // kept\n}\n"},
         {"SEL", "states/walk.sel",
          "<?xml version=\"1.0\" ?>\n<!-- notes\n   over two lines -->\n<States><!--x--><State name=\"a\"/></States>\n",
-         "<?xml version=\"1.0\" ?>\n\n\n<States><State name=\"a\"/></States>\n"},
+         "\n\n\n<States><State name=\"a\"/></States>\n"},
         {"SEL", "states/open.sel", "<States/>\n<!-- never closed\n", "<States/>\n<!-- never closed\n"},
         // Markup's indentation goes; a value carried onto the next line
         // keeps its blanks.
@@ -224,6 +225,7 @@ TEST(Textpak, LeavesCommentsOutButKeepsEveryLineWhereItWas)
         std::ifstream in(out / (std::string(c.kind) + "_PAK.PAK"), std::ios::binary);
         const std::string pak((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(pak.find(c.stored), std::string::npos) << c.file;
+        EXPECT_EQ(pak.find("<?xml"), std::string::npos) << c.file;
         EXPECT_EQ(pak.find("notes"), std::string::npos) << c.file;
     }
 }

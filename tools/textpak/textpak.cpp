@@ -15,7 +15,8 @@
 // breaks they held, so that the line numbers in the game's errors stay those
 // of the source, and each pak stays small enough to keep its place on the
 // disc (see tools/pak/paklayout.h) as records are added. For the same reason
-// the XML kinds leave out the blanks that indent their markup.
+// the XML kinds leave out their opening declaration and the blanks that
+// indent their markup.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +96,24 @@ std::string withoutXmlComments(const std::string& text)
     }
     return kept;
 }
+// Takes out the declaration that opens an XML file ("<?xml ... ?>"): the
+// files are plain ASCII, which the reader takes as it is with or without
+// one, so it only costs the pak room. Its line breaks stay.
+std::string withoutXmlDeclaration(const std::string& text)
+{
+    if (text.compare(0, 5, "<?xml") != 0)
+        return text;
+    const std::size_t close = text.find("?>");
+    if (close == std::string::npos)
+        return text;
+    std::string kept;
+    for (std::size_t i = 0; i < close; ++i)
+        if (text[i] == '\n')
+            kept += '\n';
+    kept.append(text, close + 2, std::string::npos);
+    return kept;
+}
+
 // Takes out the blanks that indent a line of markup: those before a line's
 // first '<' and those of a blank line. Between tags they are nothing the
 // reader keeps; a line that continues a value or a text is left whole, and
@@ -184,7 +203,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "textpak: cannot read %s\n", (folder / relative).c_str());
             return 1;
         }
-        text = extension == "DDF" ? withoutLineComments(text) : withoutIndentation(withoutXmlComments(text));
+        text = extension == "DDF" ? withoutLineComments(text)
+                                 : withoutIndentation(withoutXmlComments(withoutXmlDeclaration(text)));
         const kTokenPath path(name.c_str());
         kString contents;
         contents.set(text.data(), static_cast<std::int32_t>(text.size()));

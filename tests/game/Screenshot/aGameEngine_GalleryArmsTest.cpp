@@ -98,7 +98,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xc34b4a3bec0c1ca4ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x6cc9a81598380990ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -107,7 +107,7 @@ struct LatePicture
     const char* shows;
 };
 const LatePicture LATE[] = {
-    {1609, 0x129e47cedfe71abaull,
+    {1609, 0x4a011cadb0832a3full,
      "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
      "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
      "far left, the pair of dummies at the right edge, a flare gun's dark barrel at the bottom left, the "
@@ -116,16 +116,16 @@ const LatePicture LATE[] = {
      "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
      "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
      "Bolt, both brown stands empty, the rock's grey corner at the left edge, the bars top left dimmed"},
-    {2121, 0xbab20f6fc043eff2ull,
+    {2121, 0x13ee3f06a9d6dc72ull,
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
-    {2558, 0x2ca05ce77d1e1cffull,
+    {2558, 0xfedb5b47bdc86373ull,
      "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
      "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
      "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
      "the bottom left a 2 shrinking away, the 1 taking its place not yet drawn"},
-    {2594, 0x12a22e28c56ffa72ull,
+    {2594, 0x4868e4245cd4c8abull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
@@ -1113,6 +1113,16 @@ TEST_F(GalleryArmsSession, TheStruckCrateBlowsUpAndItsRockFallsToTheGrass)
     EXPECT_NEAR(landed->number(4), galleryarms::STRIKE_ROCK.x, 0.001f);
     EXPECT_NEAR(landed->number(5), galleryarms::STRIKE_ROCK.y, 0.001f);
     EXPECT_NEAR(landed->number(6), STACK_ROCK_HALF, 0.001f) << "on the grass";
+}
+
+// The kinds the level derives (the dummy, the flare gun, the stack, the
+// crate to be struck and the rest) take every item they override: the
+// dummy's awareness of none among them, so that it notices nobody. An
+// override of an item its DDF file does not mark derivable is ignored, and
+// the load says so.
+TEST_F(GalleryArmsSession, EveryKindTheLevelDerivesTakesItsOverrides)
+{
+    EXPECT_EQ(s_trace->errors.find("is ignored"), std::string::npos) << s_trace->errors;
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

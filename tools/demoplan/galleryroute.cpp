@@ -318,7 +318,7 @@ const tActRoute ROUTES[] = {
       {140, 0.0f, 0.0f, "-: the ogre comes back, Vorlan waits hurt", MINUS},
       {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS},
       {900, 0.0f, 0.0f, "at the grunt without a swing until its blows kill Vorlan", 0, 0,
-       gallerystory::GRUNT_NAME, false, false, true},
+       gallerystory::GRUNT_NAME, false, false, 0.0f, true},
       {240, 0.0f, 0.0f, "still while he lies dead: the ogre comes in where Vorlan last stood safe"},
       {60, 0.0f, 0.0f, "still, the ogre back"}}},
     // The layout is in tools/level/gallery_tutor.h.

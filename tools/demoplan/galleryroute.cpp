@@ -320,7 +320,11 @@ const tActRoute ROUTES[] = {
       {900, 0.0f, 0.0f, "at the grunt without a swing until its blows kill Vorlan", 0, 0,
        gallerystory::GRUNT_NAME, false, false, 0.0f, true},
       {240, 0.0f, 0.0f, "still while he lies dead: the ogre comes in where Vorlan last stood safe"},
-      {60, 0.0f, 0.0f, "still, the ogre back"}}},
+      {60, 0.0f, 0.0f, "still, the ogre back"},
+      {600, 0.0f, 0.0f, "south-west up to the barrel", 0, 0, gallerystory::BARREL_NAME, false, false, 1.2f},
+      {60, 0.0f, 0.0f, "C: the ogre lifts it over his head", C},
+      {60, 0.0f, 0.0f, "B throws it", B},
+      {90, 0.0f, 0.0f, "still as the session ends"}}},
     // The layout is in tools/level/gallery_tutor.h.
     // Into the jump box (the stick is the gallery camera's, which looks
     // north), a jump in it, on into the fight box and at the tutorial enemy:

@@ -163,7 +163,7 @@ public:
                                                                                                   : "resting";
                     throwables[object.getName().str()] = {state, line};
                     const aPropComponent& prop = tessan_cast<aThrowableProp>(&object)->getPropComponent();
-                    props[object.getName().str()] = {std::string(prop.isFalling() ? "falling" : "still") +
+                    props[object.getName().str()] = {std::string(thrown->isFalling() ? "falling" : "still") +
                                                          (prop.isTopOfStack() ? " top" : " under") +
                                                          (prop.getFlashTimer() > 0.0f ? " flash" : " -"),
                                                      line};

@@ -136,7 +136,13 @@ const tActRoute ROUTES[] = {
       {60, 0.0f, 0.0f, "C lifts the rock off the barrel", C},
       {60, 0.0f, 0.0f, "B throws it", B},
       {60, 0.0f, 0.0f, "C lifts the barrel, now clear", C},
-      {60, 0.0f, 0.0f, "still, holding it over his head as the session ends"}}},
+      {60, 0.0f, 0.0f, "still, holding it over his head"},
+      {60, 0.0f, 0.0f, "A puts it down: thrown down before his feet", A},
+      {10, 0.0f, 0.0f, "C lifts it again", C},
+      {50, 0.0f, 0.0f, "A while he still reaches for it: he lets it go", A},
+      {600, 0.0f, 0.0f, "west up to the third TNT crate, the third rock on it", 0, 0, "ArmsStrikeTNT", false, false, 1.4f},
+      {120, 0.0f, 0.0f, "B: his swing sets it off at once, and the rock on it falls onto the grass", B},
+      {60, 0.0f, 0.0f, "still as the session ends"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,
@@ -324,9 +330,13 @@ const tActRoute ROUTES[] = {
       {140, 0.0f, 0.0f, "-: the ogre comes back, Vorlan waits hurt", MINUS},
       {40, 0.0f, 0.0f, "-: Vorlan back with the health he left with", MINUS},
       {900, 0.0f, 0.0f, "at the grunt without a swing until its blows kill Vorlan", 0, 0,
-       gallerystory::GRUNT_NAME, false, false, true},
+       gallerystory::GRUNT_NAME, false, false, 0.0f, true},
       {240, 0.0f, 0.0f, "still while he lies dead: the ogre comes in where Vorlan last stood safe"},
-      {60, 0.0f, 0.0f, "still, the ogre back"}}},
+      {60, 0.0f, 0.0f, "still, the ogre back"},
+      {600, 0.0f, 0.0f, "south-west up to the barrel", 0, 0, gallerystory::BARREL_NAME, false, false, 1.2f},
+      {60, 0.0f, 0.0f, "C: the ogre lifts it over his head", C},
+      {60, 0.0f, 0.0f, "B throws it", B},
+      {90, 0.0f, 0.0f, "still as the session ends"}}},
     // The layout is in tools/level/gallery_tutor.h.
     // Into the jump box (the stick is the gallery camera's, which looks
     // north), a jump in it, on into the fight box and at the tutorial enemy:

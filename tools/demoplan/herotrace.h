@@ -67,6 +67,11 @@
 //                                         last started
 //   FRAME hero-shot ID X Y Z              a shot of the first player's
 //                                         first seen, and where
+//   FRAME story-barrel STATE X Y Z       the story gallery's barrel
+//                                         (tools/level/gallery_story.h):
+//                                         "resting", "held", "flying" or
+//                                         "landed", when that changes, and
+//                                         where it is
 //   FRAME hero-dead NAME INSTANT SX SY SZ QX QY QZ QW
 //                                         the first player died: whether he
 //                                         was killed instantly (1 or 0), and
@@ -97,7 +102,9 @@
 #include "game/PlayStates/aPlayStates_GameWorkingData.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
 #include "tools/level/gallery_plimm.h"
+#include "tools/level/gallery_story.h"
 
 namespace demohero
 {
@@ -154,6 +161,7 @@ public:
         }
         m_dead = hero->isPlayerDead();
         seePickups(*data, *hero, frame, out);
+        seeBarrel(*data, frame, out);
         bool doubleJump = false;
         static const kToken CAN_DOUBLE_JUMP("canDoubleJump");
         if (hero->getStateEngine())
@@ -309,6 +317,22 @@ private:
             std::fprintf(out, "%d skins %d %s\n", frame, m_skins, m_skins ? skins[m_skins - 1].str() : "-");
         }
     }
+    void seeBarrel(const aPlayWorkingData& data, int frame, std::FILE* out)
+    {
+        const auto* barrel = tessan_cast<aThrowableProp>(
+            data.m_level.getGameObjectManager().getGameObject(kToken(gallerystory::BARREL_NAME)));
+        if (!barrel)
+            return;
+        const char* state = barrel->getCarryState() == aThrowableProp::CARRY_HELD ? "held"
+                            : barrel->getProjectile().isInFlight()                ? "flying"
+                            : barrel->getCarryState() == aThrowableProp::CARRY_THROWN ? "landed"
+                                                                                      : "resting";
+        if (m_barrel == state)
+            return;
+        m_barrel = state;
+        const kVectorF3 p = barrel->getPosition();
+        std::fprintf(out, "%d story-barrel %s %.4f %.4f %.4f\n", frame, state, p.x, p.y, p.z);
+    }
     static bool storyHero(const aHeroBase& hero)
     {
         static const char* const CLASSES[] = {"aRuko",    "aBFGRuko", "aPlimm", "aKestrum",
@@ -328,7 +352,7 @@ private:
     kTransform m_last;
     // The HUD's health and maximum per player slot, as last printed.
     std::vector<std::pair<float, float>> m_hudSeen;
-    std::string m_timers;
+    std::string m_timers, m_barrel;
     float m_mega = 0.0f;
     int m_skins = -1;
     bool m_pickups[std::size(galleryplimm::PICKUPS)] = {};

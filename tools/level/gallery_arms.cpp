@@ -27,6 +27,8 @@ const levelrecords::tPlaced PLACED[] = {
     {BOMB_GUN_NAME, BOMB_GUN_ARCHETYPE, {BOMB_GUN.x, BOMB_GUN.y, BOMB_GUN.z}, {}},
     {STACK_BARREL_NAME, STACK_BARREL_ARCHETYPE, {STACK_BARREL.x, STACK_BARREL.y, STACK_BARREL.z}, {}},
     {STACK_ROCK_NAME, STACK_ROCK_ARCHETYPE, {STACK_ROCK.x, STACK_ROCK.y, STACK_ROCK.z}, {}},
+    {STRIKE_TNT_NAME, STRIKE_TNT_ARCHETYPE, {STRIKE_TNT.x, STRIKE_TNT.y, STRIKE_TNT.z}, {}},
+    {STRIKE_ROCK_NAME, STACK_ROCK_ARCHETYPE, {STRIKE_ROCK.x, STRIKE_ROCK.y, STRIKE_ROCK.z}, {}},
 };
 } // namespace
 
@@ -153,6 +155,24 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     landsOn.add(kToken("Floor"));
     landsOn.add(kToken("Prop"));
     stackRockItems.replace(kToken("landsOnMask"), kDDFVariant(landsOn));
+    // The TNT crate to be struck: Bolt's swing strikes enemies only
+    // (BOLT.ADF) and what players may whack, so it counts as both; struck,
+    // it blows up at once, and its blast, the armoury's, spares players,
+    // so that Bolt who struck it from beside it stays standing.
+    kDerivedArchetypeRecord* strikeBlast =
+        levelrecords::addDerived(records, heap, STRIKE_BLAST_ARCHETYPE, "ARMS_BLAST", error);
+    if (!strikeBlast)
+        return false;
+    strikeBlast->getOverriddenItems().replace(kToken("immuneMask"), kDDFVariant(levelrecords::tokens({"Player"})));
+    kDerivedArchetypeRecord* strikeTnt =
+        levelrecords::addDerived(records, heap, STRIKE_TNT_ARCHETYPE, "ARMS_TNT", error);
+    if (!strikeTnt)
+        return false;
+    kRecordSystemImp::tValueMap& strikeItems = strikeTnt->getOverriddenItems();
+    strikeItems.replace(kToken("objectMask"), kDDFVariant(levelrecords::tokens({"Prop", "Throwable", "Enemy"})));
+    strikeItems.replace(kToken("whackablePlayer"), kDDFVariant(true));
+    strikeItems.replace(kToken("prerequisites"), kDDFVariant(levelrecords::tokens({STRIKE_BLAST_ARCHETYPE, "ARMS_DUST"})));
+    strikeItems.replace(kToken("explosionEffect"), kDDFVariant(kToken(STRIKE_BLAST_ARCHETYPE)));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

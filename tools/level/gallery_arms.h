@@ -56,7 +56,14 @@
 // ARMS_STACKROCK, the armoury's kinds pulled by gravity, derived by the
 // level): only the top of a stack can be lifted, so the action button
 // takes the rock first, the barrel clear from then on; thrown, the rock
-// lands on the grass, and the action button then lifts the barrel.
+// lands on the grass, and the action button then lifts the barrel. A jump
+// press puts the barrel down before his feet (thrown down at two units a
+// second, Bolt.DDF); the action button lifts it again and a jump press
+// while he still reaches for it lets it go where it is. West of
+// there a third rock lies on a third TNT crate (ARMS_STRIKETNT, the
+// armoury's TNT that the level derives to be struck: an enemy to his
+// swing, whose blast, ARMS_STRIKEBLAST, spares players): his swing sets it
+// off at once, and the rock, its support gone, falls onto the grass.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -105,6 +112,11 @@ constexpr tSpot BOMB_GUN = {0.3f, -8.7f, 0.5f};
 // above.
 constexpr tSpot STACK_BARREL = {7.0f, -8.5f, 0.5f};
 constexpr tSpot STACK_ROCK = {7.0f, -8.5f, 1.25f};
+// The crate to be struck stands on the grass (its half height, 0.5, above
+// it) far south-west, behind Bolt whenever he aims a gun (north at the
+// dummy, east with the flares and the bomb), a third rock on its top.
+constexpr tSpot STRIKE_TNT = {-12.0f, -12.0f, 0.5f};
+constexpr tSpot STRIKE_ROCK = {-12.0f, -12.0f, 1.25f};
 // The placed objects' names in the level's records.
 constexpr const char* GUN_NAME = "ArmsGun";
 constexpr const char* DUMMY_NAME = "ArmsDummy";
@@ -118,6 +130,8 @@ constexpr const char* FLARE_GUN_NAMES[] = {"ArmsFlareGun", "ArmsSpareFlareGun"};
 constexpr const char* BOMB_GUN_NAME = "ArmsBombGun";
 constexpr const char* STACK_BARREL_NAME = "ArmsStackBarrel";
 constexpr const char* STACK_ROCK_NAME = "ArmsStackRock";
+constexpr const char* STRIKE_TNT_NAME = "ArmsStrikeTNT";
+constexpr const char* STRIKE_ROCK_NAME = "ArmsStrikeRock";
 // The dummies' kind, a grunt the level derives (gallery_arms.cpp).
 constexpr const char* DUMMY_ARCHETYPE = "ARMS_DUMMY";
 constexpr const char* PAIR_NAMES[] = {"ArmsPairSouth", "ArmsPairNorth"};
@@ -130,6 +144,9 @@ constexpr const char* BOMB_ARCHETYPE = "ARMS_BOMB";
 // rock landing on props as well as on the ground.
 constexpr const char* STACK_BARREL_ARCHETYPE = "ARMS_STACKBARREL";
 constexpr const char* STACK_ROCK_ARCHETYPE = "ARMS_STACKROCK";
+// The TNT crate his swing strikes, and its blast, derived by the level.
+constexpr const char* STRIKE_TNT_ARCHETYPE = "ARMS_STRIKETNT";
+constexpr const char* STRIKE_BLAST_ARCHETYPE = "ARMS_STRIKEBLAST";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

@@ -10,6 +10,7 @@ namespace
 const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
     {GRUNT_NAME, "GRUNT", {GRUNT.x, GRUNT.y, GRUNT.z}, {}},
+    {BARREL_NAME, "ARMS_BARREL", {BARREL.x, BARREL.y, BARREL.z}, {}},
 };
 } // namespace
 

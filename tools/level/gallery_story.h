@@ -9,13 +9,16 @@
 // waiting, 1.5 behind and 3 above the one he replaces, who waits in turn
 // with his health as he left. A grunt stands a few steps north of the
 // hero's start, so that a hero hurt by its blows can be swapped out and
-// back. The hero starts where the demo level's hero does, under its
-// cameras, and the act ends in the demo level's end zone.
+// back. South-west of the start, off every earlier way, lies a barrel
+// (the armoury's ARMS_BARREL, heavy), which the ogre lifts over his head:
+// on the hero base alone he may lift a heavy thing whenever he may lift
+// any. The hero starts where the demo
+// level's hero does, under its cameras, and the act ends in the demo
+// level's end zone.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
 // [ ] the other story heroes (Ruko, BFGRuko, Plimm, Kestrum, PCHulvak, Grix): an act names two characters at most
-// [ ] the ogre's heavy objects: none lies here
 #include <string>
 
 class kABCHeap;
@@ -30,6 +33,9 @@ struct tSpot
 // The grunt, at the hover height (0.5) of an avatar above the ground.
 constexpr tSpot GRUNT = {0.0f, 5.0f, 0.5f};
 constexpr const char* GRUNT_NAME = "Grunt";
+// The barrel, its half height (0.5) above the ground.
+constexpr tSpot BARREL = {-6.0f, -5.0f, 0.5f};
+constexpr const char* BARREL_NAME = "StoryBarrel";
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace gallerystory

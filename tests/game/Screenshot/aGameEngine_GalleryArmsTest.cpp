@@ -18,8 +18,11 @@
 // before it falls, and on east onto the bomb where it lies. Last,
 // up to the second barrel east of there with the second rock lying on it:
 // the action button lifts the rock off the barrel and his attack throws
-// it; the action button then lifts the barrel, which he holds as the
-// session ends.
+// it; the action button then lifts the barrel. A jump press puts it down
+// before his feet; the action button lifts it again and a jump press while
+// he still reaches for it lets it go. Last, south-west up to a third TNT
+// crate with a third rock lying on it: his swing sets the crate off at
+// once, and the rock falls onto the grass.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -65,7 +68,16 @@
 //   flashes (ARMS_SPARK) where it is fired, sparks (ARMS_SPARK) every tenth
 //   of a second of flight, puffs dust (ARMS_DUST) where it settles, and
 //   lies there as a mine of half a unit that strikes any player who steps
-//   on it, its layer too, for five, with a puff of dust.
+//   on it, its layer too, for five, with a puff of dust;
+// - Bolt throws a heavy thing down at (0, -2, 0) in his frame, two units a
+//   second forwards and nothing upwards (Bolt.DDF), against the (0, -6, 4)
+//   of a throw that lands it some five units ahead; a thing he lets go of
+//   while reaching for it is released at rest (BOLT.SEL's jump presses);
+// - the crate to be struck (derived by the level from ARMS_TNT) counts as
+//   an enemy and as whackable by players, so his swing (BOLT.ADF) strikes
+//   it; any blow sets a TNT crate off at once, unlit; its blast (ARMS_BLAST
+//   derived) spares players. A prop whose support goes falls at 350 units
+//   a second squared until it lands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +98,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0xd4ab1651e6ae5949ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x6cc9a81598380990ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -108,12 +120,12 @@ const LatePicture LATE[] = {
      "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
      "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
      "the health bar top left down to four fifths"},
-    {2558, 0x2ca05ce77d1e1cffull,
+    {2558, 0xfedb5b47bdc86373ull,
      "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
      "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
      "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
      "the bottom left a 2 shrinking away, the 1 taking its place not yet drawn"},
-    {2594, 0x12a22e28c56ffa72ull,
+    {2594, 0x4868e4245cd4c8abull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
@@ -126,9 +138,16 @@ const LatePicture LATE[] = {
      "Bolt (blue, red hat) walking up to the stack, seen from above: the second barrel's blue block at the "
      "top right with the second rock's grey block lying on its top, grass all round, the bars top left"},
     {3470, 0xb4953e6ab2a50c58ull,
-     "the end, Bolt holding the second barrel: its blue block round him (no hand bone to lift it to), his "
+     "Bolt holding the second barrel before he puts it down: its blue block round him (no hand bone to lift it to), his "
      "red hat on top, the thrown rock's small grey block on the grass beyond, the platforms' grey slabs "
      "and the red brick wall at the top, the bars top left dimmed"},
+    {3530, 0x3033b246234ede89ull,
+     "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
+     "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
+    {3950, 0xd057272d6dd543d4ull,
+     "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
+     "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
+     "rock's prompt \"- Press to Interact\" at the bottom"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
@@ -148,6 +167,25 @@ constexpr float BOMB_SPEED = 6.0f, BOMB_BOUNCE = 0.4f, BOMB_DAMAGE = 5.0f, MINE_
 constexpr int TRAIL_FRAMES = 6; // a tenth of a second
 constexpr int COOL_DOWN_FRAMES = 60 / 2; // ARMS_GUN.DDF: half a second between shots
 constexpr float STACK_ROCK_HALF = 0.25f, BARREL_HALF = 0.5f, ACTION_REACH = 1.0f;
+constexpr float TNT_HALF = 0.5f, PROP_FALL_ACCELERATION = 350.0f;
+// How far a heavy throw carries (its 6 units a second forwards) is some five
+// units; a throw down at 2 lands within two.
+constexpr float THROW_DOWN_REACH = 2.0f, THROW_DOWN_SPEED = 2.0f;
+
+// The ticks a prop falling from rest takes to come down a height, stepped
+// as its fall steps it (the speed grows first, then it moves).
+int propFallTicks(float height)
+{
+    float fallen = 0.0f, speed = 0.0f;
+    for (int ticks = 1; ticks < 600; ++ticks)
+    {
+        speed += PROP_FALL_ACCELERATION * FRAME;
+        fallen += speed * FRAME;
+        if (fallen >= height)
+            return ticks;
+    }
+    return 0;
+}
 
 // The tick on which a shot at height z0 rising at vz first meets the ground
 // under the shots' gravity, stepped as the flight steps it; 0 when it would
@@ -381,7 +419,9 @@ TEST_F(GalleryArmsSession, TheTNTExplodesTwoSecondsAfterLandingAndItsBlastBeatsT
     EXPECT_EQ(fuse[1].values.at(1), "exploded");
     EXPECT_EQ(fuse[1].frame - fuse[0].frame, FUSE_FRAMES);
     const float bx = fuse[1].number(2), by = fuse[1].number(3);
-    const std::vector<Event> blast = s_trace->all("arms-blast");
+    // The one blast before Bolt goes to strike the third crate.
+    const std::vector<Event> blast =
+        before(s_trace->all("arms-blast"), of("arms-tnt", galleryarms::STRIKE_TNT_NAME).at(0).frame);
     ASSERT_EQ(blast.size(), 1u);
     EXPECT_FLOAT_EQ(blast[0].number(1), bx);
     EXPECT_FLOAT_EQ(blast[0].number(2), by);
@@ -893,7 +933,7 @@ TEST_F(GalleryArmsSession, TheBombFlashesSparksSettlesOnItsFirstBounceAndStrikes
 // barrel under it. The action button lifts the rock, not the barrel under
 // it, and the barrel is the top of nothing from that frame; thrown, the
 // rock lands on the grass. Only now does the action button lift the
-// barrel, which Bolt still holds when the session ends.
+// barrel, which Bolt holds until he puts it down.
 TEST_F(GalleryArmsSession, TheRockOnTheBarrelComesOffFirstAndTheBarrelAfter)
 {
     const Trace& t = *s_trace;
@@ -937,16 +977,152 @@ TEST_F(GalleryArmsSession, TheRockOnTheBarrelComesOffFirstAndTheBarrelAfter)
                          galleryarms::STACK_BARREL.y),
               ACTION_REACH);
 
-    // The barrel is lifted only once the rock is off it, and is still held
-    // when the session ends.
+    // The barrel is lifted only once the rock is off it.
     const std::vector<Event> barrelStates = of("arms-throwable", galleryarms::STACK_BARREL_NAME);
-    ASSERT_EQ(barrelStates.size(), 2u);
+    ASSERT_GE(barrelStates.size(), 2u);
     EXPECT_EQ(barrelStates[0].values.at(1), "resting");
     EXPECT_EQ(barrelStates[1].values.at(1), "held");
     EXPECT_GT(barrelStates[1].frame, rockStates[2].frame);
     const std::vector<Event> exit = t.all("exit");
     ASSERT_EQ(exit.size(), 1u);
     EXPECT_GT(exit[0].frame, barrelStates[1].frame);
+}
+
+// Holding the second barrel, a jump press puts it down: it leaves him as
+// he goes into his put-down and comes to rest on the grass within two
+// units, not five. The action button lifts it again, and a jump press
+// before the lift is done lets it go where it hangs: it drops straight
+// down onto the grass and he stands again, never having carried it.
+TEST_F(GalleryArmsSession, TheBarrelIsPutDownAndThenLetGoMidLift)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> barrel = of("arms-throwable", galleryarms::STACK_BARREL_NAME);
+    std::vector<std::string> states;
+    for (const Event& e : barrel)
+        states.push_back(e.values.at(1));
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"resting", "held", "flying", "resting", "held", "flying", "resting"}));
+    ASSERT_EQ(barrel.size(), 7u);
+    const std::vector<Event> bolt = t.all("arms-bolt");
+    auto boltAt = [&](const std::string& state, int frame) -> const Event*
+    {
+        for (const Event& e : bolt)
+            if (e.values.at(0) == state && e.frame == frame)
+                return &e;
+        return nullptr;
+    };
+    auto boltStates = [&](int from, int to)
+    {
+        std::vector<std::string> out;
+        for (const Event& e : bolt)
+            if (e.frame >= from && e.frame <= to)
+                out.push_back(e.values.at(0));
+        return out;
+    };
+
+    // Put down.
+    const Event* putDown = boltAt("PutDown", barrel[2].frame);
+    ASSERT_NE(putDown, nullptr) << "the barrel leaves him as he puts it down";
+    EXPECT_NEAR(barrel[3].number(4), BARREL_HALF, 0.05f) << "on the grass";
+    // Two units a second forwards from where it left him, for its fall.
+    const float gone = distance2d(barrel[3].number(2), barrel[3].number(3), barrel[2].number(2), barrel[2].number(3));
+    EXPECT_NEAR(gone, THROW_DOWN_SPEED * FRAME * static_cast<float>(barrel[3].frame - barrel[2].frame),
+                THROW_DOWN_SPEED * FRAME);
+    EXPECT_LT(distance2d(barrel[3].number(2), barrel[3].number(3), putDown->number(1), putDown->number(2)),
+              THROW_DOWN_REACH);
+    EXPECT_EQ(boltStates(barrel[2].frame + 1, barrel[4].frame - 1), (std::vector<std::string>{"Ground"}));
+
+    // Lifted again, and let go before the lift is done.
+    EXPECT_NE(boltAt("LiftHeavy", barrel[4].frame), nullptr);
+    ASSERT_NE(boltAt("LetGo", barrel[5].frame), nullptr) << "it leaves him as he lets it go";
+    EXPECT_EQ(boltStates(barrel[4].frame, barrel[5].frame + 1),
+              (std::vector<std::string>{"LiftHeavy", "LetGo", "Ground"}))
+        << "let go while lifting: never carried";
+    EXPECT_NEAR(distance2d(barrel[6].number(2), barrel[6].number(3), barrel[5].number(2), barrel[5].number(3)), 0.0f,
+                0.01f)
+        << "released at rest, it drops straight down";
+    EXPECT_NEAR(barrel[6].number(4), BARREL_HALF, 0.05f);
+}
+
+// The third TNT crate stands on the grass with the third rock on its top.
+// Bolt's swing strikes it: it blows up at once, never lit, its blast where
+// it stood sparing him; the rock, its support gone, falls from the crate's
+// top straight down onto the grass in the ticks a fall of one unit takes.
+TEST_F(GalleryArmsSession, TheStruckCrateBlowsUpAndItsRockFallsToTheGrass)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> crate = of("arms-prop", galleryarms::STRIKE_TNT_NAME);
+    const std::vector<Event> rock = of("arms-prop", galleryarms::STRIKE_ROCK_NAME);
+    ASSERT_FALSE(crate.empty());
+    ASSERT_GE(rock.size(), 3u);
+    EXPECT_EQ(crate[0].values.at(2), "under");
+    EXPECT_NEAR(crate[0].number(6), galleryarms::STRIKE_TNT.z, 0.001f);
+    EXPECT_EQ(rock[0].values.at(1), "still");
+    EXPECT_EQ(rock[0].values.at(2), "top");
+    EXPECT_NEAR(rock[0].number(6), galleryarms::STRIKE_TNT.z + TNT_HALF + STACK_ROCK_HALF, 0.001f);
+
+    // Struck by the swing: gone within the attack, unlit, its blast where
+    // it stood.
+    const std::vector<Event> tnt = of("arms-tnt", galleryarms::STRIKE_TNT_NAME);
+    ASSERT_EQ(tnt.size(), 1u) << "never lit, only its blow";
+    EXPECT_EQ(tnt[0].values.at(1), "exploded");
+    const int blow = tnt[0].frame;
+    const Event* attack = nullptr;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.values.at(0) == "Attack" && e.frame <= blow)
+            attack = &e;
+    ASSERT_NE(attack, nullptr);
+    std::vector<std::string> during;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.frame > attack->frame && e.frame < blow)
+            during.push_back(e.values.at(0));
+    EXPECT_TRUE(during.empty()) << "struck during the one swing";
+    EXPECT_LT(distance2d(attack->number(1), attack->number(2), galleryarms::STRIKE_TNT.x, galleryarms::STRIKE_TNT.y),
+              1.5f + 1.0f + TNT_HALF)
+        << "within the swing's range and radius (BOLT.ADF)";
+    const Event* blast = nullptr;
+    for (const Event& e : t.all("arms-blast"))
+        if (e.frame >= blow && e.frame <= blow + 1)
+            blast = &e;
+    ASSERT_NE(blast, nullptr);
+    EXPECT_NEAR(distance2d(blast->number(1), blast->number(2), galleryarms::STRIKE_TNT.x, galleryarms::STRIKE_TNT.y),
+                0.0f, 0.001f);
+    EXPECT_NEAR(blast->number(3), galleryarms::STRIKE_TNT.z, 0.001f);
+    EXPECT_LT(distance2d(attack->number(1), attack->number(2), blast->number(1), blast->number(2)), BLAST_RADIUS)
+        << "Bolt within its reach";
+    for (const Event& e : t.all("arms-bolt-health"))
+        EXPECT_LT(e.frame, attack->frame) << "the blast spares him";
+
+    // The rock falls from where it lay as the crate goes, straight down.
+    const Event* falling = nullptr;
+    const Event* landed = nullptr;
+    for (const Event& e : rock)
+    {
+        if (!falling && e.values.at(1) == "falling")
+            falling = &e;
+        else if (falling && !landed && e.values.at(1) == "still")
+            landed = &e;
+    }
+    ASSERT_NE(falling, nullptr);
+    ASSERT_NE(landed, nullptr);
+    // Its support goes as the frame of the blow ends, so it is first seen
+    // falling one tick down, the next frame.
+    EXPECT_EQ(falling->frame, blow + 1);
+    EXPECT_NEAR(falling->number(6), rock[0].number(6) - PROP_FALL_ACCELERATION * FRAME * FRAME, 0.001f);
+    EXPECT_EQ(landed->frame - falling->frame, propFallTicks(TNT_HALF * 2.0f) - 1);
+    EXPECT_NEAR(landed->number(4), galleryarms::STRIKE_ROCK.x, 0.001f);
+    EXPECT_NEAR(landed->number(5), galleryarms::STRIKE_ROCK.y, 0.001f);
+    EXPECT_NEAR(landed->number(6), STACK_ROCK_HALF, 0.001f) << "on the grass";
+}
+
+// The kinds the level derives (the dummy, the flare gun, the stack, the
+// crate to be struck and the rest) take every item they override: the
+// dummy's awareness of none among them, so that it notices nobody. An
+// override of an item its DDF file does not mark derivable is ignored, and
+// the load says so.
+TEST_F(GalleryArmsSession, EveryKindTheLevelDerivesTakesItsOverrides)
+{
+    EXPECT_EQ(s_trace->errors.find("is ignored"), std::string::npos) << s_trace->errors;
 }
 
 TEST_F(GalleryArmsSession, PicturesAndStateAtExitAreTheGoldenOnes)

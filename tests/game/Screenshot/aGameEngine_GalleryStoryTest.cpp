@@ -10,7 +10,8 @@
 // HUD holds the waiting hero's data, read from his snapshot. Vorlan then
 // walks at the grunt without a swing until its blows kill him, and the
 // ogre, waiting whole, is swapped in by the death where Vorlan last stood
-// safe.
+// safe. The ogre then walks south-west to the barrel lying there, lifts it
+// over his head and throws it.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the heroes' types (HEROES/Ogre.DDF, Vorlan.DDF on
 // Bolt.DDF), Bolt's state machine (BOLT.SEL), the grunt's attack
@@ -29,6 +30,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_story.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryStory
@@ -66,24 +68,29 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {408, 0x92de7920c092ce52ull,
+    {408, 0xb09a095d5a7c6025ull,
      "Vorlan (Bolt's body) standing before the grunt's green body at the field's middle, the goal's gate and "
      "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
-     "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it"},
-    {668, 0xec555fdf2a312b37ull,
+     "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it; the barrel's blue "
+     "block at the bottom left"},
+    {668, 0x81fa5a67969aa997ull,
      "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
-     "bar whole (100 of 100)"},
-    {1468, 0x50a656f3af689351ull,
+     "bar whole (100 of 100); the barrel's blue block at the top left"},
+    {1468, 0x5c70626378c32e41ull,
      "the ogre (Bolt's body), swapped in by Vorlan's death, standing before the grunt's green body on the "
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
-     "100); left the radar's dark disc with its red blip"},
+     "100); left the radar's dark disc with its red blip; the barrel's blue block at the bottom left"},
+    {1668, 0x065ee912ad47b814ull,
+     "the ogre (Bolt's body) carrying the barrel, its blue block round him below his red hat, the grunt's "
+     "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
+     "health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x9e3ecb607cb7de20ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xe3d20edf5e2ccca9ull;
 
 class GalleryStorySession : public tActSession<GalleryStorySession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1292;
+    static constexpr int LEVEL_FRAME = 1302;
     static constexpr const char* FOLDER = "quorvel_gallery_story";
     static constexpr const char* PREFIX = "story-";
     static const char* log() { return LOG; }
@@ -330,6 +337,41 @@ TEST_F(GalleryStorySession, VorlansDeathSwapsTheOgreInWhereVorlanLastStoodSafe)
     // not where the ogre is put.
     const float thrownX = ogre.number(OX) - death.number(SX), thrownY = ogre.number(OY) - death.number(SY);
     EXPECT_GT(thrownX * thrownX + thrownY * thrownY, 1.0f);
+}
+
+// The barrel (ARMS_BARREL) is heavy: a hero on the hero base alone, as the
+// ogre is, may lift a heavy thing whenever he may lift any, and the action
+// button has him reach for it as heavy things are reached for (BOLT.SEL's
+// "PICKUP_LARGE_OBJECT"), carry it and throw it with his attack. A heavy
+// throw leaves him at (0, -6, 4) in his frame (Bolt.DDF, which Ogre.DDF
+// inherits): some five units ahead, it comes to rest on the grass (its
+// half height, 0.5, above it), resting again as a heavy thing does.
+TEST_F(GalleryStorySession, TheOgreLiftsTheHeavyBarrelAndThrowsIt)
+{
+    const std::vector<Event> barrel = s_trace->all("story-barrel");
+    std::vector<std::string> states;
+    for (const Event& e : barrel)
+        states.push_back(e.values.at(0));
+    ASSERT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "resting"}));
+    EXPECT_NEAR(barrel[0].number(1), gallerystory::BARREL.x, 0.001f);
+    EXPECT_NEAR(barrel[0].number(2), gallerystory::BARREL.y, 0.001f);
+    EXPECT_NEAR(barrel[0].number(3), gallerystory::BARREL.z, 0.001f);
+
+    const std::vector<Event> in = s_trace->all("hero-in");
+    ASSERT_EQ(in.size(), HEROES_IN);
+    EXPECT_LT(in.back().frame, barrel[1].frame) << "the ogre, last in, lifts it";
+    EXPECT_EQ(in.back().values.at(TYPE), "aOgreHero");
+    std::vector<std::string> ogre;
+    for (const Event& e : s_trace->all("hero-state"))
+        if (e.frame >= barrel[1].frame && e.frame <= barrel[2].frame)
+            ogre.push_back(e.values.at(0));
+    EXPECT_EQ(ogre, (std::vector<std::string>{"LiftHeavy", "Carry", "Throw"}))
+        << "reached for as heavy, carried, thrown as it leaves";
+
+    const float ahead = std::hypot(barrel[3].number(1) - barrel[2].number(1), barrel[3].number(2) - barrel[2].number(2));
+    EXPECT_GT(ahead, 3.0f);
+    EXPECT_LT(ahead, 7.0f);
+    EXPECT_NEAR(barrel[3].number(3), gallerystory::BARREL.z, 0.05f) << "on the grass";
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -66,11 +66,14 @@ void* physicalToCached(std::uint32_t physical)
     }
     if (physical >= PHYSICAL_WINDOWS_BASE)
     {
-        // Only the lower half of a window is ever handed out (see
-        // cachedToPhysical): an address beyond it names no host memory.
+        // Only the lower half of a window is handed out for a pointer, but
+        // the memory that starts there runs on into the upper half (a
+        // stream's ring that starts late in the lower half loops over
+        // both): the whole window names host memory. A window's index is
+        // below PHYSICAL_WINDOW_COUNT, so it never reaches past 0x80000000.
         const std::uint32_t i = (physical - PHYSICAL_WINDOWS_BASE) / PHYSICAL_WINDOW_SIZE;
         const std::uint32_t offset = (physical - PHYSICAL_WINDOWS_BASE) % PHYSICAL_WINDOW_SIZE;
-        if (i < g_windowCount && offset < PHYSICAL_WINDOW_SIZE / 2)
+        if (i < g_windowCount)
             return reinterpret_cast<void*>(g_windows[i].host + offset);
     }
     return nullptr;

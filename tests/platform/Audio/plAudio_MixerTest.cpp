@@ -254,6 +254,35 @@ TEST_F(AudioFixture, LoopingVoiceReturnsToItsLoopAddressAndOtherVoiceStops)
     EXPECT_NE(once->priority, 0u) << "stopped, but still its owner's until freed";
 }
 
+// Memory from the C allocator (every heap's in the sanitizer build) is
+// reached through a window that guarantees half a window after the address
+// it was handed out for: a voice over a buffer that starts late in a
+// window's first half, such as a stream's ring, plays on into the second
+// half instead of stopping there. The buffer starts 64 bytes into a page,
+// so it never sits at the very start of its window and the last frames
+// below always cross into the second half.
+TEST_F(AudioFixture, VoiceOverOtherMemoryPlaysOnPastHalfItsWindow)
+{
+    constexpr std::uint32_t HALF = pl::PHYSICAL_WINDOW_SIZE / 2;
+    std::vector<std::uint8_t>& block = data.emplace_back(HALF + 8192, std::uint8_t{0x20});
+    const auto address = reinterpret_cast<std::uintptr_t>(block.data());
+    const std::uint8_t* ring = block.data() + (4096 - address % 4096) % 4096 + 64;
+    const std::uint32_t base = pl::cachedToPhysical(ring);
+    ASSERT_NE(base, pl::PHYSICAL_NONE);
+    pl::AxVoice* v = unityVoice();
+    ASSERT_NE(v, nullptr);
+    // Looping over the half window after the ring's start, two frames before
+    // its end.
+    pl::axSetVoiceAddr(v, addr(pl::AX_FORMAT_PCM8, true, base, base + HALF - 1,
+                               base + HALF - 2 * pl::AX_FRAME_SAMPLES));
+    pl::axSetVoiceState(v, pl::AX_VOICE_RUN);
+    pl::audioRunFrames(3);
+    EXPECT_EQ(left(0, 3 * pl::AX_FRAME_SAMPLES), std::vector<std::int16_t>(3 * pl::AX_FRAME_SAMPLES, 0x2000))
+        << "up to the loop's end and on from its start";
+    EXPECT_EQ(v->state, pl::AX_VOICE_RUN);
+    EXPECT_EQ(pl::physicalToCached(base + HALF - 1), ring + HALF - 1);
+}
+
 // A voice is set up stopped; the frame callback that runs before each frame
 // is mixed starts it, and it is heard from that frame's first sample.
 TEST_F(AudioFixture, VoiceStartsInTheFrameWhoseCallbackSetsItRunning)

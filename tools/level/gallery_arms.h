@@ -70,9 +70,6 @@
 // [ ] small throwables in the hand: the demo actor Bolt wears has no hand
 //     bone ("Bip01 R Hand"), so a small thing he lifts stays where it lay
 //     until he throws it from there
-// [ ] the effects are not seen: the blast, the dummies' flashes and puffs
-//     and their smoke come and go where and when they should, but their
-//     models are not drawn
 #include <string>
 
 #include "tools/level/levelrecords.h"

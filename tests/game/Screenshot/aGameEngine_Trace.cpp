@@ -56,9 +56,17 @@ std::size_t TracedSound::clipped() const
         std::count_if(samples.begin(), samples.end(), [](std::int16_t v) { return v == 32767 || v == -32768; }));
 }
 
-std::vector<Event> Trace::all(const std::string& what) const
+const std::vector<Event>& Trace::all(const std::string& what) const
 {
-    std::vector<Event> found;
+    if (m_listedFrom != events.size())
+    {
+        m_byName.clear();
+        m_listedFrom = events.size();
+    }
+    const auto listed = m_byName.find(what);
+    if (listed != m_byName.end())
+        return listed->second;
+    std::vector<Event>& found = m_byName[what];
     for (const Event& e : events)
         if (e.what == what)
             found.push_back(e);

@@ -5,6 +5,7 @@
 // tests that follow a session's steps.
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct Trace
     std::vector<Event> events;
     std::uint64_t saved = 0, state = 0;
 
-    // The events named `what`, in order.
-    std::vector<Event> all(const std::string& what) const;
+    // The events named `what`, in order. The list lives as long as the
+    // trace (and its events stay as read), so a test may keep a pointer to
+    // one of them after the loop that found it.
+    const std::vector<Event>& all(const std::string& what) const;
     // The states that came on top, in order.
     std::vector<std::string> tops() const;
     // The events named `what`, each as its values joined by spaces (a
@@ -40,6 +43,12 @@ struct Trace
     // The lines of the game's log that report a presentation's script
     // failing ("PRESENTATION: script NAME: ERROR"), in order.
     std::vector<std::string> scriptErrors() const;
+
+private:
+    // The lists all() has handed out, by name, and the count of events
+    // they were taken from.
+    mutable std::map<std::string, std::vector<Event>> m_byName;
+    mutable std::size_t m_listedFrom = 0;
 };
 
 // A traced session's sound, as `demoplan trace --audio-wav=FILE` keeps it:

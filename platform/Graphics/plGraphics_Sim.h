@@ -23,6 +23,12 @@ void gxSimRasterise(bool on);
 std::uint32_t gxGetErrorCount();
 void gxClearDraws();
 
+// Whether every call is kept in the call log (on at start). A test that
+// plays the game for thousands of frames and reads no call log turns it
+// off: formatting each call of each frame costs more than playing it.
+// gxResetState leaves it as it is.
+void gxSimKeepCallLog(bool on);
+
 // Every call since the last reset or clear, as "GXSetZMode(1, 3, 0)": the
 // library's name, then the arguments: integers in decimal, reals as the
 // shortest form printf's %g gives, pointers as "0x" and hex digits or

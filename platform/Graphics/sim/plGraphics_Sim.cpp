@@ -10,6 +10,7 @@ namespace
 std::vector<GxDraw> g_draws;
 std::vector<std::string> g_log;
 bool g_rasterise = false;
+bool g_keepCalls = true;
 } // namespace
 
 void gxBackendDraw(GxDraw&& draw)
@@ -24,14 +25,20 @@ void gxSimRasterise(bool on)
     g_rasterise = on;
 }
 
+void gxSimKeepCallLog(bool on)
+{
+    g_keepCalls = on;
+}
+
 void gxBackendCall(const GxCall& call)
 {
-    g_log.push_back(gxFormatCall(call));
+    if (g_keepCalls)
+        g_log.push_back(gxFormatCall(call));
 }
 
 bool gxBackendKeepsCalls()
 {
-    return true;
+    return g_keepCalls;
 }
 
 std::string gxFormatCall(const GxCall& call)

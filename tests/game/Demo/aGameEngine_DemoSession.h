@@ -30,6 +30,7 @@
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
@@ -194,6 +195,9 @@ struct tPictures
     static kGoldenImage take()
     {
         const void* shown = pl::viGetShownFrameBuffer();
+        // The session holds the display copies (see Session): the one shown
+        // is turned into the video's pixels now.
+        pl::gxResolveDisplayCopy(shown);
         return shown ? kGoldenFromXfb(static_cast<const std::uint8_t*>(shown)) : kGoldenImage();
     }
 };
@@ -215,10 +219,18 @@ struct Session : ::testing::Test
         pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         pl::padSetSource(&pads);
         pl::useSteppedTimeBase();
+        // Nothing reads the calls, and a picture is read only when taken:
+        // each frame's display copy is held rather than turned into the
+        // video's pixels, which with the call log's formatting took half of
+        // a session's time.
+        pl::gxSimKeepCallLog(false);
+        pl::gxHoldDisplayCopies(true);
     }
     void TearDown() override
     {
         endGame();
+        pl::gxHoldDisplayCopies(false);
+        pl::gxSimKeepCallLog(true);
         pl::padSetSource(nullptr);
         pl::discUnmountRoot();
         pl::leaveSteppedTimeBase();

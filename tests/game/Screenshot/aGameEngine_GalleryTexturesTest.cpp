@@ -135,26 +135,56 @@ const GoldenRow GOLDEN[] = {
     {END, 0x34e18e2dc7f7b9aaull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
-// The log replayed once, with the pictures of the
-// golden frames kept; made once for the cases here.
-const Replay& session()
+// The log traced once for the cases here: its events, and the pictures of
+// the golden frames with their hashes, from the same run.
+struct Session
 {
-    static const Replay r = []
+    kTestTempFolder folder{"quorvel_gallery_trace"};
+    Trace trace;
+    Replay shots;
+};
+
+const Session& session()
+{
+    static Session s;
+    static const bool ran = [](Session& made)
     {
-        std::vector<std::uint64_t> frames;
+        std::vector<std::string> args;
         for (const GoldenRow& row : GOLDEN)
-            frames.push_back(row.frame);
-        return replay(LOG, frames, 0, "", true);
-    }();
-    return r;
+            if (row.frame != END)
+                args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
+                                                                shotPath(made.folder.path(), "g", row.frame)});
+        made.trace = trace(LOG, made.folder, "g1tex", args);
+        made.shots.status = made.trace.status;
+        made.shots.errors = made.trace.errors;
+        for (const GoldenRow& row : GOLDEN)
+        {
+            if (row.frame == END)
+            {
+                made.shots.hashes[END] = made.trace.state;
+                continue;
+            }
+            unsigned width = 0, height = 0;
+            std::vector<std::uint8_t> rgb =
+                readRgb(shotPath(made.folder.path(), "g", row.frame), width, height);
+            if (width == WIDTH && height == HEIGHT && rgb.size() == WIDTH * HEIGHT * 3u)
+            {
+                made.shots.hashes[row.frame] = fnv1a(rgb);
+                made.shots.pictures[row.frame] = std::move(rgb);
+            }
+        }
+        return true;
+    }(s);
+    (void)ran;
+    return s;
 }
 
 // The picture at a golden frame (empty when there is none).
 Picture pictureAt(std::uint64_t frame)
 {
     static const std::vector<std::uint8_t> none;
-    const auto found = session().pictures.find(frame);
-    return {found == session().pictures.end() ? none : found->second};
+    const auto found = session().shots.pictures.find(frame);
+    return {found == session().shots.pictures.end() ? none : found->second};
 }
 Picture viewPicture()
 {
@@ -193,9 +223,8 @@ double widen(unsigned value, unsigned bits)
 
 TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
 {
-    kTestTempFolder folder("quorvel_gallery_trace");
-    ASSERT_TRUE(folder.made());
-    const Trace t = trace(LOG, folder, "g1tex");
+    ASSERT_TRUE(session().folder.made());
+    const Trace& t = session().trace;
     ASSERT_EQ(t.status, 0) << t.errors;
     // The level select proposes the training act; Up, round from its first
     // row, passes the later galleries to this one, the first of them.
@@ -238,7 +267,7 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
 
 TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
 {
-    const Replay& r = session();
+    const Replay& r = session().shots;
     ASSERT_EQ(r.status, 0) << r.errors;
     for (const GoldenRow& row : GOLDEN)
     {

@@ -30,6 +30,7 @@ struct GraphicsFifo : ::testing::Test
     }
     void TearDown() override
     {
+        pl::gxSimKeepCallLog(true);
         pl::gxSetBreakPointCallback(nullptr);
         pl::gxResetState();
         pl::viReset();
@@ -93,6 +94,32 @@ TEST_F(GraphicsFifo, ASmallScenarioIsLoggedCallByCallAndSetsTheState)
     EXPECT_EQ(s.tev[0].colorIn[3], pl::GX_CC_TEXC);
     EXPECT_EQ(s.tev[0].texMap, pl::GX_TEXMAP0);
     EXPECT_EQ(s.swapTables[1][1], pl::GX_CH_RED);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
+// With the call log off, calls still set the state and primitives are still
+// recorded with their vertices; only the log stays empty, until it is on again.
+TEST_F(GraphicsFifo, WithTheCallLogOffCallsStillTakeEffectButAreNotLogged)
+{
+    pl::gxSimKeepCallLog(false);
+    pl::gxSetCullMode(pl::GX_CULL_NONE);
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+    pl::gxPosition3f32(0.0f, 0.0f, 0.0f);
+    pl::gxPosition3f32(1.0f, 0.0f, 0.0f);
+    pl::gxPosition3f32(0.0f, 1.0f, 0.0f);
+    pl::gxEnd();
+    EXPECT_TRUE(pl::gxGetCallLog().empty());
+    EXPECT_EQ(pl::gxGetState().cullMode, pl::GX_CULL_NONE);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    ASSERT_EQ(pl::gxGetDraws()[0].vertices.size(), 3u);
+    EXPECT_EQ(pl::gxGetDraws()[0].vertices[1].position[0], 1.0f);
+
+    pl::gxSimKeepCallLog(true);
+    pl::gxSetCullMode(pl::GX_CULL_BACK);
+    EXPECT_EQ(pl::gxGetCallLog(), std::vector<std::string>{"GXSetCullMode(2)"});
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
 }
 

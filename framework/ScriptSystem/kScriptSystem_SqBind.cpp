@@ -74,7 +74,8 @@ bool CreateClass(HSQUIRRELVM vm, SquirrelObject& newClass, void* typeTag, const 
 
 bool FinishClassRegistration(HSQUIRRELVM vm, SquirrelObject& newClass, SQFUNCTION constructor)
 {
-    if (!vm)
+    // The class's own handles do the work, on the machine they belong to.
+    if (!vm || newClass.GetVM() != vm)
         return false;
     SquirrelVM::CreateFunction(newClass, constructor, "constructor");
     bool ok = true;

@@ -74,40 +74,30 @@ bool CreateClass(HSQUIRRELVM vm, SquirrelObject& newClass, void* typeTag, const 
 
 bool FinishClassRegistration(HSQUIRRELVM vm, SquirrelObject& newClass, SQFUNCTION constructor)
 {
-    const SQInteger top = sq_gettop(vm);
+    // The class's own handles do the work, on the machine they belong to.
+    if (!vm || newClass.GetVM() != vm)
+        return false;
     SquirrelVM::CreateFunction(newClass, constructor, "constructor");
-    sq_pushobject(vm, newClass.GetObjectHandle());
     bool ok = true;
-    if (!rawGetString(vm, -1, "__ot"))
-    {
-        sq_newtable(vm);
-        HSQOBJECT table;
-        sq_getstackobj(vm, -1, &table);
-        sq_pushstring(vm, "__ot", -1);
-        sq_push(vm, -2);
-        ok = ok && SQ_SUCCEEDED(sq_newslot(vm, -4, SQFalse));
-    }
-    sq_settop(vm, top + 1);
+    if (!newClass.RawGetSlot("__ot"))
+        ok = newClass.SetValue("__ot", SquirrelVM::CreateTable());
+    else
+        sq_pop(vm, 2);
     // The class array is shared along the native hierarchy: a derived
     // class finds its base's and appends itself.
-    if (!rawGetString(vm, -1, "__ca") || sq_gettype(vm, -1) != OT_ARRAY)
+    SquirrelObject classes;
+    if (newClass.RawGetSlot("__ca"))
     {
-        sq_settop(vm, top + 1);
-        sq_newarray(vm, 0);
-        HSQOBJECT array;
-        sq_getstackobj(vm, -1, &array);
-        sq_pushstring(vm, "__ca", -1);
-        sq_pushobject(vm, array);
-        ok = ok && SQ_SUCCEEDED(sq_newslot(vm, -4, SQFalse));
+        classes.AttachToStackObject(-1);
+        sq_pop(vm, 2);
     }
-    sq_pushobject(vm, newClass.GetObjectHandle());
-    ok = ok && SQ_SUCCEEDED(sq_arrayappend(vm, -2));
-    sq_settop(vm, top + 1);
-    sq_pushstring(vm, "__ci", -1);
-    sq_pushinteger(vm, -1);
-    ok = ok && SQ_SUCCEEDED(sq_newslot(vm, -3, SQFalse));
-    sq_settop(vm, top);
-    return ok;
+    if (classes.GetType() != OT_ARRAY)
+    {
+        classes = SquirrelVM::CreateArray(0);
+        ok = newClass.SetValue("__ca", classes) && ok;
+    }
+    ok = classes.ArrayAppend(newClass) && ok;
+    return newClass.SetValue("__ci", SQInteger(-1)) && ok;
 }
 
 bool ConstructNativeInstance(HSQUIRRELVM vm, void* tag, void* object)

@@ -24,6 +24,11 @@ struct tSample
     std::int32_t readOnly = 9;
 };
 
+// A native class bound with tSample's class as its native base.
+struct tSampleChild : tSample
+{
+};
+
 std::int32_t s_shared = 0;
 
 } // namespace
@@ -140,6 +145,36 @@ TEST_F(SqBindTest, AScriptClassExtendingANativeOneReachesItsObject)
     EXPECT_EQ(value("Moving().__ci").GetType(), OT_NULL);
     EXPECT_EQ(value("kVectorF3.__ci").ToInteger(), -1);
     EXPECT_EQ(value("kVectorF3.__ca.len()").ToInteger(), 1);
+}
+
+// The class array is shared along a native hierarchy: the derived class's
+// registration appends itself to its base's array, base first, and marks
+// itself as the class being made; a missing base registers nothing.
+TEST_F(SqBindTest, ANativeClassWithANativeBaseJoinsItsClassArray)
+{
+    bindSample();
+    EXPECT_FALSE(SqBind::RegisterClassType<tSampleChild>(vm, "tSampleChild", "tSample").IsNull());
+    const struct
+    {
+        const char* expression;
+        SQInteger expected;
+    } cases[] = {
+        {"tSample.__ca.len()", 2},
+        {"tSampleChild.__ca.len()", 2},
+        {"tSampleChild.__ca[0] == tSample ? 1 : 0", 1},
+        {"tSampleChild.__ca[1] == tSampleChild ? 1 : 0", 1},
+        {"tSample.__ci", -1},
+        {"tSampleChild.__ci", -1},
+        {"tSampleChild.__ot == tSample.__ot ? 1 : 0", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SquirrelObject result = value(c.expression);
+        ASSERT_EQ(result.GetType(), OT_INTEGER) << c.expression;
+        EXPECT_EQ(result.ToInteger(), c.expected) << c.expression;
+    }
+    EXPECT_TRUE(SqBind::RegisterClassType<tSampleChild>(vm, "tOrphan", "tMissing").IsNull());
+    EXPECT_EQ(value("\"tOrphan\" in getroottable() ? 1 : 0").ToInteger(), 0);
 }
 
 // A native constructor run again on an instance that already holds its

@@ -163,6 +163,12 @@ void aThrowableObject::detachReference(kGameObject& object)
     // reach for it from its own destructor after it was gone.
     if (holder)
         holder->onDeleteThrowableObject(*this);
+    // Still in play (a hero swapped out with it in his hands), it is let go
+    // where it is, as a lift given up is: left held, it would hang in the
+    // air with its action box off, never to be taken again. A level being
+    // torn down puts every object to sleep first, and nothing flies then.
+    if (isActive() && !m_projectile.isInFlight())
+        throwObject(kVectorF3(0.0f, 0.0f, 0.0f));
 }
 
 void aThrowableObject::fireProjectile(kVectorF3 velocity)

@@ -231,6 +231,22 @@ TEST_F(Throwables, AnObjectWhoseHolderLeavesMidCarryFallsFromWhereItWas)
     EXPECT_TRUE(t->getActionComponent().isActionEnabled());
 }
 
+// A level torn down tells the object that its holder goes too, but nothing
+// may fly then: the flight's flash would be made in a level that is going,
+// left in its manager after its type was deleted (the sanitizers see the
+// next clear read it).
+TEST_F(Throwables, ALevelTornDownWithAnObjectHeldThrowsNothing)
+{
+    auto* t = make<aThrowablePropSmall>({{"flashEffect", "string flashEffect = \"Thing\";"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    frame();
+    takeEvents();
+    manager.clear();
+    EXPECT_THAT(takeEvents(), Not(Contains("onObjectThrow T")));
+}
+
 // ---------------------------------------------------------------------------
 // Throwing
 

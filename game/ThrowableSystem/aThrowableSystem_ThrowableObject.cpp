@@ -94,6 +94,13 @@ const aThrowableObjectArchetype& aThrowableObject::getThrowableArchetype() const
 void aThrowableObject::tick(float dt)
 {
     kGameObject::tick(dt);
+    if (m_holderLeft)
+    {
+        // Let go where it is, as a lift given up is.
+        m_holderLeft = false;
+        if (!m_holder && !m_projectile.isInFlight())
+            throwObject(kVectorF3(0.0f, 0.0f, 0.0f));
+    }
     m_projectile.tick(dt);
     m_action.tick(dt);
 }
@@ -163,6 +170,11 @@ void aThrowableObject::detachReference(kGameObject& object)
     // reach for it from its own destructor after it was gone.
     if (holder)
         holder->onDeleteThrowableObject(*this);
+    // Still in play (a hero swapped out with it in his hands), it is let go
+    // at its next tick: left held, it would hang in the air with its action
+    // box off, never to be taken again. Not here: a level being torn down
+    // tells it too, and nothing may fly then.
+    m_holderLeft = true;
 }
 
 void aThrowableObject::fireProjectile(kVectorF3 velocity)

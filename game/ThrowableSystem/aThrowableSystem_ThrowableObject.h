@@ -93,6 +93,8 @@ protected:
     aActionableComponent m_action;
     aProjectileComponent m_projectile;
     kPropInstance* m_model = nullptr;
+    // The holder left the level while holding it: let go at the next tick.
+    bool m_holderLeft = false;
 };
 
 class aThrowableProp : public aThrowableObject,

@@ -336,7 +336,10 @@ const tActRoute ROUTES[] = {
       {600, 0.0f, 0.0f, "south-west up to the barrel", 0, 0, gallerystory::BARREL_NAME, false, false, 1.2f},
       {60, 0.0f, 0.0f, "C: the ogre lifts it over his head", C},
       {60, 0.0f, 0.0f, "B throws it", B},
-      {90, 0.0f, 0.0f, "still as the session ends"}}},
+      {90, 0.0f, 0.0f, "still while it lands"},
+      {300, 0.0f, 0.0f, "up to the barrel where it landed", 0, 0, gallerystory::BARREL_NAME, false, false, 1.2f},
+      {60, 0.0f, 0.0f, "C: the ogre lifts it again", C},
+      {30, 0.0f, 0.0f, "still, holding it over his head as the session ends"}}},
     // The layout is in tools/level/gallery_tutor.h.
     // Into the jump box (the stick is the gallery camera's, which looks
     // north), a jump in it, on into the fight box and at the tutorial enemy:

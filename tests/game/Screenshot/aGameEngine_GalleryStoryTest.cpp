@@ -11,7 +11,8 @@
 // walks at the grunt without a swing until its blows kill him, and the
 // ogre, waiting whole, is swapped in by the death where Vorlan last stood
 // safe. The ogre then walks south-west to the barrel lying there, lifts it
-// over his head and throws it.
+// over his head and throws it, then lifts it again where it landed and
+// holds it as the session ends.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the heroes' types (HEROES/Ogre.DDF, Vorlan.DDF on
 // Bolt.DDF), Bolt's state machine (BOLT.SEL), the grunt's attack
@@ -84,8 +85,11 @@ const tPicture PICTURES[] = {
      "the ogre (Bolt's body) carrying the barrel, its blue block round him below his red hat, the grunt's "
      "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
      "health bar whole"},
+    {1988, 0x0dbd5f64158aeac3ull,
+     "the ogre (Bolt's body) carrying the barrel a second time, its blue block round him below his red hat, "
+     "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xe3d20edf5e2ccca9ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xcabbbdaab5827107ull;
 
 class GalleryStorySession : public tActSession<GalleryStorySession>
 {
@@ -352,7 +356,7 @@ TEST_F(GalleryStorySession, TheOgreLiftsTheHeavyBarrelAndThrowsIt)
     std::vector<std::string> states;
     for (const Event& e : barrel)
         states.push_back(e.values.at(0));
-    ASSERT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "resting"}));
+    ASSERT_EQ(states, (std::vector<std::string>{"resting", "held", "flying", "resting", "held"}));
     EXPECT_NEAR(barrel[0].number(1), gallerystory::BARREL.x, 0.001f);
     EXPECT_NEAR(barrel[0].number(2), gallerystory::BARREL.y, 0.001f);
     EXPECT_NEAR(barrel[0].number(3), gallerystory::BARREL.z, 0.001f);
@@ -372,6 +376,38 @@ TEST_F(GalleryStorySession, TheOgreLiftsTheHeavyBarrelAndThrowsIt)
     EXPECT_GT(ahead, 3.0f);
     EXPECT_LT(ahead, 7.0f);
     EXPECT_NEAR(barrel[3].number(3), gallerystory::BARREL.z, 0.05f) << "on the grass";
+}
+
+// The ogre walks up to the barrel where the throw left it and lifts it
+// again, as heavy things are lifted: the action box (ARMS_THROWN's action
+// bounds, a unit each way) reaches him there. He still carries it when the
+// session ends, and the act is torn down with the barrel in his hands:
+// nobody else comes in, and the run ends cleanly (its state at exit below).
+TEST_F(GalleryStorySession, TheOgreLiftsTheBarrelAgainWhereItLandedAndHoldsItToTheEnd)
+{
+    const std::vector<Event> barrel = s_trace->all("story-barrel");
+    ASSERT_EQ(barrel.size(), 5u);
+    const Event& landed = barrel[3];
+    const Event& again = barrel[4];
+    EXPECT_EQ(again.values.at(0), "held");
+    EXPECT_NEAR(again.number(1), landed.number(1), 0.05f) << "lifted where it lay";
+    EXPECT_NEAR(again.number(2), landed.number(2), 0.05f);
+    EXPECT_NEAR(again.number(3), gallerystory::BARREL.z, 0.05f);
+
+    const Event* at = nullptr;
+    for (const Event& e : s_trace->all("hero-at"))
+        if (e.frame == again.frame)
+            at = &e;
+    ASSERT_NE(at, nullptr);
+    EXPECT_LT(std::fabs(at->number(0) - landed.number(1)), 1.0f) << "within the action box";
+    EXPECT_LT(std::fabs(at->number(1) - landed.number(2)), 1.0f);
+
+    std::vector<std::string> ogre;
+    for (const Event& e : s_trace->all("hero-state"))
+        if (e.frame >= again.frame)
+            ogre.push_back(e.values.at(0));
+    EXPECT_EQ(ogre, (std::vector<std::string>{"LiftHeavy", "Carry"})) << "reached for as heavy, then carried";
+    EXPECT_EQ(s_trace->all("hero-in").size(), HEROES_IN);
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

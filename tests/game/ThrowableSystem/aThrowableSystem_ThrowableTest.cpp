@@ -204,6 +204,49 @@ TEST_F(Throwables, AHolderThatLeavesIsToldToLetGoBeforeTheObjectGoes)
     EXPECT_THAT(takeEvents(), Not(Contains("onDeleteThrowableObject T")));
 }
 
+// A hero swapped out with the object in his hands leaves the level while
+// it is still in play: it drops straight down from where it was, as a lift
+// given up does, and can be taken again once it lands. Held on, it hung in
+// the air with its action box off for good.
+TEST_F(Throwables, AnObjectWhoseHolderLeavesMidCarryFallsFromWhereItWas)
+{
+    auto* t = make<aThrowablePropSmall>({{"hasCollision", "bool hasCollision = true;"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    ASSERT_TRUE(t->isActive());
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    t->setPosition(kVectorF3(1.0f, 2.0f, 3.0f));
+    frame();
+    takeEvents();
+    manager.destroyGameObject(*handler);
+    frame();
+    EXPECT_EQ(t->getHolder(), nullptr);
+    EXPECT_EQ(t->getCarryState(), aThrowableProp::CARRY_THROWN);
+    ASSERT_TRUE(t->getProjectile().isInFlight());
+    EXPECT_NEAR(t->getPosition().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(t->getPosition().y, 2.0f, 1e-4f);
+    EXPECT_LE(t->getPosition().z, 3.0f);
+    t->onProjectileLand(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.0f));
+    frame();
+    EXPECT_TRUE(t->getActionComponent().isActionEnabled());
+}
+
+// A level torn down tells the object that its holder goes too, but nothing
+// may fly then: the flight's flash would be made in a level that is going,
+// left in its manager after its type was deleted (the sanitizers see the
+// next clear read it).
+TEST_F(Throwables, ALevelTornDownWithAnObjectHeldThrowsNothing)
+{
+    auto* t = make<aThrowablePropSmall>({{"flashEffect", "string flashEffect = \"Thing\";"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    frame();
+    takeEvents();
+    manager.clear();
+    EXPECT_THAT(takeEvents(), Not(Contains("onObjectThrow T")));
+}
+
 // ---------------------------------------------------------------------------
 // Throwing
 

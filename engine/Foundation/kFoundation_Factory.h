@@ -65,3 +65,16 @@ public:                                                                         
     void* CLASS::instantiate(kABCHeap&) { return nullptr; }
 #define TESSAN_DEFINE_ABSTRACT_FACTORY(CLASS, BASE) TESSAN_DEFINE_ABSTRACT_FACTORY_IMPL(CLASS, &BASE::getFactory())
 #define TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(CLASS) TESSAN_DEFINE_ABSTRACT_FACTORY_IMPL(CLASS, nullptr)
+
+// A base that is never registered under its own name: its factory only
+// gathers the classes registered below it, so it has no create function and
+// no registration of its own.
+#define TESSAN_DECLARE_BASE_FACTORY()                                                                      \
+public:                                                                                                    \
+    static kFactory& getFactory();
+#define TESSAN_DEFINE_BASE_FACTORY(CLASS, BASE)                                                            \
+    kFactory& CLASS::getFactory()                                                                          \
+    {                                                                                                      \
+        static kFactory factory(&BASE::getFactory());                                                      \
+        return factory;                                                                                    \
+    }

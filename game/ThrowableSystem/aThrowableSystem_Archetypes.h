@@ -21,7 +21,7 @@ class kPropElement;
 class aThrowableObjectArchetype : public kGameObjectArchetype
 {
     TESSAN_DECLARE_TYPEINFO();
-    TESSAN_DECLARE_FACTORY();
+    TESSAN_DECLARE_BASE_FACTORY();
 
 public:
     static const kToken DDFVALUE_IS_HEAVY;
@@ -46,7 +46,7 @@ private:
 class aThrowablePropArchetype : public aThrowableObjectArchetype, public aiPropArchetypeComponent
 {
     TESSAN_DECLARE_TYPEINFO();
-    TESSAN_DECLARE_FACTORY();
+    TESSAN_DECLARE_BASE_FACTORY();
 
 public:
     bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,

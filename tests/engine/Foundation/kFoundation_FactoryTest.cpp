@@ -18,8 +18,20 @@ struct TestChild : TestRoot
     TESSAN_DECLARE_FACTORY();
     int which() const override { return 1; }
 };
+// A base between the two that is never registered under its own name.
+struct TestBase : TestRoot
+{
+    TESSAN_DECLARE_BASE_FACTORY();
+};
+struct TestLeaf : TestBase
+{
+    TESSAN_DECLARE_FACTORY();
+    int which() const override { return 2; }
+};
 TESSAN_DEFINE_ROOT_FACTORY(TestRoot)
 TESSAN_DEFINE_FACTORY(TestChild, TestRoot)
+TESSAN_DEFINE_BASE_FACTORY(TestBase, TestRoot)
+TESSAN_DEFINE_FACTORY(TestLeaf, TestBase)
 
 void* makeOther(kABCHeap& heap) { return new (heap) TestRoot(); }
 
@@ -40,6 +52,25 @@ TEST(kFactory, TheFirstRegistrationOfANameWinsInEveryFactory)
     }
     EXPECT_EQ(TestChild::getFactory().getParent(), &TestRoot::getFactory());
     EXPECT_EQ(TestRoot::getFactory().getParent(), nullptr);
+}
+
+// A registered class reaches the factory of a base that has no registration
+// of its own, and the factories above it; the base's own name is known to
+// none of them.
+TEST(kFactory, ABaseWithoutARegistrationOfItsOwnGathersTheClassesBelowIt)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    registerFactory_TestLeaf();
+    EXPECT_EQ(TestLeaf::getFactory().getParent(), &TestBase::getFactory());
+    EXPECT_EQ(TestBase::getFactory().getParent(), &TestRoot::getFactory());
+    for (kFactory* f : {&TestLeaf::getFactory(), &TestBase::getFactory(), &TestRoot::getFactory()})
+    {
+        auto* o = static_cast<TestRoot*>(f->create(kToken("TestLeaf"), heap));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->which(), 2);
+        delete o;
+        EXPECT_FALSE(f->exists(kToken("TestBase")));
+    }
 }
 
 } // namespace

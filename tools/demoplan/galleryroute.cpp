@@ -422,7 +422,8 @@ const tActRoute ROUTES[] = {
      "G10RIDE",
      {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
       {80, 0.0f, 0.0f, "B and C: north at the throttle, boosting, over the boost pickup", 0, B | C},
-      {30, 0.0f, 0.0f, "all let go: the fuel left stays"}}},
+      {100, 0.0f, 0.0f, "B, C let go: on north, the fuel left staying, into the camera's view", 0, B},
+      {20, 0.0f, 0.0f, "all let go"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

@@ -102,8 +102,14 @@ const tPicture PICTURES[] = {
      "PCHulvak, see-through, running south at the camera with the gun at his chest, its automatic fire's "
      "second shot (orange) flying on ahead of him; bottom left the gun's twelve shots",
      326, 274},
+    // The ride gallery afterwards (level frame 4569).
+    {2562, 0xc3ff66adf5731d92ull,
+     "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
+     "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, see-through: the "
+     "grass's green shows through his blue; top left the health bar and the power bar full",
+     313, 458},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xda297e02934cb238ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xd1366d90381669bcull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:
@@ -424,7 +430,8 @@ TEST_F(GalleryHulvakSession, RunningEndsASpeechIdle)
 // Both heroes are drawn see-through (alpha 0.3) for their invisibility
 // cheat: the grass shows through the blue body, which would hide it. The
 // first hero's model is made after the cheat hid him, so this also shows
-// that a model made late takes the transparency asked for before it.
+// that a model made late takes the transparency asked for before it. So is
+// Bolt on the scooter in the ride gallery afterwards (a vehicle's cheat).
 TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
 {
     for (const tPicture& p : PICTURES)
@@ -604,9 +611,9 @@ TEST_F(GalleryHulvakSession, BFGRukosMeleeWeaponPlaysItsClipStowed)
 TEST_F(GalleryHulvakSession, TheRideGalleryAfterwardsGivesTheScooterOnlyThePlayersCheats)
 {
     constexpr float HOVER = 0.5f, BOOST_FUEL = 0.5f, DT = 1.0f / 60.0f;
-    // The ride's walk (galleryroute.cpp): idle 60 frames, B and C 80, all
-    // let go 30; a step at offset o acts on frame level + 1 + o.
-    constexpr int BOOST_FROM = 60, BOOST_FRAMES = 80, LET_GO = 30;
+    // The ride's walk (galleryroute.cpp): idle 60 frames, B and C 80, B
+    // alone 100, all let go; a step at offset o acts on frame level + 1 + o.
+    constexpr int BOOST_FROM = 60, BOOST_FRAMES = 80, ON_FRAMES = 100;
     enum
     {
         FUEL = 11,
@@ -665,7 +672,7 @@ TEST_F(GalleryHulvakSession, TheRideGalleryAfterwardsGivesTheScooterOnlyThePlaye
         last = fuel;
     }
     ASSERT_GT(fuelled, ride + 1 + BOOST_FROM) << "the pickup lies ahead of the start";
-    EXPECT_GE(lines, BOOST_FROM + BOOST_FRAMES + LET_GO);
+    EXPECT_GE(lines, BOOST_FROM + BOOST_FRAMES + ON_FRAMES);
     EXPECT_NEAR(last, BOOST_FUEL - DT * static_cast<float>(boostEnd - fuelled), DT + 1e-4f);
     EXPECT_GT(last, 0.0f);
 }

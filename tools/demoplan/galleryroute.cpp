@@ -420,10 +420,10 @@ const tActRoute ROUTES[] = {
      // Then the ride gallery with the four cheats still on: the vehicles
      // take them too (the ride's layout is in tools/level/gallery_ride.h).
      "G10RIDE",
-     {{60, 0.0f, 0.0f, "the scooter idles at the start while the camera settles"},
+     {{20, 0.0f, 0.0f, "the scooter idles at the start"},
       {80, 0.0f, 0.0f, "B and C: north at the throttle, boosting, over the boost pickup", 0, B | C},
       {100, 0.0f, 0.0f, "B, C let go: on north, the fuel left staying, into the camera's view", 0, B},
-      {20, 0.0f, 0.0f, "all let go"}}},
+      {5, 0.0f, 0.0f, "all let go"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)

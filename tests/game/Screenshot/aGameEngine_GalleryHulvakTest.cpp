@@ -103,13 +103,13 @@ const tPicture PICTURES[] = {
      "second shot (orange) flying on ahead of him; bottom left the gun's twelve shots",
      326, 274},
     // The ride gallery afterwards (level frame 4569).
-    {2562, 0xc3ff66adf5731d92ull,
+    {2514, 0x51ed6c3b49e05875ull,
      "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
-     "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, see-through: the "
-     "grass's green shows through his blue; top left the health bar and the power bar full",
-     313, 458},
+     "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, his upper half in view, "
+     "see-through: the grass's green shows through his blue; top left the health bar and the power bar full",
+     326, 470},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xd1366d90381669bcull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x16729147b98b9331ull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:
@@ -611,9 +611,9 @@ TEST_F(GalleryHulvakSession, BFGRukosMeleeWeaponPlaysItsClipStowed)
 TEST_F(GalleryHulvakSession, TheRideGalleryAfterwardsGivesTheScooterOnlyThePlayersCheats)
 {
     constexpr float HOVER = 0.5f, BOOST_FUEL = 0.5f, DT = 1.0f / 60.0f;
-    // The ride's walk (galleryroute.cpp): idle 60 frames, B and C 80, B
+    // The ride's walk (galleryroute.cpp): idle 20 frames, B and C 80, B
     // alone 100, all let go; a step at offset o acts on frame level + 1 + o.
-    constexpr int BOOST_FROM = 60, BOOST_FRAMES = 80, ON_FRAMES = 100;
+    constexpr int BOOST_FROM = 20, BOOST_FRAMES = 80, ON_FRAMES = 100;
     enum
     {
         FUEL = 11,

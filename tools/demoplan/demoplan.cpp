@@ -63,7 +63,9 @@
 //                                           for an act whose route says so,
 //                                           the cheat screen's four codes
 //                                           for the hero first
-//                                           (frontend.h's cheatsRoute)
+//                                           (frontend.h's cheatsRoute), and
+//                                           for one that goes on, its next
+//                                           act after the walk
 //
 // "play", "load", "save", "decline", "keep" and "retry" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).

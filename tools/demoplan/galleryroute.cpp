@@ -419,7 +419,14 @@ const tActRoute ROUTES[] = {
       {10, 0.0f, -1.0f, "south"},
       {60, 0.0f, -1.0f, "B: a swing, the gun put away and the melee weapon drawn, and back", B},
       {30, 0.0f, 0.0f, "still, the gun in hand again"}},
-     true},
+     true,
+     // Then the ride gallery with the four cheats still on: the vehicles
+     // take them too (the ride's layout is in tools/level/gallery_ride.h).
+     "G10RIDE",
+     {{20, 0.0f, 0.0f, "the scooter idles at the start"},
+      {80, 0.0f, 0.0f, "B and C: north at the throttle, boosting, over the boost pickup", 0, B | C},
+      {100, 0.0f, 0.0f, "B, C let go: on north, the fuel left staying, into the camera's view", 0, B},
+      {5, 0.0f, 0.0f, "all let go"}}},
 };
 
 const tActRoute* routeTo(const std::string& act)
@@ -532,12 +539,39 @@ std::vector<demostory::tPress> fromMainMenu(const std::string& act)
 }
 
 tGallerySession::tGallerySession(std::string act)
-    : m_act(std::move(act)), m_route(routeTo(m_act)),
+    : m_act(std::move(act)), m_route(routeTo(m_act)), m_walk(m_route ? &m_route->walk : nullptr),
       m_toLevels(m_route && m_route->cheatsFirst ? mainMenuToLevels(m_route) : toLevels(m_route)),
       m_choose({{LEVEL_SELECT, 0, A}})
 {
     if (!m_route)
         error = "no route to the act " + m_act;
+}
+
+bool tGallerySession::walkOver()
+{
+    if (m_onToNext || !m_route->next)
+        return true;
+    const tActRoute* next = routeTo(m_route->next);
+    if (!next)
+    {
+        error = std::string("no route to the act ") + m_route->next;
+        return true;
+    }
+    // Pause, up to Quit, Quit, Yes; the act was not completed, so its
+    // results and save screens pass by themselves.
+    const char* const play = "aStoryPlayState";
+    std::vector<demostory::tPress> presses = {{play, 0, PLUS}, {play, 0, UP}, {play, 0, A}, {play, 0, A}};
+    for (int i = next->ups; i < m_route->ups; ++i)
+        presses.push_back({LEVEL_SELECT, 0, DOWN});
+    m_onToNext = true;
+    m_act = m_route->next;
+    m_toLevels = demostory::tRoute(presses);
+    m_choose = demostory::tRoute({{LEVEL_SELECT, 0, A}});
+    m_focused = m_chosen = false;
+    m_walk = &m_route->nextWalk;
+    m_step = 0;
+    m_held = m_reached = m_waited = 0;
+    return false;
 }
 
 bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& stickX, float& stickY)
@@ -575,14 +609,14 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
     }
     if (!boltShown(engine))
     {
-        if (m_step < m_route->walk.size() && m_route->walk[m_step].outlastsBolt)
+        if (m_step < m_walk->size() && (*m_walk)[m_step].outlastsBolt)
         {
-            if (++m_held >= m_route->walk[m_step].frames)
+            if (++m_held >= (*m_walk)[m_step].frames)
             {
                 ++m_step;
                 m_held = 0;
             }
-            return m_step == m_route->walk.size();
+            return m_step == m_walk->size();
         }
         // Bolt gone once the walk has begun: the act has ended (its end
         // zone reached), and so has the session.
@@ -593,9 +627,9 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
         return !error.empty();
     }
     // The walk's step held now, each for its frames.
-    if (m_step == m_route->walk.size())
-        return true;
-    const tWalkStep& held = m_route->walk[m_step];
+    if (m_step == m_walk->size())
+        return walkOver();
+    const tWalkStep& held = (*m_walk)[m_step];
     if (held.foe)
     {
         bool within = false;
@@ -609,7 +643,7 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
             ++m_step;
             m_held = m_reached = 0;
         }
-        return !error.empty() || m_step == m_route->walk.size();
+        return !error.empty() || (m_step == m_walk->size() && walkOver());
     }
     stickX = held.stickX;
     stickY = held.stickY;
@@ -621,7 +655,7 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
         ++m_step;
         m_held = 0;
     }
-    return m_step == m_route->walk.size();
+    return m_step == m_walk->size() && walkOver();
 }
 
 void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)

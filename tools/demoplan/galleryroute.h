@@ -12,7 +12,8 @@
 // and A on the training question (Cancel); Up and A on the difficulty
 // screen (easy); Up on the level select as often as the act needs, where
 // the act in focus must then be REF, and A, which starts an extras act at
-// once, for one player; then, once Bolt is there, the act's walk: the
+// once, for one player; then, once Bolt is there, the act's walk (and for
+// a route that goes on, the next act after it: tActRoute::next): the
 // stick held for some frames a step, a step's buttons pressed on its first
 // frame and those it holds on every frame (galleryroute.cpp); the walk
 // ends early when the act does (Bolt gone from the screen once it has
@@ -85,6 +86,14 @@ struct tActRoute
     // The cheat screen first (demoplan's frontend::cheatsRoute, which ends
     // on the main menu), then from the main menu to the act.
     bool cheatsFirst = false;
+    // Another act after this one's walk (null: none): the act is left
+    // through the in-game menu's Quit and Yes, which brings the level
+    // select back with the act left in focus; Down as often as the rows
+    // between them (ups of this act less the next act's), A, and the next
+    // act's walk below (not its own route's), with the campaign as it
+    // stands (the cheats entered stay on).
+    const char* next = nullptr;
+    std::vector<tWalkStep> nextWalk = {};
 };
 
 // The presses from the main menu (Story highlighted one Down) to the
@@ -111,8 +120,14 @@ public:
     std::string error;
 
 private:
+    // The walk is over: true, unless the route goes on to its next act,
+    // which it then sets out for.
+    bool walkOver();
+
     std::string m_act;
     const tActRoute* m_route;
+    const std::vector<tWalkStep>* m_walk = nullptr; // the act's walk being walked
+    bool m_onToNext = false;
     demostory::tRoute m_toLevels, m_choose;
     bool m_focused = false, m_chosen = false;
     int m_waited = 0;

@@ -2,9 +2,12 @@
 // What demoplan's trace prints of the ride gallery (tools/level/gallery_ride.h),
 // only in a level whose first player is a scooter or a speeder:
 //
-//   FRAME ride-rider NAME TYPE X Y Z      the first player changed (the act's
+//   FRAME ride-rider NAME TYPE X Y Z SEE-THROUGH INVINCIBLE
+//                                         the first player changed (the act's
 //                                         start, or a change of vehicle): its
-//                                         object name, class and position
+//                                         object name, class, position and
+//                                         whether it is invisible and
+//                                         invincible (1 or 0: the cheats)
 //   FRAME ride-scooter X Y Z H T S V STATE ENGINE BRAKE SCRAPE FUEL BOOST N
 //                                         every frame the scooter rides: its
 //                                         position, the controller's heading,
@@ -59,8 +62,10 @@ public:
         {
             m_rider = first;
             const kVectorF3 p = first->getPosition();
-            std::fprintf(out, "%d ride-rider %s %s %.4f %.4f %.4f\n", frame, first->getName().str(),
-                         first->typeinfo()->getName(), p.x, p.y, p.z);
+            const auto* avatar = scooter ? static_cast<const aAvatar*>(scooter) : speeder;
+            std::fprintf(out, "%d ride-rider %s %s %.4f %.4f %.4f %d %d\n", frame, first->getName().str(),
+                         first->typeinfo()->getName(), p.x, p.y, p.z, int(avatar->getVisuals().isInvisible()),
+                         int(avatar->getLife().isInvincible()));
         }
         if (scooter)
             seeScooter(*scooter, frame, out);

@@ -38,7 +38,8 @@ protected:
     {
         ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
         const std::vector<Event> level = s_trace->all("level");
-        ASSERT_EQ(level.size(), 1u);
+        // A log may go on to another act after this one (a second level).
+        ASSERT_FALSE(level.empty());
         ASSERT_EQ(level[0].frame, Session::LEVEL_FRAME) << "the log reaches the act on another frame";
     }
     // A waiting hero comes in on the second frame after the swap button's

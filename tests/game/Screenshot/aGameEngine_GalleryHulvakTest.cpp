@@ -11,7 +11,10 @@
 // speech idle. He then takes up the gun east of the start and runs south
 // holding the trigger (automatic fire, cancelled when it is let go),
 // strafes west with the strafe button held, and swings, the gun put away
-// for the swing and the melee weapon drawn.
+// for the swing and the melee weapon drawn. The act is then quit from the
+// in-game menu, and the level select, back on it, starts the ride gallery
+// (G10RIDE) with the cheats still on: the scooter idles, then rides north
+// boosting over the boost pickup, and rolls on.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the cheat file, the heroes' records (ZHEROES/BFGRuko.DDF,
 // PCHulvak.DDF on Bolt.DDF), their state machine (HEROES/HULVAK.SEL on
@@ -34,6 +37,7 @@
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
 #include "tools/level/gallery_hulvak.h"
+#include "tools/level/gallery_ride.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryHulvak
@@ -98,8 +102,14 @@ const tPicture PICTURES[] = {
      "PCHulvak, see-through, running south at the camera with the gun at his chest, its automatic fire's "
      "second shot (orange) flying on ahead of him; bottom left the gun's twelve shots",
      326, 274},
+    // The ride gallery afterwards (level frame 4569).
+    {2514, 0x51ed6c3b49e05875ull,
+     "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
+     "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, his upper half in view, "
+     "see-through: the grass's green shows through his blue; top left the health bar and the power bar full",
+     326, 470},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x6ef58ba99dde8f45ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x16729147b98b9331ull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:
@@ -420,7 +430,8 @@ TEST_F(GalleryHulvakSession, RunningEndsASpeechIdle)
 // Both heroes are drawn see-through (alpha 0.3) for their invisibility
 // cheat: the grass shows through the blue body, which would hide it. The
 // first hero's model is made after the cheat hid him, so this also shows
-// that a model made late takes the transparency asked for before it.
+// that a model made late takes the transparency asked for before it. So is
+// Bolt on the scooter in the ride gallery afterwards (a vehicle's cheat).
 TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
 {
     for (const tPicture& p : PICTURES)
@@ -585,5 +596,84 @@ TEST_F(GalleryHulvakSession, BFGRukosMeleeWeaponPlaysItsClipStowed)
     EXPECT_TRUE(shoot);
     for (const Event& e : during("hero-arms", 1))
         EXPECT_EQ(e.values.at(CLIP), "UNSPECIFIED") << e.frame;
+}
+
+// The cheats are the campaign's, so the ride gallery started after the act
+// applies them to its vehicles as they are made (story mode), the scooter
+// first: made third in the run, at the hero start (tools/level/
+// gallery_ride.h) hovering half a unit up. A vehicle is a plain player:
+// invisibility and invincibility work on any player, but the unlimited
+// ammunition and power cheats do nothing on one (only the heroes replace
+// them). So the scooter's boost fuel is not kept full: it has none though C
+// is held from the walk's second step (boosting asked for), until the boost
+// pickup (RIDEBOOST.DDF) gives it half a second, which then burns a 60th a
+// frame while C is held, and stays as it is once C is let go.
+TEST_F(GalleryHulvakSession, TheRideGalleryAfterwardsGivesTheScooterOnlyThePlayersCheats)
+{
+    constexpr float HOVER = 0.5f, BOOST_FUEL = 0.5f, DT = 1.0f / 60.0f;
+    // The ride's walk (galleryroute.cpp): idle 20 frames, B and C 80, B
+    // alone 100, all let go; a step at offset o acts on frame level + 1 + o.
+    constexpr int BOOST_FROM = 20, BOOST_FRAMES = 80, ON_FRAMES = 100;
+    enum
+    {
+        FUEL = 11,
+        BOOSTING = 12
+    };
+    const std::vector<Event> levels = s_trace->all("level");
+    ASSERT_EQ(levels.size(), 2u) << "the act, then the ride gallery";
+    const int ride = levels[1].frame;
+    const std::vector<Event>& acts = s_trace->all("act");
+    ASSERT_EQ(acts.size(), 2u);
+    EXPECT_EQ(acts[1].values, (std::vector<std::string>{"G10RIDE", "1"}));
+
+    const std::vector<Event>& riders = s_trace->all("ride-rider");
+    ASSERT_EQ(riders.size(), 1u);
+    EXPECT_EQ(riders[0].frame, ride);
+    EXPECT_EQ(riders[0].values.at(0), "Scooter3");
+    EXPECT_EQ(riders[0].values.at(1), "aScooter");
+    EXPECT_NEAR(riders[0].number(2), galleryride::START.x, 1e-4f);
+    EXPECT_NEAR(riders[0].number(3), galleryride::START.y, 1e-4f);
+    EXPECT_NEAR(riders[0].number(4), galleryride::START.z + HOVER, 1e-4f);
+    EXPECT_EQ(riders[0].values.at(5), "1") << "see-through";
+    EXPECT_EQ(riders[0].values.at(6), "1") << "invincible";
+
+    const std::vector<Event>& taken = s_trace->all("ride-taken");
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0].values.at(0), "RideBoost");
+    const int boostEnd = ride + 1 + BOOST_FROM + BOOST_FRAMES;
+    int fuelled = -1, lines = 0;
+    float last = 0.0f;
+    for (const Event& e : s_trace->all("ride-scooter"))
+    {
+        if (e.frame < ride)
+            continue;
+        ++lines;
+        const float fuel = e.number(FUEL);
+        const bool held = e.frame >= ride + 1 + BOOST_FROM && e.frame < boostEnd;
+        EXPECT_EQ(e.values.at(BOOSTING), held ? "1" : "0") << e.frame;
+        if (fuelled < 0 && fuel == 0.0f)
+        {
+            EXPECT_LE(e.frame, taken[0].frame) << "no fuel but the pickup's";
+            continue;
+        }
+        if (fuelled < 0)
+        {
+            // The pickup's fuel, burnt on its own frame or not yet.
+            fuelled = e.frame;
+            EXPECT_TRUE(held);
+            EXPECT_GE(e.frame + 1, taken[0].frame);
+            EXPECT_LE(e.frame, taken[0].frame);
+            EXPECT_NEAR(fuel, BOOST_FUEL - DT, DT + 1e-4f) << e.frame;
+        }
+        else if (held)
+            EXPECT_NEAR(fuel, last - DT, 1e-4f) << e.frame;
+        else
+            EXPECT_FLOAT_EQ(fuel, last) << e.frame << ": the fuel left stays";
+        last = fuel;
+    }
+    ASSERT_GT(fuelled, ride + 1 + BOOST_FROM) << "the pickup lies ahead of the start";
+    EXPECT_GE(lines, BOOST_FROM + BOOST_FRAMES + ON_FRAMES);
+    EXPECT_NEAR(last, BOOST_FUEL - DT * static_cast<float>(boostEnd - fuelled), DT + 1e-4f);
+    EXPECT_GT(last, 0.0f);
 }
 } // namespace galleryHulvak

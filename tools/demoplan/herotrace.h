@@ -40,6 +40,11 @@
 //   FRAME hero-power LEVEL POINTS         the first player's power level and
 //                                         points, at its start and when they
 //                                         change
+//   FRAME hero-effects DDF@BONE...        the effects riding on the first
+//                                         player (their records and the
+//                                         bones they are attached at), when
+//                                         that changes ("-" once none is
+//                                         left; nothing while none came)
 //   FRAME hero-state STATE IDLE PROP RARE its state machine's state, when it
 //                                         changes, with the idle clip and
 //                                         prop attachment the hero chose
@@ -91,7 +96,10 @@
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/HeroSystem/aHeroSystem_StandardHero.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
+#include "game/EffectSystem/aEffectSystem_Effect.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
@@ -148,6 +156,7 @@ public:
             m_state.clear();
             m_arms.clear();
             m_power = {-1, -1};
+            m_effects.clear();
             std::snprintf(m_name, sizeof m_name, "%s", hero->getName().str());
         }
         m_last = hero->getTransform();
@@ -186,6 +195,16 @@ public:
         {
             m_power = power;
             std::fprintf(out, "%d hero-power %d %d\n", frame, power.first, power.second);
+        }
+        std::string effects;
+        for (const kGameObject::tAttachment& a : hero->getAttachments())
+            if (tessan_cast<aEffect>(a.object) && a.object->getArchetype())
+                effects += std::string(" ") + a.object->getArchetype()->getDDFName().str() + "@" +
+                           (a.point ? a.point->getBoneName().str() : "-");
+        if (effects != m_effects)
+        {
+            std::fprintf(out, "%d hero-effects%s\n", frame, effects.empty() ? " -" : effects.c_str());
+            m_effects = effects;
         }
         const kStateEngine* engine = hero->getStateEngine();
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
@@ -345,7 +364,7 @@ private:
     const aHeroBase* m_hero = nullptr;
     char m_name[64] = {};
     int m_doubleJump = -1;
-    std::string m_cheats, m_state, m_arms;
+    std::string m_cheats, m_state, m_arms, m_effects;
     std::vector<std::int32_t> m_shots; // the first player's shots seen last frame
     std::pair<int, int> m_power = {-1, -1};
     bool m_dead = false;

@@ -14,7 +14,9 @@
 // for the swing and the melee weapon drawn. The act is then quit from the
 // in-game menu, and the level select, back on it, starts the ride gallery
 // (G10RIDE) with the cheats still on: the scooter idles, then rides north
-// boosting over the boost pickup, and rolls on.
+// boosting over the boost pickup, and rolls on. Each hero comes in lifted
+// to the top power level by his cheat and wears its effect for a while
+// (OBJECTS/PowerUpEffectLevel3.DDF, a yellow glow at his "AnimNode" bone).
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the cheat file, the heroes' records (ZHEROES/BFGRuko.DDF,
 // PCHulvak.DDF on Bolt.DDF), their state machine (HEROES/HULVAK.SEL on
@@ -90,18 +92,21 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {162, 0x6bfb044b17b86561ull,
+    {162, 0xfb50d157c60f3830ull,
      "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
-     "show through his blue body; the gun lying east of him; top left the HUD's health and power bars full",
-     320, 230},
-    {1302, 0x0af02ae43ed4f3fbull,
+     "show through his blue body, his top power level's yellow glow about his legs; the gun lying east of "
+     "him; top left the HUD's health and power bars full",
+     320, 215},
+    {1302, 0xae38ea7a5669f7f0ull,
      "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
-     "lying before him, the gun to his right; top left the health and power bars full",
+     "lying before him, the top of his glow's yellow just above the nearer one, the gun to his right; top "
+     "left the health and power bars full",
      320, 210},
-    {1517, 0xfef90dd6ccf4d91full,
-     "PCHulvak, see-through, running south at the camera with the gun at his chest, its automatic fire's "
-     "second shot (orange) flying on ahead of him; bottom left the gun's twelve shots",
-     326, 274},
+    {1517, 0xae90269ee678ccfbull,
+     "PCHulvak, see-through, running south at the camera with the gun at his chest and his top power "
+     "level's yellow glow riding at his legs, its automatic fire's second shot (orange) flying on ahead of "
+     "him; the lumps behind him to the left; bottom left the gun's twelve shots",
+     310, 240},
     // The ride gallery afterwards (level frame 4569).
     {2514, 0x51ed6c3b49e05875ull,
      "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
@@ -675,5 +680,38 @@ TEST_F(GalleryHulvakSession, TheRideGalleryAfterwardsGivesTheScooterOnlyThePlaye
     EXPECT_GE(lines, BOOST_FROM + BOOST_FRAMES + ON_FRAMES);
     EXPECT_NEAR(last, BOOST_FUEL - DT * static_cast<float>(boostEnd - fuelled), DT + 1e-4f);
     EXPECT_GT(last, 0.0f);
+}
+// The power level's effect: each hero's cheat lifts him to the top
+// level, 3, at once (never through level 2), so his class attaches the top level's effect
+// (PowerUpEffectLevel3, loaded with him as his record's prerequisite) at
+// his "AnimNode" bone on that frame, and never level 2's. It plays its
+// half-second clip 20 times over (its record) and is gone: 600 frames,
+// and up to two more, as its clip starts on the frame after it was made
+// and it leaves the level's objects on the frame after its last loop.
+// None is asked for that cannot be made.
+TEST_F(GalleryHulvakSession, TheTopPowerLevelsEffectRidesOnEachHeroForItsLoops)
+{
+    constexpr int LOOPS = 20, CLIP_FRAMES = 30;
+    const std::vector<Event>& effects = s_trace->all("hero-effects");
+    ASSERT_EQ(effects.size(), 4u) << "on and off again for each hero";
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<Event> power = during("hero-power", i);
+        const auto top = std::find_if(power.begin(), power.end(),
+                                      [](const Event& e) { return e.number(0) == TOP_LEVEL; });
+        ASSERT_NE(top, power.end());
+        for (const Event& e : power)
+            EXPECT_NE(e.number(0), 2) << e.frame << ": never at level 2";
+        const Event& on = effects[2 * i];
+        const Event& off = effects[2 * i + 1];
+        EXPECT_EQ(on.frame, top->frame);
+        EXPECT_EQ(on.values, (std::vector<std::string>{"PowerUpEffectLevel3@AnimNode"}));
+        EXPECT_EQ(off.values, (std::vector<std::string>{"-"}));
+        EXPECT_GE(off.frame - on.frame, LOOPS * CLIP_FRAMES);
+        EXPECT_LE(off.frame - on.frame, LOOPS * CLIP_FRAMES + 2);
+        EXPECT_LT(off.frame, span(i).second) << "gone while he still plays";
+    }
+    EXPECT_EQ(s_trace->errors.find("PowerUpEffectLevel"), std::string::npos) << s_trace->errors;
 }
 } // namespace galleryHulvak

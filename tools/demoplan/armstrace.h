@@ -34,7 +34,9 @@
 //   FRAME arms-throwable NAME STATE X Y Z
 //                                     a throwable's state: "resting",
 //                                     "held", "flying" or "landed" (thrown
-//                                     and come to rest), and where it is
+//                                     and come to rest), and where it is;
+//                                     "gone" when one that is no TNT crate
+//                                     has left the level (broken)
 //   FRAME arms-prop NAME FALL STACK FLASH X Y Z
 //                                     a throwable as a prop, when any of
 //                                     these changes: "falling" or "still",
@@ -42,6 +44,13 @@
 //                                     or "top", and "flash" while a blow's
 //                                     flash lasts on it or "-"; and where it
 //                                     is
+//   FRAME arms-hits NAME COUNT broken | whole
+//                                     a throwable's blows counted as a
+//                                     prop, and whether it is broken, when
+//                                     either changes
+//   FRAME arms-leaving ID KIND X Y Z  a pickup other than a gun (a coin)
+//                                     appears, and where
+//   FRAME arms-leaving-gone ID KIND   that pickup taken or gone
 //   FRAME arms-tnt NAME lit FUSE | exploded X Y Z
 //                                     a TNT crate's fuse lit (the seconds
 //                                     it has), and its blast
@@ -65,6 +74,7 @@
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
 #include "game/EffectSystem/aEffectSystem_Attachment.h"
 #include "game/EffectSystem/aEffectSystem_DamageEffect.h"
+#include "game/PickupSystem/aPickupSystem_Pickup.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponPickup.h"
 #include "game/ThrowableSystem/aThrowableSystem_TNT.h"
 #include "game/Turret/aTurret_Turret.h"
@@ -97,6 +107,8 @@ public:
             m_blasts.clear();
             m_effects.clear();
             m_turretAim.clear();
+            m_hits.clear();
+            m_leavings.clear();
         }
         if (!data)
             return;
@@ -144,7 +156,8 @@ public:
             std::fprintf(out, "%d arms-aim %s\n", frame, aim.c_str());
         m_aim = aim;
 
-        std::map<std::int32_t, std::string> pickups, shots, blasts, effects;
+        std::map<std::int32_t, std::string> pickups, shots, blasts, effects, leavings;
+        std::map<std::string, std::string> hits;
         std::map<std::int32_t, kVectorF3> velocities;
         std::map<std::string, std::pair<std::string, std::string>> throwables, props;
         std::map<std::string, std::pair<bool, std::string>> lit;
@@ -167,6 +180,8 @@ public:
                                                          (prop.isTopOfStack() ? " top" : " under") +
                                                          (prop.getFlashTimer() > 0.0f ? " flash" : " -"),
                                                      line};
+                    hits[object.getName().str()] = std::to_string(prop.getHitCount()) +
+                                                   (prop.isBroken() ? " broken" : " whole");
                     if (const auto* tnt = tessan_cast<aTNT>(&object))
                     {
                         std::snprintf(line, sizeof line, "%.2f", tnt->getFuseLeft());
@@ -209,6 +224,8 @@ public:
                 else if (tessan_cast<aRangedWeaponPickup>(&object))
                     pickups[object.getID()] =
                         (object.getName().isEmpty() ? std::string("-") : object.getName().str()) + " " + line;
+                else if (tessan_cast<aPickup>(&object))
+                    leavings[object.getID()] = std::string(object.getArchetype()->getDDFName().str()) + " " + line;
                 else if (const auto* avatar = tessan_cast<aAvatar>(&object); avatar && avatar != bolt)
                     health[object.getName().str()] = {avatar->getLife().getHealth(), line};
             }
@@ -261,12 +278,25 @@ public:
         m_props.clear();
         for (const auto& [name, seen] : props)
             m_props[name] = seen.first;
+        for (const auto& [name, seen] : hits)
+            if (auto was = m_hits.find(name); was != m_hits.end() ? was->second != seen : seen != "0 whole")
+                std::fprintf(out, "%d arms-hits %s %s\n", frame, name.c_str(), seen.c_str());
+        m_hits = std::move(hits);
+        for (const auto& [id, at] : leavings)
+            if (!m_leavings.count(id))
+                std::fprintf(out, "%d arms-leaving %d %s\n", frame, id, at.c_str());
+        for (const auto& [id, at] : m_leavings)
+            if (!leavings.count(id))
+                std::fprintf(out, "%d arms-leaving-gone %d %s\n", frame, id, at.substr(0, at.find(' ')).c_str());
+        m_leavings = std::move(leavings);
         for (const auto& [name, seen] : lit)
             if (seen.first && !m_lit[name])
                 std::fprintf(out, "%d arms-tnt %s lit %s\n", frame, name.c_str(), seen.second.c_str());
         for (const auto& [name, seen] : m_throwables)
             if (!throwables.count(name) && m_lit.count(name))
                 std::fprintf(out, "%d arms-tnt %s exploded %s\n", frame, name.c_str(), seen.second.c_str());
+            else if (!throwables.count(name))
+                std::fprintf(out, "%d arms-throwable %s gone %s\n", frame, name.c_str(), seen.second.c_str());
         m_throwables = std::move(throwables);
         m_lit.clear();
         for (const auto& [name, seen] : lit)
@@ -302,5 +332,7 @@ private:
     std::map<std::int32_t, std::string> m_blasts; // blast id to its name and place
     std::map<std::int32_t, std::string> m_effects; // effect id to its kind and place
     std::map<std::string, std::string> m_turretAim; // turret name to what its auto-aim holds
+    std::map<std::string, std::string> m_hits;      // throwable name to its blows and breaking
+    std::map<std::int32_t, std::string> m_leavings; // pickup id to its kind and place
 };
 } // namespace demoarms

@@ -142,7 +142,11 @@ const tActRoute ROUTES[] = {
       {50, 0.0f, 0.0f, "A while he still reaches for it: he lets it go", A},
       {600, 0.0f, 0.0f, "west up to the third TNT crate, the third rock on it", 0, 0, "ArmsStrikeTNT", false, false, 1.4f},
       {120, 0.0f, 0.0f, "B: his swing sets it off at once, and the rock on it falls onto the grass", B},
-      {60, 0.0f, 0.0f, "still as the session ends"}}},
+      {60, 0.0f, 0.0f, "still, the rock on the grass"},
+      {600, 0.0f, 0.0f, "north up to the crate that breaks", 0, 0, "ArmsCrate", false, false, 2.3f},
+      {45, 0.0f, 0.0f, "B: the first blow jolts it", B},
+      {90, 0.0f, 0.0f, "B: the second breaks it; as its clip ends it is gone, and Bolt beside it takes its coins", B},
+      {40, 0.0f, 0.0f, "still as the session ends"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
      6,

@@ -29,6 +29,7 @@ const levelrecords::tPlaced PLACED[] = {
     {STACK_ROCK_NAME, STACK_ROCK_ARCHETYPE, {STACK_ROCK.x, STACK_ROCK.y, STACK_ROCK.z}, {}},
     {STRIKE_TNT_NAME, STRIKE_TNT_ARCHETYPE, {STRIKE_TNT.x, STRIKE_TNT.y, STRIKE_TNT.z}, {}},
     {STRIKE_ROCK_NAME, STACK_ROCK_ARCHETYPE, {STRIKE_ROCK.x, STRIKE_ROCK.y, STRIKE_ROCK.z}, {}},
+    {CRATE_NAME, CRATE_ARCHETYPE, {CRATE.x, CRATE.y, CRATE.z}, {}},
 };
 } // namespace
 
@@ -173,6 +174,30 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     strikeItems.replace(kToken("whackablePlayer"), kDDFVariant(true));
     strikeItems.replace(kToken("prerequisites"), kDDFVariant(levelrecords::tokens({STRIKE_BLAST_ARCHETYPE, "ARMS_DUST"})));
     strikeItems.replace(kToken("explosionEffect"), kDDFVariant(kToken(STRIKE_BLAST_ARCHETYPE)));
+    // The crate that breaks: the armoury's throwable in its plain kind (the
+    // wooden crate's model and size), breakable and an enemy to his swing,
+    // as the crate to be struck is. Each blow plays a clip, the still
+    // "Default", and the second breaks it: it goes as that clip ends and
+    // leaves its coins where it stood. Its spawn list loads their kind with
+    // it.
+    kDerivedArchetypeRecord* crate = levelrecords::addDerived(records, heap, CRATE_ARCHETYPE, "ARMS_THROWN", error);
+    if (!crate)
+        return false;
+    kRecordSystemImp::tValueMap& crateItems = crate->getOverriddenItems();
+    crateItems.replace(kToken("objectMask"), kDDFVariant(levelrecords::tokens({"Prop", "Throwable", "Enemy"})));
+    crateItems.replace(kToken("breakable"), kDDFVariant(true));
+    crateItems.replace(kToken("whackablePlayer"), kDDFVariant(true));
+    ktArray<kToken> clips, leaves;
+    for (int i = 0; i < CRATE_BLOWS; ++i)
+        clips.add(kToken("Default"));
+    for (int i = 0; i < CRATE_COINS; ++i)
+        leaves.add(kToken(CRATE_LEAVES));
+    crateItems.replace(kToken("animationNames"), kDDFVariant(clips));
+    crateItems.replace(kToken("spawnList"), kDDFVariant(leaves));
+    // Awake, it jiggles for a player within its reach, with draws from the
+    // random sequence; asleep until the walk comes to it, it leaves the
+    // draws before then to the rest of the armoury.
+    crateItems.replace(kToken("activationRadius"), kDDFVariant(CRATE_WAKES));
     return levelrecords::addPlacedInDemoGround(records, heap, PLACED, error);
 }
 } // namespace galleryarms

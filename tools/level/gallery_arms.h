@@ -64,6 +64,11 @@
 // armoury's TNT that the level derives to be struck: an enemy to his
 // swing, whose blast, ARMS_STRIKEBLAST, spares players): his swing sets it
 // off at once, and the rock, its support gone, falls onto the grass.
+// North of there stands a wooden crate that can be thrown and breaks under
+// blows (ARMS_CRATE, the armoury's throwable the level derives: two clips,
+// one a blow, the second breaking it; what it leaves is two coins, COIN):
+// his first swing jolts it, his second breaks it, and as its clip ends it
+// is gone and its two coins hang where it stood; a step on takes them.
 //
 // Limitations:
 // [ ] geometry of its own: the gallery stands in the demo level
@@ -114,6 +119,13 @@ constexpr tSpot STACK_ROCK = {7.0f, -8.5f, 1.25f};
 // dummy, east with the flares and the bomb), a third rock on its top.
 constexpr tSpot STRIKE_TNT = {-12.0f, -12.0f, 0.5f};
 constexpr tSpot STRIKE_ROCK = {-12.0f, -12.0f, 1.25f};
+// The crate that breaks stands on the grass (its half height, 0.6, above
+// it) far west of the hero's start, north of the crate to be struck and
+// beyond its blast's reach; like it, behind Bolt whenever he aims a gun. It
+// wakes only when he comes within a few units of it, so that it draws
+// nothing from the random sequence before then.
+constexpr tSpot CRATE = {-14.0f, -3.0f, 0.6f};
+constexpr float CRATE_WAKES = 4.0f;
 // The placed objects' names in the level's records.
 constexpr const char* GUN_NAME = "ArmsGun";
 constexpr const char* DUMMY_NAME = "ArmsDummy";
@@ -144,6 +156,13 @@ constexpr const char* STACK_ROCK_ARCHETYPE = "ARMS_STACKROCK";
 // The TNT crate his swing strikes, and its blast, derived by the level.
 constexpr const char* STRIKE_TNT_ARCHETYPE = "ARMS_STRIKETNT";
 constexpr const char* STRIKE_BLAST_ARCHETYPE = "ARMS_STRIKEBLAST";
+// The crate that breaks, derived by the level, its blows until it breaks
+// (its clips) and what it leaves.
+constexpr const char* CRATE_NAME = "ArmsCrate";
+constexpr const char* CRATE_ARCHETYPE = "ARMS_CRATE";
+constexpr int CRATE_BLOWS = 2;
+constexpr const char* CRATE_LEAVES = "COIN";
+constexpr int CRATE_COINS = 2;
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryarms

@@ -22,7 +22,9 @@
 // before his feet; the action button lifts it again and a jump press while
 // he still reaches for it lets it go. Last, south-west up to a third TNT
 // crate with a third rock lying on it: his swing sets the crate off at
-// once, and the rock falls onto the grass.
+// once, and the rock falls onto the grass. Then north-west up to the crate
+// that breaks: his first swing jolts it, his second breaks it, and as its
+// clip ends it is gone and Bolt, beside it, takes the coins it leaves.
 // The log is traced once for all the cases here, with its golden pictures.
 // The expected values come from the gallery's data, worked out by hand:
 // - an easy campaign halves every character's health (LVLAVATAR.DDF's and
@@ -77,7 +79,14 @@
 //   an enemy and as whackable by players, so his swing (BOLT.ADF) strikes
 //   it; any blow sets a TNT crate off at once, unlit; its blast (ARMS_BLAST
 //   derived) spares players. A prop whose support goes falls at 350 units
-//   a second squared until it lands.
+//   a second squared until it lands;
+// - the crate that breaks (derived by the level from ARMS_THROWN, with the
+//   wooden crate's model, OBJECTS/CRATE.XML) plays one clip a blow, two
+//   clips, so the second blow breaks it; each clip is the still "Default",
+//   which lasts a second (STILL.TAF), and the crate goes as the breaking
+//   one ends; it leaves its spawn list, two COINs, each counted as one
+//   coin. It sleeps until Bolt comes within three units of it
+//   (activationRadius).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +107,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0x6cc9a81598380990ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x8bdbcbcb9e04d2ddull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -144,10 +153,15 @@ const LatePicture LATE[] = {
     {3530, 0x3033b246234ede89ull,
      "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
      "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
-    {3950, 0xd057272d6dd543d4ull,
+    {3950, 0x180d322689dd31a4ull,
      "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
-     "rock's prompt \"- Press to Interact\" at the bottom"},
+     "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "
+     "Interact\" at the bottom"},
+    {4260, 0xbaa0091b2261061cull,
+     "after the crate broke: Bolt (blue, red hat) on the grass where it stood, no crate, the rock's "
+     "dummy (a green grunt) right of him and the thrown rocks' grey blocks about, the brick wall behind and the "
+     "goal's turquoise gate top right; the HUD's coin icon top right with the count 2000, two coins"},
 };
 
 constexpr float BOLT_HEALTH = 50.0f, DUMMY_HEALTH = 30.0f;
@@ -171,6 +185,8 @@ constexpr float TNT_HALF = 0.5f, PROP_FALL_ACCELERATION = 350.0f;
 // How far a heavy throw carries (its 6 units a second forwards) is some five
 // units; a throw down at 2 lands within two.
 constexpr float THROW_DOWN_REACH = 2.0f, THROW_DOWN_SPEED = 2.0f;
+constexpr int CLIP_FRAMES = 60;
+constexpr float CRATE_HALF = 0.6f;
 
 // The ticks a prop falling from rest takes to come down a height, stepped
 // as its fall steps it (the speed grows first, then it moves).
@@ -1113,6 +1129,70 @@ TEST_F(GalleryArmsSession, TheStruckCrateBlowsUpAndItsRockFallsToTheGrass)
     EXPECT_NEAR(landed->number(4), galleryarms::STRIKE_ROCK.x, 0.001f);
     EXPECT_NEAR(landed->number(5), galleryarms::STRIKE_ROCK.y, 0.001f);
     EXPECT_NEAR(landed->number(6), STACK_ROCK_HALF, 0.001f) << "on the grass";
+}
+
+// The crate that breaks sleeps until the walk comes to it; Bolt's first
+// swing counts one blow and leaves it whole, his second breaks it in the
+// frame it strikes; it goes a clip later, where it stood, and Bolt beside
+// it takes its two coins as they appear.
+TEST_F(GalleryArmsSession, TheCrateBreaksAtItsSecondBlowAndLeavesTwoCoins)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event> states = of("arms-throwable", galleryarms::CRATE_NAME);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].values.at(1), "resting");
+    EXPECT_NEAR(states[0].number(2), galleryarms::CRATE.x, 0.001f);
+    EXPECT_NEAR(states[0].number(3), galleryarms::CRATE.y, 0.001f);
+    EXPECT_NEAR(states[0].number(4), galleryarms::CRATE.z, 0.001f);
+    // Asleep through everything before it: first seen after the struck
+    // crate's blast.
+    const std::vector<Event> struck = of("arms-tnt", galleryarms::STRIKE_TNT_NAME);
+    ASSERT_EQ(struck.size(), 1u);
+    EXPECT_GT(states[0].frame, struck[0].frame);
+
+    std::vector<const Event*> swings;
+    for (const Event& e : t.all("arms-bolt"))
+        if (e.values.at(0) == "Attack" && e.frame > states[0].frame)
+            swings.push_back(&e);
+    ASSERT_EQ(swings.size(), static_cast<std::size_t>(galleryarms::CRATE_BLOWS));
+    const std::vector<Event> hits = of("arms-hits", galleryarms::CRATE_NAME);
+    ASSERT_EQ(hits.size(), static_cast<std::size_t>(galleryarms::CRATE_BLOWS));
+    for (int i = 0; i < galleryarms::CRATE_BLOWS; ++i)
+    {
+        SCOPED_TRACE("blow " + std::to_string(i + 1));
+        EXPECT_EQ(hits[i].frame, swings[i]->frame);
+        EXPECT_EQ(hits[i].values.at(1), std::to_string(i + 1));
+        EXPECT_EQ(hits[i].values.at(2), i + 1 == galleryarms::CRATE_BLOWS ? "broken" : "whole");
+        EXPECT_LT(distance2d(swings[i]->number(1), swings[i]->number(2), galleryarms::CRATE.x, galleryarms::CRATE.y),
+                  1.5f + 1.0f + CRATE_HALF)
+            << "within the swing's range and radius (BOLT.ADF)";
+    }
+
+    // Gone as the breaking blow's clip ends, from where it stood.
+    const int broke = hits.back().frame;
+    EXPECT_EQ(states[1].values.at(1), "gone");
+    EXPECT_EQ(states[1].frame, broke + CLIP_FRAMES);
+    EXPECT_NEAR(states[1].number(2), galleryarms::CRATE.x, 0.001f);
+    EXPECT_NEAR(states[1].number(3), galleryarms::CRATE.y, 0.001f);
+
+    // Its two coins, and nothing else, counted as Bolt takes them there.
+    int before = -1;
+    const Event* taken = nullptr;
+    for (const Event& e : t.all("coins"))
+        if (e.frame < states[1].frame)
+            before = std::stoi(e.values.at(0));
+        else if (!taken)
+            taken = &e;
+    for (const Event& e : t.all("level"))
+        if (before < 0)
+            before = static_cast<int>(e.number(7));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->frame, states[1].frame);
+    EXPECT_EQ(std::stoi(taken->values.at(0)), before + galleryarms::CRATE_COINS);
+    EXPECT_LT(distance2d(taken->number(2), taken->number(3), galleryarms::CRATE.x, galleryarms::CRATE.y),
+              CRATE_HALF + 1.0f);
+    for (const Event& e : t.all("coins"))
+        EXPECT_LE(e.frame, taken->frame) << "no more coins after the crate's";
 }
 
 // The kinds the level derives (the dummy, the flare gun, the stack, the

@@ -558,8 +558,11 @@ void aPropComponent::turnCuesOff()
 
 void aPropComponent::glowStep(float dt)
 {
-    if (!m_data->isSwitchable() || !m_model)
+    if (!m_model)
         return;
+    // A hit's flash ends on every prop: on one that cannot glow (a crate
+    // that breaks under blows) it would otherwise stay lit for good after
+    // the first blow, its glow level being 0 and never stepped.
     if (m_flashTimer > 0.0f)
     {
         m_flashTimer -= dt;
@@ -567,6 +570,8 @@ void aPropComponent::glowStep(float dt)
             setEmittanceFromGlow();
         return;
     }
+    if (!m_data->isSwitchable())
+        return;
     if (m_glowRising && m_glowLevel < 1.0f)
     {
         m_glowLevel = std::fmin(1.0f, m_glowLevel + GLOW_RATE * dt);

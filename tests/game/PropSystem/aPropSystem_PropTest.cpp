@@ -258,6 +258,26 @@ TEST_F(PropTest, ABreakablePropBreaksOnItsLastHitAnimationAndGoesAtItsEnd)
     EXPECT_TRUE(takeEvents().empty());
 }
 
+// The hit's flash (yellow for 0.3 s) ends on a prop that cannot glow too:
+// the model's own emittance comes back and stays.
+TEST_F(PropTest, AHitsFlashEndsAfterItsTimeOnAPropThatDoesNotGlow)
+{
+    aProp* p = make(vase());
+    ASSERT_NE(p, nullptr) << initialiseError;
+    ASSERT_FALSE(p->getPropComponent().getData()->isSwitchable());
+    for (int i = 0; i < 30 && p->getModel()->getModelCount() == 0; ++i)
+        frame();
+    ASSERT_GT(p->getModel()->getModelCount(), 0u);
+    ASSERT_TRUE(hit(*p));
+    EXPECT_EQ(lastEmittance(), "setColour 3 1 1 0 1");
+    frame(0.2f);
+    EXPECT_EQ(lastEmittance(), "setColour 3 1 1 0 1") << "still within the flash";
+    frame(0.15f);
+    EXPECT_EQ(lastEmittance(), "restoreColour 3");
+    frame(1.0f);
+    EXPECT_EQ(lastEmittance(), "restoreColour 3");
+}
+
 // A prop type without hit animations (the plain crate's) has no break clip
 // whose end would take it away: its first hit breaks it there and then,
 // leaving its spawn list and its share of the coins.

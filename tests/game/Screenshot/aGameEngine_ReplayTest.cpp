@@ -294,13 +294,14 @@ const GoldenRow GOLDEN[] = {
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner; the "
      "checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1500, 0xdb3b5a2c3646516aull,
-     "Bolt at the sparring target after the first blow (the target hidden behind him, the Veltrium's gold "
+    {"town.qvil", 1500, 0x382e6a852f0b3a17ull,
+     "Bolt at the sparring target after the first blow (the target hidden behind him but for its edge, "
+     "back in its own brown once the blow's yellow flash is over; the Veltrium's gold "
      "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
      "(idle), no model bottom right; the lantern's yellow star right of the crate under the world UI's "
      "LIGHT; the checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
-    {"town.qvil", 1545, 0x964572efb88cc3b0ull,
+    {"town.qvil", 1545, 0xfc71c2af113a5c53ull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
     {"town.qvil", END, 0x36d0b3edb3c02c39ull,

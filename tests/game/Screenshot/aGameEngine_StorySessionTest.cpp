@@ -363,7 +363,7 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
 // viewport, a quarter second's clip (the HUD models' fades), which stays
 // closed, and as the act has a second player the text asks to wait for the
 // next checkpoint. That player is Sprocket, Bolt under another name
-// (HEROES/Sprocket.DDF): Bolt's health, his own viewport with his name and
+// (ZHEROES/Sprocket.DDF): Bolt's health, his own viewport with his name and
 // a whole health bar. Left at the start, out of the grunt's way, he lives
 // on, so the act does not start again: one start, one HUD world, until the
 // act is quit. Its start opened the iris over each of the two viewports,

@@ -388,6 +388,15 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     ASSERT_EQ(partners.size(), 1u);
     EXPECT_EQ(partners[0].frame, acts[0].frame);
     EXPECT_EQ(partners[0].values.at(0), "Sprocket");
+    // At the start's second spawn place (HEROSTART.DDF: (2, 0, 0.5); Bolt,
+    // the first player, stands at its first, the level's origin).
+    const Event& boltStart = t.all("level").at(0);
+    EXPECT_EQ(boltStart.number(0), 0.0f);
+    EXPECT_EQ(boltStart.number(1), 0.0f);
+    EXPECT_EQ(boltStart.number(2), 0.5f);
+    EXPECT_EQ(partners[0].number(1), 2.0f);
+    EXPECT_EQ(partners[0].number(2), 0.0f);
+    EXPECT_EQ(partners[0].number(3), 0.5f);
     EXPECT_EQ(partners[0].number(5), BOLT_HEALTH);
     EXPECT_EQ(partners[0].number(6), BOLT_HEALTH);
     EXPECT_TRUE(t.all("partner-health").empty());

@@ -92,7 +92,8 @@
 // "trace" prints one line per event ("FRAME what values..."): the state on
 // top of the game-state stack, the campaign's saved-state hash (what a save
 // would carry), the hero appearing in a level, his health and
-// death, his power level and points as they change, a jump's peak, his
+// death, the second player's record, place and health (where the act has
+// one), his power level and points as they change, a jump's peak, his
 // swing's start, the coins in the bank, the
 // checkpoint reached (and the power and coins the act keeps there), the grunt's health and its leaving the level, the kill-reward coins lying in
 // the level, the front end's events (storyroute.h), the load screen's
@@ -321,6 +322,17 @@ public:
             std::fprintf(m_out, "%d level %.4f %.4f %.4f health %g %g coins %d checkpoint %d coin %s\n",
                          frame, p.x, p.y, p.z, bolt->getLife().getHealth(), bolt->getLife().getMaxHealth(),
                          m_coins, m_checkpoint, m_coin ? "placed" : "taken");
+            // The second player, where the act has one: his record's name,
+            // place and health.
+            aAvatar* partner = tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(1));
+            m_partnerHealth = partner ? partner->getLife().getHealth() : -1.0f;
+            if (partner)
+            {
+                const kVectorF3 q = partner->getPosition();
+                std::fprintf(m_out, "%d partner %s %.4f %.4f %.4f health %g %g\n", frame,
+                             partner->getArchetype().getDDFName().str(), q.x, q.y, q.z, m_partnerHealth,
+                             partner->getLife().getMaxHealth());
+            }
             aAvatar* grunt = gruntIn(data);
             m_gruntHealth = grunt ? grunt->getLife().getHealth() : -1.0f;
             m_gruntThere = grunt != nullptr;
@@ -362,6 +374,12 @@ public:
             const kVectorF3 p = bolt->getPosition();
             std::fprintf(m_out, "%d bolt-power %d %d at %.2f %.2f\n", frame, m_power.first, m_power.second,
                          p.x, p.y);
+        }
+        if (aAvatar* partner = tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(1));
+            partner && partner->getLife().getHealth() != m_partnerHealth)
+        {
+            m_partnerHealth = partner->getLife().getHealth();
+            std::fprintf(m_out, "%d partner-health %g\n", frame, m_partnerHealth);
         }
         if (bolt->isDead() && !m_dead)
             std::fprintf(m_out, "%d bolt-dead\n", frame);
@@ -433,7 +451,7 @@ private:
     const aPlayWorkingData* m_data = nullptr;
     bool m_left = false, m_dead = false, m_coin = false, m_airborne = false, m_gruntThere = false;
     std::int32_t m_coins = 0, m_checkpoint = 0, m_rewards = 0;
-    float m_health = 0.0f, m_gruntHealth = 0.0f, m_peak = 0.0f;
+    float m_health = 0.0f, m_gruntHealth = 0.0f, m_peak = 0.0f, m_partnerHealth = -1.0f;
     std::pair<int, int> m_power;
 };
 

@@ -21,10 +21,12 @@
 // act of the story), with the training act's best results from the demo
 // (2 coins in 0:31); chapter 1's first act, a story act, opens the character
 // join, where a second Remote (port 1) joins, leaves and joins again, and
-// player 1's + starts the act for two. The story act has the HUD: Bolt
-// runs north over the coin into the grunt's reach and stands there until
-// its blows have killed him, and the act starts again. Quit from the
-// in-game menu, the act does not count as completed, so its results and
+// player 1's + starts the act for two, Bolt and Sprocket (the chapter's
+// players). The story act has the HUD: Bolt runs north over the coin into
+// the grunt's reach and stands there until its blows have killed him;
+// Sprocket, left standing at the start, lives on, so the act goes on
+// without a restart, Bolt's view closed, waiting for the next checkpoint.
+// Quit from the in-game menu, the act does not count as completed, so its results and
 // save screens pass at once and the level select proposes the same act
 // again; the training act (not a story act) starts from there at once, for
 // one player, and is quit the same way; B goes back to the main menu.
@@ -90,20 +92,28 @@ const StoryPicture STORY_PICTURES[] = {
     {935, 0xa93112a08342992full,
      "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
      "grey-blue"},
-    // The story act in two views, the second player's (right) a close view of Bolt's back before the
-    // brick wall.
-    {1300, 0x36d0aeb9b476fcf0ull,
+    // The story act in two views, the second player's (right) Sprocket's: his back close before the
+    // camera, at the start, Bolt further on towards the grunt.
+    {1300, 0x4ec793dd99ea6baaull,
      "the story act, left: Bolt running north on the grass towards the grunt before the brick wall, the "
      "crates either side; top left the red heart mark and the green health bar whole on its dark back, "
-     "below it the yellow power mark and the power bar's dark back empty"},
-    {1500, 0xd17e419386a7cde0ull,
+     "below it the yellow power mark and the power bar's dark back empty; right: Sprocket (blue, red "
+     "hat, Bolt's look) close before the camera at the start, Bolt further on, the grunt and its flag "
+     "beyond, Sprocket's own health bar whole"},
+    {1500, 0x1a1a0b63c59928a0ull,
      "Bolt at the grunt after three blows: the green health bar three fifths of its back, thinner than "
      "whole (the bar's clip scales it every way), the coin counter's white 1000 over the back's right "
-     "part and the coin's yellow square top right of the view, the power bar's back empty"},
-    {1700, 0x8c72451bc15648a6ull,
+     "part and the coin's yellow square top right of the view, the power bar's back empty; right: "
+     "Sprocket still at the start, Bolt small at the grunt, Sprocket's bar whole"},
+    {1700, 0x96a1be45a0b4abd5ull,
      "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
      "of the traced ones), the view darker: the health bar a thin green stub a fifth of its back, the "
-     "counter 1000 and the coin's square, the power bar's back empty"},
+     "counter 1000 and the coin's square, the power bar's back empty; right: Sprocket at the start, "
+     "his HUD dimmed too, his bar whole"},
+    {1900, 0xe6f9fe4cd6ff5e4eull,
+     "Bolt dead, the act going on: his (left) view closed black with Wait for the next checkpoint in "
+     "white; the right view Sprocket's back at the start, Bolt lying before the grunt and its flag at "
+     "the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
@@ -319,10 +329,11 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     ASSERT_EQ(r.demo.status, 0) << r.demo.errors;
     const Trace& t = r.story;
     ASSERT_EQ(t.status, 0) << t.errors;
-    // The story act twice: its start and its start again after Bolt's death.
+    // The story act once: Bolt's death leaves Sprocket playing, so it does
+    // not start again.
     EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aDifficultyState",
                                    "aLevelSelectState", "aStoryCharJoinState", "aStoryPlayState",
-                                   "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
+                                   "aPostGameState", "aSaveState", "aLevelSelectState",
                                    "aStoryPlayState", "aPostGameState", "aSaveState", "aLevelSelectState",
                                    "aMainMenuState"}));
     // Normal shown (the options' own), easy chosen.
@@ -335,7 +346,7 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     // C1A1 is not complete yet: nobody chooses and nothing may change; the
     // markers stay on the chapter's players, Bolt and Sprocket.
     EXPECT_EQ(values(t, "pick"), (Strings{"- 0 Bolt Sprocket"}));
-    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "C1A1 2", "TRAINING 1"}));
+    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "TRAINING 1"}));
     // Easy story play; two players for the story act, one for the training
     // act started from the level select.
     EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 0 2", "0 0 1"}));
@@ -350,10 +361,13 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
 // end), down to nothing at his death. The coin he runs over is banked and
 // shown as coins times a thousand. His death closes the iris over his
 // viewport, a quarter second's clip (the HUD models' fades), which stays
-// closed; with the act's second player not there to play on, the text
-// asks to wait for the next checkpoint, and the act starts again. Its
-// start opens the iris over each of the two viewports, and the opened
-// iris is removed.
+// closed, and as the act has a second player the text asks to wait for the
+// next checkpoint. That player is Sprocket, Bolt under another name
+// (ZHEROES/Sprocket.DDF): Bolt's health, his own viewport with his name and
+// a whole health bar. Left at the start, out of the grunt's way, he lives
+// on, so the act does not start again: one start, one HUD world, until the
+// act is quit. Its start opened the iris over each of the two viewports,
+// and the opened iris was removed.
 TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
 {
     const Trace& t = runs().story;
@@ -361,20 +375,39 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     constexpr float BOLT_HEALTH = 50.0f, BLOW = 10.0f;
     constexpr int IRIS_FRAMES = 15;
     const std::vector<Event> acts = t.all("act");
-    ASSERT_EQ(acts.size(), 3u);
-    const int restart = acts[1].frame, training = acts[2].frame;
+    ASSERT_EQ(acts.size(), 2u) << "the story act, not started again, and the training act";
+    const int training = acts[1].frame;
 
     const std::vector<Event> worlds = t.all("hud-world");
-    ASSERT_EQ(worlds.size(), 2u) << "the story act's start and its start again";
-    EXPECT_LT(worlds[1].frame, restart);
-    EXPECT_GT(worlds[1].frame, acts[0].frame);
+    ASSERT_EQ(worlds.size(), 1u) << "the story act's start alone";
+    EXPECT_LT(worlds[0].frame, acts[0].frame);
 
-    // The health bar of viewport 0 at each frame Bolt's health changed.
-    const auto shownAt = [&](int frame, const std::string& key)
+    // The second player: Sprocket, with Bolt's health on easy, whole; no
+    // blow reaches him, and the training act (one player) has none.
+    const std::vector<Event> partners = t.all("partner");
+    ASSERT_EQ(partners.size(), 1u);
+    EXPECT_EQ(partners[0].frame, acts[0].frame);
+    EXPECT_EQ(partners[0].values.at(0), "Sprocket");
+    // At the start's second spawn place (HEROSTART.DDF: (2, 0, 0.5); Bolt,
+    // the first player, stands at its first, the level's origin).
+    const Event& boltStart = t.all("level").at(0);
+    EXPECT_EQ(boltStart.number(0), 0.0f);
+    EXPECT_EQ(boltStart.number(1), 0.0f);
+    EXPECT_EQ(boltStart.number(2), 0.5f);
+    EXPECT_EQ(partners[0].number(1), 2.0f);
+    EXPECT_EQ(partners[0].number(2), 0.0f);
+    EXPECT_EQ(partners[0].number(3), 0.5f);
+    EXPECT_EQ(partners[0].number(5), BOLT_HEALTH);
+    EXPECT_EQ(partners[0].number(6), BOLT_HEALTH);
+    EXPECT_TRUE(t.all("partner-health").empty());
+
+    // The health bar of a viewport (Bolt's, 0, unless named) at each frame
+    // Bolt's health changed.
+    const auto shownAt = [&](int frame, const std::string& key, const std::string& viewport = "0")
     {
         std::string shown;
         for (const Event& e : t.all("hud"))
-            if (e.frame <= frame && e.values.at(0) == "0")
+            if (e.frame <= frame && e.values.at(0) == viewport)
             {
                 shown = "-";
                 for (std::size_t i = 1; i + 1 < e.values.size(); ++i)
@@ -384,6 +417,15 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
         return shown;
     };
     EXPECT_EQ(shownAt(acts[0].frame, "health"), "0.999") << "whole at the start";
+    // Sprocket's viewport names him and shows his bar whole from the start
+    // to the quit.
+    std::string partnerName;
+    for (const Event& e : t.all("hud"))
+        if (e.values.at(0) == "1" && e.values.size() > 1 && e.values[1] != "-")
+            partnerName = e.values[1];
+    EXPECT_EQ(partnerName.rfind("Sprocket", 0), 0u) << partnerName;
+    EXPECT_EQ(shownAt(acts[0].frame, "health", "1"), "0.999");
+    EXPECT_EQ(shownAt(training - 1, "health", "1"), "0.999");
 
     // The bars as drawn, in the stored pictures of the act: the health bar's
     // green reaches from its start a share of its full length equal to the
@@ -465,7 +507,7 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     const int death = deaths[0].frame;
     EXPECT_EQ(death, blows.back().frame);
     EXPECT_EQ(shownAt(death, "text"), "Wait_for_the_next_checkpoint");
-    EXPECT_LT(death, restart);
+    EXPECT_LT(death, training);
 
     // What covers each viewport at each change from the death to the
     // training act, as "VIEWPORT COVER", and the frames of the changes. A
@@ -482,24 +524,36 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
             over.push_back(line);
             frames.push_back(e.frame);
         }
-    // Closed over Bolt's view at his death, and staying; the act's HUD world
-    // made again leaves the new viewport uncovered; the act's start opens the
-    // iris over both viewports, which is removed once open.
-    EXPECT_EQ(over, (Strings{"0 fade iris in playing", "0 fade iris in done", "0", "0 fade iris out playing",
-                             "1 fade iris out playing", "0 fade iris out done", "1 fade iris out done", "0",
-                             "1"}));
-    ASSERT_EQ(frames.size(), 9u);
+    // Closed over Bolt's view at his death, and staying closed to the quit:
+    // Sprocket's view stays open.
+    EXPECT_EQ(over, (Strings{"0 fade iris in playing", "0 fade iris in done"}));
+    ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0], death);
     EXPECT_GE(frames[1] - frames[0], IRIS_FRAMES - 1);
     EXPECT_LE(frames[1] - frames[0], IRIS_FRAMES);
-    EXPECT_GT(frames[2], worlds[1].frame);
-    EXPECT_EQ(frames[3], frames[4]);
-    EXPECT_LT(frames[4], restart);
-    EXPECT_GE(frames[5] - frames[3], IRIS_FRAMES - 1);
-    EXPECT_LE(frames[5] - frames[3], IRIS_FRAMES);
-    EXPECT_EQ(frames[6], frames[5]);
-    EXPECT_EQ(frames[7], frames[5] + 1);
-    EXPECT_EQ(frames[8], frames[5] + 1);
+    // The act's start opened the iris over both viewports, a quarter
+    // second's clip each, and removed it once open.
+    std::vector<std::string> opened;
+    std::vector<int> openFrames;
+    for (const Event& e : t.all("hud-over"))
+        if (e.frame < death)
+        {
+            std::string line;
+            for (const std::string& v : e.values)
+                line += (line.empty() ? "" : " ") + v;
+            opened.push_back(line);
+            openFrames.push_back(e.frame);
+        }
+    EXPECT_EQ(opened, (Strings{"0 fade iris out playing", "1 fade iris out playing", "0 fade iris out done",
+                               "1 fade iris out done", "0", "1"}));
+    ASSERT_EQ(openFrames.size(), 6u);
+    EXPECT_EQ(openFrames[0], openFrames[1]);
+    EXPECT_LT(openFrames[1], acts[0].frame);
+    EXPECT_GE(openFrames[2] - openFrames[0], IRIS_FRAMES - 1);
+    EXPECT_LE(openFrames[2] - openFrames[0], IRIS_FRAMES);
+    EXPECT_EQ(openFrames[3], openFrames[2]);
+    EXPECT_EQ(openFrames[4], openFrames[2] + 1);
+    EXPECT_EQ(openFrames[5], openFrames[2] + 1);
 
     // While its clip plays the iris is drawn part grown: a black square
     // centred on Bolt's (left, 320-pixel) view, as wide as the clip's share

@@ -44,7 +44,8 @@ public:
     // False when already closed.
     virtual bool close() = 0;
     virtual std::int64_t size() = 0;
-    // True for a closed file, and when the position has reached the size.
+    // True for a closed file, and when the position is on the last byte
+    // (or past it: a file read to its end is at its end too).
     virtual bool atEndOfFile() = 0;
 
     bool isClosed() const { return m_closed; }

@@ -285,5 +285,5 @@ bool kFileNativeWii::atEndOfFile()
 {
     if (m_closed)
         return true;
-    return tell() >= static_cast<std::int64_t>(m_size);
+    return tell() >= static_cast<std::int64_t>(m_size) - 1; // on the last byte or past it
 }

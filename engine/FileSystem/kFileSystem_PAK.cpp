@@ -729,4 +729,5 @@ bool kFilePAK::close()
     return true;
 }
 
-bool kFilePAK::atEndOfFile() { return m_closed || m_position >= std::int64_t(m_entry->size); }
+// On the last byte or past it (the position stops at the size).
+bool kFilePAK::atEndOfFile() { return m_closed || m_position >= std::int64_t(m_entry->size) - 1; }

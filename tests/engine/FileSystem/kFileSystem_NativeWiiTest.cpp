@@ -53,6 +53,17 @@ TEST_F(NativeFixture, SequentialReadsGoThroughTheBufferAndLargeOnesAroundIt)
     EXPECT_EQ(std::memcmp(out, bytes.data() + 9990, 10), 0);
     EXPECT_TRUE(f->atEndOfFile()) << "at the end means position == size";
     EXPECT_EQ(f->read(out, 100), 0);
+    // At the end from the last byte on.
+    const struct
+    {
+        std::int64_t position;
+        bool atEnd;
+    } cases[] = {{9998, false}, {9999, true}, {10000, true}, {0, false}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(f->lseek(c.position, SEEKMODE_SET), c.position);
+        EXPECT_EQ(f->atEndOfFile(), c.atEnd) << "position " << c.position;
+    }
 }
 
 TEST_F(NativeFixture, SeeksInsideTheBufferDoNotTouchTheDisc)
@@ -131,6 +142,7 @@ TEST_F(NativeFixture, ClosedFilesAndEmptyFiles)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->read(out, 8), 0);
     EXPECT_EQ(e->lseek(5, SEEKMODE_SET), 0);
+    EXPECT_TRUE(e->atEndOfFile());
     EXPECT_EQ(open(""), nullptr);
     EXPECT_EQ(open("DATA/MISSING.BIN"), nullptr);
     EXPECT_EQ(e->write(out, 1), -1) << "the disc is read-only";

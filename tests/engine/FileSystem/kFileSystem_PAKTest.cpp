@@ -88,6 +88,28 @@ TEST_F(PakFixture, PackedFilesReadAndSeekWithinTheirEntry)
     EXPECT_TRUE(g->atEndOfFile());
 }
 
+// A packed file is at its end on its last byte and past it; an empty one
+// always.
+TEST_F(PakFixture, AtEndOfFileFromTheLastByteOn)
+{
+    ASSERT_TRUE(mount(archive({file("A.BIN", pattern(5000, 4)), file("E.BIN", {})})));
+    tFile f(open("A.BIN"));
+    ASSERT_TRUE(f);
+    const struct
+    {
+        std::int64_t position;
+        bool atEnd;
+    } cases[] = {{0, false}, {4998, false}, {4999, true}, {5000, true}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(f->lseek(c.position, SEEKMODE_SET), c.position);
+        EXPECT_EQ(f->atEndOfFile(), c.atEnd) << "position " << c.position;
+    }
+    tFile e(open("E.BIN"));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->atEndOfFile());
+}
+
 // Corrupt archives: each fails to mount with a message naming the place.
 struct Corruption
 {

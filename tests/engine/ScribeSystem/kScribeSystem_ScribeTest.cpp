@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -119,10 +120,13 @@ TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
         tNode* loaded = load(bytes, readMode(GetParam()), failed, &messages);
         EXPECT_TRUE(failed);
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages[0], "Incompatible revision for class: tNode");
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[1].rfind("Revision " + std::to_string(stored) + " of class tNode read before ", 0), 0u)
-            << messages[1];
+        const std::string before = "Revision " + std::to_string(stored) + " of class tNode read before ";
+        EXPECT_EQ(messages[1].rfind(before, 0), 0u) << messages[1];
+        // The first message alone names the class and the place.
+        const std::string where = messages[1].substr(std::min(before.size(), messages[1].size()));
+        EXPECT_EQ(where.rfind(GetParam() == kScribe::TEXT_WRITE ? "line " : "offset ", 0), 0u) << where;
+        EXPECT_EQ(messages[0], "Incompatible revision for class: tNode at " + where);
         EXPECT_TRUE(postLoadLog().empty());
         ASSERT_NE(loaded, nullptr) << "the root object was created before the failure";
         EXPECT_EQ(loaded->m_long, 0) << "fields after the failure stay as they were";

@@ -4,6 +4,7 @@
 // damaged records that fail with a message instead of crashing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
          "Failed to instantiate type: kGameObjectRecord from pool: DefaultHeap"},
         {"pool: \"DefaultHeap\"", "pool: \"NoSuchHeap\"",
          "Failed to instantiate type: tArchived from pool: NoSuchHeap"},
-        {"kGameObject Version: 1", "kGameObject Version: 2", "Incompatible revision for class: kGameObject"},
+        {"kGameObject Version: 1", "kGameObject Version: 2", "Incompatible revision for class: kGameObject at line "},
         {"Partner: oid:", "Partner: oops:", nullptr},
     };
     for (const Case& c : cases)
@@ -220,7 +221,11 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
         ASSERT_FALSE(loaded.messages.empty());
         if (c.message)
         {
-            EXPECT_EQ(loaded.messages[0], c.message);
+            // A message that ends naming a line names the damaged one.
+            std::string expected = c.message;
+            if (expected.ends_with(" at line "))
+                expected += std::to_string(1 + std::count(damaged.begin(), damaged.begin() + at, '\n'));
+            EXPECT_EQ(loaded.messages[0], expected);
         }
         EXPECT_EQ(loaded.holder.focus, nullptr) << "no reference is patched after a failure";
         loaded.holder.release();

@@ -766,7 +766,10 @@ void aVisualsComponent::processTraceTags(const kToken& tag)
         bone = text;
         on = true;
     }
-    const std::int32_t disable = text.find(0, "DISABLE");
+    // After an "ENABLE", "DISABLE" is looked for in the cut text from the
+    // keyword's own position on, so a bone name that merely contains the
+    // word near its start stays a bone name.
+    const std::int32_t disable = text.find(enable >= 0 ? enable : 0, "DISABLE");
     if (disable >= 0)
     {
         text = cutAfter(text, disable, 7);

@@ -590,6 +590,13 @@ TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
         EXPECT_FALSE(traces.getTraceNodeActive(0)) << tag;
     }
 
+    // After "ENABLE", "DISABLE" is looked for from the keyword's position in
+    // the text that follows it: here it starts that text, so it is part of
+    // the bone's name ("DISABLE_arm", which no trace uses), not a keyword.
+    visuals->processTraceTags(kToken("TRACE_ENABLE_DISABLE_arm"));
+    EXPECT_TRUE(traces.getTraceNodeActive(2)) << "arm is not disabled";
+    EXPECT_FALSE(traces.getTraceNodeActive(0));
+
     // Fed only while the switch, the trace and its bone are all on.
     visuals->processTraceTags(kToken("TRACE_ENABLE_hand"));
     visuals->setTransform(hero->getTransform(), 0.0f);

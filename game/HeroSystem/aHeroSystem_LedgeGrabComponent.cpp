@@ -5,6 +5,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
@@ -106,6 +107,15 @@ kCollisionInstance* aLedgeGrabComponent::castRay(const kVectorF3& origin, const 
     return m_collision ? m_collision->raycast(origin, direction, length, mask, 0, nullptr, out) : nullptr;
 }
 
+kCollisionInstance* aLedgeGrabComponent::traceRay(const kVectorF3& origin, const kVectorF3& direction,
+                                                  float length, kMask mask, kRaycastData& out) const
+{
+    if (s_drawRayCasts)
+        if (kABCRenderer* renderer = kRenderer::get())
+            renderer->debugLine(origin, origin + direction * length, kColour::WHITE);
+    return castRay(origin, direction, length, mask, out);
+}
+
 kVectorF3 aLedgeGrabComponent::gravity() const
 {
     return m_body ? m_body->m_gravityDirection : kVectorF3(0.0f, 0.0f, -1.0f);
@@ -123,7 +133,7 @@ kCollisionInstance* aLedgeGrabComponent::rayCastToFindGrabbableSurface(const kVe
     const kVectorF3 down = gravity();
     kRaycastData hit;
     kCollisionInstance* instance =
-        castRay(origin, down, m_findLedgeRayCastLength, m_grabbableLedgeSurfaceMask, hit);
+        traceRay(origin, down, m_findLedgeRayCastLength, m_grabbableLedgeSurfaceMask, hit);
     if (!instance)
         return nullptr;
     normal = hit.normal;
@@ -176,7 +186,7 @@ void aLedgeGrabComponent::tryToGrabLedge(const kTransform& transform, aControlle
         return;
     // Under an overhang of a grabbable kind there is no room to hang.
     kRaycastData above;
-    if (castRay(position, gravity() * -1.0f, m_animNodeOffsetWhenHanging, m_grabbableLedgeSurfaceMask, above))
+    if (traceRay(position, gravity() * -1.0f, m_animNodeOffsetWhenHanging, m_grabbableLedgeSurfaceMask, above))
         return;
     m_ledgeObjectId = getGOIDFromCollisionInstance(*ledge);
     m_attached = true;
@@ -198,8 +208,8 @@ void aLedgeGrabComponent::repositionFlushAgainstWall(const kTransform& transform
     const kVectorF3 wallOrigin(position.x, position.y, point.z - WALL_RAY_DROP);
     kRaycastData wall;
     const bool hitWall =
-        castRay(wallOrigin, out * -1.0f, WALL_RAY_BASE_LENGTH + std::fabs(m_findLedgeRayCastAnimNodeOffset.y),
-                m_wallSurfaceMask, wall) != nullptr;
+        traceRay(wallOrigin, out * -1.0f, WALL_RAY_BASE_LENGTH + std::fabs(m_findLedgeRayCastAnimNodeOffset.y),
+                 m_wallSurfaceMask, wall) != nullptr;
     const kVectorF3 facing = hitWall ? wall.normal * -1.0f : out * -1.0f;
     record.turnToFace(facing, true);
     kVectorF3 base = position;

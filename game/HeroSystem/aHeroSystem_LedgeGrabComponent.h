@@ -4,9 +4,8 @@
 // it acts only through the frame's command record: "GRAB_LEDGE" or
 // "LOSE_LEDGE", the grabbed object's id as a state-engine variable, an
 // instant turn toward the wall and a teleport to the hanging position. All
-// searches are ray casts along the body's gravity direction.
-// Limitations:
-// [ ] debug drawing of the ray casts: the component
+// searches are ray casts along the body's gravity direction; the developer
+// switch draws each one as a white line through the renderer.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -66,7 +65,8 @@ public:
     std::int32_t getLedgeObjectId() const { return m_ledgeObjectId; }
     bool isGrabbingEnabled() const { return m_grabbingEnabled; }
     float getReenableTimer() const { return m_reenableTimer; }
-    // Developer switch for drawing the ray casts (kept, not yet drawn).
+    // Developer switch: every ray cast is drawn, its whole length, as a
+    // white debug line of the renderer.
     static void DEBUGshouldDrawRayCasts(bool on) { s_drawRayCasts = on; }
     static bool DEBUGisDrawingRayCasts() { return s_drawRayCasts; }
 
@@ -77,6 +77,9 @@ protected:
                                         kMask mask, kRaycastData& out) const;
 
 private:
+    // castRay, drawn first when the developer switch is on.
+    kCollisionInstance* traceRay(const kVectorF3& origin, const kVectorF3& direction, float length, kMask mask,
+                                 kRaycastData& out) const;
     kVectorF3 gravity() const;
     kVectorF3 searchOrigin(const kVectorF3& position, const kQuatF4& rotation) const;
     kCollisionInstance* rayCastToFindGrabbableSurface(const kVectorF3& origin, kVectorF3& normal,

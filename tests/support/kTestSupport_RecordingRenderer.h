@@ -253,10 +253,11 @@ public:
     void renderScreenTexture(kABCScreenTexture&) override {}
     void renderFog(float, const kColour&, float, float) override {}
 
-    void debugLine(const kVectorF3& from, const kVectorF3& to, const kColour&) override
+    void debugLine(const kVectorF3& from, const kVectorF3& to, const kColour& colour) override
     {
         log.push_back("debugLine " + number(from.x) + " " + number(from.y) + " " + number(from.z) + " " +
-                      number(to.x) + " " + number(to.y) + " " + number(to.z));
+                      number(to.x) + " " + number(to.y) + " " + number(to.z) + " colour " + number(colour.r) +
+                      " " + number(colour.g) + " " + number(colour.b) + " " + number(colour.a));
     }
     void debugSphere(const kVectorF3& centre, float radius, const kColour& colour) override
     {

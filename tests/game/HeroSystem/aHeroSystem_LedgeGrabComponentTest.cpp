@@ -19,6 +19,7 @@
 #include "game/HeroSystem/aHeroSystem_LedgeItems.h"
 #include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
+#include "tests/support/kTestSupport_RecordingRenderer.h"
 
 namespace
 {
@@ -169,6 +170,31 @@ TEST_F(LedgeGrab, GrabsAtTheFirstSampleThatFindsTheTopAndHangsAgainstTheWall)
             record->variableChanges[0]);
     EXPECT_EQ(change->getName(), aLedgeGrabComponent::ATTACHABLE_LEDGE_ID_INT);
     EXPECT_EQ(change->getValue(), -1);
+}
+
+// The developer switch draws every cast of the grab frame (two ledge
+// searches, the room check, the wall ray), each its whole length, in white.
+TEST_F(LedgeGrab, TheDeveloperSwitchDrawsEveryRayCastAsAWhiteLine)
+{
+    rendertest::RecordingRenderer renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on);
+        aLedgeGrabComponent::DEBUGshouldDrawRayCasts(on);
+        ledge.reset(false);
+        ledge.setLedgeGrabbing(true);
+        tick(0.5f, 5.0f);
+        renderer.log.clear();
+        tick(0.5f, 1.0f);
+        ASSERT_TRUE(grabbed());
+        const std::vector<std::string> drawn = {
+            "debugLine 0 -0.5 5.5 0 -0.5 2.5 colour 1 1 1 1", "debugLine 0 -0.5 4 0 -0.5 1 colour 1 1 1 1",
+            "debugLine 0 0.5 1 0 0.5 3 colour 1 1 1 1", "debugLine 0 0.5 1.25 0 -3.5 1.25 colour 1 1 1 1"};
+        EXPECT_EQ(renderer.log, on ? drawn : std::vector<std::string>());
+    }
+    aLedgeGrabComponent::DEBUGshouldDrawRayCasts(false);
+    kRenderer::exchange(previous);
 }
 
 TEST_F(LedgeGrab, WithoutAWallTheHeroHangsFromWhereItIs)

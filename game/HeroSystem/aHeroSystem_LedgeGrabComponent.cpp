@@ -186,7 +186,8 @@ void aLedgeGrabComponent::tryToGrabLedge(const kTransform& transform, aControlle
         return;
     // Under an overhang of a grabbable kind there is no room to hang.
     kRaycastData above;
-    if (traceRay(position, gravity() * -1.0f, m_animNodeOffsetWhenHanging, m_grabbableLedgeSurfaceMask, above))
+    if (traceRay(position, gravity() * -1.0f, m_animNodeOffsetWhenHanging, m_grabbableLedgeSurfaceMask,
+                 above))
         return;
     m_ledgeObjectId = getGOIDFromCollisionInstance(*ledge);
     m_attached = true;
@@ -207,9 +208,9 @@ void aLedgeGrabComponent::repositionFlushAgainstWall(const kTransform& transform
 
     const kVectorF3 wallOrigin(position.x, position.y, point.z - WALL_RAY_DROP);
     kRaycastData wall;
-    const bool hitWall =
-        traceRay(wallOrigin, out * -1.0f, WALL_RAY_BASE_LENGTH + std::fabs(m_findLedgeRayCastAnimNodeOffset.y),
-                 m_wallSurfaceMask, wall) != nullptr;
+    const bool hitWall = traceRay(wallOrigin, out * -1.0f,
+                                  WALL_RAY_BASE_LENGTH + std::fabs(m_findLedgeRayCastAnimNodeOffset.y),
+                                  m_wallSurfaceMask, wall) != nullptr;
     const kVectorF3 facing = hitWall ? wall.normal * -1.0f : out * -1.0f;
     record.turnToFace(facing, true);
     kVectorF3 base = position;

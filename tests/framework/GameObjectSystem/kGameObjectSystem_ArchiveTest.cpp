@@ -205,7 +205,8 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
          "Failed to instantiate type: kGameObjectRecord from pool: DefaultHeap"},
         {"pool: \"DefaultHeap\"", "pool: \"NoSuchHeap\"",
          "Failed to instantiate type: tArchived from pool: NoSuchHeap"},
-        {"kGameObject Version: 1", "kGameObject Version: 2", "Incompatible revision for class: kGameObject at line "},
+        {"kGameObject Version: 1", "kGameObject Version: 2",
+         "Incompatible revision for class: kGameObject at line "},
         {"Partner: oid:", "Partner: oops:", nullptr},
     };
     for (const Case& c : cases)

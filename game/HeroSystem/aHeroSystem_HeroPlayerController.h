@@ -84,6 +84,7 @@ public:
     void disableMeleeAttackAutoAiming() { m_meleeAutoAimCosThreshold = 1.0f; }
     bool isAutoAimingMeleeAttacks() const { return m_meleeAutoAimCosThreshold < 1.0f; }
     void overrideDirectionToFaceCamera(bool face, bool continuously);
+    bool isFacingCameraOverridden() const { return m_faceCameraOverride; }
     void areaAttackPerformed() { m_areaAttackCoolDownTimer = m_areaAttackCoolDown; }
     void setLedgeGrabbing(bool enable) { m_ledgeGrab.setLedgeGrabbing(enable); }
     void useStrafeMovement(bool on) { m_useStrafeMovement = on; }

@@ -1,4 +1,4 @@
-// The hero base: its 35 messages and their argument kinds, power points lost
+// The hero base: its 35 messages, their effects and argument kinds, power points lost
 // when hurt with one dropped pickup each, the pad shake, falling damage,
 // jump-zone launches waiting for the ground, mega damage running out, death
 // by falling, ledges, speech idles, the giant-robot camera and snapshots;
@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "aHeroSystem_HeroSupport.h"
+#include "game/ActionableSystem/aActionableSystem_Actionable.h"
 #include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 
@@ -40,57 +43,261 @@ template <class... T> kMessageVariantArray baseArgs(const T&... values)
     return a;
 }
 
-TEST_F(HeroBase, EveryMessageIsDeliveredWithItsArgumentKinds)
+// A throwable that writes down what it is asked.
+class tHeldThing : public aiThrowableObject
 {
-    makeHero();
+public:
+    explicit tHeldThing(bool large_) : large(large_) {}
+    virtual ~tHeldThing() = default;
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
+    kVectorF3 getPickUpPoint(kVectorF3 from) const override
+    {
+        ++reaches;
+        return from;
+    }
+    void pickUpObject(aiThrowableObjectHandler&) override {}
+    void throwObject(kVectorF3 velocity) override { throws.push_back(velocity); }
+    void moveToAttachmentPoint(float) override { ++slides; }
+    void enableCollisions() override {}
+    void disableCollisions() override {}
+    bool isLarge() const override { return large; }
+    float getRadius() const override { return 1.0f; }
+
+    bool large;
+    std::vector<kVectorF3> throws;
+    int slides = 0;
+    mutable int reaches = 0;
+};
+
+// An object the action button can use; it logs who used it.
+class tLever : public objtest::kTestThing, public aiActionable
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::strcmp(name, aiActionable::INTERFACE_NAME) == 0 ? interfaceOffset<aiActionable>(this)
+                                                                    : kGameObject::getThunk(name);
+    }
+    void onAction(kGameObject& actor) override
+    {
+        g_calls.push_back(std::string("action by ") + actor.getName().str());
+    }
+    bool shouldAllowAction(kGameObject&) const override { return true; }
+    void onEnteredActionableRadius(kGameObject&) override {}
+    void onExitedActionableRadius(kGameObject&) override {}
+};
+OBJTEST_THING_ARCHETYPE(tLeverArchetype, tLever)
+
+// Heroes next to a lever, object 55.
+class HeroMessages : public HeroBase
+{
+protected:
+    void SetUp() override
+    {
+        HeroBase::SetUp();
+        registerFactory_tLeverArchetype();
+    }
+    std::map<std::string, std::string> others() const override
+    {
+        auto all = HeroBase::others();
+        all["Lever"] = objtest::ddfText("tLever");
+        return all;
+    }
+    void addOtherRecords() override { addRecord("Lever", "Lever", 55); }
+    aHeroPlayerController& controller() { return *hero->getHeroController(); }
+    aLedgeGrabComponent& ledge() { return controller().getLedgeGrab(); }
+    kGameObject* object(const char* name) { return manager.getGameObject(kToken(name)); }
+};
+
+// Each of the 35 messages, with the argument kinds it is registered for,
+// reaches what it is bound to (the hero, its controller, its throwable
+// hands or its power-up component) and has its effect there.
+TEST_F(HeroMessages, EveryMessageHasItsEffect)
+{
     const kToken none;
+    tHeldThing small(false), large(true);
+    const auto holding = [&](tHeldThing& thing)
+    {
+        hero->pickUpThrowableObject(thing);
+        sendHero("se_throwableObjectAttach");
+    };
+    using Step = std::function<void()>;
+    const Step nothing = [] {};
     const struct
     {
         const char* name;
         kMessageVariantArray args;
+        Step before;
+        Step check;
     } cases[] = {
-        {"message_jumpZoneLaunch", baseArgs(1.5f)},
-        {"message_queueVoiceOver", baseArgs(kToken("VO1"), std::int32_t(0))},
-        {"message_attackParried", baseArgs(std::int32_t(0), kVectorF3(1, 0, 0))},
-        {"controller_onAction", baseArgs(std::int32_t(55))},
-        {"message_addActionableObject", baseArgs(std::int32_t(55))},
-        {"message_removeActionableObject", baseArgs(std::int32_t(55))},
-        {"se_attachToLedge", baseArgs(std::int32_t(55))},
-        {"se_detachFromLedge", baseArgs()},
-        {"se_startCharging", baseArgs()},
-        {"se_stopCharging", baseArgs()},
-        {"se_spawnSlamShockwaveEffect", baseArgs(none, false)},
-        {"se_takeFallingDamage", baseArgs()},
-        {"se_startSpeechIdleCountDown", baseArgs()},
-        {"se_stopSpeechIdleCountDown", baseArgs()},
-        {"se_onEnteringIdle", baseArgs()},
-        {"se_onEnteringSpeechIdle", baseArgs()},
-        {"se_onCancelSpeechIdle", baseArgs()},
-        {"se_useJumpZoneCameraModifications", baseArgs()},
-        {"se_startLargeObjectReach", baseArgs()},
-        {"se_throwableObjectAttach", baseArgs()},
-        {"se_largeObjectSlide", baseArgs()},
-        {"se_cancelThrowableObjectPickUp", baseArgs()},
-        {"se_throwThrowableObject", baseArgs()},
-        {"se_throwDownThrowableObject", baseArgs()},
-        {"se_dropThrowableObject", baseArgs()},
-        {"se_shouldLedgeGrab", baseArgs(true)},
-        {"se_areaAttackPerformed", baseArgs()},
-        {"se_enableMeleeAttackAutoAiming", baseArgs(30.0f)},
-        {"se_disableMeleeAttackAutoAiming", baseArgs()},
-        {"se_overrideDirectionToFaceCamera", baseArgs(true, false)},
-        {"death_burntHandler", baseArgs(1.0f)},
-        {"death_fallingDeathHandler", baseArgs(1.0f)},
-        {"applyGiantRobotCameraModifications", baseArgs(false)},
-        {"debug_powerUpPlayer", baseArgs()},
-        {"debug_powerDownPlayer", baseArgs()},
+        {"message_jumpZoneLaunch", baseArgs(1.5f), nothing,
+         [&]
+         {
+             EXPECT_FLOAT_EQ(hero->getJumpScaling(), 1.5f);
+             EXPECT_TRUE(hero->isJumpZoneLaunchPending());
+         }},
+        {"message_queueVoiceOver", baseArgs(kToken("VO1"), std::int32_t(0)), nothing,
+         [&]
+         {
+             EXPECT_EQ(callsStarting("voice"), (Lines{"voice VO1"}));
+             EXPECT_TRUE(hero->isSpeechPrimed());
+         }},
+        {"message_attackParried", baseArgs(std::int32_t(0), kVectorF3(1, 2, 3)),
+         [&] { hero->setPosition(kVectorF3(5, 6, 7)); },
+         [&]
+         {
+             EXPECT_EQ(events("ATTACK_PARRIED"), 1);
+             // From the hero to the parried position.
+             EXPECT_FLOAT_EQ(hero->getKnockbackDirection().x, -4.0f);
+             EXPECT_FLOAT_EQ(hero->getKnockbackDirection().y, -4.0f);
+             EXPECT_FLOAT_EQ(hero->getKnockbackDirection().z, -4.0f);
+         }},
+        {"controller_onAction", baseArgs(std::int32_t(55)), nothing,
+         [&] { EXPECT_EQ(callsStarting("action"), (Lines{"action by Hero"})); }},
+        {"message_addActionableObject", baseArgs(std::int32_t(55)), nothing,
+         [&]
+         {
+             ASSERT_EQ(controller().getActionableObjects().getCount(), 1);
+             EXPECT_EQ(controller().getActionableObjects()[0], object("Lever"));
+         }},
+        {"message_removeActionableObject", baseArgs(std::int32_t(55)),
+         [&] { sendHero("message_addActionableObject", baseArgs(std::int32_t(55))); },
+         [&] { EXPECT_EQ(controller().getActionableObjects().getCount(), 0); }},
+        {"se_attachToLedge", baseArgs(std::int32_t(2)), nothing,
+         [&]
+         {
+             EXPECT_TRUE(ledge().isAttached());
+             EXPECT_EQ(ledge().getLedgeObjectId(), 2);
+             EXPECT_EQ(hero->getAttachee(), object("Ledge"));
+         }},
+        {"se_detachFromLedge", baseArgs(), [&] { sendHero("se_attachToLedge", baseArgs(std::int32_t(2))); },
+         [&]
+         {
+             EXPECT_FALSE(ledge().isAttached());
+             EXPECT_EQ(ledge().getLedgeObjectId(), -1);
+             EXPECT_EQ(ledge().getReenableTimer(), 0.0f) << "the cool-down starts";
+         }},
+        // The base's charging hooks do nothing (Grix's spin proves the binding).
+        {"se_startCharging", baseArgs(), nothing, [&] { EXPECT_TRUE(g_calls.empty()); }},
+        {"se_stopCharging", baseArgs(), nothing, [&] { EXPECT_TRUE(g_calls.empty()); }},
+        {"se_spawnSlamShockwaveEffect", baseArgs(none, false), nothing,
+         [&] { EXPECT_EQ(countOf("Wave1"), 1); }},
+        {"se_takeFallingDamage", baseArgs(), nothing,
+         [&] { EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 80.0f); }},
+        {"se_startSpeechIdleCountDown", baseArgs(), nothing,
+         [&] { EXPECT_FLOAT_EQ(hero->getSpeechIdleTime(), 4.0f); }},
+        {"se_stopSpeechIdleCountDown", baseArgs(), [&] { sendHero("se_startSpeechIdleCountDown"); },
+         [&]
+         {
+             hero->tick(0.1f);
+             EXPECT_FLOAT_EQ(hero->getSpeechIdleTime(), 0.0f) << "the next frame stops the countdown";
+         }},
+        {"se_onEnteringIdle", baseArgs(), nothing,
+         [&]
+         {
+             const std::string idle = variableOf<kToken>("idleAnimationName").str();
+             EXPECT_TRUE(idle == "idleA" || idle == "idleB") << idle;
+         }},
+        {"se_onEnteringSpeechIdle", baseArgs(), nothing,
+         [&]
+         {
+             const std::string idle = variableOf<kToken>("idleAnimationName").str();
+             EXPECT_TRUE(idle == "talkA" || idle == "talkB") << idle;
+             EXPECT_TRUE(hero->isSpeechPrimed());
+         }},
+        {"se_onCancelSpeechIdle", baseArgs(), [&] { sendHero("se_startSpeechIdleCountDown"); },
+         [&]
+         {
+             EXPECT_FLOAT_EQ(hero->getSpeechIdleTime(), 4.0f) << "nothing changes";
+             EXPECT_FALSE(hero->isSpeechPrimed());
+         }},
+        {"se_useJumpZoneCameraModifications", baseArgs(), nothing,
+         [&] { EXPECT_TRUE(hero->usesJumpZoneCamera()) << "the jump scaling starts at 1"; }},
+        {"se_startLargeObjectReach", baseArgs(), [&] { hero->pickUpThrowableObject(large); },
+         [&]
+         {
+             EXPECT_EQ(hero->getThrowable().getState(), aThrowableComponent::STATE_REACHING_LARGE);
+             EXPECT_EQ(large.reaches, 1) << "the hero reaches for the object's pick-up point";
+         }},
+        {"se_throwableObjectAttach", baseArgs(), [&] { hero->pickUpThrowableObject(small); },
+         [&] { EXPECT_EQ(hero->getThrowable().getState(), aThrowableComponent::STATE_HOLDING_SMALL); }},
+        {"se_largeObjectSlide", baseArgs(), [&] { holding(large); }, [&] { EXPECT_EQ(large.slides, 1); }},
+        {"se_cancelThrowableObjectPickUp", baseArgs(), [&] { hero->pickUpThrowableObject(small); },
+         [&]
+         {
+             EXPECT_EQ(hero->getThrowable().getState(), aThrowableComponent::STATE_EMPTY);
+             EXPECT_EQ(small.throws.size(), 1u);
+         }},
+        {"se_throwThrowableObject", baseArgs(), [&] { holding(small); },
+         [&]
+         {
+             ASSERT_EQ(small.throws.size(), 1u);
+             EXPECT_FLOAT_EQ(small.throws[0].length(), std::sqrt(20.0f * 20.0f + 5.0f * 5.0f))
+                 << "the light throw velocity";
+         }},
+        {"se_throwDownThrowableObject", baseArgs(), [&] { holding(large); },
+         [&]
+         {
+             ASSERT_EQ(large.throws.size(), 1u);
+             EXPECT_FLOAT_EQ(large.throws[0].length(), 2.0f) << "the heavy throw-down velocity";
+         }},
+        {"se_dropThrowableObject", baseArgs(), [&] { holding(small); },
+         [&]
+         {
+             ASSERT_EQ(small.throws.size(), 1u);
+             EXPECT_FLOAT_EQ(small.throws[0].length(), 1.0f) << "the light drop velocity";
+         }},
+        {"se_shouldLedgeGrab", baseArgs(true), nothing, [&] { EXPECT_TRUE(ledge().isGrabbingEnabled()); }},
+        {"se_areaAttackPerformed", baseArgs(), nothing,
+         [&] { EXPECT_FLOAT_EQ(controller().getAreaAttackCoolDownTimer(), 2.0f); }},
+        {"se_enableMeleeAttackAutoAiming", baseArgs(30.0f), nothing,
+         [&] { EXPECT_TRUE(controller().isAutoAimingMeleeAttacks()); }},
+        {"se_disableMeleeAttackAutoAiming", baseArgs(),
+         [&] { sendHero("se_enableMeleeAttackAutoAiming", baseArgs(30.0f)); },
+         [&] { EXPECT_FALSE(controller().isAutoAimingMeleeAttacks()); }},
+        {"se_overrideDirectionToFaceCamera", baseArgs(true, false), nothing,
+         [&] { EXPECT_TRUE(controller().isFacingCameraOverridden()); }},
+        {"death_burntHandler", baseArgs(1.0f), nothing,
+         [&]
+         {
+             EXPECT_FALSE(hero->isDead());
+             EXPECT_TRUE(g_calls.empty()) << "nothing happens";
+         }},
+        {"death_fallingDeathHandler", baseArgs(1.0f), nothing, [&] { EXPECT_EQ(countOf("FallCam"), 1); }},
+        {"applyGiantRobotCameraModifications", baseArgs(true), nothing,
+         [&]
+         {
+             EXPECT_TRUE(hero->usesGiantRobotCamera());
+             EXPECT_TRUE(hero->shouldUpdateGameCameraParams());
+         }},
+        {"debug_powerUpPlayer", baseArgs(), nothing,
+         [&] { EXPECT_EQ(hero->getPowerUp().getPowerPoints(), 10) << "the second level's threshold"; }},
+        {"debug_powerDownPlayer", baseArgs(), [&] { sendHero("debug_powerUpPlayer"); },
+         [&] { EXPECT_EQ(hero->getPowerUp().getPowerPoints(), 0) << "back to the first level"; }},
     };
     static_assert(sizeof(cases) / sizeof(cases[0]) == aHeroBase::MESSAGE_COUNT);
     for (const auto& c : cases)
-        EXPECT_TRUE(sendHero(c.name, c.args)) << c.name;
-    // A long where a float is wanted is not delivered.
-    fresh();
+    {
+        SCOPED_TRACE(c.name);
+        fresh();
+        makeHero();
+        for (tHeldThing* thing : {&small, &large})
+        {
+            thing->throws.clear();
+            thing->slides = 0;
+            thing->reaches = 0;
+        }
+        c.before();
+        g_calls.clear();
+        EXPECT_TRUE(sendHero(c.name, c.args));
+        c.check();
+    }
+}
+
+TEST_F(HeroBase, MessagesOfOtherArgumentKindsAreNotDelivered)
+{
     makeHero();
+    // A long where a float is wanted is not delivered.
     sendHero("message_jumpZoneLaunch", baseArgs(std::int32_t(2)));
     EXPECT_FALSE(hero->isJumpZoneLaunchPending());
     sendHero("message_jumpZoneLaunch", baseArgs(2.0f));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "aAvatarSystem_AvatarSupport.h"
+#include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "support/kTestSupport_Maths.h"
@@ -53,13 +54,6 @@ TEST_F(Avatar, CreationBuildsEveryPartAndResets)
     EXPECT_TRUE(variable<bool>(*hero, "airborne"));
 }
 
-TEST_F(Avatar, ThePlainAvatarMakesNoControllerAndIsNotCreated)
-{
-    setDDFs({{"Avatar", avatarDDF({}, "aAvatar")}});
-    EXPECT_EQ(instantiate(), nullptr);
-    EXPECT_STREQ(creationError.c_str(), aAvatar::CONTROLLER_MISSING_ERROR);
-}
-
 TEST_F(Avatar, AMissingLinkedToPropFailsCreation)
 {
     setDDFs({{"Avatar", avatarDDF({{"linkedToProp", ""}})}});
@@ -67,33 +61,76 @@ TEST_F(Avatar, AMissingLinkedToPropFailsCreation)
     EXPECT_STREQ(creationError.c_str(), "Could not get item: linkedToProp");
 }
 
-TEST_F(Avatar, MissingSystemsGiveTheirCreationTexts)
+// A test avatar whose heap refuses every request from the moment its own
+// controller has been made: the scripted controller cannot be allocated.
+class tStarvedAvatar : public aTestAvatar
 {
-    struct Case
+public:
+    bool createController(const kGameObjectRecord& record, kString& error) override
     {
-        const char* text;
-        int system; // 0 body, 1 state engine, 2 audio
+        const bool made = aTestAvatar::createController(record, error);
+        if (starve)
+            starve->setBudget(0);
+        return made;
+    }
+    tTestHeap* starve = nullptr;
+};
+
+// Each failing step of creation leaves its text and no object. (The
+// visuals component fails only when its actor instance cannot be made, and
+// the control manager's set-up never fails: neither can be brought about
+// here.)
+TEST_F(Avatar, EachFailedCreationStepGivesItsText)
+{
+    enum Cause
+    {
+        NO_BODY_SYSTEM,
+        NO_STATE_SYSTEM,
+        NO_AUDIO_SYSTEM,
+        PLAIN_AVATAR,
+        NO_MEMORY_AFTER_THE_CONTROLLER,
     };
-    for (const Case& c : {Case{"Body component creation failed", 0}, Case{"State engine creation failed", 1},
-                          Case{"Audio component creation failed", 2}})
+    const struct
+    {
+        Cause cause;
+        const char* text;
+    } cases[] = {
+        {NO_BODY_SYSTEM, "Body component creation failed"},
+        {NO_STATE_SYSTEM, "State engine creation failed"},
+        {NO_AUDIO_SYSTEM, "Audio component creation failed"},
+        {PLAIN_AVATAR, "A class deriving from aAvatar has not created its own controller. Please override "
+                       "createController() in this new class to create a specific controller for it."},
+        {NO_MEMORY_AFTER_THE_CONTROLLER,
+         "Unable to allocate enough memory for a new scripted avatar controller for avatar Hero"},
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
         fresh();
-        setDDFs({{"Avatar", avatarDDF()}});
+        setDDFs({{"Avatar", c.cause == PLAIN_AVATAR ? avatarDDF({}, "aAvatar") : avatarDDF()}});
         start();
-        ASSERT_NE(manager.loadArchetype(kToken("Avatar")), nullptr);
-        aBodySystem* body = nullptr;
-        kStateEngineSystem* state = nullptr;
-        aAudioSystem* audio = nullptr;
-        if (c.system == 0)
-            body = tSingletonSwap<aBodySystem>::swap(nullptr);
-        if (c.system == 1)
-            state = tStateSystemSwap::swap(nullptr);
-        if (c.system == 2)
-            audio = tSingletonSwap<aAudioSystem>::swap(nullptr);
+        kGameObjectArchetype* type = manager.loadArchetype(kToken("Avatar"));
+        ASSERT_NE(type, nullptr) << manager.getLoadArchetypeError().c_str();
         kGameObjectRecord& record = addRecord("Avatar", "Hero", 1);
         kString err;
-        kGameObject* object = manager.loadArchetype(kToken("Avatar"))->instantiateGameObject(record, err);
+        if (c.cause == NO_MEMORY_AFTER_THE_CONTROLLER)
+        {
+            // Built in the heap's region, so that it allocates from that heap.
+            tTestHeap heap;
+            tStarvedAvatar* avatar = heap.place<tStarvedAvatar>();
+            avatar->starve = &heap;
+            EXPECT_FALSE(avatar->initialise(record, static_cast<const aAvatarArchetype&>(*type), err));
+            EXPECT_EQ(avatar->getScriptedController(), nullptr);
+            heap.setBudget(-1);
+            heap.destroy(avatar);
+            EXPECT_STREQ(err.c_str(), c.text);
+            continue;
+        }
+        aBodySystem* body = c.cause == NO_BODY_SYSTEM ? tSingletonSwap<aBodySystem>::swap(nullptr) : nullptr;
+        kStateEngineSystem* state = c.cause == NO_STATE_SYSTEM ? tStateSystemSwap::swap(nullptr) : nullptr;
+        aAudioSystem* audio =
+            c.cause == NO_AUDIO_SYSTEM ? tSingletonSwap<aAudioSystem>::swap(nullptr) : nullptr;
+        kGameObject* object = type->instantiateGameObject(record, err);
         if (body)
             tSingletonSwap<aBodySystem>::swap(body);
         if (state)
@@ -249,9 +286,10 @@ TEST_F(Avatar, TheSoftResetKeepsHealthAndTheFullOneRestoresIt)
 // the avatar's next tick and before its movement step.
 TEST_F(Avatar, EveryResetLeavesTheEntryStateSettingsInForceFromTheNextFrame)
 {
-    addStateFile("", setest::classic("A", "<OnEnterActions><Action sendMessage=\"se_useAnimationDrive(bool "
-                                          "false); se_allowTurning(bool false); controller_setAffectByForce(bool "
-                                          "true)\"/></OnEnterActions>"));
+    addStateFile("",
+                 setest::classic("A", "<OnEnterActions><Action sendMessage=\"se_useAnimationDrive(bool "
+                                      "false); se_allowTurning(bool false); controller_setAffectByForce(bool "
+                                      "true)\"/></OnEnterActions>"));
     make();
     hero->onActivate();
     tickFrame();
@@ -264,7 +302,8 @@ TEST_F(Avatar, EveryResetLeavesTheEntryStateSettingsInForceFromTheNextFrame)
         [&] { send("message_respawn", objtest::args(kVectorF3(0, 0, 0), kVectorF3(0, -1, 0))); },
         [&] { hero->onScriptedSequenceStart(); },
         [&] { hero->onScriptedSequenceEnd(); },
-        [&] {
+        [&]
+        {
             hero->onDeactivate();
             hero->onActivate();
         },
@@ -573,7 +612,8 @@ TEST_F(Avatar, TheHitMaskEventNamesTheDamageTypesInTextOrder)
 {
     ASSERT_NO_FATAL_FAILURE(makeWithEar());
     kEventFuncCallback callback(ktMessageFunc(&hearHitMask, *kMemorySystem::get().getDefaultHeap()));
-    ASSERT_TRUE(hero->registerEventCallback(callback, *thing("Ear"), kToken("onHitMask"), objtest::args(), true));
+    ASSERT_TRUE(
+        hero->registerEventCallback(callback, *thing("Ear"), kToken("onHitMask"), objtest::args(), true));
     // Registered late name first, so bit order and text order differ.
     const std::int32_t late = mask("ZuluOrderType");
     const std::int32_t early = mask("AlphaOrderType");

@@ -42,19 +42,15 @@ bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManage
 {
     if (!aAvatarArchetype::initialise(record, manager, level, err))
         return false;
-    // A failure of one of this class's items names the DDF, the archetype
-    // and the item before its own text: the level's log shows only this.
+    // The item reader names the DDF, the archetype and the item of a read
+    // that fails; the checks of this class after a read say the same.
     const auto fail = [&](const kToken& item)
     {
-        kString text;
-        text.printf("DDF %s, archetype %s, item %s: ", record.getDDFName().str(),
-                    record.getArchetypeName().str(), item.str());
-        text += err;
-        err = text;
+        aArchetypeItemError(record, item, err);
         return false;
     };
     if (!aReadRecordItem(record, DDFVALUE_DEATH_EFFECTS, m_deathEffects, err))
-        return fail(DDFVALUE_DEATH_EFFECTS);
+        return false;
     for (const kToken& effect : m_deathEffects)
     {
         if (!effect.isEmpty() && !addPrerequisite(effect))
@@ -63,22 +59,20 @@ bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManage
             return fail(DDFVALUE_DEATH_EFFECTS);
         }
     }
-    if (!aReadRecordItem(record, DDFVALUE_GIMMICKS, m_gimmicks, err))
-        return fail(DDFVALUE_GIMMICKS);
-    if (!aReadRecordItem(record, DDFVALUE_SPECIAL_DEATH_EFFECT, m_specialDeathEffect, err))
-        return fail(DDFVALUE_SPECIAL_DEATH_EFFECT);
+    if (!aReadRecordItem(record, DDFVALUE_GIMMICKS, m_gimmicks, err) ||
+        !aReadRecordItem(record, DDFVALUE_SPECIAL_DEATH_EFFECT, m_specialDeathEffect, err))
+        return false;
     if (!m_specialDeathEffect.isEmpty() && !addPrerequisite(m_specialDeathEffect))
     {
         err = ERROR_SPECIAL_DEATH_EFFECT;
         return fail(DDFVALUE_SPECIAL_DEATH_EFFECT);
     }
-    if (!aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err))
-        return fail(DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME);
-    if (!aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err))
-        return fail(DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME);
     ktArray<kToken> styles;
-    if (!aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) ||
-        !parseAnimationStyles(styles, m_animationStyles, err))
+    if (!aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err) ||
+        !aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err) ||
+        !aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err))
+        return false;
+    if (!parseAnimationStyles(styles, m_animationStyles, err))
         return fail(DDFVALUE_ANIMATION_STYLES);
     return true;
 }

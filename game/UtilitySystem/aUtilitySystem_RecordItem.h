@@ -2,6 +2,8 @@
 // aReadRecordItem: one item of a placed object's or an archetype's record
 // into a field, for components that read their type's items in a fixed
 // order and stop at the first one missing.
+#include <type_traits>
+
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
@@ -10,13 +12,52 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 
+// An archetype's load error says where it comes from: "DDF <ddf>, archetype
+// <archetype>, item <item>: " goes before the reason error holds (a level's
+// load report shows nothing else of a failed archetype); aArchetypeError
+// puts "DDF <ddf>, archetype <archetype>: " before a reason of no one item,
+// unless error names its place already. A record made on the spot, of no
+// DDF, has no place to name.
+inline kString aArchetypePlace(const kArchetypeRecord& record)
+{
+    kString text;
+    text.printf("DDF %s, archetype %s", record.getDDFName().str(), record.getArchetypeName().str());
+    return text;
+}
+
+inline void aArchetypeItemError(const kArchetypeRecord& record, const kToken& item, kString& error)
+{
+    if (record.getDDFName().isEmpty())
+        return;
+    kString text = aArchetypePlace(record);
+    text += kString(", item ") + item.str() + ": " + error;
+    error = text;
+}
+
+inline void aArchetypeError(const kArchetypeRecord& record, kString& error)
+{
+    if (record.getDDFName().isEmpty())
+        return;
+    const kString place = aArchetypePlace(record);
+    if (error.find(0, place.c_str()) == 0)
+        return;
+    error = place + ": " + error;
+}
+
 // False, out untouched, when the item is missing or of another type (error
-// then says "Could not get item: <item>") or error already held a message.
+// then says "Could not get item: <item>", after the place of the item when
+// it was read from an archetype's record) or error already held a message.
 template <class T, class R> bool aReadRecordItem(const R& record, const kToken& item, T& out, kString& error)
 {
+    const bool held = !error.isEmpty();
     const T& value = kGameObjectArchetype::getValueFromRecord<T>(record, item, error);
     if (!error.isEmpty())
+    {
+        if constexpr (std::is_base_of_v<kArchetypeRecord, R>)
+            if (!held)
+                aArchetypeItemError(record, item, error);
         return false;
+    }
     out = value;
     return true;
 }

@@ -33,12 +33,9 @@ kGameObject* aScooterArchetype::instantiateGameObject(const kGameObjectRecord& r
 
 bool aNameFileInError(bool ok, const kArchetypeRecord& record, kString& err)
 {
-    if (ok)
-        return true;
-    kString text;
-    text.printf("file %s: %s", record.getArchetypeName().str(), err.c_str());
-    err = text;
-    return false;
+    if (!ok)
+        aArchetypeError(record, err);
+    return ok;
 }
 
 bool aScooterArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,

@@ -69,7 +69,7 @@ private:
 // first that cannot be loaded.
 bool aAddProjectilePrerequisites(kGameObjectArchetype& archetype, const ktArray<kToken>& names, kString& err);
 
-// ok, or false with err prefixed by the name of the type's file.
+// ok, or false with err prefixed by the type's DDF and archetype names.
 bool aNameFileInError(bool ok, const kArchetypeRecord& record, kString& err);
 
 // A vehicle made by archetype from record: T's initialise, and on failure

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/AutoAimSystem/aAutoAimSystem_AutoAimComponent.h"
 #include "game/AutoAimSystem/aAutoAimSystem_AutoAimComponentFoundation.h"
@@ -142,7 +143,7 @@ TEST_F(AutoAim, TheSettingsAreReadAndBadArcsRefused)
         TearDown();
         SetUp();
         EXPECT_FALSE(load(changes)) << message;
-        EXPECT_STREQ(error.c_str(), message.c_str());
+        EXPECT_EQ(std::string(error.c_str()), archetypetest::itemError("Aim", message));
     }
     // Without a reticule its animations are not read.
     TearDown();

@@ -5,6 +5,7 @@
 // an item missing is refused with the item's name.
 #include <gtest/gtest.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/AutoAimSystem/aAutoAimSystem_AutoAimComponent.h"
@@ -157,7 +158,7 @@ TEST_F(Shooting, AKindWithAnItemMissingIsRefusedByName)
         level({{item, ""}});
         EXPECT_EQ(manager.loadArchetype(kToken("Bullet")), nullptr);
         EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
-                     (std::string("Could not get item: ") + item).c_str());
+                     archetypetest::itemError("Bullet", std::string("Could not get item: ") + item).c_str());
         EXPECT_EQ(manager.createGameObject(kToken("Bullet"), kTransform()), nullptr);
         TearDown();
         SetUp();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aAvatarSystem_AvatarSupport.h"
 #include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
@@ -175,7 +176,7 @@ TEST_F(Avatar, EveryArchetypeItemIsRequired)
         start();
         EXPECT_EQ(manager.loadArchetype(kToken("Avatar")), nullptr);
         EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
-                     (std::string("Could not get item: ") + item).c_str());
+                     archetypetest::itemError("Avatar", std::string("Could not get item: ") + item).c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aPropSystem_PropSupport.h"
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
@@ -163,10 +164,10 @@ TEST_F(ClothTest, EveryItemIsRequired)
         const std::string item = itemOf(d);
         SCOPED_TRACE(item);
         declare({{item, ""}});
-        EXPECT_EQ(typeError("Flag"), "Could not get item: " + item);
+        EXPECT_EQ(typeError("Flag"), archetypetest::itemError("Flag", "Could not get item: " + item));
         restart();
         declare({{item, "bool " + item + " = true;"}});
-        EXPECT_EQ(typeError("Flag"), "Could not get item: " + item);
+        EXPECT_EQ(typeError("Flag"), archetypetest::itemError("Flag", "Could not get item: " + item));
         restart();
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aPropSystem_PropSupport.h"
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
@@ -274,7 +275,8 @@ TEST_F(AttachmentTest, TypeItemsAndTheirFailures)
         SCOPED_TRACE(item);
         start({{item, ""}});
         EXPECT_EQ(manager.loadArchetype(kToken("Marker")), nullptr);
-        EXPECT_EQ(std::string(manager.getLoadArchetypeError().c_str()), "Could not get item: " + item);
+        EXPECT_EQ(std::string(manager.getLoadArchetypeError().c_str()),
+                  archetypetest::itemError("Marker", "Could not get item: " + item));
         restart();
     }
     for (const char* d : PROMPT_ITEMS)
@@ -285,7 +287,8 @@ TEST_F(AttachmentTest, TypeItemsAndTheirFailures)
         SCOPED_TRACE(item);
         start({}, {{item, ""}});
         EXPECT_EQ(manager.loadArchetype(kToken("Prompts1")), nullptr);
-        EXPECT_EQ(std::string(manager.getLoadArchetypeError().c_str()), "Could not get item: " + item);
+        EXPECT_EQ(std::string(manager.getLoadArchetypeError().c_str()),
+                  archetypetest::itemError("Prompts1", "Could not get item: " + item));
         restart();
     }
     start({{"propElement", "string propElement = \"\";"}});

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aEffectSystem_EffectSupport.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
@@ -89,7 +90,8 @@ TEST_F(Effects, EachMissingItemAndEachFailedCheckFailsTheTypeWithItsText)
     for (const tCase& c : cases)
     {
         fresh();
-        EXPECT_EQ(typeError(c.replace, c.type), c.error) << c.type << " " << c.error;
+        EXPECT_EQ(typeError(c.replace, c.type), archetypetest::itemError("Fx", c.error))
+            << c.type << " " << c.error;
     }
 }
 

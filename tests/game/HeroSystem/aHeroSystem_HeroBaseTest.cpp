@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aHeroSystem_HeroSupport.h"
 #include "game/ActionableSystem/aActionableSystem_Actionable.h"
 #include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
@@ -588,7 +589,7 @@ TEST_F(HeroBase, AMissingItemFailsTheArchetype)
         SCOPED_TRACE(item);
         fresh();
         EXPECT_EQ(loadHeroType({{item, ""}}, "aHeroBase"), nullptr);
-        EXPECT_EQ(loadError, std::string("Could not get item: ") + item);
+        EXPECT_EQ(loadError, archetypetest::itemError("Hero", std::string("Could not get item: ") + item));
     }
     fresh();
     EXPECT_EQ(

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aHeroSystem_HeroSupport.h"
 
 namespace
@@ -152,7 +153,7 @@ TEST_F(HeroClasses, GrixNeedsAllFourSpinItems)
         without.erase(item.first);
         fresh();
         EXPECT_EQ(loadHeroType(without, "aDeathmatchGrix"), nullptr);
-        EXPECT_EQ(loadError, "Could not get item: " + item.first);
+        EXPECT_EQ(loadError, archetypetest::itemError("Hero", "Could not get item: " + item.first));
     }
     // The standard hero's items alone do for a Ruko.
     fresh();

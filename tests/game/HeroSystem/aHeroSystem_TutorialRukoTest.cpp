@@ -3,6 +3,7 @@
 // swaps the stun-attack prompt for the requested move's.
 #include <gtest/gtest.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aHeroSystem_HeroSupport.h"
 
 namespace
@@ -135,6 +136,6 @@ TEST_F(TutorialRuko, ARequestedMoveEqualToTheStunPromptFollowsTheLastStep)
 TEST_F(TutorialRuko, TheArchetypeNeedsItsPromptList)
 {
     EXPECT_EQ(loadHeroType({}, "aTutorialRuko"), nullptr);
-    EXPECT_EQ(loadError, "Could not get item: LinkedAttachments");
+    EXPECT_EQ(loadError, archetypetest::itemError("Hero", "Could not get item: LinkedAttachments"));
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aPropSystem_PropSupport.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "game/DialogSystem/aDialogSystem.h"
@@ -111,7 +112,7 @@ TEST_F(InfoSignTest, TheTypeFailsWithoutItsItemsOrItsModel)
         const std::string item = itemOf(d);
         SCOPED_TRACE(item);
         declare({{item, ""}});
-        EXPECT_EQ(typeError("Sign"), "Could not get item: " + item);
+        EXPECT_EQ(typeError("Sign"), archetypetest::itemError("Sign", "Could not get item: " + item));
         restart();
     }
     declare({{"signXMLFile", "string signXMLFile = \"\";"}});

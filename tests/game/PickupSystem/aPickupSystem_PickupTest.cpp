@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <set>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aPickupSystem_PickupItems.h"
 #include "aPropSystem_PropSupport.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PickupCollector.h"
@@ -167,7 +168,7 @@ TEST_F(PickupTest, EveryItemIsRequiredInOrder)
         if (item == "messageValue" || item == "propMeshName")
             continue;
         SCOPED_TRACE(item);
-        EXPECT_EQ(typeError({{item, ""}}), "Could not get item: " + item);
+        EXPECT_EQ(typeError({{item, ""}}), archetypetest::itemError("Pickup", "Could not get item: " + item));
         restart();
     }
     for (const char* d : BOUNCY_ITEMS)
@@ -176,7 +177,8 @@ TEST_F(PickupTest, EveryItemIsRequiredInOrder)
         item = item.substr(0, item.find(" ="));
         item = item.substr(item.rfind(' ') + 1);
         SCOPED_TRACE(item);
-        EXPECT_EQ(typeError({{item, ""}}, true), "Could not get item: " + item);
+        EXPECT_EQ(typeError({{item, ""}}, true),
+                  archetypetest::itemError("Pickup", "Could not get item: " + item));
         restart();
     }
 }
@@ -191,14 +193,17 @@ TEST_F(PickupTest, TypeDataAndItsFailures)
     EXPECT_EQ(type->getSpawnOnCollect(), kToken("Sparkle"));
     restart();
     // The mesh is read only when no prop element is given.
-    EXPECT_EQ(typeError({{"propMeshName", ""}}), "Could not get item: propMeshName");
+    EXPECT_EQ(typeError({{"propMeshName", ""}}),
+              archetypetest::itemError("Pickup", "Could not get item: propMeshName"));
     restart();
-    EXPECT_EQ(typeError({{"propMeshName", "string propMeshName = \"\";"}}), "Failed to create the Prop Element.");
+    EXPECT_EQ(typeError({{"propMeshName", "string propMeshName = \"\";"}}),
+              "Failed to create the Prop Element.");
     restart();
     EXPECT_EQ(typeError({{"objectRadius", "float objectRadius = -1.0;"}}),
               "Failed to create the Collision Sphere Element.");
     restart();
-    EXPECT_EQ(typeError({{"pickupMessage", "float pickupMessage = 1.0;"}}), "Could not get item: pickupMessage");
+    EXPECT_EQ(typeError({{"pickupMessage", "float pickupMessage = 1.0;"}}),
+              archetypetest::itemError("Pickup", "Could not get item: pickupMessage"));
     restart();
     EXPECT_EQ(typeError({{"spawnOnCollect", "string spawnOnCollect = \"Nothing\";"}}),
               "Effect Nothing spawned on pickup collection could not be added to prerequisite list");
@@ -209,7 +214,8 @@ TEST_F(PickupTest, TypeDataAndItsFailures)
 
 TEST_F(PickupTest, ImmediateCollectionHandsOverAndDestroys)
 {
-    aPickup* p = make({{"spawnOnCollect", "string spawnOnCollect = \"Sparkle\";"}}, kVectorF3(2.0f, 0.0f, 0.0f));
+    aPickup* p =
+        make({{"spawnOnCollect", "string spawnOnCollect = \"Sparkle\";"}}, kVectorF3(2.0f, 0.0f, 0.0f));
     ASSERT_NE(p, nullptr);
     frame();
     takeEvents();
@@ -235,9 +241,8 @@ TEST_F(PickupTest, PreventionTimeForgetsTouches)
     for (const tCase& c : {tCase{0.0f, 1}, tCase{0.1f, 7}})
     {
         SCOPED_TRACE(c.prevention);
-        aPickup* p =
-            make({{"collectionPreventionTime",
-                   "float collectionPreventionTime = " + std::to_string(c.prevention) + ";"}});
+        aPickup* p = make({{"collectionPreventionTime",
+                            "float collectionPreventionTime = " + std::to_string(c.prevention) + ";"}});
         ASSERT_NE(p, nullptr);
         moveTo("A", kVectorF3(0.0f, 0.0f, 0.5f));
         bodyCollision->collideWorld(); // the touch now, before any tick
@@ -473,7 +478,8 @@ TEST_F(PickupTest, BouncyLifeAndFlashing)
     for (std::uint32_t seed : {3u, 11u})
     {
         kSeededRand rand(seed);
-        p = static_cast<aPickupBouncy*>(make({{"life", "float life = 3.0;"}}, kVectorF3(0.0f, 0.0f, 5.0f), true));
+        p = static_cast<aPickupBouncy*>(
+            make({{"life", "float life = 3.0;"}}, kVectorF3(0.0f, 0.0f, 5.0f), true));
         ASSERT_NE(p, nullptr);
         const float life = p->getLifeLeft();
         EXPECT_GE(life, 2.5f);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_Archetypes.h"
@@ -272,7 +273,7 @@ TEST_F(WeaponPickups, EachBrokenKindFailsWithItsText)
     for (const auto& [changes, text] : cases)
     {
         SCOPED_TRACE(text);
-        EXPECT_EQ(typeError(changes), text);
+        EXPECT_EQ(typeError(changes), archetypetest::itemError("GunPickup", text));
         restart();
     }
     // Items of the wrong type are refused as the data is read.

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/Math/kMath.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
@@ -132,7 +133,7 @@ TEST_F(Guns, TheDataNamesWhatIsWrong)
     for (const auto& [changes, message] : cases)
     {
         EXPECT_FALSE(load(changes)) << message;
-        EXPECT_STREQ(error.c_str(), message.c_str());
+        EXPECT_EQ(std::string(error.c_str()), archetypetest::itemError("Gun", message));
         TearDown();
         SetUp();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Component.h"
 #include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
@@ -98,7 +99,8 @@ TEST_F(SoundEmitterTest, ACueThatDoesNotLoopPlaysOncePerRequest)
 TEST_F(SoundEmitterTest, KindsWithoutTheirItemsOrAWorldSoundFail)
 {
     EXPECT_EQ(manager.loadArchetype(kToken("NoInterval")), nullptr);
-    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), "Could not get item: loopInterval");
+    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
+                 archetypetest::itemError("NoInterval", "Could not get item: loopInterval").c_str());
     level.world = nullptr;
     setDDFs({{"Elsewhere", objtest::ddfText("aSoundEmitter", emitterItems("true").c_str())}});
     EXPECT_EQ(manager.loadArchetype(kToken("Elsewhere")), nullptr);

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aThrowableSystem_ThrowableSupport.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "support/kTestSupport_SeededRand.h"
 
 using namespace throwtest;
-using ::testing::ElementsAre;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::Not;
 
 namespace
@@ -93,7 +94,7 @@ TEST_F(Throwables, EachKindLoadsAndEachMissingItemFailsWithItsName)
     };
     for (const tCase& c : cases)
     {
-        EXPECT_EQ(typeError(c.replace, c.type), c.error) << c.type;
+        EXPECT_EQ(typeError(c.replace, c.type), archetypetest::itemError("Throwable", c.error)) << c.type;
         fresh();
     }
 }

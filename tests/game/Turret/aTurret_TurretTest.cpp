@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "game/Turret/aTurret_Archetypes.h"
 #include "game/Turret/aTurret_Turret.h"
 #include "tests/game/ProjectileSystem/aProjectileSystem_RangedSupport.h"
@@ -155,7 +156,9 @@ TEST_F(Turret, TheTypeReadsItsItemsAndRefusesOneMissing)
     {
         TearDown();
         SetUp();
-        EXPECT_EQ(typeError({{item, ""}}), std::string("Could not get item: ") + item) << item;
+        EXPECT_EQ(typeError({{item, ""}}),
+                  archetypetest::itemError("Turret", std::string("Could not get item: ") + item))
+            << item;
     }
     TearDown();
     SetUp();
@@ -259,8 +262,8 @@ namespace
 // The armoury's turret settings: one shot a second, six units of reach in a
 // ninety-degree square, the eye at the turret itself.
 const std::map<std::string, std::string> ARMOURY = {
-    {"rateOfFire", "1"},       {"autoAimDistance", "6.0"}, {"pullBackDistance", "0.0"},
-    {"XYAutoAimArc", "90.0"},  {"YZAutoAimArc", "90.0"},
+    {"rateOfFire", "1"},      {"autoAimDistance", "6.0"}, {"pullBackDistance", "0.0"},
+    {"XYAutoAimArc", "90.0"}, {"YZAutoAimArc", "90.0"},
 };
 
 // A target that stays within reach is fired at once a second however long

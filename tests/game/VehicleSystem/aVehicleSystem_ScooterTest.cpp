@@ -432,9 +432,10 @@ TEST_F(ScooterErrors, MissingOrMistypedItemsNameTheFileTheRecordAndTheItem)
         {"soundCueLand", "", "file Scooter, record Scooter: Could not get item: soundCueLand"},
         {"highSpeedTurnRate", "int highSpeedTurnRate = 45;",
          "file Scooter, record Scooter: Could not get item: highSpeedTurnRate"},
-        {"boostFactor", "", "file Scooter: Could not get item: boostFactor"},
+        {"boostFactor", "",
+         "DDF Scooter, archetype Scooter, item boostFactor: Could not get item: boostFactor"},
         {"projectileNames", "string[] projectileNames = {\"Nowhere\"};",
-         "file Scooter: Failed to add projectile named Nowhere to the prerequisites list"},
+         "DDF Scooter, archetype Scooter: Failed to add projectile named Nowhere to the prerequisites list"},
     };
     for (const auto& c : cases)
     {

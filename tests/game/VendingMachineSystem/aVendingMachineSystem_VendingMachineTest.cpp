@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 
+#include "support/kTestSupport_ArchetypeError.h"
 #include "aPropSystem_PropSupport.h"
 #include "game/PickupSystem/aPickupSystem_Vendable.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
@@ -265,7 +266,7 @@ TEST_F(VendingTest, EveryItemIsRequired)
             continue;
         SCOPED_TRACE(item);
         declare({{item, ""}});
-        EXPECT_EQ(typeError("Machine"), "Could not get item: " + item);
+        EXPECT_EQ(typeError("Machine"), archetypetest::itemError("Machine", "Could not get item: " + item));
         restart();
     }
     // The object's own items fail the machine, not the type.

@@ -54,16 +54,7 @@ TEST_F(NativeFixture, SequentialReadsGoThroughTheBufferAndLargeOnesAroundIt)
     EXPECT_TRUE(f->atEndOfFile()) << "at the end means position == size";
     EXPECT_EQ(f->read(out, 100), 0);
     // At the end from the last byte on.
-    const struct
-    {
-        std::int64_t position;
-        bool atEnd;
-    } cases[] = {{9998, false}, {9999, true}, {10000, true}, {0, false}};
-    for (const auto& c : cases)
-    {
-        ASSERT_EQ(f->lseek(c.position, SEEKMODE_SET), c.position);
-        EXPECT_EQ(f->atEndOfFile(), c.atEnd) << "position " << c.position;
-    }
+    disctest::expectAtEndOfFile(*f, {{9998, false}, {9999, true}, {10000, true}, {0, false}});
 }
 
 TEST_F(NativeFixture, SeeksInsideTheBufferDoNotTouchTheDisc)

@@ -95,16 +95,7 @@ TEST_F(PakFixture, AtEndOfFileFromTheLastByteOn)
     ASSERT_TRUE(mount(archive({file("A.BIN", pattern(5000, 4)), file("E.BIN", {})})));
     tFile f(open("A.BIN"));
     ASSERT_TRUE(f);
-    const struct
-    {
-        std::int64_t position;
-        bool atEnd;
-    } cases[] = {{0, false}, {4998, false}, {4999, true}, {5000, true}};
-    for (const auto& c : cases)
-    {
-        ASSERT_EQ(f->lseek(c.position, SEEKMODE_SET), c.position);
-        EXPECT_EQ(f->atEndOfFile(), c.atEnd) << "position " << c.position;
-    }
+    disctest::expectAtEndOfFile(*f, {{0, false}, {4998, false}, {4999, true}, {5000, true}});
     tFile e(open("E.BIN"));
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->atEndOfFile());

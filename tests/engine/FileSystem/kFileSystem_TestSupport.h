@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,5 +101,20 @@ struct DiscFixture : ::testing::Test
         }
     }
 };
+
+// Seeks the file to each position and checks whether it is at its end there.
+struct tAtEnd
+{
+    std::int64_t position;
+    bool atEnd;
+};
+inline void expectAtEndOfFile(kFile& f, std::initializer_list<tAtEnd> cases)
+{
+    for (const tAtEnd& c : cases)
+    {
+        ASSERT_EQ(f.lseek(c.position, SEEKMODE_SET), c.position);
+        EXPECT_EQ(f.atEndOfFile(), c.atEnd) << "position " << c.position;
+    }
+}
 
 } // namespace disctest

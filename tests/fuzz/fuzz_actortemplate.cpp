@@ -26,6 +26,7 @@
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "tests/fuzz/fuzz_AnimFiles.h"
 #include "tests/support/kTestSupport_AssetDisc.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tools/anim/animformat.h"
@@ -79,25 +80,6 @@ Bytes model()
     return animformat::model(m);
 }
 
-// A clip of the given length moving the root.
-Bytes clip(float duration)
-{
-    animformat::Clip c;
-    c.duration = duration;
-    c.boneMax = {255, 255, 255, 0};
-    c.rootMax = {255, 255, 255, 0};
-    c.boneMap = {0};
-    animformat::BoneTrack track;
-    track.positionTimes = {0, 65535};
-    track.positions = {{{0, 255}, {0, 128}, {0, 0}}};
-    c.bones = {track};
-    Bytes out;
-    std::string error;
-    if (!animformat::file(c, out, error))
-        std::abort();
-    return out;
-}
-
 // The disc the templates bind against (mounted once), the renderer the
 // component draws through, and the engine's classes as the game registers
 // them.
@@ -109,10 +91,13 @@ rendertest::RecordingRenderer* setUp()
                        "</Animations></ActorTemplate>";
     Bytes archive;
     std::string error;
-    const std::vector<pakformat::File> files = {
-        {"ACTORS/HERO.NIF", text("mesh")}, {"ACTORS/HERO.TMF", model()},   {"ACTORS/HERO.XML", text(hero)},
-        {"ANIMS/RUN.TAF", clip(0.5f)},     {"ANIMS/WALK.TAF", clip(2.0f)}, {"C.NIF", text("texture")},
-        {"T/CAPE.NIF", text("cape")}};
+    const std::vector<pakformat::File> files = {{"ACTORS/HERO.NIF", text("mesh")},
+                                                {"ACTORS/HERO.TMF", model()},
+                                                {"ACTORS/HERO.XML", text(hero)},
+                                                {"ANIMS/RUN.TAF", fuzzRootClip(0.5f)},
+                                                {"ANIMS/WALK.TAF", fuzzRootClip(2.0f)},
+                                                {"C.NIF", text("texture")},
+                                                {"T/CAPE.NIF", text("cape")}};
     if (!pakformat::build(files, archive, error, 32) || !assetdisc::mount(archive))
         std::abort();
     return new rendertest::RecordingRenderer();
@@ -185,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         kXmlDocument document;
         document.SetValue("ACTOR.XML");
-        if (!document.LoadMemory(static_cast<unsigned long>(size - 1), reinterpret_cast<const char*>(data + 1)) ||
+        if (!document.LoadMemory(static_cast<unsigned long>(size - 1),
+                                 reinterpret_cast<const char*>(data + 1)) ||
             document.Error())
             return 0;
         tmpl = new kAnimationTemplate();

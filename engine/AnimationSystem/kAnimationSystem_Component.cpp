@@ -31,22 +31,42 @@ kActorElement* kAnimationComponent::loadActorElement(const kTokenPath& path)
     return loadActorElement(tmpl);
 }
 
+namespace
+{
+// The element shared under key (when keyed), else a new one from make,
+// which is kept under key. An entry read from an archive without its
+// element (a reference of 0) is no element to share: the new one fills it.
+template <class MAP, class KEY, class MAKE> auto shareElement(MAP& map, const KEY& key, bool keyed, MAKE make)
+{
+    if (keyed)
+    {
+        auto shared = map.find(key);
+        if (shared != map.end() && shared->data())
+            return shared->data();
+    }
+    auto* element = make();
+    if (!element || !keyed)
+        return element;
+    auto entry = map.find(key);
+    if (entry != map.end())
+        entry->data() = element;
+    else
+        map.insert(key, element);
+    return element;
+}
+} // namespace
+
 kActorElement* kAnimationComponent::loadActorElement(const kAnimationTemplate& tmpl)
 {
     const kTokenPath& path = tmpl.getPath();
-    if (!path.isEmpty())
-    {
-        auto shared = m_actorMap.find(path);
-        if (shared != m_actorMap.end())
-            return shared->data();
-    }
-    kActorElement* element = new (getHeap()) kActorElement(*this);
-    if (!element)
-        return nullptr;
-    element->loadElement(tmpl);
-    if (!path.isEmpty())
-        m_actorMap.insert(path, element);
-    return element;
+    return shareElement(m_actorMap, path, !path.isEmpty(),
+                        [&]() -> kActorElement*
+                        {
+                            kActorElement* element = new (getHeap()) kActorElement(*this);
+                            if (element)
+                                element->loadElement(tmpl);
+                            return element;
+                        });
 }
 
 kPropElement* kAnimationComponent::loadPropElement(const kTokenPath& path, const kToken& defaultAnimation)
@@ -61,19 +81,14 @@ kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmp
                                                    const kToken& defaultAnimation)
 {
     const kPropDefinition key{tmpl.getPath(), defaultAnimation};
-    if (!key.path.isEmpty())
-    {
-        auto shared = m_propMap.find(key);
-        if (shared != m_propMap.end())
-            return shared->data();
-    }
-    kPropElement* element = new (getHeap()) kPropElement(*this);
-    if (!element)
-        return nullptr;
-    element->loadElement(tmpl, defaultAnimation);
-    if (!key.path.isEmpty())
-        m_propMap.insert(key, element);
-    return element;
+    return shareElement(m_propMap, key, !key.path.isEmpty(),
+                        [&]() -> kPropElement*
+                        {
+                            kPropElement* element = new (getHeap()) kPropElement(*this);
+                            if (element)
+                                element->loadElement(tmpl, defaultAnimation);
+                            return element;
+                        });
 }
 
 void kAnimationComponent::tick(float seconds)

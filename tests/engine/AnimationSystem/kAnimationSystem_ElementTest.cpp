@@ -417,3 +417,53 @@ TEST_F(Elements, TheComponentArchivesItsMaps)
     delete loaded;
 }
 } // namespace
+
+namespace
+{
+// A world archive whose maps refer to no element (references of 0): the
+// keys come back without elements, and the next load of a key makes its
+// element and shares it from then on.
+TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
+{
+    files();
+    ASSERT_TRUE(component->loadActorElement(kTokenPath("A.XML")));
+    ASSERT_TRUE(component->loadPropElement(kTokenPath("A.XML"), kToken("walk")));
+    world->flushSceneDatabase();
+    kScribe writer(kScribe::TEXT_WRITE);
+    kWorld* written = world;
+    writer.transcribe("World", written, true);
+    writer.close();
+    std::string text(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    for (const char* map : {"ActorMap", "PropMap"})
+    {
+        const std::size_t data = text.find("Data: oid: ", text.find(map));
+        ASSERT_NE(data, std::string::npos) << text;
+        const std::size_t end = text.find(' ', data + std::strlen("Data: oid: "));
+        text.replace(data, end - data, "Data: oid: 0");
+    }
+    kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+    kWorld* loaded = nullptr;
+    in.transcribe("World", loaded, true);
+    in.close();
+    ASSERT_FALSE(in.failed()) << (in.getErrorMessages().isEmpty() ? "" : in.getErrorMessages()[0].c_str());
+    ASSERT_NE(loaded, nullptr);
+    kAnimationComponent* read = nullptr;
+    for (kWorldComponent* c : loaded->getWorldComponents())
+        if (auto* a = tessan_cast<kAnimationComponent>(c))
+            read = a;
+    ASSERT_NE(read, nullptr);
+    const auto actorEntry = read->getActorMap().find(kTokenPath("A.XML"));
+    ASSERT_NE(actorEntry, read->getActorMap().end());
+    EXPECT_EQ(actorEntry->data(), nullptr);
+
+    kActorElement* actor = read->loadActorElement(kTokenPath("A.XML"));
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(read->loadActorElement(kTokenPath("A.XML")), actor);
+    EXPECT_EQ(read->getActorMap().getCount(), 1u);
+    kPropElement* prop = read->loadPropElement(kTokenPath("A.XML"), kToken("walk"));
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(read->loadPropElement(kTokenPath("A.XML"), kToken("walk")), prop);
+    EXPECT_EQ(read->getPropMap().getCount(), 1u);
+    delete loaded;
+}
+} // namespace

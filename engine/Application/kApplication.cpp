@@ -12,6 +12,7 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
+#include "platform/Disc/plDisc_Folder.h"
 #include "platform/Log/plLog_Channel.h"
 
 const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
@@ -105,10 +106,15 @@ bool kApplication::initialisePlatformSystems()
         ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kFileSystemPAK::cDefaultPakFileName());
     // The archive is the reader's first file; its read cache, mounted later,
     // reads through the handle registered here.
+    // The host folder is named too: a player who gave the wrong --data
+    // sees which folder was taken for the disc.
     if (handle != 0)
-        pl::logLine(pl::LogLevel::Error, "Application",
-                    "quorvel: the disc has no %s, or it cannot be opened\n",
+    {
+        const std::string root = pl::discGetRoot();
+        pl::logLine(pl::LogLevel::Error, "Application", "quorvel: the disc%s%s%s has no %s, or it cannot be opened\n",
+                    root.empty() ? "" : " in \"", root.c_str(), root.empty() ? "" : "\"",
                     kFileSystemPAK::cDefaultPakFileName().asString().c_str());
+    }
     return handle == 0;
 }
 

@@ -43,6 +43,13 @@ constexpr float APSIMC_HEIGHT = 480.0f;
 constexpr float APSIMC_ASPECT = 4.0f / 3.0f;
 // Everything but the panel is drawn at 448 of the 480 lines.
 constexpr float APSIMC_SCALE = 448.0f / 480.0f;
+// The texts' sizes are the layout's times this. The layout was made for a
+// smaller font than our GUI font, whose every character fills a cell of 12
+// by 16 of the GUI's 800 x 600 units at scale 1: at the layout's own sizes
+// the title "Paused" stood on the first row and the title "Level
+// information" ran off the right edge. Three quarters keeps every title and
+// row inside the frame and apart, at the layout's places.
+constexpr float APSIMC_TEXT_SIZE = 0.75f;
 constexpr float APSIMC_ROW_STEP = 0.1125f;
 // Depths along the menu camera's view: nearer first.
 constexpr float APSIMC_DEPTH_PIECE = 0.0f;
@@ -418,7 +425,7 @@ kGuiText* aIngameMenuComponent::makeText(const kString& text, float x, float y, 
     made->m_text = text;
     made->m_x = 0.5f + (x - 0.5f) * APSIMC_WIDTH / usable;
     made->m_y = 0.5f + (y - 0.5f) * APSIMC_SCALE;
-    made->m_scale = APSIMC_SCALE * size;
+    made->m_scale = APSIMC_SCALE * APSIMC_TEXT_SIZE * size;
     made->m_colour = kColour::WHITE;
     made->m_visible = true;
     made->update();

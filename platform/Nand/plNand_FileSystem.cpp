@@ -12,11 +12,30 @@
 #include <vector>
 
 #include "platform/Host/plHost_Options.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace pl
 {
 namespace
 {
+
+// The game shows a player only that a save failed; the host's reason (a
+// folder that is a file, or read-only, or a full disk) goes to the log, once
+// a session, with the folder it concerns. Answers code, for the caller to
+// return; errno is the host call's.
+std::int32_t hostFailure(std::int32_t code, const char* doing)
+{
+    const int reason = errno;
+    NandState& s = nandState();
+    if (!s.hostFailureReported)
+    {
+        s.hostFailureReported = true;
+        logLine(LogLevel::Error, "Nand", "quorvel: the save folder \"%s\" cannot be used: %s failed (%s)",
+                s.folder.c_str(), doing, std::strerror(reason));
+    }
+    errno = reason;
+    return code;
+}
 
 bool validName(const char* name)
 {
@@ -56,7 +75,14 @@ bool makeFolders(const std::string& path)
             return false;
     }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 bool isTempName(const char* name)
@@ -77,7 +103,10 @@ bool scan(std::vector<tEntry>& entries)
     entries.clear();
     DIR* dir = ::opendir(nandState().folder.c_str());
     if (!dir)
+    {
+        hostFailure(NAND_ERROR_ACCESS, "reading the folder");
         return false;
+    }
     while (const dirent* d = ::readdir(dir))
     {
         if (!validName(d->d_name))
@@ -160,8 +189,9 @@ std::int32_t nandInit()
     s.folder = nandChosenFolder();
     while (s.folder.size() > 1 && s.folder.back() == '/')
         s.folder.pop_back();
+    s.hostFailureReported = false;
     if (!makeFolders(s.folder))
-        return NAND_ERROR_ACCESS;
+        return hostFailure(NAND_ERROR_ACCESS, "making the folder");
     if (DIR* dir = ::opendir(s.folder.c_str()))
     {
         std::vector<std::string> stale;
@@ -173,7 +203,7 @@ std::int32_t nandInit()
             ::unlink((s.folder + "/" + name).c_str());
     }
     else
-        return NAND_ERROR_ACCESS;
+        return hostFailure(NAND_ERROR_ACCESS, "reading the folder");
     s.initialised = true;
     return NAND_OK;
 }
@@ -253,7 +283,7 @@ std::int32_t nandCreateFile(const char* name)
         return NAND_ERROR_NO_ENTRIES;
     const int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno == EEXIST ? NAND_ERROR_EXISTS : NAND_ERROR_ACCESS;
+        return errno == EEXIST ? NAND_ERROR_EXISTS : hostFailure(NAND_ERROR_ACCESS, "creating a file");
     ::close(fd);
     return NAND_OK;
 }
@@ -310,7 +340,7 @@ std::int32_t nandOpenForSafeWriting(const char* name, NandFile* file)
     const int fd =
         ::open(tempPathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return NAND_ERROR_ACCESS;
+        return hostFailure(NAND_ERROR_ACCESS, "opening a file for writing");
     file->descriptor = fd;
     file->safeWrite = true;
     file->position = 0;
@@ -369,7 +399,7 @@ std::int32_t nandWrite(NandFile* file, const void* data, std::uint32_t length)
             if (errno == EINTR)
                 continue;
             file->position += done;
-            return errno == ENOSPC ? NAND_ERROR_NO_SPACE : NAND_ERROR_IO;
+            return hostFailure(errno == ENOSPC ? NAND_ERROR_NO_SPACE : NAND_ERROR_IO, "writing a file");
         }
         done += static_cast<std::uint32_t>(n);
     }
@@ -400,6 +430,7 @@ std::int32_t nandCommit(NandFile* file)
     closeHandle(file);
     if (!flushed || ::rename(temp.c_str(), target.c_str()) != 0)
     {
+        hostFailure(NAND_ERROR_IO, flushed ? "replacing a file" : "flushing a file");
         ::unlink(temp.c_str());
         ++nandState().stats.abandoned;
         return NAND_ERROR_IO;

@@ -39,6 +39,8 @@ struct NandState
     NandLimits limits;
     NandFaultCounter faults[NAND_FAULT_COUNT];
     NandStats stats;
+    // The host's first refusal is reported, not every retry of it.
+    bool hostFailureReported = false;
 };
 
 NandState& nandState();

@@ -137,7 +137,9 @@ private:
                     continue;
                 if (isBlue(line->m_colour))
                     selected = words(line->m_text.c_str());
-                lines += (lines.empty() ? "" : ",") + words(line->m_text.c_str());
+                if (!lines.empty())
+                    lines += ',';
+                lines += words(line->m_text.c_str());
             }
             const kGuiText* title = previewer->getTitleText();
             now = std::to_string(previewer->getMenuMode()) + " " + selected + " " +

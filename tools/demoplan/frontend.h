@@ -129,7 +129,11 @@ std::string joined(const ktArray<kToken>& names)
 {
     std::string out;
     for (std::int32_t i = 0; i < names.getCount(); ++i)
-        out += (i ? "," : "") + std::string(names[i].str());
+    {
+        if (i)
+            out += ',';
+        out += names[i].str();
+    }
     return out.empty() ? "-" : out;
 }
 

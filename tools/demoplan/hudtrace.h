@@ -128,7 +128,10 @@ private:
             return "";
         kinds += " layouts";
         for (std::int32_t n = 0; const aHudLayout* layout = hud.getHudLayout(n); ++n)
-            kinds += " " + std::to_string(static_cast<int>(layout->getLocation()));
+        {
+            kinds += ' ';
+            kinds += std::to_string(static_cast<int>(layout->getLocation()));
+        }
         return kinds;
     }
 

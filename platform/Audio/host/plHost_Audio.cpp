@@ -2,13 +2,16 @@
 // is queued to an SDL2 device opened without a callback, so SDL's own thread
 // only takes from the queue and never touches the voices.
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
 #include "platform/Audio/plAudio_Backend.h"
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Host/plHost_Options.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace pl
 {
@@ -26,6 +29,32 @@ constexpr Uint32 LEAD_BYTES = BYTES_PER_SECOND / 25; // 40 ms
 // device falls this far behind, output is dropped rather than heard later
 // and later.
 constexpr Uint32 MOST_QUEUED_BYTES = BYTES_PER_SECOND / 5; // 200 ms
+// ALSA, which SDL opens for sound on Linux, writes each step of a failed
+// open to stderr itself: a machine without a sound card got eight lines of
+// it before our own one line saying that the game runs silent. Its reports
+// go to the log's debug level instead. SDL loads the library by its
+// versioned name, so loading it here first gives both the same library,
+// whose handler then holds for SDL's calls too; a host without it has
+// nothing to quieten.
+void alsaReport(const char* file, int line, const char* function, int, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    logLine(LogLevel::Debug, "Audio", "ALSA %s:%d (%s): %s", file, line, function, text);
+}
+
+void quietenAlsa()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library)
+        return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler")))
+        set(&alsaReport);
+}
 } // namespace
 
 // The console's hardware always starts; only the host's output may be
@@ -37,6 +66,7 @@ bool audioInitialise()
     g_running = true;
     if (hostOptions().headless)
         return true;
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         std::fprintf(stderr, "quorvel: no sound device (%s); running silent.\n", SDL_GetError());

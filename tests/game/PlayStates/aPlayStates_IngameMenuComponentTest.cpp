@@ -436,10 +436,12 @@ TEST_F(IngameMenuTextTest, ScreensShowTheirTextsPlacedForTheFrame)
     const kGuiText& title = *menu->getText(0);
     EXPECT_NEAR(title.m_x, 0.125f, 1e-6f);
     EXPECT_NEAR(title.m_y, 0.5f - 0.19f * 448.0f / 480.0f, 1e-6f);
-    EXPECT_NEAR(title.m_scale, 448.0f * 4.0f / 480.0f, 1e-5f);
+    // The layout's sizes at three quarters: our GUI font is larger than the
+    // one the layout was made for.
+    EXPECT_NEAR(title.m_scale, 448.0f * 4.0f * 0.75f / 480.0f, 1e-5f);
     const kGuiText& row1 = *menu->getText(3);
     EXPECT_NEAR(row1.m_y, 0.5f + (0.5325f - 0.5f) * 448.0f / 480.0f, 1e-6f);
-    EXPECT_NEAR(row1.m_scale, 448.0f * 3.0f / 480.0f, 1e-5f);
+    EXPECT_NEAR(row1.m_scale, 448.0f * 3.0f * 0.75f / 480.0f, 1e-5f);
     // The selected row is white, the others in the toggle colour.
     EXPECT_EQ(menu->getText(2)->m_colour, kColour::WHITE);
     EXPECT_NEAR(row1.m_colour.b, 104.0f / 255.0f, 1e-6f);
@@ -461,7 +463,7 @@ TEST_F(IngameMenuTextTest, ScreensShowTheirTextsPlacedForTheFrame)
     step(ACCEPT);
     ASSERT_EQ(menu->getScreen(), 6);
     EXPECT_EQ(textOf(1), "Progress since the checkpoint is lost");
-    EXPECT_NEAR(menu->getText(0)->m_scale, 448.0f * 2.4f / 480.0f, 1e-5f);
+    EXPECT_NEAR(menu->getText(0)->m_scale, 448.0f * 2.4f * 0.75f / 480.0f, 1e-5f);
     EXPECT_EQ(textOf(2), "Yes");
     EXPECT_EQ(textOf(4), "(none)");
     // No texture on the disc: no panel, but the arrow.

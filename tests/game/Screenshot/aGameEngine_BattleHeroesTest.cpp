@@ -41,7 +41,8 @@ struct tShot
 };
 // Each looked at:
 //  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
-//       numbers, white names), each Ready in green; no fourth column
+//       numbers, white names), each Ready in green; no fourth column; at
+//       the bottom "Two players must join to battle" over the help line
 //  1440 the first battle in three viewports (the fourth quarter black):
 //       each its own HUD, the first's health bar whole, the second's an
 //       eighth short, the third's a tenth short; blue heroes on the grass
@@ -49,12 +50,12 @@ struct tShot
 //  2531 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
 //  2779 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
-//       (gold), P3 grey with Press A
+//       (gold), P3 grey with Press A; the same two lines at the bottom
 //  4076 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xeae91d9cb5dd173cull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
-    {2779, 0xe8b6853a86b8bfe9ull}, {4076, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
+    {2779, 0xf0a8c1bb3e405046ull}, {4076, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x2173775eb7d009d9ull;
 

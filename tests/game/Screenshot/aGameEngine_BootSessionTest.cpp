@@ -175,13 +175,13 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
          "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
          "Quit): HOME Menu in white on a blue band across the middle, the buttons Wii Menu and Reset side "
          "by side, neither framed, and how to choose and how to go back below them"},
-        {940, 0xf247f7d94e23940eull,
+        {940, 0x7b520e62ec99552bull,
          "the HOME menu's blue band and its two buttons over the dimmed level, the in-game menu it opened "
          "beneath it (Paused, Resume, Options, Level information, Quit)"},
         {1050, 0x1c1a232dd55c29c5ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left"},
-        {1100, 0x57791ee4a88a9227ull,
+        {1100, 0xf59ed8e9ea1d0ff2ull,
          "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
         {1200, 0x89d160487738c403ull,
          "the game started again: Published by the Quorvel team, white on black"},
@@ -514,7 +514,7 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "hier beginnt / ein neues Spiel. in two white lines of its text box, both starting at the "
          "box's left edge, OK in gold"},
         {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
-        {630, 0xecf84fef8299b2b9ull,
+        {630, 0x57ac5a71a2c096d0ull,
          "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
          "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
     };

@@ -214,7 +214,8 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
 }
 
 // The cheat screen shows one row under "Active" for each activated cheat,
-// in the order they were activated, and "none" alone while none is: the
+// in the order they were activated, each by the name a player reads (not
+// the game's identifier), and "none" alone while none is: the
 // rows after the first are made as cheats come on, so no empty row stands
 // under them. The rows change in the frame the game's list does. (The
 // session clears the cheats while only one is on, so the removal of a made
@@ -222,10 +223,22 @@ TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
 TEST(FrontEndSession, TheCheatScreenShowsOneRowPerActiveCheat)
 {
     const Trace& t = run().extras;
-    const std::vector<std::string> expected = {"none", "BIG_HEADS", "none", "BIG_HEADS",
-                                               "BIG_HEADS,INFINITE_HEALTH"};
-    EXPECT_EQ(t.firstValues("cheat-rows"), expected);
+    const std::vector<std::string> expected = {"none", "Big heads", "none", "Big heads",
+                                               "Big heads,Infinite health"};
     const std::vector<Event> rows = t.all("cheat-rows"), cheats = t.all("cheats");
+    std::vector<std::string> shown;
+    for (const Event& e : rows)
+    {
+        std::string words;
+        for (const std::string& w : e.values)
+        {
+            if (!words.empty())
+                words += ' ';
+            words += w;
+        }
+        shown.push_back(words);
+    }
+    EXPECT_EQ(shown, expected);
     ASSERT_EQ(rows.size(), expected.size());
     ASSERT_EQ(cheats.size(), expected.size());
     for (std::size_t i = 1; i < rows.size(); ++i)

@@ -127,7 +127,7 @@ const GoldenRow GOLDEN[] = {
      "panel's bloom, the environment-mapped panel's bands bottom left under the environment-bumped panel's "
      "coloured cells, the transform panel cut by the "
      "right edge, the blue backing and its purple pane straight ahead"},
-    {PAUSE_FRAME, 0x60fe22254f12d947ull,
+    {PAUSE_FRAME, 0xca6ed71fd6c98752ull,
      "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
      "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
@@ -468,10 +468,11 @@ TEST(GalleryTextures, TheEnvironmentBumpedPanelShiftsEachCellsReflectionByItsOff
 // at 448 of its 480 lines about the middle: the title "Paused" at
 // (0.125, 0.31) in size 4 and the rows from (0.2, 0.42), 0.1125 apart, in
 // size 3, "Resume" (chosen: white) over "Options" (not chosen: the menu's
-// dark blue, 0, 52, 104). The GUI font (UI/FONT.XML, made at scale 2 from
+// dark blue, 0, 52, 104); the menu draws each size at three quarters, so
+// that our font's texts stay apart and inside the frame. The GUI font (UI/FONT.XML, made at scale 2 from
 // the stroke font) gives each character a cell of 24 x 32 texels of its
 // image, shown at half size on the GUI's virtual 800 x 600 screen, so one
-// texel is size x 448/480 x 0.5 x 640/800 screen pixels wide and as many
+// texel is size x 3/4 x 448/480 x 0.5 x 640/800 screen pixels wide and as many
 // high. 'P', 'R' and 'O' all begin with the stroke font's left stem, the
 // grid line x = 0 from y = 0 to 6: texel columns 4 to 7 and rows 2 to 27
 // of the cell at scale 2 (checked on the font's own sheet below). The
@@ -513,7 +514,7 @@ TEST(GalleryTextures, ThePauseMenusTextsShowTheirGlyphsStrokesInTheirColours)
                     << "the stem's texel " << x << ", " << y;
         const double left = WIDTH * text.x;
         const double top = HEIGHT * (0.5 + (text.y - 0.5) * MENU_SCALE);
-        const double texel = text.size * MENU_SCALE * 0.5 * WIDTH / 800.0;
+        const double texel = text.size * 0.75 * MENU_SCALE * 0.5 * WIDTH / 800.0;
         const double middle = 0.5 * (STEM_LEFT + STEM_RIGHT);
         for (const double down : {0.25, 0.5, 0.75})
         {

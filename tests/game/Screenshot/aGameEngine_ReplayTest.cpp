@@ -91,10 +91,10 @@ const GoldenRow GOLDEN[] = {
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
      "banner, a platform in front of him, seen by the field camera from the south-east; at the bottom "
      "edge, right of the middle, the top corner of a brown crate"},
-    {"demo.qvil", 2730, 0x9f0f0613647d1438ull,
-     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin; the 2 "
-     "turning like a coin, a little narrower than the 1s below it), Enemies beaten 1, Deaths 1 and Time "
-     "0:31, labels in grey-blue and values in gold; Press A in white, on black"},
+    {"demo.qvil", 2730, 0x7070fad26380d0cfull,
+     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), a small "
+     "gold coin turning before the label, a little narrower than its full width, Enemies beaten 1, "
+     "Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
      "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
      "grey-blue"},
@@ -130,9 +130,9 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"extras.qvil", 1270, 0x3058bf3410408898ull,
-     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code; "
-     "INFINITE_HEALTH, come on some ten frames before, settling from its swell, hardly larger than its "
+    {"extras.qvil", 1270, 0x8f3d03b646313d26ull,
+     "the cheat screen with two cheats on: Active above Big heads and Infinite health in green, no code; "
+     "Infinite health, come on some ten frames before, settling from its swell, hardly larger than its "
      "line"},
     {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
@@ -168,12 +168,13 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
      "highlighted in gold, the help line at the bottom"},
-    {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
+    {"battle.qvil", 860, 0xfd6b92aa95a49b6eull,
      "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
-     "gold, no fourth column"},
-    {"battle.qvil", 940, 0xf42098427e87fbcdull,
+     "gold, no fourth column; at the bottom Two players must join to battle over the help line"},
+    {"battle.qvil", 940, 0x4a6194b3d241d0f2ull,
      "the join screen after the third left: P1 Bolt Ready (green, part way through its beat, a little "
-     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A"},
+     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A; the two "
+     "lines at the bottom"},
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
@@ -192,15 +193,16 @@ const GoldenRow GOLDEN[] = {
      "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", 5189, 0x2c35b6413008d50bull,
+    {"battle.qvil", 5189, 0x5a56a485c6e34208ull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
-     "gold, P3 in grey-blue with Press A"},
+     "gold, P3 in grey-blue with Press A; the two lines at the bottom"},
     {"battle.qvil", 5339, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
-    {"battle.qvil", 5409, 0xcb0a3fb75e671669ull,
+    {"battle.qvil", 5409, 0xa87b9367188be0c6ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
-     "white and Choose in gold, P2 and P3 with Press A in grey-blue, the help line at the bottom"},
+     "white and Choose in gold, P2 and P3 with Press A in grey-blue; at the bottom Two players must join "
+     "to battle over the help line"},
     {"battle.qvil", END, 0x99192167548b5496ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).

@@ -37,7 +37,9 @@ TEST(GameSetUp, WhatCannotRunIsExplainedAndFails)
         std::vector<std::string> args;
         std::vector<std::string> said; // each must be in the error output
     } cases[] = {
-        {"an empty data folder", {"--data", empty.string()}, {"the disc has no MAIN.PAK"}},
+        {"an empty data folder",
+         {"--data", empty.string()},
+         {"the disc in \"" + fs::canonical(empty).string() + "\" has no MAIN.PAK"}},
         {"a cut archive", {"--data", cut.string()}, {"MAIN.PAK", "offset"}},
         {"an unknown option", {"--dta", empty.string()}, {"--dta", "--data <folder>", "--help"}},
     };

@@ -61,10 +61,10 @@ const StoryPicture ASK_PICTURES[] = {
      "the story question over the main menu: Training on the prompt's title bar, You have not "
      "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
      "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
-    {795, 0xdb0d83cae32f4422ull,
+    {795, 0xab7bbf7fbc0c89bdull,
      "the in-game menu over the paused training act (the level washed light blue): Paused, the "
      "arrow at Resume (white), Options, Level information and Quit in dark blue"},
-    {1600, 0x98db053ef7795a73ull,
+    {1600, 0x6aa0289a138350ceull,
      "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
      "Quit (white) and Do not quit in dark blue, over the paused act"},
     {1940, 0x3a86b028f9131b4aull,

@@ -101,10 +101,10 @@ const Picture PICTURES[] = {
      "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
      "on "
      "the blue body, OK on the lighter highlight, the red border"},
-    {2660, 0xcb19336f9a62c06full,
+    {2660, 0x8c94240d938007b2ull,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
-     "the help line at the bottom"},
+     "Two players must join to battle over the help line at the bottom"},
     {2900, 0xc778aad50de7f119ull,
      "the battle in four views (the demo level's brick walls, crates, flags and heroes), each with its own "
      "HUD (at its top left the green health bar whole, reaching under the clock's square, and below it "

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Log/plLog_Sim.h"
 #include "platform/Nand/plNand_Banner.h"
 #include "support/kTestSupport_TempFolder.h"
 #include "platform/Nand/plNand_FileSystem.h"
@@ -152,6 +153,38 @@ TEST_F(NandFixture, InitMakesNestedFoldersAndFailsWhereNoFolderCanBe)
     EXPECT_EQ(pl::nandInit(), pl::NAND_ERROR_ACCESS);
     std::uint32_t count = 0;
     EXPECT_EQ(pl::nandListFiles(nullptr, &count), pl::NAND_ERROR_NOT_INITIALISED);
+}
+
+// A player sees only "Save failed"; the log says which folder and why, once
+// however often the game tries again.
+TEST_F(NandFixture, TheHostsReasonIsLoggedOnceWithTheFolder)
+{
+    const auto linesNaming = [](const std::string& where, const char* reason) {
+        int n = 0;
+        for (const pl::LogRecord& r : pl::getLogRecords())
+            if (r.text.find("\"" + where + "\"") != std::string::npos && r.text.find(reason) != std::string::npos)
+                ++n;
+        return n;
+    };
+    std::ofstream(root + "/plain") << "x";
+    const std::string blocked = root + "/plain/save";
+    pl::nandSetFolder(blocked.c_str());
+    pl::clearLogRecords();
+    EXPECT_EQ(pl::nandInit(), pl::NAND_ERROR_ACCESS);
+    EXPECT_EQ(pl::nandInit(), pl::NAND_ERROR_ACCESS);
+    EXPECT_EQ(linesNaming(blocked, std::strerror(ENOTDIR)), 2) << "each start of the save area says it once";
+
+    // The folder taken away under a running game: its first file write
+    // fails and says why; a retry adds nothing.
+    pl::nandSetFolder(folder.c_str());
+    ASSERT_EQ(pl::nandInit(), pl::NAND_OK);
+    fs::remove_all(folder);
+    std::ofstream(folder) << "x";
+    pl::clearLogRecords();
+    EXPECT_EQ(pl::nandCreateFile("0"), pl::NAND_ERROR_ACCESS);
+    EXPECT_EQ(pl::nandCreateFile("0"), pl::NAND_ERROR_ACCESS);
+    EXPECT_EQ(linesNaming(folder, std::strerror(ENOTDIR)), 1);
+    EXPECT_EQ(pl::getLogRecords().size(), 1u);
 }
 
 TEST_F(NandFixture, NamesThatCouldLeaveTheFolderAreRefusedEverywhere)

@@ -911,7 +911,13 @@ TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
         // A glyph of the menu font at this size is some tens of pixels.
         EXPECT_GT(countColour(shot, row.top, row.bottom, 320, 640, GOLD), 20u)
             << "the row's figure, right of the middle, in " << kGoldenKeep("results", shot);
-        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, 320, GOLD), 0u) << kGoldenKeep("results", shot);
+        // Left of the middle only the coin turning before the coins' label
+        // (about 20 pixels wide round x = 178) may be gold.
+        const bool coins = &row == &RESULT_ROWS[0];
+        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, coins ? 160 : 320, GOLD) +
+                      (coins ? countColour(shot, row.top, row.bottom, 196, 320, GOLD) : 0u),
+                  0u)
+            << kGoldenKeep("results", shot);
         EXPECT_GT(countColour(shot, row.top, row.bottom, 0, 320, GREY_BLUE), 20u)
             << "the row's label, left of the middle, in " << kGoldenKeep("results", shot);
     }

@@ -54,8 +54,11 @@ private:
 class tGatherAction : public kABCGeomAction
 {
 public:
-    void onGeom(kPlacedGeom& candidate) override { found.add(&candidate); }
-    ktArray<kPlacedGeom*> found;
+    explicit tGatherAction(ktArray<kPlacedGeom*>& found) : m_found(found) {}
+    void onGeom(kPlacedGeom& candidate) override { m_found.add(&candidate); }
+
+private:
+    ktArray<kPlacedGeom*>& m_found;
 };
 } // namespace
 
@@ -143,11 +146,12 @@ bool kCollisionView::sweepGeom(const kGeom& geom, const kVectorF3& target, kMask
     {
         const kVectorF3 motion = target - geom.centre;
         const float r = geom.getRadius();
-        tGatherAction gather;
+        m_candidates.setCount(0);
+        tGatherAction gather(m_candidates);
         m_space->queryRectangle((geom.centre.x + target.x) * 0.5f, (geom.centre.y + target.y) * 0.5f,
                                 r + kMath::fabsf(motion.x) * 0.5f, r + kMath::fabsf(motion.y) * 0.5f, include,
                                 0, skip, gather);
-        for (kPlacedGeom* candidate : gather.found)
+        for (kPlacedGeom* candidate : m_candidates)
         {
             kSweepData data;
             if (!kCollider::sweep(geom, motion, *candidate, kVectorF3(), 1.0f, data))
@@ -175,8 +179,10 @@ bool kCollisionView::sweepGeom(const kGeom& geom, const kVectorF3& target, kMask
 kCollisionInstance* kCollisionView::sweepGeom(const kGeom& geom, const kVectorF3& target, kMask include,
                                               kABCCollisionListener* skip, kSweepData& out)
 {
-    ktArray<ktCollisionResult<kSweepData>> sweeps;
-    ktArray<ktCollisionResult<kContactData>> contacts;
+    ktArray<ktCollisionResult<kSweepData>>& sweeps = m_sweeps;
+    ktArray<ktCollisionResult<kContactData>>& contacts = m_contacts;
+    sweeps.setCount(0);
+    contacts.setCount(0);
     sweepGeom(geom, target, include, skip, sweeps, contacts);
     if (!contacts.isEmpty())
     {
@@ -198,8 +204,10 @@ bool kCollisionView::moveGeom(kGeom& geom, kVectorF3& target, const kVectorF3& m
                               const kVectorF3& slideDampAxis, kABCCollisionListener* skip)
 {
     kVectorF3 position = geom.centre;
-    ktArray<ktCollisionResult<kSweepData>> sweeps;
-    ktArray<ktCollisionResult<kContactData>> contacts;
+    ktArray<ktCollisionResult<kSweepData>>& sweeps = m_sweeps;
+    ktArray<ktCollisionResult<kContactData>>& contacts = m_contacts;
+    sweeps.setCount(0);
+    contacts.setCount(0);
     sweepGeom(geom, target, include, skip, sweeps, contacts);
     bool touched = true;
     if (!contacts.isEmpty())

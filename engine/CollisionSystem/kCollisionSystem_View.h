@@ -60,4 +60,10 @@ private:
 
     kWorld* m_world;
     kHashSpace* m_space = nullptr;
+    // Storage the sweeps and moves reuse (they run for every moving object
+    // every frame): it grows to the most any query needed and stays, on the
+    // view's own heap.
+    ktArray<kPlacedGeom*> m_candidates;
+    ktArray<ktCollisionResult<kSweepData>> m_sweeps;
+    ktArray<ktCollisionResult<kContactData>> m_contacts;
 };

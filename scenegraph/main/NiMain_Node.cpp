@@ -479,6 +479,14 @@ bool NiNode::RegisterStreamables(NiStream& stream)
 {
     if (!NiAVObject::RegisterStreamables(stream))
         return false;
+    // The children, their places in the index and their names are fetched
+    // together before the first of them registers (and registers its own
+    // subtree), instead of one miss after another.
+    for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
+        stream.FetchLink(GetAt(i));
+    for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
+        if (NiAVObject* child = GetAt(i))
+            stream.FetchString(child->GetName());
     for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
         if (NiAVObject* child = GetAt(i))
             child->RegisterStreamables(stream);
@@ -492,6 +500,8 @@ void NiNode::SaveBinary(NiStream& stream)
     NiAVObject::SaveBinary(stream);
     const std::uint32_t size = m_kChildren.GetSize();
     stream.Write(size);
+    for (unsigned int i = 0; i < size; ++i)
+        stream.FetchLink(GetAt(i));
     for (unsigned int i = 0; i < size; ++i)
         stream.SaveLinkID(GetAt(i));
     const std::uint32_t effects = m_kEffectList.GetSize();

@@ -37,6 +37,14 @@ public:
         }
     }
 
+    // Starts fetching where a lookup of the key begins, so that lookups of
+    // several keys, fetched first, wait for memory together.
+    void Fetch(const void* key) const
+    {
+        if (m_pkSlots && key)
+            __builtin_prefetch(m_pkSlots + SlotOf(key));
+    }
+
     // Adds a key that is not in the index yet (null is never a key). False,
     // nothing changed, when the table cannot grow.
     bool Add(const void* key, unsigned int value)

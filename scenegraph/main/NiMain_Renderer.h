@@ -175,6 +175,11 @@ public:
     virtual void UseLegacyPipelineAsDefaultMaterial() {}
     virtual bool SetMipmapSkipLevel(unsigned int) { return false; }
     virtual unsigned int GetMipmapSkipLevel() const { return 0; }
+    // Textures are made ready when first drawn and freed with their
+    // texture: nothing to load ahead or to purge.
+    virtual bool PrecacheTexture(NiTexture*, bool, bool) { return false; }
+    virtual bool PurgeTexture(NiTexture*) { return false; }
+    virtual bool PurgeAllTextures(bool) { return false; }
     virtual bool PrecacheGeometry(NiGeometry*, unsigned int, unsigned int, unsigned int) { return false; }
     virtual void PurgeGeometryData(NiGeometryData*) {}
     virtual void PurgeMaterial(NiMaterialProperty*) {}

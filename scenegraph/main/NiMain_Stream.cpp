@@ -43,7 +43,7 @@ NiStream::NiStream(const NiMemObject* owner)
       m_uiNifFileUserDefinedVersion(ms_uiNifMaxUserDefinedVersion), m_acFileName{}, m_ucSaveByteOrder(0),
       m_ucFileByteOrder(1), m_pkSearchPath(new NiSearchPath()), m_kObjects(0, 1024), m_kObjectSizes(0, 1),
       m_kTopObjects(0, 1), m_kFixedStrings(0, 128), m_pkIstr(nullptr), m_pkOstr(nullptr),
-      m_kRegisterMap(SAVE_REGISTRY_BUCKETS), m_usNiAVObjectFlags(0), m_uiLoad(0), m_uiLink(0), m_uiPostLink(0),
+      m_usNiAVObjectFlags(0), m_uiLoad(0), m_uiLink(0), m_uiPostLink(0),
       m_uiLastError(STREAM_OKAY), m_acLastErrorMessage{}, m_pkOwner(owner), m_kGroupSizes(0, 1),
       m_uiInputEnd(0), m_bReadFailed(false), m_bOutOfMemory(false),
       m_bWriteFailed(false), m_acReadFailure{}
@@ -1133,6 +1133,7 @@ bool NiStream::FindDeepNesting(bool saving, DeepNesting& found) const
     const std::uint32_t count = m_kObjects.GetSize();
     for (std::uint32_t i = 0; i < count; ++i)
     {
+        FetchObjectAhead(i);
         NiObject* object = m_kObjects.GetAt(i);
         if (auto* av = NiDynamicCast<NiAVObject>(object))
         {

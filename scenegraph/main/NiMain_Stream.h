@@ -80,7 +80,6 @@ public:
     static constexpr std::uint32_t MAX_STRINGS = 0xFFFFu;
     static constexpr std::uint32_t MAX_GROUPS = 0xFFFEu;
     static constexpr unsigned int LOADER_BUCKETS = 59;
-    static constexpr unsigned int SAVE_REGISTRY_BUCKETS = 37;
     static constexpr unsigned int FILE_BUFFER_SIZE = 32768;
     // The deepest node tree (a root is level 1) and the longest controller
     // chain a file may describe: far beyond any real scene, far below what
@@ -240,6 +239,28 @@ public:
     virtual bool RegisterSaveObject(NiObject* object);
     virtual unsigned int GetLinkIDFromObject(const NiObject* object) const;
     virtual void SaveLinkID(const NiObject* object);
+    // Starts fetching what registering or saving the string will read (its
+    // count and length, just before its characters, and its place in the
+    // index).
+    void FetchString(const NiFixedString& string) const
+    {
+        if (const char* handle = string)
+        {
+            __builtin_prefetch(handle - 8);
+            m_kStringIndices.Fetch(handle);
+        }
+    }
+    // Starts fetching what registering or saving a link to the object will
+    // read (the object and its place in the index): an object about to
+    // register or save several links fetches them all first.
+    void FetchLink(const NiObject* object) const
+    {
+        if (object)
+        {
+            __builtin_prefetch(object);
+            m_kObjectIndex.Fetch(object);
+        }
+    }
     void SaveFixedString(const NiFixedString& string);
     void SaveCStringAsFixedString(const NiFixedString& string);
 
@@ -295,8 +316,36 @@ protected:
     // BEYOND_LIMITS and the reason as the last error and nothing registered,
     // when the loader would refuse that file.
     bool RegisterAndCheckSave();
+    // After registering: about how many bytes the file will take (at most
+    // a gigabyte).
+    unsigned int EstimateSaveSize() const;
     // Releases the registered objects and empties the save's registries.
     void EndSave();
+    // The passes over the registered objects (and the strings) go in
+    // registration order, which is not the order they lie in memory: each
+    // pass fetches the object some places ahead while it works on this one,
+    // or a large graph costs a miss to memory per object per pass.
+    static constexpr std::uint32_t FETCH_LEAD = 16;
+    void FetchObjectAhead(std::uint32_t i) const
+    {
+        if (i + FETCH_LEAD >= m_kObjects.GetSize())
+            return;
+        // A loaded list has empty slots (objects of classes skipped).
+        const NiObject* ahead = m_kObjects.GetAt(i + FETCH_LEAD);
+        if (const auto* object = reinterpret_cast<const char*>(ahead))
+        {
+            __builtin_prefetch(object);
+            __builtin_prefetch(object + 64);
+            __builtin_prefetch(object + 128);
+        }
+    }
+    // A string's count and length lie just before its characters.
+    void FetchStringAhead(std::uint32_t i) const
+    {
+        if (i + FETCH_LEAD < m_kFixedStrings.GetSize())
+            if (const char* handle = m_kFixedStrings.GetAt(i + FETCH_LEAD))
+                __builtin_prefetch(handle - 8);
+    }
     void FreeLoadData();
     // Attaches a usable byte stream as the input of a load; false otherwise.
     bool AttachInput(NiBinaryStream* stream);
@@ -363,8 +412,10 @@ private:
     NiBinaryStream* m_pkOstr;
     LinkQueue m_kLinkIDs;
     LinkQueue m_kLinkIDCounts;
-    NiTPointerMap<const NiObject*, unsigned int> m_kRegisterMap;
-    // The same object -> link ID pairs, for the lookups while saving.
+    // The save registry: object -> link ID. An open-addressing index, not a
+    // map of a fixed bucket count: a save looks every object and link up in
+    // it, and a map's chains (one item allocated per object, walked and
+    // freed one by one at the end) grew the cost per object with the graph.
     NiPointerIndex m_kObjectIndex;
     NiTexturePalettePtr m_spTexturePalette;
     std::uint16_t m_usNiAVObjectFlags;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_ObjectNET.h"
 #include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemStream.h"
 #include "scenegraph/system/NiSystem_Path.h"
@@ -41,9 +42,7 @@ bool NiStream::RegisterSaveObject(NiObject* object)
         m_bWriteFailed = true;
         return false;
     }
-    // The index answers the lookups; the registry gets the same pair without
-    // a walk of its bucket, which would grow with the objects.
-    if (!m_kObjectIndex.Add(object, next) || !m_kRegisterMap.AddNew(object, next))
+    if (!m_kObjectIndex.Add(object, next))
     {
         m_bWriteFailed = true;
         return false;
@@ -124,12 +123,34 @@ bool NiStream::Save(char*& buffer, int& size)
 {
     buffer = nullptr;
     size = 0;
+    if (!RegisterAndCheckSave())
+        return false;
+    // Registered, the objects and strings tell how large the file will be at
+    // least: the buffer starts that large (with room for records of a
+    // typical size) rather than doubling its way there from a kilobyte, and
+    // grows by doubling past it.
     NiMemStream stream;
+    stream.Reserve(EstimateSaveSize());
     if (!Save(&stream) || stream.GetSize() > 0x7FFFFFFFu)
         return false;
     size = static_cast<int>(stream.GetSize());
     buffer = static_cast<char*>(stream.Str());
     return true;
+}
+
+unsigned int NiStream::EstimateSaveSize() const
+{
+    // The header, and per object its class index, its record size and a
+    // record of a node's typical size; the string table exactly.
+    constexpr unsigned long long HEADER = 64, PER_OBJECT = 2 + 4 + 128;
+    unsigned long long bytes = HEADER + PER_OBJECT * m_kObjects.GetSize() + 8;
+    for (std::uint32_t i = 0; i < m_kFixedStrings.GetSize(); ++i)
+    {
+        FetchStringAhead(i);
+        const NiFixedString& s = m_kFixedStrings.GetAt(i);
+        bytes += 4 + (s.Exists() ? s.GetLength() : 0u);
+    }
+    return bytes > 0x40000000ull ? 0x40000000u : static_cast<unsigned int>(bytes);
 }
 
 bool NiStream::Save(NiBinaryStream* stream)
@@ -176,6 +197,7 @@ void NiStream::SaveRTTI()
     NiTLargePrimitiveArray<std::uint16_t> classOf(count, 1);
     for (std::uint32_t i = 0; i < count; ++i)
     {
+        FetchObjectAhead(i);
         const char* name = m_kObjects.GetAt(i)->GetStreamableRTTI()->GetName();
         unsigned int index = 0;
         if (!indices.Lookup(name, index))
@@ -218,6 +240,7 @@ void NiStream::SaveFixedStringTable()
     std::uint32_t longest = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
+        FetchStringAhead(i);
         const NiFixedString& s = m_kFixedStrings.GetAt(i);
         const std::uint32_t length = s.Exists() ? static_cast<std::uint32_t>(s.GetLength()) : 0u;
         if (length > longest)
@@ -226,7 +249,10 @@ void NiStream::SaveFixedStringTable()
     Write(count);
     Write(longest);
     for (std::uint32_t i = 0; i < count; ++i)
+    {
+        FetchStringAhead(i);
         SaveCStringAsFixedString(m_kFixedStrings.GetAt(i));
+    }
 }
 
 void NiStream::UpdateObjectGroups()
@@ -236,6 +262,7 @@ void NiStream::UpdateObjectGroups()
     m_kGroups.Append(nullptr);
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
+        FetchObjectAhead(i);
         NiObject* object = m_kObjects.GetAt(i);
         NiObjectGroup* group = object->GetGroup();
         if (!group)
@@ -302,6 +329,7 @@ bool NiStream::RegisterAndCheckSave()
     NiPointerIndex groups;
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
+        FetchObjectAhead(i);
         NiObjectGroup* group = m_kObjects.GetAt(i)->GetGroup();
         unsigned int seen = 0;
         if (group && !groups.Lookup(group, seen) && !groups.Add(group, 0))
@@ -333,8 +361,14 @@ bool NiStream::RegisterAndCheckSave()
 
 void NiStream::EndSave()
 {
+    // Released from the front, fetching ahead, before the list lets go of
+    // its storage.
+    for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+    {
+        FetchObjectAhead(i);
+        m_kObjects.SetAt(i, nullptr);
+    }
     m_kObjects.Resize(0);
-    m_kRegisterMap.RemoveAll();
     m_kObjectIndex.RemoveAll();
     m_kStringIndices.RemoveAll();
     m_kGroups.Resize(0);
@@ -356,6 +390,12 @@ bool NiStream::SaveStream()
     UpdateObjectGroups();
     for (std::uint32_t i = 0; i < count; ++i)
     {
+        FetchObjectAhead(i);
+        // Halfway there, the object is at hand: its name's place in the
+        // index is fetched for the record that writes it.
+        if (i + FETCH_LEAD / 2 < count)
+            if (const auto* named = NiDynamicCast<NiObjectNET>(static_cast<NiObject*>(m_kObjects.GetAt(i + FETCH_LEAD / 2))))
+                FetchString(named->GetName());
         const unsigned int before = m_pkOstr->GetPosition();
         m_kObjects.GetAt(i)->SaveBinary(*this);
         m_kObjectSizes.SetAt(i, m_pkOstr->GetPosition() - before);

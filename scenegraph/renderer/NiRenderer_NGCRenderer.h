@@ -166,6 +166,14 @@ class NiNGCRenderer : public NiRenderer
     // whole source.
     virtual void ImageBlt(NiBltSource* source, const NiRect<unsigned int>* rect, unsigned int x,
                           unsigned int y);
+    // The console keeps no texture manager: no statistics to give (the
+    // counts are left as they were) and no status text.
+    virtual bool GetTextureMemoryStats(unsigned int& /*textureBytes*/, unsigned int& /*freeBytes*/) const
+    {
+        return false;
+    }
+    virtual bool GetTextureStats(unsigned int& /*textures*/, unsigned int& /*textureBytes*/) const { return false; }
+    virtual const char* GetTextureManagerStatus() const { return nullptr; }
     // True when the source has renderer data afterwards.
     virtual bool CreateBltSourceRendererData(NiBltSource* source);
     // The format the console keeps for a texture of those preferences:

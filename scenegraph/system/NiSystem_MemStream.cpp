@@ -55,6 +55,28 @@ unsigned int NiMemStream::MemRead(void* buffer, unsigned int bytes)
     return n;
 }
 
+bool NiMemStream::Grow(unsigned long long capacity)
+{
+    if (capacity > 0xFFFFFFFFull)
+        return false;
+    auto* fresh = static_cast<unsigned char*>(_NiMalloc(static_cast<std::size_t>(capacity), 32, this));
+    if (!fresh)
+        return false;
+    if (m_pBuffer && m_uiEnd)
+        std::memcpy(fresh, m_pBuffer, m_uiEnd);
+    _NiFree(m_pBuffer);
+    m_pBuffer = fresh;
+    m_uiAllocSize = static_cast<unsigned int>(capacity);
+    return true;
+}
+
+bool NiMemStream::Reserve(unsigned int bytes)
+{
+    if (m_bFixed || m_bGivenAway)
+        return false;
+    return bytes <= m_uiAllocSize || Grow(bytes);
+}
+
 unsigned int NiMemStream::MemWrite(const void* buffer, unsigned int bytes)
 {
     if (!m_bWriting || !buffer || m_bGivenAway)
@@ -70,17 +92,8 @@ unsigned int NiMemStream::MemWrite(const void* buffer, unsigned int bytes)
         {
             const unsigned long long needed = static_cast<unsigned long long>(m_uiPos) + bytes;
             const unsigned long long doubled = 2ull * m_uiAllocSize;
-            const unsigned long long grown = needed > doubled ? needed : doubled;
-            if (grown > 0xFFFFFFFFull)
-                return 0;
-            auto* fresh = static_cast<unsigned char*>(_NiMalloc(static_cast<std::size_t>(grown), 32, this));
-            if (!fresh)
+            if (!Grow(needed > doubled ? needed : doubled))
                 return 0;  // nothing written, the stream unchanged
-            if (m_pBuffer && m_uiEnd)
-                std::memcpy(fresh, m_pBuffer, m_uiEnd);
-            _NiFree(m_pBuffer);
-            m_pBuffer = fresh;
-            m_uiAllocSize = static_cast<unsigned int>(grown);
         }
     }
     if (bytes)

@@ -21,6 +21,12 @@ public:
     void Seek(int delta) override;
     void SetEndianSwap(bool swap) override;
 
+    // Makes a growable stream's buffer hold at least `bytes` at once, so
+    // that writing that much copies nothing on the way. False (the stream
+    // unchanged) for a fixed or given-away stream or when the memory cannot
+    // be had.
+    bool Reserve(unsigned int bytes);
+
     // Hands the buffer to the caller, who frees it with _NiFree.
     void* Str();
 
@@ -29,6 +35,9 @@ public:
     unsigned int GetOffset() const { return m_uiPos; }
 
 private:
+    // A buffer of `capacity` bytes holding what was written; false, nothing
+    // changed, when it cannot be had.
+    bool Grow(unsigned long long capacity);
     unsigned int MemRead(void* buffer, unsigned int bytes);
     unsigned int MemWrite(const void* buffer, unsigned int bytes);
 

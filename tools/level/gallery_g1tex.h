@@ -11,8 +11,9 @@
 // L (so the level the texture unit chose shows in the picture), tiled once
 // a metre and filtered trilinearly: near the camera level 0 and 1 are
 // seen, toward the wall the smaller ones. The 4-bit and one-channel runners
-// show the renderer's replacement image: 4-bit indices never match a layout
-// it stores and one-channel pixels convert to none.
+// show the renderer's magenta replacement image: 4-bit indices never match a
+// layout it stores, and one-channel I8 pixels, matched to RGB24, are not
+// among the sources the texture converter takes.
 //
 // Panels stand in front of the start: left of the hero the palette panel
 // (a 4 x 4 grid of 8-bit indices 0 to 15, one per block, point-sampled,
@@ -47,8 +48,9 @@
 // [ ] the scene graph's own screen texture (a list of pixel rectangles a scene file can
 //     hold): nothing in the game draws one: a texture, geometry or model file holding one
 //     fails to load, and of a presentation's scene files only models and images are used
-// [ ] I4, IA4, IA8 and 4-bit index layouts: the renderer makes none of them from a scene
-//     file's pixels (4-bit indices show its replacement image)
+// [ ] I4, I8, IA4, IA8 and 4-bit index layouts: the renderer makes none of them from a
+//     scene file's pixels (4-bit indices and one-channel I8 pixels show its replacement
+//     image)
 #include <cstdint>
 #include <string>
 

@@ -39,13 +39,28 @@ std::uint32_t HeldType(const CElement& element, std::uint32_t key)
     return element.Has(key, GRAPH_NONE, owner) ? element.GetType(key, GRAPH_NONE) : std::uint32_t{VT_NONE};
 }
 
+// Whether a script value is made of the 8-bit integer attributes: reading
+// one attribute by name gives them as numbers, while the list of the
+// children's values leaves them out (nil).
+enum class EightBit : bool
+{
+    AsNil,
+    AsNumber,
+};
+
 // An attribute the element holds as a script value: booleans, the 16- and
-// 32-bit integers, floats and strings; nil for any other type or when the
-// element does not hold it.
-void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value)
+// 32-bit integers, floats, strings and, as `eightBit` says, the 8-bit
+// integers; nil for any other type or when the element does not hold it.
+void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value, EightBit eightBit)
 {
     static const TString s_None;
-    switch (HeldType(element, key))
+    const std::uint32_t type = HeldType(element, key);
+    if ((type == VT_INT8 || type == VT_UINT8) && eightBit == EightBit::AsNil)
+    {
+        CLuaVariant::SetNil(value);
+        return;
+    }
+    switch (type)
     {
     case VT_BOOL:
         CLuaVariant::Set(value, element.Boolean(key, false, GRAPH_NONE));
@@ -451,7 +466,8 @@ lua_Object CLuaObjectElement::getChildValuesFor(const char* name, lua_Object tab
                                 }
                                 else
                                 {
-                                    HeldValue(child, child.TryConvertToIndex(CHash::Hash(name)), value);
+                                    HeldValue(child, child.TryConvertToIndex(CHash::Hash(name)), value,
+                                              EightBit::AsNil);
                                 }
                                 return true;
                             });
@@ -584,7 +600,7 @@ lua_Object CLuaObjectElement::GetCustomProperty(lua_Object key)
     if (IsScriptType(type))
     {
         SLuaVariant value;
-        HeldValue(*holder, k, value);
+        HeldValue(*holder, k, value, EightBit::AsNumber);
         CLuaVariant::Push(*m_pState, value);
         return lua_gettop(L());
     }

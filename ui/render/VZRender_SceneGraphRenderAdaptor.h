@@ -12,6 +12,13 @@
 //
 // The element trees come from files, so building, linking and freeing walk
 // them without recursion.
+//
+// Limitations:
+// [ ] elements a script makes after its presentation was built, texts aside: they get no
+//     scene-graph object and are not drawn, nor is anything below them; and a new text
+//     finds its font only when it is made, so one made without a font (every text a
+//     script makes but a copy) draws nothing, whatever font it is given later
+//     (test: VZRenderText.OfTheElementsMadeAtRunTimeOnlyTextsMadeWithAFontDraw)
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_Camera.h"

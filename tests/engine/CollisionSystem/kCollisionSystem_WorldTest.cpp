@@ -15,6 +15,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_HashSpace.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "support/kTestSupport_GateHeap.h"
 
 namespace
 {
@@ -566,6 +567,48 @@ TEST_F(CollisionWorld, SweepStartingInsideReportsAContact)
     EXPECT_EQ(collision->sweepGeom(kGeom::sphere({5, 0, 0}, 1), {0, 0, 0}, 1, nullptr, out), wall);
     EXPECT_NEAR(out.time, 0.6f, 1e-6f);
     EXPECT_NEAR(out.normal.x, 1.0f, 1e-6f);
+}
+
+// Sweeps and moves run for every moving object every frame: their storage
+// is the view's own (from the view's heap), grows to the most a query
+// needed, and is used again by every later query.
+TEST_F(CollisionWorld, SweepsAndMovesReuseTheViewsStorage)
+{
+    kTestGateHeap heap("CollisionViewTestHeap");
+    kCollisionView* view = new (heap) kCollisionView(*world);
+    ASSERT_NE(view, nullptr);
+    // A placed geom lies in one hash space only: this view takes the place
+    // of the component's, which has nothing yet.
+    world->removeView(*collision->getView());
+    world->addView(*view);
+    // A row of posts along +x, every one in a sweep's way, and a wall to start inside.
+    for (int i = 0; i < 12; ++i)
+        box({static_cast<float>(3 * i + 3), 0, 0}, {0.5f, 0.5f, 0.5f});
+    box({0, 10, 0}, {1, 1, 1});
+    const int madeOnly = heap.requests;
+    auto queries = [&]
+    {
+        ktArray<ktCollisionResult<kSweepData>> sweeps;
+        ktArray<ktCollisionResult<kContactData>> contacts;
+        kSweepData out;
+        EXPECT_NE(view->sweepGeom(kGeom::sphere({0, 0, 0}, 0.5f), {40, 0, 0}, 1, nullptr, out), nullptr);
+        EXPECT_NE(view->sweepGeom(kGeom::sphere({0, 10.5f, 0}, 1), {0, 20, 0}, 1, nullptr, out), nullptr);
+        kGeom geom = kGeom::sphere({0, 0, 0}, 0.5f);
+        kVectorF3 target(40, 0, 0);
+        EXPECT_TRUE(view->moveGeom(geom, target, {1, 0, 0}, 1, {}, nullptr));
+        EXPECT_NEAR(geom.centre.x, 2.0f - kCollisionView::SKIN, 1e-4f) << "stopped at the first post";
+    };
+    queries();
+    EXPECT_GT(heap.requests, madeOnly) << "the storage is the view's";
+    const int grown = heap.requests;
+    for (int i = 0; i < 50; ++i)
+        queries();
+    EXPECT_EQ(heap.requests, grown);
+    // The world takes its instances out of the view as it goes; the view
+    // goes after it.
+    delete world;
+    world = nullptr;
+    delete view;
 }
 
 TEST_F(CollisionWorld, MoveOutOfTwoWalls)

@@ -233,6 +233,22 @@ TEST_F(NiTargetsTest, ImageBltWritesEveryPixelOfTheSourceOrItsRectangle)
     EXPECT_FALSE(renderer->CreateBltSourceRendererData(empty));
 }
 
+// The texture manager's operations have fixed answers on this console, and
+// the statistics leave the caller's counts as they were.
+TEST_F(NiTargetsTest, TheTextureManagerAnswersNothing)
+{
+    NiSourceTexture* texture = Plain();
+    unsigned int first = 11, second = 22;
+    EXPECT_FALSE(renderer->GetTextureMemoryStats(first, second));
+    EXPECT_FALSE(renderer->GetTextureStats(first, second));
+    EXPECT_EQ(first, 11u);
+    EXPECT_EQ(second, 22u);
+    EXPECT_EQ(renderer->GetTextureManagerStatus(), nullptr);
+    EXPECT_FALSE(renderer->PrecacheTexture(texture, true, true));
+    EXPECT_FALSE(renderer->PurgeTexture(texture));
+    EXPECT_FALSE(renderer->PurgeAllTextures(true));
+}
+
 TEST(NiNGCRendererAnswers, ClosestPixelFormatsByLayoutAndAlpha)
 {
     using F = NiTexture::FormatPrefs;

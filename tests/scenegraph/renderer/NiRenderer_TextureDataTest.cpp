@@ -176,6 +176,9 @@ TEST_F(NiNGCTextureDataTest, EachKindOfPixelsGetsItsHardwareFormat)
         {"too wide", &NiPixelFormat::RGBA32, 2048, 4, 1, 6, false, pl::GX_TF_RGBA8, 32, 99, 0},
         {"not a power of two", &NiPixelFormat::RGBA32, 100, 64, 1, 6, false, pl::GX_TF_RGBA8, 32, 99, 0},
         {"PAL4", &NiPixelFormat::PAL4, 8, 8, 1, 6, true, pl::GX_TF_RGBA8, 32, 99, 0},
+        // One intensity channel: matched to RGB24, which the converter does
+        // not make from it, so the replacement shows.
+        {"I8", &NiPixelFormat::I8, 8, 8, 1, 6, false, pl::GX_TF_RGBA8, 32, 99, 0},
         {"PAL8 16-bit", &NiPixelFormat::PAL8, 8, 8, 1, 1, true, pl::GX_TF_RGB565, 8, 99, 0},
         {"PALA8 16-bit", &NiPixelFormat::PALA8, 8, 8, 1, 1, true, pl::GX_TF_RGB5A3, 8, 99, 0},
         {"PAL8 palettised", &NiPixelFormat::PAL8, 8, 8, 1, 0, true, pl::GX_TF_C8, 8, pl::GX_TL_RGB565, 0},

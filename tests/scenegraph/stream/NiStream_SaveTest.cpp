@@ -157,6 +157,47 @@ TEST_F(NiStreamSave, TheWrittenLayout)
     EXPECT_EQ(file.pos, bytes.size());
 }
 
+// A large graph saved into the growable buffer (sized ahead from what was
+// registered, grown past that) gives the same bytes as into a caller's
+// buffer that never grows, and its tables cover every object.
+TEST_F(NiStreamSave, ALargeGraphSavesTheSameBytesHoweverTheBufferGrows)
+{
+    constexpr unsigned int COUNT = 5000;
+    std::vector<NiNode*> nodes;
+    NiNodePtr root = new NiNode(0);
+    root->SetName("Root");
+    nodes.push_back(root);
+    for (unsigned int i = 1; i < COUNT; ++i)
+    {
+        auto* node = new NiNode(0);
+        // Long names for some, shared ones for others: records of unequal sizes.
+        node->SetName((i % 3 ? "Node " + std::to_string(i % 700) : std::string(200, 'a' + i % 26)).c_str());
+        node->SetTranslate(NiPoint3(static_cast<float>(i % 7), static_cast<float>(i % 5), 1.0f));
+        nodes[(i - 1) / 8]->AttachChild(node);
+        nodes.push_back(node);
+    }
+    const std::vector<char> grown = SaveToBytes(root);
+    ASSERT_FALSE(grown.empty());
+    // Exactly as large: a save that wanted more would be cut short and fail.
+    std::vector<char> fixed(grown.size(), '\0');
+    NiMemStream target(fixed.data(), static_cast<unsigned int>(fixed.size()), true);
+    NiStream stream;
+    stream.InsertObject(root);
+    ASSERT_TRUE(stream.Save(&target));
+    EXPECT_TRUE(fixed == grown);
+
+    SavedLayout file(grown);
+    EXPECT_EQ(file.count, COUNT);
+    EXPECT_EQ(file.strings.size(), 1u + 700u + 26u);
+    std::size_t end = file.recordsAt;
+    for (std::uint32_t size : file.sizes)
+        end += size;
+    file.pos = end;
+    EXPECT_EQ(file.Be32(), 1u);
+    EXPECT_EQ(file.Be32(), 0u);
+    EXPECT_EQ(file.pos, grown.size());
+}
+
 TEST_F(NiStreamSave, NullAndUnregisteredReferencesAreNullLinks)
 {
     NiNodePtr root = new NiNode(0);

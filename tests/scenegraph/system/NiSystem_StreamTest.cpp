@@ -108,6 +108,32 @@ TEST_F(NiStreams, GrowableStreamGrowsToTwiceOrToWhatIsNeeded)
     }
 }
 
+// A growable stream can be made large enough at once: what is written
+// within that copies nothing and keeps the buffer; fixed or given-away
+// streams refuse.
+TEST_F(NiStreams, AReservedStreamWritesWithinItsBuffer)
+{
+    NiMemStream s;
+    ASSERT_EQ(s.Write("head", 4), 4u);
+    EXPECT_TRUE(s.Reserve(100000));
+    EXPECT_EQ(s.GetCapacity(), 100000u);
+    EXPECT_TRUE(s.Reserve(10)) << "already large enough";
+    EXPECT_EQ(s.GetCapacity(), 100000u);
+    std::vector<std::uint8_t> body(100000 - 4, 0x5A);
+    ASSERT_EQ(s.Write(body.data(), static_cast<unsigned int>(body.size())), body.size());
+    EXPECT_EQ(s.GetCapacity(), 100000u);
+    auto* bytes = static_cast<std::uint8_t*>(s.Str());
+    EXPECT_EQ(std::memcmp(bytes, "head", 4), 0) << "what was there before is kept";
+    EXPECT_EQ(bytes[99999], 0x5A);
+    EXPECT_FALSE(s.Reserve(200000)) << "given away";
+    _NiFree(bytes);
+
+    char target[8] = {};
+    NiMemStream fixed(target, sizeof(target), true);
+    EXPECT_FALSE(fixed.Reserve(16));
+    EXPECT_EQ(fixed.GetCapacity(), 8u);
+}
+
 TEST_F(NiStreams, SwappedWritesSwapACopy)
 {
     NiMemStream s;

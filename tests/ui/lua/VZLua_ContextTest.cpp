@@ -266,6 +266,9 @@ TEST_F(VZLuaElement, OneObjectPerElementKeepingItsFields)
 
 TEST_F(VZLuaElement, ChildrenQueries)
 {
+    // The last child holds an 8-bit count: read by name it is a number, in
+    // the list of the children's values it is nil.
+    kernel->GetElement(label)->Set(CHash::Hash("count"), std::uint8_t{7});
     const struct
     {
         const char* chunk;
@@ -297,6 +300,7 @@ TEST_F(VZLuaElement, ChildrenQueries)
          "model,text,logic,group,text5"},
         {"local t = root:getChildValuesFor('speed', {}) return t[1], t[2], t[3], t.n", "nil2.5nil5"},
         {"local t = root:getChildValuesFor('count', {}) return t[4], t.n", "35"},
+        {"local t = root:getChildValuesFor('count', {}) return t[5], root:getChildByIndex(5).count", "nil7"},
         {"return root:getChildValuesFor('type', 'x')", "x"},
         {"return root:getChildWithValue(nil, 'Ship')", "nil"},
         {"local t = root:getChildrenWithValue(nil, 'Ship', {}) return t.n, t[1]", "0nil"},

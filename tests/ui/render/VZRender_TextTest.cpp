@@ -137,6 +137,37 @@ TEST_F(VZRenderText, RunTimeTextsWaitForTheNextApply)
     adaptor->UnreferenceFont(font);
 }
 
+// Of the elements made at run time only texts get a scene-graph object, and
+// a text looks its font up when it is made: a new text (made without a
+// font) stays empty even once its font, size and string are set, and a
+// group made at run time has no node to draw what is put below it.
+TEST_F(VZRenderText, OfTheElementsMadeAtRunTimeOnlyTextsMadeWithAFontDraw)
+{
+    const int font = Reference();
+    CPresentation* p = Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* group = Add("group", scene);
+    Stream();
+
+    void* boxID = p->CreateElement("group", static_cast<CAttributeMap*>(nullptr));
+    p->Attach(boxID, group->GetID());
+    void* textID = p->CreateElement("text", static_cast<CAttributeMap*>(nullptr));
+    p->Attach(textID, group->GetID());
+    CElement* text = kernel->GetElement(textID);
+    text->Set(ATTRIB_TEXT_FONT_ID, TString("Test"));
+    text->Set(ATTRIB_TEXT_SIZE_ID, 16.0f);
+    text->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString("AB"));
+    kernel->Apply(nullptr);
+
+    EXPECT_EQ(NifLink::Get(*kernel->GetElement(boxID), ATTRIB_NIFNODE_ID), nullptr);
+    ASSERT_EQ(Object<NiNode>(group)->GetChildCount(), 1u) << "only the text is in the tree";
+    EXPECT_EQ(Object<NiNode>(group)->GetAt(0), Object<NiAVObject>(text));
+    EXPECT_EQ(Vertices(text), 0u) << "no font when it was made: no glyphs ever";
+
+    kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+}
+
 // A script's clone copies its source's attributes, the link to the source's
 // shape among them, but holds no reference on it. The copy must get a shape
 // of its own without taking the source's reference away (the source's text

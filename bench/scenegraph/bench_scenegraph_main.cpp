@@ -29,10 +29,12 @@ int main(int argc, char** argv)
     NiInitOptions options(&allocator);
     NiStaticDataManager::Init(&options);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The scene graph is shut down on every way out: its static data left
+    // behind was released after the allocator it came from, at exit.
+    const bool refused = benchmark::ReportUnrecognizedArguments(argc, argv);
+    if (!refused)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     NiStaticDataManager::Shutdown();
-    return 0;
+    return refused ? 1 : 0;
 }

@@ -13,11 +13,15 @@ namespace
 constexpr unsigned long TERMINATOR_BYTES = 8;
 
 // The nesting of the element parse now running on this thread, and where the
-// first element too deep began (null when none was).
+// first element too deep began (null when none was); the attributes read so
+// far of the element whose start tag is being read, and where the first
+// attribute too many began.
 struct tNesting
 {
     std::int32_t depth = 0;
     const char* refusedAt = nullptr;
+    std::int32_t attributes = 0;
+    const char* attributeRefusedAt = nullptr;
 };
 thread_local tNesting t_nesting;
 
@@ -31,17 +35,32 @@ tElementParse libraryElementParse()
     return parse;
 }
 
-// The line (from 1) of the first '<' at or after at: line breaks are LF, CR
-// LF or CR.
-std::int32_t lineOf(const char* text, const char* at)
+using tAttributeParse = const char* (*)(TiXmlAttribute*, const char*, TiXmlParsingData*, TiXmlEncoding);
+
+// The library's own attribute parse, under the definition below.
+tAttributeParse libraryAttributeParse()
 {
-    while (*at && *at != '<')
-        ++at;
+    static const auto parse = reinterpret_cast<tAttributeParse>(
+        dlsym(RTLD_NEXT, "_ZN14TiXmlAttribute5ParseEPKcP16TiXmlParsingData13TiXmlEncoding"));
+    return parse;
+}
+
+// The line (from 1) of at: line breaks are LF, CR LF or CR.
+std::int32_t lineAt(const char* text, const char* at)
+{
     std::int32_t line = 1;
     for (const char* p = text; p < at; ++p)
         if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
             ++line;
     return line;
+}
+
+// The line of the first '<' at or after at.
+std::int32_t lineOf(const char* text, const char* at)
+{
+    while (*at && *at != '<')
+        ++at;
+    return lineAt(text, at);
 }
 } // namespace
 
@@ -63,7 +82,12 @@ const char* TiXmlElement::Parse(const char* p, TiXmlParsingData* data, TiXmlEnco
     }
     const bool last = nesting.depth == kXmlDocument::MAX_DEPTH;
     ++nesting.depth;
+    // A child's attributes are its own; the element's were all read before
+    // its first child.
+    const std::int32_t outerAttributes = nesting.attributes;
+    nesting.attributes = 0;
     const char* end = parse(this, p, data, encoding);
+    nesting.attributes = outerAttributes;
     --nesting.depth;
     if (last && !(end && end - p >= 2 && end[-2] == '/' && end[-1] == '>'))
     {
@@ -72,6 +96,24 @@ const char* TiXmlElement::Parse(const char* p, TiXmlParsingData* data, TiXmlEnco
         return nullptr;
     }
     return end;
+}
+
+// Every attribute of a start tag is parsed through this call (the library's
+// element parse names it), one element at a time: past MAX_ATTRIBUTES of
+// them the parse fails, as at a malformed attribute.
+const char* TiXmlAttribute::Parse(const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
+{
+    tNesting& nesting = t_nesting;
+    const tAttributeParse parse = libraryAttributeParse();
+    if (!parse || !p)
+        return nullptr;
+    if (++nesting.attributes > kXmlDocument::MAX_ATTRIBUTES)
+    {
+        if (!nesting.attributeRefusedAt)
+            nesting.attributeRefusedAt = p;
+        return nullptr;
+    }
+    return parse(this, p, data, encoding);
 }
 
 bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding)
@@ -97,6 +139,14 @@ bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
         m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name,
                              static_cast<int>(lineOf(copy, refusedAt)), static_cast<int>(MAX_DEPTH));
+    }
+    else if (const char* attributeAt = t_nesting.attributeRefusedAt)
+    {
+        Clear();
+        ClearError();
+        SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
+        m_loadMessage.printf("%s:%d: an element with more than %d attributes", name,
+                             static_cast<int>(lineAt(copy, attributeAt)), static_cast<int>(MAX_ATTRIBUTES));
     }
     else if (Error() && ErrorRow() > 0)
         m_loadMessage.printf("%s:%d:%d: %s", name, ErrorRow(), ErrorCol(), ErrorDesc());

@@ -11,6 +11,12 @@
 // (the library's is found under it and called), which counts the levels. A
 // scan beside the parser would have to agree with it on every malformed
 // text; the count cannot disagree.
+//
+// The parser also looks each attribute up among those of its element before
+// adding it, so an element's attributes cost the square of their number
+// (forty thousand on one element take seconds). The attribute parse of the
+// library is entered the same way, and an element with more than
+// MAX_ATTRIBUTES attributes is refused there.
 #include <cstdint>
 #include <tinyxml.h>
 
@@ -29,13 +35,17 @@ public:
     // Deepest nesting of elements a document may have; far beyond any data
     // file, far below what the parser's recursion can take.
     static constexpr std::int32_t MAX_DEPTH = 256;
+    // Most attributes one element may have; far beyond any data file, and
+    // few enough that their look-ups cost little.
+    static constexpr std::int32_t MAX_ATTRIBUTES = 256;
 
     kXmlDocument() = default;
     ~kXmlDocument() override = default;
 
     // Parses a copy of size bytes of text. False only when the copy cannot
-    // be allocated; a malformed text, or one nested deeper than MAX_DEPTH,
-    // leaves the document empty with an error state (Error(), ErrorDesc())
+    // be allocated; a malformed text, one nested deeper than MAX_DEPTH or
+    // one with an element of more than MAX_ATTRIBUTES attributes, leaves
+    // the document empty with an error state (Error(), ErrorDesc())
     // and getLoadMessage() naming the document (Value(), its file name) and
     // the line.
     bool LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding = TIXML_DEFAULT_ENCODING);

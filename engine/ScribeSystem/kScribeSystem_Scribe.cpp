@@ -1,6 +1,7 @@
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -108,6 +109,20 @@ void kScribe::flagFailure(const kString& message)
     if (m_binaryReader)
         m_binaryReader->halt();
     m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
+}
+
+bool kScribe::checkFinite(const char* name, const kTransform& t)
+{
+    if (!m_reader || m_failed)
+        return true;
+    const float values[8] = {t.x, t.y, t.z, t.scale, t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
+    for (const float v : values)
+        if (!std::isfinite(v))
+        {
+            flagFailure(kString("Transform \"") + name + "\" is not finite before " + m_reader->where());
+            return false;
+        }
+    return true;
 }
 
 // Callers that keep only the first message still learn where the reader was.

@@ -320,6 +320,12 @@ public:
     // other). True when writing or already failed.
     bool checkSameCount(const char* record, const char* first, std::int32_t firstCount, const char* second,
                         std::int32_t secondCount);
+    // After a transform has been read: one holding a value that is not
+    // finite (which no placement can be, and which would spread through
+    // every position worked out from it) records "Transform <name> is not
+    // finite before <where>" and answers false. True when writing or already
+    // failed.
+    bool checkFinite(const char* name, const kTransform& transform);
 
     bool isReading() const { return m_reader != nullptr; }
     bool isWriting() const { return m_writer != nullptr; }
@@ -817,6 +823,8 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         if (words)
         {
             tForm::take(words, value);
+            if constexpr (std::is_same_v<T, kTransform>)
+                checkFinite(name, value);
             return;
         }
     }
@@ -848,6 +856,8 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         }
     }
     transcribeValue(name, value, owned);
+    if constexpr (std::is_same_v<T, kTransform>)
+        checkFinite(name, value);
 }
 
 template <class T>

@@ -37,7 +37,8 @@ kGameObjectFactory::tArchetype* kGameObjectFactory::getArchetype(const kToken& d
     return it == m_archetypes.end() ? nullptr : &it->data();
 }
 
-kGameObjectFactory::tArchetype* kGameObjectFactory::loadArchetype(const kToken& ddfName, kString& err)
+kGameObjectFactory::tArchetype* kGameObjectFactory::loadArchetype(const kToken& ddfName, kString& err,
+                                                                  kString* unregisteredClass)
 {
     if (tArchetype* cached = getArchetype(ddfName))
         return cached;
@@ -49,10 +50,15 @@ kGameObjectFactory::tArchetype* kGameObjectFactory::loadArchetype(const kToken& 
     const kToken* typeName = nullptr;
     if (!record->getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
         return nullptr;
-    auto* archetype = static_cast<kGameObjectArchetype*>(
-        kGameObjectArchetype::getFactory().create(*typeName + "Archetype", getHeap()));
+    const kString className = *typeName + "Archetype";
+    auto* archetype =
+        static_cast<kGameObjectArchetype*>(kGameObjectArchetype::getFactory().create(className, getHeap()));
     if (!archetype)
+    {
+        if (unregisteredClass)
+            *unregisteredClass = className;
         return nullptr;
+    }
     // In the cache before its initialise: prerequisites load from there, and
     // a chain of prerequisites that comes back to this one finds it instead
     // of recursing without end.
@@ -77,7 +83,14 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
         {
             kString text;
-            if (tArchetype* entry = loadArchetype(record->getArchetypeName(), text))
+            kString unregistered;
+            tArchetype* entry = loadArchetype(record->getArchetypeName(), text, &unregistered);
+            // A misspelt or missing type name leaves the object out: the
+            // level must not pass for whole.
+            if (!entry && text.isEmpty() && !unregistered.isEmpty())
+                text.printf("object %d \"%s\" is left out: no archetype class \"%s\" is registered",
+                            static_cast<int>(record->getID()), record->getName().str(), unregistered.c_str());
+            if (entry)
                 if (kGameObject* object = entry->archetype->instantiateGameObject(*record, text))
                 {
                     if (!created.add(object) || !m_pendingPostCreate.add({object, record}))

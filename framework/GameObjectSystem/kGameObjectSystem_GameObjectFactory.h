@@ -43,11 +43,14 @@ public:
     // The cached entry, else the archetype made from its record: the class
     // typeName + "Archetype". Null when the record, its "typeName" or the
     // class is missing (err untouched) or its initialise fails (err set).
-    tArchetype* loadArchetype(const kToken& ddfName, kString& err);
+    // A class that is not registered is named in unregisteredClass, when
+    // given.
+    tArchetype* loadArchetype(const kToken& ddfName, kString& err, kString* unregisteredClass = nullptr);
 
     // Makes the objects of the level's records, in record order, into
     // created; records whose archetype or object fails are left out, and
-    // result becomes 2 when any record reported a problem. Always true.
+    // result becomes 2 when any record reported a problem (a record whose
+    // type names no registered class among them). Always true.
     bool createGameObjectsFromObjectRecords(keResult& result, kString& err, ktArray<kGameObject*>& created);
     // onPostCreate of every object made by the call above, in creation
     // order; then the object records are released. Always true.

@@ -3,6 +3,7 @@
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/HeroSystem/aHeroSystem_HeroBase.h"
+#include "platform/Numbers/plNumbers_Whole.h"
 
 const kToken aHeroBase::PICKUP_HEALTH("Health");
 const kToken aHeroBase::PICKUP_VELTRIUM("Veltrium");
@@ -27,7 +28,9 @@ void aHeroBase::pickUpVeltrium(float value, const kToken&)
 {
     recordEvent(GAMEPLAY_EVENT_COLLECTED_VELTRIUM);
     playSoundCue(getArchetype().getSoundCueNamePickupVeltrium());
-    m_powerUp.modifyPowerPointCount(static_cast<std::int32_t>(value), *this);
+    // The value comes from the pickup's data: one beyond the integers (or not
+    // a number) is taken at the integers' end (nothing), never converted as is.
+    m_powerUp.modifyPowerPointCount(pl::saturatedWholeNumber<std::int32_t>(value, 0), *this);
 }
 
 void aHeroBase::pickUpInvisibility(float value, const kToken&)

@@ -1,6 +1,8 @@
 #include "game/HeroSystem/aHeroSystem_PowerUpComponent.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -44,7 +46,10 @@ void aPowerUpComponent::modifyPowerPointCount(std::int32_t delta, kiGameLevel* l
     const std::int32_t most = maximum();
     if (m_unlimited || delta == 0 || (delta > 0 && m_points >= most) || (delta < 0 && m_points <= 0))
         return;
-    m_points += delta;
+    // Summed wide: a delta near the integers' end must not wrap the count.
+    m_points = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(m_points) + delta, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
     if (m_points >= most && level)
         level->recordGameplayEvent(GAMEPLAY_EVENT_POWERED_UP, sourceId, -1);
     const std::int32_t effective = m_level + m_pending;

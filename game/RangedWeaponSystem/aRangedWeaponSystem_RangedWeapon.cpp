@@ -167,8 +167,10 @@ void aRangedWeapon::setAutoFire(bool on)
 
 void aRangedWeapon::addAmmo(std::int32_t n)
 {
+    // Compared before adding: a huge count from data must fill the gun, not
+    // wrap the sum round to a negative count, which would never run down.
     if (m_ammo > 0)
-        m_ammo = std::min(m_ammo + n, MAXIMUM_AMMO);
+        m_ammo = n >= MAXIMUM_AMMO - m_ammo ? MAXIMUM_AMMO : m_ammo + n;
 }
 
 void aRangedWeapon::setVisible(bool visible)

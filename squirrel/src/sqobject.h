@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Numbers/plNumbers_Whole.h"
 #include "squirrel/include/squirrel.h"
 #include "squirrel/src/sqmem.h"
 
@@ -118,17 +119,12 @@ SQ_INLINE SQObjectValue sq_floatword(SQFloat f)
 #define tofloat(o) ((_type(o) == OT_INTEGER) ? SQFloat(_integer(o)) : _float(o))
 #define tointeger(o) ((_type(o) == OT_FLOAT) ? sq_floattoint(_float(o)) : _integer(o))
 
-// Float to integer conversion that is defined for every input (NaN and values
-// out of range clamp instead of invoking undefined behaviour).
+// Float to integer conversion that is defined for every input: values out of
+// range give the nearest end and NaN gives 0 (the one conversion every
+// script number taken as an integer goes through).
 inline SQInteger sq_floattoint(SQFloat f)
 {
-    if (f != f)
-        return 0;
-    if (f >= 2147483647.0f)
-        return 2147483647;
-    if (f <= -2147483648.0f)
-        return (-2147483647 - 1);
-    return SQInteger(f);
+    return pl::saturatedWholeNumber<SQInteger>(f, 0);
 }
 
 struct SQObjectPtr : public SQObject

@@ -51,7 +51,7 @@ void readAttributes(const kXmlNode* root)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 16))
+    if (size > (1u << 20))
         return 0;
     kXmlDocument document;
     if (!document.LoadMemory(static_cast<unsigned long>(size), reinterpret_cast<const char*>(data)))

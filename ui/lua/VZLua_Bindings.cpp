@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Numbers/plNumbers_Whole.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Context.h"
 #include "ui/lua/VZLua_ObjectElement.h"
@@ -279,7 +280,10 @@ CLuaObjectElement* CLuaBindings::get_scene(const CPresentation* presentation, lu
 CLuaObjectElement* CLuaBindings::GetByID(const CPresentation* /*presentation*/, lua_State* L, double id)
 {
     CLuaContext& context = ContextOf(L);
-    void* const element = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id >= 0.0 ? id : 0.0));
+    // A number no address can be (negative, beyond the address range, not a
+    // number) names no element.
+    std::uintptr_t address = 0;
+    void* const element = pl::wholeNumber(id, address) ? reinterpret_cast<void*>(address) : nullptr;
     if (element == nullptr || element == ID_NONE || !context.GetKernel().HasElement(element))
     {
         lua_pushnil(L);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Numbers/plNumbers_Whole.h"
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
@@ -317,13 +318,12 @@ int CLuaObjectElement::getNumChildren()
 
 lua_Object CLuaObjectElement::getChildByIndex(double index)
 {
-    // Compared as a number first: an index beyond the integers (or not a
-    // number) names no child and must not be converted.
-    if (!(index >= 1.0 && index < 2147483648.0))
+    // An index beyond the integers (or not a number) names no child.
+    std::int32_t wanted = 0;
+    if (!pl::wholeNumber(index, wanted) || wanted < 1)
     {
         return PushNil();
     }
-    const int wanted = static_cast<int>(index);
     int at = 1;
     for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it, ++at)
     {

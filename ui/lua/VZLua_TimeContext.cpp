@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Numbers/plNumbers_Whole.h"
 #include "ui/events/VZEvents_Time.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_ObjectElement.h"
@@ -84,9 +85,11 @@ void CLuaTimeContext::Pause()
 float CLuaTimeContext::GoToTime(float seconds)
 {
     CElement& clock = Clock();
-    // Single precision throughout, truncated toward zero.
+    // Single precision throughout, truncated toward zero; a time beyond the
+    // clock's 32 bits of milliseconds stops at its end, and not-a-number
+    // goes to the start.
     const float milliseconds = seconds * 1000.0f;
-    const long time = static_cast<long>(static_cast<std::int32_t>(milliseconds));
+    const long time = static_cast<long>(pl::saturatedWholeNumber<std::int32_t>(milliseconds, 0));
     CTimeFacade::GotoTime(clock, time);
     return seconds;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/Numbers/plNumbers_Whole.h"
 #include "ui/lua/VZLua_Context.h"
 
 // Generated from the value classes' package files.
@@ -177,17 +178,7 @@ CMatrix* NewMatrix()
 
 long ToWholeNumber(double v)
 {
-    constexpr double low = std::numeric_limits<std::int32_t>::min();
-    constexpr double high = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(v) || v <= low)
-    {
-        return static_cast<long>(low);
-    }
-    if (v >= high)
-    {
-        return static_cast<long>(high);
-    }
-    return static_cast<long>(std::trunc(v));
+    return pl::saturatedWholeNumber(v, std::numeric_limits<std::int32_t>::min());
 }
 
 CColor* NewColor(double r, double g, double b, double a)

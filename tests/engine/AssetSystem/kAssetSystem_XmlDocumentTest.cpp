@@ -133,6 +133,45 @@ TEST(XmlDocument, TextsThatHideTheirNestingFromAScanAreStillLimited)
     }
 }
 
+// Attributes are counted per element, each element's own: an element with
+// one more than the limit is refused at the line of that attribute, however
+// many follow (forty thousand would cost the parser seconds); as many as
+// the limit on every element of a document are the parser's to judge.
+TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
+{
+    const int limit = kXmlDocument::MAX_ATTRIBUTES;
+    std::string attributes;
+    for (int i = 0; i < 40000; ++i)
+        attributes += (i == limit ? "\n a" : " a") + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    std::string fineAttributes;
+    for (int i = 0; i < limit; ++i)
+        fineAttributes += " a" + std::to_string(i) + "='1'";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* message; // "" when the text parses
+    } cases[] = {
+        {"forty thousand", "<r>\n<e" + attributes + "/></r>", "XML text:3: an element with more than 256 attributes"},
+        {"on the child of a full parent", "<r" + fineAttributes + ">\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"the limit on the parent and on each child",
+         "<r" + fineAttributes + ">" + repeat("<e" + fineAttributes + "/>", 3) + "</r>", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kXmlDocument doc;
+        ASSERT_TRUE(load(doc, c.text));
+        EXPECT_EQ(std::string(doc.getLoadMessage().c_str()), c.message);
+        EXPECT_EQ(doc.Error(), *c.message != '\0');
+        if (*c.message)
+        {
+            EXPECT_EQ(doc.FirstChild(), nullptr) << "nothing was kept";
+        }
+    }
+}
+
 TEST(XmlDocument, MarkupThatOpensNoElementDoesNotCountTowardsTheLimit)
 {
     const std::string many = repeat("<x>", kXmlDocument::MAX_DEPTH + 50);

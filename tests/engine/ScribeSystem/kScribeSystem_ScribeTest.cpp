@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -617,6 +618,75 @@ TEST(Scribe, ReferencesIntoVectorsAndTransformsArePatched)
         EXPECT_EQ(loaded.colourRef, &loaded.colour);
         EXPECT_EQ(loaded.after, 99);
     }
+}
+
+// A transform that is not finite is no placement: its read fails, naming
+// the field and where the reader stood, whether the transform is read whole,
+// part by part (something refers into it), or as an array's item.
+TEST(Scribe, TransformsThatAreNotFiniteAreRefused)
+{
+    struct tValues
+    {
+        kTransform transform;
+        float* scaleRef = nullptr;
+        ktArray<kTransform> list;
+        std::int32_t after = 0;
+
+        void transcribe(kScribe& s)
+        {
+            s.transcribe("Transform", transform);
+            s.transcribe("ScaleRef", scaleRef);
+            s.transcribe("List", list);
+            s.transcribe("After", after);
+        }
+    };
+    constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INFINITE = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        float kTransform::*field; // in the transform or in the list's item
+        bool inList;
+        bool referenced;
+        float value;
+        const char* message;
+    } cases[] = {
+        {"x not a number", &kTransform::x, false, false, NOT_A_NUMBER, "Transform \"Transform\" is not finite"},
+        {"scale infinite", &kTransform::scale, false, false, -INFINITE, "Transform \"Transform\" is not finite"},
+        {"z infinite, read in parts", &kTransform::z, false, true, INFINITE, "Transform \"Transform\" is not finite"},
+        {"an item's y not a number", &kTransform::y, true, false, NOT_A_NUMBER, "Transform \"Item\" is not finite"},
+    };
+    for (const auto& modes : {std::pair(kScribe::BINARY_WRITE, kScribe::BINARY_READ),
+                              std::pair(kScribe::TEXT_WRITE, kScribe::TEXT_READ)})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            tValues saved;
+            saved.after = 99;
+            ASSERT_TRUE(saved.list.setCount(2));
+            kTransform& target = c.inList ? saved.list[1] : saved.transform;
+            target.*c.field = c.value;
+            if (c.referenced)
+                saved.scaleRef = &saved.transform.scale;
+            kScribe writer(modes.first);
+            saved.transcribe(writer);
+            writer.close();
+            ASSERT_FALSE(writer.failed());
+            const ktArray<char>& bytes = writer.getSavedBytes();
+
+            tValues loaded;
+            kScribe reader(bytes.getCount(), bytes.begin(), modes.second);
+            loaded.transcribe(reader);
+            reader.close();
+            ASSERT_TRUE(reader.failed());
+            ASSERT_EQ(reader.getErrorMessages().getCount(), 1);
+            const std::string message = reader.getErrorMessages()[0].c_str();
+            EXPECT_EQ(message.find(c.message), 0u) << message;
+            EXPECT_NE(message.find(modes.second == kScribe::BINARY_READ ? " before offset " : " before line "),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(loaded.after, 0) << "nothing after it is read";
+        }
 }
 
 // Enough objects that a load's lists span several blocks, registered out of

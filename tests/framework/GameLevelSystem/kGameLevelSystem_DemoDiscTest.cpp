@@ -7,7 +7,9 @@
 // and a frame drawn from a camera above the start shows the textured ground
 // over the lower half of the picture. Its object records resolve against the
 // disc's own DDF files (the objects' classes are the game's, whose tests make
-// them).
+// them: here none is registered, so every object is left out with a line
+// saying so, and the step that makes the objects answers that the level
+// loaded with problems).
 #include <cmath>
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
@@ -62,7 +64,7 @@ protected:
         game.registerPakOwner(m_ddfOwner);
         const std::vector<int> results =
             demolevel::load(game, kTokenPath("LEVELS\\DEMO.TBW"), kTokenPath("LEVELS\\DEMOSKY.TBW"));
-        EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1})) << game.getLastError().c_str();
+        EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 1, 1})) << game.getLastError().c_str();
         return game.getWorld() ? demolevel::prime(game) : -1;
     }
     // The picture one frame of the level (or of nothing) shows.

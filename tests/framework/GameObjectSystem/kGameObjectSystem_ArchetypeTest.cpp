@@ -155,6 +155,22 @@ TEST_F(ArchetypeTest, FailingArchetypesLeaveTheirObjectsOutAndAProblemIsNotHidde
     EXPECT_EQ(manager.getFactory()->getArchetype(kToken("Abstract")), nullptr);
 }
 
+// A record whose type names no registered class (a misspelt type name) is
+// the level's only problem: the load still says it had one, and which.
+TEST_F(ArchetypeTest, AnObjectWhoseClassIsNotRegisteredIsAProblemNamedOnItsOwn)
+{
+    addRecord("Thing", "A", 1);
+    addRecord("Ghost", "G", 3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Problem with Ghost: object 3 \"G\" is left out: no archetype class \"kNoSuchClassArchetype\" is "
+              "registered\n");
+    EXPECT_NE(thing("A"), nullptr);
+    EXPECT_EQ(thing("G"), nullptr);
+    EXPECT_EQ(manager.getObjectCount(), 1u);
+}
+
 TEST_F(ArchetypeTest, OnlyKindsThatAskForItPreloadTheirElementsAssets)
 {
     registerFactory_kWorld();

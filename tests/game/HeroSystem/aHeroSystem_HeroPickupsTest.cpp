@@ -3,6 +3,8 @@
 // cue and level news it gives and what it changes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "aHeroSystem_HeroSupport.h"
 
 namespace
@@ -66,6 +68,31 @@ TEST_F(HeroPickups, VeltriumAddsWholePointsUpToTheMaximum)
     hero->getPowerUp().setPowerPointCount(30);
     EXPECT_FALSE(offer("Veltrium", 1.0f));
     EXPECT_EQ(hero->getPowerUp().getPowerPoints(), 30);
+}
+
+// Values from data beyond the integers: the count still ends at the maximum
+// (30) or at none.
+TEST_F(HeroPickups, VeltriumBeyondTheIntegersStaysWithinTheCount)
+{
+    const struct
+    {
+        std::int32_t before;
+        float value;
+        std::int32_t after;
+    } cases[] = {
+        {0, 3e9f, 30},
+        {5, 1e30f, 30},
+        {29, std::numeric_limits<float>::infinity(), 30},
+        {10, -3e9f, 0},
+        {10, std::numeric_limits<float>::quiet_NaN(), 10},
+    };
+    makeHero();
+    for (const auto& c : cases)
+    {
+        hero->getPowerUp().setPowerPointCount(c.before);
+        EXPECT_TRUE(offer("Veltrium", c.value)) << c.value;
+        EXPECT_EQ(hero->getPowerUp().getPowerPoints(), c.after) << c.value;
+    }
 }
 
 TEST_F(HeroPickups, InvisibilityInvincibilityAndMegaDamageAreAlwaysTaken)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -171,13 +172,16 @@ TEST_F(Guns, AmmunitionIsCappedAndOnlyAPositiveCountIsRefilled)
     struct tCase
     {
         std::int32_t start;
+        std::int32_t added;
         std::int32_t after;
     };
-    for (const tCase& c : {tCase{9995, 9999}, tCase{5, 15}, tCase{0, 0}, tCase{-1, -1}})
+    constexpr std::int32_t HUGE_COUNT = std::numeric_limits<std::int32_t>::max();
+    for (const tCase& c : {tCase{9995, 10, 9999}, tCase{5, 10, 15}, tCase{0, 10, 0}, tCase{-1, 10, -1},
+                           tCase{15, HUGE_COUNT, 9999}, tCase{0, HUGE_COUNT, 0}, tCase{-1, HUGE_COUNT, -1}})
     {
         ASSERT_TRUE(hold(c.start));
-        gun->addAmmo(10);
-        EXPECT_EQ(gun->getCurrentAmmo(), c.after) << c.start;
+        gun->addAmmo(c.added);
+        EXPECT_EQ(gun->getCurrentAmmo(), c.after) << c.start << " + " << c.added;
     }
 }
 

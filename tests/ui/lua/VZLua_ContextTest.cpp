@@ -1096,6 +1096,10 @@ TEST_F(VZLuaElement, PresentationClassMembers)
          "root)",
          "truetrue"},
         {"return Presentation:getByID(12345), Presentation:getByID(-1)", "nilnil"},
+        // Numbers no address can be.
+        {"return Presentation:getByID(1e20), Presentation:getByID(-1e20), Presentation:getByID(0/0), "
+         "Presentation:getByID(1/0)",
+         "nilnilnilnil"},
     };
     for (const auto& c : cases)
     {

@@ -93,6 +93,10 @@ TEST_F(VZLuaTimeContext, PausePlayAndGoToTime)
         const char* out;
         const char* pausetime;
     } paused[] = {
+        // Beyond the clock's 32-bit milliseconds: its nearest end.
+        {"return tc:goToTime(1e10)", "10000000000", "2147483647"},
+        {"return tc:goToTime(-1e10)", "-10000000000", "-2147483648"},
+        {"tc:goToTime(0/0) return 0", "0", "0"},
         {"return string.format('%.10f', tc:goToTime(2.0009))", "2.0009000301", "2000"}, // single precision
         {"return tc:goToTime(-0.5)", "-0.5", "-500"},
         {"return tc:goToTime(0.0019)", "0.0019000000320375", "1"}, // truncated toward zero

@@ -1,11 +1,10 @@
 // The play state's frame: the controller and quit prompts, the in-game
 // menu, the pause rule, the level and players, the music, the HUD feed and
 // the end of the act; and the named messages of game objects and scripts.
-#include <cstdio>
-
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/Math/kMath.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameStates/aGameStates_FadeState.h"
@@ -358,9 +357,7 @@ void aPlayState::updateHud(float seconds)
             if (ammunition < 0)
                 ammunition = static_cast<std::int32_t>(APSPST_UNLIMITED_AMMUNITION);
             m_hud.iconActiveSet(i, weapon, APSPST_WEAPON, true, APSPST_WEAPON_OPACITY);
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(ammunition));
-            m_hud.iconMessageSet(i, weapon, kString(text), false);
+            m_hud.iconMessageSet(i, weapon, kStringConverter::toString<std::int32_t>(ammunition), false);
             m_hud.iconMessageColourSet(i, weapon, APSPST_WEAPON_COLOUR);
         }
         else if (!shown.isEmpty())

@@ -50,6 +50,12 @@ void kTessanSystems::createStats()
         m_madeStats = kStatistician::create(*kMemorySystem::get().getDefaultHeap());
 }
 
+void kTessanSystems::flushStats()
+{
+    if (kStatistician* statistician = kStatistician::get())
+        statistician->clear();
+}
+
 void kTessanSystems::destroyStats()
 {
     if (m_madeStats)

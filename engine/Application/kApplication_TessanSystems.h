@@ -46,7 +46,8 @@ public:
     const ktArray<kRegisteredTemporalSystem>& getTickList() const { return m_tickList; }
 
     void updateStats() {}
-    void flushStats() {}
+    // Empties the statistician (between levels), when there is one.
+    void flushStats();
     // The statistician the renderer records each frame's draws into, for
     // the level profiler; made when the systems have started, gone with
     // them.

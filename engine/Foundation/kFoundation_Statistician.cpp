@@ -41,3 +41,10 @@ void kStatistician::setFrameCounters(std::uint64_t startCounter, std::uint64_t e
     m_frameStartCounter = startCounter;
     m_frameEndCounter = endCounter;
 }
+
+void kStatistician::clear()
+{
+    m_counts.clear();
+    m_frameStartCounter = 0;
+    m_frameEndCounter = 0;
+}

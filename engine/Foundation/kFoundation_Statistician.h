@@ -43,6 +43,9 @@ public:
     // The counter values (kTimer::getCounter) at the start of the frame and
     // at its end before the buffer swap.
     void setFrameCounters(std::uint64_t startCounter, std::uint64_t endCounter);
+    // Forgets every count and the frame's time: the next reader sees what
+    // is recorded from now on, not what the last level left.
+    void clear();
     // Whether a reader wants the frames timed. Reading the clock is not free
     // of effects (a stepped clock, as recorded sessions replay on, moves on
     // every read), so the end of a frame is read only while it is wanted.

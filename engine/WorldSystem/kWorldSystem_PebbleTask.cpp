@@ -200,10 +200,11 @@ void kMainPebbleTask::onInstanceUpdate(kInstance& instance, std::int32_t oldRing
 void kMainPebbleTask::setViewers(const kViewerSetup& setup)
 {
     m_viewers.clear();
+    const std::int32_t accepted = m_ringCount;
     for (std::uint32_t i = 0; i < setup.getViewerCount(); ++i)
     {
         const kPebble& pebble = *setup.getPebble(i);
-        if (m_ringCount != 0 && pebble.getRingCount() != m_ringCount)
+        if (accepted != 0 && pebble.getRingCount() != accepted)
             continue;
         if (m_viewers.add(pebble))
             m_ringCount = pebble.getRingCount();

@@ -115,8 +115,10 @@ public:
     void onInstanceRemove(kInstance&, std::int32_t) override {}
     const char* taskName() const override { return "kMainPebbleTask"; }
 
-    // Copies the pebbles whose number of radii matches the task's ring count
-    // (all of them while it is still 0).
+    // Copies the pebbles whose number of radii matches the task's ring count,
+    // or every pebble while that is still 0; the ring count becomes the
+    // number of radii of the last pebble copied. A viewer with fewer radii
+    // than the ring count has no sphere for the rings it lacks.
     void setViewers(const kViewerSetup& setup);
     std::int32_t getViewerCount() const { return m_viewers.getCount(); }
     // A viewer index outside the task's viewers is ignored (origin, null).

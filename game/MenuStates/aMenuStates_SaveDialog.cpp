@@ -117,7 +117,7 @@ void aSaveDialog::show()
     if (m_state != PENDING)
         return;
     // -1: any controller may answer.
-    if (m_type == OkCancel)
+    if (m_type == OkCancel || m_type == OkCancelAcknowledged)
         m_prompt.initialiseOkCancel(m_texts[0], m_texts[1], m_texts[2], m_texts[3], nullptr, -1);
     else
         m_prompt.initialise(m_texts[0], m_texts[1], m_texts[2], -1);
@@ -152,10 +152,15 @@ bool aSaveDialog::answer(std::int32_t& nextState)
             saves->selectOk();
         nextState = m_okState;
     }
-    else if (m_type == OkCancel && (ok || cancel))
+    else if ((m_type == OkCancel || m_type == OkCancelAcknowledged) && (ok || cancel))
     {
         if (m_answersSaveSystem && saves)
-            saves->selectYesNo(ok);
+        {
+            if (m_type == OkCancel)
+                saves->selectYesNo(ok);
+            else
+                saves->selectOk();
+        }
         nextState = ok ? m_okState : m_cancelState;
     }
     else

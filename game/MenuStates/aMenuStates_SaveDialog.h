@@ -21,9 +21,13 @@ class aSaveDialog
 public:
     enum eType : std::int32_t
     {
-        Info = 0,    // no button; closes when the save system moves on
-        Ok = 1,      // one button
-        OkCancel = 2 // two buttons
+        Info = 0,     // no button; closes when the save system moves on
+        Ok = 1,       // one button
+        OkCancel = 2, // two buttons
+        // Two buttons asking what to do about a failure the save system
+        // waits to have acknowledged: either answer acknowledges it
+        // (selectOk), as an Ok dialog's does.
+        OkCancelAcknowledged = 3
     };
     enum eState : std::int32_t
     {

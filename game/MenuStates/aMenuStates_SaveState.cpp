@@ -255,7 +255,8 @@ void aSaveState::handleSessionState(std::uint32_t state)
         // (or to the overwrite question, whose No only asks to save again):
         // while the flash memory keeps failing the player could never leave.
         // So the dialog asks whether to try again; No leaves, nothing saved.
-        m_dialog.record(s, 83, 25, 42, 55, false, D::OkCancel, StartSave, SaveFinished);
+        // Either answer acknowledges the failure, as OK would have.
+        m_dialog.record(s, 83, 25, 42, 55, true, D::OkCancelAcknowledged, StartSave, SaveFinished);
         break;
     case PromptForFormatting:
         m_dialog.record(s, 85, 27, 41, 57, true, D::OkCancel, ProcessingData, ProcessingData);

@@ -1,6 +1,7 @@
 #include "game/PlayStates/aPlayStates_BankComponent.h"
 
 #include "engine/Math/kMath_Colour.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 
@@ -10,9 +11,7 @@ const aHudLayoutType::tLocation::tEnum APSBC_LOCATION = static_cast<aHudLayoutTy
 
 kString APSBC_displayText(std::int32_t coins)
 {
-    kString text;
-    text.printf("%d", coins * aBankComponent::DISPLAY_MULTIPLIER);
-    return text;
+    return kStringConverter::toString<std::int32_t>(coins * aBankComponent::DISPLAY_MULTIPLIER);
 }
 } // namespace
 

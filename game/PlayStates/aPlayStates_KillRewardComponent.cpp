@@ -5,6 +5,7 @@
 
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath_Colour.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -169,8 +170,7 @@ void aKillRewardComponent::updateHud(tCombo& combo)
     const kToken& atomicIcon = aHudComponent::getIconNameAtomicCombo();
     const kToken& icon = combo.players.getCount() > 1 ? atomicIcon : comboIcon;
     const std::int32_t kills = combo.enemies.getCount();
-    kString text;
-    text.printf("%d", kills);
+    const kString text = kStringConverter::toString<std::int32_t>(kills);
     for (const auto& entry : combo.players)
     {
         const std::int32_t player = entry.key();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/Application/kApplication.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -89,6 +90,9 @@ void aLevelState::shutdown()
     kConsoleSystem* console = kConsoleSystem::get();
     if (console)
         console->shutdown();
+    // The statistics the last level recorded go with it.
+    if (kApplication* application = ktSingleton<kApplication>::get())
+        application->flush();
     kGuiSystem* gui = kGuiSystem::get();
     if (gui)
         gui->shutdownUiFace();

@@ -12,9 +12,6 @@
 //
 // An intro or outro element from which no state can be made is skipped with
 // an error naming the element.
-//
-// Limitations:
-// [ ] the application flush on shutdown (it has nothing to flush): aLevelState::shutdown
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"

@@ -9,6 +9,7 @@
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/HeroSystem/aHeroSystem_LedgeGrabComponent.h"
@@ -208,10 +209,15 @@ void aPlayState::updateDebugHUD()
         if (!player)
             continue;
         const kVectorF3 at = player->getPosition();
-        char part[128];
-        std::snprintf(part, sizeof part, "P%d Pos: %.2f %.2f %.2f    ", static_cast<int>(n + 1),
-                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
-        line += part;
+        line += "P";
+        line += kStringConverter::toString<std::int32_t>(n + 1);
+        line += " Pos: ";
+        line += kStringConverter::toString<float>(at.x);
+        line += " ";
+        line += kStringConverter::toString<float>(at.y);
+        line += " ";
+        line += kStringConverter::toString<float>(at.z);
+        line += "    ";
     }
     m_playerCoordinatesText->m_text = line;
     m_playerCoordinatesText->update();

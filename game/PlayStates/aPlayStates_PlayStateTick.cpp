@@ -1,11 +1,10 @@
 // The play state's frame: the controller and quit prompts, the in-game
 // menu, the pause rule, the level and players, the music, the HUD feed and
 // the end of the act; and the named messages of game objects and scripts.
-#include <cstdio>
-
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/Math/kMath.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameStates/aGameStates_FadeState.h"
@@ -35,45 +34,12 @@ const kToken APSPST_QUIT_BODY("Are you sure you want to quit? All unsaved progre
 const kToken APSPST_DO_NOT_QUIT("Do not quit");
 const kToken APSPST_FADE("Fade");
 const kString APSPST_MAIN_MENU("MainMenu");
-const kToken APSPST_INPUT_ACCEPT("MENU_SELECT");
-const kToken APSPST_INPUT_LEFT_PAD("MENU_LEFT_DPAD");
-const kToken APSPST_INPUT_LEFT_STICK("MENU_LEFT_STICK");
-const kToken APSPST_INPUT_RIGHT_PAD("MENU_RIGHT_DPAD");
-const kToken APSPST_INPUT_RIGHT_STICK("MENU_RIGHT_STICK");
 
 constexpr float APSPST_UNLIMITED_AMMUNITION = 9999;
 constexpr float APSPST_WEAPON_OPACITY = 0.4f;
 const kColour APSPST_WEAPON_COLOUR(0.7f, 0.7f, 1.0f, 1.0f);
 const kColour APSPST_CLOCK_COLOUR(1.0f, 0.5f, 0.75f, 1.0f);
 const kColour APSPST_INVENTORY_COLOUR(1.0f, 0.5f, 1.0f, 1.0f);
-
-// This frame's prompt input from the players' local controllers (the
-// prompt component does not read the controllers itself yet).
-aPromptInput APSPST_promptInput()
-{
-    aPromptInput input;
-    const aControllerSystem* controllers = aControllerSystem::get();
-    if (!controllers)
-        return input;
-    ktArray<std::int32_t> ids;
-    controllers->getLocalActiveControllerIds(ids);
-    for (std::int32_t id : ids)
-    {
-        const aiController* controller = controllers->getActiveController(id);
-        if (!controller || !controllers->isActiveControllerLocal(id))
-            continue;
-        if (!input.accept && controller->isInputTriggered(APSPST_INPUT_ACCEPT))
-        {
-            input.accept = true;
-            input.port = controllers->getActiveControllerPort(id);
-        }
-        input.left = input.left || controller->isInputTriggered(APSPST_INPUT_LEFT_PAD) ||
-                     controller->isInputTriggered(APSPST_INPUT_LEFT_STICK);
-        input.right = input.right || controller->isInputTriggered(APSPST_INPUT_RIGHT_PAD) ||
-                      controller->isInputTriggered(APSPST_INPUT_RIGHT_STICK);
-    }
-    return input;
-}
 
 void APSPST_setRumble(bool on)
 {
@@ -130,7 +96,9 @@ void aPlayState::updateControllerConnection(bool& paused)
         paused = true;
         bool ok = false;
         bool cancel = false;
-        m_controllerPrompt.respond(APSPST_promptInput(), ok, cancel);
+        // Any pad answers (the prompt was raised for controller -1): the
+        // pad that was lost may be the only player's.
+        m_controllerPrompt.tick(ok, cancel);
         if (ok || cancel)
         {
             m_controllerPrompt.onDefocus();
@@ -172,7 +140,7 @@ void aPlayState::updateDialogQuit(bool& paused, aGameEngine& engine)
     }
     bool quit = false;
     bool stay = false;
-    m_quitPrompt.respond(APSPST_promptInput(), quit, stay);
+    m_quitPrompt.tick(quit, stay);
     if (stay)
     {
         m_quitPrompt.onDefocus();
@@ -358,9 +326,7 @@ void aPlayState::updateHud(float seconds)
             if (ammunition < 0)
                 ammunition = static_cast<std::int32_t>(APSPST_UNLIMITED_AMMUNITION);
             m_hud.iconActiveSet(i, weapon, APSPST_WEAPON, true, APSPST_WEAPON_OPACITY);
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(ammunition));
-            m_hud.iconMessageSet(i, weapon, kString(text), false);
+            m_hud.iconMessageSet(i, weapon, kStringConverter::toString<std::int32_t>(ammunition), false);
             m_hud.iconMessageColourSet(i, weapon, APSPST_WEAPON_COLOUR);
         }
         else if (!shown.isEmpty())

@@ -1,8 +1,7 @@
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
 
-#include <cstdio>
-
 #include "engine/Math/kMath.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -161,9 +160,8 @@ void aPlayerManager::setupPlayers(const ktArray<aCheckpoint*>& checkpoints)
             transform.setTranslate(checkpoint->getSpawnPosition(i));
             transform.setRotate(faceRotation(checkpoint->getPlayerFaceDirection()));
         }
-        char suffix[16];
-        std::snprintf(suffix, sizeof(suffix), "%d", ++playerNumHack);
-        createPlayerGameObject(archetype, transform, archetype + suffix);
+        const kString suffix = kStringConverter::toString<std::int32_t>(++playerNumHack);
+        createPlayerGameObject(archetype, transform, archetype + suffix.c_str());
     }
 }
 

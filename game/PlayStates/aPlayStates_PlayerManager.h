@@ -8,8 +8,6 @@
 // players within reach of player 0 when asked to.
 // aPlayerCheatApplier: the four cheats, each a player setter called with
 // true.
-// Limitations:
-// [ ] player views: updatePlayerView does nothing
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -88,6 +86,7 @@ public:
     // the stored characters' mementos in key order. Null without one.
     aiPlayerHud* getPlayerHud(std::int32_t n) const;
     std::int32_t getPlayerHudCount() const;
+    // Each tick: the players' views need nothing of the manager.
     void updatePlayerView(float) {}
 
     // The rotation that turns a character's forward axis (0, -1, 0) onto

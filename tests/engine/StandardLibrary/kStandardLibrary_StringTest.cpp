@@ -1,4 +1,5 @@
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "engine/StandardLibrary/kStandardLibrary_StringConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -305,3 +306,24 @@ TEST(kStaticString, WrapsTheLiteralWithoutCopying)
     EXPECT_EQ(sizeof(kStaticString), sizeof(const char*));
 }
 } // namespace
+
+TEST(kStringConverter, WholeNumbersInDecimalAndOthersWithTwoDecimals)
+{
+    const struct
+    {
+        kString text;
+        const char* expected;
+    } cases[] = {
+        {kStringConverter::toString<std::int32_t>(0), "0"},
+        {kStringConverter::toString<std::int32_t>(-2147483647 - 1), "-2147483648"},
+        {kStringConverter::toString<std::uint32_t>(4294967295u), "4294967295"},
+        {kStringConverter::toString<long>(-42), "-42"},
+        {kStringConverter::toString<unsigned long>(9999), "9999"},
+        {kStringConverter::toString<float>(3.14159f), "3.14"},
+        {kStringConverter::toString<float>(-0.5f), "-0.50"},
+        {kStringConverter::toString<float>(2.0f), "2.00"},
+        {kStringConverter::toString<double>(1234.567), "1234.57"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.text.c_str(), c.expected);
+}

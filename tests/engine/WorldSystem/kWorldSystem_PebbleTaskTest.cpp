@@ -165,6 +165,43 @@ TEST(RingViewers, ViewersWithAnotherRingCountAreRefused)
     EXPECT_EQ(w.world->getViewers().getPebble(3), nullptr);
 }
 
+TEST(RingViewers, AFreshTaskTakesEveryViewerAndTheLastOnesRingCount)
+{
+    struct
+    {
+        std::initializer_list<std::int32_t> radii; // the number of radii of each viewer
+        std::int32_t viewers;
+        std::int32_t ringCount;
+        std::int32_t ringAt70; // of an instance of radius 5, 70 from the viewers
+    } cases[] = {
+        {{1, 2, 1}, 3, 1, -1}, // the ring of 100 is past the ring count
+        {{1, 1, 2}, 3, 2, 1},  // the last viewer's ring of 100; the others have none
+        {{2, 2}, 2, 2, 1},
+    };
+    tWorld w;
+    for (const auto& c : cases)
+    {
+        kViewerSetup setup = setupOf({50}, static_cast<std::uint32_t>(c.radii.size()));
+        std::uint32_t viewer = 0;
+        for (std::int32_t count : c.radii)
+        {
+            ktArray<float>& r = setup.getPebble(viewer++)->getRadiuses();
+            r.clear();
+            for (std::int32_t k = 0; k < count; ++k)
+                r.add(50.0f * static_cast<float>(k + 1));
+        }
+        kMainPebbleTask task(*w.world);
+        task.setViewers(setup);
+        EXPECT_EQ(task.getViewerCount(), c.viewers);
+        EXPECT_EQ(task.getRingCount(), c.ringCount);
+        // Radii of 50 and 100, every viewer at the origin.
+        tInstance* i = new tInstance(*w.element(), kVectorF3(70, 0, 0), 5);
+        EXPECT_EQ(task.getSmallestRing(*i), c.ringAt70);
+        i->submitDestroyTransaction();
+        w.world->getSceneDatabase().release();
+    }
+}
+
 // A pebble task whose stages may take a fixed number of steps per slice:
 // each check of the slice moves the frozen clock on by one tick.
 class tQuotaTask : public kPebbleTask

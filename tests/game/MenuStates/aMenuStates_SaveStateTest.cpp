@@ -311,16 +311,19 @@ TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
         std::uint32_t state;
         const char* texts;
         aSaveState::eMenuState afterOk;
+        // The answer acknowledges the save system's report, which it holds
+        // until then.
+        bool acknowledged;
     } cases[] = {
-        {"corrupt", kABCSaveDevice::CHECK_CORRUPT, true, Corrupt, "T82|T22|T40|", aSaveState::ProcessingData},
+        {"corrupt", kABCSaveDevice::CHECK_CORRUPT, true, Corrupt, "T82|T22|T40|", aSaveState::ProcessingData, true},
         {"unusable", kABCSaveDevice::CHECK_UNUSABLE, true, DeviceInvalid, "T72|T20|T42|T55",
-         aSaveState::StartSave},
+         aSaveState::StartSave, false},
         {"no files", kABCSaveDevice::CHECK_NO_FILES, true, NotEnoughFiles, "T71|T101|T42|T55",
-         aSaveState::SaveQuery},
+         aSaveState::SaveQuery, false},
         // Yes tries again from the start; No leaves (see the demo's save
         // tests, which answer No through the pad).
         {"write fails", kABCSaveDevice::CHECK_READY, false, FailedToSave, "T83|T25|T42|T55",
-         aSaveState::StartSave},
+         aSaveState::StartSave, true},
     };
     for (const auto& c : cases)
     {
@@ -339,6 +342,7 @@ TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
         select();
         EXPECT_EQ(screen->getMenuState(), c.afterOk);
         EXPECT_EQ(screen->getDialog().getState(), aSaveDialog::NONE);
+        EXPECT_EQ(kSaveSystem::get()->getSessionState() != c.state, c.acknowledged);
         if (c.afterOk == aSaveState::SaveQuery)
         {
             presentationAnswers(*screen, true);

@@ -192,29 +192,32 @@ TEST_F(DeathmatchTest, TheClockAndRespawnsWaitBehindTheControllerAndQuitPrompts)
     death(*b, id(0), id(1));
     frame(1.0f);
     EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
-    tBadPad pad(0);
-    aControllerSystem::get()->activateController(pad);
-    frame(1.0f); // the prompt comes up in this tick
+    // Player 0's Remote is lost; another pad answers the prompts.
+    tOtherPad other;
+    ASSERT_NO_FATAL_FAILURE(other.start());
+    const auto press = [&](std::uint32_t buttons) {
+        other.hold(buttons, 1.0f);
+        frame(1.0f);
+    };
+    aControllerSystem::get()->activateController(0);
+    press(0); // the prompt comes up in this tick
     ASSERT_TRUE(b->isControllerPromptShowing());
     for (int i = 0; i < 5; ++i)
-        frame(1.0f);
+        press(0);
     EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
     EXPECT_EQ(b->getRespawnCount(), 1) << "three seconds of the respawn's four were left";
     // "Quit", then the question it asks at once: both hold the clock.
-    pad.pressed = {"MENU_RIGHT_DPAD"};
-    frame(1.0f);
-    pad.pressed = {"MENU_SELECT"};
-    frame(1.0f);
+    press(pl::PAD_BUTTON_RIGHT);
+    press(0);
+    press(pl::PAD_BUTTON_A);
     ASSERT_TRUE(b->isQuitPromptShowing());
     EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
     // "Do not quit" closes it in a tick that is still held; with the
     // Remote back, the next ones run.
-    pad.pressed = {"MENU_LEFT_STICK"};
-    frame(1.0f);
-    pad.pressed = {"MENU_SELECT"};
-    frame(1.0f);
+    press(pl::PAD_BUTTON_LEFT);
+    press(0);
+    press(pl::PAD_BUTTON_A);
     ASSERT_FALSE(b->isQuitPromptShowing());
-    pad.pressed.clear();
     aControllerSystem::get()->deactivateControllers();
     EXPECT_FLOAT_EQ(b->getMatchTimeLeft(), 59.0f);
     frame(1.0f);

@@ -1,13 +1,16 @@
 // The level state: which play state an act gets, the archetype names of a
 // battle act, the stack it builds (play state, "_FadeState", intros once,
 // load state), a restart without intros, outros after a completed act, an
-// unknown intro skipped, and the act reported once per attempt.
+// unknown intro skipped, the act reported once per attempt, and the
+// statistics of a level flushed with it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "aPlayStates_PlayStateSupport.h"
+#include "engine/Application/kApplication.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
@@ -215,5 +218,30 @@ TEST_F(LevelStateTest, TheMakerMakesALevelStateThatKeepsTheCampaignsOrder)
     // one, to the handler the maker was given.
     ASSERT_EQ(acts.names.size(), 1u);
     EXPECT_EQ(acts.names[0], "ACT_1");
+}
+// An application that runs nothing: the level state asks it only to flush.
+struct tIdleApplication : kApplication
+{
+    bool onInitialise() override { return true; }
+    void onKill() override {}
+    bool onHeartBeat() override { return true; }
+    void render() override {}
+};
+
+TEST(LevelStateShutdown, FlushesTheStatisticsTheLevelRecorded)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    ASSERT_TRUE(ktSingleton<kApplication>::replace<tIdleApplication>(heap));
+    ASSERT_TRUE(kStatistician::create(heap));
+    kStatistician& stats = *kStatistician::get();
+    stats.setPerformanceStatCount(kStatistician::RENDERED_OBJECTS, 12);
+    // The level's services start with the state and stop when it goes.
+    aLevelState* level = new (heap) aLevelState();
+    EXPECT_EQ(stats.getPerformanceStatCount(kStatistician::RENDERED_OBJECTS), 12);
+    delete level;
+    EXPECT_EQ(stats.getPerformanceStatCount(kStatistician::RENDERED_OBJECTS), 0)
+        << "the next level's profiler starts from nothing";
+    kStatistician::destroy();
+    ktSingleton<kApplication>::destroy();
 }
 } // namespace

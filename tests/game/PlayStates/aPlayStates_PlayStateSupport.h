@@ -7,19 +7,23 @@
 // told, and an act handler that keeps what it is told.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "aPlayStates_HudTestFiles.h"
 #include "aPlayStates_TestSupport.h"
+#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/InputSystem/kInputSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/LightSystem/kLightSystem_Registry.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
@@ -28,6 +32,8 @@
 #include "game/PlayStates/aPlayStates_LevelState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "support/kTestSupport_RecordingRenderer.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Input/plInput_Wpad.h"
 #include "support/kTestSupport_TempFolder.h"
 
 namespace playstatetest
@@ -127,6 +133,72 @@ public:
     explicit tBadPad(long port) : aLocalController(port) {}
     bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
     std::set<std::string> pressed;
+};
+
+// The controller system's own pads: an input system over scripted
+// Remotes, each port with a mapping of the menu actions that needs the
+// Nunchuk. A Remote with a Nunchuk is on port 1 only, a pad that belongs
+// to no player; port 0, a lone player's, has lost its Remote.
+class tOtherPad
+{
+public:
+    static constexpr std::int32_t PORT = 1;
+    ~tOtherPad() { stop(); }
+    // After the controller system exists.
+    void start()
+    {
+        static const char* const mapping = R"(<Base><Mappings>
+<Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENU_LEFT_DPAD" input="WiiRemote_DpadLeft"/>
+  <Action name="MENU_RIGHT_DPAD" input="WiiRemote_DpadRight"/>
+</Controller>
+</Mappings></Base>)";
+        pl::padSetSource(&source);
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap));
+        ASSERT_TRUE(kInputSystem::get()->initialise());
+        source.attach(PORT, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+        inputFrame();
+        kXmlDocument document;
+        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
+        // A local controller for each port; the mapping comes from memory
+        // (the file named here is none, which the system reports).
+        aControllerSystem& controllers = *aControllerSystem::get();
+        controllers.initialize(kString());
+        for (std::int32_t port = 0; port < kInputSystem::get()->getNumControllerSlots(); ++port)
+        {
+            aLocalController* pad = controllers.getLocalController(port);
+            ASSERT_NE(pad, nullptr);
+            pad->loadControllerMappings(&document);
+            pad->selectControllerMapping();
+        }
+        started = true;
+    }
+    // After the controller system is gone.
+    void stop()
+    {
+        if (!started)
+            return;
+        kInputSystem::destroy();
+        pl::padSetSource(nullptr);
+        pl::padShutdown();
+        started = false;
+    }
+    // The pad holds these buttons (pl::PAD_BUTTON_...) for a frame: the
+    // input and controller systems read them.
+    void hold(std::uint32_t buttons, float seconds)
+    {
+        source.pushRecord(PORT, pl::ScriptedPadSource::restingRecord(buttons));
+        inputFrame();
+        aControllerSystem::get()->tick(seconds);
+    }
+
+    pl::ScriptedPadSource source;
+
+private:
+    static void inputFrame() { static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f); }
+    bool started = false;
 };
 
 // A shadow manager that counts what the play state asks of it; the cube has

@@ -54,19 +54,51 @@ protected:
         return text;
     }
     static double defaultFov() { return kCameraParams().m_fieldOfView / kMath::K_DEG_TO_RAD; }
-    // With the wrongly connected pad active: the controller prompt comes
-    // up, "Quit" there, then "Quit" on the quit prompt.
-    void quitThroughThePrompts(tBadPad& pad)
+};
+
+// A lone player whose pad is lost, and another pad (tOtherPad) that
+// answers the prompts.
+class PlayStatePadTest : public PlayStateTest
+{
+protected:
+    void SetUp() override
     {
-        pad.pressed.clear();
-        frame();
-        pad.pressed = {"MENU_RIGHT_DPAD"};
-        frame();
-        pad.pressed = {"MENU_SELECT"};
-        frame();
-        ASSERT_TRUE(state->isQuitPromptShowing());
-        frame();
+        PlayStateTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(otherPad.start());
     }
+    void TearDown() override
+    {
+        if (aControllerSystem::get())
+            aControllerSystem::get()->deactivateControllers();
+        PlayStateTest::TearDown();
+        otherPad.stop();
+    }
+    // A frame in which the other pad holds these buttons.
+    void press(std::uint32_t buttons, float seconds = 1.0f / 60.0f)
+    {
+        otherPad.hold(buttons, seconds);
+        frame(seconds);
+    }
+    // The lost pad made the player's: the controller prompt comes up.
+    void loseThePlayersPad()
+    {
+        aControllerSystem::get()->activateController(0);
+        press(0);
+        ASSERT_TRUE(state->isControllerPromptShowing());
+    }
+    // With the controller prompt up: "Quit" there, then "Quit" on the quit
+    // prompt, each chosen on the other pad.
+    void quitThroughThePrompts()
+    {
+        press(pl::PAD_BUTTON_RIGHT);
+        press(0);
+        press(pl::PAD_BUTTON_A);
+        ASSERT_TRUE(state->isQuitPromptShowing());
+        press(0);
+        press(pl::PAD_BUTTON_A);
+    }
+
+    tOtherPad otherPad;
 };
 
 TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
@@ -365,48 +397,43 @@ TEST_F(PlayStateTest, PromptsPauseExceptInNetworkPlay)
     }
 }
 
-TEST_F(PlayStateTest, TheControllerPromptLeadsToTheQuitPrompt)
+TEST_F(PlayStatePadTest, TheControllerPromptLeadsToTheQuitPromptAnsweredOnAnyPad)
 {
     ASSERT_NE(makeState(), nullptr);
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
-    tBadPad pad(0);
-    aControllerSystem::get()->activateController(pad);
-    frame();
-    ASSERT_TRUE(state->isControllerPromptShowing());
+    ASSERT_NO_FATAL_FAILURE(loseThePlayersPad());
     EXPECT_TRUE(state->getControllerPrompt().isButtonOneSelected());
-    // "OK" closes it; the controller is still wrong, so it comes back.
-    pad.pressed = {"MENU_SELECT"};
-    frame();
+    // "OK" on a pad that is no player's closes it; the player's pad is
+    // still gone, so it comes back.
+    press(pl::PAD_BUTTON_A);
     EXPECT_FALSE(state->isControllerPromptShowing());
     EXPECT_FALSE(state->isQuitRequested());
-    pad.pressed.clear();
-    frame();
+    press(0);
     ASSERT_TRUE(state->isControllerPromptShowing());
     // "Quit": the quit prompt follows in the same frame.
-    pad.pressed = {"MENU_RIGHT_DPAD"};
-    frame();
+    press(pl::PAD_BUTTON_RIGHT);
     EXPECT_FALSE(state->getControllerPrompt().isButtonOneSelected());
-    pad.pressed = {"MENU_SELECT"};
-    frame();
+    press(0);
+    press(pl::PAD_BUTTON_A);
     EXPECT_FALSE(state->isControllerPromptShowing());
     EXPECT_TRUE(state->isQuitRequested());
     EXPECT_TRUE(state->isQuitPromptShowing());
     // "Do not quit".
-    pad.pressed = {"MENU_LEFT_STICK"};
-    frame();
-    pad.pressed = {"MENU_SELECT"};
-    frame();
+    press(pl::PAD_BUTTON_LEFT);
+    press(0);
+    press(pl::PAD_BUTTON_A);
     EXPECT_FALSE(state->isQuitPromptShowing());
     EXPECT_FALSE(state->isQuitRequested());
     EXPECT_FALSE(levelData.m_finished);
     // Round again to "Quit" with no main menu on the stack: the act is
     // marked finished and the state stays.
-    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
+    press(0);
+    ASSERT_TRUE(state->isControllerPromptShowing());
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts());
     EXPECT_FALSE(state->isQuitPromptShowing());
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_FALSE(levelData.m_completed);
     EXPECT_EQ(state->getPlayTime(), 0.0f);
-    aControllerSystem::get()->deactivateControllers();
 }
 
 TEST_F(PlayStateTest, TheHudScaleFollowsTheViewportCount)
@@ -666,7 +693,7 @@ TEST_F(PlayStateTest, EndingTheLevelTakesTheSoundInstancesFromEveryAudioComponen
     aAudioSystem::destroy();
 }
 
-TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
+TEST_F(PlayStatePadTest, QuittingFromThePromptPopsToTheMainMenu)
 {
     auto* menu = new (heap()) aFadeState();
     ASSERT_TRUE(menu->initialise(kToken("MainMenu"), true, false, 100.0f));
@@ -675,13 +702,11 @@ TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
     ASSERT_EQ(engine.pushState(state), state);
     engineOwnsState = true;
-    tBadPad pad(0);
-    aControllerSystem::get()->activateController(pad);
-    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
+    ASSERT_NO_FATAL_FAILURE(loseThePlayersPad());
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts());
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_FALSE(levelData.m_completed);
     EXPECT_EQ(engine.getTop(), menu);
-    aControllerSystem::get()->deactivateControllers();
 }
 
 std::uint64_t fnv(std::uint64_t hash, const std::string& text)
@@ -695,14 +720,13 @@ std::uint64_t fnv(std::uint64_t hash, const std::string& text)
 // messages, weapon changes and a controller fault; everything the frame
 // leaves behind is hashed each frame, and a second run from scratch gives
 // the same hash.
-TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
+TEST_F(PlayStatePadTest, SixHundredScriptedFramesPlayTheSameTwice)
 {
     FrozenClock clock;
     auto run = [&]() -> std::uint64_t {
         EXPECT_NE(makeState(1), nullptr);
         EXPECT_NO_FATAL_FAILURE(loadAndPrime());
         state->onFocus(engine);
-        tBadPad pad(0);
         std::uint64_t hash = 14695981039346656037ull;
         for (int f = 0; f < 600; ++f)
         {
@@ -715,9 +739,8 @@ TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
             case 150: state->processMessage(kToken("message_clockActivate"), messageArgs(0)); break;
             case 160: state->processMessage(kToken("message_clockTextSet"), messageArgs(0, kToken("0:30"))); break;
             case 200: state->processMessage(kToken("message_shakeCamera"), messageArgs(0.5f, 1.0f)); break;
-            case 240: aControllerSystem::get()->activateController(pad); break;
-            case 260: pad.pressed = {"MENU_SELECT"}; break;
-            case 261: pad.pressed.clear(); aControllerSystem::get()->deactivateControllers(); break;
+            case 240: aControllerSystem::get()->activateController(0); break;
+            case 261: aControllerSystem::get()->deactivateControllers(); break;
             case 300: state->processMessage(kToken("message_enemyDisengagingPlayer"), messageArgs()); break;
             case 360: hero()->setPosition(kVectorF3(3.0f, 4.0f, 0.0f)); break;
             case 420: hero()->weapon = kToken(); break;
@@ -725,7 +748,8 @@ TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
             default: break;
             }
             kTimer::frameStart();
-            frame(1.0f / 60.0f);
+            // "OK" on the pad that is no player's.
+            press(f == 260 ? std::uint32_t(pl::PAD_BUTTON_A) : 0u);
             renderer.passes.clear();
             state->render(engine);
             const aHudComponentViewport* screen = state->getHud().getImp()->viewportGet(0);

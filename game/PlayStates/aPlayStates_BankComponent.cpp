@@ -9,9 +9,11 @@ namespace
 {
 const aHudLayoutType::tLocation::tEnum APSBC_LOCATION = static_cast<aHudLayoutType::tLocation::tEnum>(2);
 
+// In 64 bits: a balance past two million coins would wrap the shown
+// thousands negative in 32.
 kString APSBC_displayText(std::int32_t coins)
 {
-    return kStringConverter::toString<std::int32_t>(coins * aBankComponent::DISPLAY_MULTIPLIER);
+    return kStringConverter::toString<long>(static_cast<long>(coins) * aBankComponent::DISPLAY_MULTIPLIER);
 }
 } // namespace
 

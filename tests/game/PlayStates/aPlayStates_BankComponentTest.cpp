@@ -43,6 +43,10 @@ TEST_F(BankComponentTest, ATransactionShowsTheThreeTierBalanceInThousands)
     EXPECT_EQ(working.getBankBalance(0), -6);
     EXPECT_EQ(icons.take(), (tLog{"active 0 coin 2 fade", "text 0 coin 2000"}));
 
+    // A balance whose thousands pass the 32-bit integers is shown whole.
+    bank.onBankTransaction(0, 3000006);
+    EXPECT_EQ(icons.take(), (tLog{"active 0 coin 2 fade", "text 0 coin 3000008000"}));
+
     // Player 1 has no object: nothing changes.
     bank.onBankTransaction(1, 7);
     EXPECT_EQ(working.getBankBalance(1), 0);

@@ -557,6 +557,36 @@ TEST_F(Player, TugOfWarAnimationsStartAtTimeScaleZeroWithoutBlend)
     EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
 }
 
+// The player places itself and plays the contest's animations itself: the
+// tug-of-war component's own operations for those change nothing. The
+// component is a pooled object released through its virtual destructor.
+TEST_F(Player, TheTugOfWarComponentLeavesPlacingAndAnimationsToThePlayer)
+{
+    makePlayer();
+    kActorInstance* actor = player->getVisuals().getActor();
+    ASSERT_NE(actor, nullptr);
+    player->startTOWAnim(kToken("walk"), false);
+    const kVectorF3 at = player->getPosition();
+
+    struct tComponent : aTugOfWarComponent
+    {
+        explicit tComponent(int& count) : released(&count) {}
+        ~tComponent() override { ++*released; }
+        int* released;
+    };
+    int released = 0;
+    aTugOfWarComponent* component = new (*kMemorySystem::get().getDefaultHeap()) tComponent(released);
+    ASSERT_NE(component, nullptr);
+    component->transformOverTime(kTransform(kVectorF3(9.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 0.0f);
+    component->startTOWAnim(player->getVisuals(), kToken("once"), true);
+    component->setTOWAnimTime(player->getVisuals(), 0.25f);
+    EXPECT_EQ(player->getPosition(), at);
+    EXPECT_STREQ(actor->getCurrentAnimation().str(), "walk");
+    EXPECT_FALSE(actor->getCurrentParams().m_manual);
+    delete component;
+    EXPECT_EQ(released, 1);
+}
+
 // A contest leaves its start (and its outcome) when the participant's
 // animation ends. At time scale 0 the half-second clip does not move: a
 // state that does not move forward at its start ends, so it ends at its

@@ -50,8 +50,17 @@ class kLightInstance : public kInstance
     // "kInstance", then an empty "kLightInstance" section.
     virtual void scribecall_transcribe(kScribe& scribe);
 
+    // The light's place in the order lights are made in: a light set is
+    // kept in this order, so the sets (and which of equally weak lights a
+    // full one gives up) are the same in every run, wherever the heap puts
+    // the lights.
+    std::uint64_t getCreationOrder() const { return m_creationOrder; }
+
 private:
     const kLightElement* lightElement() const;
+
+    static inline std::uint64_t s_nextCreationOrder = 0;
+    std::uint64_t m_creationOrder = s_nextCreationOrder++;
 
     kABCLight* m_rendererLight = nullptr;
     mutable const kLightElement* m_lightElement = nullptr;

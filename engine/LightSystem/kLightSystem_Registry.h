@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
+#include "engine/LightSystem/kLightSystem_Instance.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -43,11 +44,30 @@ public:
     virtual void onInstanceFromLightRemoval(kLightInstance&, kRenderableInstance&) {}
 };
 
-// The lights of one instance, kept sorted by address, with a count per kind.
+// A light as the key of a light set: it stands for the light itself (a
+// pointer), and orders lights by the order they were made in, not by
+// their addresses, which change with the heap's layout.
+class kLightSetKey
+{
+public:
+    kLightSetKey(kLightInstance* light) : m_light(light) {}
+    operator kLightInstance*() const { return m_light; }
+    kLightInstance* operator->() const { return m_light; }
+    bool operator<(const kLightSetKey& other) const
+    {
+        return m_light->getCreationOrder() < other.m_light->getCreationOrder();
+    }
+
+private:
+    kLightInstance* m_light;
+};
+
+// The lights of one instance, kept in the order the lights were made in,
+// with a count per kind.
 class kLightCollection
 {
 public:
-    using tLightSet = ktArrayMap<kLightInstance*, kEmptyType>;
+    using tLightSet = ktArrayMap<kLightSetKey, kEmptyType>;
 
     // Per kind (indexed by light type; spot lights count as point lights,
     // index 3 is unused): at most this many lights per instance.

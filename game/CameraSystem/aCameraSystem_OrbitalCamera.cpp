@@ -196,11 +196,13 @@ void aOrbitalCamera::resetToTrackedObject(bool swap)
     m_lookAtTurnSpeed = 0.0f;
     m_eyeVelocity = kVectorF3();
     m_lastClearance = kMath::K_FLOAT_MAX;
-    if (getTrackedObject())
-        exchangeParams();
-    setCameraScanParameters();
+    // The height comes from the table as it stands before the object is
+    // asked again (the tick works it out anew), and the scan keeps the
+    // parameters it was given when following began.
     m_lookAtHeightOffset = param(P::eLookAtOffset);
     m_farPlane = m_world ? m_world->getRecommendedFarPlane() : m_farPlane;
+    if (getTrackedObject())
+        exchangeParams();
     if (swap)
         return;
     const kVectorF3 position = getFollowTarget()->getPosition();
@@ -241,10 +243,7 @@ void aOrbitalCamera::tickImpl(float dt, bool matching, const kVectorF3& matchEye
         return;
     aiTrackedObject* tracked = getTrackedObject();
     if (tracked && tracked->shouldUpdateGameCameraParams())
-    {
         exchangeParams();
-        setCameraScanParameters();
-    }
     if (tracked && tracked->shouldResetCamera())
         resetToTrackedObject(false);
     if (tracked && tracked->freezeCameraTrack())

@@ -39,7 +39,7 @@ void aDialogSystem::deregisterLevel()
 
 void aDialogSystem::setVolume(float volume)
 {
-    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    m_volume = volume;
     if (m_stream != -1)
         aiAudioOutput::get().setStreamVolume(m_stream, kSoundUtil::amplitudeToDecibels(m_volume));
 }

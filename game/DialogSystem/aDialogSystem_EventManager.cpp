@@ -64,8 +64,10 @@ aDialogEventManager::tActor aDialogEventManager::describeObject(const kGameObjec
     actor.exists = true;
     actor.player = m_level->getLogicalPlayerNumberFromGameObject(*object);
     actor.character = getStrippedTypeName(object);
+    // The archetype record's own name: a kind a level derived from a DDF
+    // record under a name of its own is known by that name.
     if (object->getArchetype())
-        actor.type = object->getArchetype()->getDDFName();
+        actor.type = object->getArchetype()->getArchetypeName();
     return actor;
 }
 

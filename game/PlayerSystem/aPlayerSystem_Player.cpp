@@ -344,11 +344,13 @@ void aPlayer::startTOWAnim(const kToken& animation, bool manual)
         m_visuals.startManualAnimation(animation, 0.0f, false);
         return;
     }
-    // Start and outcome animations run on the clock (a clip that does not
-    // move never ends, and the contest waits for its end) without a blend;
-    // the rest (no loop, a cut, a linear curve) are the defaults.
+    // Start and outcome animations are cut in at time scale 0: the clip does
+    // not move, so its first update finds it at its start, not moving
+    // forward, and ends it; the contest, which waits for that end, goes on
+    // at that update. The rest (no loop, a cut, a linear curve) are the
+    // defaults.
     kAnimationParams params;
-    params.m_timeScale = 1.0f;
+    params.m_timeScale = 0.0f;
     params.m_blendLength = 0.0f;
     m_visuals.playAnimation(animation, params, 0.0f, true);
 }

@@ -120,8 +120,18 @@ public:
     void transformOverTime(const kTransform& transform, float) override { setTransform(transform); }
     void attachToGameObjectsBone(std::int32_t objectId, const kToken& bone) override;
     void detachFromGameObjectsBone(std::int32_t objectId) override;
-    void onEnterTOW() override { m_tugOfWar.onEnterTOW(m_stateEngine, m_controlManager); }
-    void onExitTOW() override { m_tugOfWar.onExitTOW(m_stateEngine, m_controlManager); }
+    // A player without its state engine (not yet initialised) has nobody to
+    // tell.
+    void onEnterTOW() override
+    {
+        if (m_stateEngine)
+            m_tugOfWar.onEnterTOW(*m_stateEngine, m_controlManager);
+    }
+    void onExitTOW() override
+    {
+        if (m_stateEngine)
+            m_tugOfWar.onExitTOW(*m_stateEngine, m_controlManager);
+    }
     void startTOWAnim(const kToken& animation, bool manual) override;
     void setTOWAnimPercent(float percent) override { m_visuals.setManualAnimationPercent(percent); }
     void updateTOWAnalogController(aTOWController_Analog& analog) override;

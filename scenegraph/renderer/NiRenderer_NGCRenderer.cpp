@@ -351,10 +351,17 @@ unsigned int NiNGCRenderer::GetBackbufferBitsPerPixel() const
     return m_pkRenderMode && m_pkRenderMode->antiAliasing ? 16 : 24;
 }
 
-void NiNGCRenderer::PurgeEffect(NiDynamicEffect* effect)
+void NiNGCRenderer::PurgeEffect(NiDynamicEffect*)
+{
+    // Nothing: the light slots hold a light's index, never the light, so an
+    // effect that goes away leaves nothing behind to release; its slot is
+    // taken over when a new light needs one.
+}
+
+void NiNGCRenderer::PurgeEffect(const NiDynamicEffect* effect)
 {
     if (m_pkLightState && effect && effect->IsLight())
-        m_pkLightState->PurgeLight(static_cast<NiLight*>(effect));
+        m_pkLightState->PurgeLight(static_cast<const NiLight*>(effect));
 }
 
 // ---------------------------------------------------------------------------

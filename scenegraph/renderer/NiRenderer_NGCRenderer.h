@@ -183,7 +183,10 @@ class NiNGCRenderer : public NiRenderer
     // The texture's console texture (Texture data); at once true when the
     // texture has renderer data already.
     bool CreateSourceTextureRendererData(NiSourceTexture* texture) override;
+    // Does nothing (the renderer keeps nothing of an effect that goes away).
     void PurgeEffect(NiDynamicEffect* effect) override;
+    // The light state forgets the light (a non-light effect: nothing).
+    virtual void PurgeEffect(const NiDynamicEffect* effect);
 
     // --- background and depth clear ---
     void SetBackgroundColor(const NiColorA& colour);

@@ -24,7 +24,7 @@ public:
     bool trackGroundNotObject() const override { return trackGround; }
     bool maintainObjectHeight() const override { return keepHeight; }
     bool freezeCameraTrack() const override { return freeze; }
-    bool shouldUpdateGameCameraParams() const override { return false; }
+    bool shouldUpdateGameCameraParams() const override { return updateParams; }
     bool shouldResetCamera() const override { return resetCamera; }
     void setGameCameraParams(aGameCameraParams& params) override
     {
@@ -43,6 +43,7 @@ public:
     bool keepHeight = false;
     bool freeze = false;
     bool resetCamera = false;
+    bool updateParams = false;
     std::uint32_t offered = 0;
     std::vector<std::pair<std::string, float>> floats;
     kToken cameraType{"aStrafeCamera"};

@@ -99,9 +99,9 @@ TEST_F(Registry, SpotAndPointLightsShareOneLimitAndEvictEachOther)
     std::vector<kLightInstance*> now = lightsOf(i);
     EXPECT_EQ(now.size(), 4u);
     EXPECT_TRUE(std::find(now.begin(), now.end(), &spot) != now.end());
-    // The four were equal: the first in the set's order (by address) went.
-    const kLightInstance* first = *std::min_element(points.begin(), points.end());
-    EXPECT_TRUE(std::find(now.begin(), now.end(), first) == now.end());
+    // The four were equal: the first in the set's order (the one made
+    // first) went.
+    EXPECT_TRUE(std::find(now.begin(), now.end(), points.front()) == now.end());
 
     kLightInstance& point = light(kLight::LIGHT_POINT, 2.0f);
     registry.addInstanceToLight(point, i);
@@ -115,6 +115,36 @@ TEST_F(Registry, SpotAndPointLightsShareOneLimitAndEvictEachOther)
     registry.addInstanceToLight(sun, i);
     registry.addInstanceToLight(sky, i);
     EXPECT_EQ(lightsOf(i).size(), 6u);
+}
+
+// Of equally weak lights the one made first is given up, wherever the heap
+// put it: here the light made first lies at the higher address.
+TEST_F(Registry, OfEqualWeakestTheLightMadeFirstGoesWhereverItLies)
+{
+    kLightCollection::setMaximumLightCount(kLight::LIGHT_POINT, 2);
+    tLit& i = lit();
+    kLight values;
+    values.m_type = kLight::LIGHT_POINT;
+    values.m_strength = 0.1f;
+    kLightElement element;
+    element.loadElement(values, false, LIGHT_UPDATE_STATIC);
+    alignas(kLightInstance) unsigned char storage[2][sizeof(kLightInstance)];
+    kLightInstance* first = new (storage[1]) kLightInstance(element, at(0, 0, 0), values.m_radius, 0x200);
+    kLightInstance* second = new (storage[0]) kLightInstance(element, at(0, 0, 0), values.m_radius, 0x200);
+    ASSERT_LT(static_cast<void*>(second), static_cast<void*>(first));
+    for (kLightInstance* l : {first, second})
+    {
+        registry.addLight(*l);
+        registry.addInstanceToLight(*l, i);
+    }
+    kLightInstance& stronger = light(kLight::LIGHT_POINT, 0.5f);
+    registry.addInstanceToLight(stronger, i);
+    EXPECT_EQ(lightsOf(i), sorted({second, &stronger})) << "the light made first went";
+    for (kLightInstance* l : {first, second})
+    {
+        registry.removeLight(*l);
+        l->~kLightInstance();
+    }
 }
 
 TEST_F(Registry, InfluenceOfEachKindOfLight)

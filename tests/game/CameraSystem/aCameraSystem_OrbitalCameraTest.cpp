@@ -99,6 +99,36 @@ TEST_F(OrbitalCamera, ResetPutsTheEyeBehindTheObjectAndReportsTheLookAtHeight)
     EXPECT_FALSE(camera.isScanning());
 }
 
+// The object's own values (a higher look-at point, other angles) reach
+// neither the height the reset reports, which comes from the table as it
+// stood before the object was asked, nor the scan, which keeps what it was
+// given when following began, however often the object is asked again.
+TEST_F(OrbitalCamera, TheObjectsValuesReachNeitherTheResetHeightNorTheScan)
+{
+    followed.floats = {{"eLookAtOffset", 30.0f}, {"eIdealAngle", 50.0f}, {"eMinAngle", 10.0f}};
+    followed.updateParams = true;
+    aOrbitalCamera camera;
+    follow(camera);
+    ASSERT_EQ(camera.param(P::eIdealAngle), 50.0f) << "the object's table is the camera's";
+    aCameraParams params;
+    camera.updateCameraParams(params);
+    EXPECT_NEAR(params.lookAt.z, 5.0f + 16.4f, 1e-4f);
+    // The default table's scan: from 25 degrees plus 0.1 radians up to 70
+    // degrees in five steps.
+    const auto expectDefaultScan = [&](const char* when)
+    {
+        ASSERT_NE(camera.getScan(), nullptr);
+        const float lowest = 25.0f * ORBIT_DEG + 0.1f;
+        const float step = (70.0f * ORBIT_DEG - lowest) / 5.0f;
+        for (std::int32_t j = 0; j < aCameraScan::POLAR_STEPS; ++j)
+            EXPECT_NEAR(camera.getScan()->getDirection(j).phi, lowest + static_cast<float>(j) * step, 1e-5f)
+                << when << " " << j;
+    };
+    expectDefaultScan("after the reset");
+    camera.tick(1.0f / 60.0f);
+    expectDefaultScan("after a tick that asked the object");
+}
+
 TEST_F(OrbitalCamera, ACeilingKeepsTheEyeTheDoorwayBufferBelowIt)
 {
     // Radius 50 and an ideal angle of 30 degrees, with and without a

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "game/DialogSystem/aDialogSystem_EventManager.h"
 #include "tests/support/kTestSupport_RecordingLevel.h"
 
@@ -163,5 +166,84 @@ TEST_F(EventManagerTest, WithoutALevelNothingReachesTheHandlers)
     EXPECT_EQ(manager.getEngagedCount(), 1);
     manager.registerLevel(level);
     EXPECT_EQ(manager.getEngagedCount(), 0) << "each level starts again";
+}
+
+// Enemy types are known by the archetype's own name: a kind the level
+// derived from a DDF record under a name of its own ("GenericLanky" from
+// "Lanky") is that name, and one derived from a big enemy's record under
+// another name ("Trainee" from "Bruiser") is not a big enemy.
+class EventManagerLevelTest : public objtest::ObjectFixture
+{
+protected:
+    // The level's objects; the one of id 1 sits in seat 0.
+    class tLevelManager : public aDialogEventManager
+    {
+    public:
+        using aDialogEventManager::aDialogEventManager;
+
+    protected:
+        tActor describe(std::int32_t id) const override
+        {
+            tActor actor = aDialogEventManager::describe(id);
+            if (actor.exists && id == 1)
+                actor.player = 0;
+            return actor;
+        }
+    };
+
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        setDDFs({{"Hero", objtest::ddfText("kTestThing")},
+                 {"Lanky", objtest::ddfText("kTestThing")},
+                 {"Bruiser", objtest::ddfText("kTestThing")}});
+        for (const auto& [name, ddf] : {std::pair{"GenericLanky", "Lanky"}, std::pair{"Trainee", "Bruiser"}})
+        {
+            auto* derived = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
+            derived->setArchetypeName(kToken(name));
+            derived->setDDFName(kToken(ddf));
+            ASSERT_TRUE(records->addDerivedArchetype(derived));
+        }
+        // As a level file's load binds them to their records.
+        kScribe unused(kScribe::TEXT_WRITE);
+        records->onPostLoad(unused);
+        kString message;
+        records->resynch(message);
+        ASSERT_TRUE(message.isEmpty()) << message.c_str();
+        addRecord("Hero", "Max", 1);
+        addRecord("GenericLanky", "Tall", 2);
+        addRecord("Trainee", "Small", 3);
+        addRecord("Bruiser", "Big", 4);
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        events.registerLevel(level);
+    }
+    void TearDown() override
+    {
+        events.deregisterLevel();
+        ObjectFixture::TearDown();
+    }
+
+    tHandler handler;
+    tLevelManager events{&handler};
+};
+
+TEST_F(EventManagerLevelTest, EnemyTypesAreTheArchetypesOwnNames)
+{
+    ASSERT_EQ(manager.getGameObject(2)->getArchetype()->getDDFName(), kToken("Lanky"));
+    const struct
+    {
+        const char* event;
+        std::int32_t victim;
+        tLog triggers;
+    } cases[] = {
+        {"event_avatarDamaged", 2, {"STRIKEBIGENEMY TestThing"}}, {"event_avatarDamaged", 3, {}},
+        {"event_avatarDamaged", 4, {"STRIKEBIGENEMY TestThing"}}, {"event_avatarDeath", 2, {"KILLBIGENEMY TestThing"}},
+        {"event_avatarDeath", 3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        events.receiveGameplayEvent(kToken(c.event), 1, c.victim);
+        EXPECT_EQ(handler.take(), c.triggers) << c.event << " " << c.victim;
+    }
 }
 } // namespace

@@ -212,8 +212,11 @@ TEST_F(DialogQueueTest, TheLentSlotIsAskedBackBeforeQueueingAndPriming)
     dialog().tick(0.1f);
     EXPECT_EQ(audio.take(), tLog({"returned", "prime 0001", "streamvolume 100 -2.50"}));
     EXPECT_FALSE(dialog().borrowStream(music)) << "a held stream is not lent";
+    // Every volume goes through as given: 20 log10 2 = 6.02 dB above the
+    // line's own level for 2 (the voice's mix level is capped below that).
     dialog().setVolume(0.0f);
-    EXPECT_EQ(audio.take(), tLog({"streamvolume 100 -80.00"}));
+    dialog().setVolume(2.0f);
+    EXPECT_EQ(audio.take(), tLog({"streamvolume 100 -80.00", "streamvolume 100 6.02"}));
     audio.streamStates[100] = aiAudioOutput::STREAM_ENDED;
     dialog().tick(0.1f);
     EXPECT_TRUE(dialog().borrowStream(music));

@@ -534,16 +534,16 @@ TEST_F(Player, ItsSixMessages)
     EXPECT_TRUE(player->trackGroundNotObject());
 }
 
-// Start and outcome animations run on the clock (at time scale 0 they would
-// never end and the contest would wait for ever); none blends in.
-TEST_F(Player, TugOfWarAnimationsStartOnTheClockWithoutBlend)
+// Start and outcome animations are cut in at time scale 0, not looping and
+// not driven by hand; the struggle's loop is driven by hand.
+TEST_F(Player, TugOfWarAnimationsStartAtTimeScaleZeroWithoutBlend)
 {
     makePlayer();
     kActorInstance* actor = player->getVisuals().getActor();
     ASSERT_NE(actor, nullptr);
     player->startTOWAnim(kToken("walk"), false);
     EXPECT_STREQ(actor->getCurrentAnimation().str(), "walk");
-    EXPECT_EQ(actor->getCurrentParams().m_timeScale, 1.0f);
+    EXPECT_EQ(actor->getCurrentParams().m_timeScale, 0.0f);
     EXPECT_EQ(actor->getCurrentParams().m_blendLength, 0.0f);
     EXPECT_FALSE(actor->getCurrentParams().m_loop);
     EXPECT_FALSE(actor->getCurrentParams().m_manual);
@@ -557,10 +557,41 @@ TEST_F(Player, TugOfWarAnimationsStartOnTheClockWithoutBlend)
     EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
 }
 
+// The player places itself and plays the contest's animations itself: the
+// tug-of-war component's own operations for those change nothing. The
+// component is a pooled object released through its virtual destructor.
+TEST_F(Player, TheTugOfWarComponentLeavesPlacingAndAnimationsToThePlayer)
+{
+    makePlayer();
+    kActorInstance* actor = player->getVisuals().getActor();
+    ASSERT_NE(actor, nullptr);
+    player->startTOWAnim(kToken("walk"), false);
+    const kVectorF3 at = player->getPosition();
+
+    struct tComponent : aTugOfWarComponent
+    {
+        explicit tComponent(int& count) : released(&count) {}
+        ~tComponent() override { ++*released; }
+        int* released;
+    };
+    int released = 0;
+    aTugOfWarComponent* component = new (*kMemorySystem::get().getDefaultHeap()) tComponent(released);
+    ASSERT_NE(component, nullptr);
+    component->transformOverTime(kTransform(kVectorF3(9.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 0.0f);
+    component->startTOWAnim(player->getVisuals(), kToken("once"), true);
+    component->setTOWAnimTime(player->getVisuals(), 0.25f);
+    EXPECT_EQ(player->getPosition(), at);
+    EXPECT_STREQ(actor->getCurrentAnimation().str(), "walk");
+    EXPECT_FALSE(actor->getCurrentParams().m_manual);
+    delete component;
+    EXPECT_EQ(released, 1);
+}
+
 // A contest leaves its start (and its outcome) when the participant's
-// animation ends: the half-second clip runs on the clock and ends after
-// half a second, not before and not never.
-TEST_F(Player, ATugOfWarAnimationEndsAfterItsLength)
+// animation ends. At time scale 0 the half-second clip does not move: a
+// state that does not move forward at its start ends, so it ends at its
+// first update and the contest never waits for it.
+TEST_F(Player, ATugOfWarAnimationEndsAtItsFirstUpdate)
 {
     makePlayer();
     kActorInstance* actor = player->getVisuals().getActor();
@@ -573,13 +604,12 @@ TEST_F(Player, ATugOfWarAnimationEndsAfterItsLength)
     } ear;
     player->registerAnimationListener(ear);
     player->startTOWAnim(kToken("once"), false);
-    float seconds = 0.0f;
-    for (; seconds < 0.25f; seconds += 1.0f / 60.0f)
-        step(1.0f / 60.0f);
-    EXPECT_TRUE(ear.ended.empty()) << "ended before its length";
-    for (; seconds < 1.0f && ear.ended.empty(); seconds += 1.0f / 60.0f)
-        step(1.0f / 60.0f);
+    EXPECT_TRUE(ear.ended.empty()) << "ended before any update";
+    step(1.0f / 60.0f);
     EXPECT_EQ(ear.ended, std::vector<std::string>{"once"});
+    for (int i = 0; i < 60; ++i)
+        step(1.0f / 60.0f);
+    EXPECT_EQ(ear.ended, std::vector<std::string>{"once"}) << "it ends once";
     player->unregisterAnimationListener(ear);
 }
 } // namespace

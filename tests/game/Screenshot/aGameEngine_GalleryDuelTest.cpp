@@ -11,10 +11,9 @@
 // The log is traced once for all the cases here, with its golden pictures.
 // What is expected comes from the data: DUEL_POST.DDF (the struggle's
 // numbers, the clips, the sphere and the scripts) and DUEL_TIMED.DDF (the
-// far post's time limit), DUEL.TMF's grip, the
-// clips' lengths (the start clip "attack" half a second, the outcome clips
-// "wave" a second and a half and "hit" 0.4 s, played at the easy
-// difficulty's animation speed, 0.75, which the route chooses), and
+// far post's time limit), DUEL.TMF's grip, Bolt's start and outcome clips
+// ("attack", "wave" and "hit", which a player plays at time scale 0, so
+// each ends at its first update, within the frame it starts in), and
 // DUEL_SEQ.DDF's camera sweep and the rig's clip (gallery_duel.h, made by
 // tools/anim/objectanims --duel). The scripts' objects (DUEL_SCRIBE.DDF,
 // DUEL_BROKEN.DDF, DUEL_GARBLED.DDF, DUEL_RUNAWAY.DDF, DUEL_GATE.DDF,
@@ -42,12 +41,12 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0xd090f9c361d38e1full;
+constexpr std::uint64_t EXIT_STATE = 0x9070e893772fc6fcull;
 // Pictures of the rig's camera and of the hot plate, checked here rather
 // than in the golden table, which the sanitizer build replays up to its
 // last row.
-constexpr int RIG_SHOT = 1703, PLATE_SHOT = 2458;
-constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0xdfd9f8db3442e800ull;
+constexpr int RIG_SHOT = 1545, PLATE_SHOT = 2230;
+constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0x56b9c8007c55c1e3ull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
@@ -56,14 +55,9 @@ constexpr float PLACING_SECONDS = 0.25f, SPHERE_RADIUS = 1.0f;
 constexpr float TIME_LIMIT = 2.5f;
 // BOLT.BDF: the body the trigger sphere meets.
 constexpr float BOLT_RADIUS = 1.0f;
-// A clip's frames at 60 a second, played at the easy animation speed.
-constexpr int clipFrames(float seconds)
-{
-    return static_cast<int>(seconds / 0.75f * 60.0f + 0.5f);
-}
 // The walk (galleryroute.cpp), in frames from the first that shows Bolt:
 // the first pull, then one every PULL_EVERY frames, PULLS in all.
-constexpr int FIRST_PULL = 60 + 38 + 57, PULL_EVERY = 6, PULLS = 5;
+constexpr int FIRST_PULL = 60 + 38 + 18, PULL_EVERY = 6, PULLS = 5;
 // A pull pressed on a frame reaches the struggle two ticks later (the pad's
 // record is read in the next frame, after the contests' tick).
 constexpr int PULL_DELAY = 2;
@@ -114,15 +108,25 @@ protected:
     // A pointer into a temporary list would dangle once the statement ends.
     static const Event* stateOf(std::vector<Event>&&, const std::string&) = delete;
     static int levelFrame() { return s_trace->all("level").at(0).frame; }
-    // The first lines of a post's struggle and of its outcome (the state
-    // outcome); false when either is missing or the other outcome came.
+    // Whether the post plays the clip in the frame.
+    static bool postPlays(const char* post, const char* clip, int frame)
+    {
+        for (const Event& e : s_trace->all("duel-clip"))
+            if (e.frame == frame && e.values.at(0) == post && e.values.at(1) == clip)
+                return true;
+        return false;
+    }
+    // The first lines of a post's struggle and of its end, which is decided
+    // in the frame it ends in (Bolt's outcome clip ends in its first
+    // update): false when either is missing or the post plays the other
+    // outcome's clip ("Win" on a success, "Lose" on a failure) as it ends.
     static bool struggleAndOutcome(const char* post, const std::string& outcome, Event& struggle,
                                    Event& result)
     {
         const std::vector<Event> duel = duelOf(post);
         const Event* s = stateOf(duel, "struggle");
-        const Event* r = stateOf(duel, outcome);
-        if (!s || !r || stateOf(duel, outcome == "succeeding" ? "failing" : "succeeding"))
+        const Event* r = stateOf(duel, "finished");
+        if (!s || !r || !postPlays(post, outcome == "succeeding" ? "Win" : "Lose", r->frame))
             return false;
         struggle = *s;
         result = *r;
@@ -184,9 +188,11 @@ TEST_F(GalleryDuelSession, TheLevelSelectLeadsToTheDuelGallery)
 // Each duel goes through the design's states: it starts when Bolt's body
 // touches the sphere before the grip; he is placed at the grip for a
 // quarter second (the placing timer passes 0.25 on its 16th tick, and the
-// 17th ends it), held there and plays the start clip with the post; the
-// struggle starts at 1 when the clip ends; the outcome clip plays; then
-// he is let go.
+// 17th ends it), held there and plays the start clip with the post; his
+// clip ends at its first update, in the same frame, and the struggle
+// starts at 1; so the start clips' state is never seen at a frame's end.
+// The outcome clips play, his ends the same way, and he is let go in the
+// frame the outcome was decided.
 TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcome)
 {
     const Trace& t = *s_trace;
@@ -197,10 +203,9 @@ TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcom
         const char* outcome;
         const char* postClip;
         const char* boltClip;
-        int outcomeFrames;
     } duels[] = {
-        {galleryduel::NEAR_NAME, galleryduel::NEAR_POST, "succeeding", "Win", "wave", clipFrames(1.5f)},
-        {galleryduel::FAR_NAME, galleryduel::FAR_POST, "failing", "Lose", "hit", clipFrames(0.4f)},
+        {galleryduel::NEAR_NAME, galleryduel::NEAR_POST, "succeeding", "Win", "wave"},
+        {galleryduel::FAR_NAME, galleryduel::FAR_POST, "failing", "Lose", "hit"},
     };
     const std::vector<Event> held = t.all("duel-held");
     const std::vector<Event> clips = t.all("duel-clip");
@@ -210,11 +215,11 @@ TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcom
         const std::vector<Event> duel = duelOf(d.post);
         const Event* start = stateOf(duel, "start");
         const Event* placing = stateOf(duel, "placing");
-        const Event* anims = stateOf(duel, "start-anims");
         const Event* struggle = stateOf(duel, "struggle");
-        const Event* outcome = stateOf(duel, d.outcome);
         const Event* finished = stateOf(duel, "finished");
-        ASSERT_TRUE(start && placing && anims && struggle && outcome && finished);
+        ASSERT_TRUE(start && placing && struggle && finished);
+        EXPECT_EQ(stateOf(duel, "start-anims"), nullptr);
+        EXPECT_EQ(stateOf(duel, d.outcome), nullptr);
         // One duel each, started once.
         int starts = 0;
         for (const Event& e : duel)
@@ -226,30 +231,25 @@ TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcom
         EXPECT_LE(reach, SPHERE_RADIUS + BOLT_RADIUS);
         EXPECT_GT(reach, SPHERE_RADIUS + BOLT_RADIUS - 0.2f) << "the duel started late";
         EXPECT_EQ(placing->frame, start->frame + 1);
-        EXPECT_EQ(anims->frame - placing->frame, static_cast<int>(PLACING_SECONDS * 60.0f) + 2);
-        for (const Event* e : {anims, struggle, outcome})
-        {
-            EXPECT_NEAR(e->number(3), gx, 1e-4f);
-            EXPECT_NEAR(e->number(4), gy, 1e-4f);
-            EXPECT_NEAR(e->number(5), galleryduel::RIDE, 1e-4f);
-        }
-        EXPECT_EQ(struggle->frame - anims->frame, clipFrames(0.5f));
+        EXPECT_EQ(struggle->frame - placing->frame, static_cast<int>(PLACING_SECONDS * 60.0f) + 2);
+        EXPECT_NEAR(struggle->number(3), gx, 1e-4f);
+        EXPECT_NEAR(struggle->number(4), gy, 1e-4f);
+        EXPECT_NEAR(struggle->number(5), galleryduel::RIDE, 1e-4f);
         EXPECT_FLOAT_EQ(struggle->number(2), START_VALUE);
-        // The outcome clip runs its length (a frame either way for the frame
-        // it starts in), then the duel ends and is gone the frame after.
-        EXPECT_NEAR(finished->frame - outcome->frame, d.outcomeFrames, 1);
+        // The duel is gone the frame after it ends.
         EXPECT_EQ(duel.back().values.at(1), "none");
         EXPECT_EQ(duel.back().frame, finished->frame + 1);
         // Held by the post from the start clip to the end.
         bool heldThere = false, letGo = false;
         for (const Event& e : held)
         {
-            heldThere = heldThere || (e.frame == anims->frame && e.values.at(0) == d.post);
+            heldThere = heldThere || (e.frame == struggle->frame && e.values.at(0) == d.post);
             letGo = letGo || (e.frame == finished->frame && e.values.at(0) == "-");
         }
         EXPECT_TRUE(heldThere);
         EXPECT_TRUE(letGo);
-        // The clips: both start, the post's rope follows the struggle, the
+        // The clips: Bolt's start clip (the post's gives way to its rope,
+        // which follows the struggle, in the same frame), then the
         // outcome's.
         const auto playing = [&](const char* who, const char* clip, int frame)
         {
@@ -258,11 +258,10 @@ TEST_F(GalleryDuelSession, BothDuelsRunThroughPlacingStartClipsStruggleAndOutcom
                     return true;
             return false;
         };
-        EXPECT_TRUE(playing(d.post, "Start", anims->frame));
-        EXPECT_TRUE(playing("Bolt", "attack", anims->frame));
+        EXPECT_TRUE(playing("Bolt", "attack", struggle->frame));
         EXPECT_TRUE(playing(d.post, "Pull", struggle->frame));
-        EXPECT_TRUE(playing(d.post, d.postClip, outcome->frame));
-        EXPECT_TRUE(playing("Bolt", d.boltClip, outcome->frame));
+        EXPECT_TRUE(playing(d.post, d.postClip, finished->frame));
+        EXPECT_TRUE(playing("Bolt", d.boltClip, finished->frame));
     }
 }
 

@@ -311,13 +311,13 @@ const GoldenRow GOLDEN[] = {
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
     // stops at its last picture).
-    {"g11duel.qvil", 1432, 0x396e9734fee5caa6ull,
+    {"g11duel.qvil", 1393, 0xe213d22196c5b8efull,
      "the duel gallery from the start camera: Bolt (blue, red hat) held at the near post's grip in its "
      "struggle, the top of the brown post just above his hat and a short yellow rope by his hand; right "
      "of him the far post, a brown pole with its yellow rope; the hot plate's dark red slab on the grass "
      "lower left; the demo level's grass, brick wall, platforms and goal behind; the HUD's bars top left "
      "and the radar middle left"},
-    {"g11duel.qvil", 1592, 0xe67f37aade18fc81ull,
+    {"g11duel.qvil", 1434, 0xe67f37aade18fc81ull,
      "the scripted sequence's camera, low and level, looking north along the lane halfway through its "
      "sweep: Bolt from behind in front of the near post (its top over his hat, its yellow rope, turned "
      "west by the win, left of him), the far post right with its rope still across, the goal's gate and "

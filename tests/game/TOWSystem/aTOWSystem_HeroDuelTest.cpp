@@ -237,8 +237,10 @@ TEST_F(HeroDuel, AHeroThatNeverPullsLosesAndTheScriptHearsThat)
 
 // Each contest plays the start clip "once" (half a second) before its
 // struggle, and the outcome clip "idle" (a second) before it ends: the
-// computer's hero wins, the played hero, never pulling, loses, and neither
-// is over before its clips are.
+// computer's hero wins, the played hero, never pulling, loses. A
+// participant's start and outcome clips play at time scale 0, so each ends
+// at its first update: the contest waits one frame for each, whatever the
+// clip's length.
 TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
 {
     participantAnims = {{"towStartAnimParticipant", "string towStartAnimParticipant = \"once\";"},
@@ -263,20 +265,18 @@ TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
         return frames;
     };
 
-    // A clip's phase lasts its length in frames (a frame either way for the
-    // frame it starts in and the float sum of the steps).
-    const auto clipRuns = [&](int inState, int frames, const char* clip)
+    // A clip's phase lasts one frame: the clip that does not move ends at
+    // the first update after it started.
+    const auto clipRuns = [&](int inState, const char* clip)
     {
-        const int ran = framesIn(inState, 300);
-        EXPECT_GE(ran, frames - 1) << clip << " clip ended early";
-        EXPECT_LE(ran, frames + 2) << clip << " clip did not end on time";
+        EXPECT_EQ(framesIn(inState, 300), 1) << clip << " clip";
     };
 
     // The computer's hero pulls every tick and wins in a few; the played
     // hero never pulls, and the value rises to the limit. Each walks in, is
     // placed and plays its start clip; the struggle begins once the clip
-    // has run its half second; its outcome clip runs a second before the
-    // contest ends and the prop's script hears it; it walks out again.
+    // has ended; the contest ends once its outcome clip has, and the prop's
+    // script hears it; it walks out again.
     const struct
     {
         aHeroBase* who;
@@ -297,12 +297,12 @@ TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
             step();
         ASSERT_EQ(state(), aTOWManager_Standard::STATE_START_ANIMS);
         EXPECT_FALSE(post->isInteracting());
-        clipRuns(aTOWManager_Standard::STATE_START_ANIMS, 30, "the start");
+        clipRuns(aTOWManager_Standard::STATE_START_ANIMS, "the start");
         EXPECT_TRUE(post->isInteracting());
         EXPECT_LT(framesIn(aTOWManager_Standard::STATE_STRUGGLE, 300), 300);
         ASSERT_EQ(state(), c.outcome);
         EXPECT_THAT(takeScriptLog(), IsEmpty());
-        clipRuns(c.outcome, 60, "the outcome");
+        clipRuns(c.outcome, "the outcome");
         for (int i = 0; i < 3; ++i)
             step();
         EXPECT_THAT(takeScriptLog(), ElementsAre(c.heard));

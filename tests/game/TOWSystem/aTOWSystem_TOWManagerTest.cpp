@@ -25,6 +25,9 @@ struct tSettings
     bool neverFail = false;
     float minDelta = 0.1f;
     float maxDelta = 0.3f;
+    // The rule and its inputs.
+    kToken mechanic = aTOWSystem::INPUTMECHANIC_BUTTON;
+    std::vector<const char*> inputs = {"P"};
     std::vector<const char*> participantAnims = {"", "", "", ""};
     std::vector<const char*> triggerAnims = {"", "", "", ""};
 };
@@ -39,13 +42,14 @@ protected:
         ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED);
     }
     // A contest of the objects (the first placed at x = 5 when placed) set up
-    // as a challenge would; the button rule on "P".
+    // as a challenge would; the button rule on "P" unless s says otherwise.
     template <class M = aTOWManager_Standard>
     M* duel(std::vector<kGameObject*> objects, const tSettings& s = {}, bool placeFirst = false)
     {
         auto* contest = new M();
-        aTOWInputMechanic* mechanic = system().createInputMechanic(aTOWSystem::INPUTMECHANIC_BUTTON);
-        mechanic->addInput(kToken("P"));
+        aTOWInputMechanic* mechanic = system().createInputMechanic(s.mechanic);
+        for (const char* input : s.inputs)
+            mechanic->addInput(kToken(input));
         contest->init(&trigger, mechanic);
         system().addManager(contest);
         bool any = false;
@@ -194,19 +198,44 @@ TEST_F(TOWManager, NeverFailHoldsAtTheDuration)
     EXPECT_FLOAT_EQ(m->getTOWValue(), 1.0f);
 }
 
+// Whatever the rule, a computer player counts one press on every struggle
+// tick: from value v the tick adds its time and takes one press's weight at
+// v + dt (0.3 of a second at the duration of 1, 0.1 at 0, linear between),
+// until the value drops below 0 and the contest is won.
 TEST_F(TOWManager, AComputerPlayerPressesEveryTick)
 {
-    tSettings s;
-    s.startTime = 0.5f;
-    auto* m = duel({object("A")}, s);
-    toStruggle(m);
-    contestant("A").computer = true;
-    float value = m->getTOWValue();
-    for (int i = 0; i < 3; ++i)
+    const struct
     {
+        const kToken& mechanic;
+        std::vector<const char*> inputs;
+    } rules[] = {{aTOWSystem::INPUTMECHANIC_BUTTON, {"P"}},
+                 {aTOWSystem::INPUTMECHANIC_BUTTONSEQUENCE, {"P", "Q"}},
+                 {aTOWSystem::INPUTMECHANIC_ANALOGWIGGLE, {"X"}}};
+    for (const auto& rule : rules)
+    {
+        SCOPED_TRACE(rule.mechanic.str());
+        tSettings s;
+        s.startTime = 0.5f;
+        s.mechanic = rule.mechanic;
+        s.inputs = rule.inputs;
+        auto* m = duel({object("A")}, s);
+        toStruggle(m);
+        contestant("A").computer = true;
+        float value = m->getTOWValue();
+        int ticks = 0;
+        for (; value >= 0.0f && ticks < 10; ++ticks)
+        {
+            system().tick(MANAGER_DT);
+            const float p = value + MANAGER_DT;
+            value = p - (0.3f * p + 0.1f * (1.0f - p));
+            EXPECT_FLOAT_EQ(m->getTOWValue(), value) << ticks;
+        }
+        EXPECT_EQ(ticks, 4) << "0.5 is used up in four presses";
+        takeLog();
         system().tick(MANAGER_DT);
-        EXPECT_LT(m->getTOWValue(), value) << i;
-        value = m->getTOWValue();
+        EXPECT_TRUE(system().getManagers().isEmpty());
+        EXPECT_THAT(takeLog(), ::testing::Contains("T succeed A"));
+        contestant("A").computer = false;
     }
 }
 

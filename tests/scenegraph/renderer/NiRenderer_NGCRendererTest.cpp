@@ -1166,3 +1166,38 @@ TEST_F(NiNGCRendererTest, ScreenSpaceCamerasMapTheUnitSquareOntoTheViewportYDown
 }
 
 } // namespace
+
+namespace
+{
+// A light that goes away while the renderer lives leaves the renderer's
+// light slots as they were; asked by the light itself, the light state
+// forgets it.
+TEST_F(NiNGCRendererTest, ALightThatGoesAwayLeavesTheLightSlotsAlone)
+{
+    Init();
+    NiNGCLightState& lights = *renderer->GetLightState();
+    const auto lightUp = [&](NiLight* light)
+    {
+        light->Update(0.0f);
+        NiPointer<NiDynamicEffectState> effects = new NiDynamicEffectState();
+        effects->AddEffect(light);
+        NiPointer<NiPropertyState> properties = new NiPropertyState();
+        bool colours = false;
+        lights.SetState(effects, properties, colours, true, NiPoint3(0, 0, 0));
+    };
+    NiPointer<NiLight> gone = new NiDirectionalLight();
+    const int index = gone->GetIndex();
+    lightUp(gone);
+    ASSERT_EQ(lights.GetSlotsInUse(), 1);
+    ASSERT_EQ(lights.GetSlot(0).m_iLightIndex, index);
+    gone = nullptr;
+    EXPECT_EQ(lights.GetSlot(0).m_iLightIndex, index);
+
+    NiPointer<NiLight> forgotten = new NiDirectionalLight();
+    lightUp(forgotten);
+    ASSERT_EQ(lights.GetSlot(1).m_iLightIndex, forgotten->GetIndex()) << "the first slot never used";
+    renderer->PurgeEffect(static_cast<const NiDynamicEffect*>(forgotten));
+    EXPECT_EQ(lights.GetSlot(1).m_iLightIndex, -1);
+    EXPECT_EQ(lights.GetSlot(0).m_iLightIndex, index);
+}
+} // namespace

@@ -1,0 +1,2 @@
+// The object-model test level, shared with the object tests.
+#include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.cpp"

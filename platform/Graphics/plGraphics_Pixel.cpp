@@ -221,7 +221,8 @@ struct GxPixelStage::Impl
     // Every stage adds or subtracts (no compares): shadeFastSpan may shade
     // four fragments at once.
     bool fastLanes = false;
-    void shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const;
+    // (Flattened, as shadeEach is: the texel reads inlined.)
+    [[gnu::flatten]] void shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const;
     void shadeFastSpan(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
     bool shadeOneLerp(const GxFragment& f, GxColor& out) const;

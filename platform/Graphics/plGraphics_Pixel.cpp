@@ -42,9 +42,10 @@
 // choices are resolved to offsets into one array of inputs and the alpha
 // test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
 // d (pass-through, replace, modulate, decal...) reads each of its sixteen
-// inputs from the texel, the rasterised colour or a constant; without fog
-// and with a single decoded level to read, that stage is handed to the
-// rasteriser (GxLerpStage), which shades its spans without fragments. The
+// inputs from the texel, the rasterised colour or a constant; with a
+// single decoded level to read (or none), that stage is handed to the
+// rasteriser (GxLerpStage), with its fog, which shades its spans without
+// fragments. The
 // textures those paths read are decoded once (plGraphics_Texture.h). The
 // general path handles every set-up and is the one the others are tested
 // against.
@@ -149,9 +150,7 @@ struct GxPixelStage::Impl
     GxColor konst[GX_KCOLORS];
     std::uint8_t swaps[GX_SWAP_TABLES][4] = {};
     std::uint32_t alphaCompare[5] = {};
-    std::uint32_t fogType = GX_FOG_NONE;
-    float fogA = 0.0f, fogB = 0.5f, fogC = 0.0f;
-    GxColor fogColor;
+    GxFogStage fog;
 
     const GxSampler* sampler(std::uint32_t map) const
     {
@@ -167,7 +166,6 @@ struct GxPixelStage::Impl
                                float h, const float previous[2], float uv[2]) const;
     void rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha, Vec ras) const;
     void konstColor(const GxTevStage& s, Vec k) const;
-    void fog(const GxFragment& f, GxColor& c) const;
 
     // The path without indirect stages: each stage's choices resolved to
     // offsets into one array of inputs (vectors of four: the registers 0 to
@@ -220,6 +218,12 @@ struct GxPixelStage::Impl
 
     void prepareFast();
     bool shadeFast(const GxFragment& f, GxColor& out) const;
+    // Every stage adds or subtracts (no compares): shadeFastSpan may shade
+    // four fragments at once.
+    bool fastLanes = false;
+    // (Flattened, as shadeEach is: the texel reads inlined.)
+    [[gnu::flatten]] void shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const;
+    void shadeFastSpan(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
     bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
     // The stage's texel (x.tex set); in the class, so that both paths inline it.
@@ -295,31 +299,32 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
     std::copy(state.alphaCompare, state.alphaCompare + 5, m.alphaCompare);
 
     const GxFog& fog = state.fog;
-    m.fogType = fog.type;
-    m.fogColor = fog.color;
+    m.fog.type = fog.type;
+    m.fog.colour = fog.color;
     if (fog.farZ == fog.nearZ || fog.endZ == fog.startZ)
-        m.fogType = GX_FOG_NONE;
+        m.fog.type = GX_FOG_NONE;
     else
     {
         const float depthRange = fog.farZ - fog.nearZ, fogRange = fog.endZ - fog.startZ;
         if (fog.type & 8)
         {
-            m.fogA = depthRange / fogRange;
-            m.fogC = (fog.startZ - fog.nearZ) / fogRange;
+            m.fog.a = depthRange / fogRange;
+            m.fog.c = (fog.startZ - fog.nearZ) / fogRange;
         }
         else
         {
-            m.fogA = fog.nearZ * fog.farZ / (depthRange * fogRange);
-            m.fogB = fog.farZ / depthRange;
-            m.fogC = fog.startZ / fogRange;
+            m.fog.a = fog.nearZ * fog.farZ / (depthRange * fogRange);
+            m.fog.b = fog.farZ / depthRange;
+            m.fog.c = fog.startZ / fogRange;
         }
     }
     if (m.fast)
     {
         m.prepareFast();
         m.shadeWith = m.oneLerp ? &Impl::shadeOneLerp : &Impl::shadeFast;
-        m.shadeSpanWith =
-            m.oneLerp ? &Impl::shadeEach<&Impl::shadeOneLerp> : &Impl::shadeEach<&Impl::shadeFast>;
+        m.shadeSpanWith = m.oneLerp     ? &Impl::shadeEach<&Impl::shadeOneLerp>
+                          : m.fastLanes ? &Impl::shadeFastSpan
+                                        : &Impl::shadeEach<&Impl::shadeFast>;
     }
 }
 
@@ -393,6 +398,9 @@ void GxPixelStage::Impl::prepareFast()
         x.colorOut = std::min(s.colorOut, GX_TEV_REGISTERS - 1);
         x.alphaOut = std::min(s.alphaOut, GX_TEV_REGISTERS - 1);
     }
+    fastLanes = true;
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+        fastLanes = fastLanes && fastStages[i].color.op == OP_ADD_SUB && fastStages[i].alpha.op == OP_ADD_SUB;
     const Fast& x = fastStages[0];
     auto plain = [](const Unit& u)
     { return u.op == OP_ADD_SUB && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && !u.low; };
@@ -462,7 +470,8 @@ void GxPixelStage::Impl::prepareFast()
         lerp.size[0] = x.w;
         lerp.size[1] = x.h;
         lerp.channel = colourRead ? static_cast<std::uint32_t>(x.ras) : 2u;
-        lerpOffered = fogType == GX_FOG_NONE && (!texelRead || (lerp.texture && x.tc < GX_TEXCOORDS));
+        lerp.fog = fog.on() ? &fog : nullptr;
+        lerpOffered = !texelRead || (lerp.texture && x.tc < GX_TEXCOORDS);
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);
@@ -494,8 +503,8 @@ bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
     }
     if (!alphaPasses[o.a])
         return false;
-    if (fogType != GX_FOG_NONE)
-        fog(f, o);
+    if (fog.on())
+        o = fog.apply(f.depth, o);
     out = o;
     return true;
 }
@@ -601,10 +610,102 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
     c.a = static_cast<std::uint8_t>(std::clamp(result[3], 0, 255));
     if (!alphaPasses[c.a])
         return false;
-    if (fogType != GX_FOG_NONE)
-        fog(f, c);
+    if (fog.on())
+        c = fog.apply(f.depth, c);
     out = c;
     return true;
+}
+
+// shadeFast for four fragments at once, stages that add or subtract only:
+// lane j of each value is what shadeFast works out for fragment j, with the
+// same integer operations, so the same bytes.
+void GxPixelStage::Impl::shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const
+{
+    typedef std::int32_t Lanes __attribute__((vector_size(16)));
+    const auto splat = [](std::int32_t v) { return Lanes{v, v, v, v}; };
+    // in[vector][channel], as shadeFast's in[4 * vector + channel].
+    Lanes in[VECTORS][4];
+    for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
+        for (int k = 0; k < 4; ++k)
+            in[r][k] = splat(registers[r][k]);
+    for (int k = 0; k < 4; ++k)
+        in[V_ONE][k] = splat(255), in[V_HALF][k] = splat(128), in[V_ZERO][k] = splat(0);
+    Lanes result[4] = {};
+    const auto clamp = [](Lanes v, std::int32_t low, std::int32_t high)
+    {
+        v = v < low ? Lanes{low, low, low, low} : v;
+        return v > high ? Lanes{high, high, high, high} : v;
+    };
+    const auto lerp8 = [](Lanes a, Lanes b, Lanes c)
+    {
+        const Lanes w = c + (c >> 7);
+        return (a * (256 - w) + b * w + 128) >> 8;
+    };
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+    {
+        const Fast& x = fastStages[i];
+        Lanes* const texc = in[V_TEX];
+        Lanes* const ras = in[V_RAS];
+        for (int j = 0; j < 4; ++j)
+        {
+            const GxColor t = x.tex ? read(x, f[j]) : GxColor{};
+            const std::int32_t raw[4] = {t.r, t.g, t.b, t.a};
+            for (int k = 0; k < 4; ++k)
+                texc[k][j] = raw[x.texSwap[k]];
+            const GxColor c = x.ras < 2 ? f[j].color[x.ras] : GxColor{};
+            const std::int32_t rawRas[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k)
+                ras[k][j] = rawRas[x.rasSwap[k]];
+        }
+        for (int k = 0; k < 4; ++k)
+            in[V_KONST][k] = splat(stages[i].konst[k]);
+
+        // a, b and c are 8-bit, d 11-bit.
+        Lanes ca[4][3], aa[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::int32_t mask = k < 3 ? 0xFF : -1;
+            const Lanes* src = in[x.colorAt[k] / 4];
+            for (int ch = 0; ch < 3; ++ch)
+                ca[k][ch] = src[x.colorAlpha[k] ? 3 : ch] & mask;
+            aa[k] = in[x.alphaAt[k] / 4][3] & mask;
+        }
+        const Unit& cu = x.color;
+        for (int k = 0; k < 3; ++k)
+            result[k] = clamp(((ca[3][k] + cu.sign * lerp8(ca[0][k], ca[1][k], ca[2][k]) + cu.bias) * cu.multiply) >>
+                                  cu.shift,
+                              cu.low, cu.high);
+        const Unit& au = x.alpha;
+        result[3] =
+            clamp(((aa[3] + au.sign * lerp8(aa[0], aa[1], aa[2]) + au.bias) * au.multiply) >> au.shift, au.low,
+                  au.high);
+        for (int k = 0; k < 3; ++k)
+            in[x.colorOut][k] = result[k];
+        in[x.alphaOut][3] = result[3];
+    }
+    for (int k = 0; k < 4; ++k)
+        result[k] = clamp(result[k], 0, 255);
+    for (int j = 0; j < 4; ++j)
+    {
+        GxColor c{static_cast<std::uint8_t>(result[0][j]), static_cast<std::uint8_t>(result[1][j]),
+                  static_cast<std::uint8_t>(result[2][j]), static_cast<std::uint8_t>(result[3][j])};
+        pass[j] = alphaPasses[c.a];
+        if (!pass[j])
+            continue;
+        if (fog.on())
+            c = fog.apply(f[j].depth, c);
+        out[j] = c;
+    }
+}
+
+void GxPixelStage::Impl::shadeFastSpan(const GxFragment* f, std::uint32_t count, GxColor* out,
+                                       std::uint8_t* pass) const
+{
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        shadeFast4(f + i, out + i, pass + i);
+    for (; i < count; ++i)
+        pass[i] = shadeFast(f[i], out[i]);
 }
 
 GxPixelStage::~GxPixelStage()
@@ -694,18 +795,16 @@ void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
                : pick(s.konstAlphaSel, 3);
 }
 
-void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
+GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
 {
-    if (fogType == GX_FOG_NONE)
-        return;
-    const float z = static_cast<float>(f.depth & 0xFFFFFF) / 16777215.0f;
+    const float z = static_cast<float>(depth & 0xFFFFFF) / 16777215.0f;
     float v;
-    if (fogType & 8)
-        v = fogA * z - fogC;
+    if (type & 8)
+        v = a * z - c;
     else
-        v = fogB - z > 0.0f ? fogA / (fogB - z) - fogC : 1.0f;
+        v = b - z > 0.0f ? a / (b - z) - c : 1.0f;
     v = std::clamp(v, 0.0f, 1.0f);
-    switch (fogType & 7)
+    switch (type & 7)
     {
     case 4:
         v = 1.0f - std::exp2(-8.0f * v);
@@ -723,9 +822,10 @@ void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
         break;
     }
     const auto k = static_cast<std::int32_t>(std::lround(v * 255.0f));
-    c.r = static_cast<std::uint8_t>(gxLerp8(c.r, fogColor.r, k));
-    c.g = static_cast<std::uint8_t>(gxLerp8(c.g, fogColor.g, k));
-    c.b = static_cast<std::uint8_t>(gxLerp8(c.b, fogColor.b, k));
+    pixel.r = static_cast<std::uint8_t>(gxLerp8(pixel.r, colour.r, k));
+    pixel.g = static_cast<std::uint8_t>(gxLerp8(pixel.g, colour.g, k));
+    pixel.b = static_cast<std::uint8_t>(gxLerp8(pixel.b, colour.b, k));
+    return pixel;
 }
 
 std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevStage& s,
@@ -935,7 +1035,8 @@ bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const
 
     if (!alphaTest(m.alphaCompare, c.a))
         return false;
-    m.fog(f, c);
+    if (m.fog.on())
+        c = m.fog.apply(f.depth, c);
     out = c;
     return true;
 }

@@ -993,6 +993,9 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const GxFlatTexture tex = texture ? *texture : GxFlatTexture{};
     const bool* const alphaPasses = l.alphaPasses;
     const bool alphaAlways = c.alphaAlways;
+    // Fog needs each pixel's depth, tested or not.
+    const GxFogStage* const fog = l.fog;
+    const bool depthRead = c.depthTest || fog;
     const PixelWrites writes(c);
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
     bool qConstant = false;
@@ -1021,7 +1024,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     // steps for what such a draw does not have: the texels are read (and
     // blended, when filtered) and the pixels written four at a time.
     if constexpr (SHAPE == GxLerpStage::TEXEL && !COLOUR)
-        if (rowsConstant && !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
+        if (rowsConstant && !depthRead && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
             (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD))
             if (const WrapLanes wrap = wrapLanesOf(tex, 0); wrap.inLanes)
             {
@@ -1103,7 +1106,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     // its texel, written over the pixel's colour (and alpha, when it is
     // written), with nothing else to step or test but the alpha.
     if constexpr (SHAPE == GxLerpStage::TEXEL && !LINEAR && !COLOUR)
-        if (rowsConstant && !c.depthTest && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
+        if (rowsConstant && !depthRead && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
         {
             GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
             const bool alphaUpdate = c.alphaUpdate;
@@ -1187,7 +1190,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const F4 colourStep = {dw, dcr, dcg, dcb}, alphaTexStep = {dca, dts, dtt, dtq};
     const auto stepRun = [&](std::uint32_t first, std::uint32_t end)
     {
-        if (depthTested)
+        if (depthRead)
             for (std::uint32_t k = first; k < end; ++k)
             {
                 zfs[k] = zf;
@@ -1297,7 +1300,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
         for (std::uint32_t k = 0; k < m; ++k)
         {
             const std::uint32_t px = pixelAt[k];
-            const std::uint32_t z = depthTested ? depthOf(zfs[k]) : 0u;
+            const std::uint32_t z = depthRead ? depthOf(zfs[k]) : 0u;
             if (early && !writes.depth(z, depths[px]))
                 continue;
             if (COLOUR)
@@ -1369,7 +1372,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
         }
         // A texel read and shown as it is is its pixel's colour.
         const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
-        const std::uint32_t* const outs = texelsShown ? texels : outOf;
+        const std::uint32_t* outs = texelsShown ? texels : outOf;
         if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         {
             // The sum of any stage, four pixels at once (lanes past n
@@ -1393,6 +1396,14 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
                 outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
+        // Fog after the stage, at each pixel's depth (the alpha it leaves
+        // as it was, for the test below).
+        if (fog)
+        {
+            for (std::uint32_t i = 0; i < n; ++i)
+                outOf[i] = std::bit_cast<std::uint32_t>(fog->apply(zs[i], std::bit_cast<GxColor>(outs[i])));
+            outs = outOf;
+        }
         std::uint32_t i = 0;
         if (wholeWrites && n > 0)
         {

@@ -89,11 +89,25 @@ struct GxFragment
     float texDy[GX_TEXCOORDS][2] = {};
 };
 
+// Fog as a draw's pixel stage applies it: the set-up's A, B and C (a
+// perspective type: A / (B - z) - C; an orthographic one: A z - C) and the
+// colour red, green and blue are lerped to.
+struct GxFogStage
+{
+    std::uint32_t type = GX_FOG_NONE; // none also when the set-up gives no range
+    float a = 0.0f, b = 0.5f, c = 0.0f;
+    GxColor colour;
+
+    bool on() const { return type != GX_FOG_NONE; }
+    // The colour after fog at a depth (24-bit).
+    GxColor apply(std::uint32_t depth, GxColor pixel) const;
+};
+
 // A pixel stage of one TEV stage that adds lerp(a, b, c) to d unscaled,
 // unbiased and clamped (pass-through, replace, modulate, decal, blend...),
-// without fog, reading at most one texture, a single decoded level: the
-// rasteriser shades the spans of such a draw itself (gxLerpColor) rather
-// than handing it fragments.
+// reading at most one texture, a single decoded level, and fogged or not:
+// the rasteriser shades the spans of such a draw itself (gxLerpColor)
+// rather than handing it fragments.
 struct GxLerpStage
 {
     // The shapes of the sum that need fewer inputs.
@@ -117,6 +131,7 @@ struct GxLerpStage
     std::uint8_t at[4][4] = {};
     std::int32_t constants[16] = {};
     const bool* alphaPasses = nullptr; // the alpha test for each alpha
+    const GxFogStage* fog = nullptr;   // null: no fog
 };
 
 // The colour a lerp stage makes from its inputs v: the texel's four

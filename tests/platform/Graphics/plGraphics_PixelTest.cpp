@@ -531,8 +531,15 @@ TEST_F(PixelFixture, FogAtChosenDepths)
     {
         state.fog = {c.type, c.start, c.end, c.nearZ, c.farZ, {200, 200, 200, 9}};
         fragment.depth = c.depth;
-        EXPECT_EQ(shade(), (GxColor{c.expected, c.expected, c.expected, 77}))
-            << "type " << c.type << " depth " << std::hex << c.depth;
+        const GxColor expected{c.expected, c.expected, c.expected, 77};
+        EXPECT_EQ(shade(), expected) << "type " << c.type << " depth " << std::hex << c.depth;
+        // The one stage is left to the rasteriser's spans with its fog,
+        // which gives the same.
+        const pl::GxPixelStage stage(state);
+        const pl::GxLerpStage* lerp = stage.lerpStage();
+        ASSERT_NE(lerp, nullptr) << "type " << c.type;
+        EXPECT_EQ(lerp->fog ? lerp->fog->apply(c.depth, fragment.color[0]) : fragment.color[0], expected)
+            << "type " << c.type << " depth " << std::hex << c.depth << " in a span";
     }
 }
 
@@ -744,6 +751,36 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
              pl::GxTexObj& t = p.state.texMaps[0];
              t.mipmap = true, t.minFilter = pl::GX_NEAR_MIP_NEAR, t.maxLod = 0.5f, t.edgeLod = true;
          }},
+        {"two textures added, as a glow over the screen",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+             p.stage(1, {CC_TEXC, CC_ZERO, CC_ZERO, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
+         }},
+        {"four stages through registers, subtracted, scaled, unclamped, fogged",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_ONE, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, CA_ZERO});
+             p.state.tev[0].colorOut = p.state.tev[0].alphaOut = pl::GX_TEVREG0;
+             p.stage(1, {CC_ZERO, CC_TEXC, CC_C0, CC_ONE}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_A0},
+                     pl::GX_TEV_SUB, pl::GX_TB_SUBHALF, pl::GX_CS_SCALE_4, false);
+             p.state.tev[1].colorOut = p.state.tev[1].alphaOut = pl::GX_TEVREG2;
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
+             p.stage(2, {CC_ZERO, CC_TEXC, CC_RASC, CC_C2}, {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_A2},
+                     pl::GX_TEV_ADD, pl::GX_TB_ADDHALF, pl::GX_CS_DIVIDE_2);
+             p.state.tev[2].texSwap = 1, p.state.tev[2].rasSwap = 2, p.state.tev[2].channel = pl::GX_COLOR1A1;
+             p.state.tev[2].texMap = 0, p.state.tev[2].texCoord = 0;
+             p.state.swapTables[1][0] = 3, p.state.swapTables[2][1] = 0;
+             p.stage(3, {CC_ZERO, CC_C2, CC_CPREV, CC_KONST}, {pl::GX_CA_A2, CA_ZERO, pl::GX_CA_KONST, pl::GX_CA_APREV},
+                     pl::GX_TEV_ADD, 0, pl::GX_CS_SCALE_2);
+             p.state.tev[3].konstColorSel = pl::GX_TEV_KCSEL_K0 + 1;
+             p.state.tev[3].konstAlphaSel = pl::GX_TEV_KCSEL_K0_R + 3 * 4 + 1;
+             p.state.tevKColors[1] = {30, 60, 90, 200};
+             p.state.tev[3].texMap = pl::GX_TEXMAP_NULL;
+             p.setRegister(0, 700, -40, 12, 300);
+             p.state.fog = {pl::GX_FOG_ORTHO_LIN, 0.1f, 0.8f, 0.0f, 1.0f, {200, 20, 30, 0}};
+         }},
         {"no texture map, a bump channel",
          [](PixelFixture& p)
          {
@@ -771,12 +808,26 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
             state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
             c.setup(*this);
             const pl::GxPixelStage chosen(state), general(state, true);
+            // The chosen path one fragment at a time, and as the rasteriser
+            // hands it batches of fragments (of a length that is no multiple
+            // of four).
+            std::vector<GxColor> spanColours(fragments.size(), GxColor{1, 2, 3, 4});
+            std::vector<std::uint8_t> spanPass(fragments.size());
+            chosen.shadeSpan(fragments.data(), static_cast<std::uint32_t>(fragments.size() - 1),
+                             spanColours.data(), spanPass.data());
             for (std::size_t i = 0; i < fragments.size(); ++i)
             {
                 GxColor a{1, 2, 3, 4}, b{1, 2, 3, 4};
                 const bool passA = chosen.shade(fragments[i], a), passB = general.shade(fragments[i], b);
                 ASSERT_EQ(passA, passB) << "fragment " << i;
                 ASSERT_EQ(a, b) << "fragment " << i;
+                if (i + 1 == fragments.size())
+                    continue;
+                ASSERT_EQ(spanPass[i] != 0, passB) << "fragment " << i << " in a span";
+                if (passB)
+                {
+                    ASSERT_EQ(spanColours[i], b) << "fragment " << i << " in a span";
+                }
             }
         }
 }

@@ -765,12 +765,14 @@ TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
 
 TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
 {
-    // Fog beyond everything drawn lerps each colour to the fog colour by 0,
-    // which leaves it as it is, but keeps the draw on the path that hands
-    // fragments to the pixel stage: the two give the same bytes for each
-    // stage, filter, wrap and blend, with t changing along the rows (the
-    // matrix's slant) or not (the first edge is level), the latter also
-    // without a depth test, as the full-screen passes draw.
+    // A second stage that passes the first one's colour on keeps the draw
+    // on the path that hands fragments to the pixel stage: the two give the
+    // same bytes for each stage, filter, wrap and blend, with t changing
+    // along the rows (the matrix's slant) or not (the first edge is level),
+    // the latter also without a depth test, as the full-screen passes draw;
+    // and the same fogged (the spans' own fog at each pixel's depth, with or
+    // without the depth test). Fog beyond everything drawn lerps each colour
+    // to the fog colour by 0, which leaves it as it is.
     const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
     const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
     pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
@@ -799,11 +801,18 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                         pl::gxSetTevOp(0, op);
                         pl::gxSetBlendMode(add ? pl::GX_BM_BLEND : pl::GX_BM_NONE, pl::GX_BL_ONE,
                                            add ? pl::GX_BL_ONE : pl::GX_BL_ZERO, pl::GX_LO_NOOP);
-                        auto scene = [](bool fog)
+                        auto scene = [](std::uint32_t fog, bool fragments)
                         {
                             clear({40, 50, 60, 70}, 0xFFFFFF);
-                            pl::gxSetFog(fog ? pl::GX_FOG_ORTHO_LIN : pl::GX_FOG_NONE, 10, 20, 0, 1,
-                                         {255, 0, 0, 255});
+                            // Beyond everything, or over the depths drawn.
+                            if (fog == pl::GX_FOG_ORTHO_LIN)
+                                pl::gxSetFog(fog, 10, 20, 0, 1, {255, 0, 0, 255});
+                            else
+                                pl::gxSetFog(fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
+                            pl::gxSetNumTevStages(fragments ? 2 : 1);
+                            pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+                            pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+                            pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
                             draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                                     {300, 5, -0.7f, {20, 240, 90, 128}},
                                                     {60, 260, -0.4f, {90, 30, 250, 60}}});
@@ -815,8 +824,12 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                             std::memcpy(words.data(), color.data(), words.size() * sizeof(std::uint32_t));
                             return words;
                         };
-                        const std::vector<std::uint32_t> direct = scene(false);
-                        EXPECT_TRUE(direct == scene(true));
+                        const std::vector<std::uint32_t> direct = scene(pl::GX_FOG_NONE, false);
+                        EXPECT_TRUE(direct == scene(pl::GX_FOG_NONE, true));
+                        EXPECT_TRUE(direct == scene(pl::GX_FOG_ORTHO_LIN, false));
+                        const std::vector<std::uint32_t> fogged = scene(pl::GX_FOG_PERSP_EXP, false);
+                        EXPECT_TRUE(fogged == scene(pl::GX_FOG_PERSP_EXP, true));
+                        EXPECT_FALSE(fogged == direct);
                         const std::uint32_t cleared = std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70});
                         EXPECT_TRUE(std::any_of(direct.begin(), direct.end(),
                                                 [&](std::uint32_t c) { return c != cleared; }));

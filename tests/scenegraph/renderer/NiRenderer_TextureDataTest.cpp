@@ -266,12 +266,16 @@ TEST_F(NiNGCTextureDataTest, APalettisedBlockHasItsHeadersColoursAndTiles)
 TEST_F(NiNGCTextureDataTest, PixelsThatCannotBeUsedShowTheReplacement)
 {
     // A non-zero extension value is never converted; palettised pixels
-    // without a palette cannot be formatted.
+    // without a palette cannot be formatted; pixels of no levels (as a
+    // record may hold: 16 bytes of face and nothing to size a level 0) have
+    // nothing to show.
     NiPixelFormat extended = NiPixelFormat::RGBA32;
     extended.SetExtensionValue(3);
     NiPixelData* a = new NiPixelData(8, 8, extended);
     NiPixelData* b = new NiPixelData(8, 8, NiPixelFormat::PAL8);
-    for (NiPixelData* pixels : {a, b})
+    NiPixelData* c = new NiPixelData(4, 4, NiPixelFormat::RGBA32);
+    ASSERT_TRUE(c->AllocateData(0, 1, 16));
+    for (NiPixelData* pixels : {a, b, c})
     {
         NiSourceTexture* texture = Texture(pixels, 6);
         NiNGCSourceTextureData* data = Data(texture);

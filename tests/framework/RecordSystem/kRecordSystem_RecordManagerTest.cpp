@@ -71,25 +71,12 @@ struct tOldObject final : kScribable
     }
 };
 
-// Writes root in mode and reads the bytes back into loaded after turning
-// every "Twio" into "Twin": two keys of one map made the same, as only a
-// damaged file can hold them. Answers the reader's first message ("" when
-// it read).
-template <class R> std::string readTwinned(R& root, R& loaded, kScribe::keScribeMode mode)
+// Turns every "Twio" of an archive into "Twin": two keys of one map made the
+// same, as only a damaged file can hold them.
+void twin(std::string& bytes)
 {
-    kScribe writer(mode);
-    writer.transcribe("Root", root);
-    writer.close();
-    if (writer.failed())
-        return "write failed";
-    std::string bytes(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
     for (std::size_t at = bytes.find("Twio"); at != std::string::npos; at = bytes.find("Twio", at))
         bytes.replace(at, 4, "Twin");
-    kScribe reader(static_cast<std::int32_t>(bytes.size()), bytes.data(),
-                   mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ);
-    reader.transcribe("Root", loaded);
-    reader.close();
-    return reader.failed() ? std::string(reader.getErrorMessages()[0].c_str()) : std::string();
 }
 
 TEST_F(RecordManagerTest, LookUpRunsThroughObjectDerivedArchetypeAndDDFRecord)
@@ -279,7 +266,7 @@ TEST_F(RecordManagerTest, AKeyListedTwiceInAMapRefusesTheArchive)
             ASSERT_TRUE(written.addDerivedArchetype(derived("Twin", "Base")));
             ASSERT_TRUE(written.addDerivedArchetype(derived("Twio", "Base")));
             kRecordManager loaded;
-            const std::string message = readTwinned(written, loaded, mode);
+            const std::string message = roundTrip(written, loaded, mode, twin);
             EXPECT_EQ(message.rfind(std::string("DerivedArchetypes: ") + twice, 0), 0u) << form << ": " << message;
             EXPECT_LE(loaded.getDerivedArchetypes().getCount(), 1u) << form;
         }
@@ -290,7 +277,7 @@ TEST_F(RecordManagerTest, AKeyListedTwiceInAMapRefusesTheArchive)
             setValue(written.getOverriddenItems(), "Twin", 1);
             setValue(written.getOverriddenItems(), "Twio", 2);
             kDerivedArchetypeRecord loaded;
-            const std::string message = readTwinned(written, loaded, mode);
+            const std::string message = roundTrip(written, loaded, mode, twin);
             EXPECT_EQ(message.rfind(std::string("OverridenItems: ") + twice, 0), 0u) << form << ": " << message;
         }
         {
@@ -299,7 +286,7 @@ TEST_F(RecordManagerTest, AKeyListedTwiceInAMapRefusesTheArchive)
             setValue(written.getInstanceValues(), "Twin", 1.0f);
             setValue(written.getInstanceValues(), "Twio", 2.0f);
             kGameObjectRecord loaded;
-            const std::string message = readTwinned(written, loaded, mode);
+            const std::string message = roundTrip(written, loaded, mode, twin);
             EXPECT_EQ(message.rfind(std::string("InstanceValues: ") + twice, 0), 0u) << form << ": " << message;
         }
     }

@@ -18,6 +18,10 @@ public:
     void* PhysicalAlloc(std::size_t size, unsigned int a, unsigned int b, unsigned int flags,
                         const NiMemObject* owner, const char* file, int line) override;
     void PhysicalFree(void* block) override;
+    // The engine's heaps serve one thread: a scene load on a thread of its
+    // own puts them in shared use for its span.
+    void BeginSharedUse() override { kMemorySystem::beginSharedUse(); }
+    void EndSharedUse() override { kMemorySystem::endSharedUse(); }
 
     // The heap a block for owner goes to.
     kABCHeap* getHeapFor(const NiMemObject* owner) const;

@@ -8,6 +8,7 @@
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_OSMemory.h"
 #include "platform/Log/plLog_Channel.h"
+#include "platform/Threads/plThreads_RecursiveMutex.h"
 
 #ifndef KMEM_SYSTEM_HEAP_DEFAULT
 #define KMEM_SYSTEM_HEAP_DEFAULT 0
@@ -16,6 +17,41 @@
 bool kMemorySystem::getSystemBlocksDefault() { return KMEM_SYSTEM_HEAP_DEFAULT != 0; }
 
 kMemorySystem* kMemorySystem::s_self = nullptr;
+std::atomic<std::int32_t> kMemorySystem::s_sharedUsers{0};
+
+namespace
+{
+// The heaps' lock in shared use. Recursive: a release that runs while an
+// allocation holds it (an out-of-memory report) takes it again.
+pl::RecursiveMutex& sharedLock()
+{
+    static pl::RecursiveMutex lock;
+    return lock;
+}
+} // namespace
+
+void kMemorySystem::beginSharedUse()
+{
+    // Made before the first other thread can ask for it.
+    sharedLock();
+    s_sharedUsers.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void kMemorySystem::endSharedUse()
+{
+    if (s_sharedUsers.load(std::memory_order_acquire) > 0)
+        s_sharedUsers.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void kMemorySystem::lockShared() { sharedLock().lock(); }
+void kMemorySystem::unlockShared() { sharedLock().unlock(); }
+
+void* kMemorySystem::mallocShared(kABCHeap& heap, std::size_t size, std::size_t alignment, const char* file,
+                                  int line)
+{
+    tSharedGuard guard;
+    return heap.malloc(size, alignment, file, line);
+}
 
 kMemorySystem& kMemorySystem::create()
 {
@@ -57,6 +93,7 @@ kABCHeap* kMemorySystem::createHeap(const char* name, kABCHeap* parent, bool fla
 
 kABCHeap* kMemorySystem::createHeap(const char* name, kABCHeap* parent, bool flag, bool systemBlocks)
 {
+    tSharedGuard guard;
     if (m_heapCount >= MAX_HEAPS)
         return nullptr;
     void* block = m_osMemory->allocate(0, sizeof(kHeap));
@@ -71,6 +108,7 @@ void kMemorySystem::destroyHeap(kABCHeap* heap)
 {
     if (!heap)
         return;
+    tSharedGuard guard;
     deregisterHeap(heap);
     auto* h = static_cast<kHeap*>(heap);
     h->~kHeap();
@@ -79,12 +117,14 @@ void kMemorySystem::destroyHeap(kABCHeap* heap)
 
 void kMemorySystem::registerHeap(kABCHeap* heap)
 {
+    tSharedGuard guard;
     if (m_heapCount < MAX_HEAPS)
         m_heaps[m_heapCount++] = heap;
 }
 
 void kMemorySystem::deregisterHeap(kABCHeap* heap)
 {
+    tSharedGuard guard;
     for (int i = 0; i < m_heapCount; ++i)
         if (m_heaps[i] == heap)
         {
@@ -97,6 +137,7 @@ void kMemorySystem::deregisterHeap(kABCHeap* heap)
 
 void kMemorySystem::free(void* block)
 {
+    tSharedGuard guard;
     // Only blocks that a heap handed out and that are still allocated reach
     // the heap: anything else (memory the engine never owned, a second
     // release) would corrupt its free lists. The chunk header must lie in the
@@ -142,6 +183,7 @@ void kMemorySystem::refuseFree(void* block)
 
 kABCHeap* kMemorySystem::whatHeap(const void* address) const
 {
+    tSharedGuard guard;
     kABCHeap* heap = m_segmentManager.whatHeap(address);
     return heap ? heap : m_defaultHeap;
 }
@@ -150,6 +192,7 @@ kABCHeap* kMemorySystem::getHeap(const char* name) const
 {
     if (!name)
         return nullptr;
+    tSharedGuard guard;
     for (int i = 0; i < m_heapCount; ++i)
         if (std::strcmp(m_heaps[i]->getName(), name) == 0)
             return m_heaps[i];
@@ -159,10 +202,15 @@ kABCHeap* kMemorySystem::getHeap(const char* name) const
 void* kMemorySystem::physicalAlloc(std::size_t size, unsigned long hint, unsigned long alignment,
                                    long preferredArena, const char*, int)
 {
+    tSharedGuard guard;
     return m_osMemory->physicalAlloc(size, hint, alignment, preferredArena);
 }
 
-void kMemorySystem::physicalFree(void* block) { m_osMemory->physicalFree(block); }
+void kMemorySystem::physicalFree(void* block)
+{
+    tSharedGuard guard;
+    m_osMemory->physicalFree(block);
+}
 
 std::size_t kMemorySystem::getTotalOSMemory() const { return m_osMemory ? m_osMemory->getTotalMemory() : 0; }
 

@@ -1,5 +1,13 @@
 #pragma once
 // The registry of named heaps and the entry point of every allocation.
+//
+// The heaps, and the table that maps an address to its heap, serve the
+// game's one thread. While another thread may allocate as well (a scene
+// load on a thread of its own), they are in shared use: every allocation,
+// release, heap look-up and heap change holds one lock. The game's thread
+// begins shared use before it starts such a thread and ends it once the
+// thread has ended, so outside that span nothing takes the lock.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,10 +38,39 @@ public:
     void registerHeap(kABCHeap* heap);
     void deregisterHeap(kABCHeap* heap);
 
+    // Shared use, counted: each begin (on the game's thread, before the
+    // other thread starts) needs its end (after that thread has ended).
+    static void beginSharedUse();
+    static void endSharedUse();
+    static bool isInSharedUse() { return s_sharedUsers.load(std::memory_order_relaxed) != 0; }
+    // Holds the heaps' lock for a scope while they are in shared use.
+    class tSharedGuard
+    {
+    public:
+        tSharedGuard() : m_locked(isInSharedUse())
+        {
+            if (m_locked) [[unlikely]]
+                lockShared();
+        }
+        ~tSharedGuard()
+        {
+            if (m_locked) [[unlikely]]
+                unlockShared();
+        }
+        tSharedGuard(const tSharedGuard&) = delete;
+        tSharedGuard& operator=(const tSharedGuard&) = delete;
+
+    private:
+        bool m_locked;
+    };
+
     // Inline: every allocation passes through here.
     void* malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file = nullptr, int line = 0)
     {
-        return (heap ? heap : m_defaultHeap)->malloc(size, alignment, file, line);
+        kABCHeap* from = heap ? heap : m_defaultHeap;
+        if (isInSharedUse()) [[unlikely]]
+            return mallocShared(*from, size, alignment, file, line);
+        return from->malloc(size, alignment, file, line);
     }
     // Releases a block. Blocks that no heap handed out, or that are not
     // allocated any more, are refused (counted, never handed to a heap).
@@ -42,7 +79,11 @@ public:
     // holds (static storage, the stack).
     kABCHeap* whatHeap(const void* address) const;
     // The heap that holds address, or null.
-    kABCHeap* findHeap(const void* address) const { return m_segmentManager.whatHeap(address); }
+    kABCHeap* findHeap(const void* address) const
+    {
+        tSharedGuard guard;
+        return m_segmentManager.whatHeap(address);
+    }
 
     kABCHeap* getDefaultHeap() const { return m_defaultHeap; }
     kABCHeap* getHeap(const char* name) const;
@@ -72,8 +113,13 @@ private:
     static kMemorySystem& create();
     bool initialise();
     [[gnu::noinline, gnu::cold]] void refuseFree(void* block);
+    [[gnu::noinline]] static void* mallocShared(kABCHeap& heap, std::size_t size, std::size_t alignment,
+                                                const char* file, int line);
+    [[gnu::noinline]] static void lockShared();
+    [[gnu::noinline]] static void unlockShared();
 
     static kMemorySystem* s_self;
+    static std::atomic<std::int32_t> s_sharedUsers;
 
     kABCHeap* m_defaultHeap = nullptr;
     int m_heapCount = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/MemorySystem/kMemorySystem.h"
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_OSMemory.h"
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
@@ -331,6 +332,8 @@ void kHeap::systemDeallocation(kChunk* chunk)
 
 void kHeap::compactHeap()
 {
+    // Reached through the heap itself, not the memory system.
+    kMemorySystem::tSharedGuard guard;
     for (auto& pool : m_pools)
         if (kFixedAllocator::tSegment* s = pool.freeCachedSegment())
             freeSegment(s);

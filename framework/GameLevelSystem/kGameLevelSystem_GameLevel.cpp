@@ -42,6 +42,7 @@ kGameLevel::kGameLevel()
 
 kGameLevel::~kGameLevel()
 {
+    m_sequences.abandon();
     for (kiGameLevelSystem* system : m_levelSystems)
         system->onLevelDeregister(*this);
     m_objectManager.clear();

@@ -16,6 +16,15 @@ public:
     // Drops every queued entry of sequence; when it is the running one the
     // run ends and the objects leave scripted-sequence mode.
     void remove(kiScriptedSequence& sequence, kGameObjectManager& objects);
+    // The level is being torn down: forgets the queue and the running
+    // sequence without leaving scripted-sequence mode, so that a sequence
+    // destroyed with the level's objects tells neither the objects nor the
+    // level's listeners (the play state, itself going) that its run ended.
+    void abandon()
+    {
+        m_queue.clear();
+        m_current = nullptr;
+    }
     // One level tick: resumes the running sequence, or starts the first
     // queued one (entering scripted-sequence mode first); leaves the mode
     // when a sequence ran or started in this tick and none runs after it.

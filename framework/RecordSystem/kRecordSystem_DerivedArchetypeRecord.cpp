@@ -21,7 +21,7 @@ void kDerivedArchetypeRecord::scribecall_transcribe(kScribe& scribe)
 void kDerivedArchetypeRecord::transcribe(kScribe& scribe, std::int32_t revision)
 {
     scribe.transcribeSection("OverridenItems",
-                             [&] { kRecordSystemImp::transcribeValueMap(scribe, m_overriddenItems); });
+                             [&] { kRecordSystemImp::transcribeValueMap(scribe, "OverridenItems", m_overriddenItems); });
     if (scribe.isReading() && !scribe.failed() && revision < 2 &&
         !kRecordSystemImp::convertStringsToTokens(m_overriddenItems))
         scribe.flagFailure("Out of memory while converting overridden items.");

@@ -37,7 +37,7 @@ void kGameObjectRecord::transcribe(kScribe& scribe, std::int32_t revision)
     scribe.transcribe("Name", m_name);
     scribe.transcribe("ID", m_id);
     scribe.transcribeSection("InstanceValues",
-                             [&] { kRecordSystemImp::transcribeValueMap(scribe, m_instanceValues); });
+                             [&] { kRecordSystemImp::transcribeValueMap(scribe, "InstanceValues", m_instanceValues); });
     if (scribe.isReading() && !scribe.failed() && revision < 4 &&
         !kRecordSystemImp::convertStringsToTokens(m_instanceValues))
         scribe.flagFailure("Out of memory while converting instance values.");

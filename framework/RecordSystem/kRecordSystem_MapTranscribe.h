@@ -12,11 +12,14 @@ namespace kRecordSystemImp
 {
 using tValueMap = ktHashMap<kToken, kDDFVariant, 1, 31, 32>;
 
-// Reads or writes map; data(value) transcribes one "Data" entry. When
-// reading, the entries are inserted into map; an entry whose key is already
-// present is dropped (an owned object read for it is deleted).
+// Reads or writes the map archived under name; data(value) transcribes one
+// "Data" entry. When reading, the entries are inserted into map. A map is
+// written from its keys, so a key listed twice can only come from a damaged
+// file: the archive is refused, naming the map and the key, and the second
+// value (an owned object already read for it) is deleted. A failed archive
+// makes no post-load calls, so nothing reaches the deleted object.
 template <class V, class DATA>
-void transcribeTokenMap(kScribe& s, ktHashMap<kToken, V, 1, 31, 32>& map, DATA&& data)
+void transcribeTokenMap(kScribe& s, const char* name, ktHashMap<kToken, V, 1, 31, 32>& map, DATA&& data)
 {
     std::int32_t count = static_cast<std::int32_t>(map.getCount());
     s.transcribeUnregistered("Count", count);
@@ -34,32 +37,43 @@ void transcribeTokenMap(kScribe& s, ktHashMap<kToken, V, 1, 31, 32>& map, DATA&&
     }
     if (!kScribeImp::prepareCount(s, count, 2))
         return;
+    const auto drop = [](V& value) {
+        if constexpr (std::is_pointer_v<V>)
+            delete value;
+    };
     for (std::int32_t i = 0; i < count && !s.failed(); ++i)
     {
         kToken key;
         V value{};
         s.transcribeUnregistered("Key", key);
         data(value);
-        const bool keep = !s.failed() && !map.exists(key);
-        if (keep && map.insert(key, value) == map.end())
+        if (s.failed())
         {
-            kScribeImp::outOfMemory(s);
-            if constexpr (std::is_pointer_v<V>)
-                delete value;
+            drop(value);
             return;
         }
-        if constexpr (std::is_pointer_v<V>)
+        if (map.exists(key))
         {
-            if (!keep)
-                delete value;
+            kString message;
+            message.printf("%s: the key \"%s\" is listed twice (before %s)", name, key.str(),
+                           s.getReader()->where().c_str());
+            s.flagFailure(message);
+            drop(value);
+            return;
+        }
+        if (map.insert(key, value) == map.end())
+        {
+            kScribeImp::outOfMemory(s);
+            drop(value);
+            return;
         }
     }
 }
 
-// Item name to value ("Data" in the variant's own form).
-inline void transcribeValueMap(kScribe& s, tValueMap& map)
+// Item name to value ("Data" in the variant's own form), archived under name.
+inline void transcribeValueMap(kScribe& s, const char* name, tValueMap& map)
 {
-    transcribeTokenMap(s, map, [&s](kDDFVariant& value) { s.transcribeUnregistered("Data", value); });
+    transcribeTokenMap(s, name, map, [&s](kDDFVariant& value) { s.transcribeUnregistered("Data", value); });
 }
 
 // Values read from files older than token values: a string becomes a token

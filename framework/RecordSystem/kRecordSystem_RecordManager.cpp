@@ -195,7 +195,7 @@ void kRecordManager::transcribe(kScribe& scribe, std::int32_t)
                              [&]
                              {
                                  kRecordSystemImp::transcribeTokenMap(
-                                     scribe, m_derivedArchetypes,
+                                     scribe, "DerivedArchetypes", m_derivedArchetypes,
                                      [&](kDerivedArchetypeRecord*& record)
                                      { scribe.transcribe("Data", record, true); });
                              });

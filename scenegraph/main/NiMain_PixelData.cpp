@@ -156,6 +156,13 @@ void NiPixelData::LoadBinary(NiStream& stream)
         stream.Read(faces);
     if (stream.HasReadFailed())
         return;
+    // Every reader of the pixels takes face 0 at least: a record of no faces
+    // would leave them reading a block that holds only the level tables.
+    if (faces == 0)
+    {
+        stream.SetCorrupt("pixel data with no faces");
+        return;
+    }
     offsets[levels] = faceSize;
     // Every level must lie inside the face, in order, so that the level
     // accessors and the converters never reach past the allocation.

@@ -56,9 +56,9 @@ class NiPixelData : public NiObject
 
     // Record: format, palette link, level count, bytes per pixel, width,
     // height and offset of each level, face size, face count (10.3.0.6 on),
-    // pixel bytes. A level count over 15, offsets that do not rise or
-    // overrun the face, or a face size that does not fit the file are
-    // refused as corrupt.
+    // pixel bytes. A level count over 15, a face count of 0, offsets that
+    // do not rise or overrun the face, or a face size that does not fit the
+    // file are refused as corrupt.
     void LoadBinary(NiStream& stream) override;
     void LinkObject(NiStream& stream) override;
     bool RegisterStreamables(NiStream& stream) override;

@@ -531,10 +531,19 @@ bool NiStream::StartBackgroundLoad()
     m_kBackgroundDone.reset(0);
     if (!m_pkBackgroundLoadProcedure)
         m_pkBackgroundLoadProcedure = new (m_pkOwner) BackgroundLoadProcedure(this);
-    if (m_pkBackgroundLoadProcedure)
-        m_pkThread = NiThread::Create(m_pkBackgroundLoadProcedure, nullptr, m_pkOwner);
-    if (!m_pkThread)
+    if (!m_pkBackgroundLoadProcedure)
         return false;
+    // Before the thread exists: everything it allocates, to the release of
+    // its own state as it ends, falls in the span.
+    m_pkSharedAllocator = NiMemManager::GetAllocator();
+    if (m_pkSharedAllocator)
+        m_pkSharedAllocator->BeginSharedUse();
+    m_pkThread = NiThread::Create(m_pkBackgroundLoadProcedure, nullptr, m_pkOwner);
+    if (!m_pkThread)
+    {
+        EndSharedAllocation();
+        return false;
+    }
     m_pkThread->Resume();
     return true;
 }
@@ -590,8 +599,16 @@ bool NiStream::BackgroundLoadFinish()
     m_pkThread->WaitForCompletion();
     delete m_pkThread;
     m_pkThread = nullptr;
+    EndSharedAllocation();
     m_uiBackgroundState.store(BACKGROUND_IDLE, std::memory_order_release);
     return m_bBackgroundLoadResult;
+}
+
+void NiStream::EndSharedAllocation()
+{
+    if (m_pkSharedAllocator)
+        m_pkSharedAllocator->EndSharedUse();
+    m_pkSharedAllocator = nullptr;
 }
 
 bool NiStream::BackgroundCheck(bool testCancel)

@@ -29,7 +29,9 @@
 // BackgroundLoadFinish has answered. Destroying the stream cancels a load
 // still running and waits for its thread first; a class derived from
 // NiStream finishes its background load in its own destructor (the thread
-// calls the stream's virtual operations).
+// calls the stream's virtual operations). The scene-graph allocator is in
+// shared use from the start of the loading thread to its end, so that the
+// loader and the thread that started it allocate side by side.
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -351,6 +353,8 @@ protected:
     bool AttachInput(NiBinaryStream* stream);
     // Makes the loading thread and starts it; false when it cannot be made.
     bool StartBackgroundLoad();
+    // Ends the allocator's shared use that StartBackgroundLoad began.
+    void EndSharedAllocation();
     // The background check before an object or after a pass: a pause
     // request pauses (DoThreadPause); answers false when cancel is to be
     // tested here and was requested.
@@ -446,6 +450,8 @@ private:
     pl::OsSemaphore m_kBackgroundDone{0, 1};
     NiThread* m_pkThread = nullptr;
     BackgroundLoadProcedure* m_pkBackgroundLoadProcedure = nullptr;
+    // The allocator put in shared use for the loading thread's span.
+    NiAllocator* m_pkSharedAllocator = nullptr;
 
     static NiTStringPointerMap<CreateFunction>* ms_pkLoaders;
     static NiTPrimitiveArray<PostProcessFunction>* ms_pkPostProcessFunctions;

@@ -478,6 +478,9 @@ bool NiNGCRenderer::CreateSourceTextureRendererData(NiSourceTexture* texture)
 {
     if (!texture)
         return false;
+    // A scene load on a thread of its own makes texture data too: one maker
+    // at a time, and the test for existing data inside the lock.
+    NiCriticalSectionGuard guard(GetSourceDataCriticalSection());
     if (texture->GetRendererData())
         return true;
     return NiNGCSourceTextureData::Create(texture, this) != nullptr;
@@ -712,6 +715,7 @@ bool NiNGCRenderer::CreateBltSourceRendererData(NiBltSource* source)
 {
     if (!source)
         return false;
+    NiCriticalSectionGuard guard(GetSourceDataCriticalSection());
     if (!source->GetRendererData())
         NiNGCBltSourceData::Create(this, source);
     return source->GetRendererData() != nullptr;

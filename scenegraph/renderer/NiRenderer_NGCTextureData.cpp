@@ -63,11 +63,11 @@ bool PowerOfTwo(std::uint32_t v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-// Pixels the hardware can take: level 0 at most 1,024 texels a side, each
-// side a power of two.
+// Pixels the hardware can take: a level 0 (a record may hold none), at most
+// 1,024 texels a side, each side a power of two.
 bool UsableSize(const NiPixelData* pixels)
 {
-    return pixels && pixels->GetWidth(0) <= MAX_SIZE && pixels->GetHeight(0) <= MAX_SIZE &&
+    return pixels && pixels->GetNumMipmapLevels() > 0 && pixels->GetWidth(0) <= MAX_SIZE && pixels->GetHeight(0) <= MAX_SIZE &&
            PowerOfTwo(pixels->GetWidth(0)) && PowerOfTwo(pixels->GetHeight(0));
 }
 

@@ -29,6 +29,13 @@ public:
     virtual void* PhysicalAlloc(std::size_t size, unsigned int a, unsigned int b, unsigned int flags,
                                 const NiMemObject* owner, const char* file, int line) = 0;
     virtual void PhysicalFree(void* block) = 0;
+    // Another thread (a scene load of its own) may allocate from BeginSharedUse
+    // until EndSharedUse; both are called on the thread that starts and ends
+    // it, before it starts and after it has ended. An allocator whose heaps
+    // serve one thread guards them for that span; the C runtime heap needs
+    // nothing.
+    virtual void BeginSharedUse() {}
+    virtual void EndSharedUse() {}
 };
 
 // The default allocator. Blocks are aligned as asked (at least to a pointer).

@@ -1,11 +1,11 @@
 // levelseeds: writes the seed inputs of the level-file fuzz target with the
 // engine's own archive writer: a level record holding a world and a record
-// manager with each kind of record it keeps (a derived archetype and placed
-// objects) and, in the archetype's overridden items and an object's own
-// values, a value of every kind an item can hold (the pointers to world
-// items empty, as the target's world has none). Each form of the archive is
-// written, behind the byte that picks it for the target ('B' binary, 'T'
-// text).
+// manager with each kind of record it keeps (two derived archetypes, so that
+// their map has more than one entry, and placed objects) and, in the first
+// archetype's overridden items and an object's own values, a value of every
+// kind an item can hold (the pointers to world items empty, as the target's
+// world has none). Each form of the archive is written, behind the byte that
+// picks it for the target ('B' binary, 'T' text).
 //
 //   levelseeds <corpus folder>
 //
@@ -86,6 +86,13 @@ bool build(kGameLevelRecord& level, kABCHeap& heap)
     derived->setDDFName(kToken("Base"));
     fillEveryKind(derived->getOverriddenItems());
     if (!records->addDerivedArchetype(derived))
+        return false;
+    auto* sibling = new (heap) kDerivedArchetypeRecord();
+    sibling->setArchetypeName(kToken("Sibling"));
+    sibling->setDDFName(kToken("Base"));
+    sibling->getOverriddenItems().replace(kToken("aLong"), kDDFVariant(std::int32_t{7}));
+    sibling->getOverriddenItems().replace(kToken("aToken"), kDDFVariant(kToken("Other")));
+    if (!records->addDerivedArchetype(sibling))
         return false;
     kGameObjectRecord* everything = placed(heap, "Everything", "Derived", 1);
     fillEveryKind(everything->getInstanceValues());

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "scenegraph/main/NiMain_FixedString.h"
+#include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_Object.h"
+#include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TArray.h"
 #include "scenegraph/main/NiMain_TList.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_MemStream.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 
 namespace
@@ -127,4 +132,57 @@ TEST_F(NDLAllocatorFixture, PhysicalMemoryComesFromTheMemorySystem)
     allocator->Deallocate(nullptr);
 }
 
+// A scene load on a thread of its own allocates from the engine's heaps
+// while the thread that started it goes on allocating from the same heap:
+// the loader's span is one of shared use, and the heap comes out whole (its
+// count of bytes back at 0 when everything is given back, checked at
+// TearDown).
+TEST_F(NDLAllocatorFixture, ABackgroundLoadAllocatesBesideTheStartingThread)
+{
+    std::vector<char> bytes;
+    {
+        NiNodePtr root = new NiNode();
+        root->SetName("Root");
+        for (int i = 0; i < 300; ++i)
+        {
+            NiNode* child = new NiNode();
+            child->SetName(("Child" + std::to_string(i)).c_str());
+            root->AttachChild(child);
+        }
+        NiStream writer;
+        writer.InsertObject(root);
+        char* buffer = nullptr;
+        int size = 0;
+        ASSERT_TRUE(writer.Save(buffer, size));
+        bytes.assign(buffer, buffer + size);
+        _NiFree(buffer);
+    }
+    EXPECT_FALSE(kMemorySystem::isInSharedUse());
+    for (int load = 0; load < 8; ++load)
+    {
+        NiMemStream input(bytes.data(), static_cast<unsigned int>(bytes.size()));
+        NiStream stream;
+        ASSERT_TRUE(stream.BackgroundLoadBegin(&input));
+        EXPECT_TRUE(kMemorySystem::isInSharedUse());
+        // Blocks of every kind the heap serves, small to large, until the
+        // load has ended (and a last round after it).
+        bool done = false;
+        while (!done)
+        {
+            done = stream.IsBackgroundLoadDone();
+            void* blocks[24];
+            for (int i = 0; i < 24; ++i)
+                blocks[i] = ms.malloc(static_cast<std::size_t>(16) << (i % 12), 16, scene);
+            for (void* block : blocks)
+                ms.free(block);
+        }
+        ASSERT_TRUE(stream.BackgroundLoadFinish()) << load;
+        EXPECT_FALSE(kMemorySystem::isInSharedUse());
+        ASSERT_EQ(stream.GetTopLevelObjectCount(), 1u);
+        auto* root = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetChildCount(), 300u);
+        EXPECT_EQ(ms.whatHeap(root), scene);
+    }
+}
 } // namespace

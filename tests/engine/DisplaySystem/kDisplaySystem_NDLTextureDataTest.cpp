@@ -1,5 +1,6 @@
-// Texture assets from NIF buffers and the palette that hands them to later
-// streams by path.
+// Texture assets from NIF buffers, the palette that hands them to later
+// streams by path, and textures made by a scene load on a thread of its own
+// while the game makes its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,10 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/system/NiSystem_MemStream.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -93,6 +97,64 @@ TEST_F(TextureDataTest, PaletteFindsByPathIgnoringCaseAndForgetsDestroyedTexture
     EXPECT_EQ(palette.getCount(), 1u) << "removing what is not entered changes nothing";
     palette.removeTexture(second);
     EXPECT_EQ(palette.getCount(), 0u);
+}
+
+// A scene load on a thread of its own makes the texture data of its source
+// textures (each made as it is linked) while the game's thread makes and
+// destroys texture assets of its own from the same heap: the two take turns
+// at the renderer's source-data lock and at the heaps, and both come out
+// whole.
+TEST_F(TextureDataTest, ABackgroundLoadMakesItsTexturesBesideTheGamesOwn)
+{
+    std::vector<char> scene;
+    {
+        NiNodePtr root = new NiNode();
+        for (int i = 0; i < 24; ++i)
+        {
+            auto* child = new NiNode();
+            auto* texturing = new NiTexturingProperty();
+            texturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                              new NiTexturingProperty::Map(NiSourceTexture::Create(nullptr, Image(8, 8)), 0));
+            child->AttachProperty(texturing);
+            root->AttachChild(child);
+        }
+        scene = Nif({root});
+    }
+    NiPixelDataPtr image = Image(16, 16);
+    const std::vector<char> asset = Nif({image});
+    for (int load = 0; load < 4; ++load)
+    {
+        NiMemStream input(scene.data(), static_cast<unsigned int>(scene.size()));
+        NiStream stream;
+        ASSERT_TRUE(stream.BackgroundLoadBegin(&input));
+        bool done = false;
+        while (!done)
+        {
+            done = stream.IsBackgroundLoadDone();
+            kABCTextureData* t = r().createTextureData(asset.data(), asset.size(), kTokenPath("game"), Heap());
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->getWidth(), 16u);
+            r().destroyTextureData(t);
+        }
+        ASSERT_TRUE(stream.BackgroundLoadFinish()) << load;
+        ASSERT_EQ(stream.GetTopLevelObjectCount(), 1u);
+        auto* root = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->GetChildCount(), 24u);
+        for (unsigned int i = 0; i < 24; ++i)
+        {
+            auto* child = NiDynamicCast<NiNode>(root->GetAt(i));
+            ASSERT_NE(child, nullptr);
+            auto* texturing = NiDynamicCast<NiTexturingProperty>(child->GetProperty(NiProperty::TEXTURING));
+            ASSERT_NE(texturing, nullptr);
+            NiTexturingProperty::Map* map = texturing->GetMap(NiTexturingProperty::BASE_INDEX);
+            ASSERT_NE(map, nullptr);
+            NiTexture* texture = map->GetTexture();
+            ASSERT_NE(texture, nullptr);
+            EXPECT_NE(texture->GetRendererData(), nullptr) << "made as it was linked";
+        }
+    }
+    EXPECT_FALSE(NiRenderer::ms_pkRenderer->GetSourceDataCriticalSection().IsLocked());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The frame tick of a loaded level as a trace, the scripted-sequence queue,
 // camera stacks with shakes from start to removal (and at the level's end),
 // and logical versus actual players.
+#include <algorithm>
+
 #include "engine/CameraSystem/kCameraSystem_ShakeEffect.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_TestSupport.h"
@@ -158,6 +160,34 @@ TEST_F(LevelTickTest, ASequenceThatGoesAwayLeavesTheQueueAndEndsItsRun)
     // One neither queued nor running changes nothing.
     game.removeScriptedSequence(third);
     EXPECT_TRUE(sequenceLines().empty());
+}
+
+// A sequence still running when the level is torn down goes with the
+// level's objects: the level, going, tells neither its listeners (the play
+// state, going itself) nor its objects that the run ended.
+TEST_F(LevelTickTest, ASequenceRunningAtTheLevelsTeardownEndsUnannounced)
+{
+    kGameLevel& game = loaded();
+    tSequence running("one", 100);
+    game.enqueueScriptedSequence(running);
+    tick(game);
+    ASSERT_TRUE(game.isScriptedSequenceActive());
+    // Object A stands for the sequence's object: as the teardown puts it to
+    // sleep, the sequence goes, as a sequence object's destructor takes it
+    // out of the level.
+    auto* thing = dynamic_cast<objtest::kTestThing*>(game.getGameObjectManager().getGameObject(kToken("A")));
+    ASSERT_NE(thing, nullptr);
+    bool gone = false;
+    thing->onSleep = [&](objtest::kTestThing&)
+    {
+        game.removeScriptedSequence(running);
+        gone = true;
+    };
+    g_log.clear();
+    levels.erase(std::find(levels.begin(), levels.end(), &game));
+    delete &game;
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(sequenceLines(), tStrings{});
 }
 
 TEST_F(LevelTickTest, ShakesFollowTheCamerasTheyWereStartedOn)

@@ -31,7 +31,8 @@ struct tOldDerived final : kScribable
         s.transcribe("ArchetypeName", archetype);
         s.transcribe("DDFName", ddfName);
         s.transcribeRevision("kDerivedArchetypeRecord", revision, 1);
-        s.transcribeSection("OverridenItems", [&] { kRecordSystemImp::transcribeValueMap(s, items); });
+        s.transcribeSection("OverridenItems",
+                            [&] { kRecordSystemImp::transcribeValueMap(s, "OverridenItems", items); });
     }
 };
 

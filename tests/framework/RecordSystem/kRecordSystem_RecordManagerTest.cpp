@@ -66,9 +66,18 @@ struct tOldObject final : kScribable
         s.transcribe("Transform", transform);
         s.transcribe("Name", name);
         s.transcribe("ID", id);
-        s.transcribeSection("InstanceValues", [&] { kRecordSystemImp::transcribeValueMap(s, values); });
+        s.transcribeSection("InstanceValues",
+                            [&] { kRecordSystemImp::transcribeValueMap(s, "InstanceValues", values); });
     }
 };
+
+// Turns every "Twio" of an archive into "Twin": two keys of one map made the
+// same, as only a damaged file can hold them.
+void twin(std::string& bytes)
+{
+    for (std::size_t at = bytes.find("Twio"); at != std::string::npos; at = bytes.find("Twio", at))
+        bytes.replace(at, 4, "Twin");
+}
 
 TEST_F(RecordManagerTest, LookUpRunsThroughObjectDerivedArchetypeAndDDFRecord)
 {
@@ -241,5 +250,45 @@ TEST_F(RecordManagerTest, ADerivedArchetypeWithoutItsDDFIsDroppedWithItsObjects)
     EXPECT_EQ(manager->resynch(earlier), 2);
     delete manager;
     EXPECT_EQ(uses("Base") + uses("Full"), 0);
+}
+// A map is written from its keys, so a key listed twice is damage: the
+// archive is refused with the map and the key named, in both forms and for
+// every map of the records, owned derived archetypes (the second of which
+// had already asked for its post-load call) as well as values.
+TEST_F(RecordManagerTest, AKeyListedTwiceInAMapRefusesTheArchive)
+{
+    const char* const twice = "the key \"Twin\" is listed twice";
+    for (kScribe::keScribeMode mode : {kScribe::BINARY_WRITE, kScribe::TEXT_WRITE})
+    {
+        const char* const form = mode == kScribe::TEXT_WRITE ? "text" : "binary";
+        {
+            kRecordManager written;
+            ASSERT_TRUE(written.addDerivedArchetype(derived("Twin", "Base")));
+            ASSERT_TRUE(written.addDerivedArchetype(derived("Twio", "Base")));
+            kRecordManager loaded;
+            const std::string message = roundTrip(written, loaded, mode, twin);
+            EXPECT_EQ(message.rfind(std::string("DerivedArchetypes: ") + twice, 0), 0u) << form << ": " << message;
+            EXPECT_LE(loaded.getDerivedArchetypes().getCount(), 1u) << form;
+        }
+        {
+            kDerivedArchetypeRecord written;
+            written.setArchetypeName(kToken("Fast"));
+            written.setDDFName(kToken("Base"));
+            setValue(written.getOverriddenItems(), "Twin", 1);
+            setValue(written.getOverriddenItems(), "Twio", 2);
+            kDerivedArchetypeRecord loaded;
+            const std::string message = roundTrip(written, loaded, mode, twin);
+            EXPECT_EQ(message.rfind(std::string("OverridenItems: ") + twice, 0), 0u) << form << ": " << message;
+        }
+        {
+            kGameObjectRecord written;
+            written.setArchetypeName(kToken("Base"));
+            setValue(written.getInstanceValues(), "Twin", 1.0f);
+            setValue(written.getInstanceValues(), "Twio", 2.0f);
+            kGameObjectRecord loaded;
+            const std::string message = roundTrip(written, loaded, mode, twin);
+            EXPECT_EQ(message.rfind(std::string("InstanceValues: ") + twice, 0), 0u) << form << ": " << message;
+        }
+    }
 }
 } // namespace

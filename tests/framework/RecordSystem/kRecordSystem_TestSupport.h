@@ -2,6 +2,7 @@
 // DDF data shared by the record tests and small helpers to build records.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,21 @@ inline std::int32_t typeOf(const kDDFVariant* value)
 }
 
 // Writes root with its scribecall_transcribe into memory in mode, then reads
-// it back into loaded; answers the reader's first message ("" when it worked).
-template <class W, class R> std::string roundTrip(W& root, R& loaded, kScribe::keScribeMode writeMode)
+// it back into loaded, after edit (when given) has changed the bytes;
+// answers the reader's first message ("" when it worked).
+template <class W, class R>
+std::string roundTrip(W& root, R& loaded, kScribe::keScribeMode writeMode,
+                      const std::function<void(std::string&)>& edit = nullptr)
 {
     kScribe writer(writeMode);
     writer.transcribe("Root", root);
     writer.close();
     if (writer.failed())
         return "write failed";
-    const ktArray<char>& bytes = writer.getSavedBytes();
-    kScribe reader(bytes.getCount(), bytes.begin(),
+    std::string bytes(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    if (edit)
+        edit(bytes);
+    kScribe reader(static_cast<std::int32_t>(bytes.size()), bytes.data(),
                    writeMode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ);
     reader.transcribe("Root", loaded);
     reader.close();

@@ -144,6 +144,8 @@ TEST_F(NiPixelDataFixture, RecordsWhoseLevelsDoNotFitAreRefused)
         {"DXT level short of its blocks",
          PixelDataRecord(v, F::DXT5, NiStream::NULL_LINKID, {{5, 4, 0}}, 16, 1, 16)},
         {"pixels cut short", PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 6, 70)},
+        {"no faces", PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 0, 0)},
+        {"no faces and no pixels", PixelDataRecord(v, F::RGBA32, NiStream::NULL_LINKID, {}, 0, 0, 0)},
         {"face count past the data",
          PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 0x40000000, 12)},
     };

@@ -1,10 +1,11 @@
 // Console textures: tiled level layouts, the texture palette block of a
-// source texture for each kind of pixels, the replacement image, and
-// textures whose pixels change.
+// source texture for each kind of pixels, the replacement image, textures
+// whose pixels change, and the lock under which texture data is made.
 #include <cstring>
 #include <vector>
 
 #include "NiRenderer_TextureSupport.h"
+#include "scenegraph/main/NiMain_BltSource.h"
 
 namespace
 {
@@ -268,12 +269,16 @@ TEST_F(NiNGCTextureDataTest, APalettisedBlockHasItsHeadersColoursAndTiles)
 TEST_F(NiNGCTextureDataTest, PixelsThatCannotBeUsedShowTheReplacement)
 {
     // A non-zero extension value is never converted; palettised pixels
-    // without a palette cannot be formatted.
+    // without a palette cannot be formatted; pixels of no levels (as a
+    // record may hold: 16 bytes of face and nothing to size a level 0) have
+    // nothing to show.
     NiPixelFormat extended = NiPixelFormat::RGBA32;
     extended.SetExtensionValue(3);
     NiPixelData* a = new NiPixelData(8, 8, extended);
     NiPixelData* b = new NiPixelData(8, 8, NiPixelFormat::PAL8);
-    for (NiPixelData* pixels : {a, b})
+    NiPixelData* c = new NiPixelData(4, 4, NiPixelFormat::RGBA32);
+    ASSERT_TRUE(c->AllocateData(0, 1, 16));
+    for (NiPixelData* pixels : {a, b, c})
     {
         NiSourceTexture* texture = Texture(pixels, 6);
         NiNGCSourceTextureData* data = Data(texture);
@@ -402,4 +407,38 @@ TEST_F(NiNGCTextureDataTest, TheConverterIsGivenTheTexturesOwnPixels)
     EXPECT_EQ(converter->sources[0], pixels);
     EXPECT_EQ(converter->destinations[0], pixels);
     EXPECT_EQ(converter->results[0], pixels) << "the same format: no copy";
+}
+
+// Texture and blit-source data are made under the renderer's source-data
+// lock, which a scene load on a thread of its own takes as well: every
+// conversion runs with the lock held by the thread that converts, and the
+// lock is free again afterwards.
+TEST_F(NiNGCTextureDataTest, SourceDataIsMadeUnderTheSourceDataLock)
+{
+    struct Watching : NiDevImageConverter
+    {
+        explicit Watching(NiRenderer& r) : renderer(r) {}
+        NiPixelData* ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
+                                      NiPixelData* destination, bool mipmap) override
+        {
+            held.push_back(renderer.GetSourceDataCriticalSection().IsOwnedByCurrentThread());
+            return NiDevImageConverter::ConvertPixelData(source, format, destination, mipmap);
+        }
+        NiRenderer& renderer;
+        std::vector<bool> held;
+    };
+    Watching* converter = new Watching(*renderer);
+    NiImageConverter::SetImageConverter(converter);
+
+    NiPixelData* pixels = new NiPixelData(8, 8, NiPixelFormat::RGBA32);
+    std::memset(pixels->GetPixels(), 0x40, pixels->GetFaceSize());
+    ASSERT_NE(Data(Texture(pixels, 6)), nullptr);
+    ASSERT_EQ(converter->held, std::vector<bool>{true}) << "source texture";
+
+    // RGBA32 is not the blit's ARGB32: it is converted.
+    NiBltSourcePtr source = new NiBltSource(new NiPixelData(4, 4, NiPixelFormat::RGBA32));
+    converter->held.clear();
+    ASSERT_TRUE(renderer->CreateBltSourceRendererData(source));
+    EXPECT_EQ(converter->held, std::vector<bool>{true}) << "blit source";
+    EXPECT_FALSE(renderer->GetSourceDataCriticalSection().IsLocked());
 }

@@ -159,16 +159,17 @@ TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {WRITE_FAILED, 0x0f3b00e147c429acull,
-         "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-         "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
-         "and No in grey-blue on the right"},
-        {NO_ROOM, 0xbfb923e7747679b8ull,
-         "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try "
-         "again? in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and "
-         "No in grey-blue"},
-        {NO_ROOM_LEAVE, 0xc39e6d8e9c652104ull,
-         "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
+        {WRITE_FAILED, 0x3dcd785daa026bcdull,
+         "the save screen: Save your progress? above the prompt Save failed over The file could not be / "
+         "saved. Try again? in two lines, Yes in white on the highlight at the lower left, No in dark "
+         "blue"},
+        {NO_ROOM, 0xafec7cd0605bf404ull,
+         "the save screen: Save your progress? above the prompt Not enough room over There is not "
+         "enough / room to save (2 blocks / needed). Try again? in three lines, Yes on the highlight, No "
+         "in dark blue"},
+        {NO_ROOM_LEAVE, 0x2bdd92d71be22c65ull,
+         "the same prompt the second time, with No chosen: Yes in dark blue, No in white on the "
+         "highlight"},
     };
     for (const auto& g : golden)
     {

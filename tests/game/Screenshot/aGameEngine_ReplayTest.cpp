@@ -205,15 +205,13 @@ const GoldenRow GOLDEN[] = {
      "to battle over the help line"},
     {"battle.qvil", END, 0x99192167548b5496ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
-    // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
-    {"savefail.qvil", 1690, 0x3dcd785daa026bcdull,
-     "the save screen: Save your progress? above the prompt Save failed over The file could not be / "
-     "saved. Try again? in two lines, Yes in white on the highlight at the lower left, No in dark blue"},
-    {"savefail.qvil", 1735, 0xafec7cd0605bf404ull,
+    // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
+    // whole banner in place of the damaged one.
+    {"savefail.qvil", 1500, 0x759478278fd1f06aull,
      "the save screen: Save your progress? above the prompt Not enough room over There is not enough / "
-     "room to save (2 blocks / needed). Try again? in three lines, Yes on the highlight, No in dark blue"},
-    {"savefail.qvil", 1855, 0x2bdd92d71be22c65ull,
-     "the same prompt the second time, with No chosen: Yes in dark blue, No in white on the highlight"},
+     "room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No in dark blue"},
+    {"savefail.qvil", 1700, 0xce544764957453ebull,
+     "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the highlight"},
     {"savefail.qvil", END, 0xa797731f0b156a20ull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp

@@ -38,6 +38,7 @@ kDeviceManagerWii::kDeviceManagerWii()
     std::memset(m_fileNames, 0, sizeof(m_fileNames));
     m_fileCount = 0;
     m_bannerPresent = false;
+    m_storedBannerLength = 0;
     m_bannerSize = 0;
     m_verdictValid = false;
     m_verdict = 0;
@@ -109,6 +110,20 @@ bool kDeviceManagerWii::readFileList()
         name += length + 1;
     }
     m_fileCount = count;
+    m_storedBannerLength = 0;
+    if (m_bannerPresent)
+    {
+        // A banner that cannot be measured counts as taking no room, so the
+        // requirement holds the whole new one.
+        pl::NandFile file;
+        std::uint32_t length = 0;
+        if (pl::nandOpenForReading(BANNER_FILE, &file) == pl::NAND_OK)
+        {
+            if (pl::nandGetLength(&file, &length) == pl::NAND_OK)
+                m_storedBannerLength = length;
+            pl::nandClose(&file);
+        }
+    }
     return true;
 }
 
@@ -132,6 +147,17 @@ void kDeviceManagerWii::calcRequired(unsigned long size, unsigned long slot, std
     {
         b += static_cast<std::int64_t>(blocksFor(m_bannerSize));
         f += 1;
+    }
+    else
+    {
+        // The banner in place is replaced by a whole one, which needs the
+        // blocks it takes beyond the old one's (a damaged banner cut short
+        // frees fewer). A larger old banner frees its surplus only after the
+        // slot file is written, so it never counts against the slot's needs.
+        const std::uint64_t whole = blocksFor(m_bannerSize);
+        const std::uint64_t stored = blocksFor(m_storedBannerLength);
+        if (whole > stored)
+            b += static_cast<std::int64_t>(whole - stored);
     }
     if (slot != NO_SLOT && slotExists(slot))
     {
@@ -253,15 +279,15 @@ bool kDeviceManagerWii::writeSlot(unsigned long slot, const kString& description
 {
     if (slot >= SLOT_COUNT || length > DATA_MAXIMUM || (!data && length != 0))
         return false;
-    const std::int32_t deleted = pl::nandDeleteFile(BANNER_FILE);
-    if (deleted != pl::NAND_OK && deleted != pl::NAND_ERROR_NOT_FOUND)
-        return false;
+    // The banner in place stays until the new one replaces it whole (a safe
+    // write, as the slot's): a save that fails or is cut off at any moment
+    // leaves the save area with a banner.
     const bool written = writeSlotFile(static_cast<std::uint32_t>(slot), description, data,
                                        static_cast<std::uint32_t>(length));
     m_verdictValid = false;
     if (!written)
     {
-        // The banner is gone: keep the tables true to the flash memory.
+        // Keep the tables true to the flash memory.
         readFileList();
         readFreeSpace();
         return false;

@@ -81,10 +81,10 @@ public:
     {
         return slot < SLOT_COUNT ? m_slotLengths[slot] : 0;
     }
-    // Deletes the banner, replaces the slot's file as a whole (a failed
-    // write leaves the previous file and the tables as they were), writes
-    // the banner again and refreshes the tables. True only when all of it
-    // succeeded.
+    // Replaces the slot's file as a whole (a failed write leaves the
+    // previous file and the tables as they were), then the banner as a whole
+    // (the previous banner stays until the new one is complete), and
+    // refreshes the tables. True only when all of it succeeded.
     bool writeSlot(unsigned long slot, const kString& description, const unsigned char* data,
                    unsigned long length) override;
     // Reads the slot's header into the tables and, with a buffer, its data,
@@ -96,7 +96,9 @@ public:
     bool isLastErroneous() override { return false; }
 
     // Works out what a write of size bytes needs: the slot file, the banner
-    // when it is missing, less the slot's present file when slot exists.
+    // when it is missing (or the blocks a whole banner takes beyond those of
+    // the one in place, which may be cut short), less the slot's present
+    // file when slot exists.
     void calcRequired(unsigned long size, unsigned long slot, std::uint32_t& blocks, std::uint32_t& files);
     // 0 when blocks and files fit (no platform call when both are 0), 1 when
     // space is lacking, 2 when file entries are.
@@ -104,6 +106,7 @@ public:
     bool saveBanner();
 
     bool isBannerPresent() const { return m_bannerPresent; }
+    std::uint32_t getStoredBannerLength() const { return m_storedBannerLength; }
     std::uint32_t getBannerSize() const { return m_bannerSize; }
     std::uint32_t getFileCount() const { return m_fileCount; }
     const char* getFileName(std::uint32_t index) const
@@ -127,6 +130,9 @@ private:
     char m_fileNames[FILE_MAXIMUM][FILE_NAME_SIZE];
     std::uint32_t m_fileCount;
     bool m_bannerPresent;
+    // The bytes of the banner in place (0 when there is none, or when it
+    // cannot be measured).
+    std::uint32_t m_storedBannerLength;
     std::uint32_t m_bannerSize;
     bool m_verdictValid;
     std::uint32_t m_verdict;

@@ -71,6 +71,14 @@ void aLoadState::onAttempProceedLoad(aGameEngine&, const tMenuEvent&)
     services->setSaveGameSlot(slotFromProperty(slotNum));
     m_proceedRequested = true;
     m_inputEnabled = false;
+    setProperty(UICONTRACT_CLASS, SLOT_STATE, SLOT_UNREAD);
+}
+
+void aLoadState::render(const aGameEngine& engine)
+{
+    aBaseUiFaceState::render(engine);
+    if (isPresentationLoaded())
+        m_dialog.render();
 }
 
 void aLoadState::onUpdate(float seconds, aGameEngine& engine)
@@ -79,12 +87,10 @@ void aLoadState::onUpdate(float seconds, aGameEngine& engine)
     if (m_dialog.answer(next))
     {
         m_menuState = static_cast<eMenuState>(next);
-        m_dialog.present(*this);
         return;
     }
     runMenuState(engine, seconds);
     m_dialog.show();
-    m_dialog.present(*this);
 }
 
 void aLoadState::runMenuState(aGameEngine& engine, float seconds)

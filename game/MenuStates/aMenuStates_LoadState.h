@@ -4,8 +4,9 @@
 // drives one load session: while the save system waits for a slot the
 // presentation moves between the three slots ("UIContract": "slotNum" from
 // 1; "percentage", read from the slot's description; and "slotState",
-// SLOT_EMPTY or SLOT_SAVED, 0 until the screen has looked) and reports the
-// choice with "onAttemptProceedLoad"; the chosen slot's record is loaded into
+// SLOT_EMPTY or SLOT_SAVED, SLOT_UNREAD until the screen has looked and
+// again once the slot is picked) and reports the choice with
+// "onAttemptProceedLoad"; the chosen slot's record is loaded into
 // the campaign, or an empty slot is taken for a new campaign, or the player
 // goes on without a slot when there is no room. Then the main menu opens.
 // Errors of the session become dialogs, as on the save screen. A session
@@ -39,7 +40,11 @@ class aLoadState : public aBaseUiFaceState
     static constexpr float INFO_LOADING_TIME = 1.0f;
     static constexpr float LOAD_SUCCESSFUL_TIME = 1.5f;
     static constexpr long SLOT_COUNT = 3;
-    // What "slotState" says of the highlighted slot.
+    // What "slotState" says of the highlighted slot: nothing yet (not
+    // looked at, or picked and being read, when the messages about it show
+    // over the files and the panel would cut its status short), empty or
+    // saved.
+    static constexpr long SLOT_UNREAD = 0;
     static constexpr long SLOT_EMPTY = 1;
     static constexpr long SLOT_SAVED = 2;
 
@@ -50,6 +55,8 @@ class aLoadState : public aBaseUiFaceState
     void onFocus(aGameEngine& engine) override;
     void onDefocus(const aGameEngine& engine) override;
     void onUpdate(float seconds, aGameEngine& engine) override;
+    // The presentation, then the dialog showing over it.
+    void render(const aGameEngine& engine) override;
 
     static float minimumDisplayTime(std::uint32_t sessionState);
 

@@ -2,15 +2,8 @@
 
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
-#include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 
 const kToken aSaveDialog::LANGUAGE_FILE("LOAD_SAVE_DIALOGS_WII.XML");
-const kToken aSaveDialog::MESSAGE_CONTRACT("LayerControlContract");
-const kToken aSaveDialog::TITLE("title");
-const kToken aSaveDialog::BODY("body");
-const kToken aSaveDialog::BUTTON_ONE("ok");
-const kToken aSaveDialog::BUTTON_TWO("cancel");
-const kToken aSaveDialog::BUTTON_ONE_SELECTED("okSelected");
 
 aSaveDialog::~aSaveDialog()
 {
@@ -171,13 +164,10 @@ bool aSaveDialog::answer(std::int32_t& nextState)
     return true;
 }
 
-void aSaveDialog::present(aBaseUiFaceState& screen) const
+void aSaveDialog::render()
 {
-    const bool showing = m_state == SHOWING;
-    const kToken* const properties[4] = {&TITLE, &BODY, &BUTTON_ONE, &BUTTON_TWO};
-    for (int i = 0; i < 4; ++i)
-        screen.setProperty(MESSAGE_CONTRACT, *properties[i], kString(showing ? m_texts[i].str() : ""));
-    screen.setProperty(MESSAGE_CONTRACT, BUTTON_ONE_SELECTED, !showing || m_prompt.isButtonOneSelected());
+    if (m_state == SHOWING)
+        m_prompt.render(CLEAR_DEPTH);
 }
 
 long aSaveDialog_percentageOf(const kString& description)

@@ -6,15 +6,13 @@
 // end of the screen's update and is answered with the menu actions of any
 // controller. The texts come by number from the collection
 // "LOAD_SAVE_DIALOGS_WII.XML" of the current language; a number the
-// collection lacks gives the empty text. The screen's presentation draws
-// the dialog from what present() writes into it.
+// collection lacks gives the empty text. The dialog is the text prompt's
+// own panel and texts, which the screen draws over its presentation.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
 #include "game/PromptStates/aPromptStates_ComponentText.h"
-
-class aBaseUiFaceState;
 
 class aSaveDialog
 {
@@ -36,9 +34,8 @@ public:
         SHOWING = 2
     };
     static const kToken LANGUAGE_FILE;
-    // Where present() writes: the contract class and its properties.
-    static const kToken MESSAGE_CONTRACT;
-    static const kToken TITLE, BODY, BUTTON_ONE, BUTTON_TWO, BUTTON_ONE_SELECTED;
+    // The prompt's clear mode over a screen already drawn: the depth only.
+    static constexpr unsigned long CLEAR_DEPTH = 2;
 
     aSaveDialog() = default;
     ~aSaveDialog();
@@ -81,11 +78,9 @@ public:
     // be, and nextState is the menu state the answer leads to).
     bool answer(std::int32_t& nextState);
 
-    // Writes what shows into the screen's presentation for it to draw: the
-    // title, body and button texts (all empty while nothing shows) and
-    // whether the first of two buttons is chosen. Screens call it on every
-    // update, so a presentation that has just loaded catches up.
-    void present(aBaseUiFaceState& screen) const;
+    // Draws the dialog showing over what the frame holds (nothing while
+    // none shows).
+    void render();
 
     eState getState() const { return m_state; }
     eType getType() const { return m_type; }

@@ -93,6 +93,13 @@ bool aSaveState::firstUpdateEndsScreen()
     return !cheats.isEmpty();
 }
 
+void aSaveState::render(const aGameEngine& engine)
+{
+    aBaseUiFaceState::render(engine);
+    if (isPresentationLoaded())
+        m_dialog.render();
+}
+
 void aSaveState::onUpdate(float seconds, aGameEngine& engine)
 {
     if (m_firstUpdate && getMenuService() && firstUpdateEndsScreen())
@@ -104,7 +111,6 @@ void aSaveState::onUpdate(float seconds, aGameEngine& engine)
     if (m_dialog.answer(next))
     {
         m_menuState = static_cast<eMenuState>(next);
-        m_dialog.present(*this);
         return;
     }
     runMenuState(engine, seconds);
@@ -120,7 +126,6 @@ void aSaveState::onUpdate(float seconds, aGameEngine& engine)
         else if (saveButtonTriggered(aMenuInputTokens::INPUT_ACCEPT))
             fireEvent(ON_ACCEPT, STATUSCONTRACT_CLASS);
     }
-    m_dialog.present(*this);
 }
 
 void aSaveState::runMenuState(aGameEngine& engine, float seconds)

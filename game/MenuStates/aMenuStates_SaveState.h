@@ -51,6 +51,8 @@ class aSaveState : public aBaseUiFaceState
     void onFocus(aGameEngine& engine) override;
     void onDefocus(const aGameEngine& engine) override;
     void onUpdate(float seconds, aGameEngine& engine) override;
+    // The presentation, then the dialog showing over it.
+    void render(const aGameEngine& engine) override;
     bool handleInterrupts(aGameEngine&) override { return false; }
 
     // The minimum time a session state stays handled.

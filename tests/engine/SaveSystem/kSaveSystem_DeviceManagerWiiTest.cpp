@@ -231,6 +231,63 @@ TEST_F(WiiSaveTest, RequirementsCountSlotBannerAndReplacedFile)
     EXPECT_EQ(files, 1u);
 }
 
+// A banner in place is replaced by a whole one (29,344 bytes with the one
+// icon, 2 blocks): the requirement holds the blocks the whole one takes
+// beyond those the old one frees. A banner cut short to 100 bytes frees one
+// block, so one more is needed; a larger old banner frees its surplus only
+// after the slot file is written, so it lowers nothing.
+TEST_F(WiiSaveTest, ReplacingADamagedBannerCountsTheBlocksTheWholeOneTakesMore)
+{
+    const struct
+    {
+        std::size_t stored; // bytes of the banner in place
+        std::uint32_t blocks; // the requirement for replacing the slot's file
+    } cases[] = {{100, 1}, {0, 2}, {16384, 1}, {16385, 0}, {29344, 0}, {40000, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        putFile("0", slotFile("old", pattern(DEVICE_SAVE_SIZE, 1)));
+        putFile("banner.bin", pattern(c.stored, 2));
+        ASSERT_TRUE(startSaveSystem());
+        ASSERT_EQ(wii().getBannerSize(), 29344u);
+        ASSERT_TRUE(wii().isBannerPresent());
+        EXPECT_EQ(wii().getStoredBannerLength(), c.stored);
+        std::uint32_t blocks = 99, files = 99;
+        wii().calcRequired(DEVICE_SAVE_SIZE, 0, blocks, files);
+        EXPECT_EQ(blocks, c.blocks);
+        EXPECT_EQ(files, 0u);
+        kSaveSystem::destroy();
+    }
+}
+
+// On a full area the check says so before anything is written: the slot's
+// file and the damaged banner are left as they were. (Counting the damaged
+// banner as whole, the check passed, the slot's file was replaced and only
+// the banner then failed for want of room.)
+TEST_F(WiiSaveTest, NoRoomForAWholeBannerIsSeenBeforeTheSlotIsWritten)
+{
+    const auto old = slotFile("old", pattern(DEVICE_SAVE_SIZE, 1));
+    const auto damaged = pattern(100, 2);
+    putFile("0", old);
+    putFile("banner.bin", damaged);
+    pl::NandLimits limits;
+    limits.areaBlocks = 2; // the slot's block and the damaged banner's
+    pl::nandSetLimits(limits);
+    ASSERT_TRUE(startSaveSystem());
+    EXPECT_EQ(saveSession(0, "new", pattern(DEVICE_SAVE_SIZE, 3)), NotEnoughMemory);
+    EXPECT_EQ(wii().getMemoryRequired(), "1 blocks");
+    EXPECT_EQ(fileBytes("0"), old);
+    EXPECT_EQ(fileBytes("banner.bin"), damaged);
+
+    limits.areaBlocks = 3; // room for the whole banner's second block
+    pl::nandSetLimits(limits);
+    kSaveSystem::destroy();
+    ASSERT_TRUE(startSaveSystem());
+    EXPECT_EQ(saveSession(0, "new", pattern(DEVICE_SAVE_SIZE, 3)), SaveSuccessful);
+    EXPECT_EQ(fileBytes("0"), slotFile("new", pattern(DEVICE_SAVE_SIZE, 3)));
+    EXPECT_EQ(fileBytes("banner.bin").size(), 29344u);
+}
+
 TEST_F(WiiSaveTest, TheDeviceCheckCachesItsVerdictUntilSomethingChanges)
 {
     ASSERT_TRUE(startSaveSystem());
@@ -404,6 +461,7 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
         ASSERT_EQ(saveSession(4, "Old save", oldData), SaveSuccessful);
     }
     const auto before = c.existing ? fileBytes("4") : std::vector<std::uint8_t>();
+    const auto bannerBefore = c.existing ? fileBytes("banner.bin") : std::vector<std::uint8_t>();
 
     pl::nandInjectFault(c.fault, 1, c.after);
     saves().startSaveSession(DEVICE_SAVE_SIZE, 4, 0);
@@ -431,7 +489,13 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
         EXPECT_EQ(text, "Old save") << "the tables keep the previous save too";
         EXPECT_EQ(wii().getSlotBufferLength(4), DEVICE_SAVE_SIZE);
     }
-    EXPECT_FALSE(wii().isBannerPresent()) << "the banner went at the start of the save";
+    // The banner of the previous save stays as it was (a new slot had none).
+    EXPECT_EQ(wii().isBannerPresent(), c.existing) << c.what;
+    EXPECT_EQ(hasFile("banner.bin"), c.existing) << c.what;
+    if (c.existing)
+    {
+        EXPECT_EQ(fileBytes("banner.bin"), bannerBefore) << c.what;
+    }
     for (const auto& e : std::filesystem::directory_iterator(folder))
         EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 
@@ -473,6 +537,22 @@ TEST_F(WiiSaveTest, AFailedBannerFailsTheSaveButKeepsTheSlot)
     EXPECT_FALSE(hasFile("banner.bin"));
 }
 
+// The banner is replaced as the slot file is: a write of the new one that
+// fails leaves the previous banner whole.
+TEST_F(WiiSaveTest, AFailedBannerKeepsThePreviousBanner)
+{
+    ASSERT_TRUE(startSaveSystem());
+    ASSERT_EQ(saveSession(0, "first", pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
+    const auto banner = fileBytes("banner.bin");
+    ASSERT_FALSE(banner.empty());
+    pl::nandInjectFault(pl::NAND_FAULT_WRITE_ERROR, 1, 2); // description, data, then the banner
+    EXPECT_EQ(saveSession(0, "second", pattern(DEVICE_SAVE_SIZE, 2)), FailedToSave);
+    EXPECT_EQ(fileBytes("0"), slotFile("second", pattern(DEVICE_SAVE_SIZE, 2)));
+    EXPECT_EQ(fileBytes("banner.bin"), banner);
+    EXPECT_TRUE(wii().isBannerPresent());
+    EXPECT_EQ(folderEntries(), 2u) << "no temporary file is left";
+}
+
 TEST_F(WiiSaveTest, AKillInTheMiddleOfASaveLeavesThePreviousSaveReadable)
 {
     ASSERT_TRUE(startSaveSystem());
@@ -509,6 +589,7 @@ TEST_F(WiiSaveTest, AKillInTheMiddleOfASaveLeavesThePreviousSaveReadable)
     std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
     EXPECT_EQ(loadSession(1, loaded), LoadSuccessful);
     EXPECT_EQ(loaded, oldData);
-    EXPECT_EQ(folderEntries(), 1u) << "the cut-off copy is cleared; the banner was deleted before the kill";
+    EXPECT_EQ(folderEntries(), 2u) << "the cut-off copy is cleared; the banner is still there";
+    EXPECT_TRUE(hasFile("banner.bin"));
 }
 } // namespace

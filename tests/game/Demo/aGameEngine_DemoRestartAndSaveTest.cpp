@@ -743,7 +743,7 @@ struct DemoSaveFlowTest : DemoSaveTest
             }
             if (auto* save = dynamic_cast<aSaveState*>(top); save && save->isPresentationLoaded())
             {
-                const std::string message = drawnMessage(*save);
+                const std::string message = drawnMessage(save->getDialog());
                 if (!message.empty() && (seen.saveMessages.empty() || seen.saveMessages.back() != message))
                 {
                     seen.saveMessages.push_back(message);
@@ -794,7 +794,7 @@ struct DemoSaveFlowTest : DemoSaveTest
             }
             if (load && load->isPresentationLoaded() && drawn)
             {
-                const std::string message = drawnMessage(*load);
+                const std::string message = drawnMessage(load->getDialog());
                 if (!message.empty() && (drawn->empty() || drawn->back() != message))
                 {
                     drawn->push_back(message);
@@ -840,10 +840,11 @@ unsigned countColour(const kGoldenImage& picture, unsigned top, unsigned bottom,
 }
 
 // The screens' colours (data/ui): values and the chosen answer in gold,
-// labels grey-blue, message titles light blue, the save question's title
-// warm yellow.
-const int GOLD[3] = {255, 190, 40}, GREY_BLUE[3] = {130, 140, 170}, MESSAGE_TITLE[3] = {120, 200, 255},
-          QUESTION[3] = {255, 220, 120};
+// labels grey-blue, the save question's title warm yellow. The messages
+// are the text prompt's: white texts on its blue body, the chosen answer on
+// a lighter highlight.
+const int GOLD[3] = {255, 190, 40}, GREY_BLUE[3] = {130, 140, 170}, QUESTION[3] = {255, 220, 120},
+          WHITE[3] = {255, 255, 255}, PROMPT_BODY[3] = {9, 105, 179}, PROMPT_HIGHLIGHT[3] = {36, 126, 198};
 
 unsigned countColour(const kGoldenImage& picture, unsigned top, unsigned bottom, unsigned left,
                      unsigned right, const int (&c)[3])
@@ -852,14 +853,19 @@ unsigned countColour(const kGoldenImage& picture, unsigned top, unsigned bottom,
 }
 
 // The lines of the results screen's four rows (coins, enemies beaten,
-// deaths, time) and of the messages' title, body and answer below the
-// load screen's files, at 480 lines.
+// deaths, time), at 480 lines; and those of a prompt's title, body and
+// answers, whose texts start 80.64 lines above the middle, 38 lines above
+// it (the body's first line, 0.38 - 0.01 of the 448-line design height
+// from its top) and 44.8 lines below it.
 struct Rows
 {
     unsigned top, bottom;
 };
 const Rows RESULT_ROWS[] = {{178, 210}, {217, 249}, {256, 288}, {294, 326}};
-const Rows MESSAGE_TITLE_ROWS{328, 358}, MESSAGE_BODY_ROWS{358, 432}, MESSAGE_ANSWER_ROWS{436, 472};
+const Rows PROMPT_TITLE_ROWS{159, 181}, PROMPT_BODY_ROWS{182, 280}, PROMPT_ANSWER_ROWS{285, 315};
+// Columns within the panel's border, which stands about 100 columns in
+// from either edge of the screen.
+constexpr unsigned PANEL_LEFT = 105, PANEL_RIGHT = 535;
 
 std::string minutesAndSeconds(long seconds)
 {
@@ -923,15 +929,31 @@ TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
     }
 
     // The save screen: the check of the flash memory, the saving message
-    // and then the success, drawn in place of its question.
+    // and then the success, each drawn by the screen's prompt over its
+    // presentation. The question stays up (the save prompt is still what
+    // the screen asks the presentation to show) above the panel, which
+    // covers its answers.
     EXPECT_EQ(screens.saveMessages,
               (std::vector<std::string>{"Checking|" + checking, "Saving|Saving... Do not turn the power off.",
                                         "Done|Saved."}));
     const kGoldenImage& saving = screens.savePicture;
     ASSERT_EQ(saving.width, 640u);
-    EXPECT_GT(countColour(saving, 0, 480, 0, 640, MESSAGE_TITLE), 50u) << kGoldenKeep("saving", saving);
-    EXPECT_EQ(countColour(saving, 0, 480, 0, 640, QUESTION), 0u)
-        << "the question is not drawn under the message, in " << kGoldenKeep("saving", saving);
+    EXPECT_GT(countColour(saving, PROMPT_TITLE_ROWS.top, PROMPT_TITLE_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
+              50u)
+        << "the message's title, in " << kGoldenKeep("saving", saving);
+    EXPECT_GT(countColour(saving, PROMPT_BODY_ROWS.top, PROMPT_BODY_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
+              200u)
+        << "its body, in " << kGoldenKeep("saving", saving);
+    EXPECT_GT(countColour(saving, PROMPT_BODY_ROWS.top, PROMPT_ANSWER_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT,
+                          PROMPT_BODY),
+              30000u)
+        << "the panel, in " << kGoldenKeep("saving", saving);
+    EXPECT_GT(countColour(saving, 0, PROMPT_TITLE_ROWS.top - 5, 0, 640, QUESTION), 200u)
+        << "the question above the panel, in " << kGoldenKeep("saving", saving);
+    EXPECT_EQ(countColour(saving, PROMPT_TITLE_ROWS.top - 5, 480, 0, 640, QUESTION), 0u)
+        << "no part of it cut by the panel, in " << kGoldenKeep("saving", saving);
+    EXPECT_EQ(countColour(saving, 0, 480, 0, 640, GOLD), 0u)
+        << "the answers under the panel, in " << kGoldenKeep("saving", saving);
 
     messages.clear();
     drawn.clear();
@@ -966,16 +988,27 @@ TEST_F(DemoSaveFlowTest, ADamagedFileShowsTheLoadScreensMessageAndIsKept)
     EXPECT_EQ(messages, (std::vector<std::string>{"Checking the console's flash memory...", damagedBody}));
     EXPECT_EQ(drawn, (std::vector<std::string>{"Checking|Checking the console's flash memory...",
                                                "Damaged file|" + damagedBody}));
-    // The message below the files: its title, its body's lines and its one
-    // answer, chosen.
+    // The message over the files: its title, its body's lines and its one
+    // answer, chosen (on the highlight, in white); nothing of the files'
+    // texts beside the panel.
     ASSERT_EQ(shot.width, 640u);
-    EXPECT_GT(countColour(shot, MESSAGE_TITLE_ROWS.top, MESSAGE_TITLE_ROWS.bottom, 0, 640, MESSAGE_TITLE),
+    EXPECT_GT(countColour(shot, PROMPT_TITLE_ROWS.top, PROMPT_TITLE_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
               50u)
         << kGoldenKeep("damaged", shot);
-    EXPECT_GT(countColour(shot, MESSAGE_BODY_ROWS.top, MESSAGE_BODY_ROWS.bottom, 0, 640, 255, 255, 255), 200u)
+    EXPECT_GT(countColour(shot, PROMPT_BODY_ROWS.top, PROMPT_BODY_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
+              200u)
         << kGoldenKeep("damaged", shot);
-    EXPECT_GT(countColour(shot, MESSAGE_ANSWER_ROWS.top, MESSAGE_ANSWER_ROWS.bottom, 0, 640, GOLD), 20u)
+    EXPECT_GT(countColour(shot, PROMPT_ANSWER_ROWS.top, PROMPT_ANSWER_ROWS.bottom, PANEL_LEFT, 320,
+                          PROMPT_HIGHLIGHT),
+              2000u)
         << kGoldenKeep("damaged", shot);
+    EXPECT_GT(countColour(shot, PROMPT_ANSWER_ROWS.top, PROMPT_ANSWER_ROWS.bottom, PANEL_LEFT, 320, WHITE), 20u)
+        << kGoldenKeep("damaged", shot);
+    const int STATUS_GREEN[3] = {140, 220, 140}, STATUS_GREY[3] = {200, 200, 200};
+    EXPECT_EQ(countColour(shot, 0, 480, PANEL_RIGHT + 5, 640, STATUS_GREEN) +
+                  countColour(shot, 0, 480, PANEL_RIGHT + 5, 640, STATUS_GREY),
+              0u)
+        << "the file's status withdrawn, in " << kGoldenKeep("damaged", shot);
     EXPECT_EQ(fileBytes(slotFile()), damaged) << "the file is left as it was";
 }
 

@@ -363,7 +363,7 @@ TEST_F(DemoSaveScreensTest, ASaveThatKeepsFailingCanBeLeft)
     {
         aGameEngine& engine = g.getGameEngine();
         const bool onTop = screen && engine.getTop() == screen;
-        const std::string message = onTop ? drawnMessage(*screen) : std::string();
+        const std::string message = onTop ? drawnMessage(screen->getDialog()) : std::string();
         const bool failed = message.rfind("Save failed|", 0) == 0;
         switch (phase)
         {
@@ -381,7 +381,7 @@ TEST_F(DemoSaveScreensTest, ASaveThatKeepsFailingCanBeLeft)
             if (press({{A, 10}}) && failed)
             {
                 failures.push_back(message);
-                buttons = drawnText(*screen, "ButtonOne") + "/" + drawnText(*screen, "ButtonTwo");
+                buttons = drawnButtons(screen->getDialog());
                 nextPresses();
                 phase = TRIED_AGAIN;
             }

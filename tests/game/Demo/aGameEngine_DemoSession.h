@@ -137,13 +137,32 @@ inline std::string drawnText(const aBaseUiFaceState& screen, const char* name)
     return found;
 }
 
-// The message a save or load screen draws, as "title|body" (the body is
-// one text box, which the runtime wraps); "" while it draws none.
-inline std::string drawnMessage(const aBaseUiFaceState& screen)
+// A text of a prompt as its GUI text holds it ("" for none).
+inline std::string promptText(const kGuiText* text)
 {
-    const std::string body = drawnText(screen, "Body");
-    const std::string title = drawnText(screen, "MessageTitle");
+    return text ? text->m_text.c_str() : "";
+}
+
+// The message a save or load screen's dialog draws over the presentation,
+// as "title|body" (the prompt's wrapped body lines joined, each keeping the
+// space it ended with); "" while it draws none.
+inline std::string drawnMessage(const aSaveDialog& dialog)
+{
+    if (dialog.getState() != aSaveDialog::SHOWING)
+        return "";
+    const aPromptComponentText& prompt = dialog.getPrompt();
+    std::string body;
+    for (const kGuiText* line : prompt.getBodyLines())
+        body += promptText(line);
+    const std::string title = promptText(prompt.getTitleText());
     return title.empty() && body.empty() ? std::string() : title + "|" + body;
+}
+
+// The answers the dialog draws, as "one/two".
+inline std::string drawnButtons(const aSaveDialog& dialog)
+{
+    const aPromptComponentText& prompt = dialog.getPrompt();
+    return promptText(prompt.getButtonText(0)) + "/" + promptText(prompt.getButtonText(1));
 }
 
 // The opacities (0-255) the box pieces of a mesh that span exactly

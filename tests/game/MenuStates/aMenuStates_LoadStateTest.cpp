@@ -3,7 +3,7 @@
 // empty slot taken for a new campaign, the two no-space dialogs that let
 // the player go on without a slot, a record of another version, the slot
 // number of the presentation kept to the three slots, and the dialog
-// written into the presentation for it to draw.
+// drawn by its prompt over the presentation.
 #include "aMenuStates_SaveScreenSupport.h"
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
@@ -59,12 +59,13 @@ struct LoadStateTest : SaveScreenFixture
     {
         gui().setProperty(screen->getPresentationHandle(), kToken("UIContract"), kToken("slotNum"), slotNum);
     }
-    long shownPercentage() const
+    long shown(const char* property) const
     {
         long value = -1;
-        gui().getProperty(screen->getPresentationHandle(), kToken("UIContract"), kToken("percentage"), value);
+        gui().getProperty(screen->getPresentationHandle(), kToken("UIContract"), kToken(property), value);
         return value;
     }
+    long shownPercentage() const { return shown("percentage"); }
     // Waits for the slot choice, highlights slotNum and chooses it.
     void choose(long slotNum)
     {
@@ -135,8 +136,15 @@ TEST_F(LoadStateTest, ASavedCampaignIsLoadedFromTheChosenSlot)
     device().slots[2] = savedCampaign();
     device().descriptions[2] = "Quorvel:RoV Save - 50%";
     ASSERT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+    ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+    highlight(3);
+    step();
+    EXPECT_EQ(shown("slotState"), aLoadState::SLOT_SAVED);
     ASSERT_NO_FATAL_FAILURE(choose(3));
     EXPECT_FALSE(screen->m_inputEnabled);
+    // The messages about the file picked cover the files: its status,
+    // right of them, would stand cut short beside the panel.
+    EXPECT_EQ(shown("slotState"), aLoadState::SLOT_UNREAD) << "the picked file's status gives way";
     ASSERT_TRUE(dialogShows(InfoLoading));
     EXPECT_EQ(texts(screen->getDialog()), "T78|T9||");
     ASSERT_TRUE(dialogShows(LoadSuccessful));
@@ -197,9 +205,9 @@ TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
     select();
     step();
     ASSERT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
-    EXPECT_EQ(drawn(*screen), "T90|T14|T44|T61|true");
+    EXPECT_EQ(drawn(screen->getDialog()), "T90|T14|T44|T61|true");
     selectSecondButton();
-    EXPECT_EQ(drawn(*screen), "T90|T14|T44|T61|false") << "the chosen answer is drawn as it moves";
+    EXPECT_EQ(drawn(screen->getDialog()), "T90|T14|T44|T61|false") << "the chosen answer is drawn as it moves";
     pads[0].tapped = SELECT;
     step();
     step();
@@ -235,9 +243,9 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
         ASSERT_NO_FATAL_FAILURE(choose(1));
         ASSERT_TRUE(dialogShows(c.raisedUnder));
         EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
-        EXPECT_EQ(drawn(*screen), "T77|T11|T44||true") << "the presentation is given the message to draw";
+        EXPECT_EQ(drawn(screen->getDialog()), "T77|T11|T44||true") << "the prompt draws the message over the presentation";
         select();
-        EXPECT_EQ(drawn(*screen), "||||true") << "and takes it down once answered";
+        EXPECT_EQ(drawn(screen->getDialog()), "") << "and takes it down once answered";
         ASSERT_TRUE(mainMenuOpens());
         EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
         EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";

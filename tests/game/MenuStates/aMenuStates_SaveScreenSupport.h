@@ -4,16 +4,20 @@
 // (its check, which slots exist, their descriptions and lengths, whether a
 // transfer works, whether it is connected) are set by the test, and what
 // was written is kept.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "aMenuStates_ScreenTestSupport.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Foundation/kFoundation_Singleton.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/MenuStates/aMenuStates_SaveDialog.h"
 #include "game/MenuStates/aMenuStates_SaveGameData.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 namespace menutest
 {
@@ -108,12 +112,51 @@ inline std::string saveDialogTexts()
     return xml + "</ROOT>\n";
 }
 
+// The renderer the screens draw with: the display renderer builds the
+// geometry (so a prompt's panel exists), and what a frame draws is
+// recorded: each pass with its clear mode, the pieces of the panel of the
+// prompt watched (by index) and the screen textures (texts).
+struct tDrawRecorder : rendertest::RecordingRenderer
+{
+    kABCGeometryData* createGeometryData(const void* source, unsigned long size, const kTokenPath& path,
+                                         kABCHeap& heap) override
+    {
+        return display->createGeometryData(source, size, path, heap);
+    }
+    void destroyGeometryData(kABCGeometryData* data) override { display->destroyGeometryData(data); }
+    kABCGeometry* createGeometry(const kABCGeometryData& data, kABCHeap& heap) override
+    {
+        return display->createGeometry(data, heap);
+    }
+    void destroyGeometry(kABCGeometry* geometry) override { display->destroyGeometry(geometry); }
+    void startRender(const kCameraParams&, unsigned long clear, unsigned long) override
+    {
+        log.push_back("start " + std::to_string(clear));
+    }
+    void renderCustomGeometry(kABCGeometry& geometry, bool) override
+    {
+        std::int32_t index = 0;
+        while (index < aPromptComponentText::PANEL_PIECES && (!watched || watched->getPanelPiece(index) != &geometry))
+            ++index;
+        log.push_back("piece " + std::to_string(index));
+    }
+    void renderScreenTexture(kABCScreenTexture&) override { log.push_back("text"); }
+
+    kABCRenderer* display = nullptr;
+    const aPromptComponentText* watched = nullptr;
+};
+
 struct SaveScreenFixture : MenuFixture
 {
     void TearDown() override
     {
         engine.release();
         kSaveSystem::destroy();
+        if (recorder.display)
+        {
+            kRenderer::exchange(recorder.display);
+            kRenderer::destroy();
+        }
         MenuFixture::TearDown();
     }
     // The menus from menuXml and a save system over the scripted device.
@@ -124,6 +167,8 @@ struct SaveScreenFixture : MenuFixture
             startMenus(menuXml, {file("TEXT/US/LOAD_SAVE_DIALOGS_WII.XML", text(dialogs.c_str()))}));
         ASSERT_TRUE(kSaveSystem::create(kString("kSaveSystem"), heap()));
         ASSERT_TRUE(ktSingleton<kDeviceManagerBase>::replace<tScriptedManager>(heap()));
+        ASSERT_TRUE(kRenderer::create(heap()));
+        recorder.display = kRenderer::exchange(&recorder);
     }
     static tScriptedManager& manager()
     {
@@ -170,21 +215,39 @@ struct SaveScreenFixture : MenuFixture
         return std::string(d.getText(0).str()) + "|" + d.getText(1).str() + "|" + d.getText(2).str() + "|" +
                d.getText(3).str();
     }
-    // What a screen last wrote into its presentation for it to draw of its
-    // dialog, as "title|body|one|two|okSelected" ("" before anything).
-    static std::string drawn(const aBaseUiFaceState& screen)
+    // What a frame of the stack draws of the dialog over the screen's
+    // presentation, as "title|body|one|two|okSelected" ("" when no panel is
+    // drawn): the prompt's texts, and whether the first button's highlight
+    // rather than the second's is drawn. The panel's pass must follow the
+    // presentation's and clear only the depth, and the texts' pass follow
+    // the panel.
+    std::string drawn(const aSaveDialog& dialog)
     {
-        const char* const names[] = {"title", "body", "ok", "cancel", "okSelected"};
-        std::string values[5];
-        bool any = false;
-        for (const std::string& r : received(screen))
-            for (int i = 0; i < 5; ++i)
-                if (r.rfind(std::string("LayerControlContract.") + names[i] + "=", 0) == 0)
-                {
-                    values[i] = r.substr(r.find('=') + 1);
-                    any = true;
-                }
-        return any ? values[0] + "|" + values[1] + "|" + values[2] + "|" + values[3] + "|" + values[4] : "";
+        const aPromptComponentText& prompt = dialog.getPrompt();
+        recorder.watched = &prompt;
+        recorder.log.clear();
+        engine.render();
+        recorder.watched = nullptr;
+        const std::vector<std::string>& log = recorder.log;
+        const auto firstPiece = std::find_if(log.begin(), log.end(),
+                                             [](const std::string& l) { return l.rfind("piece", 0) == 0; });
+        if (firstPiece == log.end())
+            return "";
+        const auto panelPass = std::find_if(std::make_reverse_iterator(firstPiece), log.rend(),
+                                            [](const std::string& l) { return l.rfind("start", 0) == 0; });
+        EXPECT_TRUE(panelPass != log.rend() && *panelPass == "start 2") << "the panel goes over the presentation";
+        EXPECT_NE(std::find(log.begin(), firstPiece, "start 2"), firstPiece) << "after the presentation's pass";
+        const auto drew = [&](int piece) {
+            return std::find(log.begin(), log.end(), "piece " + std::to_string(piece)) != log.end();
+        };
+        const auto textOf = [](const kGuiText* t) { return std::string(t ? t->m_text.c_str() : ""); };
+        std::string body;
+        for (const kGuiText* line : prompt.getBodyLines())
+            body += textOf(line);
+        EXPECT_NE(std::find(firstPiece, log.end(), "start 2"), log.end()) << "the texts' pass follows the panel";
+        return textOf(prompt.getTitleText()) + "|" + body + "|" + textOf(prompt.getButtonText(0)) + "|" +
+               textOf(prompt.getButtonText(1)) + "|" +
+               (drew(aPromptComponentText::PANEL_BUTTON_TWO_HIGHLIGHT) ? "false" : "true");
     }
     // The campaign's record of the root state, as the save screen writes it.
     std::vector<unsigned char> record()
@@ -196,6 +259,8 @@ struct SaveScreenFixture : MenuFixture
         sink.getBuffer(&data, count);
         return std::vector<unsigned char>(data, data + count);
     }
+
+    tDrawRecorder recorder;
 };
 
 } // namespace menutest

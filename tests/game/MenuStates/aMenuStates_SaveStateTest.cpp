@@ -1,8 +1,8 @@
 // The save screen over scripted save sessions: the save prompt and the
 // progress warning, the first-update exits, the minimum display times and
 // the queue of session states, the overwrite question, a device removed
-// during the session, the no-space dialog, and the dialogs written into the
-// presentation for it to draw.
+// during the session, the no-space dialog, and the dialogs drawn by their
+// prompt over the presentation.
 #include "aMenuStates_SaveScreenSupport.h"
 #include "game/MenuStates/aMenuStates_SaveState.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
@@ -177,7 +177,7 @@ TEST_F(SaveStateTest, SavingAndSuccessStayUpForTheirTimesInTheOrderReported)
         if (screen->getDialog().getState() == aSaveDialog::SHOWING)
         {
             shown.push_back(texts(screen->getDialog()));
-            EXPECT_EQ(drawn(*screen), shown.back() + "|true") << "drawn as it shows";
+            EXPECT_EQ(drawn(screen->getDialog()), shown.back() + "|true") << "drawn as it shows";
         }
         const ktArray<std::uint32_t>& queue = screen->getSessionQueue();
         for (std::int32_t q = 1; q < queue.getCount(); ++q)
@@ -216,11 +216,11 @@ TEST_F(SaveStateTest, AnOccupiedSlotAsksBeforeOverwriting)
         EXPECT_EQ(texts(screen->getDialog()), "T87|T26|T41|T57");
         // The presentation is given the question to draw, and the chosen
         // answer as it moves.
-        EXPECT_EQ(drawn(*screen), "T87|T26|T41|T57|true");
+        EXPECT_EQ(drawn(screen->getDialog()), "T87|T26|T41|T57|true");
         if (!overwrite)
         {
             selectSecondButton();
-            EXPECT_EQ(drawn(*screen), "T87|T26|T41|T57|false");
+            EXPECT_EQ(drawn(screen->getDialog()), "T87|T26|T41|T57|false");
         }
         select();
         if (overwrite)
@@ -234,7 +234,7 @@ TEST_F(SaveStateTest, AnOccupiedSlotAsksBeforeOverwriting)
             EXPECT_EQ(screen->getMenuState(), aSaveState::SaveQuery) << "back to the save prompt";
             step();
             EXPECT_EQ(screen->getDialog().getState(), aSaveDialog::NONE);
-            EXPECT_EQ(drawn(*screen), "||||true") << "the answered question leaves the screen";
+            EXPECT_EQ(drawn(screen->getDialog()), "") << "the answered question leaves the screen";
             EXPECT_EQ(device().writes, 0);
             presentationAnswers(*screen, false);
             presentationAnswers(*screen, true);

@@ -508,11 +508,10 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "(grey-blue)"},
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
-        {345, 0x3734c7292aeccbe5ull,
-         "the load screen (its own presentation's English: Choose a file, File 1 to 3, Empty) "
-         "with the new-game message in German: Neues Spiel in light blue, Diese Datei ist leer: "
-         "hier beginnt / ein neues Spiel. in two white lines of its text box, both starting at the "
-         "box's left edge, OK in gold"},
+        {345, 0x62c2105386e2059cull,
+         "the load screen (its own presentation's English: Choose a file) with the new-game prompt in "
+         "German over the files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein "
+         "neues / Spiel. in three white lines, OK on the highlight"},
         {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
         {630, 0x57ac5a71a2c096d0ull,
          "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "

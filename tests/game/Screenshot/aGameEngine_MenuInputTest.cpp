@@ -188,8 +188,9 @@ TEST(MenuInput, TheKeyboardMovesTheHighlightSelectsAndGoesBack)
 }
 
 // The load screen's files lie where the main menu's entries do, in the
-// same colours: Up and Down move the gold highlight round its three files,
-// and it stays on the file picked while that file's message shows.
+// same colours: Up and Down move the gold highlight round its three files.
+// The file picked has its message shown over the files: the prompt's panel
+// covers them, so no file shows in gold.
 TEST(MenuInput, UpAndDownMoveTheLoadScreensHighlight)
 {
     const std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN;
@@ -200,7 +201,7 @@ TEST(MenuInput, UpAndDownMoveTheLoadScreensHighlight)
         {600, 0, DOWN, 0.0f, 615, "first", false, "down on the last file"},
         {620, 0, UP, 0.0f, 635, "third", false, "up on the first file"},
         {640, 0, UP, 0.0f, 655, "second", false, "up"},
-        {660, 0, A, 0.0f, 700, "second", false, "A on File 2, its new-game message showing"},
+        {660, 0, A, 0.0f, 700, "", false, "A on File 2, its new-game message showing over the files"},
     };
     EXPECT_EQ(run(steps, "quorvel_loadpad"), "");
 }

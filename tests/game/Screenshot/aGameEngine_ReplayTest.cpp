@@ -95,9 +95,9 @@ const GoldenRow GOLDEN[] = {
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), a small "
      "gold coin turning before the label, a little narrower than its full width, Enemies beaten 1, "
      "Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on black"},
-    {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
-     "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
-     "grey-blue"},
+    {"demo.qvil", 2760, 0xfeea7346c6de6b83ull,
+     "the save screen: Save your progress? in warm yellow at the top, as high as the other menus' titles, "
+     "its answers Yes in gold and No in grey-blue in the middle"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"demo.qvil", END, 0x88d4551202b95458ull, "the state at exit, at the main menu after the save"},
@@ -205,17 +205,13 @@ const GoldenRow GOLDEN[] = {
      "to battle over the help line"},
     {"battle.qvil", END, 0x99192167548b5496ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
-    // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
-    {"savefail.qvil", 1690, 0x0f3b00e147c429acull,
-     "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-     "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
-     "and No in grey-blue on the right"},
-    {"savefail.qvil", 1735, 0xbfb923e7747679b8ull,
-     "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try again? "
-     "in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and No in "
-     "grey-blue"},
-    {"savefail.qvil", 1855, 0xc39e6d8e9c652104ull,
-     "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
+    // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
+    // whole banner in place of the damaged one.
+    {"savefail.qvil", 1500, 0x759478278fd1f06aull,
+     "the save screen: Save your progress? above the prompt Not enough room over There is not enough / "
+     "room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No in dark blue"},
+    {"savefail.qvil", 1700, 0xce544764957453ebull,
+     "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the highlight"},
     {"savefail.qvil", END, 0xa797731f0b156a20ull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp

@@ -2,20 +2,20 @@
 // `demoplan retry --file 1`, tools/demoplan/saveretry.h) on the save area
 // prepared in data/replays/savefail.nand, the title's area of 1,024 blocks
 // full: file 1 holding a save (the one saves-file1.qvil writes, 1 block), a
-// banner cut short to 100 bytes (1 block), another title's file of 1,022
-// blocks, and, where the game writes a file's new content before it
-// replaces the file (".0.tmp"), a folder, so that no write of file 1 can
-// start. The session: file 1 loaded on the load screen, the tutorial act on
-// its shortest way, the save screen's Yes, the overwrite question's Yes;
-// the write fails (after the banner was deleted, as every save starts),
-// and the screen says so and asks whether to try again: Yes. Now the
-// banner must be made anew (2 blocks) and there is no room: the screen
-// says how much is needed and asks whether to try again: Yes asks "Save
-// your progress?" again, whose Yes meets the same, and No leaves without a
-// save. Followed by its events, once: the messages in order (the texts of
-// the English LOAD_SAVE_DIALOGS_WII.XML, the room as the console's save
-// device words it), the screens, and the save area afterwards (the file
-// saved before kept byte for byte, nothing written). Its pictures are
+// banner cut short to 100 bytes (1 block) and another title's file of
+// 1,022 blocks. A save replaces the banner by a whole one (29,344 bytes, 2
+// blocks), one block more than the damaged one frees, and there is none:
+// the check says so before anything is written. The session: file 1
+// loaded on the load screen, the tutorial act on its shortest way, the
+// save screen's Yes; the screen says how much room is needed and asks
+// whether to try again: Yes asks "Save your progress?" again, whose Yes
+// meets the same, twice, and the third time No leaves without a save.
+// (Had the check counted the damaged banner as whole, the write would have
+// replaced file 1 and only then failed at the banner.) Followed by its
+// events, once: the messages in order (the texts of the English
+// LOAD_SAVE_DIALOGS_WII.XML, the room as the console's save device words
+// it), the screens, and the save area afterwards (the file saved before and
+// the damaged banner kept byte for byte, nothing written). Its pictures are
 // golden rows of aGameEngine_ReplayTest.cpp too, so that its first minute
 // runs in the sanitizer build.
 #include <gtest/gtest.h>
@@ -42,10 +42,10 @@ namespace savefail
 using Bytes = std::vector<std::uint8_t>;
 
 const char* const LOG = "savefail.qvil";
-// The failed write's question, and the no-room question with Yes and then
-// with No highlighted.
-constexpr int WRITE_FAILED = 1690, NO_ROOM = 1735, NO_ROOM_LEAVE = 1855;
-constexpr int PICTURES[] = {WRITE_FAILED, NO_ROOM, NO_ROOM_LEAVE};
+// The no-room question the first time, Yes highlighted, and the third
+// time, with No highlighted.
+constexpr int NO_ROOM = 1500, NO_ROOM_LEAVE = 1700;
+constexpr int PICTURES[] = {NO_ROOM, NO_ROOM_LEAVE};
 
 Bytes bytesOf(const std::filesystem::path& path)
 {
@@ -59,9 +59,8 @@ struct Session
     std::filesystem::path prepared = kTestPath("QUORVEL_REPLAYS") + "/savefail.nand";
     Trace trace;
     std::map<int, std::uint64_t> pictures;
-    // "NAME SIZE" of each file in the save area afterwards, and of each in
-    // its write folder.
-    std::vector<std::string> area, writeFolder;
+    // "NAME SIZE" of each file in the save area afterwards.
+    std::vector<std::string> area;
 };
 
 std::vector<std::string> listing(const std::filesystem::path& folder)
@@ -88,7 +87,6 @@ const Session& session()
         for (int f : PICTURES)
             made.pictures[f] = pictureHash(shotPath(made.folder.path(), "", f));
         made.area = listing(made.folder / "nand");
-        made.writeFolder = listing(made.folder / "nand/.0.tmp");
         return true;
     }(s);
     (void)ran;
@@ -96,21 +94,20 @@ const Session& session()
 }
 
 using namespace savetexts;
-const std::string FAILED = "Save failed | The file could not be saved. Try again? | Yes | No";
+// The one block the whole banner needs beyond the damaged one's.
 const std::string NO_ROOM_TEXT =
-    "Not enough room | There is not enough room to save (2 blocks needed). Try again? | Yes | No";
+    "Not enough room | There is not enough room to save (1 blocks needed). Try again? | Yes | No";
 
-// The failed write is said to have failed, and the lack of room after it
-// is said with the room needed; Yes tries the whole save again (the flash
-// memory checked, the overwrite question, the write), Yes to the lack of
-// room asks "Save your progress?" again, and No leaves the save screen for
-// the main menu. Nothing says the game was saved.
-TEST(SaveFail, AFailedWriteAndTheLackOfRoomAreSaidAndAnswered)
+// The lack of room is said with the room needed, before the overwrite
+// question or any write; Yes to it asks "Save your progress?" again, whose
+// Yes checks the flash memory again, and the third time No leaves the save
+// screen for the main menu. Nothing says the game was saved.
+TEST(SaveFail, TheLackOfRoomIsSaidAndAnswered)
 {
     const Trace& t = session().trace;
     ASSERT_EQ(t.status, 0) << t.errors;
-    EXPECT_EQ(dialogs(t), (std::vector<std::string>{CHECKING, LOADING, LOADED, CHECKING, OVERWRITE, SAVING,
-                                                    FAILED, CHECKING, NO_ROOM_TEXT, CHECKING, NO_ROOM_TEXT}));
+    EXPECT_EQ(dialogs(t), (std::vector<std::string>{CHECKING, LOADING, LOADED, CHECKING, NO_ROOM_TEXT, CHECKING,
+                                                    NO_ROOM_TEXT, CHECKING, NO_ROOM_TEXT}));
     std::vector<std::string> questions;
     for (const Event& e : t.all("question"))
         questions.push_back(e.values.at(0));
@@ -130,10 +127,8 @@ TEST(SaveFail, AFailedWriteAndTheLackOfRoomAreSaidAndAnswered)
     EXPECT_EQ(files, (std::vector<std::vector<std::string>>{{"1", "2", "0"}}));
 }
 
-// The saves that could not be made leave the file saved before as it was,
-// byte for byte, and write nothing: no other file, nothing in the write
-// folder. The damaged banner is gone (every save deletes it first and
-// writes it after the file).
+// The saves that could not be made leave the file saved before and the
+// damaged banner as they were, byte for byte, and write nothing else.
 TEST(SaveFail, TheFileSavedBeforeIsKept)
 {
     const Session& s = session();
@@ -145,8 +140,8 @@ TEST(SaveFail, TheFileSavedBeforeIsKept)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(before.data())), "Quorvel:QV Save - 0%");
     EXPECT_EQ((Bytes{before[96], before[97], before[98], before[99]}), (Bytes{0, 0, 0, 50}));
     EXPECT_EQ(bytesOf(s.folder / "nand/0"), before);
-    EXPECT_EQ(s.area, (std::vector<std::string>{".0.tmp folder", "0 1120", "other 16744448"}));
-    EXPECT_EQ(s.writeFolder, listing(s.prepared / ".0.tmp"));
+    EXPECT_EQ(bytesOf(s.folder / "nand/banner.bin"), bytesOf(s.prepared / "banner.bin"));
+    EXPECT_EQ(s.area, (std::vector<std::string>{"0 1120", "banner.bin 100", "other 16744448"}));
 }
 
 // The questions as they show: each picture was looked at before its value
@@ -159,16 +154,13 @@ TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {WRITE_FAILED, 0x0f3b00e147c429acull,
-         "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
-         "again? in two lines of its text box, both starting at the box's left edge, Yes in gold on the left "
-         "and No in grey-blue on the right"},
-        {NO_ROOM, 0xbfb923e7747679b8ull,
-         "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try "
-         "again? in two lines wrapped at the words, both starting at the box's left edge, Yes in gold and "
-         "No in grey-blue"},
-        {NO_ROOM_LEAVE, 0xc39e6d8e9c652104ull,
-         "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
+        {NO_ROOM, 0x759478278fd1f06aull,
+         "the save screen: Save your progress? above the prompt Not enough room over There is not "
+         "enough / room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No "
+         "in dark blue"},
+        {NO_ROOM_LEAVE, 0xce544764957453ebull,
+         "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the "
+         "highlight"},
     };
     for (const auto& g : golden)
     {

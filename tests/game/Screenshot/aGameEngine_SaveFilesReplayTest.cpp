@@ -419,42 +419,43 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {"saves-file1.qvil", 530, 0x004ea25551acede8ull,
-         "the load screen: Choose a file above File 1 (gold, Empty right of it), File 2 and File 3 "
-         "(grey-blue); below, New game in light blue over This file is empty: a new game / starts here. in "
-         "two lines of its text box, both starting at the box's left edge, OK in gold"},
-        {"saves-file1.qvil", 1400, 0xc392325e2ff9374aull,
-         "the save screen's message alone: Saving in light blue over Saving... Do not turn the power / off. "
-         "wrapped in its text box, both lines starting at the box's left edge"},
-        {"saves-file1.qvil", 1560, 0xe0d451aff5196503ull,
-         "the save screen's message alone: Done in light blue over Saved. at the left edge of its text box"},
+        {"saves-file1.qvil", 530, 0x4380b28ab9035890ull,
+         "the load screen: Choose a file above the new-game prompt, which covers the files: New game in "
+         "white on its dark blue title bar, This file is empty: a / new game starts here. in two white lines "
+         "on its blue body, OK on the lighter highlight at its lower left, the red border round it; nothing "
+         "of the files beside it"},
+        {"saves-file1.qvil", 1400, 0x22236a8d25caf11cull,
+         "the save screen: Save your progress? in warm yellow above the saving prompt, which covers its "
+         "answers: Saving on the title bar, Saving... Do not turn / the power off. in two lines, no button"},
+        {"saves-file1.qvil", 1560, 0xef513bacc7513e49ull,
+         "the save screen: Save your progress? above the prompt Done over Saved., no button"},
         {"saves-file3.qvil", 530, 0x0b96b29381aea669ull,
          "the load screen with File 2 highlighted in gold and 0% complete in green right of it"},
-        {"saves-file3.qvil", 570, 0x04317c1bee05acdfull,
-         "the load screen with File 3 highlighted (Empty right of it) and the New game message below, its "
-         "body wrapped in two lines in its text box"},
-        {"saves-load3.qvil", 650, 0x209b45bfe6712aedull,
-         "the load screen with File 3 highlighted, 0% complete, and below Done over Loaded. at the left edge "
-         "of its text box"},
-        {"saves-overwrite2.qvil", 1490, 0xdbf5a6d28313f73cull,
-         "the save screen's question: Overwrite in light blue over Overwrite the file? at the left edge of "
-         "its text box, Yes in gold on the left and No in grey-blue on the right"},
-        {"saves-overwrite3-kept.qvil", 1575, 0x3c0f106effae5400ull,
-         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file? at the "
-         "left edge of its text box, Yes in grey-blue on the left and No in gold on the right"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0x645c826ad6a22776ull,
-         "the load screen with File 1 highlighted (Empty right of it), below Not enough room in light blue "
-         "over Remove some files in the Data / Management screen. wrapped in its text box, both lines "
-         "starting at the box's left edge, OK in gold"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x0a86d09ba48542a2ull,
-         "the same with Go on without saving? Progress / will not be saved. and two answers, OK in gold and "
-         "Wii Menu in grey-blue"},
-        {DECLINE, DECLINE_WARNING, 0x8413a6e7c78187c9ull,
-         "the save screen's second question: Go on without saving? in warm yellow above Yes in grey-blue and "
-         "No in gold"},
-        {DAMAGED, DAMAGED_PICTURE, 0x7e53b04935f002e5ull,
-         "the load screen with File 1 highlighted, 0% complete, and below Damaged file over This file is "
-         "damaged and cannot be / loaded. It is left as it is. in two lines of its text box, OK in gold"},
+        {"saves-file3.qvil", 570, 0x4380b28ab9035890ull,
+         "File 3 picked: the same new-game prompt over the load screen as file 1's"},
+        {"saves-load3.qvil", 650, 0x3599e8d309f555e0ull,
+         "the load screen: Choose a file above the prompt Done over Loaded., no button; nothing of the "
+         "files or of file 3's 0% complete beside it"},
+        {"saves-overwrite2.qvil", 1490, 0x4a0feedac33f4b0eull,
+         "the save screen: Save your progress? above the overwrite prompt: Overwrite on the title bar, "
+         "Overwrite the file? below, Yes in white on the highlight at the lower left, No in dark blue right "
+         "of it"},
+        {"saves-overwrite3-kept.qvil", 1575, 0xaef65ad2a7e9c4b7ull,
+         "the overwrite prompt with No chosen: Yes in dark blue, No in white on the highlight at the lower "
+         "right"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0x8e7e100f3b6a4051ull,
+         "the load screen: Choose a file above the prompt Not enough room over Remove some files in / the "
+         "Data Management / screen. in three lines, OK on the highlight"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x11252ac91c117563ull,
+         "the same with Go on without saving? / Progress will not be / saved. and two answers, OK in white "
+         "on the highlight and Wii Menu in dark blue"},
+        {DECLINE, DECLINE_WARNING, 0xe9d2b5418d527b97ull,
+         "the save screen's second question: Go on without saving? in warm yellow at the top, as high as "
+         "the other menus' titles, Yes in grey-blue and No in gold in the middle"},
+        {DAMAGED, DAMAGED_PICTURE, 0x4129e9602db8da44ull,
+         "the load screen: Choose a file above the prompt Damaged file over This file is damaged / and "
+         "cannot be loaded. / It is left as it is. in three lines, OK on the highlight; nothing of the "
+         "files beside it"},
     };
     for (const auto& g : golden)
     {

@@ -31,11 +31,6 @@
 // again; the training act (not a story act) starts from there at once, for
 // one player, and is quit the same way; B goes back to the main menu.
 //
-// When the training act gained its HUD world, whose load takes 40 frames,
-// story.qvil's presses from that act's load on were moved 40 frames later
-// (40 more frames of the idle state its log holds at frame 2300, during the
-// load).
-//
 // The pictures at the new screens were looked at when their values were
 // stored; what each shows is written beside it.
 #include <gtest/gtest.h>

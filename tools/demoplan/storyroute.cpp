@@ -27,6 +27,9 @@ constexpr int HOLD_FRAMES = 6;
 constexpr float REACH_STOP = 1.2f;
 // Frames the fight and the restart after it may take.
 constexpr int KILL_LIMIT = 2400;
+// With another player alive the act goes on after the hero's death, his
+// view closed: the route goes on once it has for this long.
+constexpr int GONE_ON_FRAMES = 300;
 // Frames a press may wait for its screen before the route gives up.
 constexpr int WAIT_LIMIT = 1800;
 
@@ -127,7 +130,7 @@ std::vector<tPress> route(const std::string& name)
              {JOIN, 1, B},       {JOIN, 1, A},    {JOIN, 0, PLUS}};
         // In the act Bolt runs north between the crates over the coin into
         // the grunt's reach and stands there until its blows have killed
-        // him; the act starts again, and is left.
+        // him; the act goes on for the second player, and is left.
         r.push_back({PLAY, 0, 0, true});
         quitAct(r);
         r.insert(r.end(), {{LEVELS, 0, UP}, {LEVELS, 0, A}});
@@ -144,13 +147,14 @@ bool tRoute::intoReach(aGameEngine& engine, float* stick)
     m_left = m_left || !data;
     auto* bolt = data ? tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(0)) : nullptr;
     if (m_died)
-        return data && bolt && (data != m_died || m_left);
+        return data && bolt && (data != m_died || m_left || ++m_deadFrames >= GONE_ON_FRAMES);
     if (!bolt)
         return false;
     if (bolt->isDead())
     {
         m_died = data;
         m_left = false;
+        m_deadFrames = 0;
         return false;
     }
     auto* grunt = tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken("Grunt")));
@@ -198,7 +202,7 @@ bool tRoute::step(aGameEngine& engine, std::uint32_t buttons[2], float* stick)
         }
         else if (++m_waitFrames > KILL_LIMIT)
         {
-            error = "the grunt did not kill the hero, or the act did not start again";
+            error = "the grunt did not kill the hero, or the act neither started again nor went on";
             return true;
         }
         return !error.empty();

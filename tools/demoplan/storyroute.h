@@ -77,6 +77,7 @@ private:
     bool intoReach(aGameEngine& engine, float* stick);
     const void* m_died = nullptr;
     bool m_left = false;
+    int m_deadFrames = 0;
     std::vector<tPress> m_presses;
     std::size_t m_next = 0;
     const void* m_top = nullptr;

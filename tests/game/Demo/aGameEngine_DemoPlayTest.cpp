@@ -2,7 +2,8 @@
 // Wii Remote and Nunchuk played by the test, sits through the splashes,
 // presses A on the title screen (which makes the controller the first
 // player's), selects "Play" on the main menu with A, and the tutorial act
-// loads the demo level with Bolt, a standard hero, as the first player.
+// loads the demo level with Bolt, a standard hero, as the first player, and
+// its HUD: his screen shows his health and power bars.
 // Pushing the Nunchuk's stick forward runs him; letting go stops him; A
 // makes him jump and come down again onto the ground. The run steps the clock as a
 // headless run of the game does, every frame lasting exactly 1/60 s, so it
@@ -12,7 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "game/HudSystem/aHudSystem_HudBar.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "game/PlayStates/aPlayStates_HudComponentViewport.h"
 #include "tests/game/Demo/aGameEngine_DemoGame.h"
 
 namespace
@@ -34,6 +39,8 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     int phaseFrames = 0;
     tMenuDrive drive(*this);
     std::string heroClass;
+    // What the first player's HUD screen shows once the level has settled.
+    std::vector<std::string> hudShows;
     kVectorF3 start, afterRun, rest;
     kVectorF3 beforeJump, afterJump;
     float runSeconds = 0.0f, stopSeconds = 0.0f, jumpSeconds = 0.0f, peak = 0.0f;
@@ -63,6 +70,12 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
             if (phaseFrames == 30)
             {
                 start = hero(g)->getPosition();
+                const aHudComponentImp* hud = findPlayState(g.getGameEngine())->getHud().getImp();
+                if (const aHudComponentViewport* screen = hud ? hud->viewportGet(0) : nullptr)
+                    for (const aHudComponentViewportData& shown : screen->getActive())
+                        hudShows.push_back(tessan_cast<aHudBarHealth>(shown.m_element)  ? "health"
+                                           : tessan_cast<aHudBarPower>(shown.m_element) ? "power"
+                                                                                         : "other");
                 next(RUNNING);
             }
             break;
@@ -116,6 +129,9 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     ASSERT_GE(drive.levelFrame, 0) << "Play did not bring up the level with a hero";
     EXPECT_EQ(heroClass, "aStandardHero");
     ASSERT_EQ(phase, DONE);
+    // The act names the HUD world: Bolt's screen has his health and power.
+    EXPECT_EQ(std::count(hudShows.begin(), hudShows.end(), "health"), 1);
+    EXPECT_EQ(std::count(hudShows.begin(), hudShows.end(), "power"), 1);
     // Bolt stands where the act placed him: the hero start's spawn point,
     // at his hover height (0.5) above the ground's top (z = 0), where
     // gravity and the ground hold him; the stick moved him along the

@@ -6,12 +6,12 @@
 //                    publisher's and the developer's splashes
 //   home.qvil        the demo disc; as menu.qvil to the main menu (A at 543,
 //                    570, 597), HOME at 660 and 720 opens and leaves the
-//                    HOME menu there, A at 750 plays the act, HOME at 900
-//                    and 960 opens and leaves it in play; HOME at 1060
-//                    opens it again, RIGHT at 1090 and A at 1120 choose
+//                    HOME menu there, A at 750 plays the act, HOME at 940
+//                    and 1000 opens and leaves it in play; HOME at 1100
+//                    opens it again, RIGHT at 1130 and A at 1160 choose
 //                    "Reset": the game starts again from the start; HOME at
-//                    1260 opens the menu over the publisher's splash, LEFT
-//                    at 1290 and A at 1320 choose "Wii Menu", and the
+//                    1300 opens the menu over the publisher's splash, LEFT
+//                    at 1330 and A at 1360 choose "Wii Menu", and the
 //                    program ends
 //   devmovie.qvil    the developer disc (no "Quorvel Release" sequence):
 //                    the boot menu, DOWN at 60, 70 and 80 onto its last
@@ -35,8 +35,8 @@
 //                    DOWN at 180 onto Deutsch, A at 210; then as menu.qvil
 //                    (A at 300, 330, 360 and 390 on the title, the load
 //                    screen's first file, its new-game message and the main
-//                    menu's Play) into the act, where + at 600 opens the
-//                    pause menu and + at 660 closes it (four Remotes: the
+//                    menu's Play) into the act, where + at 640 opens the
+//                    pause menu and + at 700 closes it (four Remotes: the
 //                    boot menu makes every slot an active controller, and
 //                    the language screen, the first screen after it that
 //                    checks its controllers, would otherwise stop on a
@@ -45,13 +45,13 @@
 //
 // They were written with:
 //   demoplan press splashskip.qvil 300 60:A 140:A
-//   demoplan press home.qvil 1400 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
-//                                 1060:HOME 1090:RIGHT 1120:A 1260:HOME 1290:LEFT 1320:A
+//   demoplan press home.qvil 1440 543:A 570:A 597:A 660:HOME 720:HOME 750:A 940:HOME 1000:HOME
+//                                 1100:HOME 1130:RIGHT 1160:A 1300:HOME 1330:LEFT 1360:A
 //   demoplan press devmovie.qvil 1260 60:DOWN 70:DOWN 80:DOWN 90:A 120:UP 130:UP 150:A 200:HOME 420:A
 //                                    620:HOME 660:RIGHT 690:A 760:DOWN 770:DOWN 780:DOWN 790:DOWN 800:A
 //                                    960:A 1020:DOWN 1030:A 1180:A
-//   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
-//                                       360:A 390:A 600:PLUS 660:PLUS
+//   demoplan press devlanguage.qvil 840 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
+//                                       360:A 390:A 640:PLUS 700:PLUS
 //
 // The trace numbers the game's own frames, which start a few retraces into
 // the run, so spans between events are compared with spans between the
@@ -175,17 +175,18 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
          "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
          "Quit): HOME Menu in white on a blue band across the middle, the buttons Wii Menu and Reset side "
          "by side, neither framed, and how to choose and how to go back below them"},
-        {940, 0x7b520e62ec99552bull,
-         "the HOME menu's blue band and its two buttons over the dimmed level, the in-game menu it opened "
-         "beneath it (Paused, Resume, Options, Level information, Quit)"},
-        {1050, 0x1c1a232dd55c29c5ull,
+        {980, 0x4d7786d65a3a9a86ull,
+         "the HOME menu's blue band and its two buttons over the dimmed level and its HUD's bars, the "
+         "in-game menu it opened beneath it (Paused, Resume, Options, Level information, Quit)"},
+        {1090, 0xd007f617397133c5ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
-         "the checkpoint's flag, the goal at the top left"},
-        {1100, 0xf59ed8e9ea1d0ff2ull,
+         "the checkpoint's flag, the goal at the top left with the HUD's health and power bars over it, "
+         "the radar's dark square at the middle left"},
+        {1140, 0xce3af35c7762de93ull,
          "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
-        {1200, 0x89d160487738c403ull,
+        {1240, 0x89d160487738c403ull,
          "the game started again: Published by the Quorvel team, white on black"},
-        {1300, 0x7101044ead2e6b35ull,
+        {1340, 0x7101044ead2e6b35ull,
          "the HOME menu over the dimmed publisher's splash, the Wii Menu button framed in white"},
     };
     const Trace t = trace("home.qvil", folder, "home", picturesAt(pictures, folder));
@@ -197,14 +198,14 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
     ASSERT_EQ(exits.size(), 2u);
     // Open from one HOME to the next, the first two times.
     EXPECT_EQ(closed[0] - opened[0], 720 - 660);
-    EXPECT_EQ(closed[1] - opened[1], 960 - 900);
+    EXPECT_EQ(closed[1] - opened[1], 1000 - 940);
     // Then from HOME to the A that chose a way out: the menu is seen open
     // from the frame after the one in which it opened, the way out in the
     // frame of the choice itself, the last frame of that run.
     EXPECT_EQ(exits[0].values, std::vector<std::string>{"restart"});
     EXPECT_EQ(exits[1].values, std::vector<std::string>{"menu"});
-    EXPECT_EQ(exits[0].frame - opened[2], 1120 - 1060 - 1);
-    EXPECT_EQ(exits[1].frame - opened[3], 1320 - 1260 - 1);
+    EXPECT_EQ(exits[0].frame - opened[2], 1160 - 1100 - 1);
+    EXPECT_EQ(exits[1].frame - opened[3], 1360 - 1300 - 1);
     EXPECT_EQ(closed[2], exits[0].frame + 1) << "the game run again starts with the menu closed";
     // Which screen was on top under the menu: nothing comes on top while it
     // is open over the menus or the level, and the main menu still answers
@@ -512,10 +513,10 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "the load screen (its own presentation's English: Choose a file) with the new-game prompt in "
          "German over the files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein "
          "neues / Spiel. in three white lines, OK on the highlight"},
-        {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
-        {630, 0x57ac5a71a2c096d0ull,
-         "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
-         "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
+        {440, 0xa0003ac59164625aull, "the act's load screen: the blue progress bar above Laden in white"},
+        {670, 0x6ba4af77bce6643aull,
+         "the pause menu in German over the level and its HUD's bars, washed light blue: Pause in "
+         "white, Weiter (highlighted, with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
     };
     const Trace t = trace("devlanguage.qvil", folder, "devlanguage", picturesAt(pictures, folder),
                           "QUORVEL_DEV_DISC", german);

@@ -80,9 +80,9 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
-constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, ENGAGED_FRAME = 844, CHECKPOINT_FRAME = 938,
-              DEATH_FRAME = 1423, RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220,
-              REWARD_TAKEN_FRAME = 2271, GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
+constexpr int LEVEL_FRAME = 763, JUMP_FRAME = 846, ENGAGED_FRAME = 878, CHECKPOINT_FRAME = 972,
+              DEATH_FRAME = 1456, RESTART_FRAME = 1808, COIN_FRAME = 2275, GRUNT_DEAD_FRAME = 2289,
+              REWARD_TAKEN_FRAME = 2340, GRUNT_GONE_FRAME = 2491, SAVED_FRAME = 2755;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -152,11 +152,11 @@ TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
     EXPECT_EQ(health, (std::vector<float>{40.0f, 30.0f, 20.0f, 10.0f, 0.0f}));
 }
 
-// The tutorial's act has no HUD world, but its HUD still puts its texts on
-// the screen: the checkpoint text ("Checkpoint!", the first of the HUD's
-// texts) shows in Bolt's one viewport from the frame the checkpoint is
-// reached for three seconds (180 frames), and is the only text of the
-// session: with one player the story shows nothing on his death.
+// The tutorial's HUD puts its texts on the screen: the checkpoint text
+// ("Checkpoint!", the first of the HUD's texts) shows in Bolt's one
+// viewport from the frame the checkpoint is reached for three seconds (180
+// frames), and is the only text of the session: with one player the story
+// shows nothing on his death.
 TEST(DemoSession, TheCheckpointTextShowsForThreeSeconds)
 {
     const Session& s = session();

@@ -34,7 +34,7 @@ constexpr int GONE_AFTER = 60, BACK_AFTER = 60, ANSWER_AFTER = 40, PRESS = 6, SE
               RESUMED = 60;
 // The frames pictures are taken at: the controller prompt with OK chosen,
 // then with Quit chosen; the question with Quit chosen, then Do not quit.
-constexpr int OK_CHOSEN = 840, QUIT_CHOSEN = 1065, QUESTION_QUIT = 1095, QUESTION_STAY = 1128;
+constexpr int OK_CHOSEN = 880, QUIT_CHOSEN = 1105, QUESTION_QUIT = 1135, QUESTION_STAY = 1168;
 
 struct Session
 {
@@ -150,21 +150,22 @@ TEST(PadInPlay, ThePromptsAreDrawnOnTheirPanelOverTheLevel)
         std::uint64_t hash;
         const char* shows;
     } pictures[] = {
-        {OK_CHOSEN, true, 0x75e682f706e45967ull,
-         "the level (the brick wall, the goal at the top left, Bolt, the grunt and the flag) with the "
+        {OK_CHOSEN, true, 0xf0a10dba2e8ff287ull,
+         "the level (the brick wall, the goal at the top left, Bolt, the grunt and the flag; the HUD's "
+         "health and power bars at the top left, its radar's dark square at the middle left) with the "
          "prompt's "
          "panel in the middle: Controller on its dark blue title bar, Communications with the / Wii Remote "
          "have "
          "been / interrupted. on the blue body, OK on the lighter highlight at the lower left, Quit in dark "
          "blue "
          "at the lower right, the red border"},
-        {QUIT_CHOSEN, false, 0xc27019c892a94852ull,
+        {QUIT_CHOSEN, false, 0xabd684c2cc5511f2ull,
          "the same prompt with Quit on the highlight at the lower right and OK in dark blue"},
-        {QUESTION_QUIT, true, 0xf9ecc0aa82244423ull,
+        {QUESTION_QUIT, true, 0x47700ec0a91bd133ull,
          "the question on the same panel: Quit on the title bar, Are you sure you want / to quit? All "
          "unsaved / "
          "progress will be lost., Quit on the highlight at the lower left, Do not quit in dark blue"},
-        {QUESTION_STAY, false, 0xd45089286714bec6ull,
+        {QUESTION_STAY, false, 0x89ae0114d4a77876ull,
          "the question with Do not quit on the highlight at the lower right and Quit in dark blue"},
     };
     for (const auto& p : pictures)

@@ -226,11 +226,13 @@ Box blueBox(const std::vector<std::uint8_t>& rgb)
     return right < left ? Box{} : Box{right - left + 1, bottom - top + 1};
 }
 
-// The demo's recorded session: the grunt's blows kill Bolt at frame 1423
+// The demo's recorded session: the grunt's blows kill Bolt at frame 1456
 // and the act starts again three seconds later. Standing before, he is
-// taller than wide in the picture; from his death on he falls over and
-// lies on the ground, wider than tall, until the restart.
-TEST(DeathInput, BoltFallsOverAndLiesStillUntilTheRestart)
+// taller than wide in the picture; at his death the act's HUD closes its
+// iris over his view (a black square growing from the middle over a quarter
+// second, hiding him as he falls), and with no other player to watch the
+// view stays black until the restart.
+TEST(DeathInput, BoltsDeathClosesTheIrisOverHisViewUntilTheRestart)
 {
     kTestTempFolder folder("quorvel_death");
     ASSERT_TRUE(folder.made());
@@ -242,12 +244,12 @@ TEST(DeathInput, BoltFallsOverAndLiesStillUntilTheRestart)
                                      "--replay-input",
                                      log,
                                      "--frames",
-                                     "1600"};
+                                     "1640"};
     const struct
     {
         std::uint64_t frame;
-        bool lying;
-    } shots[] = {{1410, false}, {1500, true}, {1590, true}};
+        bool closed;
+    } shots[] = {{1443, false}, {1533, true}, {1623, true}};
     for (const auto& s : shots)
         args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame) + ":" +
                                                         folder / (std::to_string(s.frame) + ".png")});
@@ -260,10 +262,16 @@ TEST(DeathInput, BoltFallsOverAndLiesStillUntilTheRestart)
         unsigned w = 0, h = 0;
         const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(s.frame) + ".png"), w, h);
         ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "frame " << s.frame;
+        if (s.closed)
+        {
+            EXPECT_EQ(std::count_if(rgb.begin(), rgb.end(), [](std::uint8_t c) { return c >= 8; }), 0)
+                << "frame " << s.frame << ": the view not closed";
+            continue;
+        }
         const Box box = blueBox(rgb);
         ASSERT_GT(box.width, 0u) << "frame " << s.frame << ": Bolt not seen";
-        EXPECT_EQ(box.width > box.height, s.lying)
-            << "frame " << s.frame << ": Bolt's box " << box.width << " x " << box.height;
+        EXPECT_LT(box.width, box.height) << "frame " << s.frame << ": Bolt's box " << box.width << " x "
+                                         << box.height;
     }
 }
 

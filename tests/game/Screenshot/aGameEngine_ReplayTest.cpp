@@ -39,9 +39,11 @@ struct GoldenRow
 };
 
 const GoldenRow GOLDEN[] = {
-    // Z, the Remote's A, is pressed at frames 543 (on the title), 570 (on
-    // the load screen's first file), 597 (answering its "new game" message),
-    // 624 (on the main menu's Play) and 705 (in the level).
+    // The Remote's A is pressed at frames 543 (on the title), 570 (on the
+    // load screen's first file), 597 (answering its "new game" message), 624
+    // (on the main menu's Play) and 745 (as the level comes), B at 817 (a
+    // swing), DOWN at 513 (on the title, where it does nothing); written with
+    //   demoplan press menu.qvil 845 513:DOWN 543:A 570:A 597:A 624:A 745:A 817:B
     {"menu.qvil", 60, 0x89d160487738c403ull,
      "the publisher's splash: Published by the Quorvel team, white on black, across the middle"},
     {"menu.qvil", 500, 0x8c9f86d58a4efd76ull,
@@ -53,52 +55,58 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Story, Battle, Options, Extras, Quit, with Play highlighted in "
      "gold and the others grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0x3b902829aaf2c9c5ull,
+    {"menu.qvil", 780, 0x8214af6c0259efdeull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
-     "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
+     "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground; over "
+     "the goal's post the HUD's red heart mark and green health bar, whole, and below them the yellow power "
+     "mark and the power bar's empty dark back; the radar's dark square at the middle left"},
     {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
-    // events): the menus as above, then the level from frame 723.
-    {"demo.qvil", 810, 0x2f25237277e1890cull,
-     "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
+    // events): the menus as above, then the level from frame 763, with the
+    // HUD (the health and power bars at the top left, the radar's dark
+    // square at the middle left) in every picture of it.
+    {"demo.qvil", 843, 0x9e9a4106ad8a17f3ull,
+     "Bolt at the top of his jump between the two crates (he lands at frame 846), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
     // The HUD's checkpoint text stands at the middle of the screen for three
     // seconds from the checkpoint on.
-    {"demo.qvil", 958, 0x4146be396ce4ad2cull,
+    {"demo.qvil", 992, 0x36318e0d45abd6e2ull,
      "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
      "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
      "their right, the coin in front; Checkpoint! in white across the middle; at the bottom edge, right of "
      "the middle, the top corner of a brown crate"},
-    {"demo.qvil", 1080, 0xf951b796cf2bf7d8ull,
+    {"demo.qvil", 1114, 0x88eb2b57ecaf3fd0ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
      "strip above the wall; Checkpoint! still in white across the middle"},
-    {"demo.qvil", 1745, 0xf6c08ab91021d4fbull,
+    {"demo.qvil", 1819, 0xa9c14bc589af4c84ull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
      "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
      "its banner and finish line at the left edge"},
-    {"demo.qvil", 2210, 0x445ef646011626b0ull,
+    {"demo.qvil", 2280, 0xa95277685d6c46c2ull,
      "the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin he "
-     "has just taken still drawn before it, Bolt behind them; the goal's post and banner at the top left"},
-    {"demo.qvil", 2380, 0x404f2232d9b67cd6ull,
+     "has just taken still drawn before it, Bolt behind them; the goal's post and banner at the top left, "
+     "the HUD's bars faded over them"},
+    {"demo.qvil", 2449, 0x4cbf642ed8028696ull,
      "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
-     "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left"},
-    {"demo.qvil", 2600, 0x4ca7be36f4d1b8eaull,
+     "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left; "
+     "at the top the HUD's coin counter, 2000 in white, and the coin's yellow square"},
+    {"demo.qvil", 2670, 0x9d55e5efe91a3de0ull,
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
      "banner, a platform in front of him, seen by the field camera from the south-east; at the bottom "
-     "edge, right of the middle, the top corner of a brown crate"},
-    {"demo.qvil", 2730, 0x7070fad26380d0cfull,
+     "edge, right of the middle, the top corner of a brown crate; the coin counter's 2000 at the top"},
+    {"demo.qvil", 2799, 0x7070fad26380d0cfull,
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), a small "
      "gold coin turning before the label, a little narrower than its full width, Enemies beaten 1, "
      "Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on black"},
-    {"demo.qvil", 2760, 0xfeea7346c6de6b83ull,
+    {"demo.qvil", 2829, 0xfeea7346c6de6b83ull,
      "the save screen: Save your progress? in warm yellow at the top, as high as the other menus' titles, "
      "its answers Yes in gold and No in grey-blue in the middle"},
-    {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
+    {"demo.qvil", 3194, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"demo.qvil", END, 0x88d4551202b95458ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
@@ -118,7 +126,7 @@ const GoldenRow GOLDEN[] = {
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0xa9656976b7f5f1f2ull,
+    {"story-ask.qvil", 2025, 0xa9656976b7f5f1f2ull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
      "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},

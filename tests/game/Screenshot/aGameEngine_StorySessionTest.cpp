@@ -61,16 +61,17 @@ const StoryPicture ASK_PICTURES[] = {
      "the story question over the main menu: Training on the prompt's title bar, You have not "
      "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
      "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
-    {795, 0xab7bbf7fbc0c89bdull,
-     "the in-game menu over the paused training act (the level washed light blue): Paused, the "
-     "arrow at Resume (white), Options, Level information and Quit in dark blue"},
-    {1600, 0x6aa0289a138350ceull,
+    {835, 0xd54fc44d873f4559ull,
+     "the in-game menu over the paused training act (the level and its HUD's bars at the top left "
+     "washed light blue): Paused, the arrow at Resume (white), Options, Level information and Quit in "
+     "dark blue"},
+    {1640, 0x572d9e2650b38eaaull,
      "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
      "Quit (white) and Do not quit in dark blue, over the paused act"},
-    {1940, 0x3a86b028f9131b4aull,
+    {1980, 0x3a86b028f9131b4aull,
      "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets), Normal and "
      "Hard (grey-blue)"},
-    {1985, 0xa9656976b7f5f1f2ull,
+    {2025, 0xa9656976b7f5f1f2ull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
      "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},
@@ -354,8 +355,8 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
 }
 
 // The HUD of the story act, from the data's design. The act names the HUD
-// world (LEVELS.XML), so each of its starts loads it; the training act
-// does not. On easy Bolt has 100 x 0.5 health and each of the grunt's blows
+// world (LEVELS.XML), so each of its starts loads it, as the training act's
+// start does. On easy Bolt has 100 x 0.5 health and each of the grunt's blows
 // takes 10 (GRUNT.ADF): the health bar shows his share of it after each
 // blow, at the frame it lands (whole shows 0.999: a bar stops short of its
 // end), down to nothing at his death. The coin he runs over is banked and
@@ -379,8 +380,10 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     const int training = acts[1].frame;
 
     const std::vector<Event> worlds = t.all("hud-world");
-    ASSERT_EQ(worlds.size(), 1u) << "the story act's start alone";
+    ASSERT_EQ(worlds.size(), 2u) << "the story act's start and the training act's";
     EXPECT_LT(worlds[0].frame, acts[0].frame);
+    EXPECT_GT(worlds[1].frame, acts[0].frame);
+    EXPECT_LT(worlds[1].frame, training);
 
     // The second player: Sprocket, with Bolt's health on easy, whole; no
     // blow reaches him, and the training act (one player) has none.
@@ -510,13 +513,13 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     EXPECT_LT(death, training);
 
     // What covers each viewport at each change from the death to the
-    // training act, as "VIEWPORT COVER", and the frames of the changes. A
+    // training act's load, as "VIEWPORT COVER", and the frames of the changes. A
     // fade's clip runs a quarter second from the HUD tick of the frame it
     // starts in, which may come before or after the fade is asked for.
     std::vector<std::string> over;
     std::vector<int> frames;
     for (const Event& e : t.all("hud-over"))
-        if (e.frame >= death && e.frame < training)
+        if (e.frame >= death && e.frame < worlds[1].frame)
         {
             std::string line;
             for (const std::string& v : e.values)
@@ -583,9 +586,18 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
                         GROWTH_PER_FRAME * static_cast<float>(frame - IRIS_PICTURES.front()), 6.0f);
     }
 
-    // No HUD world in the training act: nothing covers it, and its HUD
-    // shows no bar.
+    // The training act has its HUD world too: its start opens the iris
+    // over its one viewport and removes it once open, and the HUD shows
+    // Bolt's health bar whole.
+    std::vector<std::string> trainingOver;
     for (const Event& e : t.all("hud-over"))
-        EXPECT_LT(e.frame, training);
-    EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "-");
+        if (e.frame > worlds[1].frame)
+        {
+            std::string line;
+            for (const std::string& v : e.values)
+                line += (line.empty() ? "" : " ") + v;
+            trainingOver.push_back(line);
+        }
+    EXPECT_EQ(trainingOver, (Strings{"0 fade iris out playing", "0 fade iris out done", "0"}));
+    EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "0.999");
 }

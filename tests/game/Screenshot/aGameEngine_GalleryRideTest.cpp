@@ -87,9 +87,14 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {290, 0x2b9904f59889bc72ull,
-     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner and the finish "
-     "gate ahead, the HUD's bars top left"},
+    {1, 0x7b7510f363bc62dcull,
+     "the act's first picture, from the start zone's camera behind Bolt, east of him and above: Bolt (blue, "
+     "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
+     "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
+     "top left"},
+    {290, 0xd18b5fc19254c31cull,
+     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
+     "of the finish gate at the left edge, the HUD's bars top left"},
     {516, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
@@ -97,7 +102,7 @@ const tPicture PICTURES[] = {
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xc881516037e67ddbull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x7ca67e33be7932baull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test

@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetSystem/kAssetSystem_TestSupport.h"
-#include "engine/Foundation/kFoundation_Language.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/LanguageSystem/aLanguageSystem_PresentationTexts.h"
+#include "game/LanguageSystem/aLanguageSystem_TestSupport.h"
 
 // Named: the unity build compiles the language tests together.
 namespace presentationTexts
@@ -57,22 +56,17 @@ const char* const kFrench = R"(<ROOT>
   <STRING ID="1" VALUE="Jouer"/>
 </ROOT>)";
 
-struct PresentationTextsTest : assettest::AssetFixture
+struct PresentationTextsTest : languagetest::LanguageFixture
 {
+    // The collections on the disc, beside the language file.
+    virtual std::vector<pakformat::File> collections()
+    {
+        return {file("TEXT/DE/MENU_TEXTS.XML", text(kGerman)), file("TEXT/FR/MENU_TEXTS.XML", text(kFrench))};
+    }
     void SetUp() override
     {
         AssetFixture::SetUp();
-        kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
-        start({file("LANG.XML", text(kLanguages)), file("TEXT/DE/MENU_TEXTS.XML", text(kGerman)),
-               file("TEXT/FR/MENU_TEXTS.XML", text(kFrench))});
-        ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
-        aLanguageSystem::get()->initialise("LANG.XML");
-    }
-    void TearDown() override
-    {
-        aLanguageSystem::destroy();
-        kLanguage::overrideLanguage(LANGUAGE_NONE);
-        AssetFixture::TearDown();
+        startLanguages(kLanguages, collections());
     }
     static void speak(const char* language) { aLanguageSystem::get()->m_currentLanguage = language; }
     // What is drawn for text ("" stands for "as written").
@@ -155,16 +149,11 @@ std::string dataFile(const std::string& path)
 
 struct DemoGermanTest : PresentationTextsTest
 {
-    void SetUp() override
+    std::vector<pakformat::File> collections() override
     {
-        AssetFixture::SetUp();
-        kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
-        start({file("LANG.XML", text(kLanguages)),
-               file("TEXT/DE/MENU_TEXTS.XML", text(german.c_str())),
-               file("TEXT/DE/MENU_DIALOGS.XML", text(germanDialogs.c_str())),
-               file("TEXT/US/MENU_DIALOGS.XML", text(englishDialogs.c_str()))});
-        ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
-        aLanguageSystem::get()->initialise("LANG.XML");
+        return {file("TEXT/DE/MENU_TEXTS.XML", text(german.c_str())),
+                file("TEXT/DE/MENU_DIALOGS.XML", text(germanDialogs.c_str())),
+                file("TEXT/US/MENU_DIALOGS.XML", text(englishDialogs.c_str()))};
     }
     const std::string german = dataFile("main/GAMEDATA/LANGUAGE/GERMAN/MENU_TEXTS.XML");
     const std::string germanDialogs = dataFile("main/GAMEDATA/LANGUAGE/GERMAN/MENU_DIALOGS.XML");

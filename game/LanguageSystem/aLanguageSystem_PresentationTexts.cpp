@@ -63,10 +63,13 @@ void aPresentationTexts::readPairs()
     const std::int32_t count = collection ? collection->getCount() : 0;
     for (std::int32_t id = 0; id + 1 < count; id += 2)
     {
+        // A pair missing either text is no pair: an empty drawn text would
+        // blank the presentation's.
         const kToken& written = collection->getString(id);
-        if (written.isEmpty())
+        const kToken& shown = collection->getString(id + 1);
+        if (written.isEmpty() || shown.isEmpty())
             continue;
-        if (!m_written.add(kString(written.str())) || !m_shown.add(kString(collection->getString(id + 1).str())))
+        if (!m_written.add(kString(written.str())) || !m_shown.add(kString(shown.str())))
         {
             m_written.clear();
             m_shown.clear();

@@ -36,7 +36,7 @@ const char* const kLanguages = R"(<ROOT>
   <LANGUAGE NAME="French" COLLECTION_PATH="TEXT/FR/"/>
 </ROOT>)";
 
-// A pair without its drawn text at the end (ID 12) is no pair.
+// A pair without its drawn text (IDs 8 and 12) is no pair.
 const char* const kGerman = R"(<ROOT>
   <STRING ID="0" VALUE="Play"/>
   <STRING ID="1" VALUE="Spielen"/>
@@ -46,6 +46,7 @@ const char* const kGerman = R"(<ROOT>
   <STRING ID="5" VALUE="Bestwert: # Muenzen, #:#"/>
   <STRING ID="6" VALUE="Chapter #, Act #"/>
   <STRING ID="7" VALUE="Akt #, Kapitel #"/>
+  <STRING ID="8" VALUE="Options"/>
   <STRING ID="10" VALUE="Quit"/>
   <STRING ID="11" VALUE="Beenden"/>
   <STRING ID="12" VALUE="Back"/>
@@ -69,11 +70,11 @@ struct PresentationTextsTest : languagetest::LanguageFixture
         startLanguages(kLanguages, collections());
     }
     static void speak(const char* language) { aLanguageSystem::get()->m_currentLanguage = language; }
-    // What is drawn for text ("" stands for "as written").
+    // What is drawn for text ("=" stands for "as written").
     std::string shown(const char* written)
     {
         const char* answer = aPresentationTexts::translateFor(written, &texts);
-        return answer ? answer : "";
+        return answer ? answer : "=";
     }
     aPresentationTexts texts;
 };
@@ -84,23 +85,24 @@ TEST_F(PresentationTextsTest, GermanPairsAndNumbers)
     const struct
     {
         const char* written;
-        const char* drawn; // "" as written
+        const char* drawn; // "=": as written
     } cases[] = {
         {"Play", "Spielen"},
         {"Quit", "Beenden"},
-        {"Back", ""},     // its drawn text is missing
-        {"Spielen", ""},  // a drawn text is not a written one
-        {"play", ""},     // texts are matched exactly
-        {"Play ", ""},
+        {"Back", "="},     // its drawn text is missing
+        {"Options", "="},
+        {"Spielen", "="},  // a drawn text is not a written one
+        {"play", "="},     // texts are matched exactly
+        {"Play ", "="},
         {"34% complete", "34% geschafft"},
         {"100% complete", "100% geschafft"},
         {"-1% complete", "-1% geschafft"},
-        {"% complete", ""},  // no number
-        {"x% complete", ""},
-        {"34% complete!", ""},
+        {"% complete", "="},  // no number
+        {"x% complete", "="},
+        {"34% complete!", "="},
         {"Best: 3 coins, 0:05", "Bestwert: 3 Muenzen, 0:05"},
         {"Chapter 1, Act 2", "Akt 1, Kapitel 2"}, // the numbers in their order
-        {"", ""},
+        {"", "="},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.written), c.drawn) << '"' << c.written << '"';
@@ -113,16 +115,16 @@ TEST_F(PresentationTextsTest, GermanPairsAndNumbers)
 // collection and draws as written. Nothing stays loaded.
 TEST_F(PresentationTextsTest, ThePairsFollowTheCurrentLanguage)
 {
-    EXPECT_EQ(shown("Play"), "") << "American English, the presentations' own";
+    EXPECT_EQ(shown("Play"), "=") << "American English, the presentations' own";
     speak("German");
     EXPECT_EQ(shown("Play"), "Spielen");
     speak("French");
     EXPECT_EQ(shown("Play"), "Jouer");
-    EXPECT_EQ(shown("Quit"), "");
+    EXPECT_EQ(shown("Quit"), "=");
     speak("German");
     EXPECT_EQ(shown("Quit"), "Beenden");
     speak("Dutch"); // not in the language file
-    EXPECT_EQ(shown("Play"), "");
+    EXPECT_EQ(shown("Play"), "=");
     EXPECT_EQ(aLanguageSystem::get()->getSlotCount(), 0);
 }
 
@@ -131,7 +133,7 @@ TEST_F(PresentationTextsTest, WithoutALanguageSystemTextsAreDrawnAsWritten)
     speak("German");
     EXPECT_EQ(shown("Play"), "Spielen");
     aLanguageSystem::destroy();
-    EXPECT_EQ(shown("Play"), "");
+    EXPECT_EQ(shown("Play"), "=");
     ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
 }
 
@@ -198,7 +200,7 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
     {
         if (!same.count(w))
         {
-            EXPECT_NE(shown(w.c_str()), "") << '"' << w << "\" has no German form";
+            EXPECT_NE(shown(w.c_str()), "=") << '"' << w << "\" has no German form";
         }
     }
     EXPECT_EQ(shown("Play"), "Spielen");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/MemorySystem/kMemorySystem.h"
+#include "ui/fonts/VZFonts_TextTranslator.h"
 #include "ui/kernel/VZKernel_Memory.h"
 
 namespace
@@ -35,6 +36,7 @@ kGuiSystem::kGuiSystem()
 
 kGuiSystem::~kGuiSystem()
 {
+    Vuzor::SetTextTranslator(nullptr, nullptr);
     shutdownUiFace();
     for (kGuiText* t : m_texts)
         delete t;
@@ -83,6 +85,11 @@ void kGuiSystem::renderUiFace()
 {
     if (m_face)
         m_face->render();
+}
+
+void kGuiSystem::setTextTranslator(tTextTranslator translator, void* context)
+{
+    Vuzor::SetTextTranslator(translator, context);
 }
 
 void kGuiSystem::render()

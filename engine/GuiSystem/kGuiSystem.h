@@ -10,6 +10,9 @@
 // callback registered for its name, as a presentation's event would.
 // A disc without the default font's image or template does not start the
 // system (initialise fails).
+//
+// The presentations' own texts are drawn through a translator the game may
+// install (setTextTranslator), which puts them into the player's language.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
@@ -37,6 +40,12 @@ public:
     void tick(float seconds) override;
     void renderUiFace();
     void render();
+
+    // What a presentation's text draws: the translator's answer for the
+    // text, or the text as written when it answers null (or there is no
+    // translator). It stays installed until replaced or the system goes.
+    using tTextTranslator = const char* (*)(const char* text, void* context);
+    void setTextTranslator(tTextTranslator translator, void* context);
 
     kGuiText* createText();
     kGuiText* createText(const kGuiFont& font);

@@ -4,6 +4,7 @@
 
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "framework/DDFSystem/kDDFSystem.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
@@ -58,6 +59,8 @@ bool aQuorvel::onInitialise()
     if (!aDebugFile::get())
         aDebugFile::create("Release Mode Logfile.", heap);
     aLanguageSystem::create("aLanguageSystem", heap);
+    if (kGuiSystem* gui = kGuiSystem::get())
+        gui->setTextTranslator(&aPresentationTexts::translateFor, &m_presentationTexts);
     boot();
     return true;
 }
@@ -144,6 +147,8 @@ void aQuorvel::onKill()
     if (kBrevindoSystems* systems = kBrevindoSystems::get())
         systems->destroySystems();
     kBrevindoSystems::destroy();
+    if (kGuiSystem* gui = kGuiSystem::get())
+        gui->setTextTranslator(nullptr, nullptr);
     aLanguageSystem::destroy();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game's application class. It registers every class factory, creates
 // the framework systems, the game-object systems, the debug log and the
-// language system, reads the boot file
+// language system (and hands the GUI system the translator that draws the
+// presentations' texts in the current language), reads the boot file
 // "GAMEDATA/BOOT/Boot.xml" (the data folders, the game-state stack's
 // settings and the boot sequences) and pushes the boot state. Each frame it
 // ticks the framework systems and the stack, then renders and finalises the
@@ -13,6 +14,7 @@
 #include "engine/Application/kApplication.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/LanguageSystem/aLanguageSystem_PresentationTexts.h"
 
 class aQuorvel : public kApplication
 {
@@ -53,4 +55,5 @@ private:
 
     kString m_pakName;
     aGameEngine m_engine;
+    aPresentationTexts m_presentationTexts;
 };

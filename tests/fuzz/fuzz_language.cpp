@@ -5,14 +5,19 @@
 // language the file lists loads the collection, twice (a second user), reads
 // every text and unloads it; a language listed twice or without a name, a
 // collection that cannot be read and texts of any ID must all be taken.
+// The same collection is also each language's "MENU_TEXTS.XML", the pairs
+// the menus' presentations are drawn through: every text of it, and each
+// with a number after it, is put through them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
+#include "game/LanguageSystem/aLanguageSystem_PresentationTexts.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "tests/fuzz/fuzz_SplitFiles.h"
 
@@ -44,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            languageFile = file;
                        pl::discAddFile(i == 0 ? "LANG.XML" : "TEXT/MENU.XML", file.c_str(),
                                        static_cast<std::uint32_t>(file.length()));
+                       if (i == 1)
+                           pl::discAddFile("TEXT/MENU_TEXTS.XML", file.c_str(),
+                                           static_cast<std::uint32_t>(file.length()));
                    });
     if (!aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()))
         std::abort();
@@ -70,6 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::int32_t count = languages.getCollection(first)->getCount();
                     for (long id = -1; id <= count; ++id)
                         g_sink = languages.getLanguageText(first, id).length();
+                    languages.m_currentLanguage = language;
+                    aPresentationTexts texts;
+                    for (long id = 0; id < count && id < 64; ++id)
+                    {
+                        const kString text(languages.getLanguageText(first, id).str());
+                        for (const kString& drawn : {text, text + "7", kString("12") + text + "-3"})
+                            if (const char* answer = texts.translate(drawn.c_str()))
+                                g_sink = static_cast<std::uint32_t>(std::strlen(answer));
+                    }
                 }
                 languages.unloadLanguageCollection(second);
                 languages.unloadLanguageCollection(first);

@@ -9,7 +9,8 @@
 //                               code (DEVELOPER_LEVEL_UNLOCK in CHEATS.XML)
 //                               opens every act, B back to the extras
 //                               screen (no reminder: that cheat is never
-//                               active), Up round to its "Credits", the
+//                               active), Up round past "Back" to its
+//                               "Credits", the
 //                               credits movie skipped with A, B back to
 //                               the main menu; "Story", which now goes
 //                               straight to the difficulty (the tutorial
@@ -39,9 +40,10 @@ std::vector<tPress> creditsRoute()
     r.push_back({extras, 0, A, FIRST});
     enterCode(r, {DOWN, LEFT, UP, RIGHT, MINUS, MINUS}, FIRST);
     r.push_back({CHEATS_SCREEN, 0, B, FORGET});
-    // The extras screen loads again on "Cheats"; Up goes round to
-    // "Credits", below "Back".
+    // The extras screen loads again on "Cheats"; Up goes round to "Back",
+    // the last entry, and on to "Credits" above it.
     r.push_back({extras, 0, UP, FIRST});
+    r.push_back({extras, 0, UP, NEXT});
     r.push_back({extras, 0, A, NEXT});
     // A second of the movie, then A skips the rest.
     r.push_back({"aFMVState", 0, A, 2 * FIRST});

@@ -597,14 +597,13 @@ void enterCode(std::vector<tPress>& r, std::initializer_list<std::uint32_t> code
     }
 }
 
-// Back from the extras screen, its Options row highlighted, to the main
-// menu: Down to its last row, Back.
+// Back from the extras screen, which loads again on its first row, to the
+// main menu: Up round to its last row, "Back", and A.
 void backFromExtras(std::vector<tPress>& r)
 {
     const char* const extras = "UI/EXTRAS.BNI";
-    r.push_back({extras, 0, DOWN, FIRST});
-    for (std::uint32_t b : {DOWN, DOWN, A})
-        r.push_back({extras, 0, b, NEXT});
+    r.push_back({extras, 0, UP, FIRST});
+    r.push_back({extras, 0, A, NEXT});
 }
 
 std::vector<tPress> extrasRoute()
@@ -647,7 +646,7 @@ std::vector<tPress> extrasRoute()
 
 // The subtitle switch turned on: Extras, Options, five rows down to
 // Subtitles, A, B; back from the extras screen (its last row) to the main
-// menu, and Up to its first entry.
+// menu.
 std::vector<tPress> subtitleRoute()
 {
     const char* const extras = "UI/EXTRAS.BNI";

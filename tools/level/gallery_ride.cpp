@@ -14,6 +14,7 @@ const levelrecords::tPlaced PLACED[] = {
     {"RideVeltrium", "VELTRIUM", {VELTRIUM.x, VELTRIUM.y, VELTRIUM.z}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     {"RideCheckpoint", "CHECKPOINT", {CHECK.x, CHECK.y, CHECK.z}, {}},
+    {START_ZONE_NAME, "RIDESTART", {START_ZONE.x, START_ZONE.y, START_ZONE.z}, {}},
 };
 } // namespace
 

@@ -5,8 +5,11 @@
 // names the scooter and the speeder as its players (LEVELS.XML): the first
 // rides from the start, the second waits, and the swap button (-) changes
 // from one to the other, the newcomer coming in behind and above the one
-// it replaces. The vehicle camera follows whichever rides; no camera zone
-// takes it over.
+// it replaces. The vehicle camera follows whichever rides, except on the
+// first stretch north: there its rig (25 behind, 15 above) meets the south
+// wall a few units behind the scooter, which would put the rider below its
+// view, so a fixed camera zone over that stretch frames him from behind,
+// beside and above until the vehicle camera has room behind him.
 //
 // The course: from the start at the field's south end the scooter drives
 // north over a boost, a time pickup and a lump of Veltrium, turns right
@@ -22,8 +25,9 @@
 //
 // Limitations:
 // [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
-// [ ] room for the vehicle camera: its fixed rig (25 behind, 15 above) meets the field's walls
-//     behind the vehicle on most of the course, and there the vehicle stays below its view
+// [ ] room for the vehicle camera past the start's zone: its fixed rig (25 behind, 15 above)
+//     meets the north wall while the scooter turns there and the speeder sets off, and there
+//     the vehicle stays below its view
 #include <string>
 
 class kABCHeap;
@@ -47,6 +51,12 @@ constexpr tSpot VELTRIUM = {0.0f, -2.0f, 0.5f};
 // east to west, 2 deep and 4 high) in the south-west corner, off the course
 // until the scooter, back from the speeder's flight, drives south into it.
 constexpr tSpot CHECK = {-6.5f, -16.5f, 0.0f};
+// The start's camera zone (RIDESTART.DDF: its half sizes and its camera's
+// place are given there, from its centre): from the south wall to two
+// units north of the field's middle, three units either side of the
+// course, from the grass to 3 above it.
+constexpr const char* START_ZONE_NAME = "RideStartZone";
+constexpr tSpot START_ZONE = {0.0f, -9.0f, 1.5f};
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryride

@@ -10,6 +10,7 @@
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "ui/fonts/VZFonts_FontCatalog.h"
 #include "ui/fonts/VZFonts_SceneGraphFontLoader.h"
+#include "ui/fonts/VZFonts_TextTranslator.h"
 #include "ui/kernel/VZKernel_Element.h"
 #include "ui/kernel/VZKernel_TypeRegistry.h"
 
@@ -120,6 +121,12 @@ void CSceneGraphText::GetTextAttributes()
     ReadIfPresent(e, ATTRIB_TEXT_BOXWIDTH_ID, a.boxWidth);
     ReadStringIfPresent(e, ATTRIB_TEXT_FONT_ID, a.fontName);
     ReadStringIfPresent(e, ATTRIB_TEXT_TEXTSTRING_ID, a.text);
+    // Drawn in the player's language; the element keeps the text as written.
+    const char* shown = TranslateText(a.text.c_str());
+    if (shown != a.text.c_str())
+    {
+        a.text = shown;
+    }
     ReadIfPresent(e, ATTRIB_TEXT_HORZALIGN_ID, a.horzAlign);
     ReadIfPresent(e, ATTRIB_TEXT_HORZSCROLL_ID, a.horzScroll);
     ReadIntIfPresent(e, ATTRIB_TEXT_LEADING_ID, a.leading);

@@ -5,8 +5,10 @@
 // active count follows the active flags, the game's event registrations
 // follow activation, and a file that does not load fails the load instead
 // of leaving it waiting.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/Application/kApplication.h"
@@ -321,10 +323,10 @@ TEST_F(UiFaceTest, RecreatingTheFaceKeepsOneAndShutdownEmptiesIt)
 
 } // namespace
 
-// The demo disc's main menu, built from its description as the data build
-// builds it: the game's "onSelect" reaches the presentation's Lua
-// behaviour, which fires "onPushMenu"; the game's callback reads the event
-// and a contract property.
+// The demo disc's main menu and extras screen, built from their
+// descriptions as the data build builds them: the game's "onSelect" reaches
+// the presentation's Lua behaviour, which fires "onPushMenu"; the game's
+// callback reads the event and a contract property.
 namespace
 {
 struct tMenuReceiver : kUiFaceEventCallback
@@ -343,22 +345,30 @@ struct tMenuReceiver : kUiFaceEventCallback
     std::vector<std::string> heard;
 };
 
+// A presentation's description in the demo data (data/ui/NAME.xml).
+void describe(const char* name, bgfbuild::Presentation& description)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    std::ifstream in(std::string(data) + "/ui/" + name + ".xml", std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(bgfbuild::fromXml(text.str(), description, error)) << name << ": " << error;
+}
+
 struct DemoMenuTest : UiFaceTest
 {
     void mountFiles() override
     {
-        const char* data = std::getenv("QUORVEL_DATA");
-        ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
-        std::ifstream in(std::string(data) + "/ui/MENU.xml", std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::stringstream text;
-        text << in.rdbuf();
-        bgfbuild::Presentation description;
-        std::string error;
-        ASSERT_TRUE(bgfbuild::fromXml(text.str(), description, error)) << error;
+        bgfbuild::Presentation menu, extras;
+        ASSERT_NO_FATAL_FAILURE(describe("MENU", menu));
+        ASSERT_NO_FATAL_FAILURE(describe("EXTRAS", extras));
         ASSERT_TRUE(mount(disctest::archive({file("UI/FONT.NIF", guifonttest::image()),
                                              file("UI/FONT.XML", guifonttest::xml()),
-                                             file("UI/MENU.BNI", bgfbuild::write(description))})));
+                                             file("UI/MENU.BNI", bgfbuild::write(menu)),
+                                             file("UI/EXTRAS.BNI", bgfbuild::write(extras))})));
     }
 };
 
@@ -444,6 +454,74 @@ TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
         long selection = -1;
         EXPECT_TRUE(gui().getProperty(h, kToken("UIContract"), kToken("selection"), selection));
         EXPECT_EQ(selection, c.to) << "from " << c.from << ", " << c.events.size() << " events";
+        gui().unloadPresentation(h);
+    }
+}
+
+// The extras screen lists "Cheats", "Trophies", "Options", "Credits" and
+// "Back", top to bottom: "Back", the way out, is last, so Up from the
+// first entry goes round to it and Down walks the entries in the order
+// they are drawn. Each entry's choice asks for its own screen.
+TEST_F(DemoMenuTest, TheExtrasScreenEndsWithBack)
+{
+    const char* const drawn[] = {"Cheats", "Trophies", "Options", "Credits", "Back"};
+    bgfbuild::Presentation description;
+    ASSERT_NO_FATAL_FAILURE(describe("EXTRAS", description));
+    bgfbuild::Attribute name, position;
+    ASSERT_TRUE(bgfbuild::attribute("text", "name", 0, name));
+    ASSERT_TRUE(bgfbuild::attribute("text", "position", 0, position));
+    // The height of each entry's text, in the order of `drawn`.
+    std::vector<float> heights;
+    for (const char* entry : drawn)
+        for (const bgfbuild::Record& e : description.elements)
+        {
+            const auto has = [&](const bgfbuild::Attribute& a)
+            {
+                return std::find_if(e.attributes.begin(), e.attributes.end(),
+                                    [&](const bgfbuild::Attribute& b) { return b.key == a.key; });
+            };
+            const auto named = has(name), placed = has(position);
+            if (named != e.attributes.end() && named->text == entry && placed != e.attributes.end())
+                heights.push_back(placed->floats.at(1));
+        }
+    ASSERT_EQ(heights.size(), std::size(drawn));
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << drawn[i] << " is drawn below " << drawn[i - 1];
+
+    const struct
+    {
+        std::vector<const char*> moves; // from the first entry
+        std::vector<std::string> heard;
+    } cases[] = {
+        {{}, {"onRequestCheats (none) 0"}},
+        {{"onUp"}, {"onPopMenu (none) 4"}},
+        {{"onDown", "onDown", "onDown"}, {"onRequestCredits (none) 3"}},
+        {{"onDown", "onDown", "onDown", "onDown"}, {"onPopMenu (none) 4"}},
+        {{"onDown", "onDown", "onDown", "onDown", "onDown"}, {"onRequestCheats (none) 0"}},
+        {{"onUp", "onUp"}, {"onRequestCredits (none) 3"}},
+    };
+    const char* const requests[] = {"onPopMenu", "onRequestCheats", "onRequestTrophy", "onRequestOptions",
+                                    "onRequestCredits"};
+    for (const auto& c : cases)
+    {
+        const kUiFacePresentationHandle h = open("UI/EXTRAS.BNI");
+        ASSERT_NE(h, -1);
+        tMenuReceiver receiver;
+        receiver.handle = h;
+        for (const char* request : requests)
+            gui().registerToReceiveEvent(h, kToken(request), &receiver);
+        gui().tick(0.0f); // the behaviour starts
+        for (const char* move : c.moves)
+        {
+            gui().fireEvent(h, kToken("UIContract"), kToken(move));
+            gui().tick(0.0f);
+        }
+        gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+        gui().tick(0.0f);
+        gui().tick(0.0f);
+        EXPECT_EQ(receiver.heard, c.heard) << c.moves.size() << " moves";
+        for (const char* request : requests)
+            gui().unregisterToReceiveEvent(kToken(request));
         gui().unloadPresentation(h);
     }
 }

@@ -1,8 +1,6 @@
 // The HUD's fixed texts come from "HUD.XML" by position, loaded with the HUD
 // and let go with it; without the collection they are empty.
-#include "engine/AssetSystem/kAssetSystem_TestSupport.h"
-#include "engine/Foundation/kFoundation_Language.h"
-#include "game/LanguageSystem/aLanguageSystem.h"
+#include "game/LanguageSystem/aLanguageSystem_TestSupport.h"
 #include "game/PlayStates/aPlayStates_HudComponent.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 
@@ -11,29 +9,19 @@ namespace
 using assettest::text;
 using disctest::file;
 
-struct HudTextsTest : assettest::AssetFixture
+struct HudTextsTest : languagetest::LanguageFixture
 {
     void SetUp() override
     {
         AssetFixture::SetUp();
-        kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
-        start({file("LANG.XML",
-                    text(R"(<ROOT><LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/"/></ROOT>)")),
-               file("TEXT/US/HUD.XML", text(R"(<ROOT>
+        startLanguages(R"(<ROOT><LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/"/></ROOT>)",
+                       {file("TEXT/US/HUD.XML", text(R"(<ROOT>
   <STRING ID="0" VALUE="Checkpoint!"/>
   <STRING ID="1" VALUE="Respawning"/>
   <STRING ID="2" VALUE="Wait for the checkpoint"/>
   <STRING ID="3" VALUE="Skin collected"/>
   <STRING ID="4" VALUE="Battle complete"/>
 </ROOT>)"))});
-        ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
-        aLanguageSystem::get()->initialise("LANG.XML");
-    }
-    void TearDown() override
-    {
-        aLanguageSystem::destroy();
-        kLanguage::overrideLanguage(LANGUAGE_NONE);
-        AssetFixture::TearDown();
     }
 };
 

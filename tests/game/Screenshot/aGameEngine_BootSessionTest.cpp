@@ -509,10 +509,15 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "(grey-blue)"},
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
-        {345, 0x62c2105386e2059cull,
-         "the load screen (its own presentation's English: Choose a file) with the new-game prompt in "
-         "German over the files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein "
-         "neues / Spiel. in three white lines, OK on the highlight"},
+        {270, 0xec9cf5141d8402c7ull, "the title in German: QUORVEL in gold above A druecken in grey"},
+        {345, 0xe0fa07ee66cfe466ull,
+         "the load screen in German: Welche Datei? in gold above Datei 1 (gold, Leer in light grey "
+         "right of it), Datei 2 and Datei 3 (grey-blue), with the new-game message: Neues Spiel in "
+         "light blue, Diese Datei ist leer: hier beginnt / ein neues Spiel. in two white lines of its "
+         "text box, both starting at the box's left edge, OK in gold"},
+        {380, 0x315fcec779dca8dcull,
+         "the main menu in German: QUORVEL above Spielen (gold), Geschichte, Kampf, Optionen, Extras "
+         "and Beenden (grey-blue)"},
         {440, 0xa0003ac59164625aull, "the act's load screen: the blue progress bar above Laden in white"},
         {670, 0x6ba4af77bce6643aull,
          "the pause menu in German over the level and its HUD's bars, washed light blue: Pause in "

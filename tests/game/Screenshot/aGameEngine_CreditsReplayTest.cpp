@@ -7,8 +7,8 @@
 // then, in a new campaign, the main menu's "Extras", the
 // cheat screen, where the developers' code (DEVELOPER_LEVEL_UNLOCK in
 // GAMEDATA/MENUS/CHEATS.XML: DOWN LEFT UP RIGHT - -) opens every act of
-// the campaign; B back to the extras screen, Up round to its last entry,
-// "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
+// the campaign; B back to the extras screen, Up round past its last entry,
+// "Back", to "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
 // the menu file's "CreditFMV"), skipped with A after a second; B back to
 // the main menu, "Story", the difficulty screen, Down to "Hard", A, the
 // level select; A on the act it proposes, C1A1, whose character join opens
@@ -99,7 +99,8 @@ TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestio
         "UI/HUB.BNI",    "UI/STORYCHARJOIN.BNI", "UI/HUB.BNI",        "UI/MENU.BNI",   "UI/DIFFICULTY.BNI",
         "UI/HUB.BNI",    "UI/MENU.BNI"};
     EXPECT_EQ(screens, expectedScreens);
-    // Up from "Cheats" goes round to the last entry, "Credits".
+    // Up from "Cheats" goes round to the last entry, "Back", and on to
+    // "Credits" above it.
     const std::vector<Event> movies = t.all("movie");
     ASSERT_EQ(movies.size(), 4u);
     const int movie = movies[2].frame;
@@ -107,7 +108,7 @@ TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestio
     for (const Event& e : t.all("menu"))
         if (e.frame < movie && e.values.size() == 2 && e.values[0] == "aMainMenuState")
             selected = std::stoi(e.values[1]);
-    EXPECT_EQ(selected, 4) << "the extras screen's highlight when the movie started";
+    EXPECT_EQ(selected, 3) << "the extras screen's highlight when the movie started";
 }
 
 TEST(CreditsSession, TheDevelopersCodeCompletesEveryActWithoutActivatingACheat)

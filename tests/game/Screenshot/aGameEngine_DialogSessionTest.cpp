@@ -43,7 +43,7 @@ namespace dialogsession
 const char* const LOG = "dialog.qvil";
 // The golden row's picture: the first line's subtitle held fully opaque
 // (it fades in over 1.33 s) before the line ends.
-constexpr std::uint64_t SUBTITLE_SHOT = 1880;
+constexpr std::uint64_t SUBTITLE_SHOT = 1840;
 
 struct DialogRun
 {

@@ -108,13 +108,14 @@ const tPicture PICTURES[] = {
      "him; the lumps behind him to the left; bottom left the gun's twelve shots",
      310, 240},
     // The ride gallery afterwards (level frame 4569).
-    {2514, 0x51ed6c3b49e05875ull,
-     "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
-     "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, his upper half in view, "
-     "see-through: the grass's green shows through his blue; top left the health bar and the power bar full",
-     326, 470},
+    {2514, 0x6ac0c1fa7431cfb4ull,
+     "the ride gallery's field from the start zone's camera, behind the scooter, east of it and above, the "
+     "brick walls and the finish gate ahead, the grey pads; in the middle Bolt on the scooter rolling north, "
+     "the whole of him in view, see-through: the grass's green shows through his blue; top left the health "
+     "bar and the power bar full",
+     328, 220},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x16729147b98b9331ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x4b8502bf53b52d9eull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:

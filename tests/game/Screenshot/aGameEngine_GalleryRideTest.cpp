@@ -8,7 +8,8 @@
 // the north wall and turns under the handbrake; he changes
 // to the speeder, which speeds up west, leans left and right, flies south,
 // lifts its nose, brakes and fires; and he changes back to the scooter and
-// shoots.
+// shoots. On the first stretch north the start's camera zone frames him,
+// until the vehicle camera has room behind him.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the vehicles' types (Scooter.DDF, Speeder.DDF), the
 // controllers' and vehicles' rules, the walk's frames and the demo level's
@@ -18,6 +19,7 @@
 // session's first two thousand frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -60,7 +62,12 @@ constexpr float MUZZLE_AHEAD = 0.5f, MUZZLE_UP = 0.7f;
 constexpr float NORTH_FACE = 20.0f, SOUTH_FACE = -20.0f, SKIN = 0.01f;
 // The vehicle camera's rig: 25 behind, 15 above, looking 50 ahead; a wall
 // behind nearer than 25 (but further than 3) puts it one unit off the wall.
-constexpr float BACK = 25.0f, HEIGHT = 15.0f, AHEAD = 50.0f, WALL_CORRECTION = 1.0f;
+// Its vertical field of view, the start zone's too (RIDESTART.DDF): 45
+// degrees.
+constexpr float BACK = 25.0f, HEIGHT = 15.0f, AHEAD = 50.0f, WALL_CORRECTION = 1.0f, FOV = 45.0f;
+// The start zone's camera (RIDESTART.DDF): (8, -10, 4.5) from the zone's
+// centre, which stands at galleryride::START_ZONE.
+constexpr float START_CAMERA[3] = {8.0f, -10.0f, 4.5f};
 // A change of player comes in 1.5 behind and 3 above the one it replaces.
 constexpr float SWAP_BEHIND = 1.5f, SWAP_ABOVE = 3.0f;
 
@@ -80,9 +87,14 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {290, 0x2b9904f59889bc72ull,
-     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner and the finish "
-     "gate ahead, the HUD's bars top left"},
+    {1, 0x7b7510f363bc62dcull,
+     "the act's first picture, from the start zone's camera behind Bolt, east of him and above: Bolt (blue, "
+     "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
+     "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
+     "top left"},
+    {290, 0xd18b5fc19254c31cull,
+     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
+     "of the finish gate at the left edge, the HUD's bars top left"},
     {516, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
@@ -90,7 +102,7 @@ const tPicture PICTURES[] = {
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xc881516037e67ddbull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x7ca67e33be7932baull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -538,18 +550,21 @@ TEST_F(GalleryRideSession, TheCheckpointKeepsNoSuperPowerForTheScooter)
 }
 
 // The vehicle camera: at the start the south wall is 6 behind the scooter,
-// so the eye stands a unit off it, 15 above, looking 50 ahead; at the end,
-// the scooter at rest with open ground behind it, the eye has eased onto
-// the rig: 25 behind along its heading and 15 above.
+// where its rig would stand a unit off the wall, 15 above, with the rider
+// below its view; the start zone holds it at the zone's camera, which looks
+// at the scooter. At the end, the scooter at rest with open ground behind
+// it, the eye has eased onto the rig: 25 behind along its heading and 15
+// above.
 TEST_F(GalleryRideSession, TheVehicleCameraSitsBehindAndAboveTheVehicle)
 {
     const Event* start = at("ride-camera", LEVEL_FRAME);
     ASSERT_NE(start, nullptr);
-    const float sy = galleryride::START.y, sz = galleryride::START.z + HOVER;
-    EXPECT_NEAR(start->number(0), galleryride::START.x, 1e-3f);
-    EXPECT_NEAR(start->number(1), SOUTH_FACE + WALL_CORRECTION, 1e-3f);
-    EXPECT_NEAR(start->number(2), sz + HEIGHT, 1e-3f);
-    EXPECT_NEAR(start->number(4), sy + AHEAD, 1e-3f);
+    const float sz = galleryride::START.z + HOVER;
+    EXPECT_NEAR(start->number(0), galleryride::START_ZONE.x + START_CAMERA[0], 1e-3f);
+    EXPECT_NEAR(start->number(1), galleryride::START_ZONE.y + START_CAMERA[1], 1e-3f);
+    EXPECT_NEAR(start->number(2), galleryride::START_ZONE.z + START_CAMERA[2], 1e-3f);
+    EXPECT_NEAR(start->number(3), galleryride::START.x, 1e-3f);
+    EXPECT_NEAR(start->number(4), galleryride::START.y, 1e-3f);
     EXPECT_NEAR(start->number(5), sz, 1e-3f);
 
     const std::vector<Event> cameras = s_trace->all("ride-camera");
@@ -566,6 +581,33 @@ TEST_F(GalleryRideSession, TheVehicleCameraSitsBehindAndAboveTheVehicle)
     EXPECT_NEAR(eye.number(3), px + fx * AHEAD, 0.01f);
     EXPECT_NEAR(eye.number(4), py + fy * AHEAD, 0.01f);
     EXPECT_NEAR(eye.number(5), pz, 0.01f);
+}
+
+// The rider is in the picture from the act's first frame on, through the
+// start zone and the hand-over to the vehicle camera, until the scooter has
+// run into the north wall: the middle of his body's sphere lies within half
+// the vertical field of view of the camera's line of sight, every frame.
+TEST_F(GalleryRideSession, TheRiderIsInViewFromTheStartToTheNorthWall)
+{
+    for (int frame = LEVEL_FRAME; frame <= LEVEL_FRAME + 1 + HANDBRAKE; ++frame)
+    {
+        const Event* camera = at("ride-camera", frame);
+        const Event* scooter = at("ride-scooter", frame);
+        ASSERT_TRUE(camera && scooter) << frame;
+        float toRider[3], sight[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            toRider[i] = scooter->number(X + i) - camera->number(i);
+            sight[i] = camera->number(3 + i) - camera->number(i);
+        }
+        toRider[2] += SPHERE_OFFSET;
+        const float dot = toRider[0] * sight[0] + toRider[1] * sight[1] + toRider[2] * sight[2];
+        const float lengths = std::sqrt((toRider[0] * toRider[0] + toRider[1] * toRider[1] + toRider[2] * toRider[2]) *
+                                        (sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]));
+        ASSERT_GT(lengths, 0.0f) << frame;
+        const float degrees = std::acos(std::clamp(dot / lengths, -1.0f, 1.0f)) * 180.0f / PI;
+        EXPECT_LE(degrees, FOV / 2.0f) << "the rider out of view at frame " << frame;
+    }
 }
 
 TEST_F(GalleryRideSession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -132,9 +132,9 @@ const GoldenRow GOLDEN[] = {
      "(grey-blue), and Best: none yet at the bottom"},
     {"story-ask.qvil", END, 0xfbc6d0d0afba8527ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xc5dfc47c4d9b268dull,
-     "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, Back "
-     "and Credits (grey-blue)"},
+    {"extras.qvil", 685, 0xa38a1e11fad47943ull,
+     "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, "
+     "Credits and, last, Back (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
@@ -155,21 +155,24 @@ const GoldenRow GOLDEN[] = {
      "light grey under them, a few pixels right of its place, still sliding in, B: back at the bottom"},
     // The options screen's title slides down into place over its first
     // 0.4 s and flashes white for 0.3 s at each change.
-    {"extras.qvil", 1549, 0x9fd7ba7a26300fb4ull,
+    {"extras.qvil", 1550, 0x9fd7ba7a26300fb4ull,
      "the options screen a few frames after it opened: OPTIONS in gold still sliding down, some 30 pixels "
      "above its place over Music 5 (gold), Effects 7, Voice 10 and the switches; the level bars still "
      "growing from nothing, Music's the shortest"},
-    {"extras.qvil", 1575, 0x6d5800985daffc7dull,
+    {"extras.qvil", 1576, 0x6d5800985daffc7dull,
      "the options screen just after the music went up: OPTIONS in white (its flash) above Music 6 (gold), "
      "Effects 7, Voice 10, Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, "
      "Player 1 and the help line; right of the levels their blue bars, Effects' at 7 tenths and Voice's "
      "whole, Music's still growing from 5 tenths towards 6"},
-    {"extras.qvil", 1870, 0x58cb27de9c4c49abull,
+    {"extras.qvil", 1871, 0x58cb27de9c4c49abull,
      "the options screen with every entry changed: OPTIONS a paler gold, coming back from its flash, above "
      "Music 6, Effects 8, Voice 9, Friendly fire On, Split screen Off, Subtitles On, Invert X On, Invert Y "
      "On (gold), its On all but upright again after turning over; the level bars at 6, 8 and 9 tenths of "
      "the whole"},
-    {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
+    {"extras.qvil", 1943, 0xd5601df20a29ffaaull,
+     "the extras screen again, Up from Cheats gone round to the last entry: Back in gold at the bottom, the "
+     "gold marker > left of it, under Cheats, Trophies, Options and Credits (grey-blue)"},
+    {"extras.qvil", 1990, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"extras.qvil", END, 0x2dec19a5e5fd6efeull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
@@ -232,27 +235,27 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
      "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
      "Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"credits.qvil", 2023, 0x3ed04d835d0c37bdull,
-     "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
-     "(grey-blue), the gold marker > gliding down to it, a little above its line"},
-    {"credits.qvil", 2225, 0xea315b412b96d4c5ull,
+    {"credits.qvil", 2043, 0xb551566db1ea7d57ull,
+     "the extras screen with Credits highlighted in gold under Cheats, Trophies and Options and above Back "
+     "(grey-blue), the gold marker > left of it, all but arrived from Back"},
+    {"credits.qvil", 2245, 0xea315b412b96d4c5ull,
      "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
      "DIFFICULTY, Easy and Normal grey-blue"},
-    {"credits.qvil", 2283, 0x308ce2b9455d901bull,
+    {"credits.qvil", 2303, 0x308ce2b9455d901bull,
      "the level select with every act open, its first nine rows: CHOOSE AN ACT above Training, "
      "Chapter 1, Act 1 (gold), Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Hulvak, Plimm, Ruko, "
      "Tutorial and Story (grey-blue), Best: none yet at the bottom"},
-    {"credits.qvil", 2380, 0xa93112a08342992full,
+    {"credits.qvil", 2400, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
-    {"credits.qvil", 2560, 0x93e031483abb6319ull,
+    {"credits.qvil", 2580, 0x93e031483abb6319ull,
      "the difficulty screen the second time, Up from Hard: Normal in gold, in gold brackets wider than "
      "Hard's, between Easy and Hard (grey-blue) under DIFFICULTY"},
-    {"credits.qvil", 2675, 0xbc3ff355c617994dull,
+    {"credits.qvil", 2695, 0xbc3ff355c617994dull,
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0xdef1ccae711e59d8ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1880, 0xc67fdf2455290680ull,
+    {"dialog.qvil", 1840, 0xc391d8a183b6785full,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "

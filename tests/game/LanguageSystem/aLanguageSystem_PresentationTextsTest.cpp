@@ -1,0 +1,232 @@
+// The menus' presentations in the player's language: the current language's
+// MENU_TEXTS.XML pairs each text as a presentation writes it (an even ID)
+// with the text drawn in its place (the next ID); '#' stands for a whole
+// number, carried over in order; a text without a pair, a language without
+// the collection and a game without a language system draw texts as
+// written. The pairs follow the current language, and the collection is
+// not kept loaded (collections are shared by name, whatever their
+// language).
+//
+// The demo data's German pairs cover every text a menu presentation writes
+// or its script puts on screen, and German has every menu message English
+// has.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/LanguageSystem/aLanguageSystem.h"
+#include "game/LanguageSystem/aLanguageSystem_PresentationTexts.h"
+#include "game/LanguageSystem/aLanguageSystem_TestSupport.h"
+
+// Named: the unity build compiles the language tests together.
+namespace presentationTexts
+{
+using assettest::text;
+using disctest::file;
+
+const char* const kLanguages = R"(<ROOT>
+  <LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/"/>
+  <LANGUAGE NAME="German" COLLECTION_PATH="TEXT/DE/"/>
+  <LANGUAGE NAME="French" COLLECTION_PATH="TEXT/FR/"/>
+</ROOT>)";
+
+// A pair without its drawn text (IDs 8 and 12) is no pair.
+const char* const kGerman = R"(<ROOT>
+  <STRING ID="0" VALUE="Play"/>
+  <STRING ID="1" VALUE="Spielen"/>
+  <STRING ID="2" VALUE="#% complete"/>
+  <STRING ID="3" VALUE="#% geschafft"/>
+  <STRING ID="4" VALUE="Best: # coins, #:#"/>
+  <STRING ID="5" VALUE="Bestwert: # Muenzen, #:#"/>
+  <STRING ID="6" VALUE="Chapter #, Act #"/>
+  <STRING ID="7" VALUE="Akt #, Kapitel #"/>
+  <STRING ID="8" VALUE="Options"/>
+  <STRING ID="10" VALUE="Quit"/>
+  <STRING ID="11" VALUE="Beenden"/>
+  <STRING ID="12" VALUE="Back"/>
+</ROOT>)";
+
+const char* const kFrench = R"(<ROOT>
+  <STRING ID="0" VALUE="Play"/>
+  <STRING ID="1" VALUE="Jouer"/>
+</ROOT>)";
+
+struct PresentationTextsTest : languagetest::LanguageFixture
+{
+    // The collections on the disc, beside the language file.
+    virtual std::vector<pakformat::File> collections()
+    {
+        return {file("TEXT/DE/MENU_TEXTS.XML", text(kGerman)), file("TEXT/FR/MENU_TEXTS.XML", text(kFrench))};
+    }
+    void SetUp() override
+    {
+        AssetFixture::SetUp();
+        startLanguages(kLanguages, collections());
+    }
+    static void speak(const char* language) { aLanguageSystem::get()->m_currentLanguage = language; }
+    // What is drawn for text ("=" stands for "as written").
+    std::string shown(const char* written)
+    {
+        const char* answer = aPresentationTexts::translateFor(written, &texts);
+        return answer ? answer : "=";
+    }
+    aPresentationTexts texts;
+};
+
+TEST_F(PresentationTextsTest, GermanPairsAndNumbers)
+{
+    speak("German");
+    const struct
+    {
+        const char* written;
+        const char* drawn; // "=": as written
+    } cases[] = {
+        {"Play", "Spielen"},
+        {"Quit", "Beenden"},
+        {"Back", "="},     // its drawn text is missing
+        {"Options", "="},
+        {"Spielen", "="},  // a drawn text is not a written one
+        {"play", "="},     // texts are matched exactly
+        {"Play ", "="},
+        {"34% complete", "34% geschafft"},
+        {"100% complete", "100% geschafft"},
+        {"-1% complete", "-1% geschafft"},
+        {"% complete", "="},  // no number
+        {"x% complete", "="},
+        {"34% complete!", "="},
+        {"Best: 3 coins, 0:05", "Bestwert: 3 Muenzen, 0:05"},
+        {"Chapter 1, Act 2", "Akt 1, Kapitel 2"}, // the numbers in their order
+        {"", "="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(c.written), c.drawn) << '"' << c.written << '"';
+    EXPECT_EQ(texts.getPairCount(), 5);
+    EXPECT_EQ(aPresentationTexts::translateFor(nullptr, &texts), nullptr);
+    EXPECT_EQ(aPresentationTexts::translateFor("Play", nullptr), nullptr);
+}
+
+// The pairs are read again when the language changes; English has no
+// collection and draws as written. Nothing stays loaded.
+TEST_F(PresentationTextsTest, ThePairsFollowTheCurrentLanguage)
+{
+    EXPECT_EQ(shown("Play"), "=") << "American English, the presentations' own";
+    speak("German");
+    EXPECT_EQ(shown("Play"), "Spielen");
+    speak("French");
+    EXPECT_EQ(shown("Play"), "Jouer");
+    EXPECT_EQ(shown("Quit"), "=");
+    speak("German");
+    EXPECT_EQ(shown("Quit"), "Beenden");
+    speak("Dutch"); // not in the language file
+    EXPECT_EQ(shown("Play"), "=");
+    EXPECT_EQ(aLanguageSystem::get()->getSlotCount(), 0);
+}
+
+TEST_F(PresentationTextsTest, WithoutALanguageSystemTextsAreDrawnAsWritten)
+{
+    speak("German");
+    EXPECT_EQ(shown("Play"), "Spielen");
+    aLanguageSystem::destroy();
+    EXPECT_EQ(shown("Play"), "=");
+    ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
+}
+
+// The demo data, as the disc carries it.
+std::string dataFile(const std::string& path)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    EXPECT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    std::ifstream in(std::string(data ? data : "") + "/" + path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct DemoGermanTest : PresentationTextsTest
+{
+    std::vector<pakformat::File> collections() override
+    {
+        return {file("TEXT/DE/MENU_TEXTS.XML", text(german.c_str())),
+                file("TEXT/DE/MENU_DIALOGS.XML", text(germanDialogs.c_str())),
+                file("TEXT/US/MENU_DIALOGS.XML", text(englishDialogs.c_str()))};
+    }
+    const std::string german = dataFile("main/GAMEDATA/LANGUAGE/GERMAN/MENU_TEXTS.XML");
+    const std::string germanDialogs = dataFile("main/GAMEDATA/LANGUAGE/GERMAN/MENU_DIALOGS.XML");
+    const std::string englishDialogs = dataFile("main/GAMEDATA/LANGUAGE/ENGLISH/MENU_DIALOGS.XML");
+};
+
+// Every text a menu presentation of the demo disc writes ("textstring"),
+// and every text its scripts put on screen, is drawn in German: names and
+// signs are the same in every language. The wrist-strap notice has a file
+// per language, the pause menu's title is never shown, and the developer
+// screens are not the menus.
+TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
+{
+    const char* const menus[] = {"BATTLESELECT", "CHEATS",        "DIFFICULTY", "DMCHARJOIN", "DMPOSTGAME",
+                                 "EXTRAS",       "HUB",           "LANGUAGE",   "LOAD",       "MENU",
+                                 "OPTIONS",      "OPTIONSSTATE",  "RESULTS",    "SAVE",       "STORYCHARJOIN",
+                                 "TITLE",        "TROPHYROOM"};
+    const std::set<std::string> same = {"QUORVEL", "P1", "P2", "P3", "P4", "o", "==========", "English", "Deutsch"};
+    std::vector<std::string> written;
+    const std::regex textstring(R"(<attribute name="textstring">([^<]+)</attribute>)");
+    for (const char* menu : menus)
+    {
+        const std::string xml = dataFile(std::string("ui/") + menu + ".xml");
+        for (std::sregex_iterator i(xml.begin(), xml.end(), textstring), end; i != end; ++i)
+            written.push_back((*i)[1]);
+    }
+    ASSERT_GT(written.size(), 80u);
+    // What the scripts put on screen (their words, and a number where they
+    // put one), and what the game writes into them.
+    for (const char* put :
+         {"Empty", "34% complete", "On", "Off", "Player 1", "Big heads", "Infinite health", "Every act open",
+          "Unlimited ammo", "Unlimited power", "unlocked", "locked", "2 of 3 unlocked", "Ready", "Choose", "Press A",
+          "Go on without saving?", "Training", "Chapter 1, Act 1", "Chapter 2, Act 1", "Extra: Chapter 1, Act 1",
+          "Gallery: Hulvak", "Gallery: Plimm", "Gallery: Ruko", "Gallery: Tutorial", "Gallery: Story",
+          "Gallery: Cameras", "Gallery: Duel", "Gallery: Ride", "Gallery: Paths", "Gallery: Bosses",
+          "Gallery: Foes", "Gallery: Props", "Gallery: Armoury", "Gallery: Town", "Gallery: Textures",
+          "Gallery: Lights", "Gallery: Animation", "Best: none yet", "Best: 2 coins, 0:31",
+          "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills"})
+        written.push_back(put);
+    speak("German");
+    for (const std::string& w : written)
+    {
+        if (!same.count(w))
+        {
+            EXPECT_NE(shown(w.c_str()), "=") << '"' << w << "\" has no German form";
+        }
+    }
+    EXPECT_EQ(shown("Play"), "Spielen");
+    EXPECT_EQ(shown("34% complete"), "34% geschafft");
+}
+
+// A prompt of the menus (the training question, the cheat reminder) reads
+// its texts by number from MENU_DIALOGS.XML: German has each that English
+// has, and none empty.
+TEST_F(DemoGermanTest, GermanHasEveryMenuMessage)
+{
+    aLanguageSystem& lang = *aLanguageSystem::get();
+    const aLanguageCollectionHandle english = lang.loadLanguageCollection(kToken("American English"),
+                                                                          kToken("MENU_DIALOGS.XML"));
+    ASSERT_GE(english, 0);
+    std::vector<long> ids;
+    for (long id = 0; id < lang.getCollection(english)->getCount(); ++id)
+        if (!lang.getLanguageText(english, id).isEmpty())
+            ids.push_back(id);
+    lang.unloadLanguageCollection(english);
+    ASSERT_GE(ids.size(), 5u);
+    const aLanguageCollectionHandle inGerman =
+        lang.loadLanguageCollection(kToken("German"), kToken("MENU_DIALOGS.XML"));
+    ASSERT_GE(inGerman, 0) << "German has no menu messages";
+    for (long id : ids)
+        EXPECT_FALSE(lang.getLanguageText(inGerman, id).isEmpty()) << "message " << id;
+    lang.unloadLanguageCollection(inGerman);
+}
+} // namespace presentationTexts

@@ -510,11 +510,10 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
         {270, 0xec9cf5141d8402c7ull, "the title in German: QUORVEL in gold above A druecken in grey"},
-        {345, 0xe0fa07ee66cfe466ull,
-         "the load screen in German: Welche Datei? in gold above Datei 1 (gold, Leer in light grey "
-         "right of it), Datei 2 and Datei 3 (grey-blue), with the new-game message: Neues Spiel in "
-         "light blue, Diese Datei ist leer: hier beginnt / ein neues Spiel. in two white lines of its "
-         "text box, both starting at the box's left edge, OK in gold"},
+        {345, 0x1dc61c3aebfbed27ull,
+         "the load screen in German: Welche Datei? in gold above the new-game prompt drawn over the "
+         "files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein neues / Spiel. "
+         "in three white lines, OK on the highlight"},
         {380, 0x315fcec779dca8dcull,
          "the main menu in German: QUORVEL above Spielen (gold), Geschichte, Kampf, Optionen, Extras "
          "and Beenden (grey-blue)"},

@@ -80,9 +80,9 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
-constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, ENGAGED_FRAME = 844, CHECKPOINT_FRAME = 938,
-              DEATH_FRAME = 1423, RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220,
-              REWARD_TAKEN_FRAME = 2271, GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
+constexpr int LEVEL_FRAME = 734, JUMP_FRAME = 824, ENGAGED_FRAME = 855, CHECKPOINT_FRAME = 949,
+              DEATH_FRAME = 1434, RESTART_FRAME = 1750, COIN_FRAME = 2222, GRUNT_DEAD_FRAME = 2236,
+              REWARD_TAKEN_FRAME = 2287, GRUNT_GONE_FRAME = 2438, SAVED_FRAME = 2712;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.

@@ -92,23 +92,23 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {162, 0xfb50d157c60f3830ull,
+    {151, 0xfb50d157c60f3830ull,
      "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
      "show through his blue body, his top power level's yellow glow about his legs; the gun lying east of "
      "him; top left the HUD's health and power bars full",
      320, 215},
-    {1302, 0xae38ea7a5669f7f0ull,
+    {1291, 0xae38ea7a5669f7f0ull,
      "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
      "lying before him, the top of his glow's yellow just above the nearer one, the gun to his right; top "
      "left the health and power bars full",
      320, 210},
-    {1517, 0xae90269ee678ccfbull,
+    {1506, 0xae90269ee678ccfbull,
      "PCHulvak, see-through, running south at the camera with the gun at his chest and his top power "
      "level's yellow glow riding at his legs, its automatic fire's second shot (orange) flying on ahead of "
      "him; the lumps behind him to the left; bottom left the gun's twelve shots",
      310, 240},
     // The ride gallery afterwards (level frame 4569).
-    {2514, 0x51ed6c3b49e05875ull,
+    {2503, 0x51ed6c3b49e05875ull,
      "the ride gallery's field from the vehicle camera high behind, the brick walls and the finish gate "
      "ahead, the grey pads; at the bottom centre Bolt on the scooter rolling north, his upper half in view, "
      "see-through: the grass's green shows through his blue; top left the health bar and the power bar full",
@@ -186,7 +186,7 @@ const char* const ARMS_SHRINKING = "3";
 class GalleryHulvakSession : public tActSession<GalleryHulvakSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 2258;
+    static constexpr int LEVEL_FRAME = 2269;
     static constexpr const char* FOLDER = "quorvel_gallery_hulvak";
     static constexpr const char* PREFIX = "hulvak-";
     static const char* log() { return LOG; }

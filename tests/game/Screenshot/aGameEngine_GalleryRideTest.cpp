@@ -80,13 +80,13 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {290, 0x2b9904f59889bc72ull,
+    {279, 0x2b9904f59889bc72ull,
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner and the finish "
      "gate ahead, the HUD's bars top left"},
-    {516, 0x4ed22b68ea6779a0ull,
+    {505, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
-    {900, 0xc4ed3c4fd9930922ull,
+    {889, 0xc4ed3c4fd9930922ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
@@ -135,7 +135,7 @@ protected:
         return e ? *e : none;
     }
 
-    static constexpr int LEVEL_FRAME = 1205;
+    static constexpr int LEVEL_FRAME = 1216;
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
 };

@@ -60,9 +60,9 @@ const GoldenRow GOLDEN[] = {
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
     {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
-    // events): the menus as above, then the level from frame 723.
+    // events): the menus as above, then the level from frame 734.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
-     "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
+     "Bolt at the top of his jump between the two crates (he lands at frame 824), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
     // The HUD's checkpoint text stands at the middle of the screen for three

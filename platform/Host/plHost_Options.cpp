@@ -84,6 +84,12 @@ void hostPrintOptions(std::FILE* out)
             std::fprintf(out, " (default: %s)", o.fallback);
         std::fprintf(out, "\n");
     }
+    // One count for every frame number a user meets, so that a picture, an
+    // input log's entry and a traced event of the same frame agree.
+    std::fprintf(out, "\nFrames are the television's retraces, counted from 1 at the start and on across a "
+                      "reset:\n--frames, --screenshot-at and --first-frame count them, the game reads an input "
+                      "log's entry n\nin frame n, and demoplan's trace numbers an event by the frame the game saw "
+                      "it in.\nWhat the game draws in frame n is shown from frame n + 3.\n");
 }
 
 bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, std::vector<std::string>& rest,

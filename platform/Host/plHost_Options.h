@@ -33,7 +33,10 @@
 //                    QUORVEL_RASTER_THREADS     the cores the process may      threads of the software rasteriser
 //                                               run on, at most 8              (1 to 64)
 //
-// The table itself is hostOptionTable(); --help prints it.
+// The table itself is hostOptionTable(); --help prints it, and under it
+// how frames are counted: the television's retraces from 1, on across a
+// reset, for --frames, --screenshot-at, --first-frame, an input log's
+// entries (entry n is read in frame n) and demoplan's trace.
 //
 // A run headless, recording or replaying input repeats exactly: the time
 // base is stepped (plTime_Clock.h), frames are not paced without a window,

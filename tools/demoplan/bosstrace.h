@@ -69,6 +69,7 @@
 #include "game/EnemySystem/aEnemySystem_GiantRobot.h"
 #include "game/EnemySystem/aEnemySystem_GiantRobotLanky.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_boss.h"
 
 namespace demoboss
@@ -85,7 +86,7 @@ public:
             m_bull.clear();
             m_ships.clear();
             m_shipIds.clear();
-            m_shipFrame = -1;
+            m_shipBeat = -1;
             m_count = -1;
             m_rareTimer = 0.0f;
             m_zone.clear();
@@ -180,7 +181,7 @@ private:
             for (std::int32_t id : formation->getDroneIds())
                 m_shipIds.push_back(id);
             m_ships.assign(m_shipIds.size(), true);
-            m_shipFrame = frame;
+            m_shipBeat = demoframes::beats();
         }
         std::string line;
         bool any = false;
@@ -202,7 +203,7 @@ private:
                 std::snprintf(at, sizeof at, " - -");
             line += at;
         }
-        if ((frame - m_shipFrame) % 60 == 0 && (any || frame == m_shipFrame))
+        if ((demoframes::beats() - m_shipBeat) % 60 == 0 && (any || demoframes::beats() == m_shipBeat))
             std::fprintf(out, "%d ships%s\n", frame, line.c_str());
     }
 
@@ -308,7 +309,7 @@ private:
     long m_heading = 0;
     std::vector<std::int32_t> m_shipIds;
     std::vector<bool> m_ships; // flying
-    int m_shipFrame = -1;
+    int m_shipBeat = -1;
     std::int32_t m_count = -1;
     float m_rareTimer = 0.0f;
     std::string m_zone;

@@ -36,6 +36,7 @@
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_cams.h"
 
 namespace democams
@@ -57,16 +58,16 @@ inline void see(aPlayWorkingData* data, const kGameObject* bolt, int frame, std:
                  view.lookAt.x, view.lookAt.y, view.lookAt.z, view.fovVertical, t.x, t.y, t.z, b.x, b.y, b.z,
                  facing);
     static std::string s_state;
-    static int s_frame = -1;
+    static int s_beat = -1;
     const auto* avatar = tessan_cast<aAvatar>(bolt);
     const kStateEngine* engine = avatar ? avatar->getStateEngine() : nullptr;
     const std::string state = engine && engine->getWorkingData() && engine->getWorkingData()->getCurrentState()
                                   ? engine->getWorkingData()->getCurrentState()->getName().str()
                                   : "-";
-    if (state != s_state || frame != s_frame + 1)
+    if (state != s_state || demoframes::beats() != s_beat + 1)
         std::fprintf(out, "%d cam-bolt %s\n", frame, state.c_str());
     s_state = state;
-    s_frame = frame;
+    s_beat = demoframes::beats();
     const kCamera* top = data->m_level.getCamera(0);
     if (!top || top == manager->getEngineCamera())
         return;

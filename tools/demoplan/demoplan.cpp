@@ -109,7 +109,10 @@
 // left (exittrace.h); at exit the
 // saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
-// prints it. The demo's replay tests read these lines.
+// prints it. FRAME is the frame the game saw the event in, as the host
+// counts frames for --screenshot-at and the input logs; "FRAME waited N"
+// says that N frames passed without the game's heartbeat before the one in
+// FRAME (traceclock.h). The demo's replay tests read these lines.
 //
 // Limitations:
 // [ ] levels other than the demo level: its route and the grunt's and Bolt's reach are
@@ -172,6 +175,7 @@
 #include "tools/demoplan/herotrace.h"
 #include "tools/demoplan/chargetrace.h"
 #include "tools/demoplan/pathstrace.h"
+#include "tools/demoplan/traceclock.h"
 
 namespace
 {
@@ -596,22 +600,26 @@ public:
     bool onHeartBeat() override
     {
         const bool quit = aQuorvel::onHeartBeat();
-        ++frames;
+        demoframes::heartbeat();
+        if (demoframes::framesWaited() > 0)
+            std::fprintf(traceOut, "%d waited %d\n", frame(), demoframes::framesWaited());
         return quit || (script && script(*this));
     }
-    // The end of the run, traced (exittrace.h).
+    // The end of the run, traced (exittrace.h) in its last frame.
     void onKill() override
     {
-        demoexit::traceExit(traceOut, frames);
-        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+        demoexit::traceExit(traceOut, demoframes::lastFrame());
+        demoexit::traceGameSystems(traceOut, demoframes::lastFrame(), getGameEngine());
         aQuorvel::onKill();
-        demoexit::traceGameSystems(traceOut, frames, getGameEngine());
+        demoexit::traceGameSystems(traceOut, demoframes::lastFrame(), getGameEngine());
     }
+    // The frame the game is in (traceclock.h): the retraces so far, counted
+    // on across a restart (a game run again in the same process), so the
+    // trace numbers one session as the host numbers its pictures and its
+    // input log.
+    static int frame() { return demoframes::now(); }
     std::function<bool(tGame&)> script;
     static inline std::FILE* traceOut = stdout;
-    // The game's frames, counted on across a restart (a game run again in
-    // the same process): the trace numbers one session.
-    static inline int frames = 0;
 };
 
 class tPlanner
@@ -627,7 +635,7 @@ public:
     {
         ++m_phaseFrames;
         aGameEngine& engine = g.getGameEngine();
-        if (g.frames > FRAME_LIMIT)
+        if (g.frame() > FRAME_LIMIT)
             return fail("the frame limit was reached");
         aPlayWorkingData* data = playing(engine);
         aAvatar* bolt = boltIn(data);
@@ -1127,10 +1135,10 @@ int main(int argc, char** argv)
         if (game)
             game->script = [&](tGame& g)
             {
-                tracer.see(g.getGameEngine(), g.frames);
-                audio.see(findPlayState(g.getGameEngine()), g.frames, tGame::traceOut);
-                frontEnd.see(g.getGameEngine(), g.frames);
-                frontTracer.see(g.getGameEngine(), g.frames);
+                tracer.see(g.getGameEngine(), g.frame());
+                audio.see(findPlayState(g.getGameEngine()), g.frame(), tGame::traceOut);
+                frontEnd.see(g.getGameEngine(), g.frame());
+                frontTracer.see(g.getGameEngine(), g.frame());
                 g_saved = aSavedStateHashOf(g.getGameEngine());
                 if (route)
                     return frontRoute.step(g.getGameEngine(), planner.error);
@@ -1198,7 +1206,7 @@ int main(int argc, char** argv)
         {
             game->mainLoop();
             game->kill();
-            demoexit::traceEngineSystems(tGame::traceOut, tGame::frames);
+            demoexit::traceEngineSystems(tGame::traceOut, demoframes::lastFrame());
         }
         // A session the planner ended asks for no way out: it ends here.
         if (std::string(demoexit::exitName()) == "none")

@@ -54,6 +54,7 @@
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
 #include "game/TriggerSystem/aTriggerSystem_DamageZone.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_duel.h"
 
 namespace demoduel
@@ -134,7 +135,7 @@ public:
             if (changed("held", holder ? holder->getName().str() : "-"))
                 std::fprintf(out, "%d duel-held %s\n", frame, holder ? holder->getName().str() : "-");
         }
-        bool boltLine = !duelling && frame % 60 == 0;
+        bool boltLine = !duelling && demoframes::beats() % 60 == 0;
         const bool sequence = data->m_level.isScriptedSequenceActive();
         if (changed("sequence", sequence ? "1" : "0"))
         {
@@ -197,7 +198,8 @@ public:
 
     // play: the play state, on top or not (its level ticks under the
     // level's opening fade too). The lines logged while the next frame
-    // plays follow the mark.
+    // plays follow the mark (a level's frames follow one another, one
+    // heartbeat each).
     static void mark(aPlayState* play, int frame)
     {
         aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;

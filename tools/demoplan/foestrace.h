@@ -88,6 +88,7 @@
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_foes.h"
 
 namespace demofoes
@@ -144,7 +145,7 @@ public:
             m_hidden = hero->getVisuals().isInvisible();
             std::fprintf(out, "%d bolt-hidden %d\n", frame, m_hidden ? 1 : 0);
         }
-        if (bolt && frame % 30 == 0)
+        if (bolt && demoframes::beats() % 30 == 0)
         {
             const kVectorF3 p = bolt->getPosition();
             const kVectorF3 f = bolt->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
@@ -339,7 +340,7 @@ private:
         if (foe->isDead() && !seen.dead)
             std::fprintf(out, "%d foe-beaten %d %s\n", frame, ++m_beaten, name);
         const bool moved = p.x != seen.at.x || p.y != seen.at.y || p.z != seen.at.z;
-        if (frame % 30 == 0 && moved)
+        if (demoframes::beats() % 30 == 0 && moved)
         {
             std::fprintf(out, "%d foe-at %s %.4f %.4f %.4f\n", frame, name, p.x, p.y, p.z);
             seen.at = p;

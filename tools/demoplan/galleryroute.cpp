@@ -33,6 +33,7 @@
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/takeoption.h"
+#include "tools/demoplan/traceclock.h"
 
 namespace demogallery
 {
@@ -724,7 +725,7 @@ void tDancerTracer::seeWorld(aPlayWorkingData& data, int frame, std::FILE* out)
                       animated->isActive() ? 1 : 0);
         std::string& seen = m_world[animated];
         const bool changed = seen != shown;
-        if (!changed && !(prop && frame % 60 == 0))
+        if (!changed && !(prop && demoframes::beats() % 60 == 0))
             continue;
         seen = shown;
         std::fprintf(out, "%d worldanim %s %.4f %.4f %.4f\n", frame, shown, component->m_clock,

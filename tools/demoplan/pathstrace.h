@@ -52,6 +52,7 @@
 #include "game/PathSystem/aPathSystem_Path.h"
 #include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_paths.h"
 
 namespace demopaths
@@ -121,7 +122,7 @@ public:
         if (seen != m_seen)
             std::fprintf(out, "%d paths-state %s %.4f %.4f %.4f\n", frame, seen.c_str(), p.x, p.y, p.z);
         m_seen = seen;
-        if (frame % 30 != 0)
+        if (demoframes::beats() % 30 != 0)
             return;
         std::fprintf(out, "%d paths-bolt %.4f %.4f %.4f\n", frame, p.x, p.y, p.z);
         if (mover && mover->getChildInstances().getCount() > 0)

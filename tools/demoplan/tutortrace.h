@@ -44,6 +44,7 @@
 #include "game/EnemySystem/aEnemySystem_Enemy.h"
 #include "game/HeroSystem/aHeroSystem_TutorialRuko.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_tutor.h"
 
 namespace demotutor
@@ -92,7 +93,7 @@ public:
         // Prompts shown last frame: their models have been placed since.
         for (const auto& [id, name] : m_pending)
             if (kGameObject* prompt = objects.getGameObject(id))
-                describe(*hero, *prompt, name, frame - 1, out);
+                describe(*hero, *prompt, name, demoframes::previousFrame(), out);
         m_pending.clear();
         const std::string requested = hero->getRequestedMove().isEmpty() ? "-" : hero->getRequestedMove().str();
         if (requested != m_requested)

@@ -196,17 +196,24 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
     ASSERT_EQ(opened.size(), 4u);
     ASSERT_EQ(closed.size(), 3u) << "the menu is seen closed by the next frame, and a way out has none";
     ASSERT_EQ(exits.size(), 2u);
-    // Open from one HOME to the next, the first two times.
-    EXPECT_EQ(closed[0] - opened[0], 720 - 660);
-    EXPECT_EQ(closed[1] - opened[1], 1000 - 940);
-    // Then from HOME to the A that chose a way out: the menu is seen open
-    // from the frame after the one in which it opened, the way out in the
-    // frame of the choice itself, the last frame of that run.
+    // Open from one HOME to the next, the first two times. The menu takes
+    // the press after the game's own frame, so it is seen open (or closed)
+    // from the frame after the press.
+    EXPECT_EQ(opened, (std::vector<int>{660 + 1, 940 + 1, 1100 + 1, 1300 + 1}));
+    EXPECT_EQ(closed[0], 720 + 1);
+    EXPECT_EQ(closed[1], 1000 + 1);
+    // Then from HOME to the A that chose a way out, in the frame of the
+    // choice itself, the last frame of that run.
     EXPECT_EQ(exits[0].values, std::vector<std::string>{"restart"});
     EXPECT_EQ(exits[1].values, std::vector<std::string>{"menu"});
-    EXPECT_EQ(exits[0].frame - opened[2], 1160 - 1100 - 1);
-    EXPECT_EQ(exits[1].frame - opened[3], 1360 - 1300 - 1);
-    EXPECT_EQ(closed[2], exits[0].frame + 1) << "the game run again starts with the menu closed";
+    EXPECT_EQ(exits[0].frame, 1160);
+    EXPECT_EQ(exits[1].frame, 1360);
+    // The game run again starts with the menu closed: seen so in its first
+    // frame, where the boot state comes on top.
+    const std::vector<int> boots = framesOf(t, "top", "aBootState");
+    const auto rerun = std::find_if(boots.begin(), boots.end(), [&](int f) { return f > exits[0].frame; });
+    ASSERT_NE(rerun, boots.end()) << "the game run again";
+    EXPECT_EQ(closed[2], *rerun) << "the game run again starts with the menu closed";
     // Which screen was on top under the menu: nothing comes on top while it
     // is open over the menus or the level, and the main menu still answers
     // A once it has gone.
@@ -362,7 +369,7 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     ASSERT_EQ(damaged.size(), 2u) << "\"Damaged\" and \"Damaged Script\"";
     const std::vector<int> bootMenus = framesOf(t, "top", "aBootState");
     ASSERT_GE(bootMenus.size(), 2u);
-    EXPECT_EQ(bootMenus[0], 1);
+    EXPECT_EQ(bootMenus[0], t.events.front().frame) << "the boot menu from the game's first frame";
     EXPECT_EQ(bootMenus[1], damaged[0] + 1);
 
     const std::vector<Event> opened = t.all("movie");

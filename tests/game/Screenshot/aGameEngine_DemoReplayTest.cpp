@@ -80,9 +80,9 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
-constexpr int LEVEL_FRAME = 763, JUMP_FRAME = 846, ENGAGED_FRAME = 878, CHECKPOINT_FRAME = 972,
-              DEATH_FRAME = 1456, RESTART_FRAME = 1808, COIN_FRAME = 2275, GRUNT_DEAD_FRAME = 2289,
-              REWARD_TAKEN_FRAME = 2340, GRUNT_GONE_FRAME = 2491, SAVED_FRAME = 2755;
+constexpr int LEVEL_FRAME = 774, JUMP_FRAME = 857, ENGAGED_FRAME = 889, CHECKPOINT_FRAME = 983,
+              DEATH_FRAME = 1467, RESTART_FRAME = 1824, COIN_FRAME = 2291, GRUNT_DEAD_FRAME = 2305,
+              REWARD_TAKEN_FRAME = 2356, GRUNT_GONE_FRAME = 2507, SAVED_FRAME = 2781;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.

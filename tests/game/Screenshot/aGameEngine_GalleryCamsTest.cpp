@@ -572,8 +572,10 @@ TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlid
     for (const Event& e : s_trace->all("top"))
         if (e.frame > death && left < 0)
             left = e.frame;
-    EXPECT_EQ(left, death + DEATH_FRAMES - 1);
-    EXPECT_EQ(top.back().frame, left - 1);
+    // Counted in the game's heartbeats: it waits through frames as the play
+    // state leaves.
+    EXPECT_EQ(s_trace->beats(death, left), DEATH_FRAMES - 1);
+    EXPECT_EQ(s_trace->beats(top.back().frame, left), 1) << "on top until the heartbeat before";
     std::vector<std::pair<tPoint, tPoint>> views; // place, view direction
     for (std::size_t i = 0; i < top.size(); ++i)
     {

@@ -92,23 +92,23 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {162, 0xfb50d157c60f3830ull,
+    {151, 0xfb50d157c60f3830ull,
      "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
      "show through his blue body, his top power level's yellow glow about his legs; the gun lying east of "
      "him; top left the HUD's health and power bars full",
      320, 215},
-    {1302, 0xae38ea7a5669f7f0ull,
+    {1291, 0xae38ea7a5669f7f0ull,
      "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
      "lying before him, the top of his glow's yellow just above the nearer one, the gun to his right; top "
      "left the health and power bars full",
      320, 210},
-    {1517, 0xae90269ee678ccfbull,
+    {1506, 0xae90269ee678ccfbull,
      "PCHulvak, see-through, running south at the camera with the gun at his chest and his top power "
      "level's yellow glow riding at his legs, its automatic fire's second shot (orange) flying on ahead of "
      "him; the lumps behind him to the left; bottom left the gun's twelve shots",
      310, 240},
     // The ride gallery afterwards (level frame 4569).
-    {2514, 0x6ac0c1fa7431cfb4ull,
+    {2503, 0x6ac0c1fa7431cfb4ull,
      "the ride gallery's field from the start zone's camera, behind the scooter, east of it and above, the "
      "brick walls and the finish gate ahead, the grey pads; in the middle Bolt on the scooter rolling north, "
      "the whole of him in view, see-through: the grass's green shows through his blue; top left the health "
@@ -187,7 +187,7 @@ const char* const ARMS_SHRINKING = "3";
 class GalleryHulvakSession : public tActSession<GalleryHulvakSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 2258;
+    static constexpr int LEVEL_FRAME = 2269;
     static constexpr const char* FOLDER = "quorvel_gallery_hulvak";
     static constexpr const char* PREFIX = "hulvak-";
     static const char* log() { return LOG; }

@@ -38,7 +38,7 @@ namespace gallerylighttest
 const char* const LOG = "gallery-light.qvil";
 
 // The frame the gallery's play state first showed Bolt, when the log was made.
-constexpr int LEVEL_FRAME = 967;
+constexpr int LEVEL_FRAME = 978;
 
 struct Picture
 {

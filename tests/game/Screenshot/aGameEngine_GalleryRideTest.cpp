@@ -87,18 +87,18 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {1, 0x7b7510f363bc62dcull,
+    {1, 0x3170a7049bb2f523ull,
      "the act's first picture, from the start zone's camera behind Bolt, east of him and above: Bolt (blue, "
      "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
      "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
      "top left"},
-    {290, 0xd18b5fc19254c31cull,
+    {279, 0xd18b5fc19254c31cull,
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
      "of the finish gate at the left edge, the HUD's bars top left"},
-    {516, 0x4ed22b68ea6779a0ull,
+    {505, 0x4ed22b68ea6779a0ull,
      "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
      "round behind it"},
-    {900, 0xc4ed3c4fd9930922ull,
+    {889, 0xc4ed3c4fd9930922ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
@@ -147,7 +147,7 @@ protected:
         return e ? *e : none;
     }
 
-    static constexpr int LEVEL_FRAME = 1205;
+    static constexpr int LEVEL_FRAME = 1216;
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
 };

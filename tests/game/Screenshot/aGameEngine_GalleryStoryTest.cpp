@@ -69,23 +69,23 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {408, 0xb09a095d5a7c6025ull,
+    {397, 0xb09a095d5a7c6025ull,
      "Vorlan (Bolt's body) standing before the grunt's green body at the field's middle, the goal's gate and "
      "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
      "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it; the barrel's blue "
      "block at the bottom left"},
-    {668, 0x81fa5a67969aa997ull,
+    {657, 0x81fa5a67969aa997ull,
      "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
      "bar whole (100 of 100); the barrel's blue block at the top left"},
-    {1468, 0x5c70626378c32e41ull,
+    {1457, 0x5c70626378c32e41ull,
      "the ogre (Bolt's body), swapped in by Vorlan's death, standing before the grunt's green body on the "
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
      "100); left the radar's dark disc with its red blip; the barrel's blue block at the bottom left"},
-    {1668, 0x065ee912ad47b814ull,
+    {1657, 0x065ee912ad47b814ull,
      "the ogre (Bolt's body) carrying the barrel, its blue block round him below his red hat, the grunt's "
      "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
      "health bar whole"},
-    {1988, 0x0dbd5f64158aeac3ull,
+    {1977, 0x0dbd5f64158aeac3ull,
      "the ogre (Bolt's body) carrying the barrel a second time, its blue block round him below his red hat, "
      "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
@@ -94,7 +94,7 @@ constexpr std::uint64_t STATE_AT_EXIT = 0xcabbbdaab5827107ull;
 class GalleryStorySession : public tActSession<GalleryStorySession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1302;
+    static constexpr int LEVEL_FRAME = 1313;
     static constexpr const char* FOLDER = "quorvel_gallery_story";
     static constexpr const char* PREFIX = "story-";
     static const char* log() { return LOG; }

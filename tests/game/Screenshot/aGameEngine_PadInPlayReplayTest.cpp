@@ -98,20 +98,23 @@ TEST(PadInPlay, TheControllerPromptIsAnsweredOkAndQuitAndTheQuestionBothWays)
                          "prompt quit 1",            // ... asks, Quit chosen
                          "prompt-closed quit",       // A: Quit
                      }));
-    // The trace numbers the game's frames; only the spans are compared. The
-    // pad is read once a frame and the level reacts in the same frame.
-    EXPECT_EQ(frames[1] - frames[0], BACK_AFTER + ANSWER_AFTER) << "the pad's return alone does not close it";
-    EXPECT_EQ(frames[2] - frames[1], PRESS + RESUMED);
-    EXPECT_EQ(frames[3] - frames[2], BACK_AFTER + ANSWER_AFTER);
-    EXPECT_EQ(frames[4] - frames[3], PRESS + SETTLE);
+    // The route counts the game's heartbeats: only the spans are compared,
+    // less the frames the game waited through without one (the last Quit
+    // leaves the act within its frame). The pad is read once a frame and
+    // the level reacts in the same frame.
+    const auto beats = [&](std::size_t from, std::size_t to) { return s.t.beats(frames[from], frames[to]); };
+    EXPECT_EQ(beats(0, 1), BACK_AFTER + ANSWER_AFTER) << "the pad's return alone does not close it";
+    EXPECT_EQ(beats(1, 2), PRESS + RESUMED);
+    EXPECT_EQ(beats(2, 3), BACK_AFTER + ANSWER_AFTER);
+    EXPECT_EQ(beats(3, 4), PRESS + SETTLE);
     EXPECT_EQ(frames[5], frames[4]) << "Quit asks at once";
-    EXPECT_EQ(frames[6] - frames[5], PRESS + TO_QUESTION);
-    EXPECT_EQ(frames[7] - frames[6], PRESS + SETTLE);
-    EXPECT_EQ(frames[8] - frames[7], PRESS + RESUMED);
-    EXPECT_EQ(frames[9] - frames[8], BACK_AFTER + ANSWER_AFTER);
-    EXPECT_EQ(frames[10] - frames[9], PRESS + SETTLE);
+    EXPECT_EQ(beats(5, 6), PRESS + TO_QUESTION);
+    EXPECT_EQ(beats(6, 7), PRESS + SETTLE);
+    EXPECT_EQ(beats(7, 8), PRESS + RESUMED);
+    EXPECT_EQ(beats(8, 9), BACK_AFTER + ANSWER_AFTER);
+    EXPECT_EQ(beats(9, 10), PRESS + SETTLE);
     EXPECT_EQ(frames[11], frames[10]);
-    EXPECT_EQ(frames[12] - frames[11], PRESS + TO_QUESTION);
+    EXPECT_EQ(beats(11, 12), PRESS + TO_QUESTION);
     // The level stays on top through the first two losses; the last Quit
     // leaves it in the same frame for the act's results, then the save
     // screen and the main menu.

@@ -64,11 +64,11 @@ const GoldenRow GOLDEN[] = {
      "mark and the power bar's empty dark back; the radar's dark square at the middle left"},
     {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
-    // events): the menus as above, then the level from frame 763, with the
+    // events): the menus as above, then the level from frame 774, with the
     // HUD (the health and power bars at the top left, the radar's dark
     // square at the middle left) in every picture of it.
     {"demo.qvil", 843, 0x9e9a4106ad8a17f3ull,
-     "Bolt at the top of his jump between the two crates (he lands at frame 846), high in front of the "
+     "Bolt at the top of his jump between the two crates (he lands at frame 857), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
     // The HUD's checkpoint text stands at the middle of the screen for three

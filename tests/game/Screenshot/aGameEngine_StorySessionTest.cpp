@@ -118,9 +118,7 @@ const StoryPicture STORY_PICTURES[] = {
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
-// clip plays. Pictures count the display's frames, which in this session
-// run ahead of the traced frames: the clip's drawing shows from picture
-// 1720 on.
+// clip plays: its drawing shows from picture 1720 on.
 const std::vector<std::uint64_t> IRIS_PICTURES = {1720, 1722, 1724};
 
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,

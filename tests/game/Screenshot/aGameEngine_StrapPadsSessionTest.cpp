@@ -372,18 +372,22 @@ TEST(StrapPadsSession, TheSecondPlayersRemoteLostInTheBattleIsAnsweredBothWays)
                          "prompt quit 1",            // ... asks, Quit chosen
                          "prompt-closed quit",       // A: Quit
                      }));
-    EXPECT_EQ(frames[1] - frames[0], BACK_AND_ANSWER) << "the Remote's return alone does not close it";
-    EXPECT_EQ(frames[2] - frames[1], TO_NEXT_LOSS);
-    EXPECT_EQ(frames[3] - frames[2], BACK_AND_ANSWER);
-    EXPECT_EQ(frames[4] - frames[3], RIGHT_TO_A);
+    // The spans between the presses, less the frames the game waited
+    // through (the answered Quit leaves the battle within its frame, and
+    // the trace sees it when that is done).
+    const auto beats = [&](std::size_t from, std::size_t to) { return s.t.beats(frames[from], frames[to]); };
+    EXPECT_EQ(beats(0, 1), BACK_AND_ANSWER) << "the Remote's return alone does not close it";
+    EXPECT_EQ(beats(1, 2), TO_NEXT_LOSS);
+    EXPECT_EQ(beats(2, 3), BACK_AND_ANSWER);
+    EXPECT_EQ(beats(3, 4), RIGHT_TO_A);
     EXPECT_EQ(frames[5], frames[4]) << "Quit asks at once";
-    EXPECT_EQ(frames[6] - frames[5], TO_QUESTION_RIGHT);
-    EXPECT_EQ(frames[7] - frames[6], RIGHT_TO_A);
-    EXPECT_EQ(frames[8] - frames[7], TO_NEXT_LOSS);
-    EXPECT_EQ(frames[9] - frames[8], BACK_AND_ANSWER);
-    EXPECT_EQ(frames[10] - frames[9], RIGHT_TO_A);
+    EXPECT_EQ(beats(5, 6), TO_QUESTION_RIGHT);
+    EXPECT_EQ(beats(6, 7), RIGHT_TO_A);
+    EXPECT_EQ(beats(7, 8), TO_NEXT_LOSS);
+    EXPECT_EQ(beats(8, 9), BACK_AND_ANSWER);
+    EXPECT_EQ(beats(9, 10), RIGHT_TO_A);
     EXPECT_EQ(frames[11], frames[10]);
-    EXPECT_EQ(frames[12] - frames[11], QUESTION_QUIT);
+    EXPECT_EQ(beats(11, 12), QUESTION_QUIT);
     // The answered Quit leaves the battle in the same frame for its results.
     const std::vector<Event> results = eventsOf(s.t, "top", "aDMPostGameState");
     ASSERT_EQ(results.size(), 1u);

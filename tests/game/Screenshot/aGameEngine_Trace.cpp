@@ -22,11 +22,19 @@ TracedSound TracedSound::read(const std::string& wavPath, const Trace& t)
     for (std::size_t i = 0; i < sound.samples.size(); ++i)
         sound.samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[44 + 2 * i]) |
                                                      (static_cast<std::uint8_t>(bytes[45 + 2 * i]) << 8));
+    std::vector<bool> traced;
     for (const Event& e : t.all("audio"))
     {
         sound.frameStart.resize(static_cast<std::size_t>(e.frame) + 1, 0);
+        traced.resize(sound.frameStart.size(), false);
         sound.frameStart[static_cast<std::size_t>(e.frame)] = std::stoull(e.values.at(0));
+        traced[static_cast<std::size_t>(e.frame)] = true;
     }
+    // A frame the game did not run in (a load's, say) has no line: its
+    // sound is counted with the frame before it.
+    for (std::size_t f = sound.frameStart.size(); f-- > 1;)
+        if (!traced[f - 1])
+            sound.frameStart[f - 1] = sound.frameStart[f];
     return sound;
 }
 
@@ -117,6 +125,15 @@ std::vector<std::string> Trace::scriptErrors() const
         if (line.find(": ") != std::string::npos && line.find(": ") == line.find(": script "))
             lines.push_back(line);
     return lines;
+}
+
+int Trace::waited(int from, int to) const
+{
+    int frames = 0;
+    for (const Event& e : all("waited"))
+        if (e.frame > from && e.frame <= to)
+            frames += std::stoi(e.values.at(0));
+    return frames;
 }
 
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,

@@ -2,7 +2,10 @@
 // A committed input log replayed by tools/demoplan's "trace", which plays
 // the game as `quorvel --headless --replay-input` does and prints one line
 // per event ("FRAME what values..."): the events read back, for the replay
-// tests that follow a session's steps.
+// tests that follow a session's steps. FRAME is the frame the game saw the
+// event in, counted as --screenshot-at and the input logs count them (the
+// game reads a log's entry n in frame n; what it draws then is shown from
+// frame n + 3).
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -43,6 +46,13 @@ struct Trace
     // The lines of the game's log that report a presentation's script
     // failing ("PRESENTATION: script NAME: ERROR"), in order.
     std::vector<std::string> scriptErrors() const;
+    // The frames that passed without a heartbeat of the game after frame
+    // `from`, up to and including frame `to` (its "waited" events): a span
+    // of frames less these is a span of the game's heartbeats.
+    int waited(int from, int to) const;
+    // The game's heartbeats after frame `from` up to and including frame
+    // `to`: what a span of frames counts when the game waited through none.
+    int beats(int from, int to) const { return to - from - waited(from, to); }
 
 private:
     // The lists all() has handed out, by name, and the count of events

@@ -266,6 +266,11 @@ TEST(HostOptions, HelpListsTheTable)
             EXPECT_NE(printed.find(table[i].variable), std::string::npos) << table[i].variable;
         }
     }
+    // Under the table, the one count that every frame number uses.
+    for (const char* said : {"Frames are the television's retraces, counted from 1",
+                             "--frames, --screenshot-at and --first-frame count them",
+                             "an input log's entry n\nin frame n", "demoplan's trace numbers an event by the frame"})
+        EXPECT_NE(printed.find(said), std::string::npos) << said;
 }
 
 } // namespace

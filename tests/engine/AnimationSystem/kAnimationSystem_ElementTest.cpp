@@ -11,16 +11,19 @@
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "kAnimationSystem_TestSupport.h"
+#include "platform/Log/plLog_Sim.h"
 
 namespace
 {
 using animtest::Bytes;
 using disctest::file;
 
+// No tracks; its maps fit the arm model.
 animformat::Clip still()
 {
     animformat::Clip c;
     c.duration = 1;
+    animformat::fitMaps(c, animtest::armModel());
     return c;
 }
 
@@ -145,6 +148,65 @@ TEST_F(Elements, AFailedElementNeverActivatesItsInstances)
         EXPECT_TRUE(cases[i].element->hasState(kElement::LOAD_FAILED)) << cases[i].what;
         EXPECT_FALSE(instances[i]->isActive()) << cases[i].what;
         EXPECT_EQ(cases[i].element->getModel(), nullptr) << cases[i].what;
+    }
+}
+
+// A clip is checked against the model it plays on when the element's assets
+// load, as the game loads them: one whose map names a track of another kind
+// (which would leave that bone reading nothing) or runs past the payload
+// (the model would read bytes that are not there) fails the element, its
+// instance never activates, and the log names the clip, the place in its
+// payload, the track or map and the model.
+TEST_F(Elements, AClipWhoseMapDoesNotFitTheModelFailsTheElement)
+{
+    // One texture track (track 0, 11 bytes, too short to read as a bone
+    // track); the payload: the 112-byte header, one offset, then the maps.
+    animformat::Clip wrongKind = still();
+    wrongKind.textures.push_back({{{{0}, {}, {}, {}, {}}}, {7}});
+    wrongKind.boneMap = {255, 0, 255}; // the arm names it, at 116 + 1
+    // No tracks: the bone map fills the payload from 112 to its end, and
+    // the texture map the arm model's two groups need is not there.
+    animformat::Clip cut;
+    cut.duration = 1;
+    cut.boneMap = {255, 255, 255};
+    const struct
+    {
+        const char* clip;
+        animformat::Clip data;
+        const char* says;
+    } cases[] = {
+        {"KIND.TAF", wrongKind,
+         "clip refused: KIND.TAF: payload offset 117: track 0 is not a bone track (on the model A.TMF)"},
+        {"CUT.TAF", cut,
+         "clip refused: CUT.TAF: payload offset 88: map of 2 entries past the end (on the model A.TMF)"},
+    };
+    std::vector<pakformat::File> files = {file("A.TMF", animformat::model(animtest::armModel())),
+                                          file("W.TAF", animtest::clipFile(still()))};
+    for (const auto& c : cases)
+    {
+        // A sound clip first: the one that does not fit decides.
+        const std::string xml = std::string(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+<Animation Name="walk" File="W.TAF"/><Animation Name="bad" File=")") +
+                                c.clip + "\"/></Animations></ActorTemplate>";
+        files.push_back(file(std::string(c.clip) + ".XML", assettest::text(xml.c_str())));
+        files.push_back(file(c.clip, animtest::clipFile(c.data)));
+    }
+    startWorld(files);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        kActorElement* e = component->loadActorElement(kTokenPath((std::string(c.clip) + ".XML").c_str()));
+        ASSERT_NE(e, nullptr);
+        kInstance* instance = e->createInstance(kTransform());
+        ASSERT_NE(instance, nullptr);
+        pl::clearLogRecords();
+        EXPECT_FALSE(activate(*instance));
+        EXPECT_TRUE(e->hasState(kElement::LOAD_FAILED));
+        EXPECT_FALSE(e->hasState(kElement::ASSETS_LOADED));
+        std::vector<std::string> lines;
+        for (const pl::LogRecord& r : pl::getLogRecords())
+            lines.push_back(r.text);
+        EXPECT_EQ(lines, std::vector<std::string>{c.says});
     }
 }
 

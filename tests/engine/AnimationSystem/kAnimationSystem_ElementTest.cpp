@@ -53,6 +53,35 @@ struct Elements : animtest::WorldFixture
                     file("A.TMF", animformat::model(animtest::armModel())),
                     file("W.TAF", animtest::clipFile(still())), file("R.TAF", animtest::clipFile(still()))});
     }
+    // The world with the template's actor and its prop playing "walk",
+    // archived as text.
+    std::string archivedActorAndProp()
+    {
+        files();
+        EXPECT_TRUE(component->loadActorElement(kTokenPath("A.XML")));
+        EXPECT_TRUE(component->loadPropElement(kTokenPath("A.XML"), kToken("walk")));
+        world->flushSceneDatabase();
+        kScribe writer(kScribe::TEXT_WRITE);
+        kWorld* written = world;
+        writer.transcribe("World", written, true);
+        writer.close();
+        return std::string(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    }
+    // A world read back from text, and its animation component.
+    static kWorld* readWorld(const std::string& text, kAnimationComponent*& read)
+    {
+        kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+        kWorld* loaded = nullptr;
+        in.transcribe("World", loaded, true);
+        in.close();
+        EXPECT_FALSE(in.failed()) << (in.getErrorMessages().isEmpty() ? "" : in.getErrorMessages()[0].c_str());
+        read = nullptr;
+        if (loaded)
+            for (kWorldComponent* c : loaded->getWorldComponents())
+                if (auto* a = tessan_cast<kAnimationComponent>(c))
+                    read = a;
+        return loaded;
+    }
     // Kept until the test ends (templates are not copyable).
     std::vector<std::unique_ptr<kAnimationTemplate>> templates;
     const kAnimationTemplate& inMemory(const char* model)
@@ -487,15 +516,7 @@ namespace
 // element and shares it from then on.
 TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
 {
-    files();
-    ASSERT_TRUE(component->loadActorElement(kTokenPath("A.XML")));
-    ASSERT_TRUE(component->loadPropElement(kTokenPath("A.XML"), kToken("walk")));
-    world->flushSceneDatabase();
-    kScribe writer(kScribe::TEXT_WRITE);
-    kWorld* written = world;
-    writer.transcribe("World", written, true);
-    writer.close();
-    std::string text(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    std::string text = archivedActorAndProp();
     for (const char* map : {"ActorMap", "PropMap"})
     {
         const std::size_t data = text.find("Data: oid: ", text.find(map));
@@ -503,16 +524,9 @@ TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
         const std::size_t end = text.find(' ', data + std::strlen("Data: oid: "));
         text.replace(data, end - data, "Data: oid: 0");
     }
-    kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
-    kWorld* loaded = nullptr;
-    in.transcribe("World", loaded, true);
-    in.close();
-    ASSERT_FALSE(in.failed()) << (in.getErrorMessages().isEmpty() ? "" : in.getErrorMessages()[0].c_str());
-    ASSERT_NE(loaded, nullptr);
     kAnimationComponent* read = nullptr;
-    for (kWorldComponent* c : loaded->getWorldComponents())
-        if (auto* a = tessan_cast<kAnimationComponent>(c))
-            read = a;
+    kWorld* loaded = readWorld(text, read);
+    ASSERT_NE(loaded, nullptr);
     ASSERT_NE(read, nullptr);
     const auto actorEntry = read->getActorMap().find(kTokenPath("A.XML"));
     ASSERT_NE(actorEntry, read->getActorMap().end());
@@ -527,5 +541,43 @@ TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
     EXPECT_EQ(read->loadPropElement(kTokenPath("A.XML"), kToken("walk")), prop);
     EXPECT_EQ(read->getPropMap().getCount(), 1u);
     delete loaded;
+}
+
+// A world archive whose prop element names no component: the element never
+// joins the world's database and the world deletes it once loaded; the
+// component's map, which names it (once, or under a second key too),
+// forgets it rather than keep it.
+TEST_F(Elements, AMapEntryWhoseElementTheWorldDropsIsForgotten)
+{
+    std::string text = archivedActorAndProp();
+    const std::size_t reference = text.find("Component: oid: ", text.find("kPropElement"));
+    ASSERT_NE(reference, std::string::npos) << text;
+    const std::size_t end = text.find(' ', reference + std::strlen("Component: oid: "));
+    text.replace(reference, end - reference, "Component: oid: 0");
+    // The same element under a second key, "run".
+    std::string twice = text;
+    const std::size_t map = twice.find("PropMap");
+    const std::size_t key = twice.find("\t\tKey: ", map);
+    const std::size_t next = twice.find('\n', twice.find("Data: oid: ", key));
+    ASSERT_TRUE(map != std::string::npos && key != std::string::npos && next != std::string::npos) << twice;
+    std::string entry = twice.substr(key, next + 1 - key);
+    entry.replace(entry.find("\"walk\""), 6, "\"run\"");
+    twice.insert(next + 1, entry);
+    twice.replace(twice.find("Count: 1", map), 8, "Count: 2");
+    for (const std::string* archive : {&text, &twice})
+    {
+        SCOPED_TRACE(archive == &text ? "one key" : "two keys");
+        kAnimationComponent* read = nullptr;
+        kWorld* loaded = readWorld(*archive, read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getPropMap().getCount(), 0u);
+        ASSERT_EQ(read->getActorMap().getCount(), 1u) << "the actor joined";
+        EXPECT_NE(read->getActorMap().begin()->data(), nullptr);
+        kPropElement* prop = read->loadPropElement(kTokenPath("A.XML"), kToken("walk"));
+        ASSERT_NE(prop, nullptr) << "made again";
+        EXPECT_TRUE(loaded->getSceneDatabase().getElements().exists(prop));
+        delete loaded;
+    }
 }
 } // namespace

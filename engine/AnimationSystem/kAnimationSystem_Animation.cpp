@@ -5,6 +5,7 @@
 #include <ucl/ucl.h>
 
 #include "engine/AnimationSystem/kAnimationSystem_HypersphereCompression32.h"
+#include "engine/AnimationSystem/kAnimationSystem_Model.h"
 #include "engine/AnimationSystem/kAnimationSystem_Read.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 
@@ -539,4 +540,20 @@ bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
     }
     m_mapKinds = named;
     return true;
+}
+
+bool kAnimation::checkMaps(const kModel& model)
+{
+    incRefCount();
+    const bool expanded = m_payload != nullptr;
+    const bool fits = expanded && checkMaps(model.getBoneCount(), model.getGroupCount());
+    decRefCount();
+    if (!expanded && !m_failed)
+        m_message.printf("%s: not loaded, so its maps cannot be checked", m_path.asString().c_str());
+    else if (!fits)
+    {
+        const kString message = m_message;
+        m_message.printf("%s (on the model %s)", message.c_str(), model.getModelPath().asString().c_str());
+    }
+    return fits;
 }

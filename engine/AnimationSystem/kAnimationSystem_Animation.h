@@ -10,7 +10,9 @@
 // Files come from outside: when the file loads its payload is expanded once
 // and checked (the header, the track table, every track record, the tag
 // table and its zero-terminated names, the map offsets), then freed unless
-// referenced. Track numbers are laid out bone tracks first, then texture,
+// referenced. The maps hold no length of their own: they are checked
+// against the model the clip plays on (checkMaps) when the element that
+// holds both loads. Track numbers are laid out bone tracks first, then texture,
 // then material tracks. The key decoders answer a neutral value (zero
 // position, identity rotation, scale 1) for a track or key outside the clip.
 // Failures set the failed flag and leave a message naming the file and the
@@ -26,6 +28,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kAssetBlob;
+class kModel;
 
 class kAnimation : public kPooledObject
 {
@@ -89,6 +92,13 @@ public:
     // and name only tracks of their kind, no track under two kinds; a
     // message names the offset.
     bool checkMaps(std::uint32_t boneCount, std::uint32_t groupCount);
+    // The same against the loaded model the clip plays on, its payload
+    // expanded for the check when nobody holds it; the message names the
+    // model too. A map holds one entry per bone or group of that model; the
+    // file stores no map length, so a map written shorter than the model
+    // shows only where the bytes read after it run off the payload or name
+    // a track of another kind.
+    bool checkMaps(const kModel& model);
 
     const kTokenPath& getPath() const { return m_path; }
     bool isFailed() const { return m_failed; }

@@ -99,26 +99,32 @@ void kAnimationComponent::tick(float seconds)
         static_cast<kAnimationInstance*>(instance)->animate();
 }
 
+namespace
+{
+// Removes every entry naming the element: a map read from a file may name
+// one element under several keys.
+template <class MAP> void forgetElement(MAP& map, const kElement& element)
+{
+    for (bool found = true; found;)
+    {
+        found = false;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (it->data() == &element)
+            {
+                map.remove(it);
+                found = true;
+                break;
+            }
+    }
+}
+} // namespace
+
 void kAnimationComponent::onElementRemove(kElement& element)
 {
     if (tessan_is_kind_of<kPropElement>(&element))
-    {
-        for (auto it = m_propMap.begin(); it != m_propMap.end(); ++it)
-            if (it->data() == &element)
-            {
-                m_propMap.remove(it);
-                return;
-            }
-    }
+        forgetElement(m_propMap, element);
     else if (tessan_is_kind_of<kActorElement>(&element))
-    {
-        for (auto it = m_actorMap.begin(); it != m_actorMap.end(); ++it)
-            if (it->data() == &element)
-            {
-                m_actorMap.remove(it);
-                return;
-            }
-    }
+        forgetElement(m_actorMap, element);
 }
 
 namespace

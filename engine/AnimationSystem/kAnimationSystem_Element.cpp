@@ -4,6 +4,7 @@
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(kAnimationElement, kElement)
 TESSAN_DEFINE_FACTORY(kAnimationElement, kElement)
@@ -168,6 +169,20 @@ std::uint32_t kAnimationElement::onAssetUpdateLoad()
             return LOAD_FAILED;
         if (!texture.isLoaded())
             return texture.isFailed() ? LOAD_FAILED : ASSETS_LOADING;
+    }
+    // Everything is loaded: each clip's maps against the model. A map that
+    // names a track of another kind would leave that bone or group reading
+    // nothing, without a word, so such a clip fails the element as a
+    // damaged one does, and says why.
+    for (auto& entry : m_animations)
+    {
+        kAnimation& clip = *entry.data();
+        if (!clip.checkMaps(*m_model))
+        {
+            pl::logLine(pl::LogLevel::Error, "AnimationSystem", "clip refused: %s\n",
+                        clip.getLoadMessage().c_str());
+            return LOAD_FAILED;
+        }
     }
     return ASSETS_LOADED;
 }

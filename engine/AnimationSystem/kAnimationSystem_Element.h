@@ -3,7 +3,9 @@
 // It binds an actor template and builds from it the model, the clips by
 // name and the texture entries by name, taking part in the world's
 // two-stage loading (first its own definition, then its assets): the first
-// failed or unfinished item decides what a load hook answers.
+// failed or unfinished item decides what a load hook answers. Once all is
+// loaded, each clip's maps are checked against the model; a clip whose maps
+// do not fit it fails the element, with a line on the log naming the clip.
 // kActorElement and kPropElement differ only in the instance they make, a
 // prop's default animation and their replication messages (a kind byte, the
 // id, the system name, the template path and, for in-memory templates only,

@@ -280,9 +280,18 @@ void kWorld::scribecall_onPostLoad(kScribe&)
     for (kInstance* instance : m_loadedInstances)
         if (instance && instance->getSceneDatabase() != m_database)
             delete instance;
+    // An element that did not join (it names no component of this world)
+    // is deleted; a component's map read from the same file may name it,
+    // and must forget it first, as the database tells them when it
+    // destroys one.
     for (kElement* element : m_loadedElements)
         if (element && !m_database->getElements().exists(element))
+        {
+            for (kWorldComponent* component : m_components)
+                if (component)
+                    component->onElementRemove(*element);
             delete element;
+        }
     m_loadedInstances.clear();
     m_loadedElements.clear();
     m_components.del(nullptr);

@@ -8,8 +8,9 @@
 
 #include "tools/anim/animformat.h"
 
-// A clip of the given length moving the root (one bone).
-inline std::vector<std::uint8_t> fuzzRootClip(float duration)
+// A clip of the given length moving the root (one bone), its maps fitted
+// to the model it plays on.
+inline std::vector<std::uint8_t> fuzzRootClip(float duration, const animformat::Model& playsOn)
 {
     animformat::Clip c;
     c.duration = duration;
@@ -20,6 +21,7 @@ inline std::vector<std::uint8_t> fuzzRootClip(float duration)
     track.positionTimes = {0, 65535};
     track.positions = {{{0, 255}, {0, 128}, {0, 0}}};
     c.bones = {track};
+    animformat::fitMaps(c, playsOn);
     std::vector<std::uint8_t> out;
     std::string error;
     if (!animformat::file(c, out, error))

@@ -71,13 +71,13 @@ Bytes text(const char* t)
 }
 
 // A model of a root and a head bone, skinned to both, the head rigid too.
-Bytes model()
+animformat::Model heroModel()
 {
     animformat::Model m;
     m.bones = {{"root", animformat::IDENTITY, 255, 0}, {"head", {0, 0, 1, 1, 0, 0, 0, 1}, 0, 0}};
     m.skinned = {{animformat::IDENTITY, {0, 1}}};
     m.rigid = {{animformat::IDENTITY, 1}};
-    return animformat::model(m);
+    return m;
 }
 
 // The disc the templates bind against (mounted once), the renderer the
@@ -92,10 +92,10 @@ rendertest::RecordingRenderer* setUp()
     Bytes archive;
     std::string error;
     const std::vector<pakformat::File> files = {{"ACTORS/HERO.NIF", text("mesh")},
-                                                {"ACTORS/HERO.TMF", model()},
+                                                {"ACTORS/HERO.TMF", animformat::model(heroModel())},
                                                 {"ACTORS/HERO.XML", text(hero)},
-                                                {"ANIMS/RUN.TAF", fuzzRootClip(0.5f)},
-                                                {"ANIMS/WALK.TAF", fuzzRootClip(2.0f)},
+                                                {"ANIMS/RUN.TAF", fuzzRootClip(0.5f, heroModel())},
+                                                {"ANIMS/WALK.TAF", fuzzRootClip(2.0f, heroModel())},
                                                 {"C.NIF", text("texture")},
                                                 {"T/CAPE.NIF", text("cape")}};
     if (!pakformat::build(files, archive, error, 32) || !assetdisc::mount(archive))

@@ -188,8 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (settle(clip))
         {
             readClip(clip, model.getBoneCount(), model.getGroupCount());
-            if (modelLoaded && clip.checkMaps(model.getBoneCount(), model.getGroupCount()))
+            // As the element checks a clip against its model when it loads.
+            if (modelLoaded && clip.checkMaps(model))
                 readClip(clip, model.getBoneCount(), model.getGroupCount());
+            else if (modelLoaded)
+                failedSays(clip.getLoadMessage(), "F.TAF: ");
             if (modelLoaded)
                 play(clip, model);
             clip.decRefCount();

@@ -38,12 +38,12 @@ Bytes text(const char* t)
 }
 
 // A model of one bone: with a clip, enough for an element to load.
-Bytes model()
+animformat::Model oneBone()
 {
     animformat::Model m;
     m.bones = {{"root", animformat::IDENTITY, 255, 0}};
     m.skinned = {{animformat::IDENTITY, {0}}};
-    return animformat::model(m);
+    return m;
 }
 
 // The disc, the renderer the components draw through, the engine's classes
@@ -55,8 +55,9 @@ rendertest::RecordingRenderer* setUp()
                         "<Animation Name=\"walk\" File=\"W.TAF\"/></Animations></ActorTemplate>";
     Bytes archive;
     std::string error;
-    const std::vector<pakformat::File> files = {
-        {"A.XML", text(actor)}, {"A.TMF", model()}, {"W.TAF", fuzzRootClip(1.0f)}};
+    const std::vector<pakformat::File> files = {{"A.XML", text(actor)},
+                                                {"A.TMF", animformat::model(oneBone())},
+                                                {"W.TAF", fuzzRootClip(1.0f, oneBone())}};
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     if (!pakformat::build(files, archive, error, 32) || !assetdisc::mount(archive) ||
         !kWorldSystem::create(kString("kWorldSystem"), heap) ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/animfiles.h"
 #include "tools/pak/pakformat.h"
 
 namespace
@@ -300,5 +302,78 @@ TEST(Readback, AChainedStreamReadsBack)
     const tRun run = runOn({{STREAM, CHAIN, 0, ""}});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
+}
+
+bool isArchived(const std::string& name)
+{
+    for (const char* archived : ARCHIVED)
+        if (name == archived)
+            return true;
+    return false;
+}
+
+// Every actor template the build puts on the disc, with every model and
+// clip: each clip the game would load for a template has maps that fit the
+// template's model (the game refuses one that does not).
+TEST(Readback, EveryActorTemplatesClipsFitItsModel)
+{
+    std::vector<pakformat::File> actors;
+    std::vector<std::string> templates;
+    const std::filesystem::path stage = kTestPath("DEMO_STAGE");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stage))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        pakformat::File f;
+        f.name = std::filesystem::relative(entry.path(), stage).generic_string();
+        const std::string extension = entry.path().extension().string();
+        if ((extension != ".TMF" && extension != ".TAF" && extension != ".XML") || isArchived(f.name))
+            continue;
+        f.bytes = readFile(entry.path().string());
+        if (extension == ".XML")
+        {
+            if (std::string(f.bytes.begin(), f.bytes.end()).find("<ActorTemplate>") == std::string::npos)
+                continue;
+            templates.push_back(f.name);
+        }
+        actors.push_back(std::move(f));
+    }
+    // The templates whose clips serve two models, among them.
+    for (const char* shared :
+         {"ACTORS/DEMO.XML", "ZTUTOR/TUTOR.XML", "OBJECTS/GRUNT.XML", "ZFOES/GUNNER.XML", "OBJECTS/CRATE.XML",
+          "OBJECTS/FLAG.XML", "OBJECTS/DUEL.XML", "WORLDS/HUD/HEART.XML"})
+        EXPECT_NE(std::find(templates.begin(), templates.end(), shared), templates.end()) << shared;
+    const tRun run = runOn({}, actors);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+}
+
+// A template whose clip's bone map names a texture track: the line names the
+// template, the clip, the map entry's place in the payload, the track and the
+// model.
+TEST(Readback, AClipWhoseMapNamesATrackOfAnotherKindFailsItsTemplate)
+{
+    animformat::Clip clip;
+    clip.duration = 1;
+    // Track 0, a texture track (11 bytes, too short to read as a bone
+    // track), named by the hips; maps from payload offset 116, after the
+    // header and the one track offset.
+    clip.textures.push_back({{{{0}, {}, {}, {}, {}}}, {7}});
+    clip.boneMap = {255, 0};
+    animformat::fitMaps(clip, animformat::demoActor());
+    pakformat::File taf, xml;
+    taf.name = "TEST/KIND.TAF";
+    std::string error;
+    ASSERT_TRUE(animformat::file(clip, taf.bytes, error)) << error;
+    xml.name = "TEST/KIND.XML";
+    const std::string text = "<ActorTemplate><Model File=\"ACTORS/DEMO.TMF\"/><Animations>"
+                             "<Animation Name=\"idle\" File=\"ACTORS/IDLE.TAF\"/>"
+                             "<Animation Name=\"kind\" File=\"TEST/KIND.TAF\"/></Animations></ActorTemplate>";
+    xml.bytes.assign(text.begin(), text.end());
+    const std::vector<tCase> lines = {{"", NONE, 0,
+                                       "MAIN.PAK: TEST/KIND.XML: TEST\\KIND.TAF: payload offset 117: track 0 "
+                                       "is not a bone track (on the model "
+                                       "ACTORS\\DEMO.TMF)"}};
+    expectLines(runOn({}, {taf, xml}), lines);
 }
 } // namespace

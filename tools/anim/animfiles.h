@@ -1,8 +1,9 @@
 #pragma once
 // What the data tools that write models and clips (animpack, objectanims)
 // share: the demo actor's skeleton, the packing of a turn about z, and the
-// writing of model and clip files, saying which file failed on standard
-// error with the tool's name.
+// writing of model and clip files (a clip's maps fitted to the models it
+// plays on), saying which file failed on standard error with the tool's
+// name.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -77,8 +78,12 @@ inline bool save(const char* tool, const std::string& path, const std::vector<st
     return static_cast<bool>(out);
 }
 
-inline bool saveClip(const char* tool, const std::string& path, const Clip& clip)
+// The clip is written with its maps fitted to every model it plays on (the
+// models of the actor templates that name it).
+inline bool saveClip(const char* tool, const std::string& path, Clip clip, const std::vector<Model>& models)
 {
+    for (const Model& model : models)
+        fitMaps(clip, model);
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!file(clip, bytes, error))

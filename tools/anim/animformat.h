@@ -248,6 +248,27 @@ struct Model
     std::vector<RigidGroup> rigid;
 };
 
+// The geometry groups a clip's texture and material maps address on a
+// model: its skinned groups, then its rigid ones.
+inline std::size_t groupCount(const Model& m)
+{
+    return m.skinned.size() + m.rigid.size();
+}
+
+// Grows the clip's maps to an entry for every bone and group of the model,
+// the new entries naming no track (255); a map already as long is kept.
+// A map shorter than the model it plays on would have the model read the
+// bytes after it as entries. A clip shared by several models is fitted to
+// each in turn.
+inline void fitMaps(Clip& c, const Model& m)
+{
+    if (c.boneMap.size() < m.bones.size())
+        c.boneMap.resize(m.bones.size(), 255);
+    for (auto* map : {&c.textureMap, &c.materialMap})
+        if (map->size() < groupCount(m))
+            map->resize(groupCount(m), 255);
+}
+
 inline void putPose(std::vector<std::uint8_t>& b, std::size_t at, const Pose& p)
 {
     for (std::size_t i = 0; i < 8; ++i)

@@ -221,15 +221,15 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const std::string tutor = argc == 3 ? argv[2] : folder;
-    const bool ok =
-        animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
-        animformat::save("animpack", tutor + "/TUTOR.TMF", animformat::model(animformat::tutorActor())) &&
-        animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
-        animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
-        animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
-        animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
-        animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
-        animformat::saveClip("animpack", folder + "/DIE.TAF", die()) &&
-        animformat::saveClip("animpack", folder + "/FALL.TAF", fall()) && galleryanims::write(folder);
-    return ok ? 0 : 1;
+    const animformat::Model demo = animformat::demoActor(), tutorial = animformat::tutorActor();
+    bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(demo)) &&
+              animformat::save("animpack", tutor + "/TUTOR.TMF", animformat::model(tutorial));
+    // The demo actor's clips play on the tutorial hero too.
+    const std::pair<const char*, animformat::Clip> clips[] = {
+        {"IDLE.TAF", idle()}, {"WAVE.TAF", wave()}, {"JUMP.TAF", jump()}, {"ATTACK.TAF", attack()},
+        {"HIT.TAF", hit()},   {"DIE.TAF", die()},   {"FALL.TAF", fall()},
+    };
+    for (const auto& [name, clip] : clips)
+        ok = ok && animformat::saveClip("animpack", folder + "/" + name, clip, {demo, tutorial});
+    return ok && galleryanims::write(folder) ? 0 : 1;
 }

@@ -143,9 +143,10 @@ animformat::Clip wave()
 
 bool write(const std::string& folder)
 {
-    return animformat::save(TOOL, folder + "/DANCER.TMF", animformat::model(dancer())) &&
-           animformat::saveClip(TOOL, folder + "/DSWAY.TAF", sway()) &&
-           animformat::saveClip(TOOL, folder + "/DWAVE.TAF", wave()) &&
-           animformat::saveClip(TOOL, folder + "/DBOW.TAF", bow());
+    const animformat::Model model = dancer();
+    return animformat::save(TOOL, folder + "/DANCER.TMF", animformat::model(model)) &&
+           animformat::saveClip(TOOL, folder + "/DSWAY.TAF", sway(), {model}) &&
+           animformat::saveClip(TOOL, folder + "/DWAVE.TAF", wave(), {model}) &&
+           animformat::saveClip(TOOL, folder + "/DBOW.TAF", bow(), {model});
 }
 } // namespace galleryanims

@@ -493,14 +493,14 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--foes")
         return animformat::save(TOOL, std::string(argv[2]) + "/GUNNER.TMF", animformat::model(gunner())) &&
-                       animformat::saveClip(TOOL, std::string(argv[2]) + "/TUMBLE.TAF", tumble())
+                       animformat::saveClip(TOOL, std::string(argv[2]) + "/TUMBLE.TAF", tumble(), {grunt()})
                    ? 0
                    : 1;
     if (argc == 3 && std::string(argv[1]) == "--paths")
     {
         const std::string paths = std::string(argv[2]) + "/";
         return animformat::save(TOOL, paths + "MOVER.TMF", animformat::model(mover())) &&
-                       animformat::saveClip(TOOL, paths + "GLIDE.TAF", glide())
+                       animformat::saveClip(TOOL, paths + "GLIDE.TAF", glide(), {mover()})
                    ? 0
                    : 1;
     }
@@ -508,10 +508,10 @@ int main(int argc, char** argv)
     {
         const std::string duel = std::string(argv[2]) + "/";
         return animformat::save(TOOL, duel + "RIG.TMF", animformat::model(cameraRig())) &&
-                       animformat::saveClip(TOOL, duel + "RIGREST.TAF", still(2, 1.0f)) &&
-                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly()) &&
+                       animformat::saveClip(TOOL, duel + "RIGREST.TAF", still(2, 1.0f), {cameraRig()}) &&
+                       animformat::saveClip(TOOL, duel + "DOLLY.TAF", dolly(), {cameraRig()}) &&
                        animformat::save(TOOL, duel + "PLATE.TMF", animformat::model(hotPlate())) &&
-                       animformat::saveClip(TOOL, duel + "PLATE.TAF", heatAndCool())
+                       animformat::saveClip(TOOL, duel + "PLATE.TAF", heatAndCool(), {hotPlate()})
                    ? 0
                    : 1;
     }
@@ -526,7 +526,7 @@ int main(int argc, char** argv)
         };
         bool ok = animformat::save(TOOL, hud + "HUD.TMF", animformat::model(hudModel()));
         for (const auto& [name, clip] : hudClips)
-            ok = ok && animformat::saveClip(TOOL, hud + name, clip);
+            ok = ok && animformat::saveClip(TOOL, hud + name, clip, {hudModel()});
         return ok ? 0 : 1;
     }
     if (argc == 3 && std::string(argv[1]) == "--arms")
@@ -536,9 +536,10 @@ int main(int argc, char** argv)
         blast.tags = {{static_cast<std::uint16_t>(65535 / 100), "CONTACTON"},
                       {static_cast<std::uint16_t>(65535 / 2), "CONTACTOFF"}};
         return animformat::save(TOOL, arms + "GUN.TMF", animformat::model(gun())) &&
-                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f)) &&
-                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast) &&
-                       animformat::saveClip(TOOL, arms + "SPARK.TAF", still(1, 0.25f))
+                       animformat::saveClip(TOOL, arms + "HOLD.TAF", still(gun().bones.size(), 1.0f),
+                                            {gun()}) &&
+                       animformat::saveClip(TOOL, arms + "BLAST.TAF", blast, {prop()}) &&
+                       animformat::saveClip(TOOL, arms + "SPARK.TAF", still(1, 0.25f), {prop()})
                    ? 0
                    : 1;
     }
@@ -554,26 +555,36 @@ int main(int argc, char** argv)
     const std::size_t gruntBones = grunt().bones.size();
     animformat::Clip swing = turnBone(gruntBones, 5, 0.8f, {0.0, 0.5, 0.9, 0.2, 0.0});
     swing.tags = {{static_cast<std::uint16_t>(65535 / 2), "hit"}};
-    const std::pair<const char*, animformat::Clip> clips[] = {
-        {"GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0)},
-        {"GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1)},
-        {"GSWING.TAF", swing},
-        {"GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0})},
-        {"GDIE.TAF", sink(gruntBones, 1.0f, 1.0)},
-        {"STILL.TAF", still(1, 1.0f)},
-        {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
-        {"ORBIT.TAF", orbit()},
-        {"DSTART.TAF", turnBone(3, 1, 0.5f, {0.0, 0.2, -0.2, 0.0})},
-        {"DPULL.TAF", turnBone(3, 1, 1.0f, {-0.5, 0.0, 0.5})},
-        {"DWIN.TAF", turnBone(3, 1, 1.0f, {-0.5, -1.0, -1.0})},
-        {"DLOSE.TAF", turnBone(3, 1, 1.0f, {0.5, 1.0, 1.0})},
+    // Each clip with the models it plays on: the grunt's play on the foes
+    // gallery's gunner too, and the still clip is every prop's, the flag's,
+    // the duel post's and the HUD models' "Default".
+    const std::vector<animformat::Model> gruntish = {grunt(), gunner()};
+    const std::vector<animformat::Model> stills = {prop(), flag(), duelPost(), hudModel()};
+    const struct
+    {
+        const char* name;
+        animformat::Clip clip;
+        std::vector<animformat::Model> models;
+    } clips[] = {
+        {"GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0), gruntish},
+        {"GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1), gruntish},
+        {"GSWING.TAF", swing, gruntish},
+        {"GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0}), gruntish},
+        {"GDIE.TAF", sink(gruntBones, 1.0f, 1.0), gruntish},
+        {"STILL.TAF", still(1, 1.0f), stills},
+        {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0), {prop()}},
+        {"ORBIT.TAF", orbit(), {lantern()}},
+        {"DSTART.TAF", turnBone(3, 1, 0.5f, {0.0, 0.2, -0.2, 0.0}), {duelPost()}},
+        {"DPULL.TAF", turnBone(3, 1, 1.0f, {-0.5, 0.0, 0.5}), {duelPost()}},
+        {"DWIN.TAF", turnBone(3, 1, 1.0f, {-0.5, -1.0, -1.0}), {duelPost()}},
+        {"DLOSE.TAF", turnBone(3, 1, 1.0f, {0.5, 1.0, 1.0}), {duelPost()}},
     };
     bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
               animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop())) &&
               animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag())) &&
               animformat::save(TOOL, folder + "LANTERN.TMF", animformat::model(lantern())) &&
               animformat::save(TOOL, folder + "DUEL.TMF", animformat::model(duelPost()));
-    for (const auto& [name, clip] : clips)
-        ok = ok && animformat::saveClip(TOOL, folder + name, clip);
+    for (const auto& c : clips)
+        ok = ok && animformat::saveClip(TOOL, folder + c.name, c.clip, c.models);
     return ok ? 0 : 1;
 }

@@ -18,7 +18,10 @@
 //                            every file of SEL_PAK.PAK is loaded by the
 //                            state-engine system and every file of
 //                            ADF_PAK.PAK read as a melee attack file
-//   XML                      the XML reader
+//   XML                      the XML reader; an actor template inside
+//                            the archive also as the animation element
+//                            loads it: its model, the clips it names and
+//                            each clip's maps against the model
 //   TXT                      in WORLDS: a world in the text archive form;
 //                            elsewhere plain text (no NUL byte)
 //   TBW, TBR                 a level file (world and records), or a world
@@ -58,6 +61,7 @@
 #include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
+#include "engine/AnimationSystem/kAnimationSystem_Template.h"
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
@@ -249,6 +253,8 @@ std::string trimmed(const std::string& report)
 
 // --- The readers -------------------------------------------------------------
 
+bool readActorTemplate(const kXmlDocument& document, std::string& why);
+
 bool readXml(const Item& item, std::string& why)
 {
     kXmlDocument document;
@@ -282,6 +288,10 @@ bool readXml(const Item& item, std::string& why)
             node = node->Parent();
         node = node ? node->NextSibling() : nullptr;
     }
+    // An actor template in the archive: what the game's animation element
+    // makes of it.
+    if (item.inArchive && std::strcmp(document.RootElement()->Value(), "ActorTemplate") == 0)
+        return readActorTemplate(document, why);
     return true;
 }
 
@@ -471,6 +481,48 @@ bool readClip(const Item& item, std::string& why)
     const bool loaded = settle(clip, why);
     clip.decRefCount();
     return loaded;
+}
+
+// As the animation element loads a template: the model, which must be
+// there, and each clip it names that the disc holds (one that is not is
+// left out), each clip's maps checked against the model.
+bool readActorTemplate(const kXmlDocument& document, std::string& why)
+{
+    kAnimationTemplate actor;
+    if (!actor.loadTemplate(document))
+    {
+        why = actor.getLoadMessage().c_str();
+        return false;
+    }
+    const kAnimationTemplateData& data = *actor.getData();
+    kModel model{data.m_modelFilename};
+    const std::string modelName = data.m_modelFilename.asString('/').c_str();
+    if (!kFileSystem::get()->exists(data.m_modelFilename))
+    {
+        why = "the model " + modelName + " is not on the disc";
+        return false;
+    }
+    model.load();
+    if (!settle(model, why))
+        return false;
+    for (std::int32_t i = 0; i < data.getAnimationCount(); ++i)
+    {
+        kToken name;
+        kTokenPath file;
+        data.getAnimation(i, name, file);
+        if (!kFileSystem::get()->exists(file))
+            continue;
+        kAnimation clip{file};
+        clip.load();
+        if (!settle(clip, why))
+            return false;
+        if (!clip.checkMaps(model))
+        {
+            why = clip.getLoadMessage().c_str();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool parseBank(kSoundBank& bank, const Bytes& bytes)

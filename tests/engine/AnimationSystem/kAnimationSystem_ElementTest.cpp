@@ -11,16 +11,19 @@
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "kAnimationSystem_TestSupport.h"
+#include "platform/Log/plLog_Sim.h"
 
 namespace
 {
 using animtest::Bytes;
 using disctest::file;
 
+// No tracks; its maps fit the arm model.
 animformat::Clip still()
 {
     animformat::Clip c;
     c.duration = 1;
+    animformat::fitMaps(c, animtest::armModel());
     return c;
 }
 
@@ -49,6 +52,35 @@ struct Elements : animtest::WorldFixture
                          assettest::text(R"(<ActorTemplate><Model File="NONE.TMF"/></ActorTemplate>)")),
                     file("A.TMF", animformat::model(animtest::armModel())),
                     file("W.TAF", animtest::clipFile(still())), file("R.TAF", animtest::clipFile(still()))});
+    }
+    // The world with the template's actor and its prop playing "walk",
+    // archived as text.
+    std::string archivedActorAndProp()
+    {
+        files();
+        EXPECT_TRUE(component->loadActorElement(kTokenPath("A.XML")));
+        EXPECT_TRUE(component->loadPropElement(kTokenPath("A.XML"), kToken("walk")));
+        world->flushSceneDatabase();
+        kScribe writer(kScribe::TEXT_WRITE);
+        kWorld* written = world;
+        writer.transcribe("World", written, true);
+        writer.close();
+        return std::string(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    }
+    // A world read back from text, and its animation component.
+    static kWorld* readWorld(const std::string& text, kAnimationComponent*& read)
+    {
+        kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+        kWorld* loaded = nullptr;
+        in.transcribe("World", loaded, true);
+        in.close();
+        EXPECT_FALSE(in.failed()) << (in.getErrorMessages().isEmpty() ? "" : in.getErrorMessages()[0].c_str());
+        read = nullptr;
+        if (loaded)
+            for (kWorldComponent* c : loaded->getWorldComponents())
+                if (auto* a = tessan_cast<kAnimationComponent>(c))
+                    read = a;
+        return loaded;
     }
     // Kept until the test ends (templates are not copyable).
     std::vector<std::unique_ptr<kAnimationTemplate>> templates;
@@ -145,6 +177,65 @@ TEST_F(Elements, AFailedElementNeverActivatesItsInstances)
         EXPECT_TRUE(cases[i].element->hasState(kElement::LOAD_FAILED)) << cases[i].what;
         EXPECT_FALSE(instances[i]->isActive()) << cases[i].what;
         EXPECT_EQ(cases[i].element->getModel(), nullptr) << cases[i].what;
+    }
+}
+
+// A clip is checked against the model it plays on when the element's assets
+// load, as the game loads them: one whose map names a track of another kind
+// (which would leave that bone reading nothing) or runs past the payload
+// (the model would read bytes that are not there) fails the element, its
+// instance never activates, and the log names the clip, the place in its
+// payload, the track or map and the model.
+TEST_F(Elements, AClipWhoseMapDoesNotFitTheModelFailsTheElement)
+{
+    // One texture track (track 0, 11 bytes, too short to read as a bone
+    // track); the payload: the 112-byte header, one offset, then the maps.
+    animformat::Clip wrongKind = still();
+    wrongKind.textures.push_back({{{{0}, {}, {}, {}, {}}}, {7}});
+    wrongKind.boneMap = {255, 0, 255}; // the arm names it, at 116 + 1
+    // No tracks: the bone map fills the payload from 112 to its end, and
+    // the texture map the arm model's two groups need is not there.
+    animformat::Clip cut;
+    cut.duration = 1;
+    cut.boneMap = {255, 255, 255};
+    const struct
+    {
+        const char* clip;
+        animformat::Clip data;
+        const char* says;
+    } cases[] = {
+        {"KIND.TAF", wrongKind,
+         "clip refused: KIND.TAF: payload offset 117: track 0 is not a bone track (on the model A.TMF)"},
+        {"CUT.TAF", cut,
+         "clip refused: CUT.TAF: payload offset 88: map of 2 entries past the end (on the model A.TMF)"},
+    };
+    std::vector<pakformat::File> files = {file("A.TMF", animformat::model(animtest::armModel())),
+                                          file("W.TAF", animtest::clipFile(still()))};
+    for (const auto& c : cases)
+    {
+        // A sound clip first: the one that does not fit decides.
+        const std::string xml = std::string(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+<Animation Name="walk" File="W.TAF"/><Animation Name="bad" File=")") +
+                                c.clip + "\"/></Animations></ActorTemplate>";
+        files.push_back(file(std::string(c.clip) + ".XML", assettest::text(xml.c_str())));
+        files.push_back(file(c.clip, animtest::clipFile(c.data)));
+    }
+    startWorld(files);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        kActorElement* e = component->loadActorElement(kTokenPath((std::string(c.clip) + ".XML").c_str()));
+        ASSERT_NE(e, nullptr);
+        kInstance* instance = e->createInstance(kTransform());
+        ASSERT_NE(instance, nullptr);
+        pl::clearLogRecords();
+        EXPECT_FALSE(activate(*instance));
+        EXPECT_TRUE(e->hasState(kElement::LOAD_FAILED));
+        EXPECT_FALSE(e->hasState(kElement::ASSETS_LOADED));
+        std::vector<std::string> lines;
+        for (const pl::LogRecord& r : pl::getLogRecords())
+            lines.push_back(r.text);
+        EXPECT_EQ(lines, std::vector<std::string>{c.says});
     }
 }
 
@@ -425,15 +516,7 @@ namespace
 // element and shares it from then on.
 TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
 {
-    files();
-    ASSERT_TRUE(component->loadActorElement(kTokenPath("A.XML")));
-    ASSERT_TRUE(component->loadPropElement(kTokenPath("A.XML"), kToken("walk")));
-    world->flushSceneDatabase();
-    kScribe writer(kScribe::TEXT_WRITE);
-    kWorld* written = world;
-    writer.transcribe("World", written, true);
-    writer.close();
-    std::string text(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    std::string text = archivedActorAndProp();
     for (const char* map : {"ActorMap", "PropMap"})
     {
         const std::size_t data = text.find("Data: oid: ", text.find(map));
@@ -441,16 +524,9 @@ TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
         const std::size_t end = text.find(' ', data + std::strlen("Data: oid: "));
         text.replace(data, end - data, "Data: oid: 0");
     }
-    kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
-    kWorld* loaded = nullptr;
-    in.transcribe("World", loaded, true);
-    in.close();
-    ASSERT_FALSE(in.failed()) << (in.getErrorMessages().isEmpty() ? "" : in.getErrorMessages()[0].c_str());
-    ASSERT_NE(loaded, nullptr);
     kAnimationComponent* read = nullptr;
-    for (kWorldComponent* c : loaded->getWorldComponents())
-        if (auto* a = tessan_cast<kAnimationComponent>(c))
-            read = a;
+    kWorld* loaded = readWorld(text, read);
+    ASSERT_NE(loaded, nullptr);
     ASSERT_NE(read, nullptr);
     const auto actorEntry = read->getActorMap().find(kTokenPath("A.XML"));
     ASSERT_NE(actorEntry, read->getActorMap().end());
@@ -465,5 +541,43 @@ TEST_F(Elements, AMapEntryReadWithoutItsElementIsFilledByTheNextLoad)
     EXPECT_EQ(read->loadPropElement(kTokenPath("A.XML"), kToken("walk")), prop);
     EXPECT_EQ(read->getPropMap().getCount(), 1u);
     delete loaded;
+}
+
+// A world archive whose prop element names no component: the element never
+// joins the world's database and the world deletes it once loaded; the
+// component's map, which names it (once, or under a second key too),
+// forgets it rather than keep it.
+TEST_F(Elements, AMapEntryWhoseElementTheWorldDropsIsForgotten)
+{
+    std::string text = archivedActorAndProp();
+    const std::size_t reference = text.find("Component: oid: ", text.find("kPropElement"));
+    ASSERT_NE(reference, std::string::npos) << text;
+    const std::size_t end = text.find(' ', reference + std::strlen("Component: oid: "));
+    text.replace(reference, end - reference, "Component: oid: 0");
+    // The same element under a second key, "run".
+    std::string twice = text;
+    const std::size_t map = twice.find("PropMap");
+    const std::size_t key = twice.find("\t\tKey: ", map);
+    const std::size_t next = twice.find('\n', twice.find("Data: oid: ", key));
+    ASSERT_TRUE(map != std::string::npos && key != std::string::npos && next != std::string::npos) << twice;
+    std::string entry = twice.substr(key, next + 1 - key);
+    entry.replace(entry.find("\"walk\""), 6, "\"run\"");
+    twice.insert(next + 1, entry);
+    twice.replace(twice.find("Count: 1", map), 8, "Count: 2");
+    for (const std::string* archive : {&text, &twice})
+    {
+        SCOPED_TRACE(archive == &text ? "one key" : "two keys");
+        kAnimationComponent* read = nullptr;
+        kWorld* loaded = readWorld(*archive, read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getPropMap().getCount(), 0u);
+        ASSERT_EQ(read->getActorMap().getCount(), 1u) << "the actor joined";
+        EXPECT_NE(read->getActorMap().begin()->data(), nullptr);
+        kPropElement* prop = read->loadPropElement(kTokenPath("A.XML"), kToken("walk"));
+        ASSERT_NE(prop, nullptr) << "made again";
+        EXPECT_TRUE(loaded->getSceneDatabase().getElements().exists(prop));
+        delete loaded;
+    }
 }
 } // namespace

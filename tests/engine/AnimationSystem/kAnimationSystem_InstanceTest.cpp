@@ -41,7 +41,8 @@ struct tListenerLog : kABCAnimationListener
 };
 
 // 0.8 s: the root rises to 1.5 on a half sine in eight even steps and comes
-// back to exactly 0 (the key bytes over the root's 0 ... 1.5 range).
+// back to exactly 0 (the key bytes over the root's 0 ... 1.5 range). Its
+// maps fit the arm model.
 animformat::Clip hop()
 {
     animformat::Clip c;
@@ -54,6 +55,7 @@ animformat::Clip hop()
     root.positionTimes = times;
     root.positions = {std::vector<std::uint16_t>(9, 0), std::vector<std::uint16_t>(9, 0), z};
     c.bones = {root};
+    animformat::fitMaps(c, animtest::armModel());
     return c;
 }
 

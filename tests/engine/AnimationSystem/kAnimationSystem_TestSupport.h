@@ -61,7 +61,9 @@ inline animformat::BoneTrack positionTrack(std::vector<std::uint16_t> times, std
     return t;
 }
 
-// Two seconds long; positions over the range 0 ... 255 decode to the byte itself.
+// Two seconds long; positions over the range 0 ... 255 decode to the byte
+// itself. Its maps fit the arm model (its texture and material maps name no
+// track for either group).
 inline animformat::Clip positionClip(std::vector<std::uint8_t> map, std::vector<animformat::BoneTrack> tracks)
 {
     animformat::Clip c;
@@ -70,6 +72,7 @@ inline animformat::Clip positionClip(std::vector<std::uint8_t> map, std::vector<
     c.rootMax = {255, 255, 255, 0};
     c.boneMap = std::move(map);
     c.bones = std::move(tracks);
+    animformat::fitMaps(c, armModel());
     return c;
 }
 

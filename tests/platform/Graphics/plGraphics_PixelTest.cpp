@@ -895,7 +895,7 @@ TEST_F(PixelFixture, StagesThatOnlyAddAreOfferedToTheRasteriserWhole)
     for (const auto& k : kept)
     {
         const pl::GxState before = state;
-        std::vector<std::uint8_t> levels(64 + 16 + 16, 7);
+        std::vector<std::uint8_t> levels(3 * 64, 7); // a tile for each of the three levels
         k.change(*this);
         if (state.texMaps[1].mipmap)
             state.texMaps[1].data = levels.data();

@@ -1537,6 +1537,32 @@ template <bool LINEAR>
                        blendWords4(texel(x0, y1), texel(x1, y1), right), reinterpret_cast<U4>(fv) & fraction);
 }
 
+// texels4 where every pixel reads the same texture rows (rows, as the
+// texture's rows() gives them for the pixels' v): only u changes.
+template <bool LINEAR>
+[[gnu::always_inline]] inline U4 texelsInRows4(const GxFlatTexture& tex, const WrapLanes& wrapS,
+                                               const GxFlatTexture::Rows& rows, F4 u)
+{
+    const I4 fu = fixed8(LINEAR ? u - splat(0.5f) : u);
+    alignas(16) std::int32_t x0[4], x1[4];
+    const auto wrap = [&](I4 i, std::int32_t* out)
+    {
+        if (wrapS.inLanes)
+            storeI4(out, wrapLanes(i, wrapS));
+        else
+            for (int j = 0; j < 4; ++j)
+                out[j] = static_cast<std::int32_t>(tex.wrapS(i[j]));
+    };
+    wrap(fu >> 8, x0);
+    if constexpr (!LINEAR)
+        return gather4(rows.first, x0);
+    wrap((fu >> 8) + 1, x1);
+    const U4 right = reinterpret_cast<U4>(fu) & U4{255u, 255u, 255u, 255u};
+    const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
+    return blendWords4(blendWords4(gather4(rows.first, x0), gather4(rows.first, x1), right),
+                       blendWords4(gather4(rows.second, x0), gather4(rows.second, x1), right), down);
+}
+
 // Rows of a draw whose pixel stage is offered as stage reads
 // (Context::stages): each pixel's colours and texture coordinates stepped
 // and divided as drawSpan steps and divides them, four pixels at once
@@ -1586,6 +1612,50 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     for (std::uint32_t i = 0; i < r.count; ++i)
         if (r.texture[i])
             wraps[i][0] = wrapLanesOf(*r.texture[i], 0), wraps[i][1] = wrapLanesOf(*r.texture[i], 1);
+
+    // A coordinate whose t and q do not change along the one row drawn (a
+    // screen-aligned draw's) divides by the same q all along it, and its
+    // stages read the same texture rows: worked out once. (Adding 0 to t
+    // changes at most the sign of a zero, which no read sees.)
+    bool rowConstant[GX_TEXCOORDS] = {};
+    float qInverse[GX_TEXCOORDS] = {};
+    GxFlatTexture::Rows rows[GX_TEV_STAGES];
+    const auto alongRows = [&t](std::uint32_t tc)
+    {
+        const std::uint32_t s = 1 + COLOR_ATTRS + 3 * tc;
+        return t.plane[s + 1][0] == 0.0f && t.plane[s + 2][0] == 0.0f;
+    };
+    // Such rows are drawn one by one.
+    if (count > 1 && coordinates)
+    {
+        bool all = true;
+        for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+            all = all && (!(coordinates >> tc & 1) || alongRows(tc));
+        if (all)
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+                drawStageRows(t, efb, spans + i, 1);
+            return;
+        }
+    }
+    for (std::uint32_t tc = 0; count == 1 && tc < GX_TEXCOORDS; ++tc)
+    {
+        if (!(coordinates >> tc & 1) || !alongRows(tc))
+            continue;
+        const float* const tp = t.plane[1 + COLOR_ATTRS + 3 * tc + 1];
+        const float* const qp = t.plane[1 + COLOR_ATTRS + 3 * tc + 2];
+        const float fx = static_cast<float>(spans[0].left) + 0.5f, fy = static_cast<float>(spans[0].y) + 0.5f;
+        const float q = qp[0] * fx + qp[1] * fy + qp[2];
+        if (!(std::fabs(q) >= 1e-20f))
+            continue;
+        rowConstant[tc] = true;
+        qInverse[tc] = 1.0f / q;
+        const float tq = (tp[0] * fx + tp[1] * fy + tp[2]) * qInverse[tc];
+        for (std::uint32_t i = 0; i < r.count; ++i)
+            if (r.texture[i] && r.texCoord[i] == tc)
+                rows[i] = r.texture[i]->linear ? r.texture[i]->rows<true>(tq * r.size[i][1])
+                                               : r.texture[i]->rows<false>(tq * r.size[i][1]);
+    }
 
     const bool depthRead = c.depthTest || r.fog;
     const bool early = c.depthTest && c.depthEarly;
@@ -1706,6 +1776,11 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
                 if (!(coordinates >> tc & 1))
                     continue;
                 const F4* const stq = lanes + coordinateAt[tc];
+                if (rowConstant[tc])
+                {
+                    sq[tc] = stq[0] * splat(qInverse[tc]);
+                    continue;
+                }
                 const F4 q = stq[2];
                 const I4 tiny = abs4(q) < splat(1e-20f);
                 const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
@@ -1720,10 +1795,17 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
                     continue;
                 const std::uint32_t tc = r.texCoord[stage];
                 const F4 u = tc < GX_TEXCOORDS ? sq[tc] * splat(r.size[stage][0]) : splat(0.0f);
-                const F4 v = tc < GX_TEXCOORDS ? tq[tc] * splat(r.size[stage][1]) : splat(0.0f);
-                storeU4(texelWords[stage] + i,
-                        texture->linear ? texels4<true>(*texture, wraps[stage][0], wraps[stage][1], u, v)
-                                        : texels4<false>(*texture, wraps[stage][0], wraps[stage][1], u, v));
+                U4 words;
+                if (tc < GX_TEXCOORDS && rowConstant[tc])
+                    words = texture->linear ? texelsInRows4<true>(*texture, wraps[stage][0], rows[stage], u)
+                                            : texelsInRows4<false>(*texture, wraps[stage][0], rows[stage], u);
+                else
+                {
+                    const F4 v = tc < GX_TEXCOORDS ? tq[tc] * splat(r.size[stage][1]) : splat(0.0f);
+                    words = texture->linear ? texels4<true>(*texture, wraps[stage][0], wraps[stage][1], u, v)
+                                            : texels4<false>(*texture, wraps[stage][0], wraps[stage][1], u, v);
+                }
+                storeU4(texelWords[stage] + i, words);
             }
         }
         c.stage->shadeWords((n + 3) & ~3u, texels, colourRuns, outs);

@@ -939,7 +939,7 @@ TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
                         pl::gxLoadTexObj(&t1, pl::GX_TEXMAP0 + 1);
                         pl::gxSetNumTexGens(2);
                         pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, matrix);
-                        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0 + 1, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+                        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0 + 1, pl::GX_TG_MTX3x4, pl::GX_TG_POS, matrix);
                         pl::gxSetZMode(pass.depthTest, pl::GX_LEQUAL, pass.depthTest);
                         pl::gxSetZCompLoc(pass.early);
                         pl::gxSetAlphaCompare(pass.alphaTest ? pl::GX_GREATER : pl::GX_ALWAYS, 10, pl::GX_AOP_AND,

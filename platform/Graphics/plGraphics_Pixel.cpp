@@ -647,39 +647,43 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
     return true;
 }
 
-// The stages' sums for count pixels (a multiple of four), from each stage's
-// texel words (red in the low byte) and the colour channels' words, for
-// stages that add or subtract only: four pixels at once, stage by stage
-// over up to 32 pixels, lane j of each value what shadeFast works out for
-// its pixel with the same integer operations, so the same bytes. Words of
-// the last stage's colour clamped to 0..255 go to out.
+// The stages' sums for count pixels (a multiple of four; the words up to
+// the next multiple of eight are read, and their sums not written), from
+// each stage's texel words (red in the low byte) and the colour channels'
+// words, for stages that add or subtract only: eight pixels at once, stage
+// by stage over up to 32 pixels, with the integer operations of shadeFast,
+// so the same bytes. Every value fits 16 bits: d is 11-bit, its sum with a
+// lerp and a bias within 1,500 either way, four times that within 6,000;
+// the lerp's products and their sum are unsigned 16-bit (at most 255 * 256
+// + 128). Words of the last stage's colour clamped to 0..255 go to out.
 void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* texels,
                               const std::uint32_t* const* colours, std::uint32_t* out) const
 {
-    typedef std::int32_t Lanes __attribute__((vector_size(16)));
+    typedef std::int16_t Lanes __attribute__((vector_size(16)));
+    typedef std::uint16_t Unsigned __attribute__((vector_size(16)));
     typedef std::uint32_t Words __attribute__((vector_size(16)));
-    constexpr std::uint32_t GROUPS = 8;
-    const auto splat = [](std::int32_t v) { return Lanes{v, v, v, v}; };
-    const auto clamp = [](Lanes v, std::int32_t low, std::int32_t high)
+    constexpr std::uint32_t GROUPS = 4;
+    const auto splat = [](std::int32_t v)
     {
-        v = v < low ? Lanes{low, low, low, low} : v;
-        return v > high ? Lanes{high, high, high, high} : v;
+        const auto h = static_cast<std::int16_t>(v);
+        return Lanes{h, h, h, h, h, h, h, h};
     };
-    // gxLerp8 of 8-bit a, b and c: every product and their sum fit 16
-    // bits (at most 255 * 256 + 128), so the low halves of the lanes give
-    // it with the processor's 16-bit multiply, the high halves staying 0.
+    const auto clamp = [](Lanes v, Lanes low, Lanes high)
+    {
+        v = v < low ? low : v;
+        return v > high ? high : v;
+    };
     const auto lerp8 = [](Lanes a, Lanes b, Lanes c)
     {
-        typedef std::uint16_t Halves __attribute__((vector_size(16)));
-        const Halves w = reinterpret_cast<Halves>(c + (c >> 7));
-        const Halves whole = reinterpret_cast<Halves>(Lanes{256, 256, 256, 256});
-        const Halves half = reinterpret_cast<Halves>(Lanes{128, 128, 128, 128});
+        const Unsigned w = reinterpret_cast<Unsigned>(c + (c >> 7));
+        const Unsigned whole = {256, 256, 256, 256, 256, 256, 256, 256};
+        const Unsigned half = {128, 128, 128, 128, 128, 128, 128, 128};
         return reinterpret_cast<Lanes>(
-            (reinterpret_cast<Halves>(a) * (whole - w) + reinterpret_cast<Halves>(b) * w + half) >> 8);
+            (reinterpret_cast<Unsigned>(a) * (whole - w) + reinterpret_cast<Unsigned>(b) * w + half) >> 8);
     };
-    for (std::uint32_t first = 0; first < count; first += 4 * GROUPS)
+    for (std::uint32_t first = 0; first < count; first += 8 * GROUPS)
     {
-        const std::uint32_t groups = std::min(GROUPS, (count - first) / 4);
+        const std::uint32_t groups = std::min(GROUPS, (count - first + 7) / 8);
         // The inputs, as shadeFast's in[4 * vector + channel]: each
         // register's channels group by group once a stage has written them,
         // the texel's and rasterised colour's of the stage; a constant (and
@@ -699,8 +703,8 @@ void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* t
         for (std::uint32_t v = 0; v < VECTORS; ++v)
             for (int k = 0; k < 4; ++k)
                 source[v][k] = &constant[v][k];
-        // The channels of a stage's words, in the order a swap table
-        // gives; none: zero.
+        // The channels of eight of a stage's words, in the order a swap
+        // table gives; none: zero.
         const auto channels = [&](const std::uint32_t* words, const std::uint8_t swap[4], Lanes (&to)[4][GROUPS],
                                   std::uint8_t vector)
         {
@@ -711,10 +715,16 @@ void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* t
             }
             for (std::uint32_t g = 0; words && g < groups; ++g)
             {
-                Words w;
-                std::memcpy(&w, words + 4 * g, sizeof w);
+                Words low, high;
+                std::memcpy(&low, words + 8 * g, sizeof low);
+                std::memcpy(&high, words + 8 * g + 4, sizeof high);
                 for (int k = 0; k < 4; ++k)
-                    to[k][g] = reinterpret_cast<Lanes>(w >> (8u * swap[k]) & 255u);
+                {
+                    const std::uint32_t shift = 8u * swap[k];
+                    to[k][g] = __builtin_shufflevector(reinterpret_cast<Lanes>(low >> shift & 255u),
+                                                       reinterpret_cast<Lanes>(high >> shift & 255u), 0, 2, 4, 6,
+                                                       8, 10, 12, 14);
+                }
             }
         };
         for (std::uint32_t i = 0; i < stageCount; ++i)
@@ -740,27 +750,32 @@ void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* t
                 aa[k] = source[av][3];
                 as[k] = stride[av][3];
             }
-            const Unit& cu = x.color;
-            const Unit& au = x.alpha;
             const Lanes low = splat(0xFF);
             // ((d +/- lerp + bias) * scale) >> shift, clamped: the sign as
             // a negation, the scale (1, 2 or 4) as a shift.
-            const auto unit = [&clamp, &splat](const Unit& u, Lanes d, Lanes lerped)
+            struct Ops
             {
-                const Lanes negate = splat(u.sign < 0 ? -1 : 0);
-                const int up = u.multiply == 4 ? 2 : u.multiply == 2 ? 1 : 0;
-                return clamp(((d + ((lerped ^ negate) - negate) + u.bias) << up) >> u.shift, u.low, u.high);
+                Lanes negate, bias, low, high;
+                int up, down;
             };
+            const auto ops = [&splat](const Unit& u) -> Ops
+            {
+                return {splat(u.sign < 0 ? -1 : 0), splat(u.bias), splat(u.low), splat(u.high),
+                        u.multiply == 4 ? 2 : u.multiply == 2 ? 1 : 0, u.shift};
+            };
+            const Ops co = ops(x.color), ao = ops(x.alpha);
+            const auto unit = [&clamp](const Ops& o, Lanes d, Lanes lerped)
+            { return clamp(((d + ((lerped ^ o.negate) - o.negate) + o.bias) << o.up) >> o.down, o.low, o.high); };
             Lanes* const colourOut[3] = {reg[x.colorOut][0], reg[x.colorOut][1], reg[x.colorOut][2]};
             Lanes* const alphaOut = reg[x.alphaOut][3];
             for (std::uint32_t g = 0; g < groups; ++g)
             {
                 Lanes result[4];
                 for (int ch = 0; ch < 3; ++ch)
-                    result[ch] = unit(cu, ca[3][ch][g * cs[3][ch]],
+                    result[ch] = unit(co, ca[3][ch][g * cs[3][ch]],
                                       lerp8(ca[0][ch][g * cs[0][ch]] & low, ca[1][ch][g * cs[1][ch]] & low,
                                             ca[2][ch][g * cs[2][ch]] & low));
-                result[3] = unit(au, aa[3][g * as[3]],
+                result[3] = unit(ao, aa[3][g * as[3]],
                                  lerp8(aa[0][g * as[0]] & low, aa[1][g * as[1]] & low, aa[2][g * as[2]] & low));
                 for (int ch = 0; ch < 3; ++ch)
                     colourOut[ch][g] = result[ch];
@@ -775,13 +790,21 @@ void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* t
             stride[x.alphaOut][3] = 1;
         }
         const Fast& last = fastStages[stageCount - 1];
+        const Lanes zero = splat(0), most = splat(255);
         for (std::uint32_t g = 0; g < groups; ++g)
         {
-            Words words = {};
+            Words words[2] = {};
             for (int k = 0; k < 4; ++k)
-                words |= reinterpret_cast<Words>(clamp(source[k < 3 ? last.colorOut : last.alphaOut][k][g], 0, 255))
-                         << (8u * static_cast<std::uint32_t>(k));
-            std::memcpy(out + first + 4 * g, &words, sizeof words);
+            {
+                const Lanes v = clamp(source[k < 3 ? last.colorOut : last.alphaOut][k][g], zero, most);
+                const std::uint32_t shift = 8u * static_cast<std::uint32_t>(k);
+                words[0] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 0, 8, 1, 8, 2, 8, 3, 8)) << shift;
+                words[1] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 4, 8, 5, 8, 6, 8, 7, 8)) << shift;
+            }
+            const std::uint32_t at = first + 8 * g;
+            std::memcpy(out + at, &words[0], sizeof words[0]);
+            if (at + 4 < count)
+                std::memcpy(out + at + 4, &words[1], sizeof words[1]);
         }
     }
 }
@@ -789,7 +812,8 @@ void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* t
 // shadeFast for four fragments at once, stages that add or subtract only.
 void GxPixelStage::Impl::shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const
 {
-    std::uint32_t texelWords[GX_TEV_STAGES][4], colourWords[2][4];
+    // (sums reads eight of each.)
+    std::uint32_t texelWords[GX_TEV_STAGES][8] = {}, colourWords[2][8] = {};
     const std::uint32_t* texels[GX_TEV_STAGES];
     for (std::uint32_t i = 0; i < stageCount; ++i)
     {

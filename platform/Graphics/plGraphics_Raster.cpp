@@ -963,6 +963,38 @@ inline U4 addWords4(U4 x, U4 y)
 #endif
 }
 
+// Fills a run of up to `run` pixels from the rows in order, going on from
+// pixel x of row `current` (both moved on): each row's stretch of the run,
+// from..end, has its pixels' places in the frame buffer put in pixelAt and
+// is handed to step(place of its first pixel, from, end); each row begun
+// after it is handed to startRow. Answers the pixels in the run.
+template <class Step, class StartRow>
+[[gnu::always_inline]] inline std::uint32_t fillRun(const Context& c, const RowSpan* spans, std::uint32_t count,
+                                                    std::uint32_t& current, std::int32_t& x, std::uint32_t run,
+                                                    std::uint32_t* pixelAt, Step step, StartRow startRow)
+{
+    std::uint32_t m = 0;
+    while (m < run && current < count)
+    {
+        const RowSpan& rowSpan = spans[current];
+        const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
+                                          static_cast<std::int32_t>(run - m), rowSpan.right - x + 1));
+        const auto first =
+            static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) + x - c.offsetX);
+        for (std::uint32_t k = m; k < end; ++k)
+            pixelAt[k] = first + (k - m);
+        step(first, m, end);
+        x += static_cast<std::int32_t>(end - m);
+        m = end;
+        if (x > rowSpan.right && ++current < count)
+        {
+            x = spans[current].left;
+            startRow(spans[current]);
+        }
+    }
+    return m;
+}
+
 // The colours a run's n pixels were shaded (outs, words), in order: fogged
 // at each pixel's depth (the alpha left as it was, for the test), into
 // fogged when there is fog; then alpha tested, depth tested late, blended
@@ -1280,37 +1312,24 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     std::uint32_t current = 0; // the row being stepped
     while (current < count)
     {
-        // The run filled from the rows in order.
-        std::uint32_t m = 0;
-        while (m < RUN && current < count)
-        {
-            const RowSpan& rowSpan = spans[current];
-            const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
-                                              static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
-            const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
-                                                          x - c.offsetX);
-            // The frame buffer's lines of the pixels are asked for now, so
-            // that they are in by the time the depth test and the writes
-            // below reach them: stepping the run takes longer than a line
-            // takes to come from further out.
-            if (depthTested)
-            {
-                __builtin_prefetch(depths + first);
-                __builtin_prefetch(depths + first + (end - m - 1));
-            }
-            __builtin_prefetch(colours + first, 1);
-            __builtin_prefetch(colours + first + (end - m - 1), 1);
-            for (std::uint32_t k = m; k < end; ++k)
-                pixelAt[k] = first + (k - m);
-            stepRun(m, end);
-            x += static_cast<std::int32_t>(end - m);
-            m = end;
-            if (x > rowSpan.right && ++current < count)
-            {
-                x = spans[current].left;
-                startRow(spans[current]);
-            }
-        }
+        const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
+                                        [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
+                                        {
+                                            // The frame buffer's lines of the pixels are asked for
+                                            // now, so that they are in by the time the depth test
+                                            // and the writes below reach them: stepping the run
+                                            // takes longer than a line takes to come from further
+                                            // out.
+                                            if (depthTested)
+                                            {
+                                                __builtin_prefetch(depths + first);
+                                                __builtin_prefetch(depths + first + (end - from - 1));
+                                            }
+                                            __builtin_prefetch(colours + first, 1);
+                                            __builtin_prefetch(colours + first + (end - from - 1), 1);
+                                            stepRun(from, end);
+                                        },
+                                        startRow);
         for (std::uint32_t k = m; k % 4 != 0; ++k)
             colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
         for (std::uint32_t k = 0; k < m; k += 4)
@@ -1678,7 +1697,7 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     // repeat the last one, so that every lane worked on holds a value that
     // was set.
     alignas(16) F4 values[FOURS][RUN];
-    alignas(16) std::uint32_t texelWords[GX_TEV_STAGES][RUN], colourWords[2][RUN] = {}, outs[RUN], fogged[RUN];
+    alignas(16) std::uint32_t texelWords[GX_TEV_STAGES][RUN] = {}, colourWords[2][RUN] = {}, outs[RUN], fogged[RUN];
     const std::uint32_t* texels[GX_TEV_STAGES];
     for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
         texels[i] = texelWords[i];
@@ -1686,47 +1705,27 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     std::uint32_t pixelAt[RUN], xs[RUN], zs[RUN], kept[RUN];
 
     std::int32_t x = spans[0].left;
-    if (steppedCount)
-        startRow(spans[0]);
-    else
-        zf = t.depth[0] * (x + 0.5) + t.depth[1] * (spans[0].y + 0.5) + t.depth[2];
+    startRow(spans[0]);
     std::uint32_t current = 0; // the row being stepped
     while (current < count)
     {
-        // The run filled from the rows in order.
-        std::uint32_t m = 0;
-        while (m < RUN && current < count)
-        {
-            const RowSpan& rowSpan = spans[current];
-            const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
-                                              static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
-            const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
-                                                          x - c.offsetX);
-            for (std::uint32_t k = m; k < end; ++k)
-                pixelAt[k] = first + (k - m);
-            if (depthRead)
-                for (std::uint32_t k = m; k < end; ++k)
-                {
-                    zfs[k] = zf;
-                    zf += t.depth[0];
-                }
-            for (std::uint32_t k = m; k < end; ++k)
-                for (std::uint32_t g = 0; g < fours; ++g)
-                {
-                    values[g][k] = at[g];
-                    at[g] += step[g];
-                }
-            x += static_cast<std::int32_t>(end - m);
-            m = end;
-            if (x > rowSpan.right && ++current < count)
-            {
-                x = spans[current].left;
-                if (steppedCount)
-                    startRow(spans[current]);
-                else
-                    zf = t.depth[0] * (x + 0.5) + t.depth[1] * (spans[current].y + 0.5) + t.depth[2];
-            }
-        }
+        const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
+                                        [&](std::uint32_t, std::uint32_t from, std::uint32_t end)
+                                        {
+                                            if (depthRead)
+                                                for (std::uint32_t k = from; k < end; ++k)
+                                                {
+                                                    zfs[k] = zf;
+                                                    zf += t.depth[0];
+                                                }
+                                            for (std::uint32_t k = from; k < end; ++k)
+                                                for (std::uint32_t g = 0; g < fours; ++g)
+                                                {
+                                                    values[g][k] = at[g];
+                                                    at[g] += step[g];
+                                                }
+                                        },
+                                        startRow);
         // The early depth test; the pixels that pass, in order.
         std::uint32_t n = 0;
         for (std::uint32_t k = 0; k < m; ++k)

@@ -229,7 +229,8 @@ public:
     // For count pixels (a multiple of four), each stage's texel words
     // (texels[stage][pixel], red in the low byte; a stage reading no
     // texture has none) and the colour channels' (colours[0] and [1]): the
-    // words of the colours the stages make, into out.
+    // words of the colours the stages make, into out. The words are read
+    // in eights: those up to the next multiple of eight must be there too.
     void shadeWords(std::uint32_t count, const std::uint32_t* const* texels, const std::uint32_t* const* colours,
                     std::uint32_t* out) const;
 

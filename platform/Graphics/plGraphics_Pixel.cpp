@@ -45,7 +45,10 @@
 // inputs from the texel, the rasterised colour or a constant; with a
 // single decoded level to read (or none), that stage is handed to the
 // rasteriser (GxLerpStage), with its fog, which shades its spans without
-// fragments. The
+// fragments. Stages that only add or subtract are summed four pixels at
+// once, stage by stage over runs of pixels (the 8-bit lerps in 16-bit
+// lanes); when their textures are single decoded levels the rasteriser
+// reads the texels and colours of those runs itself (GxStageReads). The
 // textures those paths read are decoded once (plGraphics_Texture.h). The
 // general path handles every set-up and is the one the others are tested
 // against.
@@ -55,6 +58,7 @@
 //     unmodified coordinates' changes
 // [ ] fog range adjustment: the fog
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -223,6 +227,12 @@ struct GxPixelStage::Impl
     bool fastLanes = false;
     // (Flattened, as shadeEach is: the texel reads inlined.)
     [[gnu::flatten]] void shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const;
+    void sums(std::uint32_t count, const std::uint32_t* const* texels, const std::uint32_t* const* colours,
+              std::uint32_t* out) const;
+    // The stages offered to the rasteriser as reads and sums, when they are
+    // (stageReads()).
+    GxStageReads reads;
+    bool readsOffered = false;
     void shadeFastSpan(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
     bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
@@ -401,6 +411,27 @@ void GxPixelStage::Impl::prepareFast()
     fastLanes = true;
     for (std::uint32_t i = 0; i < stageCount; ++i)
         fastLanes = fastLanes && fastStages[i].color.op == OP_ADD_SUB && fastStages[i].alpha.op == OP_ADD_SUB;
+    // Such stages reading single decoded levels are offered whole: the
+    // rasteriser reads their texels for runs of pixels and sums them here.
+    readsOffered = fastLanes;
+    reads.count = stageCount;
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+    {
+        const Fast& x = fastStages[i];
+        const GxFlatTexture* flat = x.tex ? x.tex->flatTexture() : nullptr;
+        readsOffered = readsOffered && (!x.tex || flat);
+        reads.texture[i] = flat;
+        reads.texCoord[i] = x.tc;
+        reads.size[i][0] = x.w;
+        reads.size[i][1] = x.h;
+        bool colourRead = false;
+        for (int k = 0; k < 4; ++k)
+            colourRead = colourRead || x.colorAt[k] / 4 == V_RAS || x.alphaAt[k] / 4 == V_RAS;
+        if (colourRead && x.ras < 2)
+            reads.channels |= 1u << x.ras;
+    }
+    reads.alphaPasses = alphaPasses;
+    reads.fog = fog.on() ? &fog : nullptr;
     const Fast& x = fastStages[0];
     auto plain = [](const Unit& u)
     { return u.op == OP_ADD_SUB && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && !u.low; };
@@ -616,79 +647,191 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
     return true;
 }
 
-// shadeFast for four fragments at once, stages that add or subtract only:
-// lane j of each value is what shadeFast works out for fragment j, with the
-// same integer operations, so the same bytes.
-void GxPixelStage::Impl::shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const
+// The stages' sums for count pixels (a multiple of four; the words up to
+// the next multiple of eight are read, and their sums not written), from
+// each stage's texel words (red in the low byte) and the colour channels'
+// words, for stages that add or subtract only: eight pixels at once, stage
+// by stage over up to 32 pixels, with the integer operations of shadeFast,
+// so the same bytes. Every value fits 16 bits: d is 11-bit, its sum with a
+// lerp and a bias within 1,500 either way, four times that within 6,000;
+// the lerp's products and their sum are unsigned 16-bit (at most 255 * 256
+// + 128). Words of the last stage's colour clamped to 0..255 go to out.
+void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* texels,
+                              const std::uint32_t* const* colours, std::uint32_t* out) const
 {
-    typedef std::int32_t Lanes __attribute__((vector_size(16)));
-    const auto splat = [](std::int32_t v) { return Lanes{v, v, v, v}; };
-    // in[vector][channel], as shadeFast's in[4 * vector + channel].
-    Lanes in[VECTORS][4];
-    for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
-        for (int k = 0; k < 4; ++k)
-            in[r][k] = splat(registers[r][k]);
-    for (int k = 0; k < 4; ++k)
-        in[V_ONE][k] = splat(255), in[V_HALF][k] = splat(128), in[V_ZERO][k] = splat(0);
-    Lanes result[4] = {};
-    const auto clamp = [](Lanes v, std::int32_t low, std::int32_t high)
+    typedef std::int16_t Lanes __attribute__((vector_size(16)));
+    typedef std::uint16_t Unsigned __attribute__((vector_size(16)));
+    typedef std::uint32_t Words __attribute__((vector_size(16)));
+    constexpr std::uint32_t GROUPS = 4;
+    const auto splat = [](std::int32_t v)
     {
-        v = v < low ? Lanes{low, low, low, low} : v;
-        return v > high ? Lanes{high, high, high, high} : v;
+        const auto h = static_cast<std::int16_t>(v);
+        return Lanes{h, h, h, h, h, h, h, h};
+    };
+    const auto clamp = [](Lanes v, Lanes low, Lanes high)
+    {
+        v = v < low ? low : v;
+        return v > high ? high : v;
     };
     const auto lerp8 = [](Lanes a, Lanes b, Lanes c)
     {
-        const Lanes w = c + (c >> 7);
-        return (a * (256 - w) + b * w + 128) >> 8;
+        const Unsigned w = reinterpret_cast<Unsigned>(c + (c >> 7));
+        const Unsigned whole = {256, 256, 256, 256, 256, 256, 256, 256};
+        const Unsigned half = {128, 128, 128, 128, 128, 128, 128, 128};
+        return reinterpret_cast<Lanes>(
+            (reinterpret_cast<Unsigned>(a) * (whole - w) + reinterpret_cast<Unsigned>(b) * w + half) >> 8);
     };
+    for (std::uint32_t first = 0; first < count; first += 8 * GROUPS)
+    {
+        const std::uint32_t groups = std::min(GROUPS, (count - first + 7) / 8);
+        // The inputs, as shadeFast's in[4 * vector + channel]: each
+        // register's channels group by group once a stage has written them,
+        // the texel's and rasterised colour's of the stage; a constant (and
+        // a register not yet written) in one group, read at a stride of 0.
+        Lanes reg[GX_TEV_REGISTERS][4][GROUPS], tex[4][GROUPS], ras[4][GROUPS], constant[VECTORS][4];
+        const Lanes* source[VECTORS][4];
+        std::uint32_t stride[VECTORS][4] = {};
+        for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
+            for (int k = 0; k < 4; ++k)
+                constant[r][k] = splat(registers[r][k]);
+        for (int k = 0; k < 4; ++k)
+        {
+            constant[V_ONE][k] = splat(255);
+            constant[V_HALF][k] = splat(128);
+            constant[V_ZERO][k] = constant[V_KONST][k] = splat(0);
+        }
+        for (std::uint32_t v = 0; v < VECTORS; ++v)
+            for (int k = 0; k < 4; ++k)
+                source[v][k] = &constant[v][k];
+        // The channels of eight of a stage's words, in the order a swap
+        // table gives; none: zero.
+        const auto channels = [&](const std::uint32_t* words, const std::uint8_t swap[4], Lanes (&to)[4][GROUPS],
+                                  std::uint8_t vector)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                stride[vector][k] = words ? 1 : 0;
+                source[vector][k] = words ? to[k] : &constant[V_ZERO][k];
+            }
+            for (std::uint32_t g = 0; words && g < groups; ++g)
+            {
+                Words low, high;
+                std::memcpy(&low, words + 8 * g, sizeof low);
+                std::memcpy(&high, words + 8 * g + 4, sizeof high);
+                for (int k = 0; k < 4; ++k)
+                {
+                    const std::uint32_t shift = 8u * swap[k];
+                    to[k][g] = __builtin_shufflevector(reinterpret_cast<Lanes>(low >> shift & 255u),
+                                                       reinterpret_cast<Lanes>(high >> shift & 255u), 0, 2, 4, 6,
+                                                       8, 10, 12, 14);
+                }
+            }
+        };
+        for (std::uint32_t i = 0; i < stageCount; ++i)
+        {
+            const Fast& x = fastStages[i];
+            channels(x.tex ? texels[i] + first : nullptr, x.texSwap, tex, V_TEX);
+            channels(x.ras < 2 ? colours[x.ras] + first : nullptr, x.rasSwap, ras, V_RAS);
+            for (int k = 0; k < 4; ++k)
+                constant[V_KONST][k] = splat(stages[i].konst[k]);
+            // a, b and c are 8-bit, d 11-bit.
+            const Lanes* ca[4][3];
+            const Lanes* aa[4];
+            std::uint32_t cs[4][3], as[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const std::uint32_t cv = x.colorAt[k] / 4u, av = x.alphaAt[k] / 4u;
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    const int from = x.colorAlpha[k] ? 3 : ch;
+                    ca[k][ch] = source[cv][from];
+                    cs[k][ch] = stride[cv][from];
+                }
+                aa[k] = source[av][3];
+                as[k] = stride[av][3];
+            }
+            const Lanes low = splat(0xFF);
+            // ((d +/- lerp + bias) * scale) >> shift, clamped: the sign as
+            // a negation, the scale (1, 2 or 4) as a shift.
+            struct Ops
+            {
+                Lanes negate, bias, low, high;
+                int up, down;
+            };
+            const auto ops = [&splat](const Unit& u) -> Ops
+            {
+                return {splat(u.sign < 0 ? -1 : 0), splat(u.bias), splat(u.low), splat(u.high),
+                        u.multiply == 4 ? 2 : u.multiply == 2 ? 1 : 0, u.shift};
+            };
+            const Ops co = ops(x.color), ao = ops(x.alpha);
+            const auto unit = [&clamp](const Ops& o, Lanes d, Lanes lerped)
+            { return clamp(((d + ((lerped ^ o.negate) - o.negate) + o.bias) << o.up) >> o.down, o.low, o.high); };
+            Lanes* const colourOut[3] = {reg[x.colorOut][0], reg[x.colorOut][1], reg[x.colorOut][2]};
+            Lanes* const alphaOut = reg[x.alphaOut][3];
+            for (std::uint32_t g = 0; g < groups; ++g)
+            {
+                Lanes result[4];
+                for (int ch = 0; ch < 3; ++ch)
+                    result[ch] = unit(co, ca[3][ch][g * cs[3][ch]],
+                                      lerp8(ca[0][ch][g * cs[0][ch]] & low, ca[1][ch][g * cs[1][ch]] & low,
+                                            ca[2][ch][g * cs[2][ch]] & low));
+                result[3] = unit(ao, aa[3][g * as[3]],
+                                 lerp8(aa[0][g * as[0]] & low, aa[1][g * as[1]] & low, aa[2][g * as[2]] & low));
+                for (int ch = 0; ch < 3; ++ch)
+                    colourOut[ch][g] = result[ch];
+                alphaOut[g] = result[3];
+            }
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                source[x.colorOut][ch] = colourOut[ch];
+                stride[x.colorOut][ch] = 1;
+            }
+            source[x.alphaOut][3] = alphaOut;
+            stride[x.alphaOut][3] = 1;
+        }
+        const Fast& last = fastStages[stageCount - 1];
+        const Lanes zero = splat(0), most = splat(255);
+        for (std::uint32_t g = 0; g < groups; ++g)
+        {
+            Words words[2] = {};
+            for (int k = 0; k < 4; ++k)
+            {
+                const Lanes v = clamp(source[k < 3 ? last.colorOut : last.alphaOut][k][g], zero, most);
+                const std::uint32_t shift = 8u * static_cast<std::uint32_t>(k);
+                words[0] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 0, 8, 1, 8, 2, 8, 3, 8)) << shift;
+                words[1] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 4, 8, 5, 8, 6, 8, 7, 8)) << shift;
+            }
+            const std::uint32_t at = first + 8 * g;
+            std::memcpy(out + at, &words[0], sizeof words[0]);
+            if (at + 4 < count)
+                std::memcpy(out + at + 4, &words[1], sizeof words[1]);
+        }
+    }
+}
+
+// shadeFast for four fragments at once, stages that add or subtract only.
+void GxPixelStage::Impl::shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const
+{
+    // (sums reads eight of each.)
+    std::uint32_t texelWords[GX_TEV_STAGES][8] = {}, colourWords[2][8] = {};
+    const std::uint32_t* texels[GX_TEV_STAGES];
     for (std::uint32_t i = 0; i < stageCount; ++i)
     {
         const Fast& x = fastStages[i];
-        Lanes* const texc = in[V_TEX];
-        Lanes* const ras = in[V_RAS];
-        for (int j = 0; j < 4; ++j)
-        {
-            const GxColor t = x.tex ? read(x, f[j]) : GxColor{};
-            const std::int32_t raw[4] = {t.r, t.g, t.b, t.a};
-            for (int k = 0; k < 4; ++k)
-                texc[k][j] = raw[x.texSwap[k]];
-            const GxColor c = x.ras < 2 ? f[j].color[x.ras] : GxColor{};
-            const std::int32_t rawRas[4] = {c.r, c.g, c.b, c.a};
-            for (int k = 0; k < 4; ++k)
-                ras[k][j] = rawRas[x.rasSwap[k]];
-        }
-        for (int k = 0; k < 4; ++k)
-            in[V_KONST][k] = splat(stages[i].konst[k]);
-
-        // a, b and c are 8-bit, d 11-bit.
-        Lanes ca[4][3], aa[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            const std::int32_t mask = k < 3 ? 0xFF : -1;
-            const Lanes* src = in[x.colorAt[k] / 4];
-            for (int ch = 0; ch < 3; ++ch)
-                ca[k][ch] = src[x.colorAlpha[k] ? 3 : ch] & mask;
-            aa[k] = in[x.alphaAt[k] / 4][3] & mask;
-        }
-        const Unit& cu = x.color;
-        for (int k = 0; k < 3; ++k)
-            result[k] = clamp(((ca[3][k] + cu.sign * lerp8(ca[0][k], ca[1][k], ca[2][k]) + cu.bias) * cu.multiply) >>
-                                  cu.shift,
-                              cu.low, cu.high);
-        const Unit& au = x.alpha;
-        result[3] =
-            clamp(((aa[3] + au.sign * lerp8(aa[0], aa[1], aa[2]) + au.bias) * au.multiply) >> au.shift, au.low,
-                  au.high);
-        for (int k = 0; k < 3; ++k)
-            in[x.colorOut][k] = result[k];
-        in[x.alphaOut][3] = result[3];
+        texels[i] = texelWords[i];
+        if (x.tex)
+            for (int j = 0; j < 4; ++j)
+                texelWords[i][j] = std::bit_cast<std::uint32_t>(read(x, f[j]));
     }
-    for (int k = 0; k < 4; ++k)
-        result[k] = clamp(result[k], 0, 255);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 4; ++j)
+            colourWords[ch][j] = std::bit_cast<std::uint32_t>(f[j].color[ch]);
+    const std::uint32_t* const colours[2] = {colourWords[0], colourWords[1]};
+    std::uint32_t words[4];
+    sums(4, texels, colours, words);
     for (int j = 0; j < 4; ++j)
     {
-        GxColor c{static_cast<std::uint8_t>(result[0][j]), static_cast<std::uint8_t>(result[1][j]),
-                  static_cast<std::uint8_t>(result[2][j]), static_cast<std::uint8_t>(result[3][j])};
+        GxColor c = std::bit_cast<GxColor>(words[j]);
         pass[j] = alphaPasses[c.a];
         if (!pass[j])
             continue;
@@ -828,6 +971,59 @@ GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
     return pixel;
 }
 
+void GxFogStage::applyWords(std::uint32_t count, const std::uint32_t* depths, const std::uint32_t* in,
+                            std::uint32_t* out) const
+{
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    typedef std::uint32_t U4 __attribute__((vector_size(16)));
+    const auto splat = [](float v) { return F4{v, v, v, v}; };
+    const auto select = [](I4 mask, F4 yes, F4 no)
+    { return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(yes)) | (~mask & reinterpret_cast<I4>(no))); };
+    std::uint32_t i = 0;
+    // The linear densities four at once, each lane with the operations of
+    // apply() (its float maths, std::clamp, then lround of a value in 0 ..
+    // 255: the truncation and its exact remainder); the exponential ones,
+    // and the last few, one by one.
+    if ((type & 7) < 4)
+        for (; i + 4 <= count; i += 4)
+        {
+            U4 depth, pixel;
+            std::memcpy(&depth, depths + i, sizeof depth);
+            std::memcpy(&pixel, in + i, sizeof pixel);
+            const F4 z = __builtin_convertvector(reinterpret_cast<I4>(depth & 0xFFFFFFu), F4) / 16777215.0f;
+            F4 v;
+            if (type & 8)
+                v = splat(a) * z - splat(c);
+            else
+            {
+                const F4 d = splat(b) - z;
+                const I4 ahead = d > splat(0.0f);
+                v = select(ahead, splat(a) / select(ahead, d, splat(1.0f)) - splat(c), splat(1.0f));
+            }
+            v = select(v < splat(0.0f), splat(0.0f), v);
+            v = select(v > splat(1.0f), splat(1.0f), v);
+            // lround of not a number gives a k of 0 (its result cut to 32
+            // bits): no fog.
+            const F4 x = select(v == v, v * splat(255.0f), splat(0.0f));
+            I4 k = __builtin_convertvector(x, I4);
+            k -= x - __builtin_convertvector(k, F4) >= splat(0.5f); // a true compare is -1
+            const I4 w = k + (k >> 7);
+            U4 fogged = pixel & 0xFF000000u;
+            const std::uint8_t* to = &colour.r;
+            for (std::uint32_t ch = 0; ch < 3; ++ch)
+            {
+                const I4 p = reinterpret_cast<I4>(pixel >> (8u * ch) & 255u);
+                const std::int32_t f = to[ch];
+                const I4 lerped = (p * (256 - w) + f * w + 128) >> 8;
+                fogged |= reinterpret_cast<U4>(lerped) << (8u * ch);
+            }
+            std::memcpy(out + i, &fogged, sizeof fogged);
+        }
+    for (; i < count; ++i)
+        out[i] = std::bit_cast<std::uint32_t>(apply(depths[i], std::bit_cast<GxColor>(in[i])));
+}
+
 std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevStage& s,
                                                const IndResult* lookups, float w, float h,
                                                const float previous[2], float uv[2]) const
@@ -909,6 +1105,17 @@ bool GxPixelStage::readsDecodedOnly() const
 const GxLerpStage* GxPixelStage::lerpStage() const
 {
     return m_impl->fast && m_impl->oneLerp && m_impl->lerpOffered ? &m_impl->lerp : nullptr;
+}
+
+const GxStageReads* GxPixelStage::stageReads() const
+{
+    return m_impl->fast && m_impl->readsOffered ? &m_impl->reads : nullptr;
+}
+
+void GxPixelStage::shadeWords(std::uint32_t count, const std::uint32_t* const* texels,
+                              const std::uint32_t* const* colours, std::uint32_t* out) const
+{
+    m_impl->sums(count, texels, colours, out);
 }
 
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const

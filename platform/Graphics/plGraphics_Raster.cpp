@@ -18,8 +18,11 @@
 // the tangent (to s) and the binormal (to t).
 //
 // Spans: a draw whose pixel stage is one lerp stage (GxLerpStage) is shaded
-// here, pixel by pixel, from the attributes that stage reads; the others
-// hand batches of fragments to the pixel stage.
+// here, pixel by pixel, from the attributes that stage reads; a draw of
+// stages that only add or subtract, reading single decoded levels
+// (GxStageReads), has its texels and colours read here for runs of pixels
+// and summed by the pixel stage; the others hand batches of fragments to
+// the pixel stage.
 //
 // Threads: primitives are queued and drawn when the queue fills or the
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
@@ -31,7 +34,8 @@
 //  - vertices, triangles, a draw's context, the queue;
 //  - workers;
 //  - pixels: blending, the depth test and writes, rows of pixels, the
-//    four-lane span drawers of lerp stages, bands and flushing;
+//    four-lane span drawers of lerp stages and of stage reads, bands and
+//    flushing;
 //  - transform and lighting: lights, channels, texture coordinate
 //    generation;
 //  - clipping and set-up, then the entry points (gxRasterParallel,
@@ -142,6 +146,9 @@ struct Context
     bool depthTest = false, depthEarly = false;
     // The pixel stage as a lerp stage the spans shade themselves, or null.
     const GxLerpStage* lerp = nullptr;
+    // The pixel stage as stages the spans read and have summed, or null
+    // (and null when it is a lerp stage).
+    const GxStageReads* stages = nullptr;
     // Its alpha test passes every alpha.
     bool alphaAlways = false;
     // Its pixels read nothing the program may change after the draw (the
@@ -956,6 +963,104 @@ inline U4 addWords4(U4 x, U4 y)
 #endif
 }
 
+// Fills a run of up to `run` pixels from the rows in order, going on from
+// pixel x of row `current` (both moved on): each row's stretch of the run,
+// from..end, has its pixels' places in the frame buffer put in pixelAt and
+// is handed to step(place of its first pixel, from, end); each row begun
+// after it is handed to startRow. Answers the pixels in the run.
+template <class Step, class StartRow>
+[[gnu::always_inline]] inline std::uint32_t fillRun(const Context& c, const RowSpan* spans, std::uint32_t count,
+                                                    std::uint32_t& current, std::int32_t& x, std::uint32_t run,
+                                                    std::uint32_t* pixelAt, Step step, StartRow startRow)
+{
+    std::uint32_t m = 0;
+    while (m < run && current < count)
+    {
+        const RowSpan& rowSpan = spans[current];
+        const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
+                                          static_cast<std::int32_t>(run - m), rowSpan.right - x + 1));
+        const auto first =
+            static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) + x - c.offsetX);
+        for (std::uint32_t k = m; k < end; ++k)
+            pixelAt[k] = first + (k - m);
+        step(first, m, end);
+        x += static_cast<std::int32_t>(end - m);
+        m = end;
+        if (x > rowSpan.right && ++current < count)
+        {
+            x = spans[current].left;
+            startRow(spans[current]);
+        }
+    }
+    return m;
+}
+
+// The colours a run's n pixels were shaded (outs, words), in order: fogged
+// at each pixel's depth (the alpha left as it was, for the test), into
+// fogged when there is fog; then alpha tested, depth tested late, blended
+// and written as the draw asks. xs are the pixels' places in the frame
+// buffer, zs their depths.
+[[gnu::always_inline]] inline void finishRun(const Context& c, const PixelWrites& writes, const GxFogStage* fog,
+                                             const bool* alphaPasses, const std::uint32_t* outs,
+                                             std::uint32_t* fogged, const std::uint32_t* xs,
+                                             const std::uint32_t* zs, std::uint32_t n, GxColor* colours,
+                                             std::uint32_t* depths)
+{
+    if (n == 0)
+        return;
+    if (fog)
+    {
+        fog->applyWords(n, zs, outs, fogged);
+        outs = fogged;
+    }
+    const bool alphaAlways = c.alphaAlways, late = c.depthTest && !c.depthEarly;
+    // Without a late depth test every pixel of a run goes on to be written;
+    // with every alpha passing and the colour replaced or added, those
+    // writes need no test or choice, only the channels not written kept.
+    const bool wholeWrites = !late && alphaAlways && (writes.colorUpdate || writes.alphaUpdate) &&
+                             (writes.blendKind == Context::BLEND_REPLACE || writes.blendKind == Context::BLEND_ADD);
+    std::uint32_t i = 0;
+    if (wholeWrites)
+    {
+        const std::uint32_t written = (writes.colorUpdate ? 0x00FFFFFFu : 0u) | (writes.alphaUpdate ? 0xFF000000u : 0u);
+        const U4 mask = {written, written, written, written};
+        // Every pixel of the run, in order: four written at once, but
+        // for four that do not lie on one row.
+        for (; i + 4 <= n; i += 4)
+        {
+            GxColor* const four = colours + xs[i];
+            if (xs[i + 3] != xs[i] + 3)
+            {
+                for (std::uint32_t j = i; j < i + 4; ++j)
+                    writes.write(std::bit_cast<GxColor>(outs[j]), colours[xs[j]]);
+                continue;
+            }
+            U4 out = loadU4(outs + i);
+            U4 old;
+            std::memcpy(&old, four, sizeof old);
+            if (writes.blendKind == Context::BLEND_ADD)
+                out = addWords4(out, old);
+            out = (out & mask) | (old & ~mask);
+            std::memcpy(static_cast<void*>(four), &out, sizeof out);
+        }
+    }
+    // Replacing whole colours that all pass, after the early depth test
+    // or none: each pixel's colour stored.
+    if (!late && alphaAlways && writes.blendKind == Context::BLEND_REPLACE && writes.colorUpdate &&
+        writes.alphaUpdate)
+        for (; i < n; ++i)
+            colours[xs[i]] = std::bit_cast<GxColor>(outs[i]);
+    for (; i < n; ++i)
+    {
+        const GxColor out = std::bit_cast<GxColor>(outs[i]);
+        if (!alphaAlways && !alphaPasses[out.a])
+            continue;
+        if (late && !writes.depth(zs[i], depths[xs[i]]))
+            continue;
+        writes.write(out, colours[xs[i]]);
+    }
+}
+
 // Rows of a draw whose pixel stage is a lerp stage (Context::lerp): each
 // pixel's colour made here from the attributes the stage reads, stepped
 // and divided as drawSpan steps and divides them, so the bytes are the
@@ -1146,8 +1251,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
             ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
         zf = t.depth[0] * (next.left + 0.5) + t.depth[1] * (next.y + 0.5) + t.depth[2];
     };
-    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
-               late = depthTested && !c.depthEarly;
+    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly;
     std::int32_t v[8 + 16] = {};
     if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         std::copy(l.constants, l.constants + 16, v + 8);
@@ -1167,11 +1271,6 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const WrapLanes wrapS = wrapLanesOf(tex, 0), wrapT = wrapLanesOf(tex, 1);
     const bool wrapsInLanes = texture && wrapS.inLanes && wrapT.inLanes;
     alignas(16) std::int32_t columns[2][RUN], texelRowsOf[2][RUN];
-    // Without a depth test every pixel of a run goes on to be written; with
-    // every alpha passing and the whole colour written replaced or added,
-    // those writes need no test or choice.
-    const bool wholeWrites = !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
-                             (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD);
     // (Lanes past a run's end repeat its last pixel: every lane is worked
     // on a value that was set.)
     // Each pixel's 1/w and colour, and its alpha and s t q, as two lanes of
@@ -1213,37 +1312,24 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     std::uint32_t current = 0; // the row being stepped
     while (current < count)
     {
-        // The run filled from the rows in order.
-        std::uint32_t m = 0;
-        while (m < RUN && current < count)
-        {
-            const RowSpan& rowSpan = spans[current];
-            const std::uint32_t end = m + static_cast<std::uint32_t>(std::min<std::int32_t>(
-                                              static_cast<std::int32_t>(RUN - m), rowSpan.right - x + 1));
-            const auto first = static_cast<std::uint32_t>(rowSpan.row * static_cast<std::int32_t>(GxEfb::WIDTH) +
-                                                          x - c.offsetX);
-            // The frame buffer's lines of the pixels are asked for now, so
-            // that they are in by the time the depth test and the writes
-            // below reach them: stepping the run takes longer than a line
-            // takes to come from further out.
-            if (depthTested)
-            {
-                __builtin_prefetch(depths + first);
-                __builtin_prefetch(depths + first + (end - m - 1));
-            }
-            __builtin_prefetch(colours + first, 1);
-            __builtin_prefetch(colours + first + (end - m - 1), 1);
-            for (std::uint32_t k = m; k < end; ++k)
-                pixelAt[k] = first + (k - m);
-            stepRun(m, end);
-            x += static_cast<std::int32_t>(end - m);
-            m = end;
-            if (x > rowSpan.right && ++current < count)
-            {
-                x = spans[current].left;
-                startRow(spans[current]);
-            }
-        }
+        const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
+                                        [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
+                                        {
+                                            // The frame buffer's lines of the pixels are asked for
+                                            // now, so that they are in by the time the depth test
+                                            // and the writes below reach them: stepping the run
+                                            // takes longer than a line takes to come from further
+                                            // out.
+                                            if (depthTested)
+                                            {
+                                                __builtin_prefetch(depths + first);
+                                                __builtin_prefetch(depths + first + (end - from - 1));
+                                            }
+                                            __builtin_prefetch(colours + first, 1);
+                                            __builtin_prefetch(colours + first + (end - from - 1), 1);
+                                            stepRun(from, end);
+                                        },
+                                        startRow);
         for (std::uint32_t k = m; k % 4 != 0; ++k)
             colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
         for (std::uint32_t k = 0; k < m; k += 4)
@@ -1396,53 +1482,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
                 outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
-        // Fog after the stage, at each pixel's depth (the alpha it leaves
-        // as it was, for the test below).
-        if (fog)
-        {
-            for (std::uint32_t i = 0; i < n; ++i)
-                outOf[i] = std::bit_cast<std::uint32_t>(fog->apply(zs[i], std::bit_cast<GxColor>(outs[i])));
-            outs = outOf;
-        }
-        std::uint32_t i = 0;
-        if (wholeWrites && n > 0)
-        {
-            // Every pixel of the run, in order: four written at once, but
-            // for four that do not lie on one row.
-            for (; i + 4 <= n; i += 4)
-            {
-                GxColor* const four = colours + xs[i];
-                if (xs[i + 3] != xs[i] + 3)
-                {
-                    for (std::uint32_t j = i; j < i + 4; ++j)
-                        writes.write(std::bit_cast<GxColor>(outs[j]), colours[xs[j]]);
-                    continue;
-                }
-                U4 out = loadU4(outs + i);
-                if (writes.blendKind == Context::BLEND_ADD)
-                {
-                    U4 words;
-                    std::memcpy(&words, four, sizeof words);
-                    out = addWords4(out, words);
-                }
-                std::memcpy(static_cast<void*>(four), &out, sizeof out);
-            }
-        }
-        // Replacing whole colours that all pass, after the early depth test
-        // or none: each pixel's colour stored.
-        if (!late && alphaAlways && writes.blendKind == Context::BLEND_REPLACE && writes.colorUpdate &&
-            writes.alphaUpdate)
-            for (; i < n; ++i)
-                colours[xs[i]] = std::bit_cast<GxColor>(outs[i]);
-        for (; i < n; ++i)
-        {
-            const GxColor out = std::bit_cast<GxColor>(outs[i]);
-            if (!alphaAlways && !alphaPasses[out.a])
-                continue;
-            if (late && !writes.depth(zs[i], depths[xs[i]]))
-                continue;
-            writes.write(out, colours[xs[i]]);
-        }
+        finishRun(c, writes, fog, alphaPasses, outs, outOf, xs, zs, n, colours, depths);
     }
 }
 
@@ -1469,6 +1509,306 @@ DrawRows rowsDrawer(const Context& c)
         return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
     default:
         return lerpDrawer<GxLerpStage::ANY>(linear, colour);
+    }
+}
+
+// The words of the texels a single decoded level gives at four pixels'
+// coordinates u and v (in texels), each read as GxFlatTexture::sample reads
+// it: the coordinates in fixed point and their wraps four at once where a
+// wrap is a mask or a clamp, the texels one by one, a bilinear read's blends
+// four at once.
+template <bool LINEAR>
+[[gnu::always_inline]] inline U4 texels4(const GxFlatTexture& tex, const WrapLanes& wrapS, const WrapLanes& wrapT,
+                                         F4 u, F4 v)
+{
+    const I4 fu = fixed8(LINEAR ? u - splat(0.5f) : u), fv = fixed8(LINEAR ? v - splat(0.5f) : v);
+    alignas(16) std::int32_t x0[4], x1[4], y0[4], y1[4];
+    const auto wrap = [](I4 i, const WrapLanes& lanes, std::int32_t* out, auto one)
+    {
+        if (lanes.inLanes)
+            storeI4(out, wrapLanes(i, lanes));
+        else
+            for (int j = 0; j < 4; ++j)
+                out[j] = static_cast<std::int32_t>(one(i[j]));
+    };
+    const auto across = [&tex](std::int32_t i) { return tex.wrapS(i); };
+    const auto down = [&tex](std::int32_t i) { return tex.wrapT(i); };
+    wrap(fu >> 8, wrapS, x0, across);
+    wrap(fv >> 8, wrapT, y0, down);
+    const GxColor* const texels = tex.texels;
+    const auto width = static_cast<std::size_t>(tex.width);
+    const auto texel = [&](const std::int32_t* x, const std::int32_t* y)
+    {
+        const auto word = [&](int j)
+        {
+            return std::bit_cast<std::uint32_t>(
+                texels[static_cast<std::size_t>(y[j]) * width + static_cast<std::size_t>(x[j])]);
+        };
+        return U4{word(0), word(1), word(2), word(3)};
+    };
+    if constexpr (!LINEAR)
+        return texel(x0, y0);
+    wrap((fu >> 8) + 1, wrapS, x1, across);
+    wrap((fv >> 8) + 1, wrapT, y1, down);
+    const U4 fraction = {255u, 255u, 255u, 255u};
+    const U4 right = reinterpret_cast<U4>(fu) & fraction;
+    return blendWords4(blendWords4(texel(x0, y0), texel(x1, y0), right),
+                       blendWords4(texel(x0, y1), texel(x1, y1), right), reinterpret_cast<U4>(fv) & fraction);
+}
+
+// texels4 where every pixel reads the same texture rows (rows, as the
+// texture's rows() gives them for the pixels' v): only u changes.
+template <bool LINEAR>
+[[gnu::always_inline]] inline U4 texelsInRows4(const GxFlatTexture& tex, const WrapLanes& wrapS,
+                                               const GxFlatTexture::Rows& rows, F4 u)
+{
+    const I4 fu = fixed8(LINEAR ? u - splat(0.5f) : u);
+    alignas(16) std::int32_t x0[4], x1[4];
+    const auto wrap = [&](I4 i, std::int32_t* out)
+    {
+        if (wrapS.inLanes)
+            storeI4(out, wrapLanes(i, wrapS));
+        else
+            for (int j = 0; j < 4; ++j)
+                out[j] = static_cast<std::int32_t>(tex.wrapS(i[j]));
+    };
+    wrap(fu >> 8, x0);
+    if constexpr (!LINEAR)
+        return gather4(rows.first, x0);
+    wrap((fu >> 8) + 1, x1);
+    const U4 right = reinterpret_cast<U4>(fu) & U4{255u, 255u, 255u, 255u};
+    const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
+    return blendWords4(blendWords4(gather4(rows.first, x0), gather4(rows.first, x1), right),
+                       blendWords4(gather4(rows.second, x0), gather4(rows.second, x1), right), down);
+}
+
+// Rows of a draw whose pixel stage is offered as stage reads
+// (Context::stages): each pixel's colours and texture coordinates stepped
+// and divided as drawSpan steps and divides them, four pixels at once
+// (lane by lane the operations of one pixel, so the same bytes), its texels
+// read as the sampler reads them (texels4) and the stages summed by the
+// pixel stage, a run of pixels at a time, without fragments. The rows of a
+// small triangle share runs.
+void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
+{
+    const Context& c = *t.context;
+    const GxStageReads& r = *c.stages;
+    constexpr std::uint32_t RUN = 32;
+    // What is stepped, by its plane: 1/w and the colours of the channels
+    // read (and drawn: the others are zero), and s t q of each coordinate
+    // read; and where each of those stands in the list.
+    constexpr std::uint32_t MOST = 1 + ATTRS;
+    std::uint32_t stepped[MOST];
+    std::uint32_t steppedCount = 0, colourAt[2] = {}, coordinateAt[GX_TEXCOORDS] = {};
+    const std::uint32_t channels = r.channels & ((1u << c.channels) - 1u);
+    if (channels)
+        stepped[steppedCount++] = 0;
+    for (std::uint32_t ch = 0; ch < 2; ++ch)
+    {
+        colourAt[ch] = steppedCount;
+        for (std::uint32_t k = 0; channels >> ch & 1 && k < 4; ++k)
+            stepped[steppedCount++] = 1 + 4 * ch + k;
+    }
+    std::uint32_t coordinates = 0;
+    for (std::uint32_t i = 0; i < r.count; ++i)
+        if (r.texture[i] && r.texCoord[i] < GX_TEXCOORDS)
+            coordinates |= 1u << r.texCoord[i];
+    for (std::uint32_t n = 0; n < GX_TEXCOORDS; ++n)
+    {
+        coordinateAt[n] = steppedCount;
+        for (std::uint32_t k = 0; coordinates >> n & 1 && k < 3; ++k)
+            stepped[steppedCount++] = 1 + COLOR_ATTRS + 3 * n + k;
+    }
+    // The values are stepped four at once: each lane's sum is the one it
+    // would be alone.
+    constexpr std::uint32_t FOURS = (MOST + 3) / 4;
+    const std::uint32_t fours = (steppedCount + 3) / 4;
+    F4 at[FOURS], step[FOURS];
+    for (std::uint32_t g = 0; g < fours; ++g)
+        for (std::uint32_t k = 0; k < 4; ++k)
+            step[g][k] = 4 * g + k < steppedCount ? t.plane[stepped[4 * g + k]][0] : 0.0f;
+    WrapLanes wraps[GX_TEV_STAGES][2];
+    for (std::uint32_t i = 0; i < r.count; ++i)
+        if (r.texture[i])
+            wraps[i][0] = wrapLanesOf(*r.texture[i], 0), wraps[i][1] = wrapLanesOf(*r.texture[i], 1);
+
+    // A coordinate whose t and q do not change along the one row drawn (a
+    // screen-aligned draw's) divides by the same q all along it, and its
+    // stages read the same texture rows: worked out once. (Adding 0 to t
+    // changes at most the sign of a zero, which no read sees.)
+    bool rowConstant[GX_TEXCOORDS] = {};
+    float qInverse[GX_TEXCOORDS] = {};
+    GxFlatTexture::Rows rows[GX_TEV_STAGES];
+    const auto alongRows = [&t](std::uint32_t tc)
+    {
+        const std::uint32_t s = 1 + COLOR_ATTRS + 3 * tc;
+        return t.plane[s + 1][0] == 0.0f && t.plane[s + 2][0] == 0.0f;
+    };
+    // Such rows are drawn one by one.
+    if (count > 1 && coordinates)
+    {
+        bool all = true;
+        for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+            all = all && (!(coordinates >> tc & 1) || alongRows(tc));
+        if (all)
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+                drawStageRows(t, efb, spans + i, 1);
+            return;
+        }
+    }
+    for (std::uint32_t tc = 0; count == 1 && tc < GX_TEXCOORDS; ++tc)
+    {
+        if (!(coordinates >> tc & 1) || !alongRows(tc))
+            continue;
+        const float* const tp = t.plane[1 + COLOR_ATTRS + 3 * tc + 1];
+        const float* const qp = t.plane[1 + COLOR_ATTRS + 3 * tc + 2];
+        const float fx = static_cast<float>(spans[0].left) + 0.5f, fy = static_cast<float>(spans[0].y) + 0.5f;
+        const float q = qp[0] * fx + qp[1] * fy + qp[2];
+        if (!(std::fabs(q) >= 1e-20f))
+            continue;
+        rowConstant[tc] = true;
+        qInverse[tc] = 1.0f / q;
+        const float tq = (tp[0] * fx + tp[1] * fy + tp[2]) * qInverse[tc];
+        for (std::uint32_t i = 0; i < r.count; ++i)
+            if (r.texture[i] && r.texCoord[i] == tc)
+                rows[i] = r.texture[i]->linear ? r.texture[i]->rows<true>(tq * r.size[i][1])
+                                               : r.texture[i]->rows<false>(tq * r.size[i][1]);
+    }
+
+    const bool depthRead = c.depthTest || r.fog;
+    const bool early = c.depthTest && c.depthEarly;
+    const PixelWrites writes(c);
+    GxColor* const colours = efb.color.data();
+    std::uint32_t* const depths = efb.depth.data();
+    double zf = 0.0, zfs[RUN];
+    const auto startRow = [&](const RowSpan& row)
+    {
+        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
+        for (std::uint32_t g = 0; g < fours; ++g)
+            for (std::uint32_t k = 0; k < 4; ++k)
+            {
+                const float* plane = t.plane[stepped[std::min(4 * g + k, steppedCount - 1)]];
+                at[g][k] = plane[0] * fx + plane[1] * fy + plane[2];
+            }
+        zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
+    };
+    // Each pixel's stepped values, four to a lane; pixels past those kept
+    // repeat the last one, so that every lane worked on holds a value that
+    // was set.
+    alignas(16) F4 values[FOURS][RUN];
+    alignas(16) std::uint32_t texelWords[GX_TEV_STAGES][RUN] = {}, colourWords[2][RUN] = {}, outs[RUN], fogged[RUN];
+    const std::uint32_t* texels[GX_TEV_STAGES];
+    for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
+        texels[i] = texelWords[i];
+    const std::uint32_t* const colourRuns[2] = {colourWords[0], colourWords[1]};
+    std::uint32_t pixelAt[RUN], xs[RUN], zs[RUN], kept[RUN];
+
+    std::int32_t x = spans[0].left;
+    startRow(spans[0]);
+    std::uint32_t current = 0; // the row being stepped
+    while (current < count)
+    {
+        const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
+                                        [&](std::uint32_t, std::uint32_t from, std::uint32_t end)
+                                        {
+                                            if (depthRead)
+                                                for (std::uint32_t k = from; k < end; ++k)
+                                                {
+                                                    zfs[k] = zf;
+                                                    zf += t.depth[0];
+                                                }
+                                            for (std::uint32_t k = from; k < end; ++k)
+                                                for (std::uint32_t g = 0; g < fours; ++g)
+                                                {
+                                                    values[g][k] = at[g];
+                                                    at[g] += step[g];
+                                                }
+                                        },
+                                        startRow);
+        // The early depth test; the pixels that pass, in order.
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < m; ++k)
+        {
+            const std::uint32_t z = depthRead ? depthOf(zfs[k]) : 0u;
+            if (early && !writes.depth(z, depths[pixelAt[k]]))
+                continue;
+            kept[n] = k;
+            xs[n] = pixelAt[k];
+            zs[n++] = z;
+        }
+        if (n == 0)
+            continue;
+        for (std::uint32_t g = 0; g < fours; ++g)
+        {
+            F4* const value = values[g];
+            for (std::uint32_t i = 0; i < n && n < m; ++i)
+                value[i] = value[kept[i]];
+            for (std::uint32_t i = n; i % 4 != 0; ++i)
+                value[i] = value[i - 1];
+        }
+        for (std::uint32_t i = 0; i < n; i += 4)
+        {
+            // Each stepped value of the four pixels.
+            F4 lanes[4 * FOURS];
+            for (std::uint32_t g = 0; g < fours; ++g)
+                transpose4(values[g] + i, lanes[4 * g], lanes[4 * g + 1], lanes[4 * g + 2], lanes[4 * g + 3]);
+            if (channels)
+            {
+                const F4 pw = lanes[0];
+                const I4 set = pw != splat(0.0f);
+                const F4 inverse = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
+                for (std::uint32_t ch = 0; ch < 2; ++ch)
+                {
+                    if (!(channels >> ch & 1))
+                        continue;
+                    U4 word = {};
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        word |= reinterpret_cast<U4>(toBytes(lanes[colourAt[ch] + k] * inverse)) << (8u * k);
+                    storeU4(colourWords[ch] + i, word);
+                }
+            }
+            // s/q and t/q of each coordinate read.
+            F4 sq[GX_TEXCOORDS], tq[GX_TEXCOORDS];
+            for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+            {
+                if (!(coordinates >> tc & 1))
+                    continue;
+                const F4* const stq = lanes + coordinateAt[tc];
+                if (rowConstant[tc])
+                {
+                    sq[tc] = stq[0] * splat(qInverse[tc]);
+                    continue;
+                }
+                const F4 q = stq[2];
+                const I4 tiny = abs4(q) < splat(1e-20f);
+                const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
+                const F4 inverse = splat(1.0f) / select(tiny, least, q);
+                sq[tc] = stq[0] * inverse;
+                tq[tc] = stq[1] * inverse;
+            }
+            for (std::uint32_t stage = 0; stage < r.count; ++stage)
+            {
+                const GxFlatTexture* const texture = r.texture[stage];
+                if (!texture)
+                    continue;
+                const std::uint32_t tc = r.texCoord[stage];
+                const F4 u = tc < GX_TEXCOORDS ? sq[tc] * splat(r.size[stage][0]) : splat(0.0f);
+                U4 words;
+                if (tc < GX_TEXCOORDS && rowConstant[tc])
+                    words = texture->linear ? texelsInRows4<true>(*texture, wraps[stage][0], rows[stage], u)
+                                            : texelsInRows4<false>(*texture, wraps[stage][0], rows[stage], u);
+                else
+                {
+                    const F4 v = tc < GX_TEXCOORDS ? tq[tc] * splat(r.size[stage][1]) : splat(0.0f);
+                    words = texture->linear ? texels4<true>(*texture, wraps[stage][0], wraps[stage][1], u, v)
+                                            : texels4<false>(*texture, wraps[stage][0], wraps[stage][1], u, v);
+                }
+                storeU4(texelWords[stage] + i, words);
+            }
+        }
+        c.stage->shadeWords((n + 3) & ~3u, texels, colourRuns, outs);
+        finishRun(c, writes, r.fog, r.alphaPasses, outs, fogged, xs, zs, n, colours, depths);
     }
 }
 
@@ -2161,10 +2501,20 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_REPLACE;
     else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
         c.blendKind = Context::BLEND_ADD;
-    if (c.lerp && c.lerp->alphaPasses)
-        c.alphaAlways = std::all_of(c.lerp->alphaPasses, c.lerp->alphaPasses + 256, [](bool p) { return p; });
+    // So are the stages offered as reads, when each coordinate read is
+    // one the draw interpolates (or none).
+    if (!c.lerp)
+        c.stages = c.stage->stageReads();
+    for (std::uint32_t i = 0; c.stages && i < c.stages->count; ++i)
+        if (c.stages->texture[i] && c.stages->texCoord[i] < GX_TEXCOORDS && c.stages->texCoord[i] >= c.texGens)
+            c.stages = nullptr;
+    const bool* const alphaPasses = c.lerp ? c.lerp->alphaPasses : c.stages ? c.stages->alphaPasses : nullptr;
+    if (alphaPasses)
+        c.alphaAlways = std::all_of(alphaPasses, alphaPasses + 256, [](bool p) { return p; });
     if (c.lerp)
         c.drawRows = rowsDrawer(c);
+    else if (c.stages)
+        c.drawRows = &drawStageRows;
     else
         c.drawSpan = spanDrawer(c);
     c.detached = c.stage->readsDecodedOnly();

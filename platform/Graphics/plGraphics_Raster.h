@@ -101,6 +101,10 @@ struct GxFogStage
     bool on() const { return type != GX_FOG_NONE; }
     // The colour after fog at a depth (24-bit).
     GxColor apply(std::uint32_t depth, GxColor pixel) const;
+    // apply() of count colours' words (red in the low byte) at their
+    // depths, into out (which may be in).
+    void applyWords(std::uint32_t count, const std::uint32_t* depths, const std::uint32_t* in,
+                    std::uint32_t* out) const;
 };
 
 // A pixel stage of one TEV stage that adds lerp(a, b, c) to d unscaled,
@@ -167,6 +171,23 @@ template <GxLerpStage::Shape SHAPE> inline GxColor gxLerpColor(const GxColor& te
             static_cast<std::uint8_t>(gxLerp8(0, texel.a, colour.a))};
 }
 
+// A pixel stage of stages that only add or subtract (no compares), each
+// reading at most one texture, a single decoded level: the rasteriser reads
+// the texels and the rasterised colours of runs of pixels itself and has
+// the stages sum them (GxPixelStage::shadeWords), without fragments.
+struct GxStageReads
+{
+    std::uint32_t count = 0; // stages
+    // Each stage's texture (null: no texel read), the coordinate it is read
+    // at (GX_TEXCOORDS: at 0, 0) and its width and height in texels.
+    const GxFlatTexture* texture[GX_TEV_STAGES] = {};
+    std::uint32_t texCoord[GX_TEV_STAGES] = {};
+    float size[GX_TEV_STAGES][2] = {};
+    std::uint32_t channels = 0;        // bit n set: colour channel n is read
+    const bool* alphaPasses = nullptr; // the alpha test for each alpha
+    const GxFogStage* fog = nullptr;   // null: no fog
+};
+
 // The pixel stage for one primitive's state. Made once per draw; shade() is
 // const and may be called from several threads at once.
 class GxPixelStage
@@ -201,6 +222,17 @@ public:
     // The stage as a GxLerpStage when it is one (and shading without
     // fragments gives the same colours as shade()); otherwise null.
     const GxLerpStage* lerpStage() const;
+
+    // The stage as a GxStageReads when it is one (and shadeWords gives the
+    // colours shade() gives before its alpha test and fog); otherwise null.
+    const GxStageReads* stageReads() const;
+    // For count pixels (a multiple of four), each stage's texel words
+    // (texels[stage][pixel], red in the low byte; a stage reading no
+    // texture has none) and the colour channels' (colours[0] and [1]): the
+    // words of the colours the stages make, into out. The words are read
+    // in eights: those up to the next multiple of eight must be there too.
+    void shadeWords(std::uint32_t count, const std::uint32_t* const* texels, const std::uint32_t* const* colours,
+                    std::uint32_t* out) const;
 
 private:
     struct Impl;

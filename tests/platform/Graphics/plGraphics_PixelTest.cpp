@@ -5,6 +5,7 @@
 // the alpha test; fog at chosen depths.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -829,6 +830,110 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
                     ASSERT_EQ(spanColours[i], b) << "fragment " << i << " in a span";
                 }
             }
+        }
+}
+
+// Stages that only add or subtract, whose textures are single levels read
+// one way, are offered to the rasteriser whole (it reads their texels and
+// colours and has them summed); a compare, a mipmap's levels or an indirect
+// offset keep a draw on fragments.
+TEST_F(PixelFixture, StagesThatOnlyAddAreOfferedToTheRasteriserWhole)
+{
+    std::vector<std::uint8_t> other(32, 90);
+    loadTexture(0, ramp.data(), 8, 4, pl::GX_TF_I8);
+    loadTexture(1, other.data(), 8, 4, pl::GX_TF_I8);
+    state.texMaps[1].minFilter = state.texMaps[1].magFilter = pl::GX_LINEAR;
+    // A glow added over a picture: two textures, no colour read.
+    stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+    stage(1, {CC_TEXC, CC_ZERO, CC_ZERO, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+    state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+    state.tev[1].texMap = 1, state.tev[1].texCoord = 1, state.tev[1].channel = pl::GX_COLOR0A0;
+    {
+        const pl::GxPixelStage glow(state);
+        const pl::GxStageReads* reads = glow.stageReads();
+        ASSERT_NE(reads, nullptr);
+        EXPECT_EQ(reads->count, 2u);
+        ASSERT_NE(reads->texture[0], nullptr);
+        ASSERT_NE(reads->texture[1], nullptr);
+        EXPECT_FALSE(reads->texture[0]->linear);
+        EXPECT_TRUE(reads->texture[1]->linear);
+        EXPECT_EQ(reads->texCoord[1], 1u);
+        EXPECT_EQ(reads->size[0][0], 8.0f);
+        EXPECT_EQ(reads->size[0][1], 4.0f);
+        EXPECT_EQ(reads->channels, 0u); // the channel named is not read
+    }
+    // A light through registers: a stage subtracting, one without a
+    // texture, the colour of channel 1 read.
+    stage(1, {CC_ZERO, CC_TEXC, CC_RASC, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV}, pl::GX_TEV_SUB);
+    state.tev[1].channel = pl::GX_COLOR1A1;
+    stage(2, {CC_ZERO, CC_C2, CC_CPREV, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+    state.tev[2].texMap = pl::GX_TEXMAP_NULL, state.tev[2].texCoord = pl::GX_TEXCOORD_NULL;
+    {
+        const pl::GxPixelStage light(state);
+        const pl::GxStageReads* reads = light.stageReads();
+        ASSERT_NE(reads, nullptr);
+        EXPECT_EQ(reads->count, 3u);
+        EXPECT_EQ(reads->texture[2], nullptr);
+        EXPECT_EQ(reads->channels, 2u);
+        EXPECT_EQ(pl::GxPixelStage(state, true).stageReads(), nullptr); // the general path asked for
+    }
+    const struct
+    {
+        const char* name;
+        void (*change)(PixelFixture&);
+    } kept[] = {
+        {"a compare", [](PixelFixture& p) { p.state.tev[2].colorOp = pl::GX_TEV_COMP_R8_GT; }},
+        {"a mipmap's levels",
+         [](PixelFixture& p)
+         {
+             pl::GxTexObj& t = p.state.texMaps[1];
+             t.width = t.height = 4, t.format = pl::GX_TF_RGBA8;
+             t.mipmap = true, t.minFilter = pl::GX_LIN_MIP_LIN, t.maxLod = 2.0f;
+         }},
+        {"an indirect offset", [](PixelFixture& p) { p.state.tev[1].indirect[3] = pl::GX_ITM_0; }},
+    };
+    for (const auto& k : kept)
+    {
+        const pl::GxState before = state;
+        std::vector<std::uint8_t> levels(3 * 64, 7); // a tile for each of the three levels
+        k.change(*this);
+        if (state.texMaps[1].mipmap)
+            state.texMaps[1].data = levels.data();
+        EXPECT_EQ(pl::GxPixelStage(state).stageReads(), nullptr) << k.name;
+        state = before;
+    }
+}
+
+// Fog over runs of colours, four at once where the density is linear, is
+// fog at each colour's depth.
+TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)
+{
+    std::vector<std::uint32_t> depths, colours;
+    for (std::uint32_t i = 0; i < 203; ++i)
+    {
+        depths.push_back(i * 82571u & 0xFFFFFF);
+        colours.push_back(i * 2654435761u);
+    }
+    depths[5] = 0, depths[6] = 0xFFFFFF, depths[7] = 0x7FFFFF;
+    // (A near plane beyond the far one puts every depth behind the
+    // perspective's pole: full fog.)
+    for (std::uint32_t type : {pl::GX_FOG_PERSP_LIN, pl::GX_FOG_ORTHO_LIN, pl::GX_FOG_PERSP_EXP2,
+                               pl::GX_FOG_ORTHO_LIN + 4})
+        for (const float nearZ : {0.1f, 1.0f, 3.0f})
+        {
+            state.fog = {type, 0.2f, 0.9f, nearZ, 2.0f, {200, 20, 120, 9}};
+            const pl::GxPixelStage p(state);
+            const pl::GxFogStage* fog = p.lerpStage()->fog;
+            ASSERT_NE(fog, nullptr);
+            std::vector<std::uint32_t> run(colours.size());
+            fog->applyWords(static_cast<std::uint32_t>(run.size()), depths.data(), colours.data(), run.data());
+            for (std::size_t i = 0; i < run.size(); ++i)
+                ASSERT_EQ(std::bit_cast<GxColor>(run[i]), fog->apply(depths[i], std::bit_cast<GxColor>(colours[i])))
+                    << "type " << type << " near " << nearZ << " colour " << i;
+            // In place, as the rasteriser fogs its runs.
+            fog->applyWords(static_cast<std::uint32_t>(colours.size()), depths.data(), colours.data(),
+                            colours.data());
+            EXPECT_TRUE(run == colours);
         }
 }
 

@@ -765,10 +765,11 @@ TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
 
 TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
 {
-    // A second stage that passes the first one's colour on keeps the draw
-    // on the path that hands fragments to the pixel stage: the two give the
-    // same bytes for each stage, filter, wrap and blend, with t changing
-    // along the rows (the matrix's slant) or not (the first edge is level),
+    // A second stage that compares (and never adds) passes the first one's
+    // colour on and keeps the draw on the path that hands fragments to the
+    // pixel stage: the two give the same bytes for each stage, filter, wrap
+    // and blend, with t changing along the rows (the matrix's slant) or not
+    // (the first edge is level),
     // the latter also without a depth test, as the full-screen passes draw;
     // and the same fogged (the spans' own fog at each pixel's depth, with or
     // without the depth test). Fog beyond everything drawn lerps each colour
@@ -813,6 +814,10 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                             pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
                             pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
                             pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+                            pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                                pl::GX_TEVPREV);
+                            pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                                pl::GX_TEVPREV);
                             draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                                     {300, 5, -0.7f, {20, 240, 90, 128}},
                                                     {60, 260, -0.4f, {90, 30, 250, 60}}});
@@ -833,6 +838,162 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                         const std::uint32_t cleared = std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70});
                         EXPECT_TRUE(std::any_of(direct.begin(), direct.end(),
                                                 [&](std::uint32_t c) { return c != cleared; }));
+                    }
+}
+
+TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
+{
+    // Draws of several stages that only add or subtract are read and summed
+    // by the rasteriser without fragments; a last stage that compares (and
+    // never adds) passes the colour on and keeps the same draw on the path
+    // that hands fragments to the pixel stage. The two give the same bytes
+    // for set-ups of two to four stages, each filter and wrap, coordinates
+    // divided by a q that changes along the rows or not, with and without
+    // depth tests (before and after the pixel stage, the latter with an
+    // alpha test), fog, an added blend and the alpha kept.
+    alignas(32) std::uint8_t rgba[64];
+    for (int i = 0; i < 64; ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0.002f, 0.001f, 0, 1}};
+    const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(upright, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    pl::gxSetNumChans(2);
+    pl::gxSetChanCtrl(pl::GX_COLOR1A1, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+    pl::gxSetChanMatColor(pl::GX_COLOR1A1, {30, 160, 220, 90});
+    pl::gxSetTevColor(pl::GX_TEVREG0, {70, 20, 250, 140});
+    pl::gxSetTevColor(pl::GX_TEVREG2, {240, 128, 10, 60});
+    pl::gxSetTevKColor(1, {30, 60, 90, 200});
+    pl::gxSetTevSwapModeTable(1, pl::GX_CH_ALPHA, pl::GX_CH_GREEN, pl::GX_CH_RED, pl::GX_CH_BLUE);
+    pl::gxSetTevSwapModeTable(2, pl::GX_CH_GREEN, pl::GX_CH_RED, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
+    const struct
+    {
+        const char* name;
+        std::uint32_t stages;
+        void (*setUp)();
+    } setUps[] = {
+        {"a glow added over a picture",
+         2,
+         []
+         {
+             pl::gxSetTevOrder(0, pl::GX_TEXCOORD0, pl::GX_TEXMAP0, pl::GX_COLOR0A0);
+             pl::gxSetTevColorIn(0, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_TEXC);
+             pl::gxSetTevAlphaIn(0, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_TEXA);
+             pl::gxSetTevOrder(1, pl::GX_TEXCOORD0 + 1, pl::GX_TEXMAP0 + 1, pl::GX_COLOR0A0);
+             pl::gxSetTevColorIn(1, pl::GX_CC_TEXC, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+             pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+         }},
+        {"a projected light through registers",
+         4,
+         []
+         {
+             // tex0 into register 0; one less tex1 times it into register
+             // 2, scaled; tex0 again times channel 1's colour, swapped;
+             // that times register 2 plus a konst colour.
+             pl::gxSetTevOrder(0, pl::GX_TEXCOORD0, pl::GX_TEXMAP0, pl::GX_COLOR0A0);
+             pl::gxSetTevColorIn(0, pl::GX_CC_ZERO, pl::GX_CC_TEXC, pl::GX_CC_ONE, pl::GX_CC_ZERO);
+             pl::gxSetTevAlphaIn(0, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_TEXA);
+             pl::gxSetTevColorOp(0, pl::GX_TEV_ADD, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVREG0);
+             pl::gxSetTevAlphaOp(0, pl::GX_TEV_ADD, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVREG0);
+             pl::gxSetTevOrder(1, pl::GX_TEXCOORD0 + 1, pl::GX_TEXMAP0 + 1, pl::GX_COLOR0A0);
+             pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_TEXC, pl::GX_CC_C0, pl::GX_CC_ONE);
+             pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_A0);
+             pl::gxSetTevColorOp(1, pl::GX_TEV_SUB, pl::GX_TB_SUBHALF, pl::GX_CS_SCALE_2, false, pl::GX_TEVREG2);
+             pl::gxSetTevAlphaOp(1, pl::GX_TEV_SUB, pl::GX_TB_ZERO, pl::GX_CS_DIVIDE_2, true, pl::GX_TEVREG2);
+             pl::gxSetTevOrder(2, pl::GX_TEXCOORD0, pl::GX_TEXMAP0, pl::GX_COLOR1A1);
+             pl::gxSetTevSwapMode(2, 1, 2);
+             pl::gxSetTevColorIn(2, pl::GX_CC_ZERO, pl::GX_CC_TEXC, pl::GX_CC_RASC, pl::GX_CC_ZERO);
+             pl::gxSetTevAlphaIn(2, pl::GX_CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_ZERO);
+             pl::gxSetTevOrder(3, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+             pl::gxSetTevKColorSel(3, pl::GX_TEV_KCSEL_K0 + 1);
+             pl::gxSetTevColorIn(3, pl::GX_CC_ZERO, pl::GX_CC_C2, pl::GX_CC_CPREV, pl::GX_CC_KONST);
+             pl::gxSetTevAlphaIn(3, pl::GX_CA_ZERO, pl::GX_CA_A2, pl::GX_CA_APREV, pl::GX_CA_APREV);
+         }},
+    };
+    const struct
+    {
+        const char* name;
+        bool depthTest, early, alphaTest, alphaKept, add;
+        std::uint32_t fog;
+    } passes[] = {
+        {"no depth test, added, alpha kept", false, true, false, true, true, pl::GX_FOG_NONE},
+        {"early depth test, fogged", true, true, false, false, false, pl::GX_FOG_PERSP_LIN},
+        {"late depth test, alpha test, fogged", true, false, true, false, false, pl::GX_FOG_PERSP_EXP},
+        {"no depth test, replaced", false, true, false, false, false, pl::GX_FOG_NONE},
+    };
+    for (const auto& setUp : setUps)
+        for (std::uint32_t matrix : {pl::GX_TEXMTX0, pl::GX_TEXMTX0 + 3})
+            for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+                for (std::uint32_t wrap : {pl::GX_REPEAT, pl::GX_CLAMP, pl::GX_MIRROR})
+                    for (const auto& pass : passes)
+                    {
+                        SCOPED_TRACE(testing::Message() << setUp.name << ", matrix " << matrix << " filter "
+                                                        << filter << " wrap " << wrap << ", " << pass.name);
+                        pl::GxTexObj t0, t1;
+                        pl::gxInitTexObj(&t0, texels, 8, 4, pl::GX_TF_I8, wrap, pl::GX_REPEAT, false);
+                        pl::gxInitTexObjLOD(&t0, filter, filter, 0, 0, 0, false, false, pl::GX_ANISO_1);
+                        pl::gxLoadTexObj(&t0, pl::GX_TEXMAP0);
+                        pl::gxInitTexObj(&t1, rgba, 4, 4, pl::GX_TF_RGBA8, pl::GX_CLAMP, wrap, false);
+                        pl::gxInitTexObjLOD(&t1, pl::GX_LINEAR, pl::GX_LINEAR, 0, 0, 0, false, false,
+                                            pl::GX_ANISO_1);
+                        pl::gxLoadTexObj(&t1, pl::GX_TEXMAP0 + 1);
+                        pl::gxSetNumTexGens(2);
+                        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, matrix);
+                        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0 + 1, pl::GX_TG_MTX3x4, pl::GX_TG_POS, matrix);
+                        pl::gxSetZMode(pass.depthTest, pl::GX_LEQUAL, pass.depthTest);
+                        pl::gxSetZCompLoc(pass.early);
+                        pl::gxSetAlphaCompare(pass.alphaTest ? pl::GX_GREATER : pl::GX_ALWAYS, 10, pl::GX_AOP_AND,
+                                              pl::GX_ALWAYS, 0);
+                        pl::gxSetAlphaUpdate(!pass.alphaKept);
+                        pl::gxSetBlendMode(pass.add ? pl::GX_BM_BLEND : pl::GX_BM_NONE, pl::GX_BL_ONE,
+                                           pass.add ? pl::GX_BL_ONE : pl::GX_BL_ZERO, pl::GX_LO_NOOP);
+                        pl::gxSetFog(pass.fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
+                        // Each stage adds into the previous colour unless
+                        // the set-up says otherwise.
+                        for (std::uint32_t stage = 0; stage < setUp.stages; ++stage)
+                        {
+                            pl::gxSetTevColorOp(stage, pl::GX_TEV_ADD, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                                pl::GX_TEVPREV);
+                            pl::gxSetTevAlphaOp(stage, pl::GX_TEV_ADD, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                                pl::GX_TEVPREV);
+                        }
+                        setUp.setUp();
+                        auto scene = [&](bool fragments)
+                        {
+                            clear({40, 50, 60, 70}, 0x600000);
+                            pl::gxSetNumTevStages(static_cast<std::uint8_t>(setUp.stages + (fragments ? 1 : 0)));
+                            const std::uint32_t last = setUp.stages;
+                            pl::gxSetTevOrder(last, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+                            pl::gxSetTevColorIn(last, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO,
+                                                pl::GX_CC_CPREV);
+                            pl::gxSetTevAlphaIn(last, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO,
+                                                pl::GX_CA_APREV);
+                            pl::gxSetTevColorOp(last, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1,
+                                                true, pl::GX_TEVPREV);
+                            pl::gxSetTevAlphaOp(last, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1,
+                                                true, pl::GX_TEVPREV);
+                            // A large triangle over the depths cleared, and
+                            // small ones whose rows share runs.
+                            draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                                    {300, 5, -0.7f, {20, 240, 90, 128}},
+                                                    {60, 260, -0.4f, {90, 30, 250, 60}}});
+                            for (int i = 0; i < 12; ++i)
+                            {
+                                const float x = 320.0f + 23.0f * static_cast<float>(i), y = 40.0f + 7.0f * static_cast<float>(i);
+                                draw(pl::GX_TRIANGLES, {{x, y, -0.1f, {10, 20, 30, 250}},
+                                                        {x + 9.5f, y + 2.0f, -0.5f, {250, 20, 130, 40}},
+                                                        {x + 3.0f, y + 11.0f, -0.3f, {100, 200, 30, 170}}});
+                            }
+                            const std::vector<GxColor>& color = pl::gxEfb().color;
+                            std::vector<std::uint32_t> words(color.size());
+                            std::memcpy(words.data(), color.data(), words.size() * sizeof(std::uint32_t));
+                            return words;
+                        };
+                        const std::vector<std::uint32_t> read = scene(false);
+                        EXPECT_TRUE(read == scene(true));
+                        const std::uint32_t cleared = std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70});
+                        EXPECT_GT(std::count_if(read.begin(), read.end(), [&](std::uint32_t c) { return c != cleared; }),
+                                  5000);
                     }
 }
 

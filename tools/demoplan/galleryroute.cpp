@@ -808,7 +808,11 @@ void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
         return;
     const std::string state = stateOf(bolt);
     if (state != m_boltState)
+    {
+        const kVectorF3 at = bolt->getPosition();
         std::fprintf(out, "%d town-bolt %s\n", frame, state.c_str());
+        std::fprintf(out, "%d town-bolt-at %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
+    }
     m_boltState = state;
     const kVectorF3 k = bolt->getKnockbackDirection();
     if (k.x != m_knockback[0] || k.y != m_knockback[1] || k.z != m_knockback[2])

@@ -160,6 +160,7 @@ private:
 //   FRAME town-ui-follow X Y Z         every frame, where the world UI's
 //                                      attachment has put its target text
 //   FRAME town-bolt STATE              Bolt's state machine's state
+//   FRAME town-bolt-at X Y Z           where he stands as it changes
 //   FRAME town-guard STATE             the guard's state machine's state
 //   FRAME town-knockback KX KY KZ X Y Z
 //                                      Bolt's knockback direction, which a

@@ -1,9 +1,10 @@
 // The demo level's placed objects. The level runs along +y from the hero
-// start at the origin (up is +z): two crates either side of the path, a
-// gold coin, the enemy guarding the middle, the checkpoint past it and the
-// act's end zone in the north-west corner, before the north wall; a camera
-// zone around the start frames the first view, and a rail camera zone over
-// the whole field keeps that view as the hero goes north.
+// start at the origin (up is +z): two crates either side of the path, which
+// stand in his way (DEMOCRATE.DDF), a gold coin, the enemy guarding the
+// middle, the checkpoint past it and the act's end zone in the north-west
+// corner, before the north wall; a camera zone around the start frames the
+// first view, and a rail camera zone over the whole field keeps that view as
+// the hero goes north.
 // Each object names its archetype; the enemy's archetype is derived in the
 // level from the grunt's DDF record with more health, and the coin carries
 // its own value, so the objects show every step of a value's look-up
@@ -38,8 +39,8 @@ const tDerived DERIVED[] = {
 
 const tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
-    {"CrateLeft", "CRATE", {-3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
-    {"CrateRight", "CRATE", {3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
+    {"CrateLeft", "DEMOCRATE", {-3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
+    {"CrateRight", "DEMOCRATE", {3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
     {"Coin", "COIN", {0.0f, 10.0f, 0.5f}, {{"messageValue", 5.0f}}},
     // At its hover height above the ground's top, where it stands.
     {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},

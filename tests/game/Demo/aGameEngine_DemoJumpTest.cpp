@@ -11,7 +11,12 @@
 // down a skin short of the wall's face. After each jump he falls in his
 // state machine's falling state, playing his fall clip, which throws his
 // arms up over his shoulders, and stands again once he is down; run off a
-// platform's edge, he steps down without falling. The stick moves him
+// platform's edge, he steps down without falling. The level's crates stand
+// in his way (DEMOCRATE.DDF: walls and floors): run into one from any side,
+// he stops a sphere's radius and a skin (1.01) short of its face (its box's
+// half size is 0.6 about its middle, 0.6 over the grass), and put on its
+// top (1.2 up) he stands there, his sphere's lowest point (0.25 below his
+// position) a skin above it: 1.2 + 1 - 0.25 + 0.01 = 1.96. The stick moves him
 // relative to the camera, so each frame turns the wanted level direction
 // into the stick through the camera's axes.
 #include <algorithm>
@@ -35,6 +40,7 @@ struct tJumpCase
     float peakAtMost; // the highest he may get
     float stopY;     // where a side stops him (0: not checked)
     bool falls;      // he is seen falling, in his fall clip
+    float stopX = 0.0f; // where a side stops him (0: not checked)
 };
 
 // The platforms (4 by 4 units, half a unit thick): top 1.5 centred at
@@ -60,6 +66,15 @@ const tJumpCase CASES[] = {
     // skin (0.01) short of it.
     {"jumping at the north wall", kVectorF3(0.0f, 18.5f, 0.5f), 0.0f, 1.0f, true, 0.5f, JUMP_TOP,
      20.0f - 1.0f - 0.01f, true},
+    // CrateLeft stands at (-3, 6), CrateRight at (3, 6).
+    {"running north into the left crate's south face", kVectorF3(-3.0f, 2.0f, 0.5f), 0.0f, 1.0f, false, 0.5f, 0.5f,
+     6.0f - 0.6f - 1.01f, false},
+    {"running south into the left crate's north face", kVectorF3(-3.0f, 9.5f, 0.5f), 0.0f, -1.0f, false, 0.5f, 0.5f,
+     6.0f + 0.6f + 1.01f, false},
+    {"running west into the right crate's east face", kVectorF3(6.0f, 6.0f, 0.5f), -1.0f, 0.0f, false, 0.5f, 0.5f,
+     6.0f, false, 3.0f + 0.6f + 1.01f},
+    {"standing on the left crate's top", kVectorF3(-3.0f, 6.0f, 1.96f), 0.0f, 0.0f, false, 1.96f, 1.96f, 6.0f,
+     false, -3.0f},
 };
 constexpr int CASE_COUNT = static_cast<int>(sizeof(CASES) / sizeof(CASES[0]));
 
@@ -183,6 +198,10 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
         if (c.stopY != 0.0f)
         {
             EXPECT_NEAR(r.landed.y, c.stopY, 0.02f);
+        }
+        if (c.stopX != 0.0f)
+        {
+            EXPECT_NEAR(r.landed.x, c.stopX, 0.02f);
         }
         EXPECT_EQ(r.fellInTheFallClip, c.falls);
         if (c.falls)

@@ -47,15 +47,15 @@ struct tShot
 //       each its own HUD, the first's health bar whole, the second's an
 //       eighth short, the third's a tenth short; blue heroes on the grass
 //       before the brick wall, the grunt, crates and grey platforms
-//  2531 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
+//  2737 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
-//  2779 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
+//  2985 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
 //       (gold), P3 grey with Press A; the same two lines at the bottom
-//  4076 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
+//  4445 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0x60f86974edd3cccfull}, {2531, 0xcdaae5a504e632faull},
-    {2779, 0xf0a8c1bb3e405046ull}, {4076, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0x6fa38408fdbe5902ull}, {2737, 0xcdaae5a504e632faull},
+    {2985, 0xf0a8c1bb3e405046ull}, {4445, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x2173775eb7d009d9ull;
 

@@ -498,6 +498,7 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
     // Health: from 100 down by 10 a blow to 0, whole again on coming back.
     float health[2] = {-1.0f, -1.0f};
     int blows = 0;
+    std::vector<Event> afterTheLastDeath;
     for (const Event& e : t.all("battle-health"))
     {
         ASSERT_EQ(e.values.size(), 2u);
@@ -510,9 +511,15 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
             EXPECT_FLOAT_EQ(h, health[p] - 10.0f) << "player " << p << " at " << e.frame;
             health[p] = h;
             ++blows;
+            if (!deaths.empty() && e.frame > deaths.back().frame)
+                afterTheLastDeath.push_back(e);
         }
     }
-    EXPECT_EQ(blows, 3 * 10) << "ten blows a death, none more";
+    // Ten blows a death, and one more: the last one killed, back at the
+    // checkpoint beside the grunt, takes its blow before the minute is up.
+    EXPECT_EQ(blows, 3 * 10 + 1);
+    ASSERT_EQ(afterTheLastDeath.size(), 1u);
+    EXPECT_EQ(afterTheLastDeath[0].values[0], deaths.back().values[0]);
 
     const std::vector<Event> spawns = t.all("battle-spawn");
     ASSERT_EQ(spawns.size(), 2u + deaths.size());
@@ -534,6 +541,8 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
         EXPECT_FLOAT_EQ(x, 0.0f);
         EXPECT_TRUE(y == 0.0f || y == 18.5f) << y;
     }
+    EXPECT_EQ(allValues(spawns.back()), deaths.back().values[0] + " 0.00 18.50 0.50")
+        << "the last one killed comes back at the checkpoint, where the grunt stands guard";
     // The two start at both points: one at the checkpoint, the second
     // beside the hero start (its second player's place).
     EXPECT_EQ(allValues(spawns[0]), "0 0.00 18.50 0.50");

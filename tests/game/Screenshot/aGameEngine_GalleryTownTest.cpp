@@ -357,6 +357,22 @@ TEST_F(GalleryTownSession, ObjectScriptsShowModelsAtTheSaleAndTheTargetsBlowsOnT
             swings.push_back(e.frame);
     ASSERT_EQ(swings.size(), 3u);
     EXPECT_GT(swings[0], statues[0].frame);
+    // The target stands in his way: walked up to it, he swings from before
+    // its south face (its box's half size 0.6 about its middle, his body's
+    // sphere of radius 1 a skin of 0.01 short of it), not from inside it.
+    for (int swing : swings)
+    {
+        SCOPED_TRACE(::testing::Message() << "the swing at " << swing);
+        // Where he stood as his state last changed, his swing's included.
+        const Event* at = nullptr;
+        for (const Event& e : t.all("town-bolt-at"))
+            if (e.frame <= swing + 1)
+                at = &e;
+        ASSERT_NE(at, nullptr);
+        EXPECT_NEAR(at->number(0), gallerytown::TARGET.x, 0.1f);
+        EXPECT_LE(at->number(1), gallerytown::TARGET.y - 0.6f - 1.0f - 0.01f + 1e-3f);
+        EXPECT_GT(at->number(1), gallerytown::TARGET.y - 0.6f - 1.0f - 0.3f) << "within a swing's reach of it";
+    }
     // (frame, bar) at each change of the boss bar, "-" while it is down.
     std::vector<std::pair<int, std::string>> bar;
     for (const Event& e : t.all("hud"))

@@ -192,13 +192,15 @@ const GoldenRow GOLDEN[] = {
     // The battle's HUD loads with the arena, so the battle starts 39 frames
     // later than it did without one, and every picture after it with it.
     // The battle's heroes fight: the first runs at the second and swings.
-    {"battle.qvil", 1500, 0x1ecba55df33ebb2bull,
+    // The arena's crates stand in the heroes' way, so the fight goes otherwise than when they
+    // passed through them (the log was made again).
+    {"battle.qvil", 1500, 0x9d9fd1e30ce24b41ull,
      "the battle in split screen, the heroes fighting on the grass below the brick wall: left, the first "
-     "player's view, his hero (blue, red head) in the middle and the other close before the camera drawn "
-     "see-through, the grunt, the coin, a crate and the grey platform beyond; right, the second player's "
-     "view, the first player's hero ahead and his own before the camera see-through; each view with its "
-     "own HUD: the green health bar at the top left (the second's a fifth short), the empty power bar, "
-     "the radar's dark square at the middle left and the clock's white square with 0:53 in pink digits"},
+     "player's view, his hero (blue, red head) in the middle and the other close before the camera, the "
+     "grunt, the coin, a crate and the grey platform beyond; right, the second player's view, the first "
+     "player's hero ahead and his own before the camera, a crate and the platforms beyond; each view with "
+     "its own HUD: the green health bar at the top left (each a fifth short), the empty power bar, the "
+     "radar's dark square at the middle left and the clock's white square with 0:53 in pink digits"},
     {"battle.qvil", 5029, 0x6da9260a56554c2full,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
@@ -214,7 +216,7 @@ const GoldenRow GOLDEN[] = {
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue; at the bottom Two players must join "
      "to battle over the help line"},
-    {"battle.qvil", END, 0x99192167548b5496ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x29099804aa0ee945ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
     // whole banner in place of the damaged one.
@@ -278,7 +280,9 @@ const GoldenRow GOLDEN[] = {
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
      "middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
-    {"town.qvil", 1320, 0xad7d51354dc84deeull,
+    // The sparring target stands in Bolt's way: his walk up the street ends a little short of
+    // where it did when he passed into it, and the camera with him.
+    {"town.qvil", 1320, 0xdec0adf0ff91b26aull,
      "Bolt up the street beside the crate (the idol behind it), the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
      "on its brown pole above him before the wall, the green guard behind it, the coins gone, the flag in "
@@ -288,12 +292,12 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0x39cf55551c2e9820ull,
+    {"town.qvil", 1360, 0x1f9e18e4a0c2bdc4ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the lantern's yellow star below it, the sign's text "
      "across the middle, the checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1379, 0xbd94b3c378a7ae67ull,
+    {"town.qvil", 1379, 0x47b651c4cda949ecull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
      "world UI's THANKS over PRICE over 2 above it, the town lantern's yellow star below right of the "
      "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
@@ -303,17 +307,17 @@ const GoldenRow GOLDEN[] = {
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner; the "
      "checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1500, 0x382e6a852f0b3a17ull,
+    {"town.qvil", 1500, 0xa82ee38108caf417ull,
      "Bolt at the sparring target after the first blow (the target hidden behind him but for its edge, "
      "back in its own brown once the blow's yellow flash is over; the Veltrium's gold "
      "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
      "(idle), no model bottom right; the lantern's yellow star right of the crate under the world UI's "
      "LIGHT; the checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
-    {"town.qvil", 1545, 0xfc71c2af113a5c53ull,
+    {"town.qvil", 1545, 0xad58ad0ff6e196aeull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0x36d0b3edb3c02c39ull,
+    {"town.qvil", END, 0x2d70d2227af46f35ull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it

@@ -4,6 +4,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/QuerySystem/kQuerySystem_Selection.h"
@@ -12,6 +13,11 @@
 
 bool aMeleeAttackDamageQuery::initialise(kCollisionComponent& collision)
 {
+    // One draw per statement: red, green, blue in that order.
+    const float red = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float green = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float blue = static_cast<float>(kSystem::rand()) / 32767.0f;
+    m_debugColour = kColour(red, green, blue, 1.0f);
     m_collision = &collision;
     m_sightInclude = LINE_OF_SIGHT_INCLUDE;
     m_sightExclude = kObjectMask::getMaskFromToken(kToken(CAN_MELEE_THROUGH));

@@ -7,12 +7,13 @@
 // when the attacker can see it (walls, moving solids and floors block,
 // unless they are marked "CanMeleeThrough"), once until reset.
 // Limitations:
-// [ ] drawing the debug echoes: they are remembered and aged only
-// [ ] a colour per echo: one fixed colour
+// [ ] drawing the debug echoes: they are remembered and aged only (in the
+//     query's debug colour, picked when it is initialised)
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -50,6 +51,9 @@ public:
     aMeleeAttackDamageQuery() = default;
     virtual ~aMeleeAttackDamageQuery() = default;
 
+    // Picks the debug colour (three draws of the game's random numbers, so
+    // every query made moves the shared sequence on by three), keeps the
+    // component and resets.
     virtual bool initialise(kCollisionComponent& collision);
     void reset();
     // One frame's sweep; the new hits are appended.
@@ -66,6 +70,7 @@ public:
     // Every sphere centre placed since this was switched on, in order (the
     // echoes); tests and debug views read them.
     const ktArray<tDebugAttackSphereEcho>& getEchoes() const { return m_echoes; }
+    const kColour& getDebugColour() const { return m_debugColour; }
     static void setDrawAttackSphereEchoes(bool draw) { s_drawAttackSphereEchoes = draw; }
     static bool getDrawAttackSphereEchoes() { return s_drawAttackSphereEchoes; }
 
@@ -74,6 +79,7 @@ private:
     kVectorF3 m_previousSwing;
     ktHashMap<kCollisionInstance*, kEmptyType, 1, 31, 32> m_victims;
     ktArray<tDebugAttackSphereEcho> m_echoes;
+    kColour m_debugColour;
     kCollisionComponent* m_collision = nullptr;
     kMask m_sightInclude = LINE_OF_SIGHT_INCLUDE;
     kMask m_sightExclude = 0;

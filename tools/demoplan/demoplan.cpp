@@ -79,7 +79,8 @@
 // checkpoint, into the grunt's reach until it has killed him; after the act
 // starts again at the checkpoint, three swings at the grunt from just
 // outside its reach (following it as each blow throws it back south), to
-// the coin unless it was taken on the way, west and north into the act's
+// the coin it leaves as it falls, to the placed coin unless it was taken on
+// the way, west and north into the act's
 // end zone; A on the results and the save screen (the save goes to the file
 // picked on the load screen), back to the main menu.
 //
@@ -237,8 +238,9 @@ bool coinIn(aPlayWorkingData* data)
     return data->m_level.getGameObjectManager().getGameObject(kToken("Coin")) != nullptr;
 }
 
-// The coins the level threw out as kill rewards that are still there.
-std::int32_t rewardCoinsIn(aPlayWorkingData* data)
+// The coins the level threw out (kill rewards and loot) that are still
+// there; the first one's place goes to at.
+std::int32_t rewardCoinsIn(aPlayWorkingData* data, kVectorF3* at = nullptr)
 {
     const kGameObjectManager& objects = data->m_level.getGameObjectManager();
     std::int32_t count = 0;
@@ -250,7 +252,11 @@ std::int32_t rewardCoinsIn(aPlayWorkingData* data)
             ++seen;
             const kToken& kind = object->getArchetype()->getDDFName();
             if (kind == "GoldCoinSpawned" || kind == "SilverCoinSpawned")
+            {
+                if (at && count == 0)
+                    *at = object->getPosition();
                 ++count;
+            }
         }
     return count;
 }
@@ -761,11 +767,34 @@ public:
             break;
         case GRUNT_FALLING:
             m_pads.choose(0);
+            if (data && rewardCoinsIn(data) > 0)
+            {
+                m_rewardCoinsBefore = coinsOf(data);
+                next(TO_REWARD);
+                break;
+            }
             if (!grunt)
                 next(TO_COIN);
             if (m_phaseFrames > 900)
                 return fail("the grunt did not leave the level");
             break;
+        case TO_REWARD:
+        {
+            // The coin the grunt leaves, wherever it bounced to, before it
+            // goes (it lies for ten seconds).
+            if (!bolt)
+                return fail("the level left the screen");
+            kVectorF3 coin;
+            if (rewardCoinsIn(data, &coin) == 0)
+            {
+                if (coinsOf(data) <= m_rewardCoinsBefore)
+                    return fail("the grunt's coin was not taken");
+                next(GRUNT_FALLING);
+                break;
+            }
+            steer(data, bolt, coin.x, coin.y, 0.1f);
+            break;
+        }
         case TO_COIN:
             if (!bolt)
                 return fail("the level left the screen");
@@ -850,6 +879,7 @@ private:
         SWING,
         RECOVER,
         GRUNT_FALLING,
+        TO_REWARD,
         TO_COIN,
         TO_END,
         TO_DIALOG,
@@ -984,6 +1014,7 @@ private:
     long m_file;
     ePhase m_phase = MENUS;
     int m_phaseFrames = 0, m_waypoint = 0, m_topFrames = 0, m_jumpFrames = 0, m_swings = 0;
+    std::int32_t m_rewardCoinsBefore = 0;
     bool m_jumped = false, m_left = false;
     const aGameState* m_lastTop = nullptr;
     const aPlayWorkingData* m_died = nullptr;

@@ -30,11 +30,20 @@ struct tDerived
     const char* archetype;
     const char* ddf;
     tValues overrides;
+    // What an enemy leaves when beaten; it loads with the enemy, as do the
+    // kill rewards' coins.
+    std::initializer_list<const char*> loot;
 };
 
-// The enemy of the level is a grunt with twice the DDF's health.
+// The enemy of the level is a grunt with twice the DDF's health. Beaten, it
+// leaves one gold coin, every time: its loot, the level's own coin (the kill
+// rewards skip loot of their coins' names). Its rating of -3 leaves the kill
+// rewards nothing to give, whatever their draw (-3 to 2) and the one coin a
+// stunned kill's combo adds (the level has no other enemy to chain to), so
+// the act's coins are the placed one and the grunt's, as the act is made.
 const tDerived DERIVED[] = {
-    {"GRUNT_TOUGH", "GRUNT", {{"maxHealth", 60.0f}}},
+    {"GRUNT_TOUGH", "GRUNT", {{"maxHealth", 60.0f}, {"difficultyRating", -3.0f}}, {"GRUNT_COIN"}},
+    {"GRUNT_COIN", "GoldCoinSpawned", {}, {}},
 };
 
 const tPlaced PLACED[] = {
@@ -67,6 +76,16 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         if (!record)
             return false;
         fill(record->getOverriddenItems(), derived.overrides);
+        if (derived.loot.size() != 0)
+        {
+            const ktArray<kToken> loot = tokens(derived.loot);
+            // The grunt's own prerequisites (its kill's coins) stay loaded.
+            ktArray<kToken> loads = loot;
+            loads.add(kToken("GoldCoinSpawned"));
+            loads.add(kToken("SilverCoinSpawned"));
+            record->getOverriddenItems().replace(kToken("objectsToSpawnOnDeath"), kDDFVariant(loot));
+            record->getOverriddenItems().replace(kToken("prerequisites"), kDDFVariant(loads));
+        }
     }
     return addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
 }

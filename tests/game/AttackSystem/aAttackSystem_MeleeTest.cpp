@@ -2,7 +2,8 @@
 // swing go (the first frame, a 90 degree turn, an opposite swing), line of
 // sight through walls and "CanMeleeThrough" shapes, victims kept across
 // frames until cleared, body parts, and the component's messages (hit,
-// knockback, shake), multipliers, immunity and unknown attack names.
+// knockback, shake), multipliers, immunity and unknown attack names, and the
+// debug colour's draws of the random sequence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "support/kTestSupport_FlatCollision.h"
+#include "support/kTestSupport_SeededRand.h"
 #include "tests/game/AttackSystem/aAttackSystem_MeleeSupport.h"
 #include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
 
@@ -179,6 +181,22 @@ TEST_F(MeleeTest, TheArcIsFilledThreeQuartersOfARadiusApart)
     expectNear(opposite[0], kVectorF3(10.0f * std::sin(back), -10.0f * std::cos(back), 5.0f), "opposite");
     for (const kVectorF3& centre : centres(melee, 0))
         EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y)) << "a sphere at no place";
+}
+
+// Each query made takes three numbers of the game's one random sequence for
+// its debug colour (red, green, blue, each over 32767), so the numbers every
+// later user draws are the ones after them. From seed 1 the sequence runs
+// 16838, 5758, 10113, 17515, 31051, 5627.
+TEST_F(MeleeTest, TheDebugColourTakesThreeRandomNumbers)
+{
+    const kSeededRand seeded(1);
+    const aMeleeAttackComponent& melee = component();
+    const kColour colour = melee.getDamageQuery().getDebugColour();
+    EXPECT_EQ(colour.r, 16838.0f / 32767.0f);
+    EXPECT_EQ(colour.g, 5758.0f / 32767.0f);
+    EXPECT_EQ(colour.b, 10113.0f / 32767.0f);
+    const std::vector<std::int32_t> after = {kSystem::rand(), kSystem::rand(), kSystem::rand()};
+    EXPECT_EQ(after, (std::vector<std::int32_t>{17515, 31051, 5627}));
 }
 
 TEST_F(MeleeTest, WallsBlockUnlessMeleeCanPassThrough)

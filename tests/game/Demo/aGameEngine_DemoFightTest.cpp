@@ -5,7 +5,9 @@
 // takes the attack file's damage (10) off the grunt, and the grunt, with
 // 60 x 0.5 = 30 health on the tutorial's difficulty (the act plays easy:
 // the grunt's archetype halves its health there), falls to three swings,
-// plays its death and leaves the level; the grunt's own swing takes 10 off
+// plays its death and leaves the level, leaving one gold coin, the level's
+// loot for it, whatever the game's random numbers (its kill rewards give
+// nothing); the grunt's own swing takes 10 off
 // Bolt, who flinches; a blow that takes his last health puts him in his
 // death states and the play state starts its death handling (the 3 s death
 // timer of its player manager). The beaten grunt fades out before it
@@ -13,6 +15,7 @@
 // half-size (0.5, 0.4, 0.55)) is drawn less and less opaque.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,25 @@ aAvatar* gruntIn(aGameEngine& engine)
         return nullptr;
     return tessan_cast<aAvatar>(
         play->getWorkingData()->m_level.getGameObjectManager().getGameObject(kToken("Grunt")));
+}
+
+// The ids of the coins thrown out in the level so far (spawned objects of
+// the beaten enemies' coin kinds), added to seen.
+void rewardCoins(aGameEngine& engine, std::set<std::int32_t>& seen)
+{
+    aPlayState* play = findPlayState(engine);
+    if (!play || !play->getWorkingData())
+        return;
+    const kGameObjectManager& objects = play->getWorkingData()->m_level.getGameObjectManager();
+    for (std::int32_t id = 0, found = 0; id < 4096 && found < static_cast<std::int32_t>(objects.getObjectCount());
+         ++id)
+        if (const kGameObject* object = objects.getGameObject(id))
+        {
+            ++found;
+            const kToken& kind = object->getArchetype()->getDDFName();
+            if (kind == kToken("GoldCoinSpawned") || kind == kToken("SilverCoinSpawned"))
+                seen.insert(id);
+        }
 }
 
 void teleport(kGameObject& object, const kVectorF3& to)
@@ -77,6 +99,7 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
     std::vector<float> blows;
     int swings = 0;
     bool gruntGone = false, sawGruntDying = false;
+    std::set<std::int32_t> coinsThrown;
     float boltBefore = -1.0f, boltAfter = -1.0f;
     bool sawHurt = false;
     // Bolt's death.
@@ -95,6 +118,7 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
         aGameEngine& engine = g.getGameEngine();
         aAvatar* bolt = phase == BOOTING ? nullptr : tessan_cast<aAvatar>(findHero(engine));
         aAvatar* grunt = gruntIn(engine);
+        rewardCoins(engine, coinsThrown);
         if (grunt && grunt->isDead())
             for (int opacity : demo::drawnOpacities(gruntBody, gruntBodyHalf))
                 fadingOpacities.push_back(opacity);
@@ -265,6 +289,7 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
         EXPECT_FLOAT_EQ(blow, 10.0f);
     EXPECT_TRUE(sawGruntDying);
     EXPECT_TRUE(gruntGone);
+    EXPECT_EQ(coinsThrown.size(), 1u);
     // Its fade: drawn whole at first, then less opaque frame by frame, for
     // many frames part way.
     ASSERT_FALSE(fadingOpacities.empty());

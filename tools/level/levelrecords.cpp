@@ -2,9 +2,10 @@
 // start at the origin (up is +z): two crates either side of the path, which
 // stand in his way (DEMOCRATE.DDF), a gold coin, the enemy guarding the
 // middle, the checkpoint past it and the act's end zone in the north-west
-// corner, before the north wall; a camera zone around the start frames the
-// first view, and a rail camera zone over the whole field keeps that view as
-// the hero goes north.
+// corner, before the north wall; three
+// camera zones, rows of the field from wall to wall, each keep a camera
+// level with the hero south of him, looking due north (DEMOROW.DDF), so
+// that the stick's directions keep their meaning wherever he runs.
 // Each object names its archetype; the enemy's archetype is derived in the
 // level from the grunt's DDF record with more health, and the coin carries
 // its own value, so the objects show every step of a value's look-up
@@ -46,6 +47,12 @@ const tDerived DERIVED[] = {
     {"GRUNT_COIN", "GoldCoinSpawned", {}, {}},
 };
 
+void fill(kRecordSystemImp::tValueMap& map, const tValues& values)
+{
+    for (const auto& [item, value] : values)
+        map.replace(kToken(item), kDDFVariant(value));
+}
+
 const tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
     {"CrateLeft", "DEMOCRATE", {-3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
@@ -54,25 +61,39 @@ const tPlaced PLACED[] = {
     // At its hover height above the ground's top, where it stands.
     {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},
     {"Checkpoint", "CHECKPOINT", {0.0f, 18.5f, 0.0f}, {}},
+};
+
+// The demo level's cameras: the field's rows, each 14 deep, from the south
+// wall to y = -8, from there to y = 6 (the start), and on to the north wall.
+const tPlaced ROWS[] = {
+    {"SouthCamera", "DEMOSOUTH", {0.0f, -15.0f, 1.5f}, {}},
+    {"MiddleCamera", "DEMOROW", {0.0f, -1.0f, 1.5f}, {}},
+    {"NorthCamera", "DEMOROW", {0.0f, 13.0f, 1.5f}, {}},
+};
+
+// The cameras of a gallery standing in the demo level's ground: a zone
+// round the start with its own camera, and a rail over the whole field
+// that looks at the hero.
+const tPlaced GALLERY_CAMERAS[] = {
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+};
+
+const tPlaced LEVEL_END[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 
-void fill(kRecordSystemImp::tValueMap& map, const tValues& values)
+template <std::size_t N> bool place(kRecordManager& records, kABCHeap& heap, const tPlaced (&objects)[N],
+                                    std::string& error)
 {
-    for (const auto& [item, value] : values)
-        map.replace(kToken(item), kDDFVariant(value));
+    return levelrecords::addPlacedObjects(records, heap, objects, N, error);
 }
-} // namespace
 
-namespace levelrecords
-{
-bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+bool addDerivedArchetypes(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     for (const tDerived& derived : DERIVED)
     {
-        kDerivedArchetypeRecord* record = addDerived(records, heap, derived.archetype, derived.ddf, error);
+        kDerivedArchetypeRecord* record = levelrecords::addDerived(records, heap, derived.archetype, derived.ddf, error);
         if (!record)
             return false;
         fill(record->getOverriddenItems(), derived.overrides);
@@ -87,12 +108,23 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
             record->getOverriddenItems().replace(kToken("prerequisites"), kDDFVariant(loads));
         }
     }
-    return addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+    return true;
+}
+
+} // namespace
+
+namespace levelrecords
+{
+bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return addDerivedArchetypes(records, heap, error) && addPlacedInDemoGround(records, heap, PLACED, error);
 }
 
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return addDemoObjects(records, heap, error) && addSoundObjects(records, heap, error);
+    return addDerivedArchetypes(records, heap, error) && place(records, heap, PLACED, error) &&
+           place(records, heap, ROWS, error) && place(records, heap, LEVEL_END, error) &&
+           addSoundObjects(records, heap, error);
 }
 
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
@@ -148,12 +180,7 @@ bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* ob
 bool addPlacedInDemoGround(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                            std::string& error)
 {
-    static const tPlaced FRAME[] = {
-        {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
-        {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
-        {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
-    };
-    return addPlacedObjects(records, heap, placed, count, error) &&
-           addPlacedObjects(records, heap, FRAME, sizeof(FRAME) / sizeof(FRAME[0]), error);
+    return addPlacedObjects(records, heap, placed, count, error) && place(records, heap, GALLERY_CAMERAS, error) &&
+           place(records, heap, LEVEL_END, error);
 }
 } // namespace levelrecords

@@ -35,9 +35,9 @@ struct tPlaced
 bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                       std::string& error);
 
-// Adds the placed objects, then the demo level's start camera, field camera
-// and end zone, which a gallery standing in the demo level's ground places
-// after its own objects.
+// Adds the placed objects, then a start camera, a field camera and the
+// demo level's end zone, which a gallery standing in the demo level's
+// ground places after its own objects.
 bool addPlacedInDemoGround(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
                            std::string& error);
 template <std::size_t N>
@@ -73,8 +73,10 @@ kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, con
 // its mesh: a crate standing on the ground has its origin this far above it.
 constexpr float CRATE_REST = 0.6f;
 
-// Adds every placed object and derived archetype to records; false (with
-// the reason) when a record cannot be made.
+// Adds the derived archetype and the placed objects, with the cameras and
+// end zone of a gallery standing in the demo level's ground
+// (addPlacedInDemoGround), to records: the texture gallery's objects; false
+// (with the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // The dialog zone in the field's north-west corner and the bell it rings
@@ -93,8 +95,9 @@ bool addSoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error
 constexpr float GALLERY_GENERATOR[3] = {-13.5f, 5.0f, CRATE_REST};
 bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
-// The demo level's objects: those of addDemoObjects (which a gallery shares)
-// and the sound objects.
+// The demo level's objects: the derived archetype and placed objects of
+// addDemoObjects with the level's own cameras, its end zone and the sound
+// objects.
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // Places one object: its name, archetype, position, record id and the

@@ -230,8 +230,9 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
-        {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
-        {"FieldCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, 0.0f, 1.5f)},
+        {"SouthCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, -15.0f, 1.5f)},
+        {"MiddleCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, -1.0f, 1.5f)},
+        {"NorthCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, 13.0f, 1.5f)},
         {"LevelEnd", &aTriggerZone_LevelComplete::s_typeinfo, kVectorF3(-14.0f, 19.75f, 0.0f)},
         {"Generator", &aProp::s_typeinfo, kVectorF3(14.0f, -14.0f, 0.6f)},
     };
@@ -289,80 +290,66 @@ TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
     EXPECT_EQ(state->getName(), kToken("Idle"));
 }
 
-// The camera zone at the start has its DDF's values: a box of half sizes
-// (8, 8, 3), a camera standing at (0, -8, 6) from the zone's centre (so
-// (0, -14, 7.5) in the level) that looks at whatever it follows, its own
-// 50 degree view out to 150 units, no smoothing and priority 0.
-TEST_F(DemoLevelTest, TheStartCameraZoneHasItsDDFsValues)
+// The field's camera zones are three rows from wall to wall (boxes of half
+// sizes (21, 7, 6) about y = -15, -1 and 13, 1.5 above the grass, so that
+// they meet at y = -8 and 6), ranked alike, each with its own 50 degree
+// view out to 150 units. Each row's camera rides a rail from the west wall
+// (x = -20) to the east wall (x = 20) as the target's place along that line
+// goes, trailing it by one unit once it has moved more than that: the
+// middle and northern rows' 15 units south of the row's middle and 10 above
+// the grass, the southern row's 7 units south (a unit outside the south
+// wall) and 14 above. Each looks at a fixed point 10000 units north of its
+// middle, 36 degrees below its camera (58 for the southern row), so the
+// view looks due north, turned by less than a tenth of a degree wherever
+// the camera stands on its rail.
+TEST_F(DemoLevelTest, TheFieldsCameraRowsRideLevelWithTheHeroLookingDueNorth)
 {
-    auto* zone = tessan_cast<aCameraZone_Fixed>(object("StartCamera"));
-    ASSERT_NE(zone, nullptr);
-    ASSERT_NE(zone->getArchetype(), nullptr);
-    EXPECT_EQ(zone->getArchetype()->getTypeName(), kToken("aCameraZone_Fixed"));
-    EXPECT_NEAR(kVectorF3(zone->getBounds() - kVectorF3(8.0f, 8.0f, 3.0f)).length(), 0.0f, 1e-5f);
-    const kVectorF3 followed(1.0f, 2.0f, 3.0f);
-    const kVectorF3 camera(0.0f, -14.0f, 7.5f);
-    EXPECT_NEAR(kVectorF3(zone->updatePosition(followed) - camera).length(), 0.0f, 1e-5f);
-    EXPECT_NEAR(kVectorF3(zone->updateLookAt(followed) - followed).length(), 0.0f, 1e-5f) << "no fixed look";
-    EXPECT_FLOAT_EQ(zone->getSmoothingFactor(), 0.0f);
-    EXPECT_FLOAT_EQ(zone->getDrawDistance(), 150.0f);
-    EXPECT_FLOAT_EQ(zone->getFovVertical(), 50.0f);
-    EXPECT_FALSE(zone->usesDefaultFov());
-    EXPECT_EQ(zone->getPriority(), 0);
-    // The camera targets find it by this class.
-    EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
-    ASSERT_NE(zone->getCollisionInstance(), nullptr);
-}
-
-// The camera zone over the field: a box of half sizes (20, 20, 6) about the
-// field's centre, so the camera target meets it wherever the hero goes
-// inside the walls, ranked below the start zone (-1 against 0) so that the
-// start keeps its own camera. Its camera rides a rail from where the start
-// camera stands, (0, -14, 7.5), to (0, 6, 7.5) as the target's progress
-// along the level's south-north axis goes from 0 to 20, trailing it by one
-// unit once it has moved more than that; it looks at the target. So the
-// eye stays inside the walls and above their tops (4), and looks down at
-// the hero wherever he stands, as the start camera does.
-TEST_F(DemoLevelTest, TheFieldCameraZoneRidesItsRailBehindTheHero)
-{
-    auto* zone = tessan_cast<aCameraZone_Rail>(object("FieldCamera"));
-    ASSERT_NE(zone, nullptr);
-    EXPECT_EQ(zone->getArchetype()->getTypeName(), kToken("aCameraZone_Rail"));
-    EXPECT_NEAR(kVectorF3(zone->getBounds() - kVectorF3(20.0f, 20.0f, 6.0f)).length(), 0.0f, 1e-5f);
-    EXPECT_EQ(zone->getPriority(), -1);
-    auto* start = tessan_cast<aCameraZone_Fixed>(object("StartCamera"));
-    ASSERT_NE(start, nullptr);
-    EXPECT_LT(zone->getPriority(), start->getPriority()) << "the start zone wins where both are met";
-    EXPECT_FLOAT_EQ(zone->getDrawDistance(), 150.0f);
-    EXPECT_FLOAT_EQ(zone->getFovVertical(), 50.0f);
-    EXPECT_FALSE(zone->usesDefaultFov());
-    EXPECT_FLOAT_EQ(zone->getMovementThreshold(), 1.0f / 20.0f) << "one unit of a rail 20 long";
-    EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
-    ASSERT_NE(zone->getCollisionInstance(), nullptr);
-
-    // The hero's route, in order: the start, north between the crates, the
-    // checkpoint, back south to the coin (within the trailing unit), and
-    // the end zone in the north-west corner.
     const struct
     {
-        kVectorF3 target, camera;
-    } route[] = {
-        {kVectorF3(0.0f, 0.0f, 0.5f), kVectorF3(0.0f, -14.0f, 7.5f)},
-        {kVectorF3(2.0f, 10.0f, 0.5f), kVectorF3(0.0f, -5.0f, 7.5f)},
-        {kVectorF3(3.0f, 18.5f, 0.5f), kVectorF3(0.0f, 3.5f, 7.5f)},
-        {kVectorF3(0.0f, 18.0f, 0.5f), kVectorF3(0.0f, 3.5f, 7.5f)},
-        {kVectorF3(-14.0f, 19.75f, 0.5f), kVectorF3(0.0f, 4.75f, 7.5f)},
+        const char* name;
+        float middleY, cameraY, cameraZ, pitchDeg;
+    } rows[] = {
+        {"SouthCamera", -15.0f, -22.0f, 14.0f, 58.0f},
+        {"MiddleCamera", -1.0f, -16.0f, 10.0f, 36.0f},
+        {"NorthCamera", 13.0f, -2.0f, 10.0f, 36.0f},
     };
-    for (const auto& step : route)
+    // The target's route across a row, with the camera's x: from the rail's
+    // west end, east to the middle (trailing a unit), on east, half a unit
+    // back (within the trailing unit: it stays), far west, and past the
+    // east wall (the rail ends there).
+    const struct
     {
-        SCOPED_TRACE(::testing::Message() << "target at " << step.target.x << ", " << step.target.y);
-        const kVectorF3 eye = zone->updatePosition(step.target);
-        EXPECT_NEAR(kVectorF3(eye - step.camera).length(), 0.0f, 1e-4f);
-        EXPECT_NEAR(kVectorF3(zone->updateLookAt(step.target) - step.target).length(), 0.0f, 1e-5f);
-        EXPECT_LT(std::fabs(eye.x), 20.0f);
-        EXPECT_LT(std::fabs(eye.y), 20.0f);
-        EXPECT_GT(eye.z, 4.0f) << "above the walls";
-        EXPECT_GT(eye.z, step.target.z) << "looking down at him";
+        float targetX, cameraX;
+    } route[] = {
+        {0.0f, -1.0f}, {10.0f, 9.0f}, {9.5f, 9.0f}, {-19.5f, -18.5f}, {30.0f, 20.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto* zone = tessan_cast<aCameraZone_Rail>(object(row.name));
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->getArchetype()->getTypeName(), kToken("aCameraZone_Rail"));
+        EXPECT_NEAR(kVectorF3(zone->getBounds() - kVectorF3(21.0f, 7.0f, 6.0f)).length(), 0.0f, 1e-5f);
+        EXPECT_EQ(zone->getPriority(), 0);
+        EXPECT_FLOAT_EQ(zone->getDrawDistance(), 150.0f);
+        EXPECT_FLOAT_EQ(zone->getFovVertical(), 50.0f);
+        EXPECT_FALSE(zone->usesDefaultFov());
+        EXPECT_FLOAT_EQ(zone->getMovementThreshold(), 1.0f / 40.0f) << "one unit of a rail 40 long";
+        EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
+        ASSERT_NE(zone->getCollisionInstance(), nullptr);
+        for (const auto& step : route)
+        {
+            SCOPED_TRACE(::testing::Message() << "target at x " << step.targetX);
+            // Anywhere in the row, at any height: only its place along the
+            // row counts.
+            const kVectorF3 target(step.targetX, row.middleY + 3.0f, 2.5f);
+            const kVectorF3 eye = zone->updatePosition(target);
+            EXPECT_NEAR(kVectorF3(eye - kVectorF3(step.cameraX, row.cameraY, row.cameraZ)).length(), 0.0f, 1e-3f);
+            const kVectorF3 look = zone->updateLookAt(target) - eye;
+            const float across = std::sqrt(look.x * look.x + look.y * look.y);
+            EXPECT_LT(std::fabs(std::atan2(look.x, look.y)) * 57.2957795f, 0.12f) << "due north";
+            EXPECT_NEAR(std::atan2(-look.z, across) * 57.2957795f, row.pitchDeg, 0.05f);
+        }
     }
 }
 

@@ -99,7 +99,7 @@ bool addDerivedArchetypes(kRecordManager& records, kABCHeap& heap, std::string& 
         fill(record->getOverriddenItems(), derived.overrides);
         if (derived.loot.size() != 0)
         {
-            const ktArray<kToken> loot = tokens(derived.loot);
+            const ktArray<kToken> loot = levelrecords::tokens(derived.loot);
             // The grunt's own prerequisites (its kill's coins) stay loaded.
             ktArray<kToken> loads = loot;
             loads.add(kToken("GoldCoinSpawned"));

@@ -1151,7 +1151,7 @@ int main(int argc, char** argv)
                                 : gallery.cheatsFirst() ? frontend::cheatsRoute()
                                                     : frontend::extrasRoute(),
                                 mode == "credits", battles,
-                                std::vector<int>{mode == "heroes" ? frontend::tFight::NORTHERN : 0});
+                                std::vector<int>{mode == "heroes" ? frontend::HEROES_HUNTER : 0});
 
     ktArray<kString> gameArgs;
     for (const std::string& a : rest)

@@ -729,6 +729,9 @@ std::vector<tPress> battleRoute()
     return r;
 }
 
+// The hunter of each of heroesRoute's battles: Plimm, then Grix.
+constexpr int HEROES_HUNTER = 1;
+
 // Three Remotes battle twice for one kill (the mode stays kills, the
 // limit stepped down to 1): on the join screen the first two turn their
 // heroes two places on (from the arena's players, Bolt and Sprocket, to Ruko
@@ -737,7 +740,8 @@ std::vector<tPress> battleRoute()
 // select again takes the three back to the join screen, where the third
 // leaves and the first two turn three places on (to Vorlan and Grix); their
 // battle and its results. In each battle the first two players fight, the
-// one standing farther north hunting.
+// second hunting (HEROES_HUNTER), so that the same one wins wherever the
+// spawn points' draw put them.
 std::vector<tPress> heroesRoute()
 {
     const char* const select = "UI/BATTLESELECT.BNI";
@@ -782,14 +786,14 @@ std::vector<tPress> heroesRoute()
 // once within reach, swings (B) every half second, the time a hero hit
 // cannot be hurt again; whoever is killed hunts next, once both are alive.
 // Each battle's first hunter is the next of `firstHunters` (the last one
-// for any further battles); NORTHERN picks the one standing farther north,
-// whose blows drive the other south, away from the level's end zone in
-// the north-west.
+// for any further battles), whoever the spawn points' draw put where. A
+// hunt begins with the other south of the hunter (one standing north of
+// him walks south first, the hunter waiting), so that the blows drive him
+// south, away from the level's end zone in the north-west, which would
+// end the battle.
 class tFight
 {
 public:
-    static constexpr int NORTHERN = -1;
-
     tFight(tPlanPads& pads, std::vector<int> firstHunters) : m_pads(pads), m_firstHunters(std::move(firstHunters))
     {
     }
@@ -810,16 +814,9 @@ public:
             ++m_battles;
             m_sinceSwing = SWING_EVERY;
             m_preyDied = false;
+            m_clearing = true;
         }
         const auto& level = battle->getWorkingData()->m_level;
-        if (m_hunter == NORTHERN)
-        {
-            const auto* first = tessan_cast<aAvatar>(level.getLogicalPlayer(0));
-            const auto* second = tessan_cast<aAvatar>(level.getLogicalPlayer(1));
-            if (!first || !second)
-                return true;
-            m_hunter = second->getPosition().y > first->getPosition().y ? 1 : 0;
-        }
         auto* hunter = tessan_cast<aAvatar>(level.getLogicalPlayer(m_hunter));
         auto* prey = tessan_cast<aAvatar>(level.getLogicalPlayer(1 - m_hunter));
         pl::HostPad pads[2];
@@ -830,8 +827,21 @@ public:
             m_preyDied = false;
             m_hunter = 1 - m_hunter;
             std::swap(hunter, prey);
+            m_clearing = true;
         }
         ++m_sinceSwing;
+        if (m_clearing && hunter && prey && !hunter->isDead() && !prey->isDead())
+        {
+            if (prey->getPosition().y > hunter->getPosition().y - CLEAR_SOUTH)
+            {
+                const demostick::tStick s = demostick::along(level.getCamera(1 - m_hunter), 0.0f, -1.0f);
+                pads[1 - m_hunter].stickX = s.h;
+                pads[1 - m_hunter].stickY = s.v;
+                m_pads.chooseTwo(pads[0], pads[1]);
+                return true;
+            }
+            m_clearing = false;
+        }
         if (hunter && prey && !hunter->isDead() && !prey->isDead())
         {
             kVectorF3 gap = prey->getPosition() - hunter->getPosition();
@@ -841,9 +851,15 @@ public:
             // Heroes pass through each other, and a hero standing on the
             // other swings past him: too close, the hunter first steps out
             // towards the level's middle (away from the walls the blows
-            // drive the other to).
+            // drive the other to). A swing lands only ahead of the hunter:
+            // one who stepped out and came back within reach sideways turns
+            // to the other first (a light push stands him where he is, and
+            // a swing holds him facing as he was).
+            kVectorF3 forward = hunter->getForward();
+            forward.z = 0.0f;
+            const bool facing = d > 1e-3f && forward.dot(gap) > FACING_COS * d * forward.length();
             kVectorF3 way = gap;
-            float push = d > REACH ? 1.0f : 0.2f;
+            float push = d > REACH ? 1.0f : facing ? 0.2f : 0.5f;
             if (d < TOO_CLOSE)
             {
                 way = kVectorF3(0.0f, 0.0f, 0.0f) - hunter->getPosition();
@@ -856,7 +872,7 @@ public:
                 mine.stickX = push * s.h;
                 mine.stickY = push * s.v;
             }
-            if (d >= TOO_CLOSE && d <= REACH && m_sinceSwing >= SWING_EVERY)
+            if (d >= TOO_CLOSE && d <= REACH && facing && m_sinceSwing >= SWING_EVERY)
                 m_sinceSwing = 0;
             if (m_sinceSwing < PRESS_FRAMES)
                 mine.buttons = B;
@@ -866,7 +882,7 @@ public:
     }
 
 private:
-    static constexpr float REACH = 1.5f, TOO_CLOSE = 0.9f;
+    static constexpr float REACH = 1.5f, TOO_CLOSE = 0.9f, FACING_COS = 0.7f, CLEAR_SOUTH = 3.0f;
     static constexpr int SWING_EVERY = 30;
     tPlanPads& m_pads;
     const std::vector<int> m_firstHunters;
@@ -875,6 +891,7 @@ private:
     int m_hunter = 0;
     int m_sinceSwing = SWING_EVERY;
     bool m_preyDied = false;
+    bool m_clearing = false;
 };
 
 // Plays a route: the boot screens' A presses until the main menu (with

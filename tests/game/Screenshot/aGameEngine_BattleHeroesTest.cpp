@@ -8,10 +8,12 @@
 // two places start on the arena's players, Bolt and Sprocket, the third on
 // Bolt), two places, two and four, to Ruko, Plimm and Kestrum; all say
 // ready and + starts the battle in three viewports. The
-// first two fight (one runs at the other and swings) until the first kill
-// ends it; its results; + on the battle select takes the three back to the
+// first two fight, the second hunting (he runs at the first and swings;
+// the first, if the spawn points put him north, walks south out of his
+// way first) until the first kill ends it: Plimm kills Ruko; its results; + on the battle select takes the three back to the
 // join screen, where the third leaves and the first two turn three places
-// on, to Vorlan and Grix; their battle for one kill, and its results.
+// on, to Vorlan and Grix; their battle for one kill (Grix kills Vorlan),
+// and its results.
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the heroes' records (HEROES/
 // Deathmatch<Name>.DDF: each battle hero's class and health, 120 for Ruko,
@@ -43,21 +45,25 @@ struct tShot
 //  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
 //       numbers, white names), each Ready in green; no fourth column; at
 //       the bottom "Two players must join to battle" over the help line
-//  1440 the first battle in three viewports (the fourth quarter black):
-//       each its own HUD, the first's health bar whole, the second's an
-//       eighth short, the third's a tenth short; blue heroes on the grass
-//       before the brick wall, the grunt, crates and grey platforms
-//  2737 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
+//  1440 the first battle in three viewports (the fourth quarter black),
+//       each its own HUD: the first's health bar a third short (the
+//       grunt's blows as Ruko walks south past it, out of the hunter's
+//       way), the second's and third's whole; the first view over the
+//       grass to the brick wall, the grunt striking Ruko (pale, half hidden
+//       behind it), the coin, two crates and grey platforms; the second
+//       and third each a blue hero at their start (the two stand on one
+//       spot), with crates and grey platforms beyond
+//  2535 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
-//  2985 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
+//  2765 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
 //       (gold), P3 grey with Press A; the same two lines at the bottom
-//  4445 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
+//  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0x6fa38408fdbe5902ull}, {2737, 0xcdaae5a504e632faull},
-    {2985, 0xf0a8c1bb3e405046ull}, {4445, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0xc9730daebbf93933ull}, {2535, 0xcdaae5a504e632faull},
+    {2765, 0x9783527549149938ull}, {4235, 0x171deb503811d585ull},
 };
-constexpr std::uint64_t EXIT_STATE = 0x2173775eb7d009d9ull;
+constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;
 
 constexpr float BLOW = 10.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},

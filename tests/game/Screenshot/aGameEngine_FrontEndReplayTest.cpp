@@ -515,14 +515,20 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
                 afterTheLastDeath.push_back(e);
         }
     }
-    // Ten blows a death, and one more: the last one killed, back at the
-    // checkpoint beside the grunt, takes its blow before the minute is up.
-    EXPECT_EQ(blows, 3 * 10 + 1);
+    const std::vector<Event> spawns = t.all("battle-spawn");
+    ASSERT_EQ(spawns.size(), 2u + deaths.size());
+    // Ten blows a death, and one for each hero back at the checkpoint,
+    // where the grunt stands guard: its blow lands on him there, the last
+    // one killed taking his before the minute is up.
+    int guarded = 0;
+    for (std::size_t i = 2; i < spawns.size(); ++i)
+        if (spawns[i].values.at(2) == "18.50")
+            ++guarded;
+    EXPECT_GE(guarded, 1);
+    EXPECT_EQ(blows, 3 * 10 + guarded);
     ASSERT_EQ(afterTheLastDeath.size(), 1u);
     EXPECT_EQ(afterTheLastDeath[0].values[0], deaths.back().values[0]);
 
-    const std::vector<Event> spawns = t.all("battle-spawn");
-    ASSERT_EQ(spawns.size(), 2u + deaths.size());
     const int start = topAfter(t, "aDeathmatchPlayState", 0);
     for (std::size_t i = 0; i < spawns.size(); ++i)
     {

@@ -194,13 +194,16 @@ const GoldenRow GOLDEN[] = {
     // The battle's heroes fight: the first runs at the second and swings.
     // The arena's crates stand in the heroes' way, so the fight goes otherwise than when they
     // passed through them (the log was made again).
-    {"battle.qvil", 1500, 0x9d9fd1e30ce24b41ull,
-     "the battle in split screen, the heroes fighting on the grass below the brick wall: left, the first "
-     "player's view, his hero (blue, red head) in the middle and the other close before the camera, the "
-     "grunt, the coin, a crate and the grey platform beyond; right, the second player's view, the first "
-     "player's hero ahead and his own before the camera, a crate and the platforms beyond; each view with "
-     "its own HUD: the green health bar at the top left (each a fifth short), the empty power bar, the "
-     "radar's dark square at the middle left and the clock's white square with 0:53 in pink digits"},
+    // The training level's steady camera and the three draws of every
+    // melee query moved the fight again; the hunter now turns to the other
+    // before he swings (the log was made again).
+    {"battle.qvil", 1500, 0x879893ffb7dcafb6ull,
+     "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
+     "(each camera in the same row of the field, looking north): the first player's hero (blue, red head) "
+     "in the middle and the other nearer the camera, the grunt by the wall, the coin, two crates and the "
+     "grey platforms beyond; each view with its own HUD: the green health bar at the top left (each a "
+     "fifth short), the empty power bar, the radar's dark square at the middle left and the clock's white "
+     "square with 0:53 in pink digits"},
     {"battle.qvil", 5029, 0x6da9260a56554c2full,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
@@ -216,7 +219,7 @@ const GoldenRow GOLDEN[] = {
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue; at the bottom Two players must join "
      "to battle over the help line"},
-    {"battle.qvil", END, 0x29099804aa0ee945ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0x9aab63da227ac472ull, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
     // whole banner in place of the damaged one.

@@ -153,22 +153,22 @@ TEST(PadInPlay, ThePromptsAreDrawnOnTheirPanelOverTheLevel)
         std::uint64_t hash;
         const char* shows;
     } pictures[] = {
-        {OK_CHOSEN, true, 0xf0a10dba2e8ff287ull,
-         "the level (the brick wall, the goal at the top left, Bolt, the grunt and the flag; the HUD's "
-         "health and power bars at the top left, its radar's dark square at the middle left) with the "
-         "prompt's "
-         "panel in the middle: Controller on its dark blue title bar, Communications with the / Wii Remote "
-         "have "
-         "been / interrupted. on the blue body, OK on the lighter highlight at the lower left, Quit in dark "
-         "blue "
-         "at the lower right, the red border"},
-        {QUIT_CHOSEN, false, 0xabd684c2cc5511f2ull,
+        // The training level's steady camera looks due north from south
+        // of Bolt, who stands behind the panel.
+        {OK_CHOSEN, true, 0x50cda5e3645da9d3ull,
+         "the level seen northwards (the brick wall, the goal at the top left, the grunt under the flag, "
+         "the coin, two crates and the grey platforms, Bolt behind the panel with his red head above its "
+         "top edge; the HUD's health and power bars at the top left, its radar's dark square at the middle "
+         "left) with the prompt's panel in the middle: Controller on its dark blue title bar, "
+         "Communications with the / Wii Remote have been / interrupted. on the blue body, OK on the "
+         "lighter highlight at the lower left, Quit in dark blue at the lower right, the red border"},
+        {QUIT_CHOSEN, false, 0x17f86ac1a3103080ull,
          "the same prompt with Quit on the highlight at the lower right and OK in dark blue"},
-        {QUESTION_QUIT, true, 0x47700ec0a91bd133ull,
+        {QUESTION_QUIT, true, 0x6a0d0e7403d8bb41ull,
          "the question on the same panel: Quit on the title bar, Are you sure you want / to quit? All "
          "unsaved / "
          "progress will be lost., Quit on the highlight at the lower left, Do not quit in dark blue"},
-        {QUESTION_STAY, false, 0x89ae0114d4a77876ull,
+        {QUESTION_STAY, false, 0x421aa781f924cbdcull,
          "the question with Do not quit on the highlight at the lower right and Quit in dark blue"},
     };
     for (const auto& p : pictures)

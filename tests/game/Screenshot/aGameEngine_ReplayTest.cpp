@@ -228,7 +228,10 @@ const GoldenRow GOLDEN[] = {
      "room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No in dark blue"},
     {"savefail.qvil", 1700, 0xce544764957453ebull,
      "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the highlight"},
-    {"savefail.qvil", END, 0xa797731f0b156a20ull, "the state at exit, at the main menu with nothing saved"},
+    // The training level's steady camera and the melee query's three draws
+    // moved the state the act leaves (its events unchanged: the same way to
+    // the checkpoint and the end, no death, the same questions).
+    {"savefail.qvil", END, 0x7810f0f03e123c32ull, "the state at exit, at the main menu with nothing saved"},
     // The attract movie, the developers' cheat, the credits and the level
     // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
     // follows it).

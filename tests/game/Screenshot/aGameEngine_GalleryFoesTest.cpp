@@ -232,12 +232,7 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndAllButTheBombAreBeat
 // as the act starts, never counts a coin.
 TEST_F(GalleryFoesSession, TheBeatenFoesThrowOutNoCoins)
 {
-    std::vector<std::string> counts;
-    for (const Event& e : s_trace->all("hud"))
-        for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
-            if (e.values[i] == "icon" && e.values[i + 1] == "coin")
-                counts.push_back(e.values[i + 2]);
-    EXPECT_EQ(counts, std::vector<std::string>{"0"});
+    EXPECT_EQ(s_trace->coinCounts(), std::vector<std::string>{"0"});
     EXPECT_EQ(s_trace->all("foe-beaten").size(), 10u);
 }
 

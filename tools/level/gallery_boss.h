@@ -14,7 +14,10 @@
 //     enemies, so that its enemy counter counts every enemy made after it
 //     (and itself): each defeat takes one off, and its rare attack waits
 //     until fewer than two are left.
-// Every boss vanishes in a puff of stars (BOSSPUFF.DDF) once beaten.
+// Every boss vanishes in a puff of stars (BOSSPUFF.DDF) once beaten; the
+// level places each as a kind of its own derived from its DDF, whose kill
+// throws out no coins (levelrecords::NO_KILL_REWARD), so that what the
+// gallery shows does not hang on the kill rewards' draws.
 // A scribe (BOSS_SCRIBE.DDF, a script on a timer) waits until the bosses
 // are beaten (SCRIBE_SECONDS after it is made) and then sends Bolt the
 // avatar's rarer verbs: a camera shake (SCRIBE_SHAKE_SECONDS long), a puff

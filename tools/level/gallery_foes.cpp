@@ -1,6 +1,7 @@
 // The foes gallery's objects (see gallery_foes.h).
 #include "tools/level/gallery_foes.h"
 
+#include <string>
 #include <vector>
 
 #include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
@@ -17,8 +18,18 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
         {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     };
+    // Each foe is its DDF's kind as the level derives it, whose kill throws
+    // out no coins (levelrecords::NO_KILL_REWARD): the gallery shows the
+    // fights, not what the draws would give for them.
+    std::vector<std::string> kinds;
+    kinds.reserve(FOE_COUNT);
     for (const tFoe& foe : FOES)
-        placed.push_back({foe.name, foe.archetype, {foe.x, foe.y, foe.z}, {}});
+    {
+        kinds.push_back(std::string(LEVEL_KIND_PREFIX) + foe.archetype);
+        if (!levelrecords::addUnrewarded(records, heap, kinds.back().c_str(), foe.archetype, error))
+            return false;
+        placed.push_back({foe.name, kinds.back().c_str(), {foe.x, foe.y, foe.z}, {}});
+    }
     // The cloak: a lump of Veltrium whose pickup hides its taker instead.
     // Derived here rather than in a DDF file of its own, every other act's
     // load stays as it was.

@@ -19,7 +19,10 @@
 //     holding a gun that never runs dry: it fires rounds of shots at the
 //     hero from six metres, with a pause between rounds.
 // Each stands far enough from the next (eight metres) that a hero fighting
-// one is mostly out of the next one's awareness. The hero's start, the cameras and the act's end
+// one is mostly out of the next one's awareness. The level places each as a
+// kind of its own derived from its DDF (LEVEL_KIND_PREFIX) whose kill throws
+// out no coins (levelrecords::NO_KILL_REWARD), so that what the gallery
+// shows does not hang on the kill rewards' draws. The hero's start, the cameras and the act's end
 // zone are the demo level's, and so is its world (levelworld.h).
 //
 // The way through: beat each enemy with Bolt's swings as it comes to him;
@@ -125,6 +128,9 @@ constexpr tFoe FOES[] = {
     {"Stooge", "FOES_STOOGE", -10.0f, 11.0f, 0.5f},
 };
 constexpr int FOE_COUNT = sizeof(FOES) / sizeof(FOES[0]);
+// The level places each foe as its own kind derived from the DDF (this
+// prefix and the DDF's name), whose kills throw out no coins.
+constexpr const char* LEVEL_KIND_PREFIX = "G7";
 
 // The power-ups along the west side, in the way's order (x, y, z: a coin's
 // hover height; the hot patch's box stands a unit high on the ground).

@@ -29,7 +29,7 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         }
         placed.push_back({pickup.name, pickup.archetype, {pickup.x, pickup.y, pickup.z}, {}});
     }
-    kDerivedArchetypeRecord* grunt = levelrecords::addDerived(records, heap, GRUNT_ARCHETYPE, "GRUNT", error);
+    kDerivedArchetypeRecord* grunt = levelrecords::addUnrewarded(records, heap, GRUNT_ARCHETYPE, "GRUNT", error);
     if (!grunt)
         return false;
     grunt->getOverriddenItems().replace(kToken("maxHealth"), kDDFVariant(GRUNT_HEALTH));

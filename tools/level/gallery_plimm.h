@@ -17,8 +17,10 @@
 // times the difficulty's health multiplier), invincibility (three
 // seconds) and mega damage (four seconds: Bolt's swing, BOLT.ADF, deals
 // twice its damage while it lasts); then a grunt with more health than the
-// grunt's own (GRUNT_HEALTH), to be struck under mega damage; past it a
-// money bag (one coin in the bank, whatever its value) and a skin (its
+// grunt's own (GRUNT_HEALTH), to be struck under mega damage, whose kill
+// throws out no coins (levelrecords::NO_KILL_REWARD), whatever the draws;
+// past it a money bag (one coin in the bank, the bank's only one, whatever
+// its value) and a skin (its
 // name, for the campaign); and to the east a second health pickup, which a
 // hero at full health leaves lying.
 // Derived here rather than in DDF files of their own, every other act's

@@ -14,7 +14,10 @@
 //     it for three seconds, and the next ends the stun. It tells the hero
 //     who stunned it each time its stun begins or ends, and he swaps the
 //     stun-attack prompt for the finishing move's while it is stunned, and
-//     back as the stun ends.
+//     back as the stun ends. The level places it as a kind of its own
+//     (ENEMY_KIND) whose kill throws out no coins
+//     (levelrecords::NO_KILL_REWARD), so that the gallery's end does not
+//     hang on the kill rewards' draws.
 // One script (TUTOR_ZONE.DDF's) serves both boxes: the zone each event
 // carries tells them apart by its name.
 // One camera looks on from far behind the start (TUTOR_CAM.DDF, a fixed
@@ -37,6 +40,7 @@ struct tPlace
 constexpr const char* JUMP_ZONE_NAME = "TutorJump";
 constexpr const char* FIGHT_ZONE_NAME = "TutorFight";
 constexpr const char* ENEMY_NAME = "Tutor";
+constexpr const char* ENEMY_KIND = "G14FOES_TUTOR";
 // The boxes' middles (a metre above the ground, where the hero's body is)
 // and their half sizes (TUTOR_ZONE.DDF's "bounds"): tall enough that a
 // jump (3.5 units) stays inside.

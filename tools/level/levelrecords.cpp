@@ -43,7 +43,10 @@ struct tDerived
 // stunned kill's combo adds (the level has no other enemy to chain to), so
 // the act's coins are the placed one and the grunt's, as the act is made.
 const tDerived DERIVED[] = {
-    {"GRUNT_TOUGH", "GRUNT", {{"maxHealth", 60.0f}, {"difficultyRating", -3.0f}}, {"GRUNT_COIN"}},
+    {"GRUNT_TOUGH",
+     "GRUNT",
+     {{"maxHealth", 60.0f}, {"difficultyRating", levelrecords::NO_KILL_REWARD}},
+     {"GRUNT_COIN"}},
     {"GRUNT_COIN", "GoldCoinSpawned", {}, {}},
 };
 
@@ -144,6 +147,15 @@ kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, con
         error = std::string("the archetype ") + archetype + " is named twice";
         return nullptr;
     }
+    return record;
+}
+
+kDerivedArchetypeRecord* addUnrewarded(kRecordManager& records, kABCHeap& heap, const char* archetype,
+                                       const char* ddf, std::string& error)
+{
+    kDerivedArchetypeRecord* record = addDerived(records, heap, archetype, ddf, error);
+    if (record)
+        record->getOverriddenItems().replace(kToken("difficultyRating"), kDDFVariant(NO_KILL_REWARD));
     return record;
 }
 

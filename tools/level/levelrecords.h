@@ -68,6 +68,18 @@ template <class T> ktArray<T> listOf(std::initializer_list<T> values)
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,
                                     std::string& error);
 
+// A kill's coins are the enemy's "difficultyRating" plus a draw of -3 to 2
+// and a combo's coins (one for a lone stunned kill): at this rating a kill
+// throws out nothing, whatever the draw, so that a recorded session's coins
+// and the frames they take do not hang on the play's random sequence.
+constexpr float NO_KILL_REWARD = -3.0f;
+
+// Adds an enemy's archetype derived from ddf whose kills throw out no coins
+// (NO_KILL_REWARD); the caller may override more. Null (with the reason)
+// as for addDerived.
+kDerivedArchetypeRecord* addUnrewarded(kRecordManager& records, kABCHeap& heap, const char* archetype,
+                                       const char* ddf, std::string& error);
+
 // A crate's origin is the centre of its collision box (CRATE.DDF's extents
 // are the box's half sizes, and a prop's box stands at its origin) and of
 // its mesh: a crate standing on the ground has its origin this far above it.

@@ -64,8 +64,8 @@ constexpr std::size_t HEALTH = 2, ACTIVE = 5, STATE = 7;
 // The pictures, each looked at: the fight with Logness (the boss bar at
 // half, the formation flying past the far wall), Bolt beside the
 // formation's circuit (the three drones in a chain east of him, the leader
-// behind him), and the lanky robot flinching from the first blow, the coin
-// counter up.
+// behind him), and the lanky robot flinching from the first blow, no coin
+// counter up (the bosses' kills throw out no coins).
 struct tShot
 {
     std::uint64_t frame;
@@ -73,11 +73,11 @@ struct tShot
 };
 const tShot SHOTS[] = {
     {1330, 0xfcd8338b4a8a573full},
-    {1690, 0x7ba3cac4fbd42e8full},
-    {2170, 0xf6af244bd950fa44ull},
+    {1690, 0xfcd65a044b9f6775ull},
+    {2170, 0x1c83c9f7e92489b0ull},
 };
 // The state at exit.
-constexpr std::uint64_t EXIT_STATE = 0xf36237d96f3da811ull;
+constexpr std::uint64_t EXIT_STATE = 0xa0ecd945af41b1fcull;
 
 class GalleryBossSession : public ::testing::Test
 {
@@ -193,6 +193,20 @@ TEST_F(GalleryBossSession, EveryBossLosesABlowsWorthOfHealthAtEachSwingThatReach
         EXPECT_EQ(lines.back().values.at(STATE), "Dead");
         EXPECT_EQ(gone, lines.back().frame + 1);
     }
+}
+
+// The gallery shows the fights, not what the draws would give for them:
+// the level's kinds of boss throw out no coins when beaten
+// (tools/level/gallery_boss.h), and the drones fall unkilled, so the HUD's
+// coin counter, shown at nothing as the act starts, never counts a coin.
+TEST_F(GalleryBossSession, TheBeatenBossesThrowOutNoCoins)
+{
+    const std::vector<std::string> counts = s_trace->coinCounts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts, std::vector<std::string>(counts.size(), "0"));
+    for (const char* boss : {galleryboss::LOGNESS_NAME, galleryboss::BULL_NAME, galleryboss::SHIP_NAME,
+                             galleryboss::ROBOT_NAME, galleryboss::LANKY_NAME})
+        EXPECT_GT(goneFrame(boss), 0) << boss;
 }
 
 TEST_F(GalleryBossSession, TheBossBarShowsTheStruckBossHealthWhileThatBossIsAwake)

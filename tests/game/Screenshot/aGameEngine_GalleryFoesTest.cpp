@@ -80,26 +80,26 @@ struct Picture
     const char* shows;
 };
 const Picture PICTURES[] = {
-    {3767, 0xa0e02d2a876fe01aull,
+    {3767, 0x5c640961d8fa2bffull,
      "from high behind Bolt (blue, red hat) walking north-west at the gunner, a green grunt top right "
-     "holding the dark gun in its right hand, aimed at him; the coin counter's grey digits and the yellow "
-     "coin mark along the top; the health bar top left short and green"},
-    {3807, 0x1644eb0c45661a41ull,
+     "holding the dark gun in its right hand, aimed at him; no coin counter along the top (the foes' kills "
+     "throw out no coins); the health bar top left short and green"},
+    {3807, 0x6d0ad10e440945a0ull,
      "Bolt walking on at the gunner, which stands small at the top, darkened, the dark gun in its hand; "
-     "yellow lumps of Veltrium top right beside the coin counter; the health bar top left short"},
-    {3990, 0x1e3776c7693774e0ull,
+     "yellow lumps of Veltrium top right; the health bar top left short"},
+    {3990, 0x446cc7543e681fc9ull,
      "Bolt see-through (the cloak hides him) on the west side, the beaten gunner fading olive to his left, "
      "three yellow lumps of Veltrium ahead of him in a row towards the north wall, the goal's gate top "
      "right and below it, by the west platform's grey paving at the right edge, the stooge (a green "
      "grunt); the health bar top left short"},
-    {4296, 0xf0c476dd92465584ull,
+    {4296, 0x3a46c3ab02c29548ull,
      "from high south-east: Bolt (blue, red hat) beyond the west platform's grey paving, and just past him "
      "the flung stooge, a green grunt in the air on its way north to the goal's turquoise-and-white gate "
-     "at the north wall, a small yellow mark above them; a yellow coin of its reward left of "
-     "the paving; the health bar top left nearly empty, the power bar full and blue"},
-    {4312, 0x2405fd18abebb8e0ull,
+     "at the north wall, a small yellow mark above them; the spare lump of Veltrium, which Bolt could not "
+     "take, left of the paving; the health bar top left nearly empty, the power bar full and blue"},
+    {4312, 0xc519bd1c8c1bee28ull,
      "the stooge after its bounce, tipped over flat (its hips' half turn) by the goal's line under the "
-     "gate, a yellow coin beside Bolt; top left under the bars the combo icon, an orange square with 1 "
+     "gate, the spare lump left of the paving; top left under the bars the combo icon, an orange square with 1 "
      "in orange"},
 };
 
@@ -224,6 +224,16 @@ TEST_F(GalleryFoesSession, EachBlowTakesBoltsSwingsDamageAndAllButTheBombAreBeat
     // as it is flung).
     for (const std::string& foe : beaten)
         EXPECT_EQ(about("foe-gone", foe).size(), 1u) << foe;
+}
+
+// The gallery shows the fights, not what the draws would give for them:
+// the level's kinds of foe throw out no coins when beaten
+// (tools/level/gallery_foes.h), so the HUD's coin counter, shown at nothing
+// as the act starts, never counts a coin.
+TEST_F(GalleryFoesSession, TheBeatenFoesThrowOutNoCoins)
+{
+    EXPECT_EQ(s_trace->coinCounts(), std::vector<std::string>{"0"});
+    EXPECT_EQ(s_trace->all("foe-beaten").size(), 10u);
 }
 
 TEST_F(GalleryFoesSession, BoltIsHurtOnlyByTheFoesSwingsTheBombsBlastAndTheGunnersShots)
@@ -821,7 +831,7 @@ TEST_F(GalleryFoesSession, TheFlungStoogeFliesTumblesBouncesAndComesToRest)
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0x10ad208a8e4eafcbull;
+constexpr std::uint64_t EXIT_STATE = 0xe73d300748738065ull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

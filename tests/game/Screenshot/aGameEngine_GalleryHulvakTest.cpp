@@ -115,7 +115,7 @@ const tPicture PICTURES[] = {
      "bar and the power bar full",
      328, 220},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x4b8502bf53b52d9eull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xebe342c1d55ae767ull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:

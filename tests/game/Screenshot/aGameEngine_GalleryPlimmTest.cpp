@@ -74,7 +74,7 @@ const tPicture PICTURES[] = {
      "Plimm back, standing on the spare health (a yellow sliver at his feet) by the east side; the health "
      "bar nearly full (39 of 40)"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x4651262ad9b8e72dull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x2c76ba94e23b8fccull;
 
 class GalleryPlimmSession : public ::testing::Test
 {

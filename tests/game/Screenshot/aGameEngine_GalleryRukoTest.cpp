@@ -144,7 +144,7 @@ const tPicture PICTURES[] = {
      "Grix at the top of his second jump, high above the brick wall against the black sky, the camera "
      "left below him, the grey platforms on the grass, the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xa3a487ed7d200e8aull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x4261e9a5c0cef42eull;
 
 class GalleryRukoSession : public tActSession<GalleryRukoSession>
 {

@@ -89,7 +89,7 @@ const tPicture PICTURES[] = {
      "the ogre (Bolt's body) carrying the barrel a second time, its blue block round him below his red hat, "
      "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xcabbbdaab5827107ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x4360abce2abcc71eull;
 
 class GalleryStorySession : public tActSession<GalleryStorySession>
 {

@@ -77,7 +77,7 @@ const Picture PICTURES[] = {
 };
 // The state when the log ends: the enemy gone, the stun-attack prompt
 // shown over the hero.
-constexpr std::uint64_t EXIT_STATE = 0x7b0a63d5b6f7ced4ull;
+constexpr std::uint64_t EXIT_STATE = 0xeb9e3890d9d929a7ull;
 
 class GalleryTutorSession : public ::testing::Test
 {
@@ -296,6 +296,15 @@ TEST_F(GalleryTutorSession, EachStunSwapsTheStunAttackPromptForTheRequestedMoves
     const std::vector<Event> gone = s_trace->all("foe-gone");
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_GT(gone[0].frame, stuns[3].frame);
+}
+
+// The gallery's end does not hang on the kill rewards' draws: the level's
+// kind of tutorial enemy throws out no coins as it falls
+// (tools/level/gallery_tutor.h), so none lie in the level after it.
+TEST_F(GalleryTutorSession, TheFallenEnemyThrowsOutNoCoins)
+{
+    ASSERT_EQ(s_trace->all("foe-gone").size(), 1u);
+    EXPECT_TRUE(s_trace->all("reward-coins").empty());
 }
 
 // Each showing makes a new prompt object, and each hiding destroys it: it

@@ -115,6 +115,16 @@ std::vector<std::string> Trace::firstValues(const std::string& what) const
     return values;
 }
 
+std::vector<std::string> Trace::coinCounts() const
+{
+    std::vector<std::string> counts;
+    for (const Event& e : all("hud"))
+        for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+            if (e.values[i] == "icon" && e.values[i + 1] == "coin")
+                counts.push_back(e.values[i + 2]);
+    return counts;
+}
+
 std::vector<std::string> Trace::scriptErrors() const
 {
     std::vector<std::string> lines;

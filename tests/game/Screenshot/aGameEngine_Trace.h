@@ -43,6 +43,9 @@ struct Trace
     std::vector<std::string> stateNames() const;
     // The first value of each event named `what` ("" for none), in order.
     std::vector<std::string> firstValues(const std::string& what) const;
+    // What the HUD's coin icon showed ("icon coin N" in a "hud" event: the
+    // bank times 1000), event by event while it was up, in order.
+    std::vector<std::string> coinCounts() const;
     // The lines of the game's log that report a presentation's script
     // failing ("PRESENTATION: script NAME: ERROR"), in order.
     std::vector<std::string> scriptErrors() const;

@@ -4,6 +4,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -130,9 +131,17 @@ void aMeleeAttackDamageQuery::debugUpdate(float seconds)
 {
     if (!s_drawAttackSphereEchoes)
         return;
+    kABCRenderer* renderer = kRenderer::get();
     ktArray<tDebugAttackSphereEcho> living;
     for (tDebugAttackSphereEcho& echo : m_echoes)
     {
+        // Each echo fades out over its second of life.
+        if (renderer)
+        {
+            kColour colour = m_debugColour;
+            colour.a = 0.5f * echo.life;
+            renderer->debugSphere(echo.centre, echo.radius, colour);
+        }
         echo.life -= seconds;
         if (echo.life >= 0.000001f)
             living.add(echo);

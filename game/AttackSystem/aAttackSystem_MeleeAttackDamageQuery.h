@@ -6,9 +6,8 @@
 // pass a target between frames. A sphere strikes an instance it overlaps
 // when the attacker can see it (walls, moving solids and floors block,
 // unless they are marked "CanMeleeThrough"), once until reset.
-// Limitations:
-// [ ] drawing the debug echoes: they are remembered and aged only (in the
-//     query's debug colour, picked when it is initialised)
+// While echoes are switched on, every sphere it places is remembered and
+// drawn as a debug sphere in the query's own colour, fading over a second.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

@@ -16,6 +16,7 @@
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "support/kTestSupport_FlatCollision.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 #include "support/kTestSupport_SeededRand.h"
 #include "tests/game/AttackSystem/aAttackSystem_MeleeSupport.h"
 #include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
@@ -197,6 +198,27 @@ TEST_F(MeleeTest, TheDebugColourTakesThreeRandomNumbers)
     EXPECT_EQ(colour.b, 10113.0f / 32767.0f);
     const std::vector<std::int32_t> after = {kSystem::rand(), kSystem::rand(), kSystem::rand()};
     EXPECT_EQ(after, (std::vector<std::int32_t>{17515, 31051, 5627}));
+}
+
+// While echoes are on, each update draws every echo at half its remaining
+// life as alpha, then ages it; an echo lives one second.
+TEST_F(MeleeTest, EchoesAreDrawnFadingUntilTheirSecondIsOver)
+{
+    aMeleeAttackComponent& melee = component();
+    melee.startAttacking(kToken("swing"));
+    step(melee, 0.0f);
+    ASSERT_EQ(centres(melee, 0).size(), 1u);
+    rendertest::RecordingRenderer renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    for (int i = 0; i < 4; ++i)
+        melee.debugUpdate(0.4f);
+    aMeleeAttackDamageQuery::setDrawAttackSphereEchoes(false);
+    melee.debugUpdate(0.4f);
+    kRenderer::exchange(previous);
+    // The tip at the range, 10 ahead of the strike node; the sphere radius 4.
+    const std::string at = "debugSphere 0 -10 5 4 alpha ";
+    EXPECT_EQ(renderer.log, std::vector<std::string>({at + "0.5", at + "0.3", at + "0.1"}));
+    EXPECT_EQ(melee.getDamageQuery().getEchoes().getCount(), 0);
 }
 
 TEST_F(MeleeTest, WallsBlockUnlessMeleeCanPassThrough)

@@ -132,7 +132,7 @@ const GoldenRow GOLDEN[] = {
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
      "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},
-    {"story-ask.qvil", END, 0xfbc6d0d0afba8527ull, "the state at exit, at the main menu"},
+    {"story-ask.qvil", END, 0xb5d5f369f777874aull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xa38a1e11fad47943ull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, "

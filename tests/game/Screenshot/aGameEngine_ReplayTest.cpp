@@ -55,14 +55,14 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Story, Battle, Options, Extras, Quit, with Play highlighted in "
      "gold and the others grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 780, 0x8214af6c0259efdeull,
-     "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
-     "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
-     "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
-     "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground; over "
-     "the goal's post the HUD's red heart mark and green health bar, whole, and below them the yellow power "
-     "mark and the power bar's empty dark back; the radar's dark square at the middle left"},
-    {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
+    {"menu.qvil", 780, 0x67ccd904ee7a2f02ull,
+     "the demo level from the middle row's camera, far south of Bolt and looking due north: grass, the "
+     "brick wall, the platforms, the two brown crates, the gold coin, the green grunt with the "
+     "checkpoint's red flag behind it at the wall and, nearer, Bolt in his blue body and red hat at the "
+     "start; at the top left the act's goal, a turquoise post and the checkered finish line at the wall; "
+     "over the goal's post the HUD's red heart mark and green health bar, whole, and below them the "
+     "yellow power mark and the power bar's empty dark back; the radar's dark square at the middle left"},
+    {"menu.qvil", END, 0x85937fe80d464113ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 774, with the
     // HUD (the health and power bars at the top left, the radar's dark

@@ -259,13 +259,13 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0xdef1ccae711e59d8ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1840, 0xc391d8a183b6785full,
+    {"dialog.qvil", 1840, 0xc21e9a261e30ab90ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0x2004b2d7923c1e90ull,
+    {"dialog.qvil", END, 0x266abb3b7b5d2ac6ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1200, 0x3701a7f350f44c80ull,

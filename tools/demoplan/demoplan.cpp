@@ -72,8 +72,9 @@
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
-// buttons (the stick moves him relative to the camera, which turns and pulls
-// back as he runs, so a fixed script would drift off its route). The route:
+// buttons (the stick moves him relative to the camera, and the fight
+// throws him and the grunt about, so a fixed script would drift off its
+// route). The route:
 // title, load screen, main menu's Play; in the level a run with a jump
 // between the crates, round the coin and the grunt on their east side to the
 // checkpoint, into the grunt's reach until it has killed him; after the act

@@ -175,14 +175,14 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
          "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
          "Quit): HOME Menu in white on a blue band across the middle, the buttons Wii Menu and Reset side "
          "by side, neither framed, and how to choose and how to go back below them"},
-        {980, 0x4d7786d65a3a9a86ull,
+        {980, 0x6ca3d917f59d7863ull,
          "the HOME menu's blue band and its two buttons over the dimmed level and its HUD's bars, the "
          "in-game menu it opened beneath it (Paused, Resume, Options, Level information, Quit)"},
-        {1090, 0xd007f617397133c5ull,
+        {1090, 0x9d49d06522919960ull,
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left with the HUD's health and power bars over it, "
          "the radar's dark square at the middle left"},
-        {1140, 0xce3af35c7762de93ull,
+        {1140, 0xc37c622631955b9bull,
          "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
         {1240, 0x89d160487738c403ull,
          "the game started again: Published by the Quorvel team, white on black"},
@@ -525,7 +525,7 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "the main menu in German: QUORVEL above Spielen (gold), Geschichte, Kampf, Optionen, Extras "
          "and Beenden (grey-blue)"},
         {440, 0xa0003ac59164625aull, "the act's load screen: the blue progress bar above Laden in white"},
-        {670, 0x6ba4af77bce6643aull,
+        {670, 0xfca30b4f23910efeull,
          "the pause menu in German over the level and its HUD's bars, washed light blue: Pause in "
          "white, Weiter (highlighted, with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
     };

@@ -6,8 +6,8 @@
 // title, the load screen and the main menu; in the level Bolt's jump, the
 // checkpoint, the grunt's blows until he dies, the act starting again at
 // the checkpoint with his health whole, his three swings that kill the
-// grunt, the coin taken once, the reward coin thrown out at the grunt's
-// death and taken, the act's end, the results and the save screen, and the
+// grunt, the coin taken once, the grunt's coin thrown out at its death
+// and taken, the act's end, the results and the save screen, and the
 // save written. Then data/replays/demo-load.qvil, replayed
 // in a fresh game on the same save area, picks that file on the load screen
 // and reaches the main menu with the same saved-state hash (what a save
@@ -80,9 +80,9 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing; ENGAGED_FRAME: the grunt turns on Bolt.)
-constexpr int LEVEL_FRAME = 774, JUMP_FRAME = 857, ENGAGED_FRAME = 889, CHECKPOINT_FRAME = 983,
-              DEATH_FRAME = 1467, RESTART_FRAME = 1824, COIN_FRAME = 2291, GRUNT_DEAD_FRAME = 2305,
-              REWARD_TAKEN_FRAME = 2356, GRUNT_GONE_FRAME = 2507, SAVED_FRAME = 2781;
+constexpr int LEVEL_FRAME = 774, JUMP_FRAME = 857, ENGAGED_FRAME = 889, CHECKPOINT_FRAME = 984,
+              DEATH_FRAME = 1462, RESTART_FRAME = 1819, COIN_FRAME = 2284, GRUNT_DEAD_FRAME = 2298,
+              REWARD_TAKEN_FRAME = 2395, GRUNT_GONE_FRAME = 2500, SAVED_FRAME = 2775;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -217,7 +217,7 @@ TEST(DemoSession, BoltBeatsTheGruntAndTakesTheCoinOnce)
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].frame, GRUNT_GONE_FRAME);
     const std::vector<Event> coins = s.play.all("coins");
-    ASSERT_EQ(coins.size(), 2u) << "the bank changed for the placed coin and the reward coin";
+    ASSERT_EQ(coins.size(), 2u) << "the bank changed for the placed coin and the grunt's coin";
     EXPECT_EQ(coins[0].frame, COIN_FRAME);
     EXPECT_EQ(coins[0].values.at(0), "1");
     // Bolt on the coin's place (0, 10), within its reach.
@@ -232,16 +232,18 @@ TEST(DemoSession, BoltBeatsTheGruntAndTakesTheCoinOnce)
         EXPECT_LT(e.frame, RESTART_FRAME) << "Bolt was hurt after the restart";
 }
 
-// The grunt's death throws out its kill reward where it fell: one coin for
-// its difficulty rating of 1 (the random give-or-take came to nothing in
-// this run), a bouncing coin that Bolt, standing just north of the grunt,
-// takes as it comes down; it goes into the bank as the second coin.
+// The grunt's death throws out its loot where it fell: the one gold coin
+// the level gives it, as its dying state begins (the frame after the
+// blow), and nothing more (its rating leaves the kill rewards nothing to
+// give, whatever the random draws); a bouncing coin that Bolt, standing
+// just north of the grunt, takes as it comes down; it goes into the bank
+// as the second coin.
 TEST(DemoSession, TheGruntsDeathThrowsOutACoinBoltTakes)
 {
     const Session& s = session();
     const std::vector<Event> rewards = s.play.all("reward-coins");
     ASSERT_EQ(rewards.size(), 2u) << "thrown out, then taken";
-    EXPECT_EQ(rewards[0].frame, GRUNT_DEAD_FRAME);
+    EXPECT_EQ(rewards[0].frame, GRUNT_DEAD_FRAME + 1);
     EXPECT_EQ(rewards[0].values.at(0), "1");
     EXPECT_EQ(rewards[1].values.at(0), "0");
     EXPECT_GE(rewards[1].frame, REWARD_TAKEN_FRAME);

@@ -226,7 +226,7 @@ Box blueBox(const std::vector<std::uint8_t>& rgb)
     return right < left ? Box{} : Box{right - left + 1, bottom - top + 1};
 }
 
-// The demo's recorded session: the grunt's blows kill Bolt at frame 1456
+// The demo's recorded session: the grunt's blows kill Bolt at frame 1462
 // and the act starts again three seconds later. Standing before, he is
 // taller than wide in the picture; at his death the act's HUD closes its
 // iris over his view (a black square growing from the middle over a quarter
@@ -249,7 +249,7 @@ TEST(DeathInput, BoltsDeathClosesTheIrisOverHisViewUntilTheRestart)
     {
         std::uint64_t frame;
         bool closed;
-    } shots[] = {{1443, false}, {1533, true}, {1623, true}};
+    } shots[] = {{1438, false}, {1528, true}, {1618, true}};
     for (const auto& s : shots)
         args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame) + ":" +
                                                         folder / (std::to_string(s.frame) + ".png")});

@@ -55,52 +55,54 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Story, Battle, Options, Extras, Quit, with Play highlighted in "
      "gold and the others grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 780, 0x8214af6c0259efdeull,
-     "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
-     "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
-     "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
-     "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground; over "
-     "the goal's post the HUD's red heart mark and green health bar, whole, and below them the yellow power "
-     "mark and the power bar's empty dark back; the radar's dark square at the middle left"},
-    {"menu.qvil", END, 0x2f979888d9c8f5c2ull, "the state at exit, in the demo level"},
+    {"menu.qvil", 780, 0x67ccd904ee7a2f02ull,
+     "the demo level from the middle row's camera, far south of Bolt and looking due north: grass, the "
+     "brick wall, the platforms, the two brown crates, the gold coin, the green grunt with the "
+     "checkpoint's red flag behind it at the wall and, nearer, Bolt in his blue body and red hat at the "
+     "start; at the top left the act's goal, a turquoise post and the checkered finish line at the wall; "
+     "over the goal's post the HUD's red heart mark and green health bar, whole, and below them the "
+     "yellow power mark and the power bar's empty dark back; the radar's dark square at the middle left"},
+    {"menu.qvil", END, 0x85937fe80d464113ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 774, with the
     // HUD (the health and power bars at the top left, the radar's dark
     // square at the middle left) in every picture of it.
-    {"demo.qvil", 843, 0x9e9a4106ad8a17f3ull,
+    {"demo.qvil", 843, 0x79fb51918f70b6d0ull,
      "Bolt at the top of his jump between the two crates (he lands at frame 857), high in front of the "
-     "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
-     "the field's; the goal's turquoise gate and finish line at the wall on the left"},
+     "north wall with the coin below him, the middle row's camera far to the south of him looking due "
+     "north, as it did at the start; the two platforms either side, the goal's turquoise gate and finish "
+     "line at the wall on the top left"},
     // The HUD's checkpoint text stands at the middle of the screen for three
     // seconds from the checkpoint on.
-    {"demo.qvil", 992, 0x36318e0d45abd6e2ull,
-     "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
-     "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
-     "their right, the coin in front; Checkpoint! in white across the middle; at the bottom edge, right of "
-     "the middle, the top corner of a brown crate"},
-    {"demo.qvil", 1114, 0x88eb2b57ecaf3fd0ull,
-     "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
-     "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
-     "strip above the wall; Checkpoint! still in white across the middle"},
-    {"demo.qvil", 1819, 0xa9c14bc589af4c84ull,
+    {"demo.qvil", 992, 0x77037741a9ed36e2ull,
+     "just after Bolt has reached the checkpoint, the northern row's camera looking due north: the "
+     "checkpoint's red flag and brown pole half faded, the brick wall showing through them, above the "
+     "grunt; Bolt to their right at the wall, the coin nearer, left of the middle; Checkpoint! in white "
+     "across the middle; at the bottom the two brown crates and, right of them, the grey top of a platform"},
+    {"demo.qvil", 1124, 0x83e9f535d274ae77ull,
+     "the grunt's first blow has just struck Bolt: he stands at the north wall drawn see-through, the "
+     "HUD's green health bar down by a fifth, the grunt beside him on his left, the coin nearer, left of "
+     "the middle; the crates and a platform's top at the bottom; Checkpoint! still in white across the "
+     "middle"},
+    {"demo.qvil", 1819, 0x98c887978d5eaed7ull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
-     "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
-     "its banner and finish line at the left edge"},
-    {"demo.qvil", 2280, 0xa95277685d6c46c2ull,
-     "the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin he "
-     "has just taken still drawn before it, Bolt behind them; the goal's post and banner at the top left, "
-     "the HUD's bars faded over them"},
-    {"demo.qvil", 2449, 0x4cbf642ed8028696ull,
+     "front, a platform on the left, the camera looking due north; the goal's left post and the end of "
+     "its banner and finish line at the top left; the two crates at the bottom"},
+    {"demo.qvil", 2280, 0x6cfa2cf2fe8217faull,
+     "near the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin "
+     "between it and Bolt, who comes after it and takes the coin a few frames later; the goal's post and "
+     "banner at the top left, the HUD's bars faded over them"},
+    {"demo.qvil", 2449, 0x0fc7cbb64c6ee3f2ull,
      "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
      "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left; "
      "at the top the HUD's coin counter, 2000 in white, and the coin's yellow square"},
-    {"demo.qvil", 2670, 0x9d55e5efe91a3de0ull,
-     "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
-     "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
-     "banner, a platform in front of him, seen by the field camera from the south-east; at the bottom "
-     "edge, right of the middle, the top corner of a brown crate; the coin counter's 2000 at the top"},
-    {"demo.qvil", 2799, 0x7070fad26380d0cfull,
-     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), a small "
+    {"demo.qvil", 2670, 0x8e8653a19bff4e76ull,
+     "on the way to the act's end: Bolt in the level's north-west corner, the west wall on the left, "
+     "walking onto the goal's checkered finish line under its gate of two turquoise posts and a banner, "
+     "seen by the northern row's camera from due south; a platform right of him, at the right edge the "
+     "corner of a brown crate; the coin counter's 2000 at the top"},
+    {"demo.qvil", 2793, 0x7070fad26380d0cfull,
+     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's), a small "
      "gold coin turning before the label, a little narrower than its full width, Enemies beaten 1, "
      "Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2829, 0xfeea7346c6de6b83ull,
@@ -108,7 +110,7 @@ const GoldenRow GOLDEN[] = {
      "its answers Yes in gold and No in grey-blue in the middle"},
     {"demo.qvil", 3194, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x88d4551202b95458ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0xf8a7eb12cf8e283bull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -130,7 +132,7 @@ const GoldenRow GOLDEN[] = {
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
      "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
      "(grey-blue), and Best: none yet at the bottom"},
-    {"story-ask.qvil", END, 0xfbc6d0d0afba8527ull, "the state at exit, at the main menu"},
+    {"story-ask.qvil", END, 0xb5d5f369f777874aull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xa38a1e11fad47943ull,
      "the extras screen: EXTRAS above Cheats (gold, the gold marker > left of it), Trophies, Options, "
@@ -263,13 +265,13 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0xdef1ccae711e59d8ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1840, 0xc391d8a183b6785full,
+    {"dialog.qvil", 1840, 0xc21e9a261e30ab90ull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
      "corner.; left of the middle the generator's brown crate on the grass; at the bottom the dancers' "
      "green hats and white-and-magenta striped cards"},
-    {"dialog.qvil", END, 0x2004b2d7923c1e90ull,
+    {"dialog.qvil", END, 0x266abb3b7b5d2ac6ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
     {"town.qvil", 1200, 0x3701a7f350f44c80ull,

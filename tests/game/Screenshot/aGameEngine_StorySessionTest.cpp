@@ -61,11 +61,11 @@ const StoryPicture ASK_PICTURES[] = {
      "the story question over the main menu: Training on the prompt's title bar, You have not "
      "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
      "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
-    {835, 0xd54fc44d873f4559ull,
+    {835, 0x08988869528a1de9ull,
      "the in-game menu over the paused training act (the level and its HUD's bars at the top left "
      "washed light blue): Paused, the arrow at Resume (white), Options, Level information and Quit in "
      "dark blue"},
-    {1640, 0x572d9e2650b38eaaull,
+    {1640, 0xce4331ed8ec7fb57ull,
      "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
      "Quit (white) and Do not quit in dark blue, over the paused act"},
     {1980, 0x3a86b028f9131b4aull,
@@ -93,28 +93,30 @@ const StoryPicture STORY_PICTURES[] = {
     {935, 0xa93112a08342992full,
      "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
      "grey-blue"},
-    // The story act in two views, the second player's (right) Sprocket's: his back close before the
-    // camera, at the start, Bolt further on towards the grunt.
-    {1300, 0x4ec793dd99ea6baaull,
-     "the story act, left: Bolt running north on the grass towards the grunt before the brick wall, the "
-     "crates either side; top left the red heart mark and the green health bar whole on its dark back, "
-     "below it the yellow power mark and the power bar's dark back empty; right: Sprocket (blue, red "
-     "hat, Bolt's look) close before the camera at the start, Bolt further on, the grunt and its flag "
-     "beyond, Sprocket's own health bar whole"},
-    {1500, 0x1a1a0b63c59928a0ull,
-     "Bolt at the grunt after three blows: the green health bar three fifths of its back, thinner than "
-     "whole (the bar's clip scales it every way), the coin counter's white 1000 over the back's right "
-     "part and the coin's yellow square top right of the view, the power bar's back empty; right: "
-     "Sprocket still at the start, Bolt small at the grunt, Sprocket's bar whole"},
-    {1700, 0x96a1be45a0b4abd5ull,
+    // The story act in two views, each from its hero's camera row looking due north: Bolt's (left)
+    // and Sprocket's (right).
+    {1300, 0xa9c64af313780475ull,
+     "the story act, both views alike, from the middle row's camera: Sprocket (blue, red hat, Bolt's "
+     "look) close before the camera at the start, Bolt further on running north past the coin between "
+     "the crates, the platforms either side, the grunt and its flag at the brick wall beyond; top left of "
+     "each view the red heart mark and the green health bar whole on its dark back, below it the yellow "
+     "power mark and the power bar's dark back empty; the radar's dark square at the middle left"},
+    {1500, 0x83f09229bb81dc02ull,
+     "left: Bolt at the grunt after three blows, close before his camera, the grunt and the checkpoint's "
+     "flag beyond him at the brick wall, a platform and a crate at the left edge; the green health bar "
+     "three fifths of its back, thinner than whole (the bar's clip scales it every way), the coin "
+     "counter's white 1000 over the back's right part and the coin's yellow square top right of the "
+     "view, the power bar's back empty; right: Sprocket still at the start, Bolt small at the grunt, "
+     "Sprocket's bar whole"},
+    {1700, 0x094ca47772a3301cull,
      "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
-     "of the traced ones), the view darker: the health bar a thin green stub a fifth of its back, the "
-     "counter 1000 and the coin's square, the power bar's back empty; right: Sprocket at the start, "
-     "his HUD dimmed too, his bar whole"},
-    {1900, 0xe6f9fe4cd6ff5e4eull,
+     "of the traced ones), standing at the grunt, his HUD dimmed: the health bar a thin green stub a "
+     "fifth of its back, the counter 1000 and the coin's square, the power bar's back empty; right: "
+     "Sprocket at the start, Bolt small at the grunt, his HUD dimmed too, his bar whole"},
+    {1900, 0x7454945d781079e6ull,
      "Bolt dead, the act going on: his (left) view closed black with Wait for the next checkpoint in "
-     "white; the right view Sprocket's back at the start, Bolt lying before the grunt and its flag at "
-     "the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
+     "white; the right view Sprocket's back at the start, Bolt lying between the crates, the grunt and "
+     "its flag beyond at the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
@@ -219,11 +221,12 @@ struct Picture
 };
 
 // The HUD's colours (tools/anim/objectmeshes), whatever the elements' fade
-// does to their brightness: the health bar's green, the power bar's blue
-// and the bars' dark blue-grey back.
+// does to their brightness: the health bar's green (0.2 0.85 0.25: green
+// over four times red, where the grass's greens are twice their red), the
+// power bar's blue and the bars' dark blue-grey back.
 bool isGreen(const std::uint8_t* p)
 {
-    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
+    return p[1] > 60 && p[1] > 3 * p[0] && p[1] > 2 * p[2];
 }
 bool isBlue(const std::uint8_t* p)
 {
@@ -433,8 +436,13 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     // traced amount, and the power bar (power 0) shows no blue. The ruler is
     // the HUD world's design: a bar's front is 0.2 long and starts 0.004 in
     // from its back's left end, the back 0.208 long (tools/anim/objectmeshes),
-    // and the power bar's back, its front empty, shows whole.
+    // and the power bar's back, its front empty, shows whole. The bars lie
+    // in the same place in the three pictures (one viewport, one layout),
+    // so the back's longest run in any of them so far is the ruler: dimmed
+    // over the brick wall, as at 1700, the power bar's back takes the
+    // wall's red, and the digits of the coin counter cut the health bar's.
     constexpr int HUD_WIDTH = 200, HUD_HEIGHT = 80;
+    std::pair<int, int> back{0, -1};
     for (const int frame : {1300, 1500, 1700})
     {
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -445,7 +453,6 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
         p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(frame)), width,
                         height);
         ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
-        std::pair<int, int> back{0, -1};
         int greenRow = -1, greenCount = 0, blue = 0;
         for (int y = 0; y < HUD_HEIGHT; ++y)
         {

@@ -292,7 +292,7 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0x1f9e18e4a0c2bdc4ull,
+    {"town.qvil", 1360, 0x4db873f3173b815dull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the lantern's yellow star below it, the sign's text "
@@ -317,7 +317,7 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", 1545, 0xad58ad0ff6e196aeull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0x2d70d2227af46f35ull,
+    {"town.qvil", END, 0xcc313c8f0178d5bfull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it

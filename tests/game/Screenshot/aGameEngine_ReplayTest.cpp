@@ -336,7 +336,7 @@ const GoldenRow GOLDEN[] = {
      "one black on the black above the wall); no HUD"},
     // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
     // and checks its state at exit).
-    {"g6props.qvil", 1200, 0xa20f1557f9fa8cafull,
+    {"g6props.qvil", 1230, 0x79fdb5cea6c6ad41ull,
      "the props gallery from the start camera as Bolt swings at the middle crate: Bolt (blue, red hat) "
      "before the wall of brown crates across the grass, the crate stacked on the middle one showing over "
      "his hat; beyond the wall coins (yellow squares): the magnet coins either side of the way, the "
@@ -344,7 +344,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1759, 0x5b8b43d5b9697149ull,
+    {"g6props.qvil", 1785, 0x60388513efdc7069ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "

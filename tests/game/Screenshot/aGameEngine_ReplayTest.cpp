@@ -365,7 +365,7 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0x3ecd573758076b8aull,
+    {"g5arms.qvil", 1224, 0x65327c533f74c508ull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "

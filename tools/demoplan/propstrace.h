@@ -24,6 +24,8 @@
 //   FRAME props-fall ID 0|1 Z          a crate that gravity pulls started
 //                                      (1) or stopped (0) falling, and its
 //                                      height
+//   FRAME props-bolt X Y               where Bolt stands, whenever it
+//                                      changes (to a thousandth)
 //
 // KIND is the object's DDF name, ID its object id.
 #include <cstdint>
@@ -61,6 +63,7 @@ public:
             m_running = false;
             m_zones.clear();
             m_falling.clear();
+            m_bolt.clear();
         }
         if (!data)
             return;
@@ -75,6 +78,15 @@ public:
                          play ? static_cast<int>(play->getPropCounter().getPropCount()) : -1);
         }
         seeObjects(objects, frame, out);
+        if (const kGameObject* bolt = data->m_level.getLogicalPlayer(0))
+        {
+            const kVectorF3 p = bolt->getPosition();
+            char where[64];
+            std::snprintf(where, sizeof where, "%.3f %.3f", p.x, p.y);
+            if (m_bolt != where)
+                std::fprintf(out, "%d props-bolt %s\n", frame, where);
+            m_bolt = where;
+        }
         const int live = gate ? static_cast<int>(gate->getLiveGuardianCount()) : 0;
         if (live != m_gate)
             std::fprintf(out, "%d props-gate %d\n", frame, live);
@@ -173,5 +185,6 @@ private:
     std::map<std::int32_t, std::string> m_seen, m_where, m_guards;
     std::map<std::string, int> m_zones;
     std::map<std::int32_t, int> m_falling;
+    std::string m_bolt;
 };
 } // namespace demoprops

@@ -13,11 +13,11 @@ const levelrecords::tPlaced PLACED[] = {
     {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
     {GUN_NAME, "ARMS_GUN", {GUN.x, GUN.y, GUN.z}, {}},
     {DUMMY_NAME, DUMMY_ARCHETYPE, {DUMMY.x, DUMMY.y, DUMMY.z}, {}},
-    {STAND_NAMES[0], "CRATE", {ROCK_STAND.x, ROCK_STAND.y, ROCK_STAND.z}, {}},
+    {STAND_NAMES[0], STAND_ARCHETYPE, {ROCK_STAND.x, ROCK_STAND.y, ROCK_STAND.z}, {}},
     {ROCK_NAME, "ARMS_ROCK", {ROCK.x, ROCK.y, ROCK.z}, {}},
     {ROCK_DUMMY_NAME, DUMMY_ARCHETYPE, {ROCK_DUMMY.x, ROCK_DUMMY.y, ROCK_DUMMY.z}, {}},
     {BARREL_NAME, "ARMS_BARREL", {BARREL.x, BARREL.y, BARREL.z}, {}},
-    {STAND_NAMES[1], "CRATE", {TNT_STAND.x, TNT_STAND.y, TNT_STAND.z}, {}},
+    {STAND_NAMES[1], STAND_ARCHETYPE, {TNT_STAND.x, TNT_STAND.y, TNT_STAND.z}, {}},
     {TNT_NAME, "ARMS_TNT", {TNT.x, TNT.y, TNT.z}, {}},
     {PAIR_NAMES[0], DUMMY_ARCHETYPE, {PAIR[0].x, PAIR[0].y, PAIR[0].z}, {}},
     {PAIR_NAMES[1], DUMMY_ARCHETYPE, {PAIR[1].x, PAIR[1].y, PAIR[1].z}, {}},
@@ -60,6 +60,18 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     locations.add(kToken("head"));
     items.replace(kToken("damageEffects"), kDDFVariant(damageEffects));
     items.replace(kToken("damageEffectsLocations"), kDDFVariant(locations));
+    // The stands: wooden crates that stand fast. Solid, as every crate is,
+    // they are struck by what lies on them as it is thrown and by what
+    // lands against them; a stand that broke would throw out the act's
+    // share of a hundred coins (a story act numbers its walls), which the
+    // armoury has no place for.
+    kDerivedArchetypeRecord* stand = levelrecords::addDerived(records, heap, STAND_ARCHETYPE, "CRATE", error);
+    if (!stand)
+        return false;
+    kRecordSystemImp::tValueMap& standItems = stand->getOverriddenItems();
+    standItems.replace(kToken("breakable"), kDDFVariant(false));
+    standItems.replace(kToken("whackable"), kDDFVariant(false));
+    standItems.replace(kToken("whackablePlayer"), kDDFVariant(false));
     // The flare gun: the gun, holding two flares that it lobs one a press.
     // Its weapon name is its own, so that a hero holding one with flares
     // left who walks over another takes its flares into his own.

@@ -19,7 +19,7 @@
 // (ARMS_TNT.DDF). Further out stand three more dummies: one far west in
 // line with the rock, and a pair far east either side of the TNT crate's
 // line (clear of the demo level's platforms). Past the way's north end,
-// a little west, stands a turret facing south (ARMS_TURRET.DDF: it fires a shot doing
+// to the west, stands a turret facing south (ARMS_TURRET.DDF: it fires a shot doing
 // five damage once a second at a player within six units). South of the
 // hero's start lie two flare guns one behind the other (ARMS_FLAREGUN, the
 // gun the level derives with two flares, each an ARMS_FLARE, a shot the
@@ -41,8 +41,10 @@
 // Bolt and fires at him; its blow slides him back out of its reach (every
 // character slides some five units from a blow), and it lets him go. Back
 // north-west at it: it takes him again as soon as he is within its reach
-// and strikes him once a second for as long as he stays there. Then south
-// past the start over the first flare gun, which Bolt takes up with its two
+// and strikes him once a second for as long as he stays there, up to the
+// north wall beside it. Then west along the wall behind it (the turret,
+// like the stands, is solid: a crate's box) and south past the start,
+// round the rock's stand, over the first flare gun, which Bolt takes up with its two
 // flares; a step east, and a press lobs a flare east, which bounces once on
 // the grass and burns out in the air. On south over the spare flare gun:
 // holding a flare gun with a flare left, he takes the spare's two flares
@@ -95,16 +97,23 @@ constexpr tSpot GUN = {0.0f, 2.5f, 0.5f};
 constexpr tSpot DUMMY = {0.0f, 9.0f, 0.5f};
 // The rock and the TNT crate lie on crates (standing with their origin the
 // crate's half height above the ground), so that they are thrown from
-// above the grass.
-constexpr tSpot ROCK_STAND = {-1.0f, 3.1f, levelrecords::CRATE_REST};
-constexpr tSpot ROCK = {-1.0f, 3.1f, 2.0f * levelrecords::CRATE_REST + 0.25f};
-constexpr tSpot ROCK_DUMMY = {-8.0f, 3.1f, 0.5f};
+// above the grass. The crates are solid: each stands far enough off the
+// way along x = 0 that Bolt's body (a sphere of one unit) passes it, within
+// his reach of what lies on it, and what lies on it lies a hair above its
+// top, so that thrown it leaves without striking the crate first.
+constexpr float ON_STAND = 0.02f;
+constexpr tSpot ROCK_STAND = {-1.7f, 3.1f, levelrecords::CRATE_REST};
+constexpr tSpot ROCK = {-1.7f, 3.1f, 2.0f * levelrecords::CRATE_REST + 0.25f + ON_STAND};
+constexpr tSpot ROCK_DUMMY = {-8.7f, 3.1f, 0.5f};
 constexpr tSpot BARREL = {1.5f, 6.0f, 0.5f};
-constexpr tSpot TNT_STAND = {1.3f, 7.7f, levelrecords::CRATE_REST};
-constexpr tSpot TNT = {1.3f, 7.7f, 2.0f * levelrecords::CRATE_REST + 0.5f};
+constexpr tSpot TNT_STAND = {1.8f, 8.7f, levelrecords::CRATE_REST};
+constexpr tSpot TNT = {1.8f, 8.7f, 2.0f * levelrecords::CRATE_REST + 0.5f + ON_STAND};
 constexpr tSpot PAIR[] = {{9.6f, 6.5f, 0.5f}, {9.6f, 8.9f, 0.5f}};
-// The turret stands with its origin its half height above the ground.
-constexpr tSpot TURRET = {-3.0f, 15.0f, 0.6f};
+// The turret stands with its origin its half height above the ground, far
+// enough west and north that Bolt, walking north on the way, comes into its
+// reach only after the TNT crate's throw, at an angle at which its shot,
+// leaving a unit north of it, does not cross its own box on the way to him.
+constexpr tSpot TURRET = {-4.5f, 16.5f, 0.6f};
 // The flare guns lie south of the hero's start, one behind the other.
 constexpr tSpot FLARE_GUNS[] = {{-4.0f, -2.0f, 0.5f}, {-2.0f, -5.5f, 0.5f}};
 // The bomb gun lies a step east of where the second flare is lobbed.
@@ -134,6 +143,8 @@ constexpr const char* ROCK_DUMMY_NAME = "ArmsRockDummy";
 constexpr const char* BARREL_NAME = "ArmsBarrel";
 constexpr const char* TNT_NAME = "ArmsTNT";
 constexpr const char* STAND_NAMES[] = {"ArmsRockStand", "ArmsTNTStand"};
+// The stands' kind: the wooden crate, derived by the level to stand fast.
+constexpr const char* STAND_ARCHETYPE = "ARMS_STAND";
 constexpr const char* TURRET_NAME = "ArmsTurret";
 constexpr const char* FLARE_GUN_NAMES[] = {"ArmsFlareGun", "ArmsSpareFlareGun"};
 constexpr const char* BOMB_GUN_NAME = "ArmsBombGun";

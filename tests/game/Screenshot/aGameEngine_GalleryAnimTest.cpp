@@ -94,7 +94,7 @@ const GalleryGolden PICTURES[] = {
 // The gallery holds the dialog zone of its north-west corner (its record, and
 // the random numbers its debug colour drew) and the bell it rings, which no
 // step of the session reaches.
-constexpr std::uint64_t STATE_AT_EXIT = 0x9d09d4eca7a5b23eull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xd5d1ac5aedbda757ull;
 
 struct Rgb
 {

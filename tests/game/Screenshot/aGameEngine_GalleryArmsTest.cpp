@@ -9,8 +9,9 @@
 // east, lifts the TNT crate and throws it east between a pair of dummies,
 // walks north into the turret's reach, is struck and slides back out of
 // it, and walks back at the turret, which strikes him again whenever he is
-// in its reach, once a second at most; then south past the start over the
-// flare gun, whose two flares he takes, a step east and a flare lobbed
+// in its reach, once a second at most, up to the north wall beside it;
+// then west along the wall behind it and south past the start, round the
+// rock's stand, over the flare gun, whose two flares he takes, a step east and a flare lobbed
 // east, on south over the spare flare gun, whose two flares he adds to the
 // one left, a step east and a second flare; a step further east into the
 // bomb gun's reach, the action button (C) takes it, his flare gun falling
@@ -107,7 +108,7 @@ const char* const LOG = "g5arms.qvil";
 // The session's state when it ends, checked here rather than in the golden
 // table so that the sanitizer build's first-minute replay stops at the last
 // picture instead of playing the whole act.
-constexpr std::uint64_t STATE_AT_EXIT = 0x8bdbcbcb9e04d2ddull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x960b21556beff569ull;
 // The later golden pictures (looked at), checked here for the same reason;
 // the first is in the golden table.
 struct LatePicture
@@ -116,49 +117,51 @@ struct LatePicture
     const char* shows;
 };
 const LatePicture LATE[] = {
-    {1609, 0x4a011cadb0832a3full,
+    {1609, 0x579434f9484b4c78ull,
      "Bolt throwing the barrel: the blue block leaving him eastwards at head height, the TNT's red crate "
      "on its stand behind him, the rock's empty brown stand in front, the grey rock landed on the grass "
-     "far left, the pair of dummies at the right edge, a flare gun's dark barrel at the bottom left, the "
+     "far left, the pair of dummies at the right edge, the turret's grey block and the shooting dummy's "
+     "yellow coin by the north wall, a flare gun's dark barrel at the bottom left, the bars top left dimmed"},
+    {1915, 0x1cb6a99d8a02473aull,
+     "just after the TNT's blast: the TNT crate gone from its stand, the blue barrel resting on the grass "
+     "east of Bolt (blue, red hat), both brown stands empty, the pair's northern dummy a green edge at the "
+     "right beyond the right platform, the turret's grey block and a yellow coin by the north wall, the "
      "bars top left dimmed"},
-    {1904, 0x00955fbf9e001c8aull,
-     "just after the TNT's blast: the TNT crate gone, the pair of dummies at the right edge beyond the "
-     "right platform, one flushed red by the blast's damage, the blue barrel resting on the grass east of "
-     "Bolt, both brown stands empty, the rock's grey corner at the left edge, the bars top left dimmed"},
-    {2121, 0x13ee3f06a9d6dc72ull,
-     "the turret's second blow: Bolt (blue, red hat) turned to face it, the turret's grey block by the "
-     "north wall beyond him, both brown stands empty in front, the blue barrel on the grass to the right, "
-     "the health bar top left down to four fifths"},
-    {2558, 0xfedb5b47bdc86373ull,
-     "the first flare: Bolt (blue, red hat) by the start turned east with the flare gun's dark barrel "
-     "in his hand, the flare's orange block rising just past its muzzle, the spare flare gun lying on the "
-     "grass in front, the stands, the barrel, the rock's dummy and the turret beyond, the HUD's count at "
-     "the bottom left a 2 shrinking away, the 1 taking its place not yet drawn"},
-    {2594, 0x4868e4245cd4c8abull,
+    {2144, 0xabc379578d81df89ull,
+     "the turret's second shot on its way: Bolt (blue, red hat) walking back at the turret, its grey block "
+     "by the north wall left of him and the shot's orange speck between them, the TNT's empty brown stand "
+     "in front, the blue barrel on the grass to the right, the health bar top left at nine tenths"},
+    {2700, 0x6ae920aafce26f6eull,
+     "the first flare: Bolt (blue, red hat) west of the start turned east with the flare gun's dark "
+     "barrel in his hand, the flare's orange block just past its muzzle, the spare flare gun lying on the "
+     "grass in front, the two brown stands, the thrown rock's grey block and the rock's dummy (a green "
+     "grunt) beyond, the turret's grey block by the north wall, the barrel's blue block by the right "
+     "platform, the health bar top left at half, the HUD's count at the bottom left a 2"},
+    {2736, 0xd693d502d5f65d52ull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
-    {2884, 0xd61dd9ec99c29059ull,
+    {3015, 0xa31e0901b41dd509ull,
      "the bomb in flight, seen from above close by: Bolt (blue, red hat) with the bomb gun's dark barrel "
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
      "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
      "fall where he stands, \"- Press to Interact\", at the bottom"},
-    {3240, 0x9705b748b3bd0f8aull,
+    {3374, 0x64b8b88271a0aa8full,
      "Bolt (blue, red hat) walking up to the stack, seen from above: the second barrel's blue block at the "
      "top right with the second rock's grey block lying on its top, grass all round, the bars top left"},
-    {3470, 0xb4953e6ab2a50c58ull,
+    {3604, 0x036b3c9faa648cbaull,
      "Bolt holding the second barrel before he puts it down: its blue block round him (no hand bone to lift it to), his "
      "red hat on top, the thrown rock's small grey block on the grass beyond, the platforms' grey slabs "
      "and the red brick wall at the top, the bars top left dimmed"},
-    {3530, 0x3033b246234ede89ull,
+    {3664, 0xb6eb9fd704655208ull,
      "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
      "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
-    {3950, 0x180d322689dd31a4ull,
+    {4084, 0x9637bdddc547ac62ull,
      "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
      "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "
      "Interact\" at the bottom"},
-    {4260, 0xbaa0091b2261061cull,
+    {4394, 0xccbc8c3250a49720ull,
      "after the crate broke: Bolt (blue, red hat) on the grass where it stood, no crate, the rock's "
      "dummy (a green grunt) right of him and the thrown rocks' grey blocks about, the brick wall behind and the "
      "goal's turquoise gate top right; the HUD's coin icon top right with the count 2000, two coins"},

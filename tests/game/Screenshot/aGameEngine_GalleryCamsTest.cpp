@@ -168,7 +168,7 @@ const tShot SHOTS[] = {
      "gate in the north wall, a grey platform's underside at the right, the west wall at the left; the HUD's "
      "bars top left and the radar middle left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x445c1c63a8f077ccull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x38a2746a13859bfeull;
 
 struct tCam
 {

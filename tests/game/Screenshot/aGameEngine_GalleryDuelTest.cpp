@@ -41,7 +41,7 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0x9070e893772fc6fcull;
+constexpr std::uint64_t EXIT_STATE = 0xd409c1bbec61c97aull;
 // Pictures of the rig's camera and of the hot plate, checked here rather
 // than in the golden table, which the sanitizer build replays up to its
 // last row.

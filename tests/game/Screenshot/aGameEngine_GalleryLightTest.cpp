@@ -99,7 +99,7 @@ const Picture PICTURES[] = {
 constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner (the level's
 // objects, the cloth among them, enter it).
-constexpr std::uint64_t STATE_AT_EXIT = 0xd6339e3d52591e0dull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x1164c7f1c441bd7bull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot

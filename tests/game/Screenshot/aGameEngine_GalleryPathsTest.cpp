@@ -92,7 +92,7 @@ const tShot SHOTS[] = {
 };
 // The state when the log ends, Bolt standing on the ledge's top and the
 // moving platform at rest, the walker stopped facing him.
-constexpr std::uint64_t EXIT_STATE = 0xb249cb4fdda22b30ull;
+constexpr std::uint64_t EXIT_STATE = 0xc6ca0d048c1bef25ull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;

@@ -2,8 +2,9 @@
 // recorded session, data/replays/g6props.qvil, made by `demoplan gallery OUT
 // --act=G6PROPS` (tools/demoplan/galleryroute.h): a new campaign goes
 // through the story's menus to the level select, six Ups round from the
-// first row; in the act Bolt breaks the middle crate of the wall with one
-// swing (B) and the crate stacked on it with a second, gathers the coins,
+// first row; in the act Bolt runs into the middle crate of the wall, which
+// stops him, breaks it with one swing (B) and the crate stacked on it with
+// a second, gathers the coins,
 // walks north between the magnet coins, over the key and past the coin
 // press, opens the chest with the action button (the Nunchuk's C), waits
 // while the timer it starts times out twice, walks into the tripwire, which
@@ -12,6 +13,9 @@
 // onto the jump pad, north-west along the north wall past the remark, waits
 // while Bolt says his line, and walks on into the act's end.
 // The log is traced once for all the cases here, with its golden pictures:
+// - running north into the middle crate, Bolt stops against it, his body's
+//   sphere (BOLT.BDF, radius 1) and a skin of a hundredth short of its
+//   south face, and stays there while the stick holds him at it;
 // - the level counts the nine crates (walls that break) while it loads, and
 //   the one Bolt breaks throws out a ninth of a hundred coins, each counted
 //   as Bolt gathers it; the crate stacked on it lands on it as the level
@@ -41,6 +45,8 @@
 #include <vector>
 
 #include "aGameEngine_Trace.h"
+#include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_props.h"
 
@@ -50,7 +56,7 @@ namespace galleryProps
 const char* const LOG = "g6props.qvil";
 // The state at exit, checked here rather than by the golden replay (which
 // would replay the whole log under the sanitizers).
-constexpr std::uint64_t EXIT_STATE = 0x058631dba1b906b1ull;
+constexpr std::uint64_t EXIT_STATE = 0xb26f8681f11ec682ull;
 
 // A broken prop's share of a hundred coins among the counted props, with
 // the random rounding (PROPS_CRATE.DDF): 100/9 = 11.1, plus a fraction from
@@ -67,6 +73,9 @@ constexpr int TIME_OUTS = 3, TIME_OUT_FRAMES = 60;
 // The stacked crate's height on the middle crate: the middle crate's
 // centre, its top half a crate up, and the stacked crate's half.
 constexpr float STACKED_Z = levelrecords::CRATE_REST * 3.0f;
+// Bolt's body's sphere (BOLT.BDF) and the skin a solid thing keeps him off
+// by.
+constexpr float BOLT_RADIUS = 1.0f, SKIN = 0.01f;
 // A combo lasts five seconds after its last kill.
 constexpr int COMBO_FRAMES = 300;
 // A crate's (and the gate's) one clip lasts a second.
@@ -189,6 +198,57 @@ TEST_F(GalleryPropsSession, TheBrokenCrateThrowsOutItsShareOfTheLevelsHundredCoi
         if (e.frame < firstMagnet[0].frame - 1)
             before = e.values.at(0);
     EXPECT_EQ(before, std::to_string(thrown));
+}
+
+// The wall's crates are solid: running north at the middle crate, Bolt stops
+// a sphere's radius and a skin short of its south face (not at its centre,
+// where a crate he ran through would have let him pass), and stands there
+// for the rest of the frames the stick holds him north, until his swing.
+TEST_F(GalleryPropsSession, RunningIntoTheMiddleCrateStopsBoltAtItsFace)
+{
+    const Trace& t = *s_trace;
+    pl::HostInputLog log;
+    std::string error;
+    ASSERT_TRUE(log.readFile(kTestPath("QUORVEL_REPLAYS") + "/" + LOG, error)) << error;
+    const std::vector<Event> swings = t.all("swing");
+    ASSERT_FALSE(swings.empty());
+    const int level = t.all("level").at(0).frame;
+    // The frames before the first swing in which the stick held him north.
+    std::vector<int> pushed;
+    for (int f = level; f < swings[0].frame; ++f)
+    {
+        const pl::HostPad pad = log.frame(static_cast<std::uint64_t>(f)).pad(0);
+        if (pad.stickY > 0.5f && pad.stickX == 0.0f)
+            pushed.push_back(f);
+    }
+    ASSERT_FALSE(pushed.empty()) << "the walk north up to the crate";
+    // Where he stood at a frame: the last position traced at or before it.
+    const std::vector<Event> at = t.all("props-bolt");
+    const auto yAt = [&](int frame)
+    {
+        float y = -1000.0f;
+        for (const Event& e : at)
+            if (e.frame <= frame)
+                y = e.number(1);
+        return y;
+    };
+    const float face = galleryprops::CRATE_ROW_Y - levelrecords::CRATE_REST;
+    const float stop = face - BOLT_RADIUS - SKIN;
+    int stoppedFrom = -1;
+    for (int f : pushed)
+    {
+        EXPECT_LE(yAt(f), stop + 0.001f) << "frame " << f;
+        if (stoppedFrom < 0 && std::fabs(yAt(f) - stop) < 0.001f)
+            stoppedFrom = f;
+    }
+    ASSERT_GE(stoppedFrom, 0) << "he reached the crate";
+    // Held against it for a fifth of a second at least, he did not move.
+    EXPECT_GE(pushed.back() - stoppedFrom, 12);
+    for (const Event& e : at)
+        if (e.frame > stoppedFrom && e.frame <= pushed.back())
+            ADD_FAILURE() << "moved at frame " << e.frame << " while held against the crate";
+    // The crate was still whole then.
+    EXPECT_GT(ofKind("props-gone", "PROPS_CRATE").at(0).frame, pushed.back());
 }
 
 TEST_F(GalleryPropsSession, TheStackedCrateDropsWhenTheOneBelowBreaksAndBreaksAtTheSecondSwing)

@@ -102,7 +102,7 @@ const tPicture PICTURES[] = {
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x7ca67e33be7932baull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x43fbbcbb9ab05b00ull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test

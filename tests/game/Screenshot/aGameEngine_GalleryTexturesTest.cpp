@@ -132,7 +132,7 @@ const GoldenRow GOLDEN[] = {
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
      "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
      "Resume"},
-    {END, 0x34e18e2dc7f7b9aaull, "the state at exit, in the gallery (the pause menu open)"},
+    {END, 0xff08ed49b66f4291ull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
 // The log traced once for the cases here: its events, and the pictures of

@@ -300,7 +300,7 @@ const GoldenRow GOLDEN[] = {
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0x1f9e18e4a0c2bdc4ull,
+    {"town.qvil", 1360, 0x4db873f3173b815dull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
      "THANKS over PRICE over 2 above the machine, the lantern's yellow star below it, the sign's text "
@@ -325,7 +325,7 @@ const GoldenRow GOLDEN[] = {
     {"town.qvil", 1545, 0xad58ad0ff6e196aeull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0x2d70d2227af46f35ull,
+    {"town.qvil", END, 0xcc313c8f0178d5bfull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
@@ -344,7 +344,7 @@ const GoldenRow GOLDEN[] = {
      "one black on the black above the wall); no HUD"},
     // The props gallery (made by tools/demoplan; aGameEngine_GalleryPropsTest.cpp follows its events
     // and checks its state at exit).
-    {"g6props.qvil", 1200, 0xa20f1557f9fa8cafull,
+    {"g6props.qvil", 1230, 0x79fdb5cea6c6ad41ull,
      "the props gallery from the start camera as Bolt swings at the middle crate: Bolt (blue, red hat) "
      "before the wall of brown crates across the grass, the crate stacked on the middle one showing over "
      "his hat; beyond the wall coins (yellow squares): the magnet coins either side of the way, the "
@@ -352,7 +352,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1759, 0x5b8b43d5b9697149ull,
+    {"g6props.qvil", 1785, 0x60388513efdc7069ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "
@@ -373,7 +373,7 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0x3ecd573758076b8aull,
+    {"g5arms.qvil", 1224, 0x65327c533f74c508ull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "

@@ -1582,6 +1582,24 @@ template <bool LINEAR>
                        blendWords4(gather4(rows.second, x0), gather4(rows.second, x1), right), down);
 }
 
+// The colour words the stages of a draw offered as stage reads make for n
+// pixels (their texels' and colours' words up to the next multiple of
+// eight there), into out: two texels added, four at once, or the pixel
+// stage's sums.
+[[gnu::always_inline]] inline void sumStages(const Context& c, const GxStageReads& r, std::uint32_t n,
+                                             const std::uint32_t* const* texels,
+                                             const std::uint32_t* const* colours, std::uint32_t* out)
+{
+    if (!r.texelsAdded)
+    {
+        c.stage->shadeWords((n + 3) & ~3u, texels, colours, out);
+        return;
+    }
+    const U4 colour = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+    for (std::uint32_t i = 0; i < n; i += 4)
+        storeU4(out + i, addWords4(loadU4(texels[0] + i), loadU4(texels[1] + i) & colour));
+}
+
 // Rows of a draw whose pixel stage is offered as stage reads
 // (Context::stages): each pixel's colours and texture coordinates stepped
 // and divided as drawSpan steps and divides them, four pixels at once
@@ -1681,6 +1699,61 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     const PixelWrites writes(c);
     GxColor* const colours = efb.color.data();
     std::uint32_t* const depths = efb.depth.data();
+    // One row whose every texture is read along rows found above, with no
+    // colour or depth to step (a pass over the screen): only each
+    // coordinate's s is stepped, as below, and its texels read, four pixels
+    // at once.
+    bool along = count == 1 && !channels && !depthRead;
+    for (std::uint32_t i = 0; i < r.count; ++i)
+        along = along && (!r.texture[i] || (r.texCoord[i] < GX_TEXCOORDS && rowConstant[r.texCoord[i]]));
+    if (along)
+    {
+        const RowSpan& row = spans[0];
+        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
+        float s[GX_TEXCOORDS] = {};
+        for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+            if (coordinates >> tc & 1)
+            {
+                const float* const plane = t.plane[1 + COLOR_ATTRS + 3 * tc];
+                s[tc] = plane[0] * fx + plane[1] * fy + plane[2];
+            }
+        alignas(16) float ss[GX_TEXCOORDS][RUN];
+        // (A colour channel the draw does not have reads as zero.)
+        alignas(16) std::uint32_t words[GX_TEV_STAGES][RUN] = {}, zero[RUN] = {}, sums[RUN], fogged[RUN];
+        const std::uint32_t* reads[GX_TEV_STAGES];
+        for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
+            reads[i] = words[i];
+        const std::uint32_t* const none[2] = {zero, zero};
+        std::uint32_t xs[RUN];
+        const auto first = static_cast<std::uint32_t>(row.row * static_cast<std::int32_t>(GxEfb::WIDTH) - c.offsetX);
+        for (std::int32_t x = row.left; x <= row.right; x += static_cast<std::int32_t>(RUN))
+        {
+            const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, row.right - x + 1));
+            for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+                if (coordinates >> tc & 1)
+                    stepLanes(ss[tc], static_cast<std::int32_t>(m), s[tc], t.plane[1 + COLOR_ATTRS + 3 * tc][0]);
+            for (std::uint32_t k = 0; k < m; ++k)
+                xs[k] = first + static_cast<std::uint32_t>(x) + k;
+            for (std::uint32_t stage = 0; stage < r.count; ++stage)
+            {
+                const GxFlatTexture* const texture = r.texture[stage];
+                if (!texture)
+                    continue;
+                const std::uint32_t tc = r.texCoord[stage];
+                const F4 scale = splat(qInverse[tc]), size = splat(r.size[stage][0]);
+                for (std::uint32_t k = 0; k < m; k += 4)
+                {
+                    const F4 u = loadF4(ss[tc] + k) * scale * size;
+                    storeU4(words[stage] + k,
+                            texture->linear ? texelsInRows4<true>(*texture, wraps[stage][0], rows[stage], u)
+                                            : texelsInRows4<false>(*texture, wraps[stage][0], rows[stage], u));
+                }
+            }
+            sumStages(c, r, m, reads, none, sums);
+            finishRun(c, writes, nullptr, r.alphaPasses, sums, fogged, xs, nullptr, m, colours, depths);
+        }
+        return;
+    }
     double zf = 0.0, zfs[RUN];
     const auto startRow = [&](const RowSpan& row)
     {
@@ -1807,7 +1880,7 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
                 storeU4(texelWords[stage] + i, words);
             }
         }
-        c.stage->shadeWords((n + 3) & ~3u, texels, colourRuns, outs);
+        sumStages(c, r, n, texels, colourRuns, outs);
         finishRun(c, writes, r.fog, r.alphaPasses, outs, fogged, xs, zs, n, colours, depths);
     }
 }

@@ -186,6 +186,11 @@ struct GxStageReads
     std::uint32_t channels = 0;        // bit n set: colour channel n is read
     const bool* alphaPasses = nullptr; // the alpha test for each alpha
     const GxFogStage* fog = nullptr;   // null: no fog
+    // Two stages that give the first stage's texel with the second's red,
+    // green and blue added, each sum at most 255, and the first's alpha (a
+    // glow added over a picture): the rasteriser adds those words itself,
+    // which is what shadeWords gives.
+    bool texelsAdded = false;
 };
 
 // The pixel stage for one primitive's state. Made once per draw; shade() is

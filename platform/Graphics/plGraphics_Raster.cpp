@@ -2078,9 +2078,38 @@ std::int64_t fixedLight(float term)
     return roundToInt(limited * LIGHT_ONE);
 }
 
+// The amounts lightAmount gave for one vertex, kept for the channel
+// controls after the first that light it the same way (colour and alpha,
+// often both channels): the amount depends on the control only through its
+// attenuation and diffuse functions.
+struct LightAmounts
+{
+    std::uint32_t attenuation = ~0u, diffuse = ~0u;
+    std::uint8_t known = 0; // bit n: amount[n] is light n's
+    float amount[GX_LIGHTS] = {};
+
+    float of(const GxChannelControl& c, const GxLightObj& light, std::uint32_t i, const float eye[3],
+             const float n[3])
+    {
+        if (c.attenuation != attenuation || c.diffuse != diffuse)
+        {
+            attenuation = c.attenuation;
+            diffuse = c.diffuse;
+            known = 0;
+        }
+        if (!(known >> i & 1))
+        {
+            amount[i] = lightAmount(c, light, eye, n);
+            known = static_cast<std::uint8_t>(known | 1u << i);
+        }
+        return amount[i];
+    }
+};
+
 // Components first..last of a channel, as 0..255.
 void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, std::uint32_t first,
-                std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], float* out)
+                std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], LightAmounts& amounts,
+                float* out)
 {
     const GxColor material = c.materialSource == GX_SRC_VTX ? v.color[ch] : s.materialColors[ch];
     const std::uint8_t* m = &material.r;
@@ -2102,7 +2131,7 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
     {
         if (!(c.lightMask & (GX_LIGHT0 << i)))
             continue;
-        const float amount = lightAmount(c, s.lights[i], eye, n);
+        const float amount = amounts.of(c, s.lights[i], i, eye, n);
         const std::uint8_t* lc = &s.lights[i].color.r;
         for (std::uint32_t k = first; k <= last; ++k)
             sum[k] += fixedLight(amount * lc[k] / 255.0f);
@@ -2180,7 +2209,30 @@ void generateTexCoords(const GxState& s, const GxVertex& v, const float eye[3], 
     }
 }
 
-ClipVertex transformVertex(const GxState& s, const GxVertex& v)
+// What of a vertex's normal, binormal and tangent a draw reads: the
+// normal for lighting, all three for emboss coordinates; the others are
+// not worked out.
+struct VertexNeeds
+{
+    bool normal = true, binormals = true;
+};
+
+VertexNeeds vertexNeeds(const GxState& s)
+{
+    VertexNeeds needs{false, false};
+    for (std::uint32_t ch = 0; ch < 2 && ch < s.channels; ++ch)
+        needs.normal = needs.normal || s.channelControls[GX_COLOR0 + ch].lighting ||
+                       s.channelControls[GX_ALPHA0 + ch].lighting;
+    for (std::uint32_t n = 0; n < s.texGens && n < GX_TEXCOORDS; ++n)
+    {
+        const std::uint32_t function = s.texCoordGens[n].function;
+        needs.binormals = needs.binormals || (function >= GX_TG_BUMP0 && function < GX_TG_BUMP0 + GX_LIGHTS);
+    }
+    needs.normal = needs.normal || needs.binormals;
+    return needs;
+}
+
+ClipVertex transformVertex(const GxState& s, const GxVertex& v, const VertexNeeds& needs)
 {
     ClipVertex out{};
     const std::uint32_t slot = v.posMatrix % GX_PNMTX_SLOTS;
@@ -2201,16 +2253,24 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
         out.p[2] = p[2][2] * eye[2] + p[2][3];
         out.p[3] = -eye[2];
     }
-    float nbt[3][3];
-    transform33(s.normalMatrices[slot], v.normal, nbt[0]);
-    transform33(s.normalMatrices[slot], v.binormal, nbt[1]);
-    transform33(s.normalMatrices[slot], v.tangent, nbt[2]);
-    for (float* vec : nbt)
-        normalise(vec);
+    float nbt[3][3] = {};
+    if (needs.normal)
+    {
+        transform33(s.normalMatrices[slot], v.normal, nbt[0]);
+        normalise(nbt[0]);
+    }
+    if (needs.binormals)
+    {
+        transform33(s.normalMatrices[slot], v.binormal, nbt[1]);
+        transform33(s.normalMatrices[slot], v.tangent, nbt[2]);
+        normalise(nbt[1]);
+        normalise(nbt[2]);
+    }
+    LightAmounts amounts;
     for (std::uint32_t ch = 0; ch < 2 && ch < s.channels; ++ch)
     {
-        litChannel(s, s.channelControls[GX_COLOR0 + ch], ch, 0, 2, v, eye, nbt[0], out.a + 4 * ch);
-        litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], out.a + 4 * ch);
+        litChannel(s, s.channelControls[GX_COLOR0 + ch], ch, 0, 2, v, eye, nbt[0], amounts, out.a + 4 * ch);
+        litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], amounts, out.a + 4 * ch);
     }
     generateTexCoords(s, v, eye, nbt, out.a, out.a + COLOR_ATTRS);
     // Whatever a list's bytes spell, what is interpolated stays finite and
@@ -2218,6 +2278,53 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
     for (float& a : out.a)
         a = std::isfinite(a) ? std::clamp(a, -1e6f, 1e6f) : 0.0f;
     return out;
+}
+
+// The vertices of a draw transformed and lit into out (as long). A vertex
+// whose every byte is that of an earlier one of the draw (an indexed mesh
+// names each of its vertices for every triangle around it) is that one's
+// copy: the same state gives the same bytes.
+void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, const VertexNeeds& needs,
+                       std::vector<ClipVertex>& out)
+{
+    const std::size_t n = vertices.size();
+    // Open addressing over the vertices' places, by a hash of their bytes;
+    // the room is kept between draws, which come from one thread.
+    static std::vector<std::uint32_t> table;
+    std::size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    constexpr std::uint32_t EMPTY = ~0u;
+    table.assign(size, EMPTY);
+    constexpr std::size_t WORDS = sizeof(GxVertex) / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const GxVertex& vertex = vertices[i];
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (std::size_t k = 0; k < WORDS; ++k)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, reinterpret_cast<const unsigned char*>(&vertex) + 8 * k, sizeof word);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        std::size_t at = static_cast<std::size_t>(hash) & (size - 1);
+        for (;; at = (at + 1) & (size - 1))
+        {
+            const std::uint32_t earlier = table[at];
+            if (earlier == EMPTY)
+            {
+                table[at] = static_cast<std::uint32_t>(i);
+                out[i] = transformVertex(s, vertex, needs);
+                break;
+            }
+            if (std::memcmp(&vertices[earlier], &vertex, sizeof vertex) == 0)
+            {
+                out[i] = out[earlier];
+                break;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -2596,8 +2703,8 @@ void gxRasterDraw(const GxDraw& draw)
     // Draws come from one thread; the vertices' room is kept between them.
     static std::vector<ClipVertex> v;
     v.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = transformVertex(s, draw.vertices[i]);
+    const VertexNeeds needs = vertexNeeds(s);
+    transformVertices(s, draw.vertices, needs, v);
     Builder b(c, s);
     const std::uint32_t primitive = draw.primitive & 0xF8u;
     // A vertex shared by triangles is projected once.

@@ -557,6 +557,70 @@ TEST_F(Lit, TheSumOfTheLightsDoesNotDependOnTheirSlots)
         EXPECT_EQ(c, seen.front());
 }
 
+// A vertex that repeats within a draw is lit once and shared; vertices that
+// differ in anything the lighting reads are not: of two points on one pixel
+// in one draw, the second shows its own lit colour, the one it shows drawn
+// alone. And a channel's colour and alpha lit with different attenuation
+// or diffuse functions each get their own light amounts.
+TEST_F(Lit, OnlyVerticesAlikeInEveryByteShareTheirLighting)
+{
+    const float down[3] = {0, -0.6f, -0.8f}, spot[6] = {0, 1, 0, 1, 0.1f, 0};
+    light(0, down, spot);
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_VTX, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    struct tPoint
+    {
+        float z, nx, nz;
+        GxColor c;
+    };
+    const auto drawPoints = [](std::initializer_list<tPoint> points)
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, static_cast<std::uint16_t>(points.size()));
+        for (const tPoint& p : points)
+        {
+            pl::gxPosition3f32(100.5f, 100.5f, p.z);
+            pl::gxNormal3f32(p.nx, 0, p.nz);
+            pl::gxColor4u8(p.c.r, p.c.g, p.c.b, p.c.a);
+        }
+        pl::gxEnd();
+        render();
+        return at(100, 100);
+    };
+    const tPoint first = {-0.5f, 0, 1, {250, 120, 60, 255}};
+    const struct
+    {
+        const char* what;
+        tPoint second;
+    } cases[] = {
+        {"the same point", first},
+        {"its normal turned", {-0.5f, 0.6f, 0.8f, first.c}},
+        {"another vertex colour", {-0.5f, 0, 1, {90, 200, 30, 255}}},
+        {"a little nearer", {-0.25f, 0, 1, first.c}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clear(BLACK, 0xFFFFFF);
+        const GxColor alone = drawPoints({c.second});
+        clear(BLACK, 0xFFFFFF);
+        EXPECT_EQ(drawPoints({first, c.second, first, c.second}), alone);
+    }
+    // Colour by the spot, alpha by a plain light: each as when the other is
+    // not lit.
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {200, 100, 50, 180});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor colourAlone = drawPoints({first});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+    pl::gxSetChanCtrl(pl::GX_ALPHA0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_SIGN, pl::GX_AF_NONE);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor alphaAlone = drawPoints({first});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor both = drawPoints({first});
+    EXPECT_NE(colourAlone.a, alphaAlone.a);
+    EXPECT_EQ(both, (GxColor{colourAlone.r, colourAlone.g, colourAlone.b, alphaAlone.a}));
+}
+
 TEST_F(Raster, VerticesChooseTheirPositionMatrix)
 {
     float moved[3][4] = {{1, 0, 0, 100}, {0, 1, 0, 50}, {0, 0, 1, 0}};

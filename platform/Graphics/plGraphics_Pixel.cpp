@@ -500,12 +500,13 @@ void GxPixelStage::Impl::prepareFast()
                 colourRead = colourRead || (used && at[k] >= 4 && at[k] < 8);
             }
         lerp.texture = texelRead && x.tex ? x.tex->flatTexture() : nullptr;
+        lerp.levels = texelRead && x.tex && !lerp.texture ? x.tex : nullptr;
         lerp.texCoord = x.tc;
         lerp.size[0] = x.w;
         lerp.size[1] = x.h;
         lerp.channel = colourRead ? static_cast<std::uint32_t>(x.ras) : 2u;
         lerp.fog = fog.on() ? &fog : nullptr;
-        lerpOffered = !texelRead || (lerp.texture && x.tc < GX_TEXCOORDS);
+        lerpOffered = !texelRead || ((lerp.texture || lerp.levels) && x.tc < GX_TEXCOORDS);
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);

@@ -1486,6 +1486,103 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     }
 }
 
+// Rows of a draw whose lerp stage reads a mipmap through its levels
+// (GxLerpStage::levels): each pixel's values stepped, divided and turned
+// into the coordinate's changes as drawSpan does, its texel read by the
+// sampler at the level those changes choose, its colour made, fogged and
+// written as the fragment path makes and writes it, without handing
+// fragments over. SHAPE is the lerp as the fragment path works it out
+// (D_ONLY, B_TIMES_C or ANY); COLOUR whether it reads a colour channel the
+// draw has.
+template <GxLerpStage::Shape SHAPE, bool COLOUR>
+void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
+{
+    const Context& c = *t.context;
+    const GxLerpStage& l = *c.lerp;
+    const GxSampler& sampler = *l.levels;
+    const float width = l.size[0], height = l.size[1];
+    const bool oneFilter = sampler.oneFilter();
+    const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    const float* const ps = t.plane[texAt];
+    const float* const pt = ps + 3;
+    const float* const pq = ps + 6;
+    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly;
+    const bool alphaAlways = c.alphaAlways;
+    const bool* const alphaPasses = l.alphaPasses;
+    const GxFogStage* const fog = l.fog;
+    const PixelWrites writes(c);
+    std::int32_t v[8 + 16] = {};
+    std::copy(l.constants, l.constants + 16, v + 8);
+    for (const RowSpan& row : std::span(spans, count))
+    {
+        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
+        const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+        float w = 0.0f, colour[4] = {};
+        if (COLOUR)
+        {
+            w = at(0);
+            for (std::uint32_t k = 0; k < 4; ++k)
+                colour[k] = at(colourAt + k);
+        }
+        float s = at(texAt), tt = at(texAt + 1), q = at(texAt + 2);
+        // A q that does not change along the row is divided once.
+        const bool qConstant = pq[0] == 0.0f && std::fabs(q) >= 1e-20f;
+        const float qInverse = qConstant ? 1.0f / q : 0.0f;
+        double zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
+        const std::size_t first = static_cast<std::size_t>(row.row) * GxEfb::WIDTH;
+        for (std::int32_t x = row.left; x <= row.right; ++x)
+        {
+            const std::size_t place = first + static_cast<std::size_t>(x - c.offsetX);
+            const std::uint32_t z = depthOf(zf);
+            const bool shown = !early || writes.depth(z, efb.depth[place]);
+            if (shown)
+            {
+                if (COLOUR)
+                {
+                    const float inverse = w != 0.0f ? 1.0f / w : 0.0f;
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        v[4 + k] = toByte(colour[k] * inverse);
+                }
+                float r = qInverse;
+                if (!qConstant)
+                {
+                    float qq = q;
+                    if (std::fabs(qq) < 1e-20f)
+                        qq = qq < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / qq;
+                }
+                const float s0 = s * r, t0 = tt * r;
+                float du[2] = {}, dv[2] = {};
+                if (!oneFilter)
+                {
+                    du[0] = (ps[0] - s0 * pq[0]) * r * width;
+                    du[1] = (pt[0] - t0 * pq[0]) * r * height;
+                    dv[0] = (ps[1] - s0 * pq[1]) * r * width;
+                    dv[1] = (pt[1] - t0 * pq[1]) * r * height;
+                }
+                const GxColor texel = sampler.sample(s0 * width, t0 * height, du, dv);
+                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+                GxColor out = gxLerpColor<SHAPE>(l.at, v);
+                if ((alphaAlways || alphaPasses[out.a]) && (early || !depthTested || writes.depth(z, efb.depth[place])))
+                {
+                    if (fog)
+                        out = fog->apply(z, out);
+                    writes.write(out, efb.color[place]);
+                }
+            }
+            zf += t.depth[0];
+            if (COLOUR)
+            {
+                w += t.plane[0][0];
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    colour[k] += t.plane[colourAt + k][0];
+            }
+            s += ps[0], tt += pt[0], q += pq[0];
+        }
+    }
+}
+
 template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)
 {
     return linear ? (colour ? &drawLerpRows<SHAPE, true, true> : &drawLerpRows<SHAPE, true, false>)
@@ -1495,6 +1592,22 @@ template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour
 // The code for the rows of a draw whose pixel stage is a lerp stage.
 DrawRows rowsDrawer(const Context& c)
 {
+    if (c.lerp->levels)
+    {
+        const bool colour = c.lerp->channel < c.channels;
+        switch (c.lerp->shape)
+        {
+        case GxLerpStage::D_ONLY:
+        case GxLerpStage::TEXEL:
+            return colour ? &drawLevelRows<GxLerpStage::D_ONLY, true> : &drawLevelRows<GxLerpStage::D_ONLY, false>;
+        case GxLerpStage::B_TIMES_C:
+        case GxLerpStage::TEXEL_TIMES_COLOUR:
+            return colour ? &drawLevelRows<GxLerpStage::B_TIMES_C, true>
+                          : &drawLevelRows<GxLerpStage::B_TIMES_C, false>;
+        default:
+            return colour ? &drawLevelRows<GxLerpStage::ANY, true> : &drawLevelRows<GxLerpStage::ANY, false>;
+        }
+    }
     const bool linear = c.lerp->texture && c.lerp->texture->linear;
     const bool colour = c.lerp->channel < c.channels;
     switch (c.lerp->shape)
@@ -2672,7 +2785,7 @@ void gxRasterDraw(const GxDraw& draw)
     // A lerp stage's spans are shaded by the rasteriser when the coordinate
     // it reads is one the draw interpolates.
     c.lerp = c.stage->lerpStage();
-    if (c.lerp && c.lerp->texture && c.lerp->texCoord >= c.texGens)
+    if (c.lerp && (c.lerp->texture || c.lerp->levels) && c.lerp->texCoord >= c.texGens)
         c.lerp = nullptr;
     // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
     // s and min(255, s + d) exactly.

@@ -109,9 +109,9 @@ struct GxFogStage
 
 // A pixel stage of one TEV stage that adds lerp(a, b, c) to d unscaled,
 // unbiased and clamped (pass-through, replace, modulate, decal, blend...),
-// reading at most one texture, a single decoded level, and fogged or not:
-// the rasteriser shades the spans of such a draw itself (gxLerpColor)
-// rather than handing it fragments.
+// reading at most one texture (a single decoded level, or a mipmap's
+// levels), and fogged or not: the rasteriser shades the spans of such a
+// draw itself (gxLerpColor) rather than handing it fragments.
 struct GxLerpStage
 {
     // The shapes of the sum that need fewer inputs.
@@ -124,7 +124,10 @@ struct GxLerpStage
         TEXEL,             // d the texel's own channels (replace)
         TEXEL_TIMES_COLOUR // b the texel's channels, c the rasterised colour's (modulate)
     };
-    const GxFlatTexture* texture = nullptr; // null: no texel read
+    const GxFlatTexture* texture = nullptr; // null: no texel read (or one through levels)
+    // The texel read through the levels of a mipmap, whose level each
+    // pixel's changes of its coordinate choose (texture null); null: none.
+    const GxSampler* levels = nullptr;
     std::uint32_t texCoord = 0;             // the coordinate the texel is read at
     float size[2] = {1.0f, 1.0f};           // the texture's width and height in texels
     std::uint32_t channel = 2;              // colour channel read, 0 or 1; 2: none

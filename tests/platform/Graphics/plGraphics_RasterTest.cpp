@@ -905,6 +905,92 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                     }
 }
 
+TEST_F(Textured, AMipmapsSpansTheRasteriserShadesItselfMatchTheFragmentPath)
+{
+    // One lerp stage reading a mipmap is shaded by the rasteriser's spans,
+    // each pixel's level chosen by its coordinate's changes; a second stage
+    // that compares keeps the same draw on the fragment path. The two give
+    // the same bytes for each filter between levels, with the levels'
+    // bias and clamp, coordinates divided by a q that changes across the
+    // triangle (so that its level does), each stage, with a depth test before
+    // or after the pixel stage and an alpha test, fogged or not.
+    // Levels of 16 x 8, 8 x 4, 4 x 2, 2 x 1 and 1 x 1 texels, in tiles of 4 x 4.
+    alignas(32) std::uint8_t levels[8 * 64 + 2 * 64 + 64 + 64 + 64] = {};
+    for (std::size_t i = 0; i < sizeof levels; ++i)
+        levels[i] = static_cast<std::uint8_t>(i * 53 + 7);
+    const float perspective[3][4] = {{0.31f, 0.02f, 0, 0.3f}, {0.01f, 0.23f, 0, -0.2f}, {0.004f, 0.006f, 0, 0.5f}};
+    pl::gxLoadTexMtxImm(perspective, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+    const struct
+    {
+        std::uint32_t filter;
+        float bias;
+        bool biasClamp, edgeLod;
+    } mipmaps[] = {{pl::GX_LIN_MIP_LIN, 0.0f, false, false},
+                   {pl::GX_NEAR_MIP_NEAR, 0.5f, false, true},
+                   {pl::GX_LIN_MIP_NEAR, -0.7f, true, false},
+                   {pl::GX_NEAR_MIP_LIN, 1.3f, true, true}};
+    const pl::GxTevMode ops[] = {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND, pl::GX_DECAL};
+    const struct
+    {
+        bool early, alphaTest;
+        std::uint32_t fog;
+    } passes[] = {{true, false, pl::GX_FOG_NONE}, {false, true, pl::GX_FOG_PERSP_LIN}, {true, true, pl::GX_FOG_PERSP_EXP}};
+    for (const auto& mipmap : mipmaps)
+        for (pl::GxTevMode op : ops)
+            for (const auto& pass : passes)
+            {
+                SCOPED_TRACE(testing::Message() << "filter " << mipmap.filter << " op " << op << " early "
+                                                << pass.early << " fog " << pass.fog);
+                pl::GxTexObj t;
+                pl::gxInitTexObj(&t, levels, 16, 8, pl::GX_TF_RGBA8, pl::GX_REPEAT, pl::GX_MIRROR, true);
+                pl::gxInitTexObjLOD(&t, mipmap.filter, pl::GX_LINEAR, 0.0f, 4.0f, mipmap.bias, mipmap.biasClamp,
+                                    mipmap.edgeLod, pl::GX_ANISO_1);
+                pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+                pl::gxSetTevOp(0, op);
+                pl::gxSetZCompLoc(pass.early);
+                pl::gxSetAlphaCompare(pass.alphaTest ? pl::GX_GREATER : pl::GX_ALWAYS, 60, pl::GX_AOP_AND,
+                                      pl::GX_ALWAYS, 0);
+                pl::gxSetFog(pass.fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
+                auto scene = [](bool fragments)
+                {
+                    clear({40, 50, 60, 70}, 0x800000);
+                    pl::gxSetNumTevStages(fragments ? 2 : 1);
+                    pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+                    pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+                    pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+                    pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                        pl::GX_TEVPREV);
+                    pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
+                                        pl::GX_TEVPREV);
+                    // Half of it behind what the clear left.
+                    draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                            {630, 40, -0.8f, {20, 240, 90, 128}},
+                                            {60, 470, -0.6f, {90, 30, 250, 60}}});
+                    return pl::gxEfb().color;
+                };
+                const std::vector<GxColor> spans = scene(false);
+                EXPECT_TRUE(spans == scene(true));
+                EXPECT_NE(std::count(spans.begin(), spans.end(), GxColor{40, 50, 60, 70}),
+                          static_cast<std::ptrdiff_t>(spans.size()));
+            }
+    // The path is the spans': the stage offers itself with the mipmap's levels.
+    pl::gxSetNumTevStages(1);
+    pl::gxSetTevOp(0, pl::GX_MODULATE);
+    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        pl::gxPosition3f32(static_cast<float>(10 * i), static_cast<float>(i * i), -0.5f);
+        pl::gxColor4u8(1, 2, 3, 4);
+    }
+    pl::gxEnd();
+    const pl::GxPixelStage stage(pl::gxGetDraws().back().state);
+    pl::gxClearDraws();
+    ASSERT_NE(stage.lerpStage(), nullptr);
+    EXPECT_NE(stage.lerpStage()->levels, nullptr);
+    EXPECT_EQ(stage.lerpStage()->texture, nullptr);
+}
+
 TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
 {
     // Draws of several stages that only add or subtract are read and summed

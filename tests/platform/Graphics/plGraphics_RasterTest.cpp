@@ -779,6 +779,18 @@ struct Textured : Raster
         pl::gxSetTevOp(0, pl::GX_REPLACE);
     }
     static std::uint8_t texel(int x, int y) { return static_cast<std::uint8_t>(16 * x + 64 * y); }
+    // With `fragments`, a second stage that compares (and never adds) passes
+    // the first one's colour on and keeps the draw on the path that hands
+    // fragments to the pixel stage; without, the first stage alone.
+    static void onFragments(bool fragments)
+    {
+        pl::gxSetNumTevStages(fragments ? 2 : 1);
+        pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+        pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+        pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+        pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVPREV);
+        pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVPREV);
+    }
 };
 
 TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
@@ -874,14 +886,7 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                                 pl::gxSetFog(fog, 10, 20, 0, 1, {255, 0, 0, 255});
                             else
                                 pl::gxSetFog(fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
-                            pl::gxSetNumTevStages(fragments ? 2 : 1);
-                            pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
-                            pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
-                            pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
-                            pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                                pl::GX_TEVPREV);
-                            pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                                pl::GX_TEVPREV);
+                            onFragments(fragments);
                             draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                                     {300, 5, -0.7f, {20, 240, 90, 128}},
                                                     {60, 260, -0.4f, {90, 30, 250, 60}}});
@@ -955,14 +960,7 @@ TEST_F(Textured, AMipmapsSpansTheRasteriserShadesItselfMatchTheFragmentPath)
                 auto scene = [](bool fragments)
                 {
                     clear({40, 50, 60, 70}, 0x800000);
-                    pl::gxSetNumTevStages(fragments ? 2 : 1);
-                    pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
-                    pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
-                    pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
-                    pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                        pl::GX_TEVPREV);
-                    pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                        pl::GX_TEVPREV);
+                    onFragments(fragments);
                     // Half of it behind what the clear left.
                     draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                             {630, 40, -0.8f, {20, 240, 90, 128}},

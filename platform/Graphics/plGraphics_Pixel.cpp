@@ -43,12 +43,14 @@
 // test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
 // d (pass-through, replace, modulate, decal...) reads each of its sixteen
 // inputs from the texel, the rasterised colour or a constant; with a
-// single decoded level to read (or none), that stage is handed to the
-// rasteriser (GxLerpStage), with its fog, which shades its spans without
-// fragments. Stages that only add or subtract are summed four pixels at
-// once, stage by stage over runs of pixels (the 8-bit lerps in 16-bit
-// lanes); when their textures are single decoded levels the rasteriser
-// reads the texels and colours of those runs itself (GxStageReads). The
+// single decoded level to read, a mipmap's levels or none, that stage is
+// handed to the rasteriser (GxLerpStage), with its fog, which shades its
+// spans without fragments. Stages that only add or subtract are summed four
+// pixels at once, stage by stage over runs of pixels (the 8-bit lerps in
+// 16-bit lanes); when their textures are single decoded levels the
+// rasteriser reads the texels and colours of those runs itself
+// (GxStageReads), and adds two texels itself when that is all the stages
+// do (a glow added over a picture). The
 // textures those paths read are decoded once (plGraphics_Texture.h). The
 // general path handles every set-up and is the one the others are tested
 // against.

@@ -18,11 +18,13 @@
 // the tangent (to s) and the binormal (to t).
 //
 // Spans: a draw whose pixel stage is one lerp stage (GxLerpStage) is shaded
-// here, pixel by pixel, from the attributes that stage reads; a draw of
+// here, pixel by pixel, from the attributes that stage reads (a mipmap read
+// through the sampler at each pixel's level); a draw of
 // stages that only add or subtract, reading single decoded levels
 // (GxStageReads), has its texels and colours read here for runs of pixels
 // and summed by the pixel stage; the others hand batches of fragments to
-// the pixel stage.
+// the pixel stage. A vertex a draw names again with the same bytes is
+// transformed and lit once.
 //
 // Threads: primitives are queued and drawn when the queue fills or the
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame

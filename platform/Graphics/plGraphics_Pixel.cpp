@@ -43,12 +43,14 @@
 // test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
 // d (pass-through, replace, modulate, decal...) reads each of its sixteen
 // inputs from the texel, the rasterised colour or a constant; with a
-// single decoded level to read (or none), that stage is handed to the
-// rasteriser (GxLerpStage), with its fog, which shades its spans without
-// fragments. Stages that only add or subtract are summed four pixels at
-// once, stage by stage over runs of pixels (the 8-bit lerps in 16-bit
-// lanes); when their textures are single decoded levels the rasteriser
-// reads the texels and colours of those runs itself (GxStageReads). The
+// single decoded level to read, a mipmap's levels or none, that stage is
+// handed to the rasteriser (GxLerpStage), with its fog, which shades its
+// spans without fragments. Stages that only add or subtract are summed four
+// pixels at once, stage by stage over runs of pixels (the 8-bit lerps in
+// 16-bit lanes); when their textures are single decoded levels the
+// rasteriser reads the texels and colours of those runs itself
+// (GxStageReads), and adds two texels itself when that is all the stages
+// do (a glow added over a picture). The
 // textures those paths read are decoded once (plGraphics_Texture.h). The
 // general path handles every set-up and is the one the others are tested
 // against.
@@ -221,6 +223,8 @@ struct GxPixelStage::Impl
     bool alphaPasses[256] = {};
 
     void prepareFast();
+    // Whether the stages are the two of GxStageReads::texelsAdded.
+    bool texelsAdded() const;
     bool shadeFast(const GxFragment& f, GxColor& out) const;
     // Every stage adds or subtracts (no compares): shadeFastSpan may shade
     // four fragments at once.
@@ -432,6 +436,7 @@ void GxPixelStage::Impl::prepareFast()
     }
     reads.alphaPasses = alphaPasses;
     reads.fog = fog.on() ? &fog : nullptr;
+    reads.texelsAdded = readsOffered && texelsAdded();
     const Fast& x = fastStages[0];
     auto plain = [](const Unit& u)
     { return u.op == OP_ADD_SUB && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && !u.low; };
@@ -497,12 +502,13 @@ void GxPixelStage::Impl::prepareFast()
                 colourRead = colourRead || (used && at[k] >= 4 && at[k] < 8);
             }
         lerp.texture = texelRead && x.tex ? x.tex->flatTexture() : nullptr;
+        lerp.levels = texelRead && x.tex && !lerp.texture ? x.tex : nullptr;
         lerp.texCoord = x.tc;
         lerp.size[0] = x.w;
         lerp.size[1] = x.h;
         lerp.channel = colourRead ? static_cast<std::uint32_t>(x.ras) : 2u;
         lerp.fog = fog.on() ? &fog : nullptr;
-        lerpOffered = !texelRead || (lerp.texture && x.tc < GX_TEXCOORDS);
+        lerpOffered = !texelRead || ((lerp.texture || lerp.levels) && x.tc < GX_TEXCOORDS);
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);
@@ -645,6 +651,40 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
         c = fog.apply(f.depth, c);
     out = c;
     return true;
+}
+
+bool GxPixelStage::Impl::texelsAdded() const
+{
+    if (stageCount != 2 || !fastStages[0].tex || !fastStages[1].tex)
+        return false;
+    const Fast& first = fastStages[0];
+    const Fast& second = fastStages[1];
+    // Added as they are: no sign, bias, scale or clamp other than 0..255.
+    const auto plain = [](const Unit& u)
+    {
+        return u.op == OP_ADD_SUB && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && u.low == 0 &&
+               u.high == 255;
+    };
+    // Inputs a, b, c and d of a unit: colours (four at most) or alphas.
+    const auto inputs = [](const std::uint8_t* at, const bool* alpha, std::uint8_t a, std::uint8_t d)
+    {
+        const std::uint8_t want[4] = {a, V_ZERO, V_ZERO, d};
+        for (int k = 0; k < 4; ++k)
+            if (at[k] != 4 * want[k] || (alpha && alpha[k]))
+                return false;
+        return true;
+    };
+    const std::uint8_t identity[4] = {0, 1, 2, 3};
+    // The first stage: its texel as it is, into a register; the second: that
+    // register's colour plus lerp(texel, 0, 0), which is the texel's, and its
+    // alpha.
+    const auto colourOut = static_cast<std::uint8_t>(first.colorOut);
+    const auto alphaOut = static_cast<std::uint8_t>(first.alphaOut);
+    return plain(first.color) && plain(first.alpha) && plain(second.color) && plain(second.alpha) &&
+           std::equal(identity, identity + 4, first.texSwap) && std::equal(identity, identity + 3, second.texSwap) &&
+           inputs(first.colorAt, first.colorAlpha, V_ZERO, V_TEX) && inputs(first.alphaAt, nullptr, V_ZERO, V_TEX) &&
+           inputs(second.colorAt, second.colorAlpha, V_TEX, colourOut) &&
+           inputs(second.alphaAt, nullptr, V_ZERO, alphaOut);
 }
 
 // The stages' sums for count pixels (a multiple of four; the words up to

@@ -18,11 +18,13 @@
 // the tangent (to s) and the binormal (to t).
 //
 // Spans: a draw whose pixel stage is one lerp stage (GxLerpStage) is shaded
-// here, pixel by pixel, from the attributes that stage reads; a draw of
+// here, pixel by pixel, from the attributes that stage reads (a mipmap read
+// through the sampler at each pixel's level); a draw of
 // stages that only add or subtract, reading single decoded levels
 // (GxStageReads), has its texels and colours read here for runs of pixels
 // and summed by the pixel stage; the others hand batches of fragments to
-// the pixel stage.
+// the pixel stage. A vertex a draw names again with the same bytes is
+// transformed and lit once.
 //
 // Threads: primitives are queued and drawn when the queue fills or the
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
@@ -1486,6 +1488,103 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     }
 }
 
+// Rows of a draw whose lerp stage reads a mipmap through its levels
+// (GxLerpStage::levels): each pixel's values stepped, divided and turned
+// into the coordinate's changes as drawSpan does, its texel read by the
+// sampler at the level those changes choose, its colour made, fogged and
+// written as the fragment path makes and writes it, without handing
+// fragments over. SHAPE is the lerp as the fragment path works it out
+// (D_ONLY, B_TIMES_C or ANY); COLOUR whether it reads a colour channel the
+// draw has.
+template <GxLerpStage::Shape SHAPE, bool COLOUR>
+void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
+{
+    const Context& c = *t.context;
+    const GxLerpStage& l = *c.lerp;
+    const GxSampler& sampler = *l.levels;
+    const float width = l.size[0], height = l.size[1];
+    const bool oneFilter = sampler.oneFilter();
+    const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    const float* const ps = t.plane[texAt];
+    const float* const pt = ps + 3;
+    const float* const pq = ps + 6;
+    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly;
+    const bool alphaAlways = c.alphaAlways;
+    const bool* const alphaPasses = l.alphaPasses;
+    const GxFogStage* const fog = l.fog;
+    const PixelWrites writes(c);
+    std::int32_t v[8 + 16] = {};
+    std::copy(l.constants, l.constants + 16, v + 8);
+    for (const RowSpan& row : std::span(spans, count))
+    {
+        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
+        const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+        float w = 0.0f, colour[4] = {};
+        if (COLOUR)
+        {
+            w = at(0);
+            for (std::uint32_t k = 0; k < 4; ++k)
+                colour[k] = at(colourAt + k);
+        }
+        float s = at(texAt), tt = at(texAt + 1), q = at(texAt + 2);
+        // A q that does not change along the row is divided once.
+        const bool qConstant = pq[0] == 0.0f && std::fabs(q) >= 1e-20f;
+        const float qInverse = qConstant ? 1.0f / q : 0.0f;
+        double zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
+        const std::size_t first = static_cast<std::size_t>(row.row) * GxEfb::WIDTH;
+        for (std::int32_t x = row.left; x <= row.right; ++x)
+        {
+            const std::size_t place = first + static_cast<std::size_t>(x - c.offsetX);
+            const std::uint32_t z = depthOf(zf);
+            const bool shown = !early || writes.depth(z, efb.depth[place]);
+            if (shown)
+            {
+                if (COLOUR)
+                {
+                    const float inverse = w != 0.0f ? 1.0f / w : 0.0f;
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        v[4 + k] = toByte(colour[k] * inverse);
+                }
+                float r = qInverse;
+                if (!qConstant)
+                {
+                    float qq = q;
+                    if (std::fabs(qq) < 1e-20f)
+                        qq = qq < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / qq;
+                }
+                const float s0 = s * r, t0 = tt * r;
+                float du[2] = {}, dv[2] = {};
+                if (!oneFilter)
+                {
+                    du[0] = (ps[0] - s0 * pq[0]) * r * width;
+                    du[1] = (pt[0] - t0 * pq[0]) * r * height;
+                    dv[0] = (ps[1] - s0 * pq[1]) * r * width;
+                    dv[1] = (pt[1] - t0 * pq[1]) * r * height;
+                }
+                const GxColor texel = sampler.sample(s0 * width, t0 * height, du, dv);
+                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+                GxColor out = gxLerpColor<SHAPE>(l.at, v);
+                if ((alphaAlways || alphaPasses[out.a]) && (early || !depthTested || writes.depth(z, efb.depth[place])))
+                {
+                    if (fog)
+                        out = fog->apply(z, out);
+                    writes.write(out, efb.color[place]);
+                }
+            }
+            zf += t.depth[0];
+            if (COLOUR)
+            {
+                w += t.plane[0][0];
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    colour[k] += t.plane[colourAt + k][0];
+            }
+            s += ps[0], tt += pt[0], q += pq[0];
+        }
+    }
+}
+
 template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)
 {
     return linear ? (colour ? &drawLerpRows<SHAPE, true, true> : &drawLerpRows<SHAPE, true, false>)
@@ -1495,6 +1594,22 @@ template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour
 // The code for the rows of a draw whose pixel stage is a lerp stage.
 DrawRows rowsDrawer(const Context& c)
 {
+    if (c.lerp->levels)
+    {
+        const bool colour = c.lerp->channel < c.channels;
+        switch (c.lerp->shape)
+        {
+        case GxLerpStage::D_ONLY:
+        case GxLerpStage::TEXEL:
+            return colour ? &drawLevelRows<GxLerpStage::D_ONLY, true> : &drawLevelRows<GxLerpStage::D_ONLY, false>;
+        case GxLerpStage::B_TIMES_C:
+        case GxLerpStage::TEXEL_TIMES_COLOUR:
+            return colour ? &drawLevelRows<GxLerpStage::B_TIMES_C, true>
+                          : &drawLevelRows<GxLerpStage::B_TIMES_C, false>;
+        default:
+            return colour ? &drawLevelRows<GxLerpStage::ANY, true> : &drawLevelRows<GxLerpStage::ANY, false>;
+        }
+    }
     const bool linear = c.lerp->texture && c.lerp->texture->linear;
     const bool colour = c.lerp->channel < c.channels;
     switch (c.lerp->shape)
@@ -1580,6 +1695,24 @@ template <bool LINEAR>
     const U4 down = {rows.fraction, rows.fraction, rows.fraction, rows.fraction};
     return blendWords4(blendWords4(gather4(rows.first, x0), gather4(rows.first, x1), right),
                        blendWords4(gather4(rows.second, x0), gather4(rows.second, x1), right), down);
+}
+
+// The colour words the stages of a draw offered as stage reads make for n
+// pixels (their texels' and colours' words up to the next multiple of
+// eight there), into out: two texels added, four at once, or the pixel
+// stage's sums.
+[[gnu::always_inline]] inline void sumStages(const Context& c, const GxStageReads& r, std::uint32_t n,
+                                             const std::uint32_t* const* texels,
+                                             const std::uint32_t* const* colours, std::uint32_t* out)
+{
+    if (!r.texelsAdded)
+    {
+        c.stage->shadeWords((n + 3) & ~3u, texels, colours, out);
+        return;
+    }
+    const U4 colour = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+    for (std::uint32_t i = 0; i < n; i += 4)
+        storeU4(out + i, addWords4(loadU4(texels[0] + i), loadU4(texels[1] + i) & colour));
 }
 
 // Rows of a draw whose pixel stage is offered as stage reads
@@ -1681,6 +1814,61 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     const PixelWrites writes(c);
     GxColor* const colours = efb.color.data();
     std::uint32_t* const depths = efb.depth.data();
+    // One row whose every texture is read along rows found above, with no
+    // colour or depth to step (a pass over the screen): only each
+    // coordinate's s is stepped, as below, and its texels read, four pixels
+    // at once.
+    bool along = count == 1 && !channels && !depthRead;
+    for (std::uint32_t i = 0; i < r.count; ++i)
+        along = along && (!r.texture[i] || (r.texCoord[i] < GX_TEXCOORDS && rowConstant[r.texCoord[i]]));
+    if (along)
+    {
+        const RowSpan& row = spans[0];
+        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
+        float s[GX_TEXCOORDS] = {};
+        for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+            if (coordinates >> tc & 1)
+            {
+                const float* const plane = t.plane[1 + COLOR_ATTRS + 3 * tc];
+                s[tc] = plane[0] * fx + plane[1] * fy + plane[2];
+            }
+        alignas(16) float ss[GX_TEXCOORDS][RUN];
+        // (A colour channel the draw does not have reads as zero.)
+        alignas(16) std::uint32_t words[GX_TEV_STAGES][RUN] = {}, zero[RUN] = {}, sums[RUN], fogged[RUN];
+        const std::uint32_t* reads[GX_TEV_STAGES];
+        for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
+            reads[i] = words[i];
+        const std::uint32_t* const none[2] = {zero, zero};
+        std::uint32_t xs[RUN];
+        const auto first = static_cast<std::uint32_t>(row.row * static_cast<std::int32_t>(GxEfb::WIDTH) - c.offsetX);
+        for (std::int32_t x = row.left; x <= row.right; x += static_cast<std::int32_t>(RUN))
+        {
+            const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, row.right - x + 1));
+            for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
+                if (coordinates >> tc & 1)
+                    stepLanes(ss[tc], static_cast<std::int32_t>(m), s[tc], t.plane[1 + COLOR_ATTRS + 3 * tc][0]);
+            for (std::uint32_t k = 0; k < m; ++k)
+                xs[k] = first + static_cast<std::uint32_t>(x) + k;
+            for (std::uint32_t stage = 0; stage < r.count; ++stage)
+            {
+                const GxFlatTexture* const texture = r.texture[stage];
+                if (!texture)
+                    continue;
+                const std::uint32_t tc = r.texCoord[stage];
+                const F4 scale = splat(qInverse[tc]), size = splat(r.size[stage][0]);
+                for (std::uint32_t k = 0; k < m; k += 4)
+                {
+                    const F4 u = loadF4(ss[tc] + k) * scale * size;
+                    storeU4(words[stage] + k,
+                            texture->linear ? texelsInRows4<true>(*texture, wraps[stage][0], rows[stage], u)
+                                            : texelsInRows4<false>(*texture, wraps[stage][0], rows[stage], u));
+                }
+            }
+            sumStages(c, r, m, reads, none, sums);
+            finishRun(c, writes, nullptr, r.alphaPasses, sums, fogged, xs, nullptr, m, colours, depths);
+        }
+        return;
+    }
     double zf = 0.0, zfs[RUN];
     const auto startRow = [&](const RowSpan& row)
     {
@@ -1807,7 +1995,7 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
                 storeU4(texelWords[stage] + i, words);
             }
         }
-        c.stage->shadeWords((n + 3) & ~3u, texels, colourRuns, outs);
+        sumStages(c, r, n, texels, colourRuns, outs);
         finishRun(c, writes, r.fog, r.alphaPasses, outs, fogged, xs, zs, n, colours, depths);
     }
 }
@@ -2005,9 +2193,38 @@ std::int64_t fixedLight(float term)
     return roundToInt(limited * LIGHT_ONE);
 }
 
+// The amounts lightAmount gave for one vertex, kept for the channel
+// controls after the first that light it the same way (colour and alpha,
+// often both channels): the amount depends on the control only through its
+// attenuation and diffuse functions.
+struct LightAmounts
+{
+    std::uint32_t attenuation = ~0u, diffuse = ~0u;
+    std::uint8_t known = 0; // bit n: amount[n] is light n's
+    float amount[GX_LIGHTS] = {};
+
+    float of(const GxChannelControl& c, const GxLightObj& light, std::uint32_t i, const float eye[3],
+             const float n[3])
+    {
+        if (c.attenuation != attenuation || c.diffuse != diffuse)
+        {
+            attenuation = c.attenuation;
+            diffuse = c.diffuse;
+            known = 0;
+        }
+        if (!(known >> i & 1))
+        {
+            amount[i] = lightAmount(c, light, eye, n);
+            known = static_cast<std::uint8_t>(known | 1u << i);
+        }
+        return amount[i];
+    }
+};
+
 // Components first..last of a channel, as 0..255.
 void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, std::uint32_t first,
-                std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], float* out)
+                std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], LightAmounts& amounts,
+                float* out)
 {
     const GxColor material = c.materialSource == GX_SRC_VTX ? v.color[ch] : s.materialColors[ch];
     const std::uint8_t* m = &material.r;
@@ -2029,7 +2246,7 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
     {
         if (!(c.lightMask & (GX_LIGHT0 << i)))
             continue;
-        const float amount = lightAmount(c, s.lights[i], eye, n);
+        const float amount = amounts.of(c, s.lights[i], i, eye, n);
         const std::uint8_t* lc = &s.lights[i].color.r;
         for (std::uint32_t k = first; k <= last; ++k)
             sum[k] += fixedLight(amount * lc[k] / 255.0f);
@@ -2107,7 +2324,30 @@ void generateTexCoords(const GxState& s, const GxVertex& v, const float eye[3], 
     }
 }
 
-ClipVertex transformVertex(const GxState& s, const GxVertex& v)
+// What of a vertex's normal, binormal and tangent a draw reads: the
+// normal for lighting, all three for emboss coordinates; the others are
+// not worked out.
+struct VertexNeeds
+{
+    bool normal = true, binormals = true;
+};
+
+VertexNeeds vertexNeeds(const GxState& s)
+{
+    VertexNeeds needs{false, false};
+    for (std::uint32_t ch = 0; ch < 2 && ch < s.channels; ++ch)
+        needs.normal = needs.normal || s.channelControls[GX_COLOR0 + ch].lighting ||
+                       s.channelControls[GX_ALPHA0 + ch].lighting;
+    for (std::uint32_t n = 0; n < s.texGens && n < GX_TEXCOORDS; ++n)
+    {
+        const std::uint32_t function = s.texCoordGens[n].function;
+        needs.binormals = needs.binormals || (function >= GX_TG_BUMP0 && function < GX_TG_BUMP0 + GX_LIGHTS);
+    }
+    needs.normal = needs.normal || needs.binormals;
+    return needs;
+}
+
+ClipVertex transformVertex(const GxState& s, const GxVertex& v, const VertexNeeds& needs)
 {
     ClipVertex out{};
     const std::uint32_t slot = v.posMatrix % GX_PNMTX_SLOTS;
@@ -2128,16 +2368,24 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
         out.p[2] = p[2][2] * eye[2] + p[2][3];
         out.p[3] = -eye[2];
     }
-    float nbt[3][3];
-    transform33(s.normalMatrices[slot], v.normal, nbt[0]);
-    transform33(s.normalMatrices[slot], v.binormal, nbt[1]);
-    transform33(s.normalMatrices[slot], v.tangent, nbt[2]);
-    for (float* vec : nbt)
-        normalise(vec);
+    float nbt[3][3] = {};
+    if (needs.normal)
+    {
+        transform33(s.normalMatrices[slot], v.normal, nbt[0]);
+        normalise(nbt[0]);
+    }
+    if (needs.binormals)
+    {
+        transform33(s.normalMatrices[slot], v.binormal, nbt[1]);
+        transform33(s.normalMatrices[slot], v.tangent, nbt[2]);
+        normalise(nbt[1]);
+        normalise(nbt[2]);
+    }
+    LightAmounts amounts;
     for (std::uint32_t ch = 0; ch < 2 && ch < s.channels; ++ch)
     {
-        litChannel(s, s.channelControls[GX_COLOR0 + ch], ch, 0, 2, v, eye, nbt[0], out.a + 4 * ch);
-        litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], out.a + 4 * ch);
+        litChannel(s, s.channelControls[GX_COLOR0 + ch], ch, 0, 2, v, eye, nbt[0], amounts, out.a + 4 * ch);
+        litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], amounts, out.a + 4 * ch);
     }
     generateTexCoords(s, v, eye, nbt, out.a, out.a + COLOR_ATTRS);
     // Whatever a list's bytes spell, what is interpolated stays finite and
@@ -2145,6 +2393,53 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
     for (float& a : out.a)
         a = std::isfinite(a) ? std::clamp(a, -1e6f, 1e6f) : 0.0f;
     return out;
+}
+
+// The vertices of a draw transformed and lit into out (as long). A vertex
+// whose every byte is that of an earlier one of the draw (an indexed mesh
+// names each of its vertices for every triangle around it) is that one's
+// copy: the same state gives the same bytes.
+void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, const VertexNeeds& needs,
+                       std::vector<ClipVertex>& out)
+{
+    const std::size_t n = vertices.size();
+    // Open addressing over the vertices' places, by a hash of their bytes;
+    // the room is kept between draws, which come from one thread.
+    static std::vector<std::uint32_t> table;
+    std::size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    constexpr std::uint32_t EMPTY = ~0u;
+    table.assign(size, EMPTY);
+    constexpr std::size_t WORDS = sizeof(GxVertex) / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const GxVertex& vertex = vertices[i];
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (std::size_t k = 0; k < WORDS; ++k)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, reinterpret_cast<const unsigned char*>(&vertex) + 8 * k, sizeof word);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        std::size_t at = static_cast<std::size_t>(hash) & (size - 1);
+        for (;; at = (at + 1) & (size - 1))
+        {
+            const std::uint32_t earlier = table[at];
+            if (earlier == EMPTY)
+            {
+                table[at] = static_cast<std::uint32_t>(i);
+                out[i] = transformVertex(s, vertex, needs);
+                break;
+            }
+            if (std::memcmp(&vertices[earlier], &vertex, sizeof vertex) == 0)
+            {
+                out[i] = out[earlier];
+                break;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -2492,7 +2787,7 @@ void gxRasterDraw(const GxDraw& draw)
     // A lerp stage's spans are shaded by the rasteriser when the coordinate
     // it reads is one the draw interpolates.
     c.lerp = c.stage->lerpStage();
-    if (c.lerp && c.lerp->texture && c.lerp->texCoord >= c.texGens)
+    if (c.lerp && (c.lerp->texture || c.lerp->levels) && c.lerp->texCoord >= c.texGens)
         c.lerp = nullptr;
     // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
     // s and min(255, s + d) exactly.
@@ -2523,8 +2818,8 @@ void gxRasterDraw(const GxDraw& draw)
     // Draws come from one thread; the vertices' room is kept between them.
     static std::vector<ClipVertex> v;
     v.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = transformVertex(s, draw.vertices[i]);
+    const VertexNeeds needs = vertexNeeds(s);
+    transformVertices(s, draw.vertices, needs, v);
     Builder b(c, s);
     const std::uint32_t primitive = draw.primitive & 0xF8u;
     // A vertex shared by triangles is projected once.

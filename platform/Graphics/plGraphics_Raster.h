@@ -109,9 +109,9 @@ struct GxFogStage
 
 // A pixel stage of one TEV stage that adds lerp(a, b, c) to d unscaled,
 // unbiased and clamped (pass-through, replace, modulate, decal, blend...),
-// reading at most one texture, a single decoded level, and fogged or not:
-// the rasteriser shades the spans of such a draw itself (gxLerpColor)
-// rather than handing it fragments.
+// reading at most one texture (a single decoded level, or a mipmap's
+// levels), and fogged or not: the rasteriser shades the spans of such a
+// draw itself (gxLerpColor) rather than handing it fragments.
 struct GxLerpStage
 {
     // The shapes of the sum that need fewer inputs.
@@ -124,7 +124,10 @@ struct GxLerpStage
         TEXEL,             // d the texel's own channels (replace)
         TEXEL_TIMES_COLOUR // b the texel's channels, c the rasterised colour's (modulate)
     };
-    const GxFlatTexture* texture = nullptr; // null: no texel read
+    const GxFlatTexture* texture = nullptr; // null: no texel read (or one through levels)
+    // The texel read through the levels of a mipmap, whose level each
+    // pixel's changes of its coordinate choose (texture null); null: none.
+    const GxSampler* levels = nullptr;
     std::uint32_t texCoord = 0;             // the coordinate the texel is read at
     float size[2] = {1.0f, 1.0f};           // the texture's width and height in texels
     std::uint32_t channel = 2;              // colour channel read, 0 or 1; 2: none
@@ -186,6 +189,11 @@ struct GxStageReads
     std::uint32_t channels = 0;        // bit n set: colour channel n is read
     const bool* alphaPasses = nullptr; // the alpha test for each alpha
     const GxFogStage* fog = nullptr;   // null: no fog
+    // Two stages that give the first stage's texel with the second's red,
+    // green and blue added, each sum at most 255, and the first's alpha (a
+    // glow added over a picture): the rasteriser adds those words itself,
+    // which is what shadeWords gives.
+    bool texelsAdded = false;
 };
 
 // The pixel stage for one primitive's state. Made once per draw; shade() is

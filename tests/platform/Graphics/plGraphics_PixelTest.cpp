@@ -904,6 +904,72 @@ TEST_F(PixelFixture, StagesThatOnlyAddAreOfferedToTheRasteriserWhole)
     }
 }
 
+// A glow added over a picture (the first texel, the second's red, green and
+// blue added to it, its alpha kept) is offered as two texels added, which
+// the rasteriser adds itself: the stages' sums are those additions, each
+// channel at most 255. Set-ups that differ in any way the sum sees are not.
+TEST_F(PixelFixture, AGlowAddedOverAPictureIsOfferedAsTwoTexelsAdded)
+{
+    std::vector<std::uint8_t> other(32, 90);
+    const auto glow = [this]
+    {
+        state = pl::GxState();
+        stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+        stage(1, {CC_TEXC, CC_ZERO, CC_ZERO, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+        state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+        state.tev[1].texMap = 1, state.tev[1].texCoord = 1;
+    };
+    glow();
+    loadTexture(0, ramp.data(), 8, 4, pl::GX_TF_I8);
+    loadTexture(1, other.data(), 8, 4, pl::GX_TF_I8);
+    const pl::GxState added = state;
+    {
+        const pl::GxPixelStage p(state);
+        ASSERT_NE(p.stageReads(), nullptr);
+        EXPECT_TRUE(p.stageReads()->texelsAdded);
+        // Channels that pass 255 together stop there; the alpha is the first's.
+        alignas(16) std::uint32_t first[8] = {0x10203040u, 0xFFFFFFFFu, 0x80808080u, 0x00000000u,
+                                              0x7F0102FEu, 0x01FF00FFu, 0x55AA55AAu, 0x12345678u};
+        alignas(16) std::uint32_t second[8] = {0x01020304u, 0x01010101u, 0x80808080u, 0xFFFFFFFFu,
+                                               0x01FF0001u, 0xFF00FF00u, 0xAA55AA55u, 0x87654321u};
+        const std::uint32_t expected[8] = {0x10223344u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x00FFFFFFu,
+                                           0x7FFF02FFu, 0x01FFFFFFu, 0x55FFFFFFu, 0x12999999u};
+        alignas(16) std::uint32_t none[8] = {};
+        const std::uint32_t* texels[pl::GX_TEV_STAGES] = {first, second};
+        const std::uint32_t* colours[2] = {none, none};
+        std::uint32_t out[8] = {};
+        p.shadeWords(8, texels, colours, out);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(out[i], expected[i]) << i;
+    }
+    const struct
+    {
+        const char* name;
+        void (*change)(pl::GxState&);
+    } others[] = {
+        {"a bias", [](pl::GxState& s) { s.tev[1].colorBias = pl::GX_TB_ADDHALF; }},
+        {"a scale", [](pl::GxState& s) { s.tev[0].alphaScale = pl::GX_CS_SCALE_2; }},
+        {"a subtraction", [](pl::GxState& s) { s.tev[1].colorOp = pl::GX_TEV_SUB; }},
+        {"no clamp", [](pl::GxState& s) { s.tev[0].colorClamp = false; }},
+        {"the glow's own alpha", [](pl::GxState& s) { s.tev[1].alphaIn[3] = pl::GX_CA_TEXA; }},
+        {"the glow times a colour", [](pl::GxState& s) { s.tev[1].colorIn[2] = pl::GX_CC_RASC; }},
+        {"another register added to",
+         [](pl::GxState& s) { s.tev[1].colorIn[3] = pl::GX_CC_C1; }},
+        {"the picture's alpha as its colour", [](pl::GxState& s) { s.tev[0].colorIn[3] = pl::GX_CC_TEXA; }},
+        {"the picture swapped", [](pl::GxState& s) { s.tev[0].texSwap = 1; s.swapTables[1][0] = 2; }},
+        {"a third stage", [](pl::GxState& s) { s.tevStages = 3; }},
+        {"no second texture", [](pl::GxState& s) { s.tev[1].texMap = pl::GX_TEXMAP_NULL; }},
+    };
+    for (const auto& o : others)
+    {
+        state = added;
+        o.change(state);
+        const pl::GxPixelStage p(state);
+        ASSERT_NE(p.stageReads(), nullptr) << o.name;
+        EXPECT_FALSE(p.stageReads()->texelsAdded) << o.name;
+    }
+}
+
 // Fog over runs of colours, four at once where the density is linear, is
 // fog at each colour's depth.
 TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)

@@ -557,6 +557,70 @@ TEST_F(Lit, TheSumOfTheLightsDoesNotDependOnTheirSlots)
         EXPECT_EQ(c, seen.front());
 }
 
+// A vertex that repeats within a draw is lit once and shared; vertices that
+// differ in anything the lighting reads are not: of two points on one pixel
+// in one draw, the second shows its own lit colour, the one it shows drawn
+// alone. And a channel's colour and alpha lit with different attenuation
+// or diffuse functions each get their own light amounts.
+TEST_F(Lit, OnlyVerticesAlikeInEveryByteShareTheirLighting)
+{
+    const float down[3] = {0, -0.6f, -0.8f}, spot[6] = {0, 1, 0, 1, 0.1f, 0};
+    light(0, down, spot);
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_VTX, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    struct tPoint
+    {
+        float z, nx, nz;
+        GxColor c;
+    };
+    const auto drawPoints = [](std::initializer_list<tPoint> points)
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, static_cast<std::uint16_t>(points.size()));
+        for (const tPoint& p : points)
+        {
+            pl::gxPosition3f32(100.5f, 100.5f, p.z);
+            pl::gxNormal3f32(p.nx, 0, p.nz);
+            pl::gxColor4u8(p.c.r, p.c.g, p.c.b, p.c.a);
+        }
+        pl::gxEnd();
+        render();
+        return at(100, 100);
+    };
+    const tPoint first = {-0.5f, 0, 1, {250, 120, 60, 255}};
+    const struct
+    {
+        const char* what;
+        tPoint second;
+    } cases[] = {
+        {"the same point", first},
+        {"its normal turned", {-0.5f, 0.6f, 0.8f, first.c}},
+        {"another vertex colour", {-0.5f, 0, 1, {90, 200, 30, 255}}},
+        {"a little nearer", {-0.25f, 0, 1, first.c}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clear(BLACK, 0xFFFFFF);
+        const GxColor alone = drawPoints({c.second});
+        clear(BLACK, 0xFFFFFF);
+        EXPECT_EQ(drawPoints({first, c.second, first, c.second}), alone);
+    }
+    // Colour by the spot, alpha by a plain light: each as when the other is
+    // not lit.
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {200, 100, 50, 180});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor colourAlone = drawPoints({first});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+    pl::gxSetChanCtrl(pl::GX_ALPHA0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_SIGN, pl::GX_AF_NONE);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor alphaAlone = drawPoints({first});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    clear(BLACK, 0xFFFFFF);
+    const GxColor both = drawPoints({first});
+    EXPECT_NE(colourAlone.a, alphaAlone.a);
+    EXPECT_EQ(both, (GxColor{colourAlone.r, colourAlone.g, colourAlone.b, alphaAlone.a}));
+}
+
 TEST_F(Raster, VerticesChooseTheirPositionMatrix)
 {
     float moved[3][4] = {{1, 0, 0, 100}, {0, 1, 0, 50}, {0, 0, 1, 0}};
@@ -715,6 +779,18 @@ struct Textured : Raster
         pl::gxSetTevOp(0, pl::GX_REPLACE);
     }
     static std::uint8_t texel(int x, int y) { return static_cast<std::uint8_t>(16 * x + 64 * y); }
+    // With `fragments`, a second stage that compares (and never adds) passes
+    // the first one's colour on and keeps the draw on the path that hands
+    // fragments to the pixel stage; without, the first stage alone.
+    static void onFragments(bool fragments)
+    {
+        pl::gxSetNumTevStages(fragments ? 2 : 1);
+        pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+        pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+        pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+        pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVPREV);
+        pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true, pl::GX_TEVPREV);
+    }
 };
 
 TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
@@ -810,14 +886,7 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                                 pl::gxSetFog(fog, 10, 20, 0, 1, {255, 0, 0, 255});
                             else
                                 pl::gxSetFog(fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
-                            pl::gxSetNumTevStages(fragments ? 2 : 1);
-                            pl::gxSetTevOrder(1, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
-                            pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
-                            pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
-                            pl::gxSetTevColorOp(1, pl::GX_TEV_COMP_R8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                                pl::GX_TEVPREV);
-                            pl::gxSetTevAlphaOp(1, pl::GX_TEV_COMP_A8_GT, pl::GX_TB_ZERO, pl::GX_CS_SCALE_1, true,
-                                                pl::GX_TEVPREV);
+                            onFragments(fragments);
                             draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
                                                     {300, 5, -0.7f, {20, 240, 90, 128}},
                                                     {60, 260, -0.4f, {90, 30, 250, 60}}});
@@ -839,6 +908,85 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                         EXPECT_TRUE(std::any_of(direct.begin(), direct.end(),
                                                 [&](std::uint32_t c) { return c != cleared; }));
                     }
+}
+
+TEST_F(Textured, AMipmapsSpansTheRasteriserShadesItselfMatchTheFragmentPath)
+{
+    // One lerp stage reading a mipmap is shaded by the rasteriser's spans,
+    // each pixel's level chosen by its coordinate's changes; a second stage
+    // that compares keeps the same draw on the fragment path. The two give
+    // the same bytes for each filter between levels, with the levels'
+    // bias and clamp, coordinates divided by a q that changes across the
+    // triangle (so that its level does), each stage, with a depth test before
+    // or after the pixel stage and an alpha test, fogged or not.
+    // Levels of 16 x 8, 8 x 4, 4 x 2, 2 x 1 and 1 x 1 texels, in tiles of 4 x 4.
+    alignas(32) std::uint8_t levels[8 * 64 + 2 * 64 + 64 + 64 + 64] = {};
+    for (std::size_t i = 0; i < sizeof levels; ++i)
+        levels[i] = static_cast<std::uint8_t>(i * 53 + 7);
+    const float perspective[3][4] = {{0.31f, 0.02f, 0, 0.3f}, {0.01f, 0.23f, 0, -0.2f}, {0.004f, 0.006f, 0, 0.5f}};
+    pl::gxLoadTexMtxImm(perspective, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+    const struct
+    {
+        std::uint32_t filter;
+        float bias;
+        bool biasClamp, edgeLod;
+    } mipmaps[] = {{pl::GX_LIN_MIP_LIN, 0.0f, false, false},
+                   {pl::GX_NEAR_MIP_NEAR, 0.5f, false, true},
+                   {pl::GX_LIN_MIP_NEAR, -0.7f, true, false},
+                   {pl::GX_NEAR_MIP_LIN, 1.3f, true, true}};
+    const pl::GxTevMode ops[] = {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND, pl::GX_DECAL};
+    const struct
+    {
+        bool early, alphaTest;
+        std::uint32_t fog;
+    } passes[] = {{true, false, pl::GX_FOG_NONE}, {false, true, pl::GX_FOG_PERSP_LIN}, {true, true, pl::GX_FOG_PERSP_EXP}};
+    for (const auto& mipmap : mipmaps)
+        for (pl::GxTevMode op : ops)
+            for (const auto& pass : passes)
+            {
+                SCOPED_TRACE(testing::Message() << "filter " << mipmap.filter << " op " << op << " early "
+                                                << pass.early << " fog " << pass.fog);
+                pl::GxTexObj t;
+                pl::gxInitTexObj(&t, levels, 16, 8, pl::GX_TF_RGBA8, pl::GX_REPEAT, pl::GX_MIRROR, true);
+                pl::gxInitTexObjLOD(&t, mipmap.filter, pl::GX_LINEAR, 0.0f, 4.0f, mipmap.bias, mipmap.biasClamp,
+                                    mipmap.edgeLod, pl::GX_ANISO_1);
+                pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+                pl::gxSetTevOp(0, op);
+                pl::gxSetZCompLoc(pass.early);
+                pl::gxSetAlphaCompare(pass.alphaTest ? pl::GX_GREATER : pl::GX_ALWAYS, 60, pl::GX_AOP_AND,
+                                      pl::GX_ALWAYS, 0);
+                pl::gxSetFog(pass.fog, 0.1f, 0.9f, 0.05f, 1.0f, {20, 200, 120, 255});
+                auto scene = [](bool fragments)
+                {
+                    clear({40, 50, 60, 70}, 0x800000);
+                    onFragments(fragments);
+                    // Half of it behind what the clear left.
+                    draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                            {630, 40, -0.8f, {20, 240, 90, 128}},
+                                            {60, 470, -0.6f, {90, 30, 250, 60}}});
+                    return pl::gxEfb().color;
+                };
+                const std::vector<GxColor> spans = scene(false);
+                EXPECT_TRUE(spans == scene(true));
+                EXPECT_NE(std::count(spans.begin(), spans.end(), GxColor{40, 50, 60, 70}),
+                          static_cast<std::ptrdiff_t>(spans.size()));
+            }
+    // The path is the spans': the stage offers itself with the mipmap's levels.
+    pl::gxSetNumTevStages(1);
+    pl::gxSetTevOp(0, pl::GX_MODULATE);
+    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        pl::gxPosition3f32(static_cast<float>(10 * i), static_cast<float>(i * i), -0.5f);
+        pl::gxColor4u8(1, 2, 3, 4);
+    }
+    pl::gxEnd();
+    const pl::GxPixelStage stage(pl::gxGetDraws().back().state);
+    pl::gxClearDraws();
+    ASSERT_NE(stage.lerpStage(), nullptr);
+    EXPECT_NE(stage.lerpStage()->levels, nullptr);
+    EXPECT_EQ(stage.lerpStage()->texture, nullptr);
 }
 
 TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)

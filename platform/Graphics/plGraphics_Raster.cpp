@@ -997,6 +997,25 @@ template <class Step, class StartRow>
     return m;
 }
 
+// Asks for the frame buffer's lines of a stretch of `pixels` pixels of one
+// row from place `first` on (the depths' too, unless null), so that they
+// are in by the time the depth test and the writes of its run reach them:
+// stepping the run takes longer than a line takes to come from further out.
+// A stretch is at most a run's 32 pixels: its first and last pixels' lines
+// are all of its lines but for the one between them of a stretch that
+// spans three.
+[[gnu::always_inline]] inline void prefetchStretch(const GxColor* colours, const std::uint32_t* depths,
+                                                   std::uint32_t first, std::uint32_t pixels)
+{
+    if (depths)
+    {
+        __builtin_prefetch(depths + first);
+        __builtin_prefetch(depths + first + (pixels - 1));
+    }
+    __builtin_prefetch(colours + first, 1);
+    __builtin_prefetch(colours + first + (pixels - 1), 1);
+}
+
 // The colours a run's n pixels were shaded (outs, words), in order: fogged
 // at each pixel's depth (the alpha left as it was, for the test), into
 // fogged when there is fog; then alpha tested, depth tested late, blended
@@ -1317,18 +1336,8 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
         const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
                                         [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
                                         {
-                                            // The frame buffer's lines of the pixels are asked for
-                                            // now, so that they are in by the time the depth test
-                                            // and the writes below reach them: stepping the run
-                                            // takes longer than a line takes to come from further
-                                            // out.
-                                            if (depthTested)
-                                            {
-                                                __builtin_prefetch(depths + first);
-                                                __builtin_prefetch(depths + first + (end - from - 1));
-                                            }
-                                            __builtin_prefetch(colours + first, 1);
-                                            __builtin_prefetch(colours + first + (end - from - 1), 1);
+                                            prefetchStretch(colours, depthTested ? depths : nullptr, first,
+                                                            end - from);
                                             stepRun(from, end);
                                         },
                                         startRow);
@@ -1898,20 +1907,30 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     while (current < count)
     {
         const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
-                                        [&](std::uint32_t, std::uint32_t from, std::uint32_t end)
+                                        [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
                                         {
+                                            prefetchStretch(colours, c.depthTest ? depths : nullptr, first,
+                                                            end - from);
                                             if (depthRead)
                                                 for (std::uint32_t k = from; k < end; ++k)
                                                 {
                                                     zfs[k] = zf;
                                                     zf += t.depth[0];
                                                 }
-                                            for (std::uint32_t k = from; k < end; ++k)
-                                                for (std::uint32_t g = 0; g < fours; ++g)
+                                            // Each four values stepped along the stretch held
+                                            // in a register, not read back from at[] for
+                                            // every pixel.
+                                            for (std::uint32_t g = 0; g < fours; ++g)
+                                            {
+                                                F4 value = at[g];
+                                                const F4 by = step[g];
+                                                for (std::uint32_t k = from; k < end; ++k)
                                                 {
-                                                    values[g][k] = at[g];
-                                                    at[g] += step[g];
+                                                    values[g][k] = value;
+                                                    value += by;
                                                 }
+                                                at[g] = value;
+                                            }
                                         },
                                         startRow);
         // The early depth test; the pixels that pass, in order.

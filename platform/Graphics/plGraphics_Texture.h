@@ -127,16 +127,21 @@ inline std::int32_t gxWrapTexel(std::int32_t i, std::int32_t size, std::uint32_t
 {
     if (i >= 0 && i < size)
         return i;
+    // Of a size that is a power of two (most are), the remainders below are
+    // the index's low bits: a mask, not a division, for each texel read.
+    const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
     switch (mode)
     {
     case GX_REPEAT:
     {
+        if (powerOfTwo)
+            return i & (size - 1);
         const std::int32_t m = i % size;
         return m < 0 ? m + size : m;
     }
     case GX_MIRROR:
     {
-        std::int32_t m = i % (2 * size);
+        std::int32_t m = powerOfTwo ? i & (2 * size - 1) : i % (2 * size);
         if (m < 0)
             m += 2 * size;
         return m < size ? m : 2 * size - 1 - m;

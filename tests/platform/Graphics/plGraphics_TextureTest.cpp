@@ -3,6 +3,7 @@
 // from the formats' bit layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -215,6 +216,38 @@ TEST_F(SamplerFixture, WrapsAndFiltersAtChosenCoordinates)
     };
     for (const tCase& c : cases)
         EXPECT_EQ(at(c.u, c.v, c.wrap, c.filter), c.expected) << c.u << ", " << c.v << " wrap " << c.wrap;
+}
+
+TEST(GraphicsTexture, WrapsGiveTheTexelOfEachModeForAnyIndexAndSize)
+{
+    // Repeat: the index modulo the size, rounded down; mirror: the same over
+    // twice the size, the second half read backwards; clamp: the nearest
+    // end. Worked out in 64 bits for sizes that are powers of two (read
+    // through masks) and sizes that are not, over indices a few sizes
+    // either way and the extremes.
+    const auto expected = [](std::int64_t i, std::int64_t size, std::uint32_t mode)
+    {
+        const auto floorMod = [](std::int64_t a, std::int64_t b) { return ((a % b) + b) % b; };
+        if (mode == pl::GX_REPEAT)
+            return floorMod(i, size);
+        if (mode == pl::GX_MIRROR)
+        {
+            const std::int64_t m = floorMod(i, 2 * size);
+            return m < size ? m : 2 * size - 1 - m;
+        }
+        return std::clamp<std::int64_t>(i, 0, size - 1);
+    };
+    const std::int32_t sizes[] = {1, 2, 3, 4, 5, 6, 8, 12, 16, 64, 100, 1024};
+    for (const std::uint32_t mode : {pl::GX_CLAMP, pl::GX_REPEAT, pl::GX_MIRROR})
+        for (const std::int32_t size : sizes)
+        {
+            std::vector<std::int32_t> indices = {INT32_MIN, INT32_MIN + 1, -(1 << 22), (1 << 22) + 3, INT32_MAX};
+            for (std::int32_t i = -3 * size - 2; i <= 3 * size + 2; ++i)
+                indices.push_back(i);
+            for (const std::int32_t i : indices)
+                ASSERT_EQ(pl::gxWrapTexel(i, size, mode), expected(i, size, mode))
+                    << "index " << i << " size " << size << " mode " << mode;
+        }
 }
 
 TEST(GraphicsTexture, LevelOfDetailPicksAndBlendsLevels)

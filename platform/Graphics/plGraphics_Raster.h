@@ -17,6 +17,7 @@
 // Everything here is deterministic: the same calls give the same bytes,
 // whatever the number of worker threads.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -146,19 +147,24 @@ struct GxLerpStage
 template <GxLerpStage::Shape SHAPE>
 inline GxColor gxLerpColor(const std::uint8_t at[4][4], const std::int32_t* v)
 {
-    std::uint8_t c[4];
+    // The channels gathered into one word (red in the low byte) held in a
+    // register: four bytes stored and read back as one colour would wait
+    // for the stores, once a pixel.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t word = 0;
     for (int ch = 0; ch < 4; ++ch)
     {
         const std::uint8_t* in = at[ch];
+        std::uint8_t c;
         if (SHAPE == GxLerpStage::D_ONLY || SHAPE == GxLerpStage::TEXEL)
-            c[ch] = static_cast<std::uint8_t>(std::clamp(v[in[3]], 0, 255));
+            c = static_cast<std::uint8_t>(std::clamp(v[in[3]], 0, 255));
         else if (SHAPE == GxLerpStage::B_TIMES_C || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
-            c[ch] = static_cast<std::uint8_t>(gxLerp8(0, v[in[1]], v[in[2]]));
+            c = static_cast<std::uint8_t>(gxLerp8(0, v[in[1]], v[in[2]]));
         else
-            c[ch] = static_cast<std::uint8_t>(
-                std::clamp(v[in[3]] + gxLerp8(v[in[0]], v[in[1]], v[in[2]]), 0, 255));
+            c = static_cast<std::uint8_t>(std::clamp(v[in[3]] + gxLerp8(v[in[0]], v[in[1]], v[in[2]]), 0, 255));
+        word |= std::uint32_t{c} << (8 * ch);
     }
-    return {c[0], c[1], c[2], c[3]};
+    return std::bit_cast<GxColor>(word);
 }
 
 // gxLerpColor from the texel and the rasterised colour alone, for the

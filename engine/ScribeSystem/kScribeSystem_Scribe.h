@@ -24,6 +24,7 @@
 // past the archive's bytes. Callers test failed() after close(). The
 // messages of an archive read from a file begin with the file's path.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -158,6 +159,22 @@ struct tFloatForm<kTransform>
         t.rotation.z = floatAt(w, 14);
         t.rotation.w = floatAt(w, 16);
         t.scale = floatAt(w, 18);
+    }
+    // Tested on the values just taken, while they are still in registers:
+    // read back from the object, the wide loads would wait for the narrow
+    // stores that wrote it.
+    static bool finite(const kTransform& t)
+    {
+        // One branch for the eight tests.
+        int all = std::isfinite(t.x);
+        all &= std::isfinite(t.y);
+        all &= std::isfinite(t.z);
+        all &= std::isfinite(t.rotation.x);
+        all &= std::isfinite(t.rotation.y);
+        all &= std::isfinite(t.rotation.z);
+        all &= std::isfinite(t.rotation.w);
+        all &= std::isfinite(t.scale);
+        return all != 0;
     }
 };
 
@@ -824,7 +841,8 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         {
             tForm::take(words, value);
             if constexpr (std::is_same_v<T, kTransform>)
-                checkFinite(name, value);
+                if (!tForm::finite(value)) [[unlikely]]
+                    checkFinite(name, value);
             return;
         }
     }

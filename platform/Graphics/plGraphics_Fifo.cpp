@@ -1,8 +1,8 @@
 // The command FIFO and the processor that runs it, display lists, immediate
 // vertices and the copies that happen at the processor.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,17 +47,73 @@ HeldCopy& heldFor(const void* xfb)
 namespace
 {
 // One command in the FIFO: where its bytes end (counted from the FIFO's
-// start, never wrapped) and what it does at the processor.
+// start, never wrapped) and what it does at the processor, if anything
+// (most entries are vertex bytes, which do nothing there: they are kept
+// small).
 struct FifoEntry
 {
     std::uint64_t end = 0;
-    std::function<void()> atProcessor;
+    std::unique_ptr<std::function<void()>> atProcessor;
+    // Or the primitive it draws.
+    std::unique_ptr<GxDraw> draw;
+};
+
+// Records of drawn primitives, for the next ones to be held in: a frame
+// holds a few dozen at a time, each with a state record of kilobytes.
+// Their vertices are not kept, nor more records than a frame needs.
+std::vector<std::unique_ptr<GxDraw>> g_spareDraws;
+constexpr std::size_t SPARE_DRAWS = 64;
+
+// The commands waiting for the processor, oldest first. A frame held at a
+// break point queues thousands of them (each vertex datum's bytes among
+// them): the ring keeps its room for the next frame instead of giving it
+// back and taking it again as a queue of blocks would.
+class FifoQueue
+{
+public:
+    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    FifoEntry& front() { return m_slots[m_head]; }
+    void pop_front()
+    {
+        m_slots[m_head] = FifoEntry();
+        m_head = (m_head + 1) & (m_slots.size() - 1);
+        --m_count;
+    }
+    void push_back(FifoEntry&& entry)
+    {
+        if (m_count == m_slots.size())
+            grow();
+        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(entry);
+        ++m_count;
+    }
+    void clear()
+    {
+        while (!empty())
+            pop_front();
+        m_head = 0;
+    }
+
+private:
+    // Twice the room (a power of two, so that a position wraps with a mask),
+    // the entries in order from the start.
+    void grow()
+    {
+        std::vector<FifoEntry> bigger(std::max<std::size_t>(64, 2 * m_slots.size()));
+        for (std::size_t i = 0; i < m_count; ++i)
+            bigger[i] = std::move(m_slots[(m_head + i) & (m_slots.size() - 1)]);
+        m_slots.swap(bigger);
+        m_head = 0;
+    }
+
+    std::vector<FifoEntry> m_slots;
+    std::size_t m_head = 0, m_count = 0;
 };
 
 struct Processor
 {
     GxFifoObj fifo;
-    std::deque<FifoEntry> queued;
+    FifoQueue queued;
     std::uint64_t read = 0;  // bytes the processor has run
     std::uint64_t write = 0; // bytes written
     bool breakPointArmed = false;
@@ -105,7 +161,16 @@ bool runProcessor()
         g_gp.queued.pop_front();
         g_gp.read = entry.end;
         if (entry.atProcessor)
-            entry.atProcessor();
+            (*entry.atProcessor)();
+        if (entry.draw)
+        {
+            gxRasterDraw(*entry.draw);
+            if (g_spareDraws.size() < SPARE_DRAWS)
+            {
+                entry.draw->vertices = std::vector<GxVertex>();
+                g_spareDraws.push_back(std::move(entry.draw));
+            }
+        }
         ran = true;
     }
     if (!g_gp.stalled && heldAtBreakPoint(g_gp.read) && !g_gp.breakPointReached)
@@ -138,12 +203,12 @@ bool roomFor(void* bytes)
     return g_gp.write + *static_cast<std::uint32_t*>(bytes) - g_gp.read <= g_gp.fifo.size;
 }
 
-void queue(std::uint32_t bytes, std::function<void()> atProcessor)
+void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_ptr<GxDraw> draw = nullptr)
 {
     // Bytes that do nothing at the processor, which has run everything
     // before them and has no break point to reach: run at once. (Vertex
     // data comes this way, a few bytes at a time.)
-    if (!atProcessor && g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed &&
+    if (!atProcessor && !draw && g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed &&
         (!g_gp.fifo.size || roomFor(&bytes)))
     {
         g_gp.write += bytes;
@@ -158,7 +223,9 @@ void queue(std::uint32_t bytes, std::function<void()> atProcessor)
         (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
         gxCountError();
     g_gp.write += bytes;
-    g_gp.queued.push_back({g_gp.write, std::move(atProcessor)});
+    g_gp.queued.push_back(
+        {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
+         std::move(draw)});
     runProcessor();
 }
 
@@ -556,8 +623,27 @@ void gxIssueCall(const GxCall& call, std::uint32_t bytes, std::function<void()> 
 
 void gxQueueRasterDraw(GxDraw&& draw)
 {
-    auto held = std::make_shared<const GxDraw>(std::move(draw));
-    queue(0, [held] { gxRasterDraw(*held); });
+    // A processor with nothing before the draw and free to run draws it at
+    // once, as queueing it would: the draw is left with the caller, whose
+    // room the next primitive reuses.
+    if (g_gp.queued.empty() && !g_gp.stalled && !heldAtBreakPoint(g_gp.read))
+    {
+        gxRasterDraw(draw);
+        return;
+    }
+    std::unique_ptr<GxDraw> held;
+    if (g_spareDraws.empty())
+        held = std::make_unique<GxDraw>();
+    else
+    {
+        held = std::move(g_spareDraws.back());
+        g_spareDraws.pop_back();
+    }
+    held->primitive = draw.primitive;
+    held->vtxFormat = draw.vtxFormat;
+    held->vertices = std::move(draw.vertices);
+    held->state = draw.state;
+    queue(0, {}, std::move(held));
 }
 
 void gxFifoReset()
@@ -697,10 +783,12 @@ void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t ver
     putBigEndian(vertexCount, 2);
     g_inPrimitive = true;
     g_expected = vertexCount;
-    g_current = GxDraw();
     g_progress = VertexProgress();
+    // The last primitive's vertex room is kept (a draw the processor ran at
+    // once leaves it here).
     g_current.primitive = primitive;
     g_current.vtxFormat = vtxFormat;
+    g_current.vertices.clear();
     g_current.vertices.reserve(vertexCount);
     g_current.state = gxWritableState();
 }
@@ -719,7 +807,7 @@ void gxEnd()
     // Recorded into a list, it is drawn when the list is called.
     if (!g_list.open)
         gxBackendDraw(std::move(g_current));
-    g_current = GxDraw();
+    g_current.vertices.clear();
 }
 
 void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type)

@@ -986,7 +986,8 @@ struct Datum
 // order; none (and not laid out) for a format that cannot be.
 struct VertexLayout
 {
-    Datum data[3 * std::size(VERTEX_ORDER)]; // at most three calls an attribute
+    static constexpr std::size_t MAX_DATA = 3 * std::size(VERTEX_ORDER); // at most three calls an attribute
+    Datum data[MAX_DATA];
     std::uint32_t count = 0;
     std::uint32_t bytes = 0; // a vertex's bytes (0 for a format that cannot be laid out)
 
@@ -1029,35 +1030,133 @@ private:
     }
 };
 
+// The values of a direct datum (or the index of an indexed one) as the
+// calls take them.
+void readDatum(Reader& r, const Datum& d, double* values)
+{
+    const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
+    for (std::uint32_t i = 0; i < d.values; ++i)
+    {
+        const std::uint64_t raw = r.take(d.bytes);
+        if (d.desc != GX_DIRECT)
+            values[i] = static_cast<double>(static_cast<std::uint32_t>(raw));
+        else if (!colour && d.type == GX_F32)
+        {
+            const std::uint32_t bits = static_cast<std::uint32_t>(raw);
+            float value;
+            std::memcpy(&value, &bits, 4);
+            values[i] = value;
+        }
+        else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
+            values[i] = signExtend(raw, d.bytes);
+        else
+            values[i] = static_cast<double>(raw);
+    }
+}
+
 void replayVertex(Reader& r, const VertexLayout& layout)
 {
     for (std::uint32_t k = 0; k < layout.count; ++k)
     {
         const Datum& d = layout.data[k];
-        if (d.desc != GX_DIRECT)
-        {
-            gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
-            continue;
-        }
-        const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
         double v[4];
-        for (std::uint32_t i = 0; i < d.values; ++i)
-        {
-            const std::uint64_t raw = r.take(d.bytes);
-            if (!colour && d.type == GX_F32)
-            {
-                const std::uint32_t bits = static_cast<std::uint32_t>(raw);
-                float value;
-                std::memcpy(&value, &bits, 4);
-                v[i] = value;
-            }
-            else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
-                v[i] = signExtend(raw, d.bytes);
-            else
-                v[i] = static_cast<double>(raw);
-        }
-        gxVertexValues(d.attr, v, d.values, d.type);
+        readDatum(r, d, v);
+        if (d.desc != GX_DIRECT)
+            gxVertexIndex(d.attr, static_cast<std::uint32_t>(v[0]), d.desc);
+        else
+            gxVertexValues(d.attr, v, d.values, d.type);
     }
+}
+
+// What replaying a datum of a laid-out vertex does: the attribute
+// acceptDatum takes it for and, for a normal, which of the vectors.
+struct ResolvedDatum
+{
+    std::uint32_t attr = 0, part = 0;
+};
+
+// A list's primitive decoded straight into the primitive being built, for a
+// backend that keeps no record of the calls: what replayVertex's calls would
+// do (each datum fetched into its vertex, then its bytes put into the FIFO,
+// value by value), without making the calls. Answers false, having done
+// nothing, for a layout whose vertices do not each send one position (the
+// calls then count what is wrong), and when the FIFO has no room for the
+// whole primitive: the calls then wait for room, and what runs meanwhile
+// may change the state the vertices are fetched with.
+bool replayPrimitive(Reader& r, const VertexLayout& layout, std::uint32_t primitive, std::uint32_t format,
+                     std::uint16_t count)
+{
+    std::uint32_t bytes = 3 + layout.bytes * count; // the command, its count and the vertices
+    if (g_gp.fifo.size && !roomFor(&bytes))
+        return false;
+    const GxState& s = gxWritableState();
+    ResolvedDatum resolved[VertexLayout::MAX_DATA];
+    std::uint32_t positions = 0, matrices = 0, normals = 0, colours = 0, texCoords = 0;
+    for (std::uint32_t k = 0; k < layout.count; ++k)
+    {
+        const std::uint32_t attr = layout.data[k].attr;
+        ResolvedDatum& d = resolved[k];
+        if (attr < GX_VA_POS)
+            d.attr = nthSent(s, GX_VA_PNMTXIDX, GX_VA_TEX0MTXIDX + 7, matrices++, attr);
+        else if (attr == GX_VA_POS)
+        {
+            d.attr = attr;
+            ++positions;
+        }
+        else if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+        {
+            d.attr = s.vtxDesc[GX_VA_NRM] != GX_NONE ? GX_VA_NRM : GX_VA_NBT;
+            d.part = normals++;
+        }
+        else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+            d.attr = nthSent(s, GX_VA_CLR0, GX_VA_CLR1, colours++, attr);
+        else
+            d.attr = nthSent(s, GX_VA_TEX0, GX_VA_TEX0 + 7, texCoords++, attr);
+    }
+    if (positions != 1)
+        return false;
+    gxBegin(primitive, format, count);
+    // Nothing changes the state within the primitive (no wait for room lets
+    // the interrupts in): every vertex starts with the same matrices.
+    const GxVertex fresh = gxNewVertex(s);
+    const std::uint32_t vtxFormat = g_current.vtxFormat % GX_VTXFMT_COUNT;
+    std::vector<GxVertex>& vertices = g_current.vertices;
+    for (std::uint32_t v = 0; v < count; ++v)
+    {
+        GxVertex next = fresh;
+        for (std::uint32_t k = 0; k < layout.count; ++k)
+        {
+            const Datum& d = layout.data[k];
+            const std::uint32_t attr = resolved[k].attr;
+            const bool indexed = d.desc != GX_DIRECT;
+            double values[4];
+            readDatum(r, d, values);
+            GxVertex* target = &next;
+            if (attr == GX_VA_POS)
+            {
+                vertices.push_back(next);
+                target = &vertices.back();
+                target->x = toInt32(values[0]);
+                target->y = d.values > 1 ? toInt32(values[1]) : 0;
+                target->z = d.values > 2 ? toInt32(values[2]) : 0;
+            }
+            else if (attr > GX_VA_POS)
+            {
+                target = &vertices.back();
+                if (attr == GX_VA_TEX0)
+                {
+                    target->s = toInt32(values[0]);
+                    target->t = d.values > 1 ? toInt32(values[1]) : 0;
+                }
+            }
+            gxFetchDatum(*target, s, vtxFormat, attr, resolved[k].part, indexed, values, d.values,
+                         indexed ? d.desc : d.type);
+            for (std::uint32_t i = 0; i < d.values; ++i)
+                queue(d.bytes, {});
+        }
+    }
+    gxEnd();
+    return true;
 }
 } // namespace
 
@@ -1124,6 +1223,8 @@ bool gxReplayDisplayList(const std::uint8_t* data, std::uint32_t size, std::stri
                 return r.at = start, fail("a vertex format that cannot be laid out");
             if (!r.has(each * count))
                 return r.at = start, fail("a primitive cut short");
+            if (!gxBackendKeepsCalls() && !g_list.open && replayPrimitive(r, layout, op & 0xF8u, format, count))
+                continue;
             gxBegin(op & 0xF8u, format, count);
             for (std::uint32_t v = 0; v < count; ++v)
                 replayVertex(r, layout);

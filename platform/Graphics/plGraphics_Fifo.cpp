@@ -46,16 +46,19 @@ HeldCopy& heldFor(const void* xfb)
 
 namespace
 {
-// One command in the FIFO: where its bytes end (counted from the FIFO's
-// start, never wrapped) and what it does at the processor, if anything
-// (most entries are vertex bytes, which do nothing there: they are kept
-// small).
+// One entry in the FIFO: where its bytes end (counted from the FIFO's
+// start, never wrapped) and what it does at the processor, if anything.
+// Commands that do nothing there (vertex data above all, a few bytes each)
+// follow one another in runs: an entry for a run stands for as many
+// commands as it has pieces, whose sizes the processor keeps in order.
 struct FifoEntry
 {
     std::uint64_t end = 0;
     std::unique_ptr<std::function<void()>> atProcessor;
     // Or the primitive it draws.
     std::unique_ptr<GxDraw> draw;
+    // The commands of a run (0: the entry is one command).
+    std::uint32_t pieces = 0;
 };
 
 // Records of drawn primitives, for the next ones to be held in: a frame
@@ -64,56 +67,64 @@ struct FifoEntry
 std::vector<std::unique_ptr<GxDraw>> g_spareDraws;
 constexpr std::size_t SPARE_DRAWS = 64;
 
-// The commands waiting for the processor, oldest first. A frame held at a
-// break point queues thousands of them (each vertex datum's bytes among
-// them): the ring keeps its room for the next frame instead of giving it
-// back and taking it again as a queue of blocks would.
-class FifoQueue
+// What waits for the processor, oldest first. A frame held at a break point
+// queues thousands of commands: the ring keeps its room for the next frame
+// instead of giving it back and taking it again as a queue of blocks would.
+template <typename T>
+class Ring
 {
 public:
     bool empty() const { return m_count == 0; }
     std::size_t size() const { return m_count; }
-    FifoEntry& front() { return m_slots[m_head]; }
-    void pop_front()
+    T& front() { return m_slots[m_head]; }
+    T& back() { return m_slots[(m_head + m_count - 1) & (m_slots.size() - 1)]; }
+    void pop_front(std::size_t n = 1)
     {
-        m_slots[m_head] = FifoEntry();
-        m_head = (m_head + 1) & (m_slots.size() - 1);
-        --m_count;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            m_slots[m_head] = T();
+            m_head = (m_head + 1) & (m_slots.size() - 1);
+        }
+        m_count -= n;
     }
-    void push_back(FifoEntry&& entry)
+    void push_back(T&& item)
     {
         if (m_count == m_slots.size())
             grow();
-        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(entry);
+        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(item);
         ++m_count;
     }
     void clear()
     {
-        while (!empty())
-            pop_front();
+        pop_front(m_count);
         m_head = 0;
     }
 
 private:
     // Twice the room (a power of two, so that a position wraps with a mask),
-    // the entries in order from the start.
+    // the items in order from the start.
     void grow()
     {
-        std::vector<FifoEntry> bigger(std::max<std::size_t>(64, 2 * m_slots.size()));
+        std::vector<T> bigger(std::max<std::size_t>(64, 2 * m_slots.size()));
         for (std::size_t i = 0; i < m_count; ++i)
             bigger[i] = std::move(m_slots[(m_head + i) & (m_slots.size() - 1)]);
         m_slots.swap(bigger);
         m_head = 0;
     }
 
-    std::vector<FifoEntry> m_slots;
+    std::vector<T> m_slots;
     std::size_t m_head = 0, m_count = 0;
 };
+
+// The largest command a run takes (a piece's size is a byte).
+constexpr std::uint32_t MAX_PIECE = 255;
 
 struct Processor
 {
     GxFifoObj fifo;
-    FifoQueue queued;
+    Ring<FifoEntry> queued;
+    Ring<std::uint8_t> pieceSizes; // the runs' pieces, in order
+    std::size_t commands = 0;      // queued, a run's pieces each
     std::uint64_t read = 0;  // bytes the processor has run
     std::uint64_t write = 0; // bytes written
     bool breakPointArmed = false;
@@ -157,8 +168,35 @@ bool runProcessor()
     bool ran = false;
     while (!g_gp.stalled && !g_gp.queued.empty() && !heldAtBreakPoint(g_gp.read))
     {
-        FifoEntry entry = std::move(g_gp.queued.front());
+        ran = true;
+        FifoEntry& run = g_gp.queued.front();
+        if (run.pieces)
+        {
+            // A run: each piece that starts before the break point, all of
+            // them when the break point lies beyond the run (at its end, a
+            // last piece of no bytes starts there).
+            if (!g_gp.breakPointArmed || g_gp.breakPoint > run.end)
+            {
+                g_gp.read = run.end;
+                g_gp.pieceSizes.pop_front(run.pieces);
+                g_gp.commands -= run.pieces;
+                g_gp.queued.pop_front();
+                continue;
+            }
+            while (run.pieces && !heldAtBreakPoint(g_gp.read))
+            {
+                g_gp.read += g_gp.pieceSizes.front();
+                g_gp.pieceSizes.pop_front();
+                --run.pieces;
+                --g_gp.commands;
+            }
+            if (!run.pieces)
+                g_gp.queued.pop_front();
+            continue;
+        }
+        FifoEntry entry = std::move(run);
         g_gp.queued.pop_front();
+        --g_gp.commands;
         g_gp.read = entry.end;
         if (entry.atProcessor)
             (*entry.atProcessor)();
@@ -171,7 +209,6 @@ bool runProcessor()
                 g_spareDraws.push_back(std::move(entry.draw));
             }
         }
-        ran = true;
     }
     if (!g_gp.stalled && heldAtBreakPoint(g_gp.read) && !g_gp.breakPointReached)
     {
@@ -223,9 +260,23 @@ void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_p
         (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
         gxCountError();
     g_gp.write += bytes;
-    g_gp.queued.push_back(
-        {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
-         std::move(draw)});
+    ++g_gp.commands;
+    if (!atProcessor && !draw && bytes <= MAX_PIECE)
+    {
+        if (!g_gp.queued.empty() && g_gp.queued.back().pieces)
+        {
+            FifoEntry& run = g_gp.queued.back();
+            run.end = g_gp.write;
+            ++run.pieces;
+        }
+        else
+            g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 1});
+        g_gp.pieceSizes.push_back(static_cast<std::uint8_t>(bytes));
+    }
+    else
+        g_gp.queued.push_back(
+            {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
+             std::move(draw)});
     runProcessor();
 }
 
@@ -519,6 +570,8 @@ void gxAbortFrame()
 {
     gxRecord("GXAbortFrame", {});
     g_gp.queued.clear();
+    g_gp.pieceSizes.clear();
+    g_gp.commands = 0;
     g_gp.read = g_gp.write;
     g_gp.breakPointArmed = false;
     g_gp.breakPointReached = false;
@@ -672,7 +725,7 @@ void gxSharedStallProcessor(bool stalled)
 
 std::uint32_t gxSharedQueuedCommands()
 {
-    return static_cast<std::uint32_t>(g_gp.queued.size());
+    return static_cast<std::uint32_t>(g_gp.commands);
 }
 
 // ---------------------------------------------------------------------------

@@ -240,28 +240,35 @@ bool roomFor(void* bytes)
     return g_gp.write + *static_cast<std::uint32_t*>(bytes) - g_gp.read <= g_gp.fifo.size;
 }
 
-void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_ptr<GxDraw> draw = nullptr)
+// A full FIFO stalls the writer until the processor makes room, which may
+// take the interrupts that release a break point. When nothing can
+// (interrupts are masked, or a test holds the processor) the command is
+// kept all the same and the overrun counted.
+void waitForRoom(std::uint32_t bytes)
 {
-    // Bytes that do nothing at the processor, which has run everything
-    // before them and has no break point to reach: run at once. (Vertex
-    // data comes this way, a few bytes at a time.)
-    if (!atProcessor && !draw && g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed &&
-        (!g_gp.fifo.size || roomFor(&bytes)))
+    if (g_gp.fifo.size && !roomFor(&bytes) &&
+        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
+        gxCountError();
+}
+
+// A command of bytes that do nothing at the processor. (Vertex data comes
+// this way, a few bytes at a time.)
+void queueBytes(std::uint32_t bytes)
+{
+    // The processor has run everything before them and has no break point
+    // to reach: run at once.
+    if (g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed && (!g_gp.fifo.size || roomFor(&bytes)))
     {
         g_gp.write += bytes;
         g_gp.read = g_gp.write;
         return;
     }
-    // A full FIFO stalls the writer until the processor makes room, which
-    // may take the interrupts that release a break point. When nothing can
-    // (interrupts are masked, or a test holds the processor) the command is
-    // kept all the same and the overrun counted.
-    if (g_gp.fifo.size && !roomFor(&bytes) &&
-        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
-        gxCountError();
+    waitForRoom(bytes);
     g_gp.write += bytes;
     ++g_gp.commands;
-    if (!atProcessor && !draw && bytes <= MAX_PIECE)
+    if (bytes > MAX_PIECE)
+        g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 0});
+    else
     {
         if (!g_gp.queued.empty() && g_gp.queued.back().pieces)
         {
@@ -273,10 +280,22 @@ void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_p
             g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 1});
         g_gp.pieceSizes.push_back(static_cast<std::uint8_t>(bytes));
     }
-    else
-        g_gp.queued.push_back(
-            {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
-             std::move(draw)});
+    runProcessor();
+}
+
+void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_ptr<GxDraw> draw = nullptr)
+{
+    if (!atProcessor && !draw)
+    {
+        queueBytes(bytes);
+        return;
+    }
+    waitForRoom(bytes);
+    g_gp.write += bytes;
+    ++g_gp.commands;
+    g_gp.queued.push_back(
+        {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
+         std::move(draw)});
     runProcessor();
 }
 
@@ -293,7 +312,7 @@ void putBytes(const std::uint8_t* bytes, std::uint32_t count)
         g_list.used += count;
         return;
     }
-    queue(count, {});
+    queueBytes(count);
 }
 
 void putBigEndian(std::uint64_t value, std::uint32_t bytes)
@@ -1205,7 +1224,7 @@ bool replayPrimitive(Reader& r, const VertexLayout& layout, std::uint32_t primit
             gxFetchDatum(*target, s, vtxFormat, attr, resolved[k].part, indexed, values, d.values,
                          indexed ? d.desc : d.type);
             for (std::uint32_t i = 0; i < d.values; ++i)
-                queue(d.bytes, {});
+                queueBytes(d.bytes);
         }
     }
     gxEnd();

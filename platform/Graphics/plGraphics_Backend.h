@@ -110,7 +110,9 @@ void gxResolveDisplayCopy(const void* xfb);
 void gxBackendDraw(GxDraw&& draw);
 // What a backend calls to draw a primitive: drawn when the processor gets to
 // it, in order with the copies around it (a copy held at a break point does
-// not see what was drawn after it).
+// not see what was drawn after it). A draw the processor takes at once is
+// drawn from draw itself, which keeps its vertices; one it is held from is
+// taken (draw's vertices are then moved from).
 void gxQueueRasterDraw(GxDraw&& draw);
 // Each backend: takes every call, in order.
 void gxBackendCall(const GxCall& call);

@@ -1,8 +1,8 @@
 // The command FIFO and the processor that runs it, display lists, immediate
 // vertices and the copies that happen at the processor.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,18 +46,85 @@ HeldCopy& heldFor(const void* xfb)
 
 namespace
 {
-// One command in the FIFO: where its bytes end (counted from the FIFO's
-// start, never wrapped) and what it does at the processor.
+// One entry in the FIFO: where its bytes end (counted from the FIFO's
+// start, never wrapped) and what it does at the processor, if anything.
+// Commands that do nothing there (vertex data above all, a few bytes each)
+// follow one another in runs: an entry for a run stands for as many
+// commands as it has pieces, whose sizes the processor keeps in order.
 struct FifoEntry
 {
     std::uint64_t end = 0;
-    std::function<void()> atProcessor;
+    std::unique_ptr<std::function<void()>> atProcessor;
+    // Or the primitive it draws.
+    std::unique_ptr<GxDraw> draw;
+    // The commands of a run (0: the entry is one command).
+    std::uint32_t pieces = 0;
 };
+
+// Records of drawn primitives, for the next ones to be held in: a frame
+// holds a few dozen at a time, each with a state record of kilobytes.
+// Their vertices are not kept, nor more records than a frame needs.
+std::vector<std::unique_ptr<GxDraw>> g_spareDraws;
+constexpr std::size_t SPARE_DRAWS = 64;
+
+// What waits for the processor, oldest first. A frame held at a break point
+// queues thousands of commands: the ring keeps its room for the next frame
+// instead of giving it back and taking it again as a queue of blocks would.
+template <typename T>
+class Ring
+{
+public:
+    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    T& front() { return m_slots[m_head]; }
+    T& back() { return m_slots[(m_head + m_count - 1) & (m_slots.size() - 1)]; }
+    void pop_front(std::size_t n = 1)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            m_slots[m_head] = T();
+            m_head = (m_head + 1) & (m_slots.size() - 1);
+        }
+        m_count -= n;
+    }
+    void push_back(T&& item)
+    {
+        if (m_count == m_slots.size())
+            grow();
+        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(item);
+        ++m_count;
+    }
+    void clear()
+    {
+        pop_front(m_count);
+        m_head = 0;
+    }
+
+private:
+    // Twice the room (a power of two, so that a position wraps with a mask),
+    // the items in order from the start.
+    void grow()
+    {
+        std::vector<T> bigger(std::max<std::size_t>(64, 2 * m_slots.size()));
+        for (std::size_t i = 0; i < m_count; ++i)
+            bigger[i] = std::move(m_slots[(m_head + i) & (m_slots.size() - 1)]);
+        m_slots.swap(bigger);
+        m_head = 0;
+    }
+
+    std::vector<T> m_slots;
+    std::size_t m_head = 0, m_count = 0;
+};
+
+// The largest command a run takes (a piece's size is a byte).
+constexpr std::uint32_t MAX_PIECE = 255;
 
 struct Processor
 {
     GxFifoObj fifo;
-    std::deque<FifoEntry> queued;
+    Ring<FifoEntry> queued;
+    Ring<std::uint8_t> pieceSizes; // the runs' pieces, in order
+    std::size_t commands = 0;      // queued, a run's pieces each
     std::uint64_t read = 0;  // bytes the processor has run
     std::uint64_t write = 0; // bytes written
     bool breakPointArmed = false;
@@ -101,12 +168,47 @@ bool runProcessor()
     bool ran = false;
     while (!g_gp.stalled && !g_gp.queued.empty() && !heldAtBreakPoint(g_gp.read))
     {
-        FifoEntry entry = std::move(g_gp.queued.front());
+        ran = true;
+        FifoEntry& run = g_gp.queued.front();
+        if (run.pieces)
+        {
+            // A run: each piece that starts before the break point, all of
+            // them when the break point lies beyond the run (at its end, a
+            // last piece of no bytes starts there).
+            if (!g_gp.breakPointArmed || g_gp.breakPoint > run.end)
+            {
+                g_gp.read = run.end;
+                g_gp.pieceSizes.pop_front(run.pieces);
+                g_gp.commands -= run.pieces;
+                g_gp.queued.pop_front();
+                continue;
+            }
+            while (run.pieces && !heldAtBreakPoint(g_gp.read))
+            {
+                g_gp.read += g_gp.pieceSizes.front();
+                g_gp.pieceSizes.pop_front();
+                --run.pieces;
+                --g_gp.commands;
+            }
+            if (!run.pieces)
+                g_gp.queued.pop_front();
+            continue;
+        }
+        FifoEntry entry = std::move(run);
         g_gp.queued.pop_front();
+        --g_gp.commands;
         g_gp.read = entry.end;
         if (entry.atProcessor)
-            entry.atProcessor();
-        ran = true;
+            (*entry.atProcessor)();
+        if (entry.draw)
+        {
+            gxRasterDraw(*entry.draw);
+            if (g_spareDraws.size() < SPARE_DRAWS)
+            {
+                entry.draw->vertices = std::vector<GxVertex>();
+                g_spareDraws.push_back(std::move(entry.draw));
+            }
+        }
     }
     if (!g_gp.stalled && heldAtBreakPoint(g_gp.read) && !g_gp.breakPointReached)
     {
@@ -138,27 +240,62 @@ bool roomFor(void* bytes)
     return g_gp.write + *static_cast<std::uint32_t*>(bytes) - g_gp.read <= g_gp.fifo.size;
 }
 
-void queue(std::uint32_t bytes, std::function<void()> atProcessor)
+// A full FIFO stalls the writer until the processor makes room, which may
+// take the interrupts that release a break point. When nothing can
+// (interrupts are masked, or a test holds the processor) the command is
+// kept all the same and the overrun counted.
+void waitForRoom(std::uint32_t bytes)
 {
-    // Bytes that do nothing at the processor, which has run everything
-    // before them and has no break point to reach: run at once. (Vertex
-    // data comes this way, a few bytes at a time.)
-    if (!atProcessor && g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed &&
-        (!g_gp.fifo.size || roomFor(&bytes)))
+    if (g_gp.fifo.size && !roomFor(&bytes) &&
+        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
+        gxCountError();
+}
+
+// A command of bytes that do nothing at the processor. (Vertex data comes
+// this way, a few bytes at a time.)
+void queueBytes(std::uint32_t bytes)
+{
+    // The processor has run everything before them and has no break point
+    // to reach: run at once.
+    if (g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed && (!g_gp.fifo.size || roomFor(&bytes)))
     {
         g_gp.write += bytes;
         g_gp.read = g_gp.write;
         return;
     }
-    // A full FIFO stalls the writer until the processor makes room, which
-    // may take the interrupts that release a break point. When nothing can
-    // (interrupts are masked, or a test holds the processor) the command is
-    // kept all the same and the overrun counted.
-    if (g_gp.fifo.size && !roomFor(&bytes) &&
-        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
-        gxCountError();
+    waitForRoom(bytes);
     g_gp.write += bytes;
-    g_gp.queued.push_back({g_gp.write, std::move(atProcessor)});
+    ++g_gp.commands;
+    if (bytes > MAX_PIECE)
+        g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 0});
+    else
+    {
+        if (!g_gp.queued.empty() && g_gp.queued.back().pieces)
+        {
+            FifoEntry& run = g_gp.queued.back();
+            run.end = g_gp.write;
+            ++run.pieces;
+        }
+        else
+            g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 1});
+        g_gp.pieceSizes.push_back(static_cast<std::uint8_t>(bytes));
+    }
+    runProcessor();
+}
+
+void queue(std::uint32_t bytes, std::function<void()> atProcessor, std::unique_ptr<GxDraw> draw = nullptr)
+{
+    if (!atProcessor && !draw)
+    {
+        queueBytes(bytes);
+        return;
+    }
+    waitForRoom(bytes);
+    g_gp.write += bytes;
+    ++g_gp.commands;
+    g_gp.queued.push_back(
+        {g_gp.write, atProcessor ? std::make_unique<std::function<void()>>(std::move(atProcessor)) : nullptr,
+         std::move(draw)});
     runProcessor();
 }
 
@@ -175,7 +312,7 @@ void putBytes(const std::uint8_t* bytes, std::uint32_t count)
         g_list.used += count;
         return;
     }
-    queue(count, {});
+    queueBytes(count);
 }
 
 void putBigEndian(std::uint64_t value, std::uint32_t bytes)
@@ -452,6 +589,8 @@ void gxAbortFrame()
 {
     gxRecord("GXAbortFrame", {});
     g_gp.queued.clear();
+    g_gp.pieceSizes.clear();
+    g_gp.commands = 0;
     g_gp.read = g_gp.write;
     g_gp.breakPointArmed = false;
     g_gp.breakPointReached = false;
@@ -556,8 +695,27 @@ void gxIssueCall(const GxCall& call, std::uint32_t bytes, std::function<void()> 
 
 void gxQueueRasterDraw(GxDraw&& draw)
 {
-    auto held = std::make_shared<const GxDraw>(std::move(draw));
-    queue(0, [held] { gxRasterDraw(*held); });
+    // A processor with nothing before the draw and free to run draws it at
+    // once, as queueing it would: the draw is left with the caller, whose
+    // room the next primitive reuses.
+    if (g_gp.queued.empty() && !g_gp.stalled && !heldAtBreakPoint(g_gp.read))
+    {
+        gxRasterDraw(draw);
+        return;
+    }
+    std::unique_ptr<GxDraw> held;
+    if (g_spareDraws.empty())
+        held = std::make_unique<GxDraw>();
+    else
+    {
+        held = std::move(g_spareDraws.back());
+        g_spareDraws.pop_back();
+    }
+    held->primitive = draw.primitive;
+    held->vtxFormat = draw.vtxFormat;
+    held->vertices = std::move(draw.vertices);
+    held->state = draw.state;
+    queue(0, {}, std::move(held));
 }
 
 void gxFifoReset()
@@ -586,7 +744,7 @@ void gxSharedStallProcessor(bool stalled)
 
 std::uint32_t gxSharedQueuedCommands()
 {
-    return static_cast<std::uint32_t>(g_gp.queued.size());
+    return static_cast<std::uint32_t>(g_gp.commands);
 }
 
 // ---------------------------------------------------------------------------
@@ -697,10 +855,12 @@ void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t ver
     putBigEndian(vertexCount, 2);
     g_inPrimitive = true;
     g_expected = vertexCount;
-    g_current = GxDraw();
     g_progress = VertexProgress();
+    // The last primitive's vertex room is kept (a draw the processor ran at
+    // once leaves it here).
     g_current.primitive = primitive;
     g_current.vtxFormat = vtxFormat;
+    g_current.vertices.clear();
     g_current.vertices.reserve(vertexCount);
     g_current.state = gxWritableState();
 }
@@ -719,7 +879,7 @@ void gxEnd()
     // Recorded into a list, it is drawn when the list is called.
     if (!g_list.open)
         gxBackendDraw(std::move(g_current));
-    g_current = GxDraw();
+    g_current.vertices.clear();
 }
 
 void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type)
@@ -898,7 +1058,8 @@ struct Datum
 // order; none (and not laid out) for a format that cannot be.
 struct VertexLayout
 {
-    Datum data[3 * std::size(VERTEX_ORDER)]; // at most three calls an attribute
+    static constexpr std::size_t MAX_DATA = 3 * std::size(VERTEX_ORDER); // at most three calls an attribute
+    Datum data[MAX_DATA];
     std::uint32_t count = 0;
     std::uint32_t bytes = 0; // a vertex's bytes (0 for a format that cannot be laid out)
 
@@ -941,35 +1102,133 @@ private:
     }
 };
 
+// The values of a direct datum (or the index of an indexed one) as the
+// calls take them.
+void readDatum(Reader& r, const Datum& d, double* values)
+{
+    const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
+    for (std::uint32_t i = 0; i < d.values; ++i)
+    {
+        const std::uint64_t raw = r.take(d.bytes);
+        if (d.desc != GX_DIRECT)
+            values[i] = static_cast<double>(static_cast<std::uint32_t>(raw));
+        else if (!colour && d.type == GX_F32)
+        {
+            const std::uint32_t bits = static_cast<std::uint32_t>(raw);
+            float value;
+            std::memcpy(&value, &bits, 4);
+            values[i] = value;
+        }
+        else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
+            values[i] = signExtend(raw, d.bytes);
+        else
+            values[i] = static_cast<double>(raw);
+    }
+}
+
 void replayVertex(Reader& r, const VertexLayout& layout)
 {
     for (std::uint32_t k = 0; k < layout.count; ++k)
     {
         const Datum& d = layout.data[k];
-        if (d.desc != GX_DIRECT)
-        {
-            gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
-            continue;
-        }
-        const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
         double v[4];
-        for (std::uint32_t i = 0; i < d.values; ++i)
-        {
-            const std::uint64_t raw = r.take(d.bytes);
-            if (!colour && d.type == GX_F32)
-            {
-                const std::uint32_t bits = static_cast<std::uint32_t>(raw);
-                float value;
-                std::memcpy(&value, &bits, 4);
-                v[i] = value;
-            }
-            else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
-                v[i] = signExtend(raw, d.bytes);
-            else
-                v[i] = static_cast<double>(raw);
-        }
-        gxVertexValues(d.attr, v, d.values, d.type);
+        readDatum(r, d, v);
+        if (d.desc != GX_DIRECT)
+            gxVertexIndex(d.attr, static_cast<std::uint32_t>(v[0]), d.desc);
+        else
+            gxVertexValues(d.attr, v, d.values, d.type);
     }
+}
+
+// What replaying a datum of a laid-out vertex does: the attribute
+// acceptDatum takes it for and, for a normal, which of the vectors.
+struct ResolvedDatum
+{
+    std::uint32_t attr = 0, part = 0;
+};
+
+// A list's primitive decoded straight into the primitive being built, for a
+// backend that keeps no record of the calls: what replayVertex's calls would
+// do (each datum fetched into its vertex, then its bytes put into the FIFO,
+// value by value), without making the calls. Answers false, having done
+// nothing, for a layout whose vertices do not each send one position (the
+// calls then count what is wrong), and when the FIFO has no room for the
+// whole primitive: the calls then wait for room, and what runs meanwhile
+// may change the state the vertices are fetched with.
+bool replayPrimitive(Reader& r, const VertexLayout& layout, std::uint32_t primitive, std::uint32_t format,
+                     std::uint16_t count)
+{
+    std::uint32_t bytes = 3 + layout.bytes * count; // the command, its count and the vertices
+    if (g_gp.fifo.size && !roomFor(&bytes))
+        return false;
+    const GxState& s = gxWritableState();
+    ResolvedDatum resolved[VertexLayout::MAX_DATA];
+    std::uint32_t positions = 0, matrices = 0, normals = 0, colours = 0, texCoords = 0;
+    for (std::uint32_t k = 0; k < layout.count; ++k)
+    {
+        const std::uint32_t attr = layout.data[k].attr;
+        ResolvedDatum& d = resolved[k];
+        if (attr < GX_VA_POS)
+            d.attr = nthSent(s, GX_VA_PNMTXIDX, GX_VA_TEX0MTXIDX + 7, matrices++, attr);
+        else if (attr == GX_VA_POS)
+        {
+            d.attr = attr;
+            ++positions;
+        }
+        else if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+        {
+            d.attr = s.vtxDesc[GX_VA_NRM] != GX_NONE ? GX_VA_NRM : GX_VA_NBT;
+            d.part = normals++;
+        }
+        else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+            d.attr = nthSent(s, GX_VA_CLR0, GX_VA_CLR1, colours++, attr);
+        else
+            d.attr = nthSent(s, GX_VA_TEX0, GX_VA_TEX0 + 7, texCoords++, attr);
+    }
+    if (positions != 1)
+        return false;
+    gxBegin(primitive, format, count);
+    // Nothing changes the state within the primitive (no wait for room lets
+    // the interrupts in): every vertex starts with the same matrices.
+    const GxVertex fresh = gxNewVertex(s);
+    const std::uint32_t vtxFormat = g_current.vtxFormat % GX_VTXFMT_COUNT;
+    std::vector<GxVertex>& vertices = g_current.vertices;
+    for (std::uint32_t v = 0; v < count; ++v)
+    {
+        GxVertex next = fresh;
+        for (std::uint32_t k = 0; k < layout.count; ++k)
+        {
+            const Datum& d = layout.data[k];
+            const std::uint32_t attr = resolved[k].attr;
+            const bool indexed = d.desc != GX_DIRECT;
+            double values[4];
+            readDatum(r, d, values);
+            GxVertex* target = &next;
+            if (attr == GX_VA_POS)
+            {
+                vertices.push_back(next);
+                target = &vertices.back();
+                target->x = toInt32(values[0]);
+                target->y = d.values > 1 ? toInt32(values[1]) : 0;
+                target->z = d.values > 2 ? toInt32(values[2]) : 0;
+            }
+            else if (attr > GX_VA_POS)
+            {
+                target = &vertices.back();
+                if (attr == GX_VA_TEX0)
+                {
+                    target->s = toInt32(values[0]);
+                    target->t = d.values > 1 ? toInt32(values[1]) : 0;
+                }
+            }
+            gxFetchDatum(*target, s, vtxFormat, attr, resolved[k].part, indexed, values, d.values,
+                         indexed ? d.desc : d.type);
+            for (std::uint32_t i = 0; i < d.values; ++i)
+                queueBytes(d.bytes);
+        }
+    }
+    gxEnd();
+    return true;
 }
 } // namespace
 
@@ -1036,6 +1295,8 @@ bool gxReplayDisplayList(const std::uint8_t* data, std::uint32_t size, std::stri
                 return r.at = start, fail("a vertex format that cannot be laid out");
             if (!r.has(each * count))
                 return r.at = start, fail("a primitive cut short");
+            if (!gxBackendKeepsCalls() && !g_list.open && replayPrimitive(r, layout, op & 0xF8u, format, count))
+                continue;
             gxBegin(op & 0xF8u, format, count);
             for (std::uint32_t v = 0; v < count; ++v)
                 replayVertex(r, layout);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -307,6 +309,151 @@ TEST_F(DisplayLists, EveryVertexFormRoundTripsThroughTheBytes)
                                                "GXTexCoord1x16(40000)", "GXPosition1x8(3)",
                                                "GXTexCoord1x16(4)",     "GXEnd()"};
     EXPECT_EQ(callsFrom("GXBegin("), expected);
+}
+
+} // namespace
+
+namespace
+{
+
+// Whether two vertices hold the same bytes, field by field (floats as
+// bits: a list's floats may be anything).
+bool sameVertex(const pl::GxVertex& a, const pl::GxVertex& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.s == b.s && a.t == b.t &&
+           std::memcmp(a.position, b.position, sizeof a.position) == 0 &&
+           std::memcmp(a.normal, b.normal, sizeof a.normal) == 0 &&
+           std::memcmp(a.binormal, b.binormal, sizeof a.binormal) == 0 &&
+           std::memcmp(a.tangent, b.tangent, sizeof a.tangent) == 0 && a.color[0] == b.color[0] &&
+           a.color[1] == b.color[1] && std::memcmp(a.texCoord, b.texCoord, sizeof a.texCoord) == 0 &&
+           a.posMatrix == b.posMatrix && std::memcmp(a.texMatrix, b.texMatrix, sizeof a.texMatrix) == 0;
+}
+
+// A backend that keeps no record of the calls (the game's) has a list's
+// primitives decoded without making the vertex calls: the vertices, the
+// FIFO's commands and the errors are those the calls give, for every kind
+// of layout: direct and indexed data of each type, matrix indices, both
+// colours, texture coordinates named out of order, the three normal forms,
+// and a layout without a position (which the calls refuse).
+TEST_F(DisplayLists, AListDecodedWithoutItsCallsBuildsWhatTheCallsBuild)
+{
+    struct tAttr
+    {
+        std::uint32_t attr, desc, count, type, fraction;
+    };
+    struct tCase
+    {
+        const char* name;
+        std::vector<tAttr> attrs;
+        std::uint32_t vertexBytes; // from the formats: a vertex's bytes in the list
+    };
+    using namespace pl;
+    const std::vector<tCase> cases = {
+        {"direct floats",
+         {{GX_VA_POS, GX_DIRECT, GX_POS_XYZ, GX_F32, 0},
+          {GX_VA_NRM, GX_DIRECT, GX_NRM_XYZ, GX_F32, 0},
+          {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGBA, GX_RGBA8, 0},
+          {GX_VA_TEX0, GX_DIRECT, GX_TEX_ST, GX_F32, 0}},
+         12 + 12 + 4 + 8},
+        {"indexed fixed point",
+         {{GX_VA_POS, GX_INDEX16, GX_POS_XYZ, GX_S16, 5},
+          {GX_VA_NRM, GX_INDEX8, GX_NRM_XYZ, GX_S16, 0},
+          {GX_VA_CLR0, GX_INDEX16, GX_CLR_RGBA, GX_RGBA8, 0},
+          {GX_VA_TEX0, GX_INDEX16, GX_TEX_ST, GX_S16, 10},
+          {GX_VA_TEX0 + 1, GX_INDEX8, GX_TEX_ST, GX_U8, 3}},
+         2 + 1 + 2 + 2 + 1},
+        {"matrix indices and two colours",
+         {{GX_VA_PNMTXIDX, GX_DIRECT, 0, GX_U8, 0},
+          {GX_VA_TEX0MTXIDX, GX_DIRECT, 0, GX_U8, 0},
+          {GX_VA_TEX0MTXIDX + 1, GX_DIRECT, 0, GX_U8, 0},
+          {GX_VA_POS, GX_INDEX8, GX_POS_XY, GX_F32, 0},
+          {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGB, GX_RGB565, 0},
+          {GX_VA_CLR1, GX_INDEX8, GX_CLR_RGBA, GX_RGBA4, 0},
+          {GX_VA_TEX0, GX_DIRECT, GX_TEX_S, GX_S8, 2},
+          {GX_VA_TEX0 + 1, GX_DIRECT, GX_TEX_ST, GX_U16, 7}},
+         1 + 1 + 1 + 1 + 2 + 1 + 1 + 4},
+        {"a later coordinate alone and three normal indices",
+         {{GX_VA_POS, GX_DIRECT, GX_POS_XYZ, GX_S8, 0},
+          {GX_VA_NBT, GX_INDEX16, GX_NRM_NBT3, GX_S16, 0},
+          {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGB, GX_RGB8, 0},
+          {GX_VA_TEX0 + 2, GX_INDEX16, GX_TEX_ST, GX_F32, 0}},
+         3 + 3 * 2 + 3 + 2},
+        {"direct normal, binormal and tangent",
+         {{GX_VA_POS, GX_DIRECT, GX_POS_XYZ, GX_U16, 3},
+          {GX_VA_NBT, GX_DIRECT, GX_NRM_NBT, GX_S8, 0},
+          {GX_VA_CLR1, GX_DIRECT, GX_CLR_RGBA, GX_RGBA6, 0}},
+         6 + 9 + 3},
+        {"a normal and a normal set both sent",
+         {{GX_VA_POS, GX_INDEX8, GX_POS_XYZ, GX_F32, 0},
+          {GX_VA_NRM, GX_INDEX8, GX_NRM_XYZ, GX_F32, 0},
+          {GX_VA_NBT, GX_INDEX8, GX_NRM_NBT, GX_F32, 0},
+          {GX_VA_CLR0, GX_DIRECT, GX_CLR_RGB, GX_RGBX8, 0}},
+         1 + 1 + 1 + 4},
+        {"no position", {{GX_VA_CLR0, GX_DIRECT, GX_CLR_RGBA, GX_RGBA8, 0}}, 4},
+    };
+    // Arrays wide enough for any index, of bytes that spell anything.
+    constexpr std::uint32_t STRIDE = 36;
+    std::vector<std::uint8_t> arrays(65536u * STRIDE);
+    std::uint32_t seed = 2024;
+    auto nextByte = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (std::uint8_t& b : arrays)
+        b = nextByte();
+    constexpr std::uint16_t VERTICES = 5;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> list = {GX_TRIANGLESTRIP | 2, 0, VERTICES};
+        for (std::uint32_t i = 0; i < VERTICES * c.vertexBytes; ++i)
+            list.push_back(nextByte());
+        list.resize((list.size() + 31) / 32 * 32, 0);
+        struct tResult
+        {
+            std::vector<GxDraw> draws;
+            std::uint32_t queued = 0, errors = 0;
+        } results[2];
+        for (bool keepCalls : {true, false})
+        {
+            gxResetState();
+            gxSimKeepCallLog(keepCalls);
+            gxSetCurrentMtx(GX_PNMTX3);
+            gxSetTexCoordGen(1, GX_TG_MTX2x4, GX_TG_TEX0 + 1, GX_TEXMTX0 + 12);
+            gxSetVtxDesc(GX_VA_POS, GX_NONE);
+            for (const tAttr& a : c.attrs)
+            {
+                gxSetVtxDesc(a.attr, a.desc);
+                if (a.attr >= GX_VA_POS)
+                    gxSetVtxAttrFmt(2, a.attr, a.count, a.type, a.fraction);
+                gxSetArray(a.attr, arrays.data(), STRIDE);
+            }
+            // Held, the processor keeps one command for each datum's bytes.
+            gxSimStallProcessor(true);
+            std::string error;
+            EXPECT_TRUE(gxReplayDisplayList(list.data(), static_cast<std::uint32_t>(list.size()), &error))
+                << error;
+            tResult& r = results[keepCalls ? 0 : 1];
+            r.draws = gxGetDraws();
+            r.queued = gxSimQueuedCommands();
+            r.errors = gxGetErrorCount();
+            gxSimStallProcessor(false);
+        }
+        const tResult &calls = results[0], &decoded = results[1];
+        ASSERT_EQ(calls.draws.size(), 1u);
+        ASSERT_EQ(decoded.draws.size(), 1u);
+        EXPECT_EQ(decoded.draws[0].primitive, calls.draws[0].primitive);
+        EXPECT_EQ(decoded.draws[0].vtxFormat, calls.draws[0].vtxFormat);
+        const std::vector<GxVertex>&a = calls.draws[0].vertices, &b = decoded.draws[0].vertices;
+        ASSERT_EQ(b.size(), a.size());
+        for (std::size_t v = 0; v < a.size(); ++v)
+            EXPECT_TRUE(sameVertex(a[v], b[v])) << "vertex " << v;
+        EXPECT_EQ(decoded.queued, calls.queued);
+        EXPECT_EQ(decoded.errors, calls.errors);
+        EXPECT_EQ(a.size(), c.attrs[0].attr == GX_VA_CLR0 ? 0u : VERTICES);
+    }
+    gxSimKeepCallLog(true);
 }
 
 } // namespace

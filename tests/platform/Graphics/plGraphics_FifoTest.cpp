@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -44,12 +45,18 @@ void countBreakPoint()
     ++g_breakPoints;
 }
 
-void* writePointer()
+// The processor's read pointer and the write pointer.
+std::pair<void*, void*> fifoPointers()
 {
     void* read = nullptr;
     void* write = nullptr;
     pl::gxGetFifoPtrs(pl::gxGetCPUFifo(), &read, &write);
-    return write;
+    return {read, write};
+}
+
+void* writePointer()
+{
+    return fifoPointers().second;
 }
 
 // The text-drawing set-up of the disc-error screen: additive blending on
@@ -173,6 +180,52 @@ TEST_F(GraphicsFifo, MovingTheBreakPointLetsThroughWhatIsBeforeIt)
     EXPECT_EQ(pl::gxReadDrawSync(), 1) << "an aborted command never reaches the processor";
     pl::gxSetDrawSync(3);
     EXPECT_EQ(pl::gxReadDrawSync(), 3) << "the abort disabled the break point";
+}
+
+// Bytes written one value at a time are a command each: a break point
+// between them, or within one, stops the processor at the end of the
+// command it falls in, and the commands behind it stay queued; a flush of
+// no bytes at the break point waits there too.
+TEST_F(GraphicsFifo, ABreakPointAmongWrittenBytesStopsAtTheEndOfTheCommandItFallsIn)
+{
+    auto* const at = static_cast<std::uint8_t*>(writePointer());
+    pl::gxEnableBreakPt(at);
+    for (int i = 0; i < 10; ++i)
+        pl::gxWriteU8(0x61);
+    for (int i = 0; i < 3; ++i)
+        pl::gxWriteU16(0x1234);
+    void* const afterWords = writePointer();
+    pl::gxWriteU32(5);
+    pl::gxFlush();
+    pl::gxSetDrawSync(5);
+    EXPECT_EQ(pl::gxSimQueuedCommands(), 16u);
+    EXPECT_EQ(fifoPointers().first, at);
+
+    struct tStop
+    {
+        std::uint8_t* breakPoint;
+        std::uint8_t* read; // where the processor stops
+        std::uint32_t queued;
+    };
+    const tStop stops[] = {
+        {at + 4, at + 4, 12},   // between two bytes
+        {at + 11, at + 12, 5},  // within the first 16-bit word
+        {at + 16, at + 16, 3},  // after the words: the 32-bit word, the flush and the token wait
+        {at + 20, at + 20, 2},  // at the flush of no bytes, which waits there
+    };
+    for (const tStop& s : stops)
+    {
+        SCOPED_TRACE(s.breakPoint - at);
+        pl::gxEnableBreakPt(s.breakPoint);
+        EXPECT_EQ(fifoPointers().first, s.read);
+        EXPECT_EQ(pl::gxSimQueuedCommands(), s.queued);
+        EXPECT_EQ(pl::gxReadDrawSync(), 0);
+    }
+    EXPECT_EQ(static_cast<void*>(at + 16), afterWords);
+    pl::gxDisableBreakPt();
+    EXPECT_EQ(pl::gxSimQueuedCommands(), 0u);
+    EXPECT_EQ(pl::gxReadDrawSync(), 5);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
 }
 
 void releaseOnSecondRetrace(std::uint32_t count)

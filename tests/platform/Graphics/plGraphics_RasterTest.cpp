@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Matrix/plMatrix_Mtx.h"
@@ -696,6 +697,118 @@ TEST_F(Raster, IndexedArraysAndDisplayListsDrawLikeDirectVertices)
     indexedTriangle();
     render();
     EXPECT_EQ(hashRgb(), gouraud);
+}
+
+// Draws the processor is held from are kept, each with its own vertices
+// and state, and drawn in order once it runs; a second frame of them,
+// made while the first frame's records are free again, draws its own.
+TEST_F(Raster, DrawsHeldByTheProcessorAreDrawnInOrderWithTheirOwnVerticesAndState)
+{
+    pl::gxSimRasterise(true);
+    // Each frame: its draws (a colour, an x offset and a primitive: a
+    // triangle or a two-triangle quad), each later one over the one before
+    // at equal depth, the second frame's draws with different vertex
+    // counts and blending.
+    struct HeldFrame
+    {
+        bool blend;
+        std::uint32_t primitives[3];
+    };
+    const HeldFrame frames[] = {{false, {pl::GX_TRIANGLES, pl::GX_QUADS, pl::GX_TRIANGLES}},
+                            {true, {pl::GX_QUADS, pl::GX_TRIANGLES, pl::GX_QUADS}}};
+    const GxColor colours[3] = {RED, GREEN, BLUE};
+    for (const HeldFrame& f : frames)
+    {
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSimStallProcessor(true);
+        for (int i = 0; i < 3; ++i)
+        {
+            // Additive over black, then over what is drawn: red + green
+            // where the first two overlap, and so on.
+            if (f.blend)
+                pl::gxSetBlendMode(pl::GX_BM_BLEND, pl::GX_BL_ONE, pl::GX_BL_ONE, pl::GX_LO_NOOP);
+            else
+                pl::gxSetBlendMode(pl::GX_BM_NONE, pl::GX_BL_ONE, pl::GX_BL_ZERO, pl::GX_LO_NOOP);
+            const float x = 20.0f * static_cast<float>(i);
+            const GxColor c = colours[i];
+            if (f.primitives[i] == pl::GX_QUADS)
+            {
+                pl::gxBegin(pl::GX_QUADS, 0, 4);
+                const float corners[4][2] = {{0, 0}, {60, 0}, {60, 60}, {0, 60}};
+                for (const auto& p : corners)
+                {
+                    pl::gxPosition3f32(x + p[0], p[1], 0);
+                    pl::gxColor4u8(c.r, c.g, c.b, c.a);
+                }
+            }
+            else
+            {
+                // Right angle at (x, 0), legs of 120: covers (x + 1, 50).
+                pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+                const float corners[3][2] = {{0, 0}, {120, 0}, {0, 120}};
+                for (const auto& p : corners)
+                {
+                    pl::gxPosition3f32(x + p[0], p[1], 0);
+                    pl::gxColor4u8(c.r, c.g, c.b, c.a);
+                }
+            }
+            pl::gxEnd();
+        }
+        EXPECT_EQ(count(BLACK), 640u * 528u) << "nothing is drawn while the processor is held";
+        pl::gxSimStallProcessor(false);
+        // Columns 10, 30 and 50 at row 50 lie under the first draw, the
+        // first two and all three.
+        if (f.blend)
+        {
+            EXPECT_EQ(at(10, 50), RED);
+            EXPECT_EQ(at(30, 50), (GxColor{255, 255, 0, 255}));
+            EXPECT_EQ(at(50, 50), (GxColor{255, 255, 255, 255}));
+        }
+        else
+        {
+            EXPECT_EQ(at(10, 50), RED);
+            EXPECT_EQ(at(30, 50), GREEN);
+            EXPECT_EQ(at(50, 50), BLUE);
+        }
+        EXPECT_EQ(at(200, 50), BLACK) << "beyond every draw";
+    }
+    pl::gxSimRasterise(false);
+    pl::gxClearDraws();
+}
+
+// A draw the processor takes at once is drawn from the caller's record,
+// which keeps its vertices (the next primitive reuses their room); a draw
+// it is held from is taken and drawn later.
+TEST_F(Raster, ADrawTheProcessorTakesAtOnceLeavesTheCallerItsVertices)
+{
+    auto triangle = [](GxColor c)
+    {
+        pl::GxDraw d;
+        d.primitive = pl::GX_TRIANGLES;
+        d.state = pl::gxWritableState();
+        const float corners[3][2] = {{0, 0}, {40, 0}, {0, 40}};
+        for (const auto& p : corners)
+        {
+            pl::GxVertex v = pl::gxNewVertex(d.state);
+            v.position[0] = p[0];
+            v.position[1] = p[1];
+            v.color[0] = c;
+            d.vertices.push_back(v);
+        }
+        return d;
+    };
+    pl::GxDraw now = triangle(RED);
+    pl::gxQueueRasterDraw(std::move(now));
+    EXPECT_EQ(at(5, 5), RED);
+    EXPECT_EQ(now.vertices.size(), 3u);
+
+    pl::gxSimStallProcessor(true);
+    pl::GxDraw held = triangle(GREEN);
+    pl::gxQueueRasterDraw(std::move(held));
+    held = triangle(BLUE); // the caller's record, reused
+    EXPECT_EQ(at(5, 5), RED);
+    pl::gxSimStallProcessor(false);
+    EXPECT_EQ(at(5, 5), GREEN);
 }
 
 TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)

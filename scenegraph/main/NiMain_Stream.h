@@ -253,8 +253,9 @@ public:
         }
     }
     // Starts fetching what registering or saving a link to the object will
-    // read (the object and its place in the index): an object about to
-    // register or save several links fetches them all first.
+    // read (the object, and its place in the index when the save numbers
+    // there): an object about to register or save several links fetches
+    // them all first.
     void FetchLink(const NiObject* object) const
     {
         if (object)
@@ -323,6 +324,25 @@ protected:
     unsigned int EstimateSaveSize() const;
     // Releases the registered objects and empties the save's registries.
     void EndSave();
+    // The link ID of a registered object; NULL_LINKID for null or for an
+    // object not registered.
+    std::uint32_t LinkIDOf(const NiObject* object) const
+    {
+        if (!object)
+            return NULL_LINKID;
+        // 0, not registered, gives NULL_LINKID.
+        if (m_eLinks == LINKS_IN_OBJECTS)
+            return object->m_uiSaveLink - 1u;
+        unsigned int id = 0;
+        return m_kObjectIndex.Lookup(object, id) ? id : NULL_LINKID;
+    }
+    // Ends the numbering of the registered objects before the object list
+    // lets go of them: clears the link fields this stream set and gives the
+    // fields back for the next save; empties the index and the records of
+    // where each object's strings were registered.
+    void ForgetSaveLinks();
+    // Empties the string index and what RegisterFixedString answered.
+    void ForgetSaveStrings();
     // The passes over the registered objects (and the strings) go in
     // registration order, which is not the order they lie in memory: each
     // pass fetches the object some places ahead while it works on this one,
@@ -390,15 +410,19 @@ protected:
     void UnlinkLoadedObjects();
 
 private:
-    // A queue of u32 that doubles when full; emptying keeps the storage.
-    struct LinkQueue
+    // A queue of plain values that doubles when full; emptying keeps the
+    // storage.
+    template <class T>
+    struct PlainQueue
     {
-        std::uint32_t* m_puiData = nullptr;
+        T* m_pData = nullptr;
         std::uint32_t m_uiCapacity = 0;
         std::uint32_t m_uiCount = 0;
         std::uint32_t m_uiRead = 0;
     };
-    bool Push(LinkQueue& queue, std::uint32_t value);
+    using LinkQueue = PlainQueue<std::uint32_t>;
+    template <class T>
+    bool Push(PlainQueue<T>& queue, const T& value);
     bool Pop(LinkQueue& queue, std::uint32_t& value);
 
     NiTPrimitiveArray<NiObjectGroup*> m_kGroups;
@@ -416,10 +440,23 @@ private:
     NiBinaryStream* m_pkOstr;
     LinkQueue m_kLinkIDs;
     LinkQueue m_kLinkIDCounts;
-    // The save registry: object -> link ID. An open-addressing index, not a
-    // map of a fixed bucket count: a save looks every object and link up in
-    // it, and a map's chains (one item allocated per object, walked and
-    // freed one by one at the end) grew the cost per object with the graph.
+    // The save registry: object -> link ID. A save looks every object and
+    // link up in it, so it is kept where the look-up costs no more for a
+    // large graph than for a small one: in the objects themselves (each
+    // object's link field, touched as the object registers, and read when
+    // its owner's record is written, next to when the object's own record
+    // is), for one save at a time in the process. A save that starts while
+    // another one holds the fields keeps its numbers in the open-addressing
+    // index instead (never a map of a fixed bucket count, whose chains grow
+    // with the graph).
+    enum : std::uint8_t
+    {
+        LINKS_UNDECIDED,
+        LINKS_IN_OBJECTS,
+        LINKS_IN_INDEX,
+    };
+    std::uint8_t m_eLinks = LINKS_UNDECIDED;
+    static inline std::atomic<bool> ms_bObjectLinksTaken{false};
     NiPointerIndex m_kObjectIndex;
     NiTexturePalettePtr m_spTexturePalette;
     std::uint16_t m_usNiAVObjectFlags;
@@ -436,6 +473,20 @@ private:
     NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
     // Handle -> index into m_kFixedStrings while saving.
     NiPointerIndex m_kStringIndices;
+    // What each RegisterFixedString answered, in call order, and where each
+    // registered object's calls began (by link ID): an object's record saves
+    // its strings in about the order it registered them, so SaveFixedString
+    // finds them here, read in order, instead of at random places of the
+    // index (which answers when the next one is another string).
+    struct RegisteredString
+    {
+        const char* m_pcHandle;
+        std::uint32_t m_uiIndex;
+    };
+    PlainQueue<RegisteredString> m_kRegisteredStrings;
+    LinkQueue m_kStringsOfObject;
+    // The next of m_kRegisteredStrings the record being written may save.
+    std::uint32_t m_uiNextString = NULL_LINKID;
     // Set once the objects of the coming save are registered and checked.
     bool m_bSaveRegistered = false;
     unsigned int m_uiInputEnd;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "scenegraph/main/NiMain_Stream.h"
-#include "scenegraph/main/NiMain_ObjectNET.h"
 #include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemStream.h"
 #include "scenegraph/system/NiSystem_Path.h"
@@ -32,8 +31,10 @@ bool NiStream::RegisterSaveObject(NiObject* object)
 {
     if (!object)
         return false;
-    unsigned int id = 0;
-    if (m_kObjectIndex.Lookup(object, id))
+    // The first object of a save decides where its link IDs are kept.
+    if (m_eLinks == LINKS_UNDECIDED)
+        m_eLinks = ms_bObjectLinksTaken.exchange(true, std::memory_order_acquire) ? LINKS_IN_INDEX : LINKS_IN_OBJECTS;
+    if (LinkIDOf(object) != NULL_LINKID)
         return false;
     const unsigned int next = m_kObjects.GetSize();
     MakeRoomForOneMore(m_kObjects);
@@ -42,12 +43,42 @@ bool NiStream::RegisterSaveObject(NiObject* object)
         m_bWriteFailed = true;
         return false;
     }
-    if (!m_kObjectIndex.Add(object, next))
+    if (m_eLinks == LINKS_IN_OBJECTS)
+    {
+        object->m_uiSaveLink = next + 1u;
+    }
+    else if (!m_kObjectIndex.Add(object, next))
     {
         m_bWriteFailed = true;
         return false;
     }
+    // The strings this object registers from here on start at this entry
+    // (a list that still holds loaded objects gets entries for them too).
+    const std::uint32_t start = m_kRegisteredStrings.m_uiCount;
+    if (m_kStringsOfObject.m_uiCount > next)
+        m_kStringsOfObject.m_uiCount = next;
+    while (m_kStringsOfObject.m_uiCount <= next)
+        if (!Push(m_kStringsOfObject, start))
+        {
+            // Only a guide: its strings are then looked up instead.
+            m_kStringsOfObject.m_uiCount = 0;
+            break;
+        }
     return true;
+}
+
+void NiStream::ForgetSaveLinks()
+{
+    if (m_eLinks == LINKS_IN_OBJECTS)
+    {
+        for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+            if (NiObject* object = m_kObjects.GetAt(i))
+                object->m_uiSaveLink = 0;
+        ms_bObjectLinksTaken.store(false, std::memory_order_release);
+    }
+    m_eLinks = LINKS_UNDECIDED;
+    m_kObjectIndex.RemoveAll();
+    m_kStringsOfObject.m_uiCount = 0;
 }
 
 bool NiStream::RegisterFixedString(const NiFixedString& string)
@@ -56,24 +87,32 @@ bool NiStream::RegisterFixedString(const NiFixedString& string)
         return true;
     const char* handle = string;
     unsigned int index = 0;
-    if (m_kStringIndices.Lookup(handle, index))
-        return true;
-    // The first empty entry, else the end; without holes no scan is needed.
-    MakeRoomForOneMore(m_kFixedStrings);
-    index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize() ? m_kFixedStrings.Append(string)
-                                                                            : m_kFixedStrings.AppendToFirstFree(string);
-    if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.Add(handle, index))
-        m_bWriteFailed = true;
+    if (!m_kStringIndices.Lookup(handle, index))
+    {
+        // The first empty entry, else the end; without holes no scan is needed.
+        MakeRoomForOneMore(m_kFixedStrings);
+        index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize()
+                    ? m_kFixedStrings.Append(string)
+                    : m_kFixedStrings.AppendToFirstFree(string);
+        if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.Add(handle, index))
+        {
+            m_bWriteFailed = true;
+            return true;
+        }
+    }
+    // Only a guide for SaveFixedString: without it, the index answers.
+    Push(m_kRegisteredStrings, RegisteredString{handle, index});
     return true;
 }
 
-unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const
+void NiStream::ForgetSaveStrings()
 {
-    unsigned int id = NULL_LINKID;
-    if (!object || !m_kObjectIndex.Lookup(object, id))
-        return NULL_LINKID;
-    return id;
+    m_kStringIndices.RemoveAll();
+    m_kRegisteredStrings.m_uiCount = 0;
+    m_uiNextString = NULL_LINKID;
 }
+
+unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const { return LinkIDOf(object); }
 
 void NiStream::SaveLinkID(const NiObject* object)
 {
@@ -84,9 +123,16 @@ void NiStream::SaveLinkID(const NiObject* object)
 void NiStream::SaveFixedString(const NiFixedString& string)
 {
     std::uint32_t index = NULL_LINKID;
-    unsigned int found = 0;
-    if (string.Exists() && m_kStringIndices.Lookup(static_cast<const char*>(string), found))
-        index = found;
+    if (const char* handle = string)
+    {
+        // The string the record's object registered next, else a look-up.
+        const PlainQueue<RegisteredString>& registered = m_kRegisteredStrings;
+        unsigned int found = 0;
+        if (m_uiNextString < registered.m_uiCount && registered.m_pData[m_uiNextString].m_pcHandle == handle)
+            index = registered.m_pData[m_uiNextString++].m_uiIndex;
+        else if (m_kStringIndices.Lookup(handle, found))
+            index = found;
+    }
     Write(index);
 }
 
@@ -312,7 +358,7 @@ bool NiStream::RegisterAndCheckSave()
         return true;
     m_bWriteFailed = false;
     m_kFixedStrings.Resize(0);
-    m_kStringIndices.RemoveAll();
+    ForgetSaveStrings();
     RegisterObjects();
     m_bSaveRegistered = true;
 
@@ -362,15 +408,18 @@ bool NiStream::RegisterAndCheckSave()
 void NiStream::EndSave()
 {
     // Released from the front, fetching ahead, before the list lets go of
-    // its storage.
+    // its storage; the link fields are cleared on the way.
+    const bool inObjects = m_eLinks == LINKS_IN_OBJECTS;
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
         FetchObjectAhead(i);
+        if (NiObject* object = m_kObjects.GetAt(i); object && inObjects)
+            object->m_uiSaveLink = 0;
         m_kObjects.SetAt(i, nullptr);
     }
     m_kObjects.Resize(0);
-    m_kObjectIndex.RemoveAll();
-    m_kStringIndices.RemoveAll();
+    ForgetSaveLinks();
+    ForgetSaveStrings();
     m_kGroups.Resize(0);
     m_bSaveRegistered = false;
 }
@@ -391,15 +440,12 @@ bool NiStream::SaveStream()
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchObjectAhead(i);
-        // Halfway there, the object is at hand: its name's place in the
-        // index is fetched for the record that writes it.
-        if (i + FETCH_LEAD / 2 < count)
-            if (const auto* named = NiDynamicCast<NiObjectNET>(static_cast<NiObject*>(m_kObjects.GetAt(i + FETCH_LEAD / 2))))
-                FetchString(named->GetName());
+        m_uiNextString = i < m_kStringsOfObject.m_uiCount ? m_kStringsOfObject.m_pData[i] : NULL_LINKID;
         const unsigned int before = m_pkOstr->GetPosition();
         m_kObjects.GetAt(i)->SaveBinary(*this);
         m_kObjectSizes.SetAt(i, m_pkOstr->GetPosition() - before);
     }
+    m_uiNextString = NULL_LINKID;
     SaveTopLevelObjects();
     SaveObjectSizeTable(table);
 

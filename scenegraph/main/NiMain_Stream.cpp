@@ -74,7 +74,9 @@ NiStream::~NiStream()
     _NiFree(m_kLinkIDs.m_pData);
     _NiFree(m_kLinkIDCounts.m_pData);
     _NiFree(m_kRegisteredStrings.m_pData);
-    _NiFree(m_kStringsOfObject.m_pData);
+    _NiFree(m_kRegistered.m_pData);
+    _NiFree(m_kClassNames.m_pData);
+    _NiFree(m_kClasses.m_pData);
 }
 
 // ---------------------------------------------------------------- errors
@@ -267,6 +269,9 @@ bool NiStream::Push(PlainQueue<T>& queue, const T& value)
 }
 template bool NiStream::Push(LinkQueue&, const std::uint32_t&);
 template bool NiStream::Push(PlainQueue<RegisteredString>&, const RegisteredString&);
+template bool NiStream::Push(PlainQueue<RegisteredObject>&, const RegisteredObject&);
+template bool NiStream::Push(PlainQueue<RegisteredClass>&, const RegisteredClass&);
+template bool NiStream::Push(PlainQueue<const char*>&, const char* const&);
 
 bool NiStream::Pop(LinkQueue& queue, std::uint32_t& value)
 {

@@ -338,9 +338,22 @@ protected:
     }
     // Ends the numbering of the registered objects before the object list
     // lets go of them: clears the link fields this stream set and gives the
-    // fields back for the next save; empties the index and the records of
-    // where each object's strings were registered.
+    // fields back for the next save; empties the index, the records of the
+    // registered objects and the class table.
     void ForgetSaveLinks();
+    // The record of the object registered as link ID id (or of a loaded
+    // object that the list still holds): where its strings' registrations
+    // begin, and what the class table and the group table will need of it,
+    // asked while the object is at hand. False when memory runs out.
+    bool NoteRegistered(NiObject* object, std::uint32_t firstString);
+    // The object's class index in the class table (with 0x8000 when it may
+    // be skipped), its class added to the table when new.
+    std::uint16_t ClassIndexOf(NiObject* object);
+    // Whether the registered object with link ID id had a group.
+    bool IsGrouped(std::uint32_t id) const
+    {
+        return id < m_kRegistered.m_uiCount && m_kRegistered.m_pData[id].m_bGrouped;
+    }
     // Empties the string index and what RegisterFixedString answered.
     void ForgetSaveStrings();
     // The passes over the registered objects (and the strings) go in
@@ -473,18 +486,37 @@ private:
     NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
     // Handle -> index into m_kFixedStrings while saving.
     NiPointerIndex m_kStringIndices;
-    // What each RegisterFixedString answered, in call order, and where each
-    // registered object's calls began (by link ID): an object's record saves
-    // its strings in about the order it registered them, so SaveFixedString
-    // finds them here, read in order, instead of at random places of the
-    // index (which answers when the next one is another string).
+    // What each RegisterFixedString answered, in call order: an object's
+    // record saves its strings in about the order it registered them, so
+    // SaveFixedString finds them here, read in order from where its object's
+    // registration began, instead of at random places of the index (which
+    // answers when the next one is another string).
     struct RegisteredString
     {
         const char* m_pcHandle;
         std::uint32_t m_uiIndex;
     };
     PlainQueue<RegisteredString> m_kRegisteredStrings;
-    LinkQueue m_kStringsOfObject;
+    // Per registered object, by link ID, what the passes after registering
+    // would otherwise fetch each object again for: the class table, the
+    // group table, the strings' starting place.
+    struct RegisteredObject
+    {
+        std::uint32_t m_uiFirstString;
+        std::uint16_t m_usClass;
+        bool m_bGrouped;
+    };
+    PlainQueue<RegisteredObject> m_kRegistered;
+    // The class table being built: the names in order of first appearance,
+    // and the class records met so far with their entries (one name may
+    // have several records).
+    struct RegisteredClass
+    {
+        const NiRTTI* m_pkClass;
+        std::uint16_t m_usIndex;
+    };
+    PlainQueue<const char*> m_kClassNames;
+    PlainQueue<RegisteredClass> m_kClasses;
     // The next of m_kRegisteredStrings the record being written may save.
     std::uint32_t m_uiNextString = NULL_LINKID;
     // Set once the objects of the coming save are registered and checked.

@@ -52,19 +52,63 @@ bool NiStream::RegisterSaveObject(NiObject* object)
         m_bWriteFailed = true;
         return false;
     }
-    // The strings this object registers from here on start at this entry
-    // (a list that still holds loaded objects gets entries for them too).
-    const std::uint32_t start = m_kRegisteredStrings.m_uiCount;
-    if (m_kStringsOfObject.m_uiCount > next)
-        m_kStringsOfObject.m_uiCount = next;
-    while (m_kStringsOfObject.m_uiCount <= next)
-        if (!Push(m_kStringsOfObject, start))
+    // Its record (and records for loaded objects the list still holds):
+    // the strings it registers from here on start at this entry.
+    const std::uint32_t firstString = m_kRegisteredStrings.m_uiCount;
+    if (m_kRegistered.m_uiCount > next)
+        m_kRegistered.m_uiCount = next;
+    while (m_kRegistered.m_uiCount <= next)
+    {
+        const std::uint32_t k = m_kRegistered.m_uiCount;
+        if (!NoteRegistered(k == next ? object : static_cast<NiObject*>(m_kObjects.GetAt(k)), firstString))
         {
-            // Only a guide: its strings are then looked up instead.
-            m_kStringsOfObject.m_uiCount = 0;
+            m_bWriteFailed = true;
             break;
         }
+    }
     return true;
+}
+
+bool NiStream::NoteRegistered(NiObject* object, std::uint32_t firstString)
+{
+    RegisteredObject entry{firstString, 0, false};
+    if (object)
+    {
+        entry.m_usClass = ClassIndexOf(object);
+        entry.m_bGrouped = object->GetGroup() != nullptr;
+    }
+    return Push(m_kRegistered, entry);
+}
+
+std::uint16_t NiStream::ClassIndexOf(NiObject* object)
+{
+    // Class names are numbered in order of first appearance; the names are
+    // the classes' own static strings, so the table needs no copies. A
+    // graph has a few classes: a walk over the records met finds one.
+    const NiRTTI* rtti = object->GetStreamableRTTI();
+    std::uint32_t index = NULL_LINKID;
+    for (std::uint32_t c = 0; c < m_kClasses.m_uiCount && index == NULL_LINKID; ++c)
+        if (m_kClasses.m_pData[c].m_pkClass == rtti)
+            index = m_kClasses.m_pData[c].m_usIndex;
+    if (index == NULL_LINKID)
+    {
+        const char* name = rtti->GetName();
+        for (std::uint32_t c = 0; c < m_kClassNames.m_uiCount && index == NULL_LINKID; ++c)
+            if (std::strcmp(m_kClassNames.m_pData[c], name) == 0)
+                index = c;
+        if (index == NULL_LINKID)
+        {
+            index = m_kClassNames.m_uiCount;
+            if (!Push(m_kClassNames, name))
+                m_bWriteFailed = true;
+        }
+        if (!Push(m_kClasses, RegisteredClass{rtti, static_cast<std::uint16_t>(index)}))
+            m_bWriteFailed = true;
+    }
+    std::uint16_t value = static_cast<std::uint16_t>(index & 0x7FFFu);
+    if (object->StreamCanSkip())
+        value = static_cast<std::uint16_t>(value | 0x8000u);
+    return value;
 }
 
 void NiStream::ForgetSaveLinks()
@@ -78,7 +122,9 @@ void NiStream::ForgetSaveLinks()
     }
     m_eLinks = LINKS_UNDECIDED;
     m_kObjectIndex.RemoveAll();
-    m_kStringsOfObject.m_uiCount = 0;
+    m_kRegistered.m_uiCount = 0;
+    m_kClassNames.m_uiCount = 0;
+    m_kClasses.m_uiCount = 0;
 }
 
 bool NiStream::RegisterFixedString(const NiFixedString& string)
@@ -235,40 +281,21 @@ void NiStream::SaveHeader()
 
 void NiStream::SaveRTTI()
 {
-    // Class names in order of first appearance; the names are the classes'
-    // own static strings, so the map needs no copies.
-    NiTStringPointerMap<unsigned int> indices(LOADER_BUCKETS, false);
-    NiTLargePrimitiveArray<const char*> names(0, 16);
-    const std::uint32_t count = m_kObjects.GetSize();
-    NiTLargePrimitiveArray<std::uint16_t> classOf(count, 1);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        FetchObjectAhead(i);
-        const char* name = m_kObjects.GetAt(i)->GetStreamableRTTI()->GetName();
-        unsigned int index = 0;
-        if (!indices.Lookup(name, index))
-        {
-            index = names.Append(name);
-            if (index == NiTLargePrimitiveArray<const char*>::INVALID_INDEX || !indices.SetAt(name, index))
-                m_bWriteFailed = true;
-        }
-        std::uint16_t value = static_cast<std::uint16_t>(index & 0x7FFFu);
-        if (m_kObjects.GetAt(i)->StreamCanSkip())
-            value = static_cast<std::uint16_t>(value | 0x8000u);
-        if (!classOf.SetAt(i, value))
-            m_bWriteFailed = true;
-    }
-    const std::uint16_t classCount = static_cast<std::uint16_t>(names.GetSize());
+    // The table and each object's entry were made as the objects registered.
+    const std::uint16_t classCount = static_cast<std::uint16_t>(m_kClassNames.m_uiCount);
     Write(classCount);
-    for (std::uint32_t c = 0; c < names.GetSize(); ++c)
+    for (std::uint32_t c = 0; c < m_kClassNames.m_uiCount; ++c)
     {
-        const char* name = names.GetAt(c);
+        const char* name = m_kClassNames.m_pData[c];
         const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(name));
         Write(length);
         WriteBytes(name, length);
     }
+    const std::uint32_t count = m_kObjects.GetSize();
+    if (m_kRegistered.m_uiCount < count)
+        m_bWriteFailed = true;
     for (std::uint32_t i = 0; i < count; ++i)
-        Write(classOf.GetAt(i));
+        Write(i < m_kRegistered.m_uiCount ? m_kRegistered.m_pData[i].m_usClass : std::uint16_t{0});
 }
 
 unsigned int NiStream::PreSaveObjectSizeTable()
@@ -308,7 +335,8 @@ void NiStream::UpdateObjectGroups()
     m_kGroups.Append(nullptr);
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
-        FetchObjectAhead(i);
+        if (!IsGrouped(i))
+            continue;
         NiObject* object = m_kObjects.GetAt(i);
         NiObjectGroup* group = object->GetGroup();
         if (!group)
@@ -375,7 +403,8 @@ bool NiStream::RegisterAndCheckSave()
     NiPointerIndex groups;
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
-        FetchObjectAhead(i);
+        if (!IsGrouped(i))
+            continue;
         NiObjectGroup* group = m_kObjects.GetAt(i)->GetGroup();
         unsigned int seen = 0;
         if (group && !groups.Lookup(group, seen) && !groups.Add(group, 0))
@@ -440,7 +469,7 @@ bool NiStream::SaveStream()
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchObjectAhead(i);
-        m_uiNextString = i < m_kStringsOfObject.m_uiCount ? m_kStringsOfObject.m_pData[i] : NULL_LINKID;
+        m_uiNextString = i < m_kRegistered.m_uiCount ? m_kRegistered.m_pData[i].m_uiFirstString : NULL_LINKID;
         const unsigned int before = m_pkOstr->GetPosition();
         m_kObjects.GetAt(i)->SaveBinary(*this);
         m_kObjectSizes.SetAt(i, m_pkOstr->GetPosition() - before);

@@ -75,6 +75,7 @@ NiStream::~NiStream()
     _NiFree(m_kLinkIDCounts.m_pData);
     _NiFree(m_kRegisteredStrings.m_pData);
     _NiFree(m_kRegistered.m_pData);
+    _NiFree(m_kSaveStrings.m_pData);
     _NiFree(m_kClassNames.m_pData);
     _NiFree(m_kClasses.m_pData);
 }

@@ -237,6 +237,8 @@ public:
     bool HasReadFailed() const { return m_bReadFailed; }
 
     // --- services of RegisterStreamables / SaveBinary ---
+    // The string is borrowed until the save ends: it must be one that a
+    // registered object keeps (its name, its file name).
     virtual bool RegisterFixedString(const NiFixedString& string);
     virtual bool RegisterSaveObject(NiObject* object);
     virtual unsigned int GetLinkIDFromObject(const NiObject* object) const;
@@ -356,11 +358,16 @@ protected:
     }
     // Empties the string index and what RegisterFixedString answered.
     void ForgetSaveStrings();
+    // Gives the strings registered since the last call their indices in
+    // the string table, adding the new ones to it.
+    void NumberRegisteredStrings();
+    // A string table entry: length, then the characters (0 for null).
+    void SaveStringRecord(const char* handle);
     // The passes over the registered objects (and the strings) go in
     // registration order, which is not the order they lie in memory: each
     // pass fetches the object some places ahead while it works on this one,
     // or a large graph costs a miss to memory per object per pass.
-    static constexpr std::uint32_t FETCH_LEAD = 16;
+    static constexpr std::uint32_t FETCH_LEAD = 32;
     void FetchObjectAhead(std::uint32_t i) const
     {
         if (i + FETCH_LEAD >= m_kObjects.GetSize())
@@ -372,14 +379,15 @@ protected:
             __builtin_prefetch(object);
             __builtin_prefetch(object + 64);
             __builtin_prefetch(object + 128);
+            __builtin_prefetch(object + 192);
+            __builtin_prefetch(object + 256);
         }
     }
     // A string's count and length lie just before its characters.
     void FetchStringAhead(std::uint32_t i) const
     {
-        if (i + FETCH_LEAD < m_kFixedStrings.GetSize())
-            if (const char* handle = m_kFixedStrings.GetAt(i + FETCH_LEAD))
-                __builtin_prefetch(handle - 8);
+        if (i + FETCH_LEAD < m_kSaveStrings.m_uiCount)
+            __builtin_prefetch(m_kSaveStrings.m_pData[i + FETCH_LEAD] - 8);
     }
     void FreeLoadData();
     // Attaches a usable byte stream as the input of a load; false otherwise.
@@ -484,19 +492,27 @@ private:
     // Sizes of the file's object groups (entry 0 unused); a group's block
     // is made when the first object asks for it.
     NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
-    // Handle -> index into m_kFixedStrings while saving.
+    // Handle -> index into m_kSaveStrings while saving.
     NiPointerIndex m_kStringIndices;
-    // What each RegisterFixedString answered, in call order: an object's
-    // record saves its strings in about the order it registered them, so
-    // SaveFixedString finds them here, read in order from where its object's
-    // registration began, instead of at random places of the index (which
-    // answers when the next one is another string).
+    // Each RegisterFixedString call, in call order, with the string's index
+    // once numbered: an object's record saves its strings in about the
+    // order it registered them, so SaveFixedString finds them here, read in
+    // order from where its object's registration began, instead of at
+    // random places of the index (which answers when the next one is
+    // another string).
     struct RegisteredString
     {
         const char* m_pcHandle;
         std::uint32_t m_uiIndex;
     };
     PlainQueue<RegisteredString> m_kRegisteredStrings;
+    std::uint32_t m_uiStringsNumbered = 0;
+    // The save's string table, in order of first appearance. The strings
+    // are borrowed: a string registered belongs to a registered object (its
+    // name, its file name), which the save holds until it ends, when the
+    // table is emptied; borrowing spares each string a count taken and
+    // given back at a random place of memory.
+    PlainQueue<const char*> m_kSaveStrings;
     // Per registered object, by link ID, what the passes after registering
     // would otherwise fetch each object again for: the class table, the
     // group table, the strings' starting place.

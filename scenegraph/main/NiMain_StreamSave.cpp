@@ -25,6 +25,12 @@ void MakeRoomForOneMore(TArray& array)
     const unsigned int step = array.GetGrowBy() ? array.GetGrowBy() : 1u;
     array.Resize(allocated + (allocated > step ? allocated : step));
 }
+
+// The length the table keeps before a string's characters (read only).
+std::uint32_t LengthOf(const char* handle)
+{
+    return handle ? NiGlobalStringTable::GetLength(const_cast<char*>(handle)) : 0u;
+}
 } // namespace
 
 bool NiStream::RegisterSaveObject(NiObject* object)
@@ -131,30 +137,49 @@ bool NiStream::RegisterFixedString(const NiFixedString& string)
 {
     if (!string.Exists())
         return true;
-    const char* handle = string;
-    unsigned int index = 0;
-    if (!m_kStringIndices.Lookup(handle, index))
-    {
-        // The first empty entry, else the end; without holes no scan is needed.
-        MakeRoomForOneMore(m_kFixedStrings);
-        index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize()
-                    ? m_kFixedStrings.Append(string)
-                    : m_kFixedStrings.AppendToFirstFree(string);
-        if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.Add(handle, index))
-        {
-            m_bWriteFailed = true;
-            return true;
-        }
-    }
-    // Only a guide for SaveFixedString: without it, the index answers.
-    Push(m_kRegisteredStrings, RegisteredString{handle, index});
+    // Numbered later, all together (NumberRegisteredStrings).
+    if (!Push(m_kRegisteredStrings, RegisteredString{string, NULL_LINKID}))
+        m_bWriteFailed = true;
     return true;
+}
+
+void NiStream::NumberRegisteredStrings()
+{
+    // In call order, so each string's index is its place of first
+    // appearance. Each look-up lands at a random place of a table that a
+    // large graph's strings make larger than the cache: the places are
+    // fetched well ahead, into a table sized once for every string that
+    // may be new.
+    PlainQueue<RegisteredString>& calls = m_kRegisteredStrings;
+    if (m_uiStringsNumbered >= calls.m_uiCount)
+        return;
+    m_kStringIndices.Reserve(m_kStringIndices.GetCount() + (calls.m_uiCount - m_uiStringsNumbered));
+    for (std::uint32_t i = m_uiStringsNumbered; i < calls.m_uiCount; ++i)
+    {
+        if (i + FETCH_LEAD < calls.m_uiCount)
+            m_kStringIndices.Fetch(calls.m_pData[i + FETCH_LEAD].m_pcHandle);
+        RegisteredString& call = calls.m_pData[i];
+        unsigned int index = 0;
+        if (!m_kStringIndices.Lookup(call.m_pcHandle, index))
+        {
+            index = m_kSaveStrings.m_uiCount;
+            if (!Push(m_kSaveStrings, call.m_pcHandle) || !m_kStringIndices.Add(call.m_pcHandle, index))
+            {
+                m_bWriteFailed = true;
+                index = NULL_LINKID;
+            }
+        }
+        call.m_uiIndex = index;
+    }
+    m_uiStringsNumbered = calls.m_uiCount;
 }
 
 void NiStream::ForgetSaveStrings()
 {
     m_kStringIndices.RemoveAll();
     m_kRegisteredStrings.m_uiCount = 0;
+    m_uiStringsNumbered = 0;
+    m_kSaveStrings.m_uiCount = 0;
     m_uiNextString = NULL_LINKID;
 }
 
@@ -172,9 +197,11 @@ void NiStream::SaveFixedString(const NiFixedString& string)
     if (const char* handle = string)
     {
         // The string the record's object registered next, else a look-up.
+        NumberRegisteredStrings();
         const PlainQueue<RegisteredString>& registered = m_kRegisteredStrings;
         unsigned int found = 0;
-        if (m_uiNextString < registered.m_uiCount && registered.m_pData[m_uiNextString].m_pcHandle == handle)
+        if (m_uiNextString < registered.m_uiCount && registered.m_pData[m_uiNextString].m_pcHandle == handle &&
+            registered.m_pData[m_uiNextString].m_uiIndex != NULL_LINKID)
             index = registered.m_pData[m_uiNextString++].m_uiIndex;
         else if (m_kStringIndices.Lookup(handle, found))
             index = found;
@@ -182,12 +209,14 @@ void NiStream::SaveFixedString(const NiFixedString& string)
     Write(index);
 }
 
-void NiStream::SaveCStringAsFixedString(const NiFixedString& string)
+void NiStream::SaveCStringAsFixedString(const NiFixedString& string) { SaveStringRecord(string); }
+
+void NiStream::SaveStringRecord(const char* handle)
 {
-    const std::uint32_t length = string.Exists() ? static_cast<std::uint32_t>(string.GetLength()) : 0u;
+    const std::uint32_t length = LengthOf(handle);
     Write(length);
     if (length)
-        WriteBytes(static_cast<const char*>(string), length);
+        WriteBytes(handle, length);
 }
 
 bool NiStream::Save(const char* path)
@@ -236,11 +265,10 @@ unsigned int NiStream::EstimateSaveSize() const
     // record of a node's typical size; the string table exactly.
     constexpr unsigned long long HEADER = 64, PER_OBJECT = 2 + 4 + 128;
     unsigned long long bytes = HEADER + PER_OBJECT * m_kObjects.GetSize() + 8;
-    for (std::uint32_t i = 0; i < m_kFixedStrings.GetSize(); ++i)
+    for (std::uint32_t i = 0; i < m_kSaveStrings.m_uiCount; ++i)
     {
         FetchStringAhead(i);
-        const NiFixedString& s = m_kFixedStrings.GetAt(i);
-        bytes += 4 + (s.Exists() ? s.GetLength() : 0u);
+        bytes += 4 + LengthOf(m_kSaveStrings.m_pData[i]);
     }
     return bytes > 0x40000000ull ? 0x40000000u : static_cast<unsigned int>(bytes);
 }
@@ -309,13 +337,12 @@ unsigned int NiStream::PreSaveObjectSizeTable()
 
 void NiStream::SaveFixedStringTable()
 {
-    const std::uint32_t count = m_kFixedStrings.GetSize();
+    const std::uint32_t count = m_kSaveStrings.m_uiCount;
     std::uint32_t longest = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchStringAhead(i);
-        const NiFixedString& s = m_kFixedStrings.GetAt(i);
-        const std::uint32_t length = s.Exists() ? static_cast<std::uint32_t>(s.GetLength()) : 0u;
+        const std::uint32_t length = LengthOf(m_kSaveStrings.m_pData[i]);
         if (length > longest)
             longest = length;
     }
@@ -324,7 +351,7 @@ void NiStream::SaveFixedStringTable()
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchStringAhead(i);
-        SaveCStringAsFixedString(m_kFixedStrings.GetAt(i));
+        SaveStringRecord(m_kSaveStrings.m_pData[i]);
     }
 }
 
@@ -388,11 +415,12 @@ bool NiStream::RegisterAndCheckSave()
     m_kFixedStrings.Resize(0);
     ForgetSaveStrings();
     RegisterObjects();
+    NumberRegisteredStrings();
     m_bSaveRegistered = true;
 
     // The loader's limits that a graph can break (class names are the
     // program's own, far inside theirs).
-    const std::uint32_t strings = m_kFixedStrings.GetSize();
+    const std::uint32_t strings = m_kSaveStrings.m_uiCount;
     if (strings > MAX_STRINGS)
     {
         SetLastError(BEYOND_LIMITS, "Cannot save: %u strings, more than the %u a file can hold.", strings,

@@ -243,17 +243,6 @@ public:
     virtual bool RegisterSaveObject(NiObject* object);
     virtual unsigned int GetLinkIDFromObject(const NiObject* object) const;
     virtual void SaveLinkID(const NiObject* object);
-    // Starts fetching what registering or saving the string will read (its
-    // count and length, just before its characters, and its place in the
-    // index).
-    void FetchString(const NiFixedString& string) const
-    {
-        if (const char* handle = string)
-        {
-            __builtin_prefetch(handle - 8);
-            m_kStringIndices.Fetch(handle);
-        }
-    }
     // Starts fetching what registering or saving a link to the object will
     // read (the object, and its place in the index when the save numbers
     // there): an object about to register or save several links fetches
@@ -343,10 +332,11 @@ protected:
     // fields back for the next save; empties the index, the records of the
     // registered objects and the class table.
     void ForgetSaveLinks();
-    // The record of the object registered as link ID id (or of a loaded
-    // object that the list still holds): where its strings' registrations
-    // begin, and what the class table and the group table will need of it,
-    // asked while the object is at hand. False when memory runs out.
+    // Appends the record of the object just registered (or of a loaded
+    // object that the list still holds before it): where its strings'
+    // registrations begin, and what the class table and the group table
+    // will need of it, asked while the object is at hand. False when
+    // memory runs out.
     bool NoteRegistered(NiObject* object, std::uint32_t firstString);
     // The object's class index in the class table (with 0x8000 when it may
     // be skipped), its class added to the table when new.

@@ -2,6 +2,11 @@
 // object, "per_object", should not grow with the count), and updating a
 // graph of 10,000 nodes: the full downward pass against the selective pass over a graph
 // where some of the nodes move.
+// A file of 100,000 objects is never in the cache when its load or save
+// starts again; one of 1,000 would be, every time, and its time per object
+// would not be comparable. So every count goes round files (or graphs) that
+// together hold 100,000 objects and as many names, and each load or save
+// starts on one that the cache has not seen for as long.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,9 +21,18 @@ namespace
 
 // A file holds at most 65,535 strings: past that, nodes share names.
 constexpr int NAMES = 50000;
+// The objects of the files (or graphs) a load or save run goes round.
+constexpr int ROUND_OBJECTS = 100000;
 
-// A tree of count nodes, fanning out by fan at each level, with names.
-NiNodePtr BuildTree(int count, int fan)
+// How many files of count objects a run goes round.
+std::size_t RoundOf(long count)
+{
+    return static_cast<std::size_t>((ROUND_OBJECTS + count - 1) / count);
+}
+
+// A tree of count nodes, fanning out by fan at each level, with names; the
+// names of a tree that follows others go on from theirs (firstName).
+NiNodePtr BuildTree(int count, int fan, int firstName = 0)
 {
     std::vector<NiNode*> nodes;
     nodes.reserve(count);
@@ -28,7 +42,7 @@ NiNodePtr BuildTree(int count, int fan)
     for (int i = 1; i < count; ++i)
     {
         auto* node = new NiNode(0);
-        node->SetName(("Node " + std::to_string(i % NAMES)).c_str());
+        node->SetName(("Node " + std::to_string((firstName + i) % NAMES)).c_str());
         node->SetTranslate(NiPoint3(static_cast<float>(i % 7), static_cast<float>(i % 5), 1.0f));
         nodes[static_cast<std::size_t>((i - 1) / fan)]->AttachChild(node);
         nodes.push_back(node);
@@ -43,9 +57,9 @@ void PerObject(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-std::vector<char> SavedTree(int count)
+std::vector<char> SavedTree(int count, int firstName)
 {
-    NiNodePtr root = BuildTree(count, 8);
+    NiNodePtr root = BuildTree(count, 8, firstName);
     NiStream stream;
     stream.InsertObject(root);
     char* buffer = nullptr;
@@ -59,31 +73,46 @@ std::vector<char> SavedTree(int count)
 
 void BM_LoadNif(benchmark::State& state)
 {
-    std::vector<char> bytes = SavedTree(static_cast<int>(state.range(0)));
-    if (bytes.empty())
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::vector<char>> files;
+    for (std::size_t f = 0; f < RoundOf(count); ++f)
     {
-        state.SkipWithError("save refused");
-        return;
+        files.push_back(SavedTree(count, static_cast<int>(f) * count));
+        if (files.back().empty())
+        {
+            state.SkipWithError("save refused");
+            return;
+        }
     }
+    long bytes = 0;
+    std::size_t next = 0;
     for (auto _ : state)
     {
+        std::vector<char>& file = files[next];
+        next = (next + 1) % files.size();
         NiStream stream;
-        if (!stream.Load(bytes.data(), static_cast<int>(bytes.size())))
+        if (!stream.Load(file.data(), static_cast<int>(file.size())))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(stream.GetTopLevelObjectAt(0));
+        bytes += static_cast<long>(file.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+    state.SetBytesProcessed(bytes);
     PerObject(state);
 }
 
 void BM_SaveNif(benchmark::State& state)
 {
-    NiNodePtr root = BuildTree(static_cast<int>(state.range(0)), 8);
+    const int count = static_cast<int>(state.range(0));
+    std::vector<NiNodePtr> graphs;
+    for (std::size_t g = 0; g < RoundOf(count); ++g)
+        graphs.push_back(BuildTree(count, 8, static_cast<int>(g) * count));
+    std::size_t next = 0;
     for (auto _ : state)
     {
         NiStream stream;
-        stream.InsertObject(root);
+        stream.InsertObject(graphs[next]);
+        next = (next + 1) % graphs.size();
         char* buffer = nullptr;
         int size = 0;
         if (!stream.Save(buffer, size))

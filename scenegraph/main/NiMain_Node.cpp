@@ -479,14 +479,10 @@ bool NiNode::RegisterStreamables(NiStream& stream)
 {
     if (!NiAVObject::RegisterStreamables(stream))
         return false;
-    // The children, their places in the index and their names are fetched
-    // together before the first of them registers (and registers its own
-    // subtree), instead of one miss after another.
+    // The children are fetched together before the first of them registers
+    // (and registers its own subtree), instead of one miss after another.
     for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
         stream.FetchLink(GetAt(i));
-    for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
-        if (NiAVObject* child = GetAt(i))
-            stream.FetchString(child->GetName());
     for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
         if (NiAVObject* child = GetAt(i))
             child->RegisterStreamables(stream);

@@ -94,7 +94,15 @@ protected:
     // Records source -> clone; every class's CopyMembers calls its base's
     // first, so the pair exists before any member is copied.
     void CopyMembers(NiObject* clone, NiCloningProcess& process);
+
+private:
+    friend class NiStream;
+    // The object's link ID + 1 while the one save that numbers its objects
+    // in place has it registered, else 0 (NiStream::RegisterSaveObject).
+    // It fills the counted root's padding: objects grow by nothing.
+    std::uint32_t m_uiSaveLink = 0;
 };
+static_assert(sizeof(NiObject) == sizeof(NiRefObject), "the save's link field lies in padding");
 
 NiSmartPointer(NiObject);
 

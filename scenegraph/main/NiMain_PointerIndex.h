@@ -56,6 +56,18 @@ public:
         return true;
     }
 
+    // Makes the table large enough for count keys at once, so that adding
+    // them never grows it again. False, nothing changed, when it cannot.
+    bool Reserve(unsigned int count)
+    {
+        if (count > 0x20000000u)
+            return false;
+        unsigned int capacity = m_uiCapacity ? m_uiCapacity : 64;
+        while (count * 2 > capacity)
+            capacity *= 2;
+        return capacity == m_uiCapacity || Rehash(capacity);
+    }
+
     // Empties the index and gives its table back.
     void RemoveAll()
     {
@@ -93,7 +105,12 @@ private:
     {
         if (m_uiCapacity > 0x40000000u)
             return false;
-        const unsigned int capacity = m_uiCapacity ? m_uiCapacity * 2 : 64;
+        return Rehash(m_uiCapacity ? m_uiCapacity * 2 : 64);
+    }
+
+    // Moves the keys into a table of capacity slots (a power of two).
+    bool Rehash(unsigned int capacity)
+    {
         auto* slots = static_cast<Slot*>(_NiMalloc(sizeof(Slot) * capacity, 8, this));
         if (!slots)
             return false;

@@ -47,6 +47,9 @@ public:
             m_pObject->IncRefCount();
     }
     NiPointer(const NiPointer& other) : NiPointer(other.m_pObject) {}
+    // A move hands the reference over (the source is left null): arrays
+    // that grow move their pointers without touching every object twice.
+    NiPointer(NiPointer&& other) noexcept : m_pObject(other.m_pObject) { other.m_pObject = nullptr; }
     template <class U>
     NiPointer(const NiPointer<U>& other) : NiPointer(static_cast<U*>(other))
     {
@@ -73,6 +76,18 @@ public:
         return *this;
     }
     NiPointer& operator=(const NiPointer& other) { return *this = other.m_pObject; }
+    NiPointer& operator=(NiPointer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            T* old = m_pObject;
+            m_pObject = other.m_pObject;
+            other.m_pObject = nullptr;
+            if (old)
+                old->DecRefCount();
+        }
+        return *this;
+    }
     template <class U>
     NiPointer& operator=(const NiPointer<U>& other)
     {

@@ -71,8 +71,13 @@ NiStream::~NiStream()
     m_spTexturePalette = nullptr;
     delete m_pkSearchPath;
     FreeLoadData();
-    _NiFree(m_kLinkIDs.m_puiData);
-    _NiFree(m_kLinkIDCounts.m_puiData);
+    _NiFree(m_kLinkIDs.m_pData);
+    _NiFree(m_kLinkIDCounts.m_pData);
+    _NiFree(m_kRegisteredStrings.m_pData);
+    _NiFree(m_kRegistered.m_pData);
+    _NiFree(m_kSaveStrings.m_pData);
+    _NiFree(m_kClassNames.m_pData);
+    _NiFree(m_kClasses.m_pData);
 }
 
 // ---------------------------------------------------------------- errors
@@ -243,25 +248,31 @@ void NiStream::InsertObject(NiObject* object)
 
 // ---------------------------------------------------------------- link queues
 
-bool NiStream::Push(LinkQueue& queue, std::uint32_t value)
+template <class T>
+bool NiStream::Push(PlainQueue<T>& queue, const T& value)
 {
     if (queue.m_uiCount == queue.m_uiCapacity)
     {
         const std::uint32_t capacity = queue.m_uiCapacity ? 2 * queue.m_uiCapacity : 1;
         if (capacity < queue.m_uiCapacity || capacity > 0x3FFFFFFFu)
             return false;
-        auto* fresh = static_cast<std::uint32_t*>(_NiMalloc(capacity * sizeof(std::uint32_t), 32, m_pkOwner));
+        auto* fresh = static_cast<T*>(_NiMalloc(capacity * sizeof(T), 32, m_pkOwner));
         if (!fresh)
             return false;
         if (queue.m_uiCount)
-            std::memcpy(fresh, queue.m_puiData, queue.m_uiCount * sizeof(std::uint32_t));
-        _NiFree(queue.m_puiData);
-        queue.m_puiData = fresh;
+            std::memcpy(static_cast<void*>(fresh), queue.m_pData, queue.m_uiCount * sizeof(T));
+        _NiFree(queue.m_pData);
+        queue.m_pData = fresh;
         queue.m_uiCapacity = capacity;
     }
-    queue.m_puiData[queue.m_uiCount++] = value;
+    queue.m_pData[queue.m_uiCount++] = value;
     return true;
 }
+template bool NiStream::Push(LinkQueue&, const std::uint32_t&);
+template bool NiStream::Push(PlainQueue<RegisteredString>&, const RegisteredString&);
+template bool NiStream::Push(PlainQueue<RegisteredObject>&, const RegisteredObject&);
+template bool NiStream::Push(PlainQueue<RegisteredClass>&, const RegisteredClass&);
+template bool NiStream::Push(PlainQueue<const char*>&, const char* const&);
 
 bool NiStream::Pop(LinkQueue& queue, std::uint32_t& value)
 {
@@ -270,7 +281,7 @@ bool NiStream::Pop(LinkQueue& queue, std::uint32_t& value)
         value = 0;
         return false;
     }
-    value = queue.m_puiData[queue.m_uiRead++];
+    value = queue.m_pData[queue.m_uiRead++];
     return true;
 }
 
@@ -704,6 +715,7 @@ bool NiStream::LoadHeader()
     }
     {
         NiCriticalSectionGuard guard(ms_kCleanupCriticalSection);
+        ForgetSaveLinks();
         m_kObjects.Resize(0);
         if (!m_kObjects.Resize(count))
         {
@@ -1126,11 +1138,7 @@ bool NiStream::FindDeepNesting(bool saving, DeepNesting& found) const
     // is an ancestor, and a controller refuses a next one that leads back),
     // so measuring the object found to the end for the message terminates;
     // the bound is a second guard.
-    auto inFile = [&](const NiObject* object)
-    {
-        unsigned int id = 0;
-        return !saving || m_kObjectIndex.Lookup(object, id);
-    };
+    auto inFile = [&](const NiObject* object) { return !saving || LinkIDOf(object) != NULL_LINKID; };
     auto depthOf = [&](const NiAVObject* av, std::uint32_t bound)
     {
         std::uint32_t depth = 1;
@@ -1206,6 +1214,7 @@ void NiStream::FreeLoadData()
     }
     m_kGroups.Resize(0);
     m_kGroupSizes.Resize(0);
+    ForgetSaveLinks();
     m_kObjects.Resize(0);
     m_kLinkIDs.m_uiCount = m_kLinkIDs.m_uiRead = 0;
     m_kLinkIDCounts.m_uiCount = m_kLinkIDCounts.m_uiRead = 0;

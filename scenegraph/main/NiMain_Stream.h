@@ -237,24 +237,16 @@ public:
     bool HasReadFailed() const { return m_bReadFailed; }
 
     // --- services of RegisterStreamables / SaveBinary ---
+    // The string is borrowed until the save ends: it must be one that a
+    // registered object keeps (its name, its file name).
     virtual bool RegisterFixedString(const NiFixedString& string);
     virtual bool RegisterSaveObject(NiObject* object);
     virtual unsigned int GetLinkIDFromObject(const NiObject* object) const;
     virtual void SaveLinkID(const NiObject* object);
-    // Starts fetching what registering or saving the string will read (its
-    // count and length, just before its characters, and its place in the
-    // index).
-    void FetchString(const NiFixedString& string) const
-    {
-        if (const char* handle = string)
-        {
-            __builtin_prefetch(handle - 8);
-            m_kStringIndices.Fetch(handle);
-        }
-    }
     // Starts fetching what registering or saving a link to the object will
-    // read (the object and its place in the index): an object about to
-    // register or save several links fetches them all first.
+    // read (the object, and its place in the index when the save numbers
+    // there): an object about to register or save several links fetches
+    // them all first.
     void FetchLink(const NiObject* object) const
     {
         if (object)
@@ -323,11 +315,49 @@ protected:
     unsigned int EstimateSaveSize() const;
     // Releases the registered objects and empties the save's registries.
     void EndSave();
+    // The link ID of a registered object; NULL_LINKID for null or for an
+    // object not registered.
+    std::uint32_t LinkIDOf(const NiObject* object) const
+    {
+        if (!object)
+            return NULL_LINKID;
+        // 0, not registered, gives NULL_LINKID.
+        if (m_eLinks == LINKS_IN_OBJECTS)
+            return object->m_uiSaveLink - 1u;
+        unsigned int id = 0;
+        return m_kObjectIndex.Lookup(object, id) ? id : NULL_LINKID;
+    }
+    // Ends the numbering of the registered objects before the object list
+    // lets go of them: clears the link fields this stream set and gives the
+    // fields back for the next save; empties the index, the records of the
+    // registered objects and the class table.
+    void ForgetSaveLinks();
+    // Appends the record of the object just registered (or of a loaded
+    // object that the list still holds before it): where its strings'
+    // registrations begin, and what the class table and the group table
+    // will need of it, asked while the object is at hand. False when
+    // memory runs out.
+    bool NoteRegistered(NiObject* object, std::uint32_t firstString);
+    // The object's class index in the class table (with 0x8000 when it may
+    // be skipped), its class added to the table when new.
+    std::uint16_t ClassIndexOf(NiObject* object);
+    // Whether the registered object with link ID id had a group.
+    bool IsGrouped(std::uint32_t id) const
+    {
+        return id < m_kRegistered.m_uiCount && m_kRegistered.m_pData[id].m_bGrouped;
+    }
+    // Empties the string index and what RegisterFixedString answered.
+    void ForgetSaveStrings();
+    // Gives the strings registered since the last call their indices in
+    // the string table, adding the new ones to it.
+    void NumberRegisteredStrings();
+    // A string table entry: length, then the characters (0 for null).
+    void SaveStringRecord(const char* handle);
     // The passes over the registered objects (and the strings) go in
     // registration order, which is not the order they lie in memory: each
     // pass fetches the object some places ahead while it works on this one,
     // or a large graph costs a miss to memory per object per pass.
-    static constexpr std::uint32_t FETCH_LEAD = 16;
+    static constexpr std::uint32_t FETCH_LEAD = 32;
     void FetchObjectAhead(std::uint32_t i) const
     {
         if (i + FETCH_LEAD >= m_kObjects.GetSize())
@@ -339,14 +369,15 @@ protected:
             __builtin_prefetch(object);
             __builtin_prefetch(object + 64);
             __builtin_prefetch(object + 128);
+            __builtin_prefetch(object + 192);
+            __builtin_prefetch(object + 256);
         }
     }
     // A string's count and length lie just before its characters.
     void FetchStringAhead(std::uint32_t i) const
     {
-        if (i + FETCH_LEAD < m_kFixedStrings.GetSize())
-            if (const char* handle = m_kFixedStrings.GetAt(i + FETCH_LEAD))
-                __builtin_prefetch(handle - 8);
+        if (i + FETCH_LEAD < m_kSaveStrings.m_uiCount)
+            __builtin_prefetch(m_kSaveStrings.m_pData[i + FETCH_LEAD] - 8);
     }
     void FreeLoadData();
     // Attaches a usable byte stream as the input of a load; false otherwise.
@@ -390,15 +421,19 @@ protected:
     void UnlinkLoadedObjects();
 
 private:
-    // A queue of u32 that doubles when full; emptying keeps the storage.
-    struct LinkQueue
+    // A queue of plain values that doubles when full; emptying keeps the
+    // storage.
+    template <class T>
+    struct PlainQueue
     {
-        std::uint32_t* m_puiData = nullptr;
+        T* m_pData = nullptr;
         std::uint32_t m_uiCapacity = 0;
         std::uint32_t m_uiCount = 0;
         std::uint32_t m_uiRead = 0;
     };
-    bool Push(LinkQueue& queue, std::uint32_t value);
+    using LinkQueue = PlainQueue<std::uint32_t>;
+    template <class T>
+    bool Push(PlainQueue<T>& queue, const T& value);
     bool Pop(LinkQueue& queue, std::uint32_t& value);
 
     NiTPrimitiveArray<NiObjectGroup*> m_kGroups;
@@ -416,10 +451,23 @@ private:
     NiBinaryStream* m_pkOstr;
     LinkQueue m_kLinkIDs;
     LinkQueue m_kLinkIDCounts;
-    // The save registry: object -> link ID. An open-addressing index, not a
-    // map of a fixed bucket count: a save looks every object and link up in
-    // it, and a map's chains (one item allocated per object, walked and
-    // freed one by one at the end) grew the cost per object with the graph.
+    // The save registry: object -> link ID. A save looks every object and
+    // link up in it, so it is kept where the look-up costs no more for a
+    // large graph than for a small one: in the objects themselves (each
+    // object's link field, touched as the object registers, and read when
+    // its owner's record is written, next to when the object's own record
+    // is), for one save at a time in the process. A save that starts while
+    // another one holds the fields keeps its numbers in the open-addressing
+    // index instead (never a map of a fixed bucket count, whose chains grow
+    // with the graph).
+    enum : std::uint8_t
+    {
+        LINKS_UNDECIDED,
+        LINKS_IN_OBJECTS,
+        LINKS_IN_INDEX,
+    };
+    std::uint8_t m_eLinks = LINKS_UNDECIDED;
+    static inline std::atomic<bool> ms_bObjectLinksTaken{false};
     NiPointerIndex m_kObjectIndex;
     NiTexturePalettePtr m_spTexturePalette;
     std::uint16_t m_usNiAVObjectFlags;
@@ -434,8 +482,49 @@ private:
     // Sizes of the file's object groups (entry 0 unused); a group's block
     // is made when the first object asks for it.
     NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
-    // Handle -> index into m_kFixedStrings while saving.
+    // Handle -> index into m_kSaveStrings while saving.
     NiPointerIndex m_kStringIndices;
+    // Each RegisterFixedString call, in call order, with the string's index
+    // once numbered: an object's record saves its strings in about the
+    // order it registered them, so SaveFixedString finds them here, read in
+    // order from where its object's registration began, instead of at
+    // random places of the index (which answers when the next one is
+    // another string).
+    struct RegisteredString
+    {
+        const char* m_pcHandle;
+        std::uint32_t m_uiIndex;
+    };
+    PlainQueue<RegisteredString> m_kRegisteredStrings;
+    std::uint32_t m_uiStringsNumbered = 0;
+    // The save's string table, in order of first appearance. The strings
+    // are borrowed: a string registered belongs to a registered object (its
+    // name, its file name), which the save holds until it ends, when the
+    // table is emptied; borrowing spares each string a count taken and
+    // given back at a random place of memory.
+    PlainQueue<const char*> m_kSaveStrings;
+    // Per registered object, by link ID, what the passes after registering
+    // would otherwise fetch each object again for: the class table, the
+    // group table, the strings' starting place.
+    struct RegisteredObject
+    {
+        std::uint32_t m_uiFirstString;
+        std::uint16_t m_usClass;
+        bool m_bGrouped;
+    };
+    PlainQueue<RegisteredObject> m_kRegistered;
+    // The class table being built: the names in order of first appearance,
+    // and the class records met so far with their entries (one name may
+    // have several records).
+    struct RegisteredClass
+    {
+        const NiRTTI* m_pkClass;
+        std::uint16_t m_usIndex;
+    };
+    PlainQueue<const char*> m_kClassNames;
+    PlainQueue<RegisteredClass> m_kClasses;
+    // The next of m_kRegisteredStrings the record being written may save.
+    std::uint32_t m_uiNextString = NULL_LINKID;
     // Set once the objects of the coming save are registered and checked.
     bool m_bSaveRegistered = false;
     unsigned int m_uiInputEnd;

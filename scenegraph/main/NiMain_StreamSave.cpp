@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "scenegraph/main/NiMain_Stream.h"
-#include "scenegraph/main/NiMain_ObjectNET.h"
 #include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemStream.h"
 #include "scenegraph/system/NiSystem_Path.h"
@@ -26,14 +25,22 @@ void MakeRoomForOneMore(TArray& array)
     const unsigned int step = array.GetGrowBy() ? array.GetGrowBy() : 1u;
     array.Resize(allocated + (allocated > step ? allocated : step));
 }
+
+// The length the table keeps before a string's characters (read only).
+std::uint32_t LengthOf(const char* handle)
+{
+    return handle ? NiGlobalStringTable::GetLength(const_cast<char*>(handle)) : 0u;
+}
 } // namespace
 
 bool NiStream::RegisterSaveObject(NiObject* object)
 {
     if (!object)
         return false;
-    unsigned int id = 0;
-    if (m_kObjectIndex.Lookup(object, id))
+    // The first object of a save decides where its link IDs are kept.
+    if (m_eLinks == LINKS_UNDECIDED)
+        m_eLinks = ms_bObjectLinksTaken.exchange(true, std::memory_order_acquire) ? LINKS_IN_INDEX : LINKS_IN_OBJECTS;
+    if (LinkIDOf(object) != NULL_LINKID)
         return false;
     const unsigned int next = m_kObjects.GetSize();
     MakeRoomForOneMore(m_kObjects);
@@ -42,38 +49,141 @@ bool NiStream::RegisterSaveObject(NiObject* object)
         m_bWriteFailed = true;
         return false;
     }
-    if (!m_kObjectIndex.Add(object, next))
+    if (m_eLinks == LINKS_IN_OBJECTS)
+    {
+        object->m_uiSaveLink = next + 1u;
+    }
+    else if (!m_kObjectIndex.Add(object, next))
     {
         m_bWriteFailed = true;
         return false;
     }
+    // Its record (and records for loaded objects the list still holds):
+    // the strings it registers from here on start at this entry.
+    const std::uint32_t firstString = m_kRegisteredStrings.m_uiCount;
+    if (m_kRegistered.m_uiCount > next)
+        m_kRegistered.m_uiCount = next;
+    while (m_kRegistered.m_uiCount <= next)
+    {
+        const std::uint32_t k = m_kRegistered.m_uiCount;
+        if (!NoteRegistered(k == next ? object : static_cast<NiObject*>(m_kObjects.GetAt(k)), firstString))
+        {
+            m_bWriteFailed = true;
+            break;
+        }
+    }
     return true;
+}
+
+bool NiStream::NoteRegistered(NiObject* object, std::uint32_t firstString)
+{
+    RegisteredObject entry{firstString, 0, false};
+    if (object)
+    {
+        entry.m_usClass = ClassIndexOf(object);
+        entry.m_bGrouped = object->GetGroup() != nullptr;
+    }
+    return Push(m_kRegistered, entry);
+}
+
+std::uint16_t NiStream::ClassIndexOf(NiObject* object)
+{
+    // Class names are numbered in order of first appearance; the names are
+    // the classes' own static strings, so the table needs no copies. A
+    // graph has a few classes: a walk over the records met finds one.
+    const NiRTTI* rtti = object->GetStreamableRTTI();
+    std::uint32_t index = NULL_LINKID;
+    for (std::uint32_t c = 0; c < m_kClasses.m_uiCount && index == NULL_LINKID; ++c)
+        if (m_kClasses.m_pData[c].m_pkClass == rtti)
+            index = m_kClasses.m_pData[c].m_usIndex;
+    if (index == NULL_LINKID)
+    {
+        const char* name = rtti->GetName();
+        for (std::uint32_t c = 0; c < m_kClassNames.m_uiCount && index == NULL_LINKID; ++c)
+            if (std::strcmp(m_kClassNames.m_pData[c], name) == 0)
+                index = c;
+        if (index == NULL_LINKID)
+        {
+            index = m_kClassNames.m_uiCount;
+            if (!Push(m_kClassNames, name))
+                m_bWriteFailed = true;
+        }
+        if (!Push(m_kClasses, RegisteredClass{rtti, static_cast<std::uint16_t>(index)}))
+            m_bWriteFailed = true;
+    }
+    std::uint16_t value = static_cast<std::uint16_t>(index & 0x7FFFu);
+    if (object->StreamCanSkip())
+        value = static_cast<std::uint16_t>(value | 0x8000u);
+    return value;
+}
+
+void NiStream::ForgetSaveLinks()
+{
+    if (m_eLinks == LINKS_IN_OBJECTS)
+    {
+        for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+            if (NiObject* object = m_kObjects.GetAt(i))
+                object->m_uiSaveLink = 0;
+        ms_bObjectLinksTaken.store(false, std::memory_order_release);
+    }
+    m_eLinks = LINKS_UNDECIDED;
+    m_kObjectIndex.RemoveAll();
+    m_kRegistered.m_uiCount = 0;
+    m_kClassNames.m_uiCount = 0;
+    m_kClasses.m_uiCount = 0;
 }
 
 bool NiStream::RegisterFixedString(const NiFixedString& string)
 {
     if (!string.Exists())
         return true;
-    const char* handle = string;
-    unsigned int index = 0;
-    if (m_kStringIndices.Lookup(handle, index))
-        return true;
-    // The first empty entry, else the end; without holes no scan is needed.
-    MakeRoomForOneMore(m_kFixedStrings);
-    index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize() ? m_kFixedStrings.Append(string)
-                                                                            : m_kFixedStrings.AppendToFirstFree(string);
-    if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.Add(handle, index))
+    // Numbered later, all together (NumberRegisteredStrings).
+    if (!Push(m_kRegisteredStrings, RegisteredString{string, NULL_LINKID}))
         m_bWriteFailed = true;
     return true;
 }
 
-unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const
+void NiStream::NumberRegisteredStrings()
 {
-    unsigned int id = NULL_LINKID;
-    if (!object || !m_kObjectIndex.Lookup(object, id))
-        return NULL_LINKID;
-    return id;
+    // In call order, so each string's index is its place of first
+    // appearance. Each look-up lands at a random place of a table that a
+    // large graph's strings make larger than the cache: the places are
+    // fetched well ahead, into a table sized once for every string that
+    // may be new.
+    PlainQueue<RegisteredString>& calls = m_kRegisteredStrings;
+    if (m_uiStringsNumbered >= calls.m_uiCount)
+        return;
+    m_kStringIndices.Reserve(m_kStringIndices.GetCount() + (calls.m_uiCount - m_uiStringsNumbered));
+    for (std::uint32_t i = m_uiStringsNumbered; i < calls.m_uiCount; ++i)
+    {
+        if (i + FETCH_LEAD < calls.m_uiCount)
+            m_kStringIndices.Fetch(calls.m_pData[i + FETCH_LEAD].m_pcHandle);
+        RegisteredString& call = calls.m_pData[i];
+        unsigned int index = 0;
+        if (!m_kStringIndices.Lookup(call.m_pcHandle, index))
+        {
+            index = m_kSaveStrings.m_uiCount;
+            if (!Push(m_kSaveStrings, call.m_pcHandle) || !m_kStringIndices.Add(call.m_pcHandle, index))
+            {
+                m_bWriteFailed = true;
+                index = NULL_LINKID;
+            }
+        }
+        call.m_uiIndex = index;
+    }
+    m_uiStringsNumbered = calls.m_uiCount;
 }
+
+void NiStream::ForgetSaveStrings()
+{
+    m_kStringIndices.RemoveAll();
+    m_kRegisteredStrings.m_uiCount = 0;
+    m_uiStringsNumbered = 0;
+    m_kSaveStrings.m_uiCount = 0;
+    m_uiNextString = NULL_LINKID;
+}
+
+unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const { return LinkIDOf(object); }
 
 void NiStream::SaveLinkID(const NiObject* object)
 {
@@ -84,18 +194,29 @@ void NiStream::SaveLinkID(const NiObject* object)
 void NiStream::SaveFixedString(const NiFixedString& string)
 {
     std::uint32_t index = NULL_LINKID;
-    unsigned int found = 0;
-    if (string.Exists() && m_kStringIndices.Lookup(static_cast<const char*>(string), found))
-        index = found;
+    if (const char* handle = string)
+    {
+        // The string the record's object registered next, else a look-up.
+        NumberRegisteredStrings();
+        const PlainQueue<RegisteredString>& registered = m_kRegisteredStrings;
+        unsigned int found = 0;
+        if (m_uiNextString < registered.m_uiCount && registered.m_pData[m_uiNextString].m_pcHandle == handle &&
+            registered.m_pData[m_uiNextString].m_uiIndex != NULL_LINKID)
+            index = registered.m_pData[m_uiNextString++].m_uiIndex;
+        else if (m_kStringIndices.Lookup(handle, found))
+            index = found;
+    }
     Write(index);
 }
 
-void NiStream::SaveCStringAsFixedString(const NiFixedString& string)
+void NiStream::SaveCStringAsFixedString(const NiFixedString& string) { SaveStringRecord(string); }
+
+void NiStream::SaveStringRecord(const char* handle)
 {
-    const std::uint32_t length = string.Exists() ? static_cast<std::uint32_t>(string.GetLength()) : 0u;
+    const std::uint32_t length = LengthOf(handle);
     Write(length);
     if (length)
-        WriteBytes(static_cast<const char*>(string), length);
+        WriteBytes(handle, length);
 }
 
 bool NiStream::Save(const char* path)
@@ -144,11 +265,10 @@ unsigned int NiStream::EstimateSaveSize() const
     // record of a node's typical size; the string table exactly.
     constexpr unsigned long long HEADER = 64, PER_OBJECT = 2 + 4 + 128;
     unsigned long long bytes = HEADER + PER_OBJECT * m_kObjects.GetSize() + 8;
-    for (std::uint32_t i = 0; i < m_kFixedStrings.GetSize(); ++i)
+    for (std::uint32_t i = 0; i < m_kSaveStrings.m_uiCount; ++i)
     {
         FetchStringAhead(i);
-        const NiFixedString& s = m_kFixedStrings.GetAt(i);
-        bytes += 4 + (s.Exists() ? s.GetLength() : 0u);
+        bytes += 4 + LengthOf(m_kSaveStrings.m_pData[i]);
     }
     return bytes > 0x40000000ull ? 0x40000000u : static_cast<unsigned int>(bytes);
 }
@@ -189,40 +309,21 @@ void NiStream::SaveHeader()
 
 void NiStream::SaveRTTI()
 {
-    // Class names in order of first appearance; the names are the classes'
-    // own static strings, so the map needs no copies.
-    NiTStringPointerMap<unsigned int> indices(LOADER_BUCKETS, false);
-    NiTLargePrimitiveArray<const char*> names(0, 16);
-    const std::uint32_t count = m_kObjects.GetSize();
-    NiTLargePrimitiveArray<std::uint16_t> classOf(count, 1);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        FetchObjectAhead(i);
-        const char* name = m_kObjects.GetAt(i)->GetStreamableRTTI()->GetName();
-        unsigned int index = 0;
-        if (!indices.Lookup(name, index))
-        {
-            index = names.Append(name);
-            if (index == NiTLargePrimitiveArray<const char*>::INVALID_INDEX || !indices.SetAt(name, index))
-                m_bWriteFailed = true;
-        }
-        std::uint16_t value = static_cast<std::uint16_t>(index & 0x7FFFu);
-        if (m_kObjects.GetAt(i)->StreamCanSkip())
-            value = static_cast<std::uint16_t>(value | 0x8000u);
-        if (!classOf.SetAt(i, value))
-            m_bWriteFailed = true;
-    }
-    const std::uint16_t classCount = static_cast<std::uint16_t>(names.GetSize());
+    // The table and each object's entry were made as the objects registered.
+    const std::uint16_t classCount = static_cast<std::uint16_t>(m_kClassNames.m_uiCount);
     Write(classCount);
-    for (std::uint32_t c = 0; c < names.GetSize(); ++c)
+    for (std::uint32_t c = 0; c < m_kClassNames.m_uiCount; ++c)
     {
-        const char* name = names.GetAt(c);
+        const char* name = m_kClassNames.m_pData[c];
         const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(name));
         Write(length);
         WriteBytes(name, length);
     }
+    const std::uint32_t count = m_kObjects.GetSize();
+    if (m_kRegistered.m_uiCount < count)
+        m_bWriteFailed = true;
     for (std::uint32_t i = 0; i < count; ++i)
-        Write(classOf.GetAt(i));
+        Write(i < m_kRegistered.m_uiCount ? m_kRegistered.m_pData[i].m_usClass : std::uint16_t{0});
 }
 
 unsigned int NiStream::PreSaveObjectSizeTable()
@@ -236,13 +337,12 @@ unsigned int NiStream::PreSaveObjectSizeTable()
 
 void NiStream::SaveFixedStringTable()
 {
-    const std::uint32_t count = m_kFixedStrings.GetSize();
+    const std::uint32_t count = m_kSaveStrings.m_uiCount;
     std::uint32_t longest = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchStringAhead(i);
-        const NiFixedString& s = m_kFixedStrings.GetAt(i);
-        const std::uint32_t length = s.Exists() ? static_cast<std::uint32_t>(s.GetLength()) : 0u;
+        const std::uint32_t length = LengthOf(m_kSaveStrings.m_pData[i]);
         if (length > longest)
             longest = length;
     }
@@ -251,7 +351,7 @@ void NiStream::SaveFixedStringTable()
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchStringAhead(i);
-        SaveCStringAsFixedString(m_kFixedStrings.GetAt(i));
+        SaveStringRecord(m_kSaveStrings.m_pData[i]);
     }
 }
 
@@ -262,7 +362,8 @@ void NiStream::UpdateObjectGroups()
     m_kGroups.Append(nullptr);
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
-        FetchObjectAhead(i);
+        if (!IsGrouped(i))
+            continue;
         NiObject* object = m_kObjects.GetAt(i);
         NiObjectGroup* group = object->GetGroup();
         if (!group)
@@ -312,13 +413,14 @@ bool NiStream::RegisterAndCheckSave()
         return true;
     m_bWriteFailed = false;
     m_kFixedStrings.Resize(0);
-    m_kStringIndices.RemoveAll();
+    ForgetSaveStrings();
     RegisterObjects();
+    NumberRegisteredStrings();
     m_bSaveRegistered = true;
 
     // The loader's limits that a graph can break (class names are the
     // program's own, far inside theirs).
-    const std::uint32_t strings = m_kFixedStrings.GetSize();
+    const std::uint32_t strings = m_kSaveStrings.m_uiCount;
     if (strings > MAX_STRINGS)
     {
         SetLastError(BEYOND_LIMITS, "Cannot save: %u strings, more than the %u a file can hold.", strings,
@@ -329,7 +431,8 @@ bool NiStream::RegisterAndCheckSave()
     NiPointerIndex groups;
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
-        FetchObjectAhead(i);
+        if (!IsGrouped(i))
+            continue;
         NiObjectGroup* group = m_kObjects.GetAt(i)->GetGroup();
         unsigned int seen = 0;
         if (group && !groups.Lookup(group, seen) && !groups.Add(group, 0))
@@ -362,15 +465,18 @@ bool NiStream::RegisterAndCheckSave()
 void NiStream::EndSave()
 {
     // Released from the front, fetching ahead, before the list lets go of
-    // its storage.
+    // its storage; the link fields are cleared on the way.
+    const bool inObjects = m_eLinks == LINKS_IN_OBJECTS;
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
         FetchObjectAhead(i);
+        if (NiObject* object = m_kObjects.GetAt(i); object && inObjects)
+            object->m_uiSaveLink = 0;
         m_kObjects.SetAt(i, nullptr);
     }
     m_kObjects.Resize(0);
-    m_kObjectIndex.RemoveAll();
-    m_kStringIndices.RemoveAll();
+    ForgetSaveLinks();
+    ForgetSaveStrings();
     m_kGroups.Resize(0);
     m_bSaveRegistered = false;
 }
@@ -391,15 +497,12 @@ bool NiStream::SaveStream()
     for (std::uint32_t i = 0; i < count; ++i)
     {
         FetchObjectAhead(i);
-        // Halfway there, the object is at hand: its name's place in the
-        // index is fetched for the record that writes it.
-        if (i + FETCH_LEAD / 2 < count)
-            if (const auto* named = NiDynamicCast<NiObjectNET>(static_cast<NiObject*>(m_kObjects.GetAt(i + FETCH_LEAD / 2))))
-                FetchString(named->GetName());
+        m_uiNextString = i < m_kRegistered.m_uiCount ? m_kRegistered.m_pData[i].m_uiFirstString : NULL_LINKID;
         const unsigned int before = m_pkOstr->GetPosition();
         m_kObjects.GetAt(i)->SaveBinary(*this);
         m_kObjectSizes.SetAt(i, m_pkOstr->GetPosition() - before);
     }
+    m_uiNextString = NULL_LINKID;
     SaveTopLevelObjects();
     SaveObjectSizeTable(table);
 

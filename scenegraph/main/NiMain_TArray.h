@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 
@@ -150,8 +151,9 @@ public:
         for (SizeT i = kept; i < m_usSize; ++i)
             if (!IsEmpty(m_pBase[i]))
                 --m_usESize;
+        // Moved, so that counted elements keep their counts untouched.
         for (SizeT i = 0; i < kept; ++i)
-            fresh[i] = m_pBase[i];
+            fresh[i] = std::move(m_pBase[i]);
         TAlloc::Deallocate(m_pBase);  // releases what the dropped slots held
         m_pBase = fresh;
         m_usMaxSize = n;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NiMain_TestObjects.h"
@@ -83,6 +84,25 @@ TEST_F(NiObjects, AssigningWhatOnlyTheOldObjectHoldsIsSafe)
     holder = holder->children[0];  // the old node held the new one's only reference
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->GetRefCount(), 1u);
+}
+
+// A moved pointer hands its reference over: the source is left null, and a
+// moved-into pointer lets go of what it held.
+TEST_F(NiObjects, MovingAPointerHandsItsReferenceOver)
+{
+    auto* p = new TestProperty();
+    NiPointer<TestProperty> a = p;
+    NiPointer<TestProperty> b = std::move(a);
+    EXPECT_TRUE(a == nullptr);
+    EXPECT_TRUE(b == p);
+    EXPECT_EQ(p->GetRefCount(), 1u);
+    NiPointer<TestProperty> c = new TestProperty();
+    const std::uint32_t before = NiRefObject::GetTotalObjectCount();
+    c = std::move(b);
+    EXPECT_EQ(NiRefObject::GetTotalObjectCount(), before - 1) << "the object c held alone is gone";
+    EXPECT_TRUE(b == nullptr);
+    EXPECT_TRUE(c == p);
+    EXPECT_EQ(p->GetRefCount(), 1u);
 }
 
 TEST_F(NiObjects, KindTestsWalkTheClassChain)

@@ -307,4 +307,69 @@ TEST_F(NiStreamSave, AControllerChainCannotLoop)
     EXPECT_EQ(a->ItemsInList(), 2u);
 }
 
+// A leaf that, while a stream saves it, saves the graph it lies in through
+// a second stream: once as it registers, once as it writes its record. It
+// is written as a plain leaf (its class record is the leaf's).
+class NestedSaveLeaf : public TestAVLeaf
+{
+public:
+    bool RegisterStreamables(NiStream& stream) override
+    {
+        if (!TestAVLeaf::RegisterStreamables(stream))
+            return false;
+        SaveInner();
+        return true;
+    }
+    void SaveBinary(NiStream& stream) override
+    {
+        TestAVLeaf::SaveBinary(stream);
+        SaveInner();
+    }
+
+    NiObject* m_pkRoot = nullptr;
+    std::vector<std::vector<char>> m_kInner;
+
+private:
+    void SaveInner()
+    {
+        if (!m_pkRoot || m_bInside)
+            return;
+        m_bInside = true;
+        m_kInner.push_back(SaveToBytes(m_pkRoot));
+        m_bInside = false;
+    }
+    bool m_bInside = false;
+};
+
+// Link IDs live in the objects while one save runs; a save that starts
+// inside it, over the same objects, numbers them apart, and neither file
+// changes. Afterwards, and after a stream that registered without saving
+// is gone, the objects are free for the next save.
+TEST_F(NiStreamSave, ASaveInsideAnotherAndTheNextSaveWriteTheSameBytes)
+{
+    NiNodePtr root = BuildGraph();
+    NiPointer<NestedSaveLeaf> leaf = new NestedSaveLeaf();
+    leaf->SetName("Twin");
+    root->SetAt(0, leaf);
+    const std::vector<char> alone = SaveToBytes(root);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(SavedLayout(alone).count, 10u);
+
+    leaf->m_pkRoot = root;
+    const std::vector<char> outer = SaveToBytes(root);
+    leaf->m_pkRoot = nullptr;
+    ASSERT_EQ(leaf->m_kInner.size(), 2u);
+    EXPECT_TRUE(outer == alone);
+    EXPECT_TRUE(leaf->m_kInner[0] == alone) << "saved while the outer save registered";
+    EXPECT_TRUE(leaf->m_kInner[1] == alone) << "saved while the outer save wrote records";
+    EXPECT_TRUE(SaveToBytes(root) == alone) << "the next save";
+
+    {
+        NiStream registeredOnly;
+        EXPECT_TRUE(root->RegisterStreamables(registeredOnly));
+        EXPECT_EQ(registeredOnly.GetLinkIDFromObject(leaf), 8u);
+    }
+    EXPECT_TRUE(SaveToBytes(root) == alone) << "after a stream that only registered";
+}
+
 } // namespace

@@ -144,6 +144,8 @@ void gxFifoReset();
 // yet run; the break-point callback.
 void gxSharedStallProcessor(bool stalled);
 std::uint32_t gxSharedQueuedCommands();
+// Vertices the records of drawn primitives kept room for, for the next ones.
+std::size_t gxSharedSpareVertexRoom();
 GxBreakPointCallback gxSharedBreakPointCallback();
 
 // Shared part: calls the library would not take (see plGraphics_Sim.h), and

@@ -63,7 +63,10 @@ struct FifoEntry
 
 // Records of drawn primitives, for the next ones to be held in: a frame
 // holds a few dozen at a time, each with a state record of kilobytes.
-// Their vertices are not kept, nor more records than a frame needs.
+// Their vertices' room is kept too (a held frame holds all of it at once
+// anyway), and handed to the primitive being built in exchange for its
+// own, so that a frame's primitives do not each take fresh room from the
+// heap; no more records are kept than a frame needs.
 std::vector<std::unique_ptr<GxDraw>> g_spareDraws;
 constexpr std::size_t SPARE_DRAWS = 64;
 
@@ -205,7 +208,7 @@ bool runProcessor()
             gxRasterDraw(*entry.draw);
             if (g_spareDraws.size() < SPARE_DRAWS)
             {
-                entry.draw->vertices = std::vector<GxVertex>();
+                entry.draw->vertices.clear();
                 g_spareDraws.push_back(std::move(entry.draw));
             }
         }
@@ -713,7 +716,7 @@ void gxQueueRasterDraw(GxDraw&& draw)
     }
     held->primitive = draw.primitive;
     held->vtxFormat = draw.vtxFormat;
-    held->vertices = std::move(draw.vertices);
+    held->vertices.swap(draw.vertices);
     held->state = draw.state;
     queue(0, {}, std::move(held));
 }
@@ -727,6 +730,7 @@ void gxFifoReset()
     g_inPrimitive = false;
     g_expected = 0;
     g_current = GxDraw();
+    g_spareDraws.clear();
     removeInterruptSource(&processorStep);
     for (auto& h : g_held)
     {
@@ -745,6 +749,14 @@ void gxSharedStallProcessor(bool stalled)
 std::uint32_t gxSharedQueuedCommands()
 {
     return static_cast<std::uint32_t>(g_gp.commands);
+}
+
+std::size_t gxSharedSpareVertexRoom()
+{
+    std::size_t room = 0;
+    for (const auto& draw : g_spareDraws)
+        room += draw->vertices.capacity();
+    return room;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,9 @@ void gxResetState();
 void gxSimStallProcessor(bool stalled);
 // Commands queued and not yet run.
 std::uint32_t gxSimQueuedCommands();
+// Vertices the records of primitives the processor has drawn keep room for,
+// which the primitives built next take instead of fresh room.
+std::size_t gxSimSpareVertexRoom();
 
 GxBreakPointCallback gxGetBreakPointCallback();
 

@@ -115,6 +115,11 @@ std::uint32_t gxSimQueuedCommands()
     return gxSharedQueuedCommands();
 }
 
+std::size_t gxSimSpareVertexRoom()
+{
+    return gxSharedSpareVertexRoom();
+}
+
 GxBreakPointCallback gxGetBreakPointCallback()
 {
     return gxSharedBreakPointCallback();

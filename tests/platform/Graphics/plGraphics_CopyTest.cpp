@@ -579,4 +579,21 @@ TEST_F(ProcessorCopy, ACopyHeldAtTheProcessorDoesNotSeeLaterDrawing)
     EXPECT_EQ(pl::gxEfb().color[8], C_BLUE) << "the clear";
 }
 
+// A primitive held in the FIFO and drawn later leaves its vertices' room
+// for the next primitives, as one drawn at once does; the held one is
+// drawn from its own vertices all the same.
+TEST_F(ProcessorCopy, AHeldPrimitiveLeavesItsVertexRoomForTheNextOnes)
+{
+    ASSERT_EQ(pl::gxSimSpareVertexRoom(), 0u);
+    pl::gxSimStallProcessor(true);
+    rectangle(0, 0, 64, 64, C_GREEN);
+    EXPECT_EQ(pl::gxSimSpareVertexRoom(), 0u) << "the primitive is still held";
+    EXPECT_EQ(pl::gxEfb().color[10 * pl::GxEfb::WIDTH + 10], (pl::GxColor{0, 0, 0, 255}));
+    pl::gxSimStallProcessor(false);
+    EXPECT_EQ(pl::gxSimQueuedCommands(), 0u);
+    EXPECT_GE(pl::gxSimSpareVertexRoom(), 4u);
+    EXPECT_EQ(pl::gxEfb().color[10 * pl::GxEfb::WIDTH + 10], C_GREEN);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
 } // namespace

@@ -978,6 +978,29 @@ void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
                : pick(s.konstAlphaSel, 3);
 }
 
+namespace
+{
+// The density v (clamped to 0 .. 1) of an exponential fog type (4 to 7)
+// shaped as its curve: 1 - 2^(-8v), 1 - 2^(-8v^2), and the two reversed;
+// the linear types as it is.
+float fogCurve(std::uint32_t type, float v)
+{
+    switch (type & 7)
+    {
+    case 4:
+        return 1.0f - std::exp2(-8.0f * v);
+    case 5:
+        return 1.0f - std::exp2(-8.0f * v * v);
+    case 6:
+        return std::exp2(-8.0f * (1.0f - v));
+    case 7:
+        return std::exp2(-8.0f * (1.0f - v) * (1.0f - v));
+    default:
+        return v;
+    }
+}
+} // namespace
+
 GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
 {
     const float z = static_cast<float>(depth & 0xFFFFFF) / 16777215.0f;
@@ -986,24 +1009,7 @@ GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
         v = a * z - c;
     else
         v = b - z > 0.0f ? a / (b - z) - c : 1.0f;
-    v = std::clamp(v, 0.0f, 1.0f);
-    switch (type & 7)
-    {
-    case 4:
-        v = 1.0f - std::exp2(-8.0f * v);
-        break;
-    case 5:
-        v = 1.0f - std::exp2(-8.0f * v * v);
-        break;
-    case 6:
-        v = std::exp2(-8.0f * (1.0f - v));
-        break;
-    case 7:
-        v = std::exp2(-8.0f * (1.0f - v) * (1.0f - v));
-        break;
-    default:
-        break;
-    }
+    v = fogCurve(type, std::clamp(v, 0.0f, 1.0f));
     const auto k = static_cast<std::int32_t>(std::lround(v * 255.0f));
     pixel.r = static_cast<std::uint8_t>(gxLerp8(pixel.r, colour.r, k));
     pixel.g = static_cast<std::uint8_t>(gxLerp8(pixel.g, colour.g, k));
@@ -1017,49 +1023,61 @@ void GxFogStage::applyWords(std::uint32_t count, const std::uint32_t* depths, co
     typedef float F4 __attribute__((vector_size(16)));
     typedef std::int32_t I4 __attribute__((vector_size(16)));
     typedef std::uint32_t U4 __attribute__((vector_size(16)));
+    typedef std::uint16_t U8 __attribute__((vector_size(16)));
     const auto splat = [](float v) { return F4{v, v, v, v}; };
     const auto select = [](I4 mask, F4 yes, F4 no)
     { return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(yes)) | (~mask & reinterpret_cast<I4>(no))); };
+    // The fog colour's red and blue, and its green, where each pixel's
+    // channels stand in the 16-bit lanes below.
+    const std::uint32_t rb = colour.r | std::uint32_t{colour.b} << 16u, g = colour.g;
+    const U4 redBlue = {rb, rb, rb, rb}, green = {g, g, g, g};
+    const bool curved = (type & 7) >= 4;
     std::uint32_t i = 0;
-    // The linear densities four at once, each lane with the operations of
-    // apply() (its float maths, std::clamp, then lround of a value in 0 ..
-    // 255: the truncation and its exact remainder); the exponential ones,
-    // and the last few, one by one.
-    if ((type & 7) < 4)
-        for (; i + 4 <= count; i += 4)
+    // Four at once, each lane with the operations of apply() (its float
+    // maths, std::clamp, the curve of an exponential density one lane at a
+    // time, then lround of a value in 0 .. 255: the truncation and its exact
+    // remainder); the last few one by one.
+    for (; i + 4 <= count; i += 4)
+    {
+        U4 depth, pixel;
+        std::memcpy(&depth, depths + i, sizeof depth);
+        std::memcpy(&pixel, in + i, sizeof pixel);
+        const F4 z = __builtin_convertvector(reinterpret_cast<I4>(depth & 0xFFFFFFu), F4) / 16777215.0f;
+        F4 v;
+        if (type & 8)
+            v = splat(a) * z - splat(c);
+        else
         {
-            U4 depth, pixel;
-            std::memcpy(&depth, depths + i, sizeof depth);
-            std::memcpy(&pixel, in + i, sizeof pixel);
-            const F4 z = __builtin_convertvector(reinterpret_cast<I4>(depth & 0xFFFFFFu), F4) / 16777215.0f;
-            F4 v;
-            if (type & 8)
-                v = splat(a) * z - splat(c);
-            else
-            {
-                const F4 d = splat(b) - z;
-                const I4 ahead = d > splat(0.0f);
-                v = select(ahead, splat(a) / select(ahead, d, splat(1.0f)) - splat(c), splat(1.0f));
-            }
-            v = select(v < splat(0.0f), splat(0.0f), v);
-            v = select(v > splat(1.0f), splat(1.0f), v);
-            // lround of not a number gives a k of 0 (its result cut to 32
-            // bits): no fog.
-            const F4 x = select(v == v, v * splat(255.0f), splat(0.0f));
-            I4 k = __builtin_convertvector(x, I4);
-            k -= x - __builtin_convertvector(k, F4) >= splat(0.5f); // a true compare is -1
-            const I4 w = k + (k >> 7);
-            U4 fogged = pixel & 0xFF000000u;
-            const std::uint8_t* to = &colour.r;
-            for (std::uint32_t ch = 0; ch < 3; ++ch)
-            {
-                const I4 p = reinterpret_cast<I4>(pixel >> (8u * ch) & 255u);
-                const std::int32_t f = to[ch];
-                const I4 lerped = (p * (256 - w) + f * w + 128) >> 8;
-                fogged |= reinterpret_cast<U4>(lerped) << (8u * ch);
-            }
-            std::memcpy(out + i, &fogged, sizeof fogged);
+            const F4 d = splat(b) - z;
+            const I4 ahead = d > splat(0.0f);
+            v = select(ahead, splat(a) / select(ahead, d, splat(1.0f)) - splat(c), splat(1.0f));
         }
+        v = select(v < splat(0.0f), splat(0.0f), v);
+        v = select(v > splat(1.0f), splat(1.0f), v);
+        if (curved)
+            for (int j = 0; j < 4; ++j)
+                v[j] = fogCurve(type, v[j]);
+        // lround of not a number gives a k of 0 (its result cut to 32
+        // bits): no fog.
+        const F4 x = select(v == v, v * splat(255.0f), splat(0.0f));
+        I4 k = __builtin_convertvector(x, I4);
+        k -= x - __builtin_convertvector(k, F4) >= splat(0.5f); // a true compare is -1
+        // gxLerp8 of each channel with 16-bit lanes: red and blue in one
+        // word's two halves, green and alpha in another's. Every sum fits,
+        // as p (256 - w) + f w is at most 255 * 256; alpha, lerped by 0,
+        // stays as it is.
+        const U4 w = reinterpret_cast<U4>(k + (k >> 7));
+        const auto lerp = [](U4 p, U4 to, U4 by)
+        {
+            const U8 weight = reinterpret_cast<U8>(by);
+            return reinterpret_cast<U4>((reinterpret_cast<U8>(p) * (256 - weight) + reinterpret_cast<U8>(to) * weight +
+                                         128) >>
+                                        8);
+        };
+        const U4 fogged =
+            lerp(pixel & 0x00FF00FFu, redBlue, w | w << 16) | lerp(pixel >> 8 & 0x00FF00FFu, green, w) << 8;
+        std::memcpy(out + i, &fogged, sizeof fogged);
+    }
     for (; i < count; ++i)
         out[i] = std::bit_cast<std::uint32_t>(apply(depths[i], std::bit_cast<GxColor>(in[i])));
 }

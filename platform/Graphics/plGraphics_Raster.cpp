@@ -1525,6 +1525,20 @@ void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     const PixelWrites writes(c);
     std::int32_t v[8 + 16] = {};
     std::copy(l.constants, l.constants + 16, v + 8);
+    // The colours to fog are held, a run at a time, and fogged four at once
+    // before they are written: each pixel's place is its own, so no pixel
+    // reads what another writes.
+    constexpr std::uint32_t RUN = 32;
+    alignas(16) std::uint32_t fogWords[RUN], fogDepths[RUN];
+    std::size_t fogPlaces[RUN];
+    std::uint32_t held = 0;
+    const auto writeFogged = [&]
+    {
+        fog->applyWords(held, fogDepths, fogWords, fogWords);
+        for (std::uint32_t i = 0; i < held; ++i)
+            writes.write(std::bit_cast<GxColor>(fogWords[i]), efb.color[fogPlaces[i]]);
+        held = 0;
+    };
     for (const RowSpan& row : std::span(spans, count))
     {
         const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
@@ -1577,9 +1591,16 @@ void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
                 GxColor out = gxLerpColor<SHAPE>(l.at, v);
                 if ((alphaAlways || alphaPasses[out.a]) && (early || !depthTested || writes.depth(z, efb.depth[place])))
                 {
-                    if (fog)
-                        out = fog->apply(z, out);
-                    writes.write(out, efb.color[place]);
+                    if (!fog)
+                        writes.write(out, efb.color[place]);
+                    else
+                    {
+                        fogWords[held] = std::bit_cast<std::uint32_t>(out);
+                        fogDepths[held] = z;
+                        fogPlaces[held++] = place;
+                        if (held == RUN)
+                            writeFogged();
+                    }
                 }
             }
             zf += t.depth[0];
@@ -1592,6 +1613,8 @@ void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
             s += ps[0], tt += pt[0], q += pq[0];
         }
     }
+    if (held)
+        writeFogged();
 }
 
 template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)

@@ -970,7 +970,7 @@ TEST_F(PixelFixture, AGlowAddedOverAPictureIsOfferedAsTwoTexelsAdded)
     }
 }
 
-// Fog over runs of colours, four at once where the density is linear, is
+// Fog over runs of colours, four at once whatever the density's curve, is
 // fog at each colour's depth.
 TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)
 {
@@ -983,8 +983,10 @@ TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)
     depths[5] = 0, depths[6] = 0xFFFFFF, depths[7] = 0x7FFFFF;
     // (A near plane beyond the far one puts every depth behind the
     // perspective's pole: full fog.)
-    for (std::uint32_t type : {pl::GX_FOG_PERSP_LIN, pl::GX_FOG_ORTHO_LIN, pl::GX_FOG_PERSP_EXP2,
-                               pl::GX_FOG_ORTHO_LIN + 4})
+    for (std::uint32_t type : {pl::GX_FOG_PERSP_LIN, pl::GX_FOG_ORTHO_LIN, pl::GX_FOG_PERSP_EXP,
+                               pl::GX_FOG_PERSP_EXP2, pl::GX_FOG_PERSP_REVEXP, pl::GX_FOG_PERSP_REVEXP2,
+                               pl::GX_FOG_ORTHO_LIN + 2, pl::GX_FOG_ORTHO_LIN + 3, pl::GX_FOG_ORTHO_LIN + 4,
+                               pl::GX_FOG_ORTHO_LIN + 5})
         for (const float nearZ : {0.1f, 1.0f, 3.0f})
         {
             state.fog = {type, 0.2f, 0.9f, nearZ, 2.0f, {200, 20, 120, 9}};
@@ -996,10 +998,13 @@ TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)
             for (std::size_t i = 0; i < run.size(); ++i)
                 ASSERT_EQ(std::bit_cast<GxColor>(run[i]), fog->apply(depths[i], std::bit_cast<GxColor>(colours[i])))
                     << "type " << type << " near " << nearZ << " colour " << i;
-            // In place, as the rasteriser fogs its runs.
-            fog->applyWords(static_cast<std::uint32_t>(colours.size()), depths.data(), colours.data(),
-                            colours.data());
-            EXPECT_TRUE(run == colours);
+            // In place, as the rasteriser fogs its runs (on a copy: fogged
+            // colours, full fog's all the fog colour, would test nothing
+            // for the next densities).
+            std::vector<std::uint32_t> inPlace = colours;
+            fog->applyWords(static_cast<std::uint32_t>(inPlace.size()), depths.data(), inPlace.data(),
+                            inPlace.data());
+            EXPECT_TRUE(run == inPlace);
         }
 }
 

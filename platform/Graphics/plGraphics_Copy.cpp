@@ -104,6 +104,30 @@ void fillWords(void* at, std::uint32_t count, std::uint32_t value)
     for (; i < count; ++i)
         std::memcpy(bytes + 4 * i, &value, sizeof value);
 }
+
+// count words from at with the bits of kept left and put set in the rest,
+// four at a load and store (a clear that keeps the alpha or the colour).
+void maskWords(void* at, std::uint32_t count, std::uint32_t kept, std::uint32_t put)
+{
+    typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+    const Words4 keep4 = {kept, kept, kept, kept}, put4 = {put, put, put, put};
+    auto* bytes = static_cast<std::uint8_t*>(at);
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Words4 four;
+        std::memcpy(&four, bytes + 4 * i, sizeof four);
+        four = (four & keep4) | put4;
+        std::memcpy(bytes + 4 * i, &four, sizeof four);
+    }
+    for (; i < count; ++i)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, bytes + 4 * i, sizeof word);
+        word = (word & kept) | put;
+        std::memcpy(bytes + 4 * i, &word, sizeof word);
+    }
+}
 } // namespace
 
 void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
@@ -133,9 +157,7 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
                              if (kept == 0)
                                  fillWords(colour + area.left, area.right - area.left, put);
                              else if (kept != ~0u)
-                                 for (std::uint32_t x = area.left; x < area.right; ++x)
-                                     colour[x] = std::bit_cast<GxColor>(
-                                         (std::bit_cast<std::uint32_t>(colour[x]) & kept) | put);
+                                 maskWords(colour + area.left, area.right - area.left, kept, put);
                              if (zUpdate)
                                  fillWords(depth + area.left, area.right - area.left, depthValue);
                          }

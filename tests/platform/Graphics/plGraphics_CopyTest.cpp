@@ -236,12 +236,14 @@ TEST(EfbCopy, ClearsHonourTheUpdatesAndThePixelFormat)
         s.alphaUpdate = c.alpha;
         s.zUpdate = c.depth;
         s.pixelFormat = c.format;
-        const std::uint32_t rect[4] = {2, 3, 4, 2};
+        // Five across: the rows are cleared several pixels at a time, and
+        // the last one alone.
+        const std::uint32_t rect[4] = {2, 3, 5, 2};
         pl::gxClearEfb(s, efb, rect);
         for (std::uint32_t y = 0; y < 8; ++y)
             for (std::uint32_t x = 0; x < 8; ++x)
             {
-                const bool inside = x >= 2 && x < 6 && y >= 3 && y < 5;
+                const bool inside = x >= 2 && x < 7 && y >= 3 && y < 5;
                 const std::size_t at = y * pl::GxEfb::WIDTH + x;
                 ASSERT_EQ(efb.color[at], inside ? c.after : old) << x << "," << y << " format " << c.format;
                 ASSERT_EQ(efb.depth[at], inside ? c.afterZ : oldZ) << x << "," << y;

@@ -14,6 +14,9 @@
 // [ ] writing the colour-index formats, CMPR and YUVA8: they give 0 bytes
 //     (test: GraphicsTexture.CopyFormatsRoundTripThroughTheirTextureLayouts)
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Texture.h"
@@ -230,6 +233,19 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
                 // a reflection is drawn, and byte by byte it is most of
                 // the copy's time.
                 static_assert(sizeof(GxColor) == 4);
+#if defined(__SSE2__)
+                // Without a byte shuffle: each pixel's word turned by a
+                // byte (r g b a becomes a r g b, an alpha-red pair and a
+                // green-blue pair), then the pairs' 16-bit halves sorted
+                // into the four alpha-red pairs and the four green-blue.
+                __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                pixels = _mm_or_si128(_mm_slli_epi32(pixels, 8), _mm_srli_epi32(pixels, 24));
+                pixels = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 1, 2, 0)),
+                                             _MM_SHUFFLE(3, 1, 2, 0));
+                pixels = _mm_shuffle_epi32(pixels, _MM_SHUFFLE(3, 1, 2, 0));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(t), pixels);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(t + 32), _mm_unpackhi_epi64(pixels, pixels));
+#else
                 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
                 typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
                 Bytes16 pixels;
@@ -238,6 +254,7 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
                 const Bytes8 greenBlue = __builtin_shufflevector(pixels, pixels, 1, 2, 5, 6, 9, 10, 13, 14);
                 std::memcpy(t, &alphaRed, sizeof alphaRed);
                 std::memcpy(t + 32, &greenBlue, sizeof greenBlue);
+#endif
             }
         }
         return size;

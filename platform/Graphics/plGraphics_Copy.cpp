@@ -326,13 +326,17 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         static thread_local std::vector<GxColor> colour;
         static thread_local std::vector<std::uint32_t> depth;
         const std::size_t pixels = std::size_t(width) * height;
-        if (colour.size() < pixels)
+        // An RGBA8 copy's colours are its decode for the draws that read it:
+        // they are gathered straight into the decode kept for it, and the
+        // bytes written copied beside them, each worker its own rows.
+        GxCopyRoom room = format == GX_TF_RGBA8 ? gxCopyRoom(dest, width, height) : GxCopyRoom();
+        if (!room.texels && colour.size() < pixels)
             colour.resize(pixels);
         if (depthFormat && depth.size() < pixels)
             depth.resize(pixels);
         // Each row of the copy is worked out alone, so the workers share
         // them (the kept buffers are this thread's).
-        GxColor* const colourOut = colour.data();
+        GxColor* const colourOut = room.texels ? room.texels : colour.data();
         std::uint32_t* const depthOut = depth.data();
         const auto gather = [&](std::uint32_t first, std::uint32_t end, GxColor* rows)
             {
@@ -416,9 +420,12 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         {
             const std::uint32_t y0 = first * tile.height;
             const std::uint32_t y1 = std::min(height, end * tile.height);
-            const std::size_t at = std::size_t(y0) * width;
-            gxEncodeTexture(format, colourOut + at, depthFormat ? depthOut + at : nullptr, width, y1 - y0,
-                            static_cast<std::uint8_t*>(dest) + std::size_t(first) * across * tile.bytes);
+            const std::size_t at = std::size_t(y0) * width, byteAt = std::size_t(first) * across * tile.bytes;
+            const std::uint32_t written =
+                gxEncodeTexture(format, colourOut + at, depthFormat ? depthOut + at : nullptr, width, y1 - y0,
+                                static_cast<std::uint8_t*>(dest) + byteAt);
+            if (room.bytes)
+                std::memcpy(room.bytes + byteAt, static_cast<std::uint8_t*>(dest) + byteAt, written);
         };
         // The workers keep their rows on their own stacks (the game's heaps
         // serve one thread); a copy wider than that room is gathered here.
@@ -442,8 +449,7 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
             else
                 encode(0, (height + tile.height - 1) / tile.height);
         }
-        if (format == GX_TF_RGBA8)
-            gxKeepCopiedTexels(dest, width, height, colourOut);
+        gxKeepCopyRoom(room);
     }
     if (clear)
         gxClearEfb(s, efb, s.texCopySource);

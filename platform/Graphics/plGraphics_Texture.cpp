@@ -331,28 +331,39 @@ public:
                                              [](const auto& a, const auto& b) { return a->used < b->used; }));
     }
 
-    // Keeps texels as the decode of the bytes at key.data as they are now.
-    void give(const DecodeKey& key, std::uint32_t textureBytes, const GxColor* texels, std::size_t count)
+    // A decode of key to be filled with textureBytes bytes and count
+    // texels, out of the cache until it is given back: draws cannot take it
+    // half made.
+    std::shared_ptr<GxDecodedTexture> room(const DecodeKey& key, std::uint32_t textureBytes, std::size_t count)
     {
-        const auto* data = static_cast<const std::uint8_t*>(key.data);
+        std::shared_ptr<GxDecodedTexture> made;
         {
             // A frame copies into the same texture every frame: the decode
             // kept for it, when no queued draw holds it any more, takes the
             // new texels in place instead of two fresh blocks of the heap.
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto& e : m_entries)
-                if (e->key == key && e.use_count() == 1)
+            for (auto e = m_entries.begin(); e != m_entries.end(); ++e)
+                if ((*e)->key == key && e->use_count() == 1)
                 {
-                    e->bytes.assign(data, data + textureBytes);
-                    e->texels.assign(texels, texels + count);
-                    e->used = ++m_clock;
-                    return;
+                    made = std::move(*e);
+                    m_entries.erase(e);
+                    break;
                 }
         }
-        auto made = std::make_shared<GxDecodedTexture>();
-        made->key = key;
-        made->bytes.assign(data, data + textureBytes);
-        made->texels.assign(texels, texels + count);
+        if (!made)
+        {
+            made = std::make_shared<GxDecodedTexture>();
+            made->key = key;
+        }
+        made->bytes.resize(textureBytes);
+        made->texels.resize(count);
+        return made;
+    }
+
+    // Holds a decode made in room() as the decode of the bytes at its
+    // key's data as they are now.
+    void give(const std::shared_ptr<GxDecodedTexture>& made)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         made->used = ++m_clock;
         keep(made);
@@ -409,17 +420,38 @@ DecodeCache& decodeCache()
 
 } // namespace
 
-void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t height, const GxColor* texels)
+GxCopyRoom gxCopyRoom(const void* data, std::uint32_t width, std::uint32_t height)
 {
+    GxCopyRoom room;
     if (!data || width == 0 || height == 0)
-        return;
+        return room;
     DecodeKey key;
     key.data = data;
     key.format = GX_TF_RGBA8;
     key.width = width;
     key.height = height;
     key.levels = 1;
-    decodeCache().give(key, gxTiledSize(GX_TF_RGBA8, width, height), texels, std::size_t(width) * height);
+    room.decode = decodeCache().room(key, gxTiledSize(GX_TF_RGBA8, width, height), std::size_t(width) * height);
+    room.texels = room.decode->texels.data();
+    room.bytes = room.decode->bytes.data();
+    return room;
+}
+
+void gxKeepCopyRoom(GxCopyRoom& room)
+{
+    if (room.decode)
+        decodeCache().give(room.decode);
+    room = GxCopyRoom();
+}
+
+void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t height, const GxColor* texels)
+{
+    GxCopyRoom room = gxCopyRoom(data, width, height);
+    if (!room.decode)
+        return;
+    std::memcpy(room.bytes, data, room.decode->bytes.size());
+    std::memcpy(static_cast<void*>(room.texels), texels, room.decode->texels.size() * sizeof(GxColor));
+    gxKeepCopyRoom(room);
 }
 
 std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height)

@@ -79,11 +79,28 @@ constexpr GxTileShape gxTileShape(std::uint32_t format)
 // Bytes one level of width x height takes in the format's tiles.
 std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height);
 
+struct GxDecodedTexture;
+
 // The copy engine has just written an RGBA8 texture of one level at data
 // from these texels: they are its decode (the format keeps every colour as
 // it is), which the draws that read those bytes next take instead of
 // decoding them again.
 void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t height, const GxColor* texels);
+
+// The same kept decode, filled in place by a copy as it writes the texture:
+// room for its width x height texels (row after row) and for the bytes it
+// writes at data, which the copy's workers fill each their own rows of and
+// gxKeepCopyRoom then hands to the draws. A copy of every frame into the
+// same texture gets back the room of the frame before, unless a queued
+// draw still holds it. Both pointers are null for no data or no texels.
+struct GxCopyRoom
+{
+    GxColor* texels = nullptr;
+    std::uint8_t* bytes = nullptr;
+    std::shared_ptr<GxDecodedTexture> decode;
+};
+GxCopyRoom gxCopyRoom(const void* data, std::uint32_t width, std::uint32_t height);
+void gxKeepCopyRoom(GxCopyRoom& room);
 
 // The 8-bit lerp of the graphics processor: a to b by c (0 to 255, 255 being
 // all of b), rounded to nearest.
@@ -251,8 +268,7 @@ private:
 };
 
 // A texture's levels decoded to colours, row after row, shared by the draws
-// that read the same bytes.
-struct GxDecodedTexture;
+// that read the same bytes (declared above).
 
 class GxSampler
 {

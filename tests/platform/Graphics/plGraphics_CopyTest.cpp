@@ -559,6 +559,46 @@ TEST_F(ProcessorCopy, ACopiedTextureChangedAfterwardsIsDrawnFromItsNewBytes)
     EXPECT_TRUE(kGoldenEquals("copy_tex_changed", kGoldenFromEfb(pl::gxEfb(), 200, 50, 4, 4), green));
 }
 
+// A whole-width RGBA8 copy, shared among two workers and ending in half a
+// row of tiles, made twice into the same texture (as a frame's glow is,
+// each frame): each draw after a copy shows that copy's pixels, every one
+// in its place, the first copy's decode never standing in for the second.
+TEST_F(ProcessorCopy, ACopyMadeAgainIntoTheSameTextureIsDrawnAsTheLatest)
+{
+    constexpr std::uint32_t W = pl::GxEfb::WIDTH, H = 102;
+    pl::gxRasterSetThreads(2);
+    const auto pattern = [](std::uint32_t x, std::uint32_t y, std::uint32_t copy)
+    {
+        return pl::GxColor{static_cast<std::uint8_t>(x + 17 * copy), static_cast<std::uint8_t>(y * 2 + copy),
+                           static_cast<std::uint8_t>(x * 7 + y * 3 + 90 * copy), 255};
+    };
+    std::vector<std::uint8_t> texels(pl::gxTiledSize(pl::GX_TF_RGBA8, W, H) + 32);
+    std::uint8_t* const aligned =
+        texels.data() + (32 - reinterpret_cast<std::uintptr_t>(texels.data()) % 32) % 32;
+    pl::GxTexObj texture;
+    pl::gxInitTexObj(&texture, aligned, W, H, pl::GX_TF_RGBA8);
+    pl::gxInitTexObjLOD(&texture, pl::GX_NEAR, pl::GX_NEAR, 0, 0, 0, false, false, pl::GX_ANISO_1);
+    const std::uint32_t drawnAt[2] = {200, 320};
+    for (std::uint32_t copy = 0; copy < 2; ++copy)
+    {
+        pl::GxEfb& efb = pl::gxEfb();
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                efb.color[y * W + x] = pattern(x, y, copy);
+        pl::gxSetTexCopySrc(0, 0, W, H);
+        pl::gxSetTexCopyDst(W, H, pl::GX_TF_RGBA8, false);
+        pl::gxCopyTex(aligned, false);
+        texturedRectangle(texture, 0, float(drawnAt[copy]), float(W), float(drawnAt[copy] + H));
+    }
+    const pl::GxEfb& efb = pl::gxEfb();
+    for (std::uint32_t copy = 0; copy < 2; ++copy)
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                ASSERT_EQ(efb.color[(drawnAt[copy] + y) * W + x], pattern(x, y, copy))
+                    << "copy " << copy << " at " << x << "," << y;
+    pl::gxRasterSetThreads(0);
+}
+
 // The processor held: a copy issued, then a rectangle drawn; when the
 // processor runs again the copy still sees the frame buffer before the
 // rectangle, and its clear comes before the rectangle too.

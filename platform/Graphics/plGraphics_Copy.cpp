@@ -328,7 +328,7 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         const std::size_t pixels = std::size_t(width) * height;
         // An RGBA8 copy's colours are its decode for the draws that read it:
         // they are gathered straight into the decode kept for it, and the
-        // bytes written copied beside them, each worker its own rows.
+        // bytes are written there too, each worker its own rows.
         GxCopyRoom room = format == GX_TF_RGBA8 ? gxCopyRoom(dest, width, height) : GxCopyRoom();
         if (!room.texels && colour.size() < pixels)
             colour.resize(pixels);
@@ -421,11 +421,8 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
             const std::uint32_t y0 = first * tile.height;
             const std::uint32_t y1 = std::min(height, end * tile.height);
             const std::size_t at = std::size_t(y0) * width, byteAt = std::size_t(first) * across * tile.bytes;
-            const std::uint32_t written =
-                gxEncodeTexture(format, colourOut + at, depthFormat ? depthOut + at : nullptr, width, y1 - y0,
-                                static_cast<std::uint8_t*>(dest) + byteAt);
-            if (room.bytes)
-                std::memcpy(room.bytes + byteAt, static_cast<std::uint8_t*>(dest) + byteAt, written);
+            gxEncodeTexture(format, colourOut + at, depthFormat ? depthOut + at : nullptr, width, y1 - y0,
+                            static_cast<std::uint8_t*>(dest) + byteAt, room.bytes ? room.bytes + byteAt : nullptr);
         };
         // The workers keep their rows on their own stacks (the game's heaps
         // serve one thread); a copy wider than that room is gathered here.

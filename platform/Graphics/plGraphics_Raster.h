@@ -262,8 +262,9 @@ GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::ui
 // Writes width x height pixels (row after row; depth is 24-bit and used by
 // the depth copy formats) into dest in the tiled layout of the copy format
 // (GX_TF_* and GX_CTF_*), as a copy out of the frame buffer stores them.
-// Returns the bytes written; 0 for a format it cannot write.
+// Returns the bytes written; 0 for a format it cannot write. The same bytes
+// go to twin as well when it is not null.
 std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const std::uint32_t* depth,
-                              std::uint32_t width, std::uint32_t height, void* dest);
+                              std::uint32_t width, std::uint32_t height, void* dest, void* twin = nullptr);
 
 } // namespace pl

@@ -334,7 +334,8 @@ public:
     // A decode of key to be filled with textureBytes bytes and count
     // texels, out of the cache until it is given back: draws cannot take it
     // half made.
-    std::shared_ptr<GxDecodedTexture> room(const DecodeKey& key, std::uint32_t textureBytes, std::size_t count)
+    std::shared_ptr<GxDecodedTexture> room(const DecodeKey& key, std::uint32_t textureBytes,
+                                           std::size_t count)
     {
         std::shared_ptr<GxDecodedTexture> made;
         {
@@ -431,7 +432,8 @@ GxCopyRoom gxCopyRoom(const void* data, std::uint32_t width, std::uint32_t heigh
     key.width = width;
     key.height = height;
     key.levels = 1;
-    room.decode = decodeCache().room(key, gxTiledSize(GX_TF_RGBA8, width, height), std::size_t(width) * height);
+    room.decode =
+        decodeCache().room(key, gxTiledSize(GX_TF_RGBA8, width, height), std::size_t(width) * height);
     room.texels = room.decode->texels.data();
     room.bytes = room.decode->bytes.data();
     return room;

@@ -208,7 +208,7 @@ void encodeTiles(const GxColor* color, const std::uint32_t* depth, std::uint32_t
 } // namespace
 
 std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const std::uint32_t* depth,
-                              std::uint32_t width, std::uint32_t height, void* dest)
+                              std::uint32_t width, std::uint32_t height, void* dest, void* twin)
 {
     const GxTileShape tile = gxTileShape(format);
     if (!tile.bytes || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2 ||
@@ -219,8 +219,11 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
     // Colours in whole 4 x 4 tiles (a frame buffer's copies): each row of a
     // tile row goes out four pixels to a tile, alpha and red pairs in the
     // tile's first half, green and blue pairs in its second.
+    // The twin's bytes are stored from the same registers, not read back.
+    auto* const twinOut = static_cast<std::uint8_t*>(twin);
     if (format == GX_TF_RGBA8 && color && width % 4 == 0 && height % 4 == 0)
     {
+        const std::ptrdiff_t toTwin = twinOut ? twinOut - out : 0;
         for (std::uint32_t y = 0; y < height; ++y)
         {
             const GxColor* row = color + static_cast<std::size_t>(y) * width;
@@ -243,8 +246,14 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
                 pixels = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 1, 2, 0)),
                                              _MM_SHUFFLE(3, 1, 2, 0));
                 pixels = _mm_shuffle_epi32(pixels, _MM_SHUFFLE(3, 1, 2, 0));
+                const __m128i greenBlue = _mm_unpackhi_epi64(pixels, pixels);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(t), pixels);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(t + 32), _mm_unpackhi_epi64(pixels, pixels));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(t + 32), greenBlue);
+                if (twinOut)
+                {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(t + toTwin), pixels);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(t + toTwin + 32), greenBlue);
+                }
 #else
                 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
                 typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
@@ -254,6 +263,11 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
                 const Bytes8 greenBlue = __builtin_shufflevector(pixels, pixels, 1, 2, 5, 6, 9, 10, 13, 14);
                 std::memcpy(t, &alphaRed, sizeof alphaRed);
                 std::memcpy(t + 32, &greenBlue, sizeof greenBlue);
+                if (twinOut)
+                {
+                    std::memcpy(t + toTwin, &alphaRed, sizeof alphaRed);
+                    std::memcpy(t + toTwin + 32, &greenBlue, sizeof greenBlue);
+                }
 #endif
             }
         }
@@ -298,6 +312,8 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
         std::memset(out, 0, size);
         break;
     }
+    if (twinOut)
+        std::memcpy(twinOut, out, size);
     return size;
 }
 

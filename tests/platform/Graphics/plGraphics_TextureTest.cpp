@@ -352,10 +352,14 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
     depth[py * 10 + px] = pz;
     for (const tCase& c : cases)
     {
-        std::vector<std::uint8_t> out(512, 0xEE);
-        ASSERT_EQ(pl::gxEncodeTexture(c.copy, color.data(), depth.data(), 10, 6, out.data()), c.bytes)
+        // A twin, given, gets the same bytes and no more.
+        std::vector<std::uint8_t> out(512, 0xEE), twin(512, 0xDD);
+        ASSERT_EQ(pl::gxEncodeTexture(c.copy, color.data(), depth.data(), 10, 6, out.data(), twin.data()),
+                  c.bytes)
             << std::hex << c.copy;
         EXPECT_EQ(out[c.bytes], 0xEE) << "wrote past its size";
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.bytes, twin.begin())) << std::hex << c.copy;
+        EXPECT_EQ(twin[c.bytes], 0xDD) << "wrote past its twin's size";
         const pl::GxTexObj t = texture(out, 10, 6, c.texture);
         for (std::uint32_t y = 0; y < 6; ++y)
             for (std::uint32_t x = 0; x < 10; ++x)
@@ -371,9 +375,12 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
     for (std::uint32_t i = 0; i < 64; ++i)
         whole[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(100 + i),
                     static_cast<std::uint8_t>(200 - i), static_cast<std::uint8_t>(255 - 3 * i)};
-    std::vector<std::uint8_t> tiles(257, 0xEE);
-    ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGBA8, whole.data(), nullptr, 8, 8, tiles.data()), 256u);
+    std::vector<std::uint8_t> tiles(257, 0xEE), twin(257, 0xDD);
+    ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGBA8, whole.data(), nullptr, 8, 8, tiles.data(), twin.data()),
+              256u);
     EXPECT_EQ(tiles[256], 0xEE) << "wrote past its size";
+    EXPECT_TRUE(std::equal(tiles.begin(), tiles.begin() + 256, twin.begin()));
+    EXPECT_EQ(twin[256], 0xDD) << "wrote past its twin's size";
     const pl::GxTexObj wholeTexture = texture(tiles, 8, 8, pl::GX_TF_RGBA8);
     for (std::uint32_t y = 0; y < 8; ++y)
         for (std::uint32_t x = 0; x < 8; ++x)

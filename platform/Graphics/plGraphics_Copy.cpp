@@ -130,30 +130,41 @@ void maskWords(void* at, std::uint32_t count, std::uint32_t kept, std::uint32_t 
 }
 } // namespace
 
-void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
+namespace
+{
+// The rectangle's colours kept in `keep` (at the same places) when it is not
+// null, then, when asked, the rectangle cleared: each row read and written
+// once, the rows shared among the workers.
+void keepAndClear(const GxState& s, GxEfb& efb, const std::uint32_t rect[4], GxColor* keep, bool clear)
 {
     const Rect r = clampRect(rect);
-    const GxColor clear = gxEfbRead(s.pixelFormat, s.copyClear);
+    const GxColor clearColour = gxEfbRead(s.pixelFormat, s.copyClear);
     const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top || (!keep && !clear))
         return;
     // The channels cleared, as a pixel's word: a pixel whose alpha (or
     // colour) is kept is read and written once, not a byte at a time.
-    const std::uint8_t colourBits = s.colorUpdate ? 255 : 0, alphaBits = s.alphaUpdate ? 255 : 0;
+    const std::uint8_t colourBits = clear && s.colorUpdate ? 255 : 0;
+    const std::uint8_t alphaBits = clear && s.alphaUpdate ? 255 : 0;
     const std::uint32_t cleared =
         std::bit_cast<std::uint32_t>(GxColor{colourBits, colourBits, colourBits, alphaBits});
-    const std::uint32_t clearWord = std::bit_cast<std::uint32_t>(clear) & cleared;
-    const bool zUpdate = s.zUpdate;
+    const std::uint32_t clearWord = std::bit_cast<std::uint32_t>(clearColour) & cleared;
+    const bool zUpdate = clear && s.zUpdate;
     gxRasterParallel(r.bottom - r.top, r.right - r.left,
                      [&](std::uint32_t first, std::uint32_t end)
                      {
                          // Held here, where the pixels' bytes written cannot alias them.
                          const std::uint32_t kept = ~cleared, put = clearWord, depthValue = z;
                          const Rect area = r;
+                         GxColor* const keptColours = keep;
                          for (std::uint32_t y = area.top + first; y < area.top + end; ++y)
                          {
-                             GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
-                             std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
+                             const std::size_t row = std::size_t(y) * GxEfb::WIDTH;
+                             GxColor* colour = efb.color.data() + row;
+                             std::uint32_t* depth = efb.depth.data() + row;
+                             if (keptColours)
+                                 std::memcpy(static_cast<void*>(keptColours + row + area.left),
+                                             colour + area.left, (area.right - area.left) * sizeof(GxColor));
                              if (kept == 0)
                                  fillWords(colour + area.left, area.right - area.left, put);
                              else if (kept != ~0u)
@@ -162,6 +173,17 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
                                  fillWords(depth + area.left, area.right - area.left, depthValue);
                          }
                      });
+}
+} // namespace
+
+void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
+{
+    keepAndClear(s, efb, rect, nullptr, true);
+}
+
+void gxHoldEfbForXfb(const GxState& s, GxEfb& efb, GxEfb& held, bool clear)
+{
+    keepAndClear(s, efb, s.dispCopySource, held.color.data(), clear);
 }
 
 namespace

@@ -52,5 +52,10 @@ void gxCopyEfbToTexture(const GxState& state, GxEfb& efb, void* dest, bool clear
 // The clear of a copy: the rectangle (left, top, width, height) to the
 // copy-clear colour and depth, as the state's format and updates allow.
 void gxClearEfb(const GxState& state, GxEfb& efb, const std::uint32_t rect[4]);
+// A display copy held to be made later (from `held`, on the same state):
+// the colours of its source rectangle kept in `held` at their places (the
+// rest of `held` is left as it was: the copy reads nothing else), then, when
+// asked, the copy's clear.
+void gxHoldEfbForXfb(const GxState& state, GxEfb& efb, GxEfb& held, bool clear);
 
 } // namespace pl

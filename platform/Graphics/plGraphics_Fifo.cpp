@@ -17,8 +17,9 @@ namespace pl
 
 namespace
 {
-// A display copy held back: the frame buffer's colours as the copy found
-// them and the state it was issued with, for one external frame buffer.
+// A display copy held back: the frame buffer's colours in its source
+// rectangle as the copy found them and the state it was issued with, for
+// one external frame buffer.
 struct HeldCopy
 {
     const void* xfb = nullptr;
@@ -791,15 +792,14 @@ void gxCopyDisp(void* xfb, bool clear)
               {
                   if (g_holdCopies && xfb)
                   {
-                      // Held: the colours are kept as they are now and
-                      // converted when the video reads this buffer.
+                      // Held: the colours of the copy's rectangle are kept
+                      // as they are now and converted when the video reads
+                      // this buffer.
                       GxEfb& efb = gxEfb();
                       HeldCopy& held = heldFor(xfb);
                       held.xfb = xfb;
                       held.state = state;
-                      held.pixels.color = efb.color;
-                      if (clear)
-                          gxClearEfb(*state, efb, state->dispCopySource);
+                      gxHoldEfbForXfb(*state, efb, held.pixels, clear);
                       return;
                   }
                   gxCopyEfbToXfb(*state, gxEfb(), static_cast<std::uint8_t*>(xfb), clear);

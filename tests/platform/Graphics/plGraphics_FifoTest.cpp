@@ -8,6 +8,7 @@
 
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
+#include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/System/plSystem_Interrupts.h"
@@ -334,6 +335,58 @@ TEST_F(GraphicsFifo, AHeldDisplayCopyWritesWhatTheCopyFoundOnceItsBufferIsRead)
     // The same frame buffer copied at once gives the same bytes.
     pl::gxCopyDisp(now.data(), false);
     EXPECT_TRUE(now == b) << "a held copy's pixels differ from an immediate copy's";
+}
+
+// A held display copy of a rectangle away from the frame buffer's corner,
+// filtered, shared among two workers, with a clear that keeps alpha, into a
+// buffer whose held record last kept a whole frame of other colours: once
+// resolved, its buffer holds what the same copy made at once writes, and
+// the copy leaves the frame buffer as that copy does.
+TEST_F(GraphicsFifo, AHeldCopyOfPartOfTheFrameBufferResolvesToTheCopyMadeAtOnce)
+{
+    pl::gxRasterSetThreads(2);
+    const auto paint = [](std::uint32_t seed)
+    {
+        pl::GxEfb& efb = pl::gxEfb();
+        for (std::uint32_t y = 0; y < pl::GxEfb::HEIGHT; ++y)
+            for (std::uint32_t x = 0; x < pl::GxEfb::WIDTH; ++x)
+                efb.color[y * pl::GxEfb::WIDTH + x] = {
+                    static_cast<std::uint8_t>(x * 3 + seed), static_cast<std::uint8_t>(y * 5 + x),
+                    static_cast<std::uint8_t>(x ^ y ^ seed), static_cast<std::uint8_t>(x + 2 * y)};
+        std::fill(efb.depth.begin(), efb.depth.end(), 0x345678u);
+    };
+    const std::uint8_t samples[12][2] = {};
+    const std::uint8_t filter[7] = {4, 8, 12, 16, 12, 8, 4};
+    pl::gxSetDispCopySrc(0, 0, 640, 480);
+    pl::gxSetDispCopyDst(640, 480);
+    std::vector<std::uint8_t> atOnce(pl::VI_XFB_SIZE, 0), held(pl::VI_XFB_SIZE, 0);
+    pl::gxHoldDisplayCopies(true);
+    paint(99);
+    pl::gxCopyDisp(held.data(), false);
+    pl::gxResolveDisplayCopy(held.data());
+    std::fill(held.begin(), held.end(), 0);
+
+    pl::gxSetCopyFilter(false, samples, true, filter);
+    pl::gxSetDispCopySrc(24, 10, 320, 200);
+    pl::gxSetDispCopyDst(320, 200);
+    pl::gxSetCopyClear({10, 20, 30, 40}, 0x123456);
+    pl::gxSetAlphaUpdate(false);
+    paint(0);
+    pl::gxCopyDisp(held.data(), true);
+    const pl::GxEfb afterHeld = pl::gxEfb();
+    pl::gxResolveDisplayCopy(held.data());
+    pl::gxHoldDisplayCopies(false);
+    paint(0);
+    pl::gxCopyDisp(atOnce.data(), true);
+    const pl::GxEfb& afterAtOnce = pl::gxEfb();
+    pl::gxRasterSetThreads(0);
+
+    EXPECT_TRUE(afterHeld.color == afterAtOnce.color);
+    EXPECT_TRUE(afterHeld.depth == afterAtOnce.depth);
+    EXPECT_EQ(afterHeld.color[20 * pl::GxEfb::WIDTH + 30], (pl::GxColor{10, 20, 30, 70})) << "cleared, alpha kept";
+    ASSERT_EQ(atOnce.size(), held.size());
+    for (std::size_t i = 0; i < atOnce.size(); ++i)
+        ASSERT_EQ(held[i], atOnce[i]) << "byte " << i;
 }
 
 // A 640-wide, 480-line mode: 480 lines of 640 pixels, 614,400 bytes; a

@@ -331,6 +331,7 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
             m.fog.b = fog.farZ / depthRange;
             m.fog.c = fog.startZ / fogRange;
         }
+        m.fog.prepare();
     }
     if (m.fast)
     {
@@ -1001,7 +1002,7 @@ float fogCurve(std::uint32_t type, float v)
 }
 } // namespace
 
-GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
+std::int32_t GxFogStage::weight(std::uint32_t depth) const
 {
     const float z = static_cast<float>(depth & 0xFFFFFF) / 16777215.0f;
     float v;
@@ -1010,7 +1011,36 @@ GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
     else
         v = b - z > 0.0f ? a / (b - z) - c : 1.0f;
     v = fogCurve(type, std::clamp(v, 0.0f, 1.0f));
-    const auto k = static_cast<std::int32_t>(std::lround(v * 255.0f));
+    return static_cast<std::int32_t>(std::lround(v * 255.0f));
+}
+
+void GxFogStage::prepare()
+{
+    // Near the camera most pixels get no fog. Where the weight cannot fall
+    // as the depth grows, those are the depths below the first fogged one,
+    // found by halving. It cannot fall when a is not negative and a, b and c
+    // are finite (no quotient or difference is then not a number), and the
+    // density is linear: each step (the depth to a float, its quotient by a
+    // constant, B less it, A over that or A times it, less C, the clamp, the
+    // rounding) is rounded exactly from an operation that keeps the order,
+    // so it keeps the order too; past the pole the weight is full. The
+    // exponential curves come from exp2, which need not keep it.
+    clearBelow = 0;
+    if (!on() || (type & 7) >= 4 || !(a >= 0.0f) || !std::isfinite(a) || !std::isfinite(b) ||
+        !std::isfinite(c) || weight(0) != 0)
+        return;
+    std::uint32_t clear = 0, fogged = 0x1000000; // weight 0 at clear; past the depths, or weighted
+    while (fogged - clear > 1)
+    {
+        const std::uint32_t middle = clear + (fogged - clear) / 2;
+        (weight(middle) == 0 ? clear : fogged) = middle;
+    }
+    clearBelow = clear + 1;
+}
+
+GxColor GxFogStage::apply(std::uint32_t depth, GxColor pixel) const
+{
+    const std::int32_t k = weight(depth);
     pixel.r = static_cast<std::uint8_t>(gxLerp8(pixel.r, colour.r, k));
     pixel.g = static_cast<std::uint8_t>(gxLerp8(pixel.g, colour.g, k));
     pixel.b = static_cast<std::uint8_t>(gxLerp8(pixel.b, colour.b, k));
@@ -1032,6 +1062,8 @@ void GxFogStage::applyWords(std::uint32_t count, const std::uint32_t* depths, co
     const std::uint32_t rb = colour.r | std::uint32_t{colour.b} << 16u, g = colour.g;
     const U4 redBlue = {rb, rb, rb, rb}, green = {g, g, g, g};
     const bool curved = (type & 7) >= 4;
+    const I4 clearBelow4 = {std::int32_t(clearBelow), std::int32_t(clearBelow), std::int32_t(clearBelow),
+                            std::int32_t(clearBelow)};
     std::uint32_t i = 0;
     // Four at once, each lane with the operations of apply() (its float
     // maths, std::clamp, the curve of an exponential density one lane at a
@@ -1042,6 +1074,15 @@ void GxFogStage::applyWords(std::uint32_t count, const std::uint32_t* depths, co
         U4 depth, pixel;
         std::memcpy(&depth, depths + i, sizeof depth);
         std::memcpy(&pixel, in + i, sizeof pixel);
+        // Four depths with no fog: the colours stay as they are.
+        const I4 clear = reinterpret_cast<I4>(depth & 0xFFFFFFu) < clearBelow4;
+        std::uint64_t clearHalves[2];
+        std::memcpy(clearHalves, &clear, sizeof clearHalves);
+        if ((clearHalves[0] & clearHalves[1]) == ~std::uint64_t{0})
+        {
+            std::memcpy(out + i, &pixel, sizeof pixel);
+            continue;
+        }
         const F4 z = __builtin_convertvector(reinterpret_cast<I4>(depth & 0xFFFFFFu), F4) / 16777215.0f;
         F4 v;
         if (type & 8)

@@ -98,8 +98,15 @@ struct GxFogStage
     std::uint32_t type = GX_FOG_NONE; // none also when the set-up gives no range
     float a = 0.0f, b = 0.5f, c = 0.0f;
     GxColor colour;
+    // Depths below this one get no fog at all (0: not worked out); set by
+    // prepare().
+    std::uint32_t clearBelow = 0;
 
     bool on() const { return type != GX_FOG_NONE; }
+    // Works out clearBelow for the type, a, b and c as they are now.
+    void prepare();
+    // The weight of the fog colour at a depth (24-bit), 0 to 255.
+    std::int32_t weight(std::uint32_t depth) const;
     // The colour after fog at a depth (24-bit).
     GxColor apply(std::uint32_t depth, GxColor pixel) const;
     // apply() of count colours' words (red in the low byte) at their

@@ -1008,6 +1008,63 @@ TEST_F(PixelFixture, FogOverARunIsFogAtEachDepth)
         }
 }
 
+// Fog's colours left as they are, four at once, for depths nearer than
+// the first fogged one: runs climbing through that depth, four at a time
+// from each place around it, are fogged as each depth is, for set-ups whose
+// weight grows with depth, falls with it (a fog range the wrong way round),
+// or is fogged from the nearest depth on.
+TEST_F(PixelFixture, FogLeavesOnlyTheDepthsBeforeTheFirstFoggedOneAsTheyAre)
+{
+    const struct
+    {
+        std::uint32_t type;
+        float startZ, endZ, nearZ, farZ;
+    } setUps[] = {
+        {pl::GX_FOG_PERSP_LIN, 0.2f, 0.9f, 0.1f, 2.0f},  {pl::GX_FOG_PERSP_LIN, 3.0f, 50.0f, 1.0f, 100.0f},
+        {pl::GX_FOG_ORTHO_LIN, 0.3f, 0.6f, 0.0f, 1.0f},  {pl::GX_FOG_PERSP_LIN, 0.9f, 0.2f, 0.1f, 2.0f},
+        {pl::GX_FOG_ORTHO_LIN, 0.6f, 0.3f, 0.0f, 1.0f},  {pl::GX_FOG_PERSP_LIN, -1.0f, 0.5f, 0.1f, 2.0f},
+        {pl::GX_FOG_PERSP_EXP, 0.2f, 0.9f, 0.1f, 2.0f},
+    };
+    int shortened = 0;
+    for (const auto& u : setUps)
+    {
+        state.fog = {u.type, u.startZ, u.endZ, u.nearZ, u.farZ, {200, 20, 120, 9}};
+        const pl::GxPixelStage p(state);
+        const pl::GxFogStage* fog = p.lerpStage()->fog;
+        ASSERT_NE(fog, nullptr);
+        shortened += fog->clearBelow > 0;
+        // Where the weight first changes, or the middle of the depths.
+        std::uint32_t edge = 0x800000;
+        if (fog->weight(0) != fog->weight(0xFFFFFF))
+            for (std::uint32_t z = 0; z < 0x1000000; z += 0x1000)
+                if (fog->weight(z) != fog->weight(0))
+                {
+                    edge = z;
+                    while (fog->weight(edge - 1) != fog->weight(0))
+                        --edge;
+                    break;
+                }
+        // Black and white, which the least weight of the fog colour changes.
+        std::vector<std::uint32_t> depths, colours;
+        for (std::uint32_t i = 0; i < 40; ++i)
+        {
+            depths.push_back(std::min(edge - std::min(edge, 20u) + i, 0xFFFFFFu));
+            colours.push_back(i % 2 ? 0x80FFFFFFu : 0x80000000u);
+        }
+        for (std::uint32_t from = 0; from < 4; ++from)
+        {
+            std::vector<std::uint32_t> run(colours.size() - from);
+            fog->applyWords(static_cast<std::uint32_t>(run.size()), depths.data() + from, colours.data() + from,
+                            run.data());
+            for (std::size_t i = 0; i < run.size(); ++i)
+                ASSERT_EQ(std::bit_cast<GxColor>(run[i]),
+                          fog->apply(depths[from + i], std::bit_cast<GxColor>(colours[from + i])))
+                    << "set-up " << &u - setUps << " from " << from << " depth " << depths[from + i];
+        }
+    }
+    EXPECT_EQ(shortened, 3) << "the three whose weight grows from 0 with depth";
+}
+
 TEST_F(PixelFixture, ALargeTextureDecodedByTheWorkersReadsAsItsBytes)
 {
     // Big enough for its decode to be shared out among three workers: every

@@ -223,51 +223,55 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
     auto* const twinOut = static_cast<std::uint8_t*>(twin);
     if (format == GX_TF_RGBA8 && color && width % 4 == 0 && height % 4 == 0)
     {
+        // A tile at a time, from its four rows of four pixels: a copy of the
+        // whole frame buffer is made every frame a glow or a reflection is
+        // drawn, and written in whole tiles its stores are a quarter as
+        // many as a row at a time.
+        static_assert(sizeof(GxColor) == 4);
         const std::ptrdiff_t toTwin = twinOut ? twinOut - out : 0;
-        for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t y = 0; y < height; y += 4)
         {
-            const GxColor* row = color + static_cast<std::size_t>(y) * width;
-            std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * (width / 4) * 64 + (y % 4) * 8;
+            const GxColor* const rows = color + static_cast<std::size_t>(y) * width;
+            std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * (width / 4) * 64;
             for (std::uint32_t x = 0; x < width; x += 4, t += 64)
             {
-                // The four pixels' bytes (r g b a each) read at once and
-                // sorted into their alpha-red and green-blue pairs: a copy
-                // of the whole frame buffer is made every frame a glow or
-                // a reflection is drawn, and byte by byte it is most of
-                // the copy's time.
-                static_assert(sizeof(GxColor) == 4);
 #if defined(__SSE2__)
                 // Without a byte shuffle: each pixel's word turned by a
                 // byte (r g b a becomes a r g b, an alpha-red pair and a
                 // green-blue pair), then the pairs' 16-bit halves sorted
-                // into the four alpha-red pairs and the four green-blue.
-                __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                pixels = _mm_or_si128(_mm_slli_epi32(pixels, 8), _mm_srli_epi32(pixels, 24));
-                pixels = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 1, 2, 0)),
-                                             _MM_SHUFFLE(3, 1, 2, 0));
-                pixels = _mm_shuffle_epi32(pixels, _MM_SHUFFLE(3, 1, 2, 0));
-                const __m128i greenBlue = _mm_unpackhi_epi64(pixels, pixels);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(t), pixels);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(t + 32), greenBlue);
-                if (twinOut)
+                // into a row's four alpha-red pairs and four green-blue;
+                // the tile's first half is its rows' alpha-red pairs, the
+                // second their green-blue.
+                __m128i sorted[4];
+                for (std::uint32_t j = 0; j < 4; ++j)
                 {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(t + toTwin), pixels);
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(t + toTwin + 32), greenBlue);
+                    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + j * width + x));
+                    p = _mm_or_si128(_mm_slli_epi32(p, 8), _mm_srli_epi32(p, 24));
+                    p = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+                    sorted[j] = _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 1, 2, 0));
                 }
+                const __m128i quarters[4] = {
+                    _mm_unpacklo_epi64(sorted[0], sorted[1]), _mm_unpacklo_epi64(sorted[2], sorted[3]),
+                    _mm_unpackhi_epi64(sorted[0], sorted[1]), _mm_unpackhi_epi64(sorted[2], sorted[3])};
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16 * k), quarters[k]);
+                if (twinOut)
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + toTwin + 16 * k), quarters[k]);
 #else
                 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
                 typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
-                Bytes16 pixels;
-                std::memcpy(&pixels, row + x, sizeof pixels);
-                const Bytes8 alphaRed = __builtin_shufflevector(pixels, pixels, 3, 0, 7, 4, 11, 8, 15, 12);
-                const Bytes8 greenBlue = __builtin_shufflevector(pixels, pixels, 1, 2, 5, 6, 9, 10, 13, 14);
-                std::memcpy(t, &alphaRed, sizeof alphaRed);
-                std::memcpy(t + 32, &greenBlue, sizeof greenBlue);
-                if (twinOut)
+                for (std::uint32_t j = 0; j < 4; ++j)
                 {
-                    std::memcpy(t + toTwin, &alphaRed, sizeof alphaRed);
-                    std::memcpy(t + toTwin + 32, &greenBlue, sizeof greenBlue);
+                    Bytes16 pixels;
+                    std::memcpy(&pixels, rows + j * width + x, sizeof pixels);
+                    const Bytes8 alphaRed = __builtin_shufflevector(pixels, pixels, 3, 0, 7, 4, 11, 8, 15, 12);
+                    const Bytes8 greenBlue = __builtin_shufflevector(pixels, pixels, 1, 2, 5, 6, 9, 10, 13, 14);
+                    std::memcpy(t + 8 * j, &alphaRed, sizeof alphaRed);
+                    std::memcpy(t + 32 + 8 * j, &greenBlue, sizeof greenBlue);
                 }
+                if (twinOut)
+                    std::memcpy(t + toTwin, t, 64);
 #endif
             }
         }

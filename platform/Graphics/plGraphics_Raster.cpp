@@ -965,6 +965,82 @@ inline U4 addWords4(U4 x, U4 y)
 #endif
 }
 
+// depthOf of four depths: clamped to 0 .. DEPTH_MAX (not a number to 0, as
+// the maximum with 0 gives the second operand then), then rounded as
+// depthOf rounds: the same sum and truncation.
+inline I4 depthsOf4(const double* z)
+{
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), most = _mm_set1_pd(DEPTH_MAX), half = _mm_set1_pd(0.5);
+    const auto two = [&](const double* at)
+    { return _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(_mm_loadu_pd(at), zero), most), half)); };
+    return reinterpret_cast<I4>(_mm_unpacklo_epi64(two(z), two(z + 2)));
+#else
+    return I4{static_cast<std::int32_t>(depthOf(z[0])), static_cast<std::int32_t>(depthOf(z[1])),
+              static_cast<std::int32_t>(depthOf(z[2])), static_cast<std::int32_t>(depthOf(z[3]))};
+#endif
+}
+
+// Bit k set for each lane k of a mask whose lane is set (all ones).
+inline std::uint32_t laneBits(I4 mask)
+{
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+#else
+    return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
+// gxCompare of a depth function for four lanes at once: its three bits
+// pass less, equal and greater (and a function past GX_ALWAYS passes all,
+// as gxCompare's).
+struct DepthCompare4
+{
+    explicit DepthCompare4(GxCompare function)
+    {
+        const std::uint32_t bits = function > GX_ALWAYS ? 7u : static_cast<std::uint32_t>(function);
+        const auto lanes = [&](std::uint32_t bit)
+        {
+            const std::int32_t all = bits & bit ? -1 : 0;
+            return I4{all, all, all, all};
+        };
+        less = lanes(1), equal = lanes(2), greater = lanes(4);
+    }
+    // The lanes where a passes against b.
+    I4 passes(I4 a, I4 b) const { return ((a < b) & less) | ((a == b) & equal) | ((a > b) & greater); }
+
+    I4 less, equal, greater;
+};
+
+// The early depth test of up to four pixels, in order (`valid` of them:
+// lanes past those are not tested): the depths z against those stored at
+// the pixels' places, which the passing ones replace when the draw updates
+// depth. Answers a bit for each pixel that fails. Four pixels side by side
+// on a row are read and written as one.
+inline std::uint32_t depthTest4(const PixelWrites& writes, const DepthCompare4& compare, I4 z,
+                                std::uint32_t* depths, const std::uint32_t* places, std::uint32_t valid)
+{
+    if (valid == 4 && places[3] == places[0] + 3)
+    {
+        std::uint32_t* const four = depths + places[0];
+        I4 stored;
+        std::memcpy(&stored, four, sizeof stored);
+        // Stored depths are 24-bit: compared as gxCompare's signed values.
+        const I4 pass = compare.passes(z, stored);
+        if (writes.zUpdate)
+        {
+            const I4 kept = (z & pass) | (stored & ~pass);
+            std::memcpy(four, &kept, sizeof kept);
+        }
+        return ~laneBits(pass) & 15u;
+    }
+    std::uint32_t failed = 0;
+    for (std::uint32_t k = 0; k < valid; ++k)
+        if (!writes.depth(static_cast<std::uint32_t>(z[k]), depths[places[k]]))
+            failed |= 1u << k;
+    return failed;
+}
+
 // Fills a run of up to `run` pixels from the rows in order, going on from
 // pixel x of row `current` (both moved on): each row's stretch of the run,
 // from..end, has its pixels' places in the frame buffer put in pixelAt and
@@ -1298,11 +1374,12 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     // four, stepped as one: each lane's sum is the one it would be alone.
     alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
-    alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
-    double zfs[RUN];
-    std::uint32_t pixelAt[RUN], xs[RUN];
-    std::uint32_t zs[RUN];
+    alignas(16) std::uint32_t colourWords[RUN], outOf[RUN];
+    alignas(16) double zfs[RUN];
+    std::uint32_t pixelAt[RUN], keptAt[RUN], keptZ[RUN];
+    alignas(16) std::uint32_t zAll[RUN];
     alignas(16) std::uint32_t texelOf[RUN];
+    const DepthCompare4 compare(c.zFunction);
     alignas(16) std::uint32_t taps[6][RUN], blended[RUN];
     const F4 scaleS = splat(width), scaleT = splat(height);
     // Lanes first .. end of the run from the values of the pixel stepped to,
@@ -1342,7 +1419,11 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                                         },
                                         startRow);
         for (std::uint32_t k = m; k % 4 != 0; ++k)
+        {
             colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
+            if (depthRead)
+                zfs[k] = zfs[k - 1];
+        }
         for (std::uint32_t k = 0; k < m; k += 4)
         {
             // Four pixels' values, each value's four pixels in one.
@@ -1393,16 +1474,21 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                     axis(tts, scaleT, fvs, texelRowsOf, wrapT);
             }
         }
-        std::uint32_t n = 0;
-        for (std::uint32_t k = 0; k < m; ++k)
-        {
-            const std::uint32_t px = pixelAt[k];
-            const std::uint32_t z = depthRead ? depthOf(zfs[k]) : 0u;
-            if (early && !writes.depth(z, depths[px]))
-                continue;
-            if (COLOUR)
-                colourOf[n] = colourWords[k];
-            if (texture)
+        // Each pixel's depth and the early test, four pixels at once; the
+        // pixels it fails are marked and left out only when written.
+        std::uint32_t failed = 0;
+        if (depthRead)
+            for (std::uint32_t k = 0; k < m; k += 4)
+            {
+                const I4 z = depthsOf4(zfs + k);
+                storeI4(reinterpret_cast<std::int32_t*>(zAll + k), z);
+                if (early)
+                    failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
+            }
+        // Every pixel's texels (those of the pixels that failed too: nearly
+        // all pass, and the reads are inside the texture).
+        if (texture)
+            for (std::uint32_t k = 0; k < m; ++k)
             {
                 if (wrapsInLanes)
                 {
@@ -1418,81 +1504,82 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                             texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[1][k]) * rowLength
                                       : rows.second;
                         const auto x1 = static_cast<std::size_t>(columns[1][k]);
-                        taps[0][n] = std::bit_cast<std::uint32_t>(first[x0]);
-                        taps[1][n] = std::bit_cast<std::uint32_t>(first[x1]);
-                        taps[2][n] = std::bit_cast<std::uint32_t>(second[x0]);
-                        taps[3][n] = std::bit_cast<std::uint32_t>(second[x1]);
-                        taps[4][n] = static_cast<std::uint32_t>(fus[k] & 255);
-                        taps[5][n] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
+                        taps[0][k] = std::bit_cast<std::uint32_t>(first[x0]);
+                        taps[1][k] = std::bit_cast<std::uint32_t>(first[x1]);
+                        taps[2][k] = std::bit_cast<std::uint32_t>(second[x0]);
+                        taps[3][k] = std::bit_cast<std::uint32_t>(second[x1]);
+                        taps[4][k] = static_cast<std::uint32_t>(fus[k] & 255);
+                        taps[5][k] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
                     }
                     else
-                        texelOf[n] = std::bit_cast<std::uint32_t>(first[x0]);
+                        texelOf[k] = std::bit_cast<std::uint32_t>(first[x0]);
                 }
                 else if (const GxFlatTexture::Rows read = texelRows ? tex.rowsAt<LINEAR>(fvs[k]) : rows;
                          LINEAR)
                 {
                     const GxFlatTexture::Taps tap = tex.tapsAt(read, fus[k]);
-                    taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;
-                    taps[3][n] = tap.bottomRight, taps[4][n] = tap.across, taps[5][n] = tap.down;
+                    taps[0][k] = tap.topLeft, taps[1][k] = tap.topRight, taps[2][k] = tap.bottomLeft;
+                    taps[3][k] = tap.bottomRight, taps[4][k] = tap.across, taps[5][k] = tap.down;
                 }
                 else
-                    texelOf[n] = std::bit_cast<std::uint32_t>(tex.sampleAt(read, fus[k]));
+                    texelOf[k] = std::bit_cast<std::uint32_t>(tex.sampleAt(read, fus[k]));
             }
-            xs[n] = px;
-            zs[n++] = z;
-        }
-        if (LINEAR && texture && n > 0)
+        // Lanes past the run's end repeat its last pixel's.
+        for (std::uint32_t i = m; i % 4 != 0; ++i)
         {
-            for (std::uint32_t i = n; i % 4 != 0; ++i)
+            if (LINEAR && texture)
                 for (auto& tap : taps)
                     tap[i] = tap[i - 1];
-            for (std::uint32_t i = 0; i < n; i += 4)
+            if (!LINEAR && texture)
+                texelOf[i] = texelOf[i - 1];
+        }
+        if (LINEAR && texture)
+            for (std::uint32_t i = 0; i < m; i += 4)
             {
                 const U4 top = blendWords4(loadU4(taps[0] + i), loadU4(taps[1] + i), loadU4(taps[4] + i));
                 const U4 bottom = blendWords4(loadU4(taps[2] + i), loadU4(taps[3] + i), loadU4(taps[4] + i));
                 storeU4(blended + i, blendWords4(top, bottom, loadU4(taps[5] + i)));
             }
-        }
         const std::uint32_t* const texels = LINEAR ? blended : texelOf;
         // The texels times the colours, four pixels at once.
         constexpr bool MODULATE = SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR && COLOUR;
-        if (MODULATE && texture && n > 0)
-        {
-            for (std::uint32_t i = n; i % 4 != 0; ++i)
-            {
-                colourOf[i] = colourOf[i - 1];
-                if (!LINEAR)
-                    texelOf[i] = texelOf[i - 1];
-            }
-            for (std::uint32_t i = 0; i < n; i += 4)
-                storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourOf + i)));
-        }
+        if (MODULATE && texture)
+            for (std::uint32_t i = 0; i < m; i += 4)
+                storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourWords + i)));
         // A texel read and shown as it is is its pixel's colour.
         const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
         const std::uint32_t* outs = texelsShown ? texels : outOf;
         if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         {
-            // The sum of any stage, four pixels at once (lanes past n
-            // repeat the last pixel's inputs).
-            for (std::uint32_t i = n; n > 0 && i % 4 != 0; ++i)
-            {
-                if (COLOUR)
-                    colourOf[i] = colourOf[i - 1];
-                if (!LINEAR)
-                    texelOf[i] = texelOf[i - 1];
-            }
+            // The sum of any stage, four pixels at once.
             const U4 none = {};
-            for (std::uint32_t i = 0; i < n; i += 4)
+            for (std::uint32_t i = 0; i < m; i += 4)
                 storeU4(outOf + i, lerpWords4(l.at, texture ? loadU4(texels + i) : none,
-                                              COLOUR ? loadU4(colourOf + i) : none, v));
+                                              COLOUR ? loadU4(colourWords + i) : none, v));
         }
         else if (!(MODULATE && texture) && !texelsShown)
-            for (std::uint32_t i = 0; i < n; ++i)
+            for (std::uint32_t i = 0; i < m; ++i)
             {
-                const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
+                const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourWords[i]) : GxColor{};
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
                 outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
+        // The pixels the early test passed, in order.
+        std::uint32_t n = m;
+        const std::uint32_t* xs = pixelAt;
+        const std::uint32_t* zs = zAll;
+        if (failed)
+        {
+            n = 0;
+            for (std::uint32_t k = 0; k < m; ++k)
+                if (!(failed >> k & 1u))
+                {
+                    outOf[n] = outs[k];
+                    keptAt[n] = pixelAt[k];
+                    keptZ[n++] = zAll[k];
+                }
+            outs = outOf, xs = keptAt, zs = keptZ;
+        }
         finishRun(c, writes, fog, alphaPasses, outs, outOf, xs, zs, n, colours, depths);
     }
 }

@@ -1023,6 +1023,86 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                     }
 }
 
+TEST_F(Textured, SpansTheRasteriserShadesItselfDepthTestAsTheFragmentPath)
+{
+    // The spans test depth four pixels at a time: for each depth function,
+    // with and without the depth update, before or after the pixel stage,
+    // they leave the same colours and depths as the fragment path. Two
+    // triangles cross each other and the cleared depth (so each function
+    // passes some pixels of a row and fails others), then the first is drawn
+    // again over its own depths (where EQUAL passes), the first time with a
+    // less-or-equal test that updates depth; a small one's rows are
+    // shorter than four pixels, so that four pixels of a run lie on two rows.
+    // Each stage the spans shade, nearest and bilinear, with t changing along
+    // the rows or not; then textures whose wraps are masks, clamps or neither
+    // (mirrors, a size that is not a power of two).
+    const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(upright, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    const auto scenes = [&](std::uint32_t matrix, std::uint32_t filter, std::uint32_t wrap, std::uint16_t width,
+                            std::uint16_t height, pl::GxTevMode op, std::uint32_t function, bool update, bool early)
+    {
+        SCOPED_TRACE(testing::Message() << "matrix " << matrix << " filter " << filter << " wrap " << wrap << " size "
+                                        << width << " x " << height << " op " << op << " function " << function
+                                        << " update " << update << " early " << early);
+        pl::GxTexObj t;
+        pl::gxInitTexObj(&t, texels, width, height, pl::GX_TF_I8, wrap, wrap, false);
+        pl::gxInitTexObjLOD(&t, filter, filter, 0, 0, 0, false, false, pl::GX_ANISO_1);
+        pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, matrix);
+        pl::gxSetTevOp(0, op);
+        pl::gxSetZCompLoc(early);
+        const auto scene = [&](bool fragments)
+        {
+            clear({40, 50, 60, 70}, 0x800000);
+            onFragments(fragments);
+            const auto first = []
+            {
+                draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                        {150, 15, -0.8f, {20, 240, 90, 128}},
+                                        {30, 130, -0.6f, {90, 30, 250, 60}}});
+            };
+            pl::gxSetZMode(true, pl::GX_LEQUAL, true);
+            first();
+            pl::gxSetZMode(true, static_cast<pl::GxCompare>(function), update);
+            draw(pl::GX_TRIANGLES, {{125, 0, -0.7f, {10, 220, 40, 255}},
+                                    {10, 60, -0.3f, {250, 20, 90, 200}},
+                                    {100, 120, -0.5f, {60, 130, 10, 90}}});
+            first();
+            draw(pl::GX_TRIANGLES,
+                 {{200, 150, -0.4f, RED}, {203.5f, 151, -0.6f, GREEN}, {201, 156, -0.5f, BLUE}});
+            // Colours as words, then depths, copied and compared whole,
+            // not pixel by pixel: the pictures are drawn 500 times here.
+            const pl::GxEfb& efb = pl::gxEfb();
+            std::vector<std::uint32_t> words(2 * efb.color.size());
+            std::memcpy(words.data(), efb.color.data(), efb.color.size() * sizeof(std::uint32_t));
+            std::memcpy(words.data() + efb.color.size(), efb.depth.data(), efb.depth.size() * sizeof(std::uint32_t));
+            return words;
+        };
+        const std::vector<std::uint32_t> spans = scene(false);
+        EXPECT_TRUE(spans == scene(true));
+        EXPECT_NE(spans[15 * 640 + 15], std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70}));
+    };
+    for (std::uint32_t function = pl::GX_NEVER; function <= pl::GX_ALWAYS; ++function)
+        for (bool update : {false, true})
+            for (bool early : {false, true})
+                for (pl::GxTevMode op : {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND})
+                    for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+                        scenes(pl::GX_TEXMTX0, filter, pl::GX_REPEAT, 8, 4, op, function, update, early);
+    const struct
+    {
+        std::uint32_t wrap;
+        std::uint16_t width, height;
+    } textures[] = {{pl::GX_REPEAT, 8, 4}, {pl::GX_CLAMP, 8, 4}, {pl::GX_MIRROR, 8, 4}, {pl::GX_REPEAT, 6, 3},
+                    {pl::GX_CLAMP, 6, 3}};
+    for (const auto& texture : textures)
+        for (std::uint32_t matrix : {pl::GX_TEXMTX0, pl::GX_TEXMTX0 + 3})
+            for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+                scenes(matrix, filter, texture.wrap, texture.width, texture.height, pl::GX_MODULATE, pl::GX_LESS,
+                       true, true);
+}
+
 TEST_F(Textured, AMipmapsSpansTheRasteriserShadesItselfMatchTheFragmentPath)
 {
     // One lerp stage reading a mipmap is shaded by the rasteriser's spans,

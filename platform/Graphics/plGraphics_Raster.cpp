@@ -752,6 +752,10 @@ inline U4 loadU4(const std::uint32_t* p)
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+inline void storeF4(float* p, F4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 inline void storeI4(std::int32_t* p, I4 v)
 {
     std::memcpy(p, &v, sizeof v);
@@ -793,6 +797,18 @@ inline F4 atMost(F4 v, F4 bound)
 inline I4 toBytes(F4 v)
 {
     return __builtin_convertvector(atMost(atLeast(v, splat(0.0f)), splat(255.0f)) + splat(0.5f), I4);
+}
+// The colour words of four pixels from their 1/w and colour channels
+// divided by w: each channel times w (none where 1/w is 0), as a byte.
+inline U4 colourWords4(F4 ws, F4 rs, F4 gs, F4 bs, F4 as)
+{
+    const I4 set = ws != splat(0.0f);
+    const F4 r = select(set, splat(1.0f) / select(set, ws, splat(1.0f)), splat(0.0f));
+    const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
+    const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
+    const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
+    const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
+    return red | green << 8 | blue << 16 | alpha << 24;
 }
 // gxFixed8 of each lane.
 inline I4 fixed8(F4 v)
@@ -1434,16 +1450,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 transpose4(alphaTexSteps + k, as, ss, tts, qs);
             }
             if (COLOUR)
-            {
-                const F4 pw = ws;
-                const I4 set = pw != splat(0.0f);
-                const F4 r = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
-                const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
-                const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
-                const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
-                const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
-                storeU4(colourWords + k, red | green << 8 | blue << 16 | alpha << 24);
-            }
+                storeU4(colourWords + k, colourWords4(ws, rs, gs, bs, as));
             if (texture)
             {
                 // s/q and t/q, in texels.
@@ -1591,117 +1598,145 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
 // written as the fragment path makes and writes it, without handing
 // fragments over. SHAPE is the lerp as the fragment path works it out
 // (D_ONLY, B_TIMES_C or ANY); COLOUR whether it reads a colour channel the
-// draw has.
+// draw has. A run of pixels at a time, as drawLerpRows: their values
+// stepped one from the last, then four at once divided and tested early,
+// the texels of those that pass read by the sampler together, and their
+// colours made four at once.
 template <GxLerpStage::Shape SHAPE, bool COLOUR>
 void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
 {
     const Context& c = *t.context;
     const GxLerpStage& l = *c.lerp;
     const GxSampler& sampler = *l.levels;
-    const float width = l.size[0], height = l.size[1];
     const bool oneFilter = sampler.oneFilter();
     const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
     const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     const float* const ps = t.plane[texAt];
     const float* const pt = ps + 3;
     const float* const pq = ps + 6;
-    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly;
-    const bool alphaAlways = c.alphaAlways;
-    const bool* const alphaPasses = l.alphaPasses;
+    const bool early = c.depthTest && c.depthEarly;
     const GxFogStage* const fog = l.fog;
     const PixelWrites writes(c);
     std::int32_t v[8 + 16] = {};
     std::copy(l.constants, l.constants + 16, v + 8);
-    // The colours to fog are held, a run at a time, and fogged four at once
-    // before they are written: each pixel's place is its own, so no pixel
-    // reads what another writes.
-    constexpr std::uint32_t RUN = 32;
-    alignas(16) std::uint32_t fogWords[RUN], fogDepths[RUN];
-    std::size_t fogPlaces[RUN];
-    std::uint32_t held = 0;
-    const auto writeFogged = [&]
+    GxColor* const colours = efb.color.data();
+    std::uint32_t* const depths = efb.depth.data();
+    const DepthCompare4 compare(c.zFunction);
+
+    float fx = 0.0f, fy = 0.0f;
+    const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+    // 1/w and the colour, and the alpha and s t q, as two lanes of four
+    // stepped as one: each lane's sum is the one it would be alone.
+    F4 colour = {}, alphaTex = {};
+    double zf = 0.0;
+    const auto startRow = [&](const RowSpan& row)
     {
-        fog->applyWords(held, fogDepths, fogWords, fogWords);
-        for (std::uint32_t i = 0; i < held; ++i)
-            writes.write(std::bit_cast<GxColor>(fogWords[i]), efb.color[fogPlaces[i]]);
-        held = 0;
-    };
-    for (const RowSpan& row : std::span(spans, count))
-    {
-        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
-        const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
-        float w = 0.0f, colour[4] = {};
+        fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
         if (COLOUR)
+            colour = F4{at(0), at(colourAt), at(colourAt + 1), at(colourAt + 2)};
+        alphaTex = F4{COLOUR ? at(colourAt + 3) : 0.0f, at(texAt), at(texAt + 1), at(texAt + 2)};
+        zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
+    };
+    const F4 colourStep = {t.plane[0][0], t.plane[colourAt][0], t.plane[colourAt + 1][0], t.plane[colourAt + 2][0]};
+    const F4 alphaTexStep = {COLOUR ? t.plane[colourAt + 3][0] : 0.0f, ps[0], pt[0], pq[0]};
+    const float width = l.size[0], height = l.size[1];
+    const F4 scaleS = splat(width), scaleT = splat(height);
+
+    constexpr std::uint32_t RUN = 32;
+    alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
+    alignas(16) double zfs[RUN];
+    alignas(16) std::uint32_t zAll[RUN], colourWords[RUN], texels[RUN], outs[RUN], fogged[RUN];
+    std::uint32_t pixelAt[RUN], xs[RUN], zs[RUN];
+    // Each pixel's coordinate in level-0 texels and its changes one pixel
+    // right and one down; then those of the pixels kept.
+    alignas(16) float us[RUN], vs[RUN], changes[4][RUN];
+    float keptU[RUN], keptV[RUN], keptChanges[4][RUN];
+    const float* const keptRight[2] = {keptChanges[0], keptChanges[1]};
+    const float* const keptDown[2] = {keptChanges[2], keptChanges[3]};
+    // The pixels from..end of a run, the first at place `first`: their
+    // lines of the frame buffer asked for, their values stepped.
+    const auto stepRun = [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
+    {
+        prefetchStretch(colours, c.depthTest ? depths : nullptr, first, end - from);
+        for (std::uint32_t k = from; k < end; ++k)
         {
-            w = at(0);
-            for (std::uint32_t k = 0; k < 4; ++k)
-                colour[k] = at(colourAt + k);
-        }
-        float s = at(texAt), tt = at(texAt + 1), q = at(texAt + 2);
-        // A q that does not change along the row is divided once.
-        const bool qConstant = pq[0] == 0.0f && std::fabs(q) >= 1e-20f;
-        const float qInverse = qConstant ? 1.0f / q : 0.0f;
-        double zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
-        const std::size_t first = static_cast<std::size_t>(row.row) * GxEfb::WIDTH;
-        for (std::int32_t x = row.left; x <= row.right; ++x)
-        {
-            const std::size_t place = first + static_cast<std::size_t>(x - c.offsetX);
-            const std::uint32_t z = depthOf(zf);
-            const bool shown = !early || writes.depth(z, efb.depth[place]);
-            if (shown)
-            {
-                if (COLOUR)
-                {
-                    const float inverse = w != 0.0f ? 1.0f / w : 0.0f;
-                    for (std::uint32_t k = 0; k < 4; ++k)
-                        v[4 + k] = toByte(colour[k] * inverse);
-                }
-                float r = qInverse;
-                if (!qConstant)
-                {
-                    float qq = q;
-                    if (std::fabs(qq) < 1e-20f)
-                        qq = qq < 0.0f ? -1e-20f : 1e-20f;
-                    r = 1.0f / qq;
-                }
-                const float s0 = s * r, t0 = tt * r;
-                float du[2] = {}, dv[2] = {};
-                if (!oneFilter)
-                {
-                    du[0] = (ps[0] - s0 * pq[0]) * r * width;
-                    du[1] = (pt[0] - t0 * pq[0]) * r * height;
-                    dv[0] = (ps[1] - s0 * pq[1]) * r * width;
-                    dv[1] = (pt[1] - t0 * pq[1]) * r * height;
-                }
-                const GxColor texel = sampler.sample(s0 * width, t0 * height, du, dv);
-                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-                GxColor out = gxLerpColor<SHAPE>(l.at, v);
-                if ((alphaAlways || alphaPasses[out.a]) && (early || !depthTested || writes.depth(z, efb.depth[place])))
-                {
-                    if (!fog)
-                        writes.write(out, efb.color[place]);
-                    else
-                    {
-                        fogWords[held] = std::bit_cast<std::uint32_t>(out);
-                        fogDepths[held] = z;
-                        fogPlaces[held++] = place;
-                        if (held == RUN)
-                            writeFogged();
-                    }
-                }
-            }
+            zfs[k] = zf;
             zf += t.depth[0];
+            colourSteps[k] = colour;
+            alphaTexSteps[k] = alphaTex;
             if (COLOUR)
-            {
-                w += t.plane[0][0];
-                for (std::uint32_t k = 0; k < 4; ++k)
-                    colour[k] += t.plane[colourAt + k][0];
-            }
-            s += ps[0], tt += pt[0], q += pq[0];
+                colour += colourStep;
+            alphaTex += alphaTexStep;
         }
+    };
+    std::uint32_t row = 0; // the row being stepped
+    std::int32_t x = spans[0].left;
+    startRow(spans[0]);
+    while (row < count)
+    {
+        const std::uint32_t m = fillRun(c, spans, count, row, x, RUN, pixelAt, stepRun, startRow);
+        for (std::uint32_t k = m; k % 4 != 0; ++k)
+        {
+            colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
+            zfs[k] = zfs[k - 1];
+        }
+        std::uint32_t failed = 0;
+        for (std::uint32_t k = 0; k < m; k += 4)
+        {
+            const I4 z = depthsOf4(zfs + k);
+            storeI4(reinterpret_cast<std::int32_t*>(zAll + k), z);
+            if (early)
+                failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
+            F4 ws, rs, gs, bs, as, ss, tts, qs;
+            transpose4(colourSteps + k, ws, rs, gs, bs);
+            transpose4(alphaTexSteps + k, as, ss, tts, qs);
+            if (COLOUR)
+                storeU4(colourWords + k, colourWords4(ws, rs, gs, bs, as));
+            // s/q and t/q (a q too near 0 kept at its sign's least), and
+            // their changes.
+            const I4 tiny = abs4(qs) < splat(1e-20f);
+            const F4 least = select(qs < splat(0.0f), splat(-1e-20f), splat(1e-20f));
+            const F4 r = splat(1.0f) / select(tiny, least, qs);
+            const F4 s0 = ss * r, t0 = tts * r;
+            storeF4(us + k, s0 * scaleS);
+            storeF4(vs + k, t0 * scaleT);
+            if (!oneFilter)
+            {
+                storeF4(changes[0] + k, (splat(ps[0]) - s0 * splat(pq[0])) * r * scaleS);
+                storeF4(changes[1] + k, (splat(pt[0]) - t0 * splat(pq[0])) * r * scaleT);
+                storeF4(changes[2] + k, (splat(ps[1]) - s0 * splat(pq[1])) * r * scaleS);
+                storeF4(changes[3] + k, (splat(pt[1]) - t0 * splat(pq[1])) * r * scaleT);
+            }
+        }
+        // The pixels the early test passed, in order, and their reads.
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < m; ++k)
+        {
+            if (failed >> k & 1u)
+                continue;
+            keptU[n] = us[k], keptV[n] = vs[k];
+            if (!oneFilter)
+                for (std::uint32_t i = 0; i < 4; ++i)
+                    keptChanges[i][n] = changes[i][k];
+            if (COLOUR)
+                colourWords[n] = colourWords[k];
+            xs[n] = pixelAt[k];
+            zs[n++] = zAll[k];
+        }
+        if (n == 0)
+            continue;
+        sampler.sampleRun(n, keptU, keptV, keptRight, keptDown, texels);
+        for (std::uint32_t i = n; i % 4 != 0; ++i)
+        {
+            texels[i] = texels[i - 1];
+            if (COLOUR)
+                colourWords[i] = colourWords[i - 1];
+        }
+        const U4 none = {};
+        for (std::uint32_t i = 0; i < n; i += 4)
+            storeU4(outs + i, lerpWords4(l.at, loadU4(texels + i), COLOUR ? loadU4(colourWords + i) : none, v));
+        finishRun(c, writes, fog, l.alphaPasses, outs, fogged, xs, zs, n, colours, depths);
     }
-    if (held)
-        writeFogged();
 }
 
 template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)

@@ -279,6 +279,12 @@ public:
         return m_flat ? flat(u, v) : sampleLevels(u, v, du, dv);
     }
 
+    // sample() of n reads, each word out[i] the colour at (u[i], v[i]),
+    // whose changes one pixel right and one down are (du[0][i], du[1][i])
+    // and (dv[0][i], dv[1][i]).
+    void sampleRun(std::uint32_t n, const float* u, const float* v, const float* const du[2],
+                   const float* const dv[2], std::uint32_t* out) const;
+
     // The decoded single level that sample() reads alone, when it does
     // (prepared with decode and one filter); otherwise null.
     const GxFlatTexture* flatTexture() const { return m_flat ? &m_flatTexture : nullptr; }
@@ -297,6 +303,17 @@ private:
         return m_flatTexture.linear ? m_flatTexture.sample<true>(u, v) : m_flatTexture.sample<false>(u, v);
     }
     GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
+    // How a read of several levels reads: its level, and the fraction of
+    // the way to the next one it blends in (0: none), read bilinear or not.
+    struct Read
+    {
+        std::uint32_t level = 0;
+        std::int32_t between = 0;
+        bool linear = false;
+    };
+    // The read of a footprint of these extents (in level-0 texels).
+    Read readOf(float longer, float shorter) const;
+    GxColor read(const Read& r, float u, float v) const;
 
     GxTexObj m_texture;
     // A copy: the state the palette slot was taken from is a draw's, gone

@@ -1591,6 +1591,90 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     }
 }
 
+// A mipmap's decoded levels and how each wraps four texel indices at once
+// (wrapLanesOf), for the levels read four pixels at a time.
+struct LevelLanes
+{
+    static constexpr std::uint32_t MOST = 16;
+    explicit LevelLanes(const GxSampler& sampler)
+    {
+        for (std::uint32_t l = 0; l < MOST; ++l)
+            if ((textures[l] = sampler.levelTexture(l)))
+            {
+                scales[l] = sampler.levelScale(l);
+                wraps[l][0] = wrapLanesOf(*textures[l], 0), wraps[l][1] = wrapLanesOf(*textures[l], 1);
+                inLanes[l] = wraps[l][0].inLanes && wraps[l][1].inLanes;
+            }
+    }
+    // The level's texture when its wraps are worked out in lanes, else null.
+    const GxFlatTexture* lanes(std::uint32_t level) const
+    {
+        return level < MOST && textures[level] && inLanes[level] ? textures[level] : nullptr;
+    }
+
+    const GxFlatTexture* textures[MOST] = {};
+    const float* scales[MOST] = {};
+    WrapLanes wraps[MOST][2];
+    bool inLanes[MOST] = {};
+};
+
+// GxSampler::filtered of four pixels (u, v in level-0 texels) in one
+// level: its texels, scaled, their fixed-point coordinates, wraps and
+// bilinear blends four at a time (each lane the operations of one pixel,
+// so the same bits).
+inline U4 levelTexels4(const LevelLanes& levels, std::uint32_t level, bool linear, F4 u, F4 v)
+{
+    const GxFlatTexture& texture = *levels.textures[level];
+    const WrapLanes& wrapS = levels.wraps[level][0];
+    const WrapLanes& wrapT = levels.wraps[level][1];
+    const F4 us = u * splat(levels.scales[level][0]), vs = v * splat(levels.scales[level][1]);
+    const I4 width = {texture.width, texture.width, texture.width, texture.width};
+    const auto words = [&](I4 rows, I4 columns)
+    {
+        alignas(16) std::int32_t at[4];
+        storeI4(at, rows * width + columns);
+        const auto word = [&](std::int32_t i) { return std::bit_cast<std::uint32_t>(texture.texels[i]); };
+        return U4{word(at[0]), word(at[1]), word(at[2]), word(at[3])};
+    };
+    if (!linear)
+        return words(wrapLanes(fixed8(vs) >> 8, wrapT), wrapLanes(fixed8(us) >> 8, wrapS));
+    const I4 fu = fixed8(us - splat(0.5f)), fv = fixed8(vs - splat(0.5f));
+    const I4 x0 = wrapLanes(fu >> 8, wrapS), x1 = wrapLanes((fu >> 8) + 1, wrapS);
+    const I4 y0 = wrapLanes(fv >> 8, wrapT), y1 = wrapLanes((fv >> 8) + 1, wrapT);
+    const U4 across = reinterpret_cast<U4>(fu) & 255u;
+    const U4 top = blendWords4(words(y0, x0), words(y0, x1), across);
+    const U4 bottom = blendWords4(words(y1, x0), words(y1, x1), across);
+    return blendWords4(top, bottom, reinterpret_cast<U4>(fv) & 255u);
+}
+
+// GxSampler::read of the first four of `left` reads (at u, v) into out,
+// four at once: when there are four, all of one level and filter, whose
+// levels (that one, and the next where one blends it in) are decoded and
+// wrapped in lanes. False, and nothing read, otherwise.
+inline bool levelTexels4(const LevelLanes& levels, const GxSampler::Read* reads, std::uint32_t left,
+                         const float* u, const float* v, std::uint32_t* out)
+{
+    if (left < 4)
+        return false;
+    const GxSampler::Read& r = reads[0];
+    for (std::uint32_t k = 1; k < 4; ++k)
+        if (reads[k].level != r.level || reads[k].linear != r.linear)
+            return false;
+    const bool between = (reads[0].between | reads[1].between | reads[2].between | reads[3].between) != 0;
+    if (!levels.lanes(r.level) || (between && !levels.lanes(r.level + 1)))
+        return false;
+    const F4 us = loadF4(u), vs = loadF4(v);
+    U4 texels = levelTexels4(levels, r.level, r.linear, us, vs);
+    // A blend by 0 leaves the first level's texel as it is.
+    if (between)
+    {
+        const auto by = [reads](std::uint32_t k) { return static_cast<std::uint32_t>(reads[k].between); };
+        texels = blendWords4(texels, levelTexels4(levels, r.level + 1, r.linear, us, vs), U4{by(0), by(1), by(2), by(3)});
+    }
+    storeU4(out, texels);
+    return true;
+}
+
 // Rows of a draw whose lerp stage reads a mipmap through its levels
 // (GxLerpStage::levels): each pixel's values stepped, divided and turned
 // into the coordinate's changes as drawSpan does, its texel read by the
@@ -1653,6 +1737,8 @@ void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     float keptU[RUN], keptV[RUN], keptChanges[4][RUN];
     const float* const keptRight[2] = {keptChanges[0], keptChanges[1]};
     const float* const keptDown[2] = {keptChanges[2], keptChanges[3]};
+    GxSampler::Read reads[RUN];
+    const LevelLanes levels(sampler);
     // The pixels from..end of a run, the first at place `first`: their
     // lines of the frame buffer asked for, their values stepped.
     const auto stepRun = [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
@@ -1725,7 +1811,21 @@ void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
         }
         if (n == 0)
             continue;
-        sampler.sampleRun(n, keptU, keptV, keptRight, keptDown, texels);
+        if (sampler.levelled())
+        {
+            sampler.readsOf(n, keptRight, keptDown, reads);
+            for (std::uint32_t i = 0; i < n; i += 4)
+                if (!levelTexels4(levels, reads + i, n - i, keptU + i, keptV + i, texels + i))
+                    for (std::uint32_t k = i; k < std::min(n, i + 4); ++k)
+                        texels[k] = std::bit_cast<std::uint32_t>(sampler.read(reads[k], keptU[k], keptV[k]));
+        }
+        else
+        {
+            // One level read one way (or none): the changes are not read.
+            const float none[2] = {};
+            for (std::uint32_t k = 0; k < n; ++k)
+                texels[k] = std::bit_cast<std::uint32_t>(sampler.sample(keptU[k], keptV[k], none, none));
+        }
         for (std::uint32_t i = n; i % 4 != 0; ++i)
         {
             texels[i] = texels[i - 1];

@@ -456,6 +456,7 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
     m_decoded.reset();
     m_flat = false;
     std::fill(m_texels, m_texels + MAX_LEVELS, nullptr);
+    std::fill(m_levelTextures, m_levelTextures + MAX_LEVELS, GxFlatTexture{});
     m_tile = gxTileShape(texture.format);
     if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
         return;
@@ -502,18 +503,21 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
         level += static_cast<std::size_t>(m_width[l]) * m_height[l];
     }
     m_flat = m_oneFilter;
-    GxFlatTexture& f = m_flatTexture;
-    f.texels = m_texels[0];
-    f.width = static_cast<std::int32_t>(m_width[0]);
-    f.height = static_cast<std::int32_t>(m_height[0]);
-    f.linear = texture.magFilter != GX_NEAR;
-    const std::uint32_t size[2] = {m_width[0], m_height[0]}, mode[2] = {texture.wrapS, texture.wrapT};
-    for (int k = 0; k < 2; ++k)
+    for (std::uint32_t l = 0; l < key.levels; ++l)
     {
-        f.wrap[k] = mode[k];
-        f.repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
-                              ? static_cast<std::int32_t>(size[k] - 1)
-                              : 0;
+        GxFlatTexture& f = m_levelTextures[l];
+        f.texels = m_texels[l];
+        f.width = static_cast<std::int32_t>(m_width[l]);
+        f.height = static_cast<std::int32_t>(m_height[l]);
+        f.linear = texture.magFilter != GX_NEAR;
+        const std::uint32_t size[2] = {m_width[l], m_height[l]}, mode[2] = {texture.wrapS, texture.wrapT};
+        for (int k = 0; k < 2; ++k)
+        {
+            f.wrap[k] = mode[k];
+            f.repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
+                                  ? static_cast<std::int32_t>(size[k] - 1)
+                                  : 0;
+        }
     }
 }
 
@@ -627,16 +631,9 @@ GxColor GxSampler::sampleLevels(float u, float v, const float du[2], const float
     return read(readOf(longer, shorter), u, v);
 }
 
-void GxSampler::sampleRun(std::uint32_t n, const float* u, const float* v, const float* const du[2],
-                          const float* const dv[2], std::uint32_t* out) const
+void GxSampler::readsOf(std::uint32_t n, const float* const du[2], const float* const dv[2],
+                        Read* reads) const
 {
-    if (m_flat || !m_levels || m_oneFilter)
-    {
-        const float none[2] = {};
-        for (std::uint32_t i = 0; i < n; ++i)
-            out[i] = std::bit_cast<std::uint32_t>(sample(u[i], v[i], none, none));
-        return;
-    }
     // The extents four reads at a time (each lane the operations of one
     // read alone: the same bits), then each read's level, worked out again
     // only where its extents differ from the read before it's.
@@ -688,7 +685,7 @@ void GxSampler::sampleRun(std::uint32_t n, const float* u, const float* v, const
                 lastLonger = longer[k], lastShorter = shorter[k];
                 known = true;
             }
-            out[i + k] = std::bit_cast<std::uint32_t>(read(last, u[i + k], v[i + k]));
+            reads[i + k] = last;
         }
     }
 }

@@ -752,6 +752,10 @@ inline U4 loadU4(const std::uint32_t* p)
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+inline void storeF4(float* p, F4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 inline void storeI4(std::int32_t* p, I4 v)
 {
     std::memcpy(p, &v, sizeof v);
@@ -793,6 +797,18 @@ inline F4 atMost(F4 v, F4 bound)
 inline I4 toBytes(F4 v)
 {
     return __builtin_convertvector(atMost(atLeast(v, splat(0.0f)), splat(255.0f)) + splat(0.5f), I4);
+}
+// The colour words of four pixels from their 1/w and colour channels
+// divided by w: each channel times w (none where 1/w is 0), as a byte.
+inline U4 colourWords4(F4 ws, F4 rs, F4 gs, F4 bs, F4 as)
+{
+    const I4 set = ws != splat(0.0f);
+    const F4 r = select(set, splat(1.0f) / select(set, ws, splat(1.0f)), splat(0.0f));
+    const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
+    const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
+    const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
+    const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
+    return red | green << 8 | blue << 16 | alpha << 24;
 }
 // gxFixed8 of each lane.
 inline I4 fixed8(F4 v)
@@ -963,6 +979,82 @@ inline U4 addWords4(U4 x, U4 y)
     const U4 oddSat = reinterpret_cast<U4>(odd | (none - (odd >> 8))) & lanes;
     return evenSat | oddSat << 8;
 #endif
+}
+
+// depthOf of four depths: clamped to 0 .. DEPTH_MAX (not a number to 0, as
+// the maximum with 0 gives the second operand then), then rounded as
+// depthOf rounds: the same sum and truncation.
+inline I4 depthsOf4(const double* z)
+{
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), most = _mm_set1_pd(DEPTH_MAX), half = _mm_set1_pd(0.5);
+    const auto two = [&](const double* at)
+    { return _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(_mm_loadu_pd(at), zero), most), half)); };
+    return reinterpret_cast<I4>(_mm_unpacklo_epi64(two(z), two(z + 2)));
+#else
+    return I4{static_cast<std::int32_t>(depthOf(z[0])), static_cast<std::int32_t>(depthOf(z[1])),
+              static_cast<std::int32_t>(depthOf(z[2])), static_cast<std::int32_t>(depthOf(z[3]))};
+#endif
+}
+
+// Bit k set for each lane k of a mask whose lane is set (all ones).
+inline std::uint32_t laneBits(I4 mask)
+{
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+#else
+    return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
+// gxCompare of a depth function for four lanes at once: its three bits
+// pass less, equal and greater (and a function past GX_ALWAYS passes all,
+// as gxCompare's).
+struct DepthCompare4
+{
+    explicit DepthCompare4(GxCompare function)
+    {
+        const std::uint32_t bits = function > GX_ALWAYS ? 7u : static_cast<std::uint32_t>(function);
+        const auto lanes = [&](std::uint32_t bit)
+        {
+            const std::int32_t all = bits & bit ? -1 : 0;
+            return I4{all, all, all, all};
+        };
+        less = lanes(1), equal = lanes(2), greater = lanes(4);
+    }
+    // The lanes where a passes against b.
+    I4 passes(I4 a, I4 b) const { return ((a < b) & less) | ((a == b) & equal) | ((a > b) & greater); }
+
+    I4 less, equal, greater;
+};
+
+// The early depth test of up to four pixels, in order (`valid` of them:
+// lanes past those are not tested): the depths z against those stored at
+// the pixels' places, which the passing ones replace when the draw updates
+// depth. Answers a bit for each pixel that fails. Four pixels side by side
+// on a row are read and written as one.
+inline std::uint32_t depthTest4(const PixelWrites& writes, const DepthCompare4& compare, I4 z,
+                                std::uint32_t* depths, const std::uint32_t* places, std::uint32_t valid)
+{
+    if (valid == 4 && places[3] == places[0] + 3)
+    {
+        std::uint32_t* const four = depths + places[0];
+        I4 stored;
+        std::memcpy(&stored, four, sizeof stored);
+        // Stored depths are 24-bit: compared as gxCompare's signed values.
+        const I4 pass = compare.passes(z, stored);
+        if (writes.zUpdate)
+        {
+            const I4 kept = (z & pass) | (stored & ~pass);
+            std::memcpy(four, &kept, sizeof kept);
+        }
+        return ~laneBits(pass) & 15u;
+    }
+    std::uint32_t failed = 0;
+    for (std::uint32_t k = 0; k < valid; ++k)
+        if (!writes.depth(static_cast<std::uint32_t>(z[k]), depths[places[k]]))
+            failed |= 1u << k;
+    return failed;
 }
 
 // Fills a run of up to `run` pixels from the rows in order, going on from
@@ -1298,11 +1390,12 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     // four, stepped as one: each lane's sum is the one it would be alone.
     alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
     alignas(16) std::int32_t fus[RUN], fvs[RUN];
-    alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
-    double zfs[RUN];
-    std::uint32_t pixelAt[RUN], xs[RUN];
-    std::uint32_t zs[RUN];
+    alignas(16) std::uint32_t colourWords[RUN], outOf[RUN];
+    alignas(16) double zfs[RUN];
+    std::uint32_t pixelAt[RUN], keptAt[RUN], keptZ[RUN];
+    alignas(16) std::uint32_t zAll[RUN];
     alignas(16) std::uint32_t texelOf[RUN];
+    const DepthCompare4 compare(c.zFunction);
     alignas(16) std::uint32_t taps[6][RUN], blended[RUN];
     const F4 scaleS = splat(width), scaleT = splat(height);
     // Lanes first .. end of the run from the values of the pixel stepped to,
@@ -1342,7 +1435,11 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                                         },
                                         startRow);
         for (std::uint32_t k = m; k % 4 != 0; ++k)
+        {
             colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
+            if (depthRead)
+                zfs[k] = zfs[k - 1];
+        }
         for (std::uint32_t k = 0; k < m; k += 4)
         {
             // Four pixels' values, each value's four pixels in one.
@@ -1353,16 +1450,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 transpose4(alphaTexSteps + k, as, ss, tts, qs);
             }
             if (COLOUR)
-            {
-                const F4 pw = ws;
-                const I4 set = pw != splat(0.0f);
-                const F4 r = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
-                const U4 red = reinterpret_cast<U4>(toBytes(rs * r));
-                const U4 green = reinterpret_cast<U4>(toBytes(gs * r));
-                const U4 blue = reinterpret_cast<U4>(toBytes(bs * r));
-                const U4 alpha = reinterpret_cast<U4>(toBytes(as * r));
-                storeU4(colourWords + k, red | green << 8 | blue << 16 | alpha << 24);
-            }
+                storeU4(colourWords + k, colourWords4(ws, rs, gs, bs, as));
             if (texture)
             {
                 // s/q and t/q, in texels.
@@ -1393,16 +1481,21 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                     axis(tts, scaleT, fvs, texelRowsOf, wrapT);
             }
         }
-        std::uint32_t n = 0;
-        for (std::uint32_t k = 0; k < m; ++k)
-        {
-            const std::uint32_t px = pixelAt[k];
-            const std::uint32_t z = depthRead ? depthOf(zfs[k]) : 0u;
-            if (early && !writes.depth(z, depths[px]))
-                continue;
-            if (COLOUR)
-                colourOf[n] = colourWords[k];
-            if (texture)
+        // Each pixel's depth and the early test, four pixels at once; the
+        // pixels it fails are marked and left out only when written.
+        std::uint32_t failed = 0;
+        if (depthRead)
+            for (std::uint32_t k = 0; k < m; k += 4)
+            {
+                const I4 z = depthsOf4(zfs + k);
+                storeI4(reinterpret_cast<std::int32_t*>(zAll + k), z);
+                if (early)
+                    failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
+            }
+        // Every pixel's texels (those of the pixels that failed too: nearly
+        // all pass, and the reads are inside the texture).
+        if (texture)
+            for (std::uint32_t k = 0; k < m; ++k)
             {
                 if (wrapsInLanes)
                 {
@@ -1418,83 +1511,168 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                             texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[1][k]) * rowLength
                                       : rows.second;
                         const auto x1 = static_cast<std::size_t>(columns[1][k]);
-                        taps[0][n] = std::bit_cast<std::uint32_t>(first[x0]);
-                        taps[1][n] = std::bit_cast<std::uint32_t>(first[x1]);
-                        taps[2][n] = std::bit_cast<std::uint32_t>(second[x0]);
-                        taps[3][n] = std::bit_cast<std::uint32_t>(second[x1]);
-                        taps[4][n] = static_cast<std::uint32_t>(fus[k] & 255);
-                        taps[5][n] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
+                        taps[0][k] = std::bit_cast<std::uint32_t>(first[x0]);
+                        taps[1][k] = std::bit_cast<std::uint32_t>(first[x1]);
+                        taps[2][k] = std::bit_cast<std::uint32_t>(second[x0]);
+                        taps[3][k] = std::bit_cast<std::uint32_t>(second[x1]);
+                        taps[4][k] = static_cast<std::uint32_t>(fus[k] & 255);
+                        taps[5][k] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
                     }
                     else
-                        texelOf[n] = std::bit_cast<std::uint32_t>(first[x0]);
+                        texelOf[k] = std::bit_cast<std::uint32_t>(first[x0]);
                 }
                 else if (const GxFlatTexture::Rows read = texelRows ? tex.rowsAt<LINEAR>(fvs[k]) : rows;
                          LINEAR)
                 {
                     const GxFlatTexture::Taps tap = tex.tapsAt(read, fus[k]);
-                    taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;
-                    taps[3][n] = tap.bottomRight, taps[4][n] = tap.across, taps[5][n] = tap.down;
+                    taps[0][k] = tap.topLeft, taps[1][k] = tap.topRight, taps[2][k] = tap.bottomLeft;
+                    taps[3][k] = tap.bottomRight, taps[4][k] = tap.across, taps[5][k] = tap.down;
                 }
                 else
-                    texelOf[n] = std::bit_cast<std::uint32_t>(tex.sampleAt(read, fus[k]));
+                    texelOf[k] = std::bit_cast<std::uint32_t>(tex.sampleAt(read, fus[k]));
             }
-            xs[n] = px;
-            zs[n++] = z;
-        }
-        if (LINEAR && texture && n > 0)
+        // Lanes past the run's end repeat its last pixel's.
+        for (std::uint32_t i = m; i % 4 != 0; ++i)
         {
-            for (std::uint32_t i = n; i % 4 != 0; ++i)
+            if (LINEAR && texture)
                 for (auto& tap : taps)
                     tap[i] = tap[i - 1];
-            for (std::uint32_t i = 0; i < n; i += 4)
+            if (!LINEAR && texture)
+                texelOf[i] = texelOf[i - 1];
+        }
+        if (LINEAR && texture)
+            for (std::uint32_t i = 0; i < m; i += 4)
             {
                 const U4 top = blendWords4(loadU4(taps[0] + i), loadU4(taps[1] + i), loadU4(taps[4] + i));
                 const U4 bottom = blendWords4(loadU4(taps[2] + i), loadU4(taps[3] + i), loadU4(taps[4] + i));
                 storeU4(blended + i, blendWords4(top, bottom, loadU4(taps[5] + i)));
             }
-        }
         const std::uint32_t* const texels = LINEAR ? blended : texelOf;
         // The texels times the colours, four pixels at once.
         constexpr bool MODULATE = SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR && COLOUR;
-        if (MODULATE && texture && n > 0)
-        {
-            for (std::uint32_t i = n; i % 4 != 0; ++i)
-            {
-                colourOf[i] = colourOf[i - 1];
-                if (!LINEAR)
-                    texelOf[i] = texelOf[i - 1];
-            }
-            for (std::uint32_t i = 0; i < n; i += 4)
-                storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourOf + i)));
-        }
+        if (MODULATE && texture)
+            for (std::uint32_t i = 0; i < m; i += 4)
+                storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourWords + i)));
         // A texel read and shown as it is is its pixel's colour.
         const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
         const std::uint32_t* outs = texelsShown ? texels : outOf;
         if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         {
-            // The sum of any stage, four pixels at once (lanes past n
-            // repeat the last pixel's inputs).
-            for (std::uint32_t i = n; n > 0 && i % 4 != 0; ++i)
-            {
-                if (COLOUR)
-                    colourOf[i] = colourOf[i - 1];
-                if (!LINEAR)
-                    texelOf[i] = texelOf[i - 1];
-            }
+            // The sum of any stage, four pixels at once.
             const U4 none = {};
-            for (std::uint32_t i = 0; i < n; i += 4)
+            for (std::uint32_t i = 0; i < m; i += 4)
                 storeU4(outOf + i, lerpWords4(l.at, texture ? loadU4(texels + i) : none,
-                                              COLOUR ? loadU4(colourOf + i) : none, v));
+                                              COLOUR ? loadU4(colourWords + i) : none, v));
         }
         else if (!(MODULATE && texture) && !texelsShown)
-            for (std::uint32_t i = 0; i < n; ++i)
+            for (std::uint32_t i = 0; i < m; ++i)
             {
-                const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
+                const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourWords[i]) : GxColor{};
                 const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
                 outOf[i] = std::bit_cast<std::uint32_t>(gxLerpColor<SHAPE>(texel, colour));
             }
+        // The pixels the early test passed, in order.
+        std::uint32_t n = m;
+        const std::uint32_t* xs = pixelAt;
+        const std::uint32_t* zs = zAll;
+        if (failed)
+        {
+            n = 0;
+            for (std::uint32_t k = 0; k < m; ++k)
+                if (!(failed >> k & 1u))
+                {
+                    outOf[n] = outs[k];
+                    keptAt[n] = pixelAt[k];
+                    keptZ[n++] = zAll[k];
+                }
+            outs = outOf, xs = keptAt, zs = keptZ;
+        }
         finishRun(c, writes, fog, alphaPasses, outs, outOf, xs, zs, n, colours, depths);
     }
+}
+
+// A mipmap's decoded levels and how each wraps four texel indices at once
+// (wrapLanesOf), for the levels read four pixels at a time.
+struct LevelLanes
+{
+    static constexpr std::uint32_t MOST = 16;
+    explicit LevelLanes(const GxSampler& sampler)
+    {
+        for (std::uint32_t l = 0; l < MOST; ++l)
+            if ((textures[l] = sampler.levelTexture(l)))
+            {
+                scales[l] = sampler.levelScale(l);
+                wraps[l][0] = wrapLanesOf(*textures[l], 0), wraps[l][1] = wrapLanesOf(*textures[l], 1);
+                inLanes[l] = wraps[l][0].inLanes && wraps[l][1].inLanes;
+            }
+    }
+    // The level's texture when its wraps are worked out in lanes, else null.
+    const GxFlatTexture* lanes(std::uint32_t level) const
+    {
+        return level < MOST && textures[level] && inLanes[level] ? textures[level] : nullptr;
+    }
+
+    const GxFlatTexture* textures[MOST] = {};
+    const float* scales[MOST] = {};
+    WrapLanes wraps[MOST][2];
+    bool inLanes[MOST] = {};
+};
+
+// GxSampler::filtered of four pixels (u, v in level-0 texels) in one
+// level: its texels, scaled, their fixed-point coordinates, wraps and
+// bilinear blends four at a time (each lane the operations of one pixel,
+// so the same bits).
+inline U4 levelTexels4(const LevelLanes& levels, std::uint32_t level, bool linear, F4 u, F4 v)
+{
+    const GxFlatTexture& texture = *levels.textures[level];
+    const WrapLanes& wrapS = levels.wraps[level][0];
+    const WrapLanes& wrapT = levels.wraps[level][1];
+    const F4 us = u * splat(levels.scales[level][0]), vs = v * splat(levels.scales[level][1]);
+    const I4 width = {texture.width, texture.width, texture.width, texture.width};
+    const auto words = [&](I4 rows, I4 columns)
+    {
+        alignas(16) std::int32_t at[4];
+        storeI4(at, rows * width + columns);
+        const auto word = [&](std::int32_t i) { return std::bit_cast<std::uint32_t>(texture.texels[i]); };
+        return U4{word(at[0]), word(at[1]), word(at[2]), word(at[3])};
+    };
+    if (!linear)
+        return words(wrapLanes(fixed8(vs) >> 8, wrapT), wrapLanes(fixed8(us) >> 8, wrapS));
+    const I4 fu = fixed8(us - splat(0.5f)), fv = fixed8(vs - splat(0.5f));
+    const I4 x0 = wrapLanes(fu >> 8, wrapS), x1 = wrapLanes((fu >> 8) + 1, wrapS);
+    const I4 y0 = wrapLanes(fv >> 8, wrapT), y1 = wrapLanes((fv >> 8) + 1, wrapT);
+    const U4 across = reinterpret_cast<U4>(fu) & 255u;
+    const U4 top = blendWords4(words(y0, x0), words(y0, x1), across);
+    const U4 bottom = blendWords4(words(y1, x0), words(y1, x1), across);
+    return blendWords4(top, bottom, reinterpret_cast<U4>(fv) & 255u);
+}
+
+// GxSampler::read of the first four of `left` reads (at u, v) into out,
+// four at once: when there are four, all of one level and filter, whose
+// levels (that one, and the next where one blends it in) are decoded and
+// wrapped in lanes. False, and nothing read, otherwise.
+inline bool levelTexels4(const LevelLanes& levels, const GxSampler::Read* reads, std::uint32_t left,
+                         const float* u, const float* v, std::uint32_t* out)
+{
+    if (left < 4)
+        return false;
+    const GxSampler::Read& r = reads[0];
+    for (std::uint32_t k = 1; k < 4; ++k)
+        if (reads[k].level != r.level || reads[k].linear != r.linear)
+            return false;
+    const bool between = (reads[0].between | reads[1].between | reads[2].between | reads[3].between) != 0;
+    if (!levels.lanes(r.level) || (between && !levels.lanes(r.level + 1)))
+        return false;
+    const F4 us = loadF4(u), vs = loadF4(v);
+    U4 texels = levelTexels4(levels, r.level, r.linear, us, vs);
+    // A blend by 0 leaves the first level's texel as it is.
+    if (between)
+    {
+        const auto by = [reads](std::uint32_t k) { return static_cast<std::uint32_t>(reads[k].between); };
+        texels = blendWords4(texels, levelTexels4(levels, r.level + 1, r.linear, us, vs), U4{by(0), by(1), by(2), by(3)});
+    }
+    storeU4(out, texels);
+    return true;
 }
 
 // Rows of a draw whose lerp stage reads a mipmap through its levels
@@ -1504,117 +1682,161 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
 // written as the fragment path makes and writes it, without handing
 // fragments over. SHAPE is the lerp as the fragment path works it out
 // (D_ONLY, B_TIMES_C or ANY); COLOUR whether it reads a colour channel the
-// draw has.
+// draw has. A run of pixels at a time, as drawLerpRows: their values
+// stepped one from the last, then four at once divided and tested early,
+// the texels of those that pass read by the sampler together, and their
+// colours made four at once.
 template <GxLerpStage::Shape SHAPE, bool COLOUR>
 void drawLevelRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint32_t count)
 {
     const Context& c = *t.context;
     const GxLerpStage& l = *c.lerp;
     const GxSampler& sampler = *l.levels;
-    const float width = l.size[0], height = l.size[1];
     const bool oneFilter = sampler.oneFilter();
     const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
     const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     const float* const ps = t.plane[texAt];
     const float* const pt = ps + 3;
     const float* const pq = ps + 6;
-    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly;
-    const bool alphaAlways = c.alphaAlways;
-    const bool* const alphaPasses = l.alphaPasses;
+    const bool early = c.depthTest && c.depthEarly;
     const GxFogStage* const fog = l.fog;
     const PixelWrites writes(c);
     std::int32_t v[8 + 16] = {};
     std::copy(l.constants, l.constants + 16, v + 8);
-    // The colours to fog are held, a run at a time, and fogged four at once
-    // before they are written: each pixel's place is its own, so no pixel
-    // reads what another writes.
-    constexpr std::uint32_t RUN = 32;
-    alignas(16) std::uint32_t fogWords[RUN], fogDepths[RUN];
-    std::size_t fogPlaces[RUN];
-    std::uint32_t held = 0;
-    const auto writeFogged = [&]
+    GxColor* const colours = efb.color.data();
+    std::uint32_t* const depths = efb.depth.data();
+    const DepthCompare4 compare(c.zFunction);
+
+    float fx = 0.0f, fy = 0.0f;
+    const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+    // 1/w and the colour, and the alpha and s t q, as two lanes of four
+    // stepped as one: each lane's sum is the one it would be alone.
+    F4 colour = {}, alphaTex = {};
+    double zf = 0.0;
+    const auto startRow = [&](const RowSpan& row)
     {
-        fog->applyWords(held, fogDepths, fogWords, fogWords);
-        for (std::uint32_t i = 0; i < held; ++i)
-            writes.write(std::bit_cast<GxColor>(fogWords[i]), efb.color[fogPlaces[i]]);
-        held = 0;
-    };
-    for (const RowSpan& row : std::span(spans, count))
-    {
-        const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
-        const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
-        float w = 0.0f, colour[4] = {};
+        fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
         if (COLOUR)
+            colour = F4{at(0), at(colourAt), at(colourAt + 1), at(colourAt + 2)};
+        alphaTex = F4{COLOUR ? at(colourAt + 3) : 0.0f, at(texAt), at(texAt + 1), at(texAt + 2)};
+        zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
+    };
+    const F4 colourStep = {t.plane[0][0], t.plane[colourAt][0], t.plane[colourAt + 1][0], t.plane[colourAt + 2][0]};
+    const F4 alphaTexStep = {COLOUR ? t.plane[colourAt + 3][0] : 0.0f, ps[0], pt[0], pq[0]};
+    const float width = l.size[0], height = l.size[1];
+    const F4 scaleS = splat(width), scaleT = splat(height);
+
+    constexpr std::uint32_t RUN = 32;
+    alignas(16) F4 colourSteps[RUN], alphaTexSteps[RUN];
+    alignas(16) double zfs[RUN];
+    alignas(16) std::uint32_t zAll[RUN], colourWords[RUN], texels[RUN], outs[RUN], fogged[RUN];
+    std::uint32_t pixelAt[RUN], xs[RUN], zs[RUN];
+    // Each pixel's coordinate in level-0 texels and its changes one pixel
+    // right and one down; then those of the pixels kept.
+    alignas(16) float us[RUN], vs[RUN], changes[4][RUN];
+    float keptU[RUN], keptV[RUN], keptChanges[4][RUN];
+    const float* const keptRight[2] = {keptChanges[0], keptChanges[1]};
+    const float* const keptDown[2] = {keptChanges[2], keptChanges[3]};
+    GxSampler::Read reads[RUN];
+    const LevelLanes levels(sampler);
+    // The pixels from..end of a run, the first at place `first`: their
+    // lines of the frame buffer asked for, their values stepped.
+    const auto stepRun = [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
+    {
+        prefetchStretch(colours, c.depthTest ? depths : nullptr, first, end - from);
+        for (std::uint32_t k = from; k < end; ++k)
         {
-            w = at(0);
-            for (std::uint32_t k = 0; k < 4; ++k)
-                colour[k] = at(colourAt + k);
-        }
-        float s = at(texAt), tt = at(texAt + 1), q = at(texAt + 2);
-        // A q that does not change along the row is divided once.
-        const bool qConstant = pq[0] == 0.0f && std::fabs(q) >= 1e-20f;
-        const float qInverse = qConstant ? 1.0f / q : 0.0f;
-        double zf = t.depth[0] * (row.left + 0.5) + t.depth[1] * (row.y + 0.5) + t.depth[2];
-        const std::size_t first = static_cast<std::size_t>(row.row) * GxEfb::WIDTH;
-        for (std::int32_t x = row.left; x <= row.right; ++x)
-        {
-            const std::size_t place = first + static_cast<std::size_t>(x - c.offsetX);
-            const std::uint32_t z = depthOf(zf);
-            const bool shown = !early || writes.depth(z, efb.depth[place]);
-            if (shown)
-            {
-                if (COLOUR)
-                {
-                    const float inverse = w != 0.0f ? 1.0f / w : 0.0f;
-                    for (std::uint32_t k = 0; k < 4; ++k)
-                        v[4 + k] = toByte(colour[k] * inverse);
-                }
-                float r = qInverse;
-                if (!qConstant)
-                {
-                    float qq = q;
-                    if (std::fabs(qq) < 1e-20f)
-                        qq = qq < 0.0f ? -1e-20f : 1e-20f;
-                    r = 1.0f / qq;
-                }
-                const float s0 = s * r, t0 = tt * r;
-                float du[2] = {}, dv[2] = {};
-                if (!oneFilter)
-                {
-                    du[0] = (ps[0] - s0 * pq[0]) * r * width;
-                    du[1] = (pt[0] - t0 * pq[0]) * r * height;
-                    dv[0] = (ps[1] - s0 * pq[1]) * r * width;
-                    dv[1] = (pt[1] - t0 * pq[1]) * r * height;
-                }
-                const GxColor texel = sampler.sample(s0 * width, t0 * height, du, dv);
-                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-                GxColor out = gxLerpColor<SHAPE>(l.at, v);
-                if ((alphaAlways || alphaPasses[out.a]) && (early || !depthTested || writes.depth(z, efb.depth[place])))
-                {
-                    if (!fog)
-                        writes.write(out, efb.color[place]);
-                    else
-                    {
-                        fogWords[held] = std::bit_cast<std::uint32_t>(out);
-                        fogDepths[held] = z;
-                        fogPlaces[held++] = place;
-                        if (held == RUN)
-                            writeFogged();
-                    }
-                }
-            }
+            zfs[k] = zf;
             zf += t.depth[0];
+            colourSteps[k] = colour;
+            alphaTexSteps[k] = alphaTex;
             if (COLOUR)
-            {
-                w += t.plane[0][0];
-                for (std::uint32_t k = 0; k < 4; ++k)
-                    colour[k] += t.plane[colourAt + k][0];
-            }
-            s += ps[0], tt += pt[0], q += pq[0];
+                colour += colourStep;
+            alphaTex += alphaTexStep;
         }
+    };
+    std::uint32_t row = 0; // the row being stepped
+    std::int32_t x = spans[0].left;
+    startRow(spans[0]);
+    while (row < count)
+    {
+        const std::uint32_t m = fillRun(c, spans, count, row, x, RUN, pixelAt, stepRun, startRow);
+        for (std::uint32_t k = m; k % 4 != 0; ++k)
+        {
+            colourSteps[k] = colourSteps[k - 1], alphaTexSteps[k] = alphaTexSteps[k - 1];
+            zfs[k] = zfs[k - 1];
+        }
+        std::uint32_t failed = 0;
+        for (std::uint32_t k = 0; k < m; k += 4)
+        {
+            const I4 z = depthsOf4(zfs + k);
+            storeI4(reinterpret_cast<std::int32_t*>(zAll + k), z);
+            if (early)
+                failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
+            F4 ws, rs, gs, bs, as, ss, tts, qs;
+            transpose4(colourSteps + k, ws, rs, gs, bs);
+            transpose4(alphaTexSteps + k, as, ss, tts, qs);
+            if (COLOUR)
+                storeU4(colourWords + k, colourWords4(ws, rs, gs, bs, as));
+            // s/q and t/q (a q too near 0 kept at its sign's least), and
+            // their changes.
+            const I4 tiny = abs4(qs) < splat(1e-20f);
+            const F4 least = select(qs < splat(0.0f), splat(-1e-20f), splat(1e-20f));
+            const F4 r = splat(1.0f) / select(tiny, least, qs);
+            const F4 s0 = ss * r, t0 = tts * r;
+            storeF4(us + k, s0 * scaleS);
+            storeF4(vs + k, t0 * scaleT);
+            if (!oneFilter)
+            {
+                storeF4(changes[0] + k, (splat(ps[0]) - s0 * splat(pq[0])) * r * scaleS);
+                storeF4(changes[1] + k, (splat(pt[0]) - t0 * splat(pq[0])) * r * scaleT);
+                storeF4(changes[2] + k, (splat(ps[1]) - s0 * splat(pq[1])) * r * scaleS);
+                storeF4(changes[3] + k, (splat(pt[1]) - t0 * splat(pq[1])) * r * scaleT);
+            }
+        }
+        // The pixels the early test passed, in order, and their reads.
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < m; ++k)
+        {
+            if (failed >> k & 1u)
+                continue;
+            keptU[n] = us[k], keptV[n] = vs[k];
+            if (!oneFilter)
+                for (std::uint32_t i = 0; i < 4; ++i)
+                    keptChanges[i][n] = changes[i][k];
+            if (COLOUR)
+                colourWords[n] = colourWords[k];
+            xs[n] = pixelAt[k];
+            zs[n++] = zAll[k];
+        }
+        if (n == 0)
+            continue;
+        if (sampler.levelled())
+        {
+            sampler.readsOf(n, keptRight, keptDown, reads);
+            for (std::uint32_t i = 0; i < n; i += 4)
+                if (!levelTexels4(levels, reads + i, n - i, keptU + i, keptV + i, texels + i))
+                    for (std::uint32_t k = i; k < std::min(n, i + 4); ++k)
+                        texels[k] = std::bit_cast<std::uint32_t>(sampler.read(reads[k], keptU[k], keptV[k]));
+        }
+        else
+        {
+            // One level read one way (or none): the changes are not read.
+            const float none[2] = {};
+            for (std::uint32_t k = 0; k < n; ++k)
+                texels[k] = std::bit_cast<std::uint32_t>(sampler.sample(keptU[k], keptV[k], none, none));
+        }
+        for (std::uint32_t i = n; i % 4 != 0; ++i)
+        {
+            texels[i] = texels[i - 1];
+            if (COLOUR)
+                colourWords[i] = colourWords[i - 1];
+        }
+        const U4 none = {};
+        for (std::uint32_t i = 0; i < n; i += 4)
+            storeU4(outs + i, lerpWords4(l.at, loadU4(texels + i), COLOUR ? loadU4(colourWords + i) : none, v));
+        finishRun(c, writes, fog, l.alphaPasses, outs, fogged, xs, zs, n, colours, depths);
     }
-    if (held)
-        writeFogged();
 }
 
 template <GxLerpStage::Shape SHAPE> DrawRows lerpDrawer(bool linear, bool colour)

@@ -22,6 +22,9 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/Graphics/plGraphics_Raster.h"
 
@@ -487,6 +490,7 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
     m_decoded.reset();
     m_flat = false;
     std::fill(m_texels, m_texels + MAX_LEVELS, nullptr);
+    std::fill(m_levelTextures, m_levelTextures + MAX_LEVELS, GxFlatTexture{});
     m_tile = gxTileShape(texture.format);
     if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
         return;
@@ -533,18 +537,21 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
         level += static_cast<std::size_t>(m_width[l]) * m_height[l];
     }
     m_flat = m_oneFilter;
-    GxFlatTexture& f = m_flatTexture;
-    f.texels = m_texels[0];
-    f.width = static_cast<std::int32_t>(m_width[0]);
-    f.height = static_cast<std::int32_t>(m_height[0]);
-    f.linear = texture.magFilter != GX_NEAR;
-    const std::uint32_t size[2] = {m_width[0], m_height[0]}, mode[2] = {texture.wrapS, texture.wrapT};
-    for (int k = 0; k < 2; ++k)
+    for (std::uint32_t l = 0; l < key.levels; ++l)
     {
-        f.wrap[k] = mode[k];
-        f.repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
-                              ? static_cast<std::int32_t>(size[k] - 1)
-                              : 0;
+        GxFlatTexture& f = m_levelTextures[l];
+        f.texels = m_texels[l];
+        f.width = static_cast<std::int32_t>(m_width[l]);
+        f.height = static_cast<std::int32_t>(m_height[l]);
+        f.linear = texture.magFilter != GX_NEAR;
+        const std::uint32_t size[2] = {m_width[l], m_height[l]}, mode[2] = {texture.wrapS, texture.wrapT};
+        for (int k = 0; k < 2; ++k)
+        {
+            f.wrap[k] = mode[k];
+            f.repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
+                                  ? static_cast<std::int32_t>(size[k] - 1)
+                                  : 0;
+        }
     }
 }
 
@@ -563,7 +570,10 @@ GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) con
                     m_hasPalette ? &m_paletteSlot : nullptr, x, y);
 }
 
-GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const
+// Inlined into the reads: a call for each level read of each pixel cost
+// more than the read's own arithmetic.
+[[gnu::always_inline]] inline GxColor GxSampler::filtered(std::uint32_t level, float u, float v,
+                                                          bool linear) const
 {
     // Level-0 texels to this level's.
     const float su = m_scale[level][0], sv = m_scale[level][1];
@@ -591,51 +601,127 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
     return blend(top, bottom, fv & 255);
 }
 
+namespace
+{
+// The footprint's longer and shorter extents from the changes of (u, v)
+// one pixel right (du) and one down (dv): along the two screen axes, or
+// (without edgeLod) along the two diagonals.
+template <bool EDGE>
+void footprintOf(float du0, float du1, float dv0, float dv1, float& longer, float& shorter)
+{
+    const auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
+    const float a = EDGE ? length(du0, du1) : length(du0 + dv0, du1 + dv1) / std::sqrt(2.0f);
+    const float b = EDGE ? length(dv0, dv1) : length(du0 - dv0, du1 - dv1) / std::sqrt(2.0f);
+    longer = std::max(a, b), shorter = std::min(a, b);
+}
+} // namespace
+
+[[gnu::always_inline]] inline GxSampler::Read GxSampler::readOf(float longer, float shorter) const
+{
+    const bool magLinear = m_texture.magFilter != GX_NEAR;
+    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
+    float biased = lodOf(longer) + m_texture.lodBias;
+    if (m_texture.biasClamp)
+        biased = std::max(biased, lodOf(shorter));
+    if (!(biased > 0.0f))
+        return {0, 0, magLinear};
+
+    const std::uint32_t filter = m_texture.minFilter;
+    const bool linear = filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
+    if (filter <= GX_LINEAR || m_levels == 1)
+        return {0, 0, linear};
+    // The maximum wins over a minimum above it.
+    const float highest = std::min(m_texture.maxLod, static_cast<float>(m_levels - 1));
+    const float clamped = std::min(std::max(biased, m_texture.minLod), highest);
+    if (!(clamped > 0.0f))
+        return {0, 0, linear};
+    if (filter == GX_NEAR_MIP_NEAR || filter == GX_LIN_MIP_NEAR)
+        return {static_cast<std::uint32_t>(std::floor(clamped + 0.5f)), 0, linear};
+    // Between two levels.
+    const auto fine = static_cast<std::uint32_t>(std::floor(clamped));
+    const auto f = static_cast<std::int32_t>((clamped - static_cast<float>(fine)) * 256.0f);
+    return {fine, fine + 1 >= m_levels ? 0 : f, linear};
+}
+
+GxColor GxSampler::read(const Read& r, float u, float v) const
+{
+    const GxColor a = filtered(r.level, u, v, r.linear);
+    if (r.between == 0)
+        return a;
+    return blend(a, filtered(r.level + 1, u, v, r.linear), r.between);
+}
+
 GxColor GxSampler::sampleLevels(float u, float v, const float du[2], const float dv[2]) const
 {
     if (!m_levels)
         return {};
     if (m_oneFilter)
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
-    auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
-    // The footprint's longer and shorter extents.
     float longer, shorter;
     if (m_texture.edgeLod)
-    {
-        const float a = length(du[0], du[1]), b = length(dv[0], dv[1]);
-        longer = std::max(a, b), shorter = std::min(a, b);
-    }
+        footprintOf<true>(du[0], du[1], dv[0], dv[1], longer, shorter);
     else
-    {
-        const float a = length(du[0] + dv[0], du[1] + dv[1]) / std::sqrt(2.0f);
-        const float b = length(du[0] - dv[0], du[1] - dv[1]) / std::sqrt(2.0f);
-        longer = std::max(a, b), shorter = std::min(a, b);
-    }
-    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
-    float biased = lodOf(longer) + m_texture.lodBias;
-    if (m_texture.biasClamp)
-        biased = std::max(biased, lodOf(shorter));
-    if (!(biased > 0.0f))
-        return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
+        footprintOf<false>(du[0], du[1], dv[0], dv[1], longer, shorter);
+    return read(readOf(longer, shorter), u, v);
+}
 
-    const std::uint32_t filter = m_texture.minFilter;
-    const bool linear = filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
-    if (filter <= GX_LINEAR || m_levels == 1)
-        return filtered(0, u, v, linear);
-    // The maximum wins over a minimum above it.
-    const float highest = std::min(m_texture.maxLod, static_cast<float>(m_levels - 1));
-    const float clamped = std::min(std::max(biased, m_texture.minLod), highest);
-    if (!(clamped > 0.0f))
-        return filtered(0, u, v, linear);
-    if (filter == GX_NEAR_MIP_NEAR || filter == GX_LIN_MIP_NEAR)
-        return filtered(static_cast<std::uint32_t>(std::floor(clamped + 0.5f)), u, v, linear);
-    // Between two levels.
-    const auto fine = static_cast<std::uint32_t>(std::floor(clamped));
-    const auto f = static_cast<std::int32_t>((clamped - static_cast<float>(fine)) * 256.0f);
-    const GxColor a = filtered(fine, u, v, linear);
-    if (f == 0 || fine + 1 >= m_levels)
-        return a;
-    return blend(a, filtered(fine + 1, u, v, linear), f);
+void GxSampler::readsOf(std::uint32_t n, const float* const du[2], const float* const dv[2],
+                        Read* reads) const
+{
+    // The extents four reads at a time (each lane the operations of one
+    // read alone: the same bits), then each read's level, worked out again
+    // only where its extents differ from the read before it's.
+    float longer[4], shorter[4];
+    Read last{};
+    float lastLonger = 0.0f, lastShorter = 0.0f;
+    bool known = false;
+    const bool edge = m_texture.edgeLod;
+    for (std::uint32_t i = 0; i < n; i += 4)
+    {
+        const std::uint32_t lanes = std::min(4u, n - i);
+#if defined(__SSE2__)
+        if (lanes == 4)
+        {
+            const auto load = [i](const float* p) { return _mm_loadu_ps(p + i); };
+            const __m128 du0 = load(du[0]), du1 = load(du[1]), dv0 = load(dv[0]), dv1 = load(dv[1]);
+            const auto length = [](__m128 x, __m128 y)
+            { return _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y))); };
+            __m128 a, b;
+            if (edge)
+                a = length(du0, du1), b = length(dv0, dv1);
+            else
+            {
+                const __m128 root2 = _mm_set1_ps(std::sqrt(2.0f));
+                a = _mm_div_ps(length(_mm_add_ps(du0, dv0), _mm_add_ps(du1, dv1)), root2);
+                b = _mm_div_ps(length(_mm_sub_ps(du0, dv0), _mm_sub_ps(du1, dv1)), root2);
+            }
+            // std::max(a, b) and std::min(a, b): a unless b is the greater
+            // (the smaller), which the operands' order gives here, not a
+            // number included.
+            _mm_storeu_ps(longer, _mm_max_ps(b, a));
+            _mm_storeu_ps(shorter, _mm_min_ps(b, a));
+        }
+        else
+#endif
+            for (std::uint32_t k = 0; k < lanes; ++k)
+            {
+                const std::uint32_t at = i + k;
+                if (edge)
+                    footprintOf<true>(du[0][at], du[1][at], dv[0][at], dv[1][at], longer[k], shorter[k]);
+                else
+                    footprintOf<false>(du[0][at], du[1][at], dv[0][at], dv[1][at], longer[k], shorter[k]);
+            }
+        for (std::uint32_t k = 0; k < lanes; ++k)
+        {
+            if (!known || longer[k] != lastLonger || shorter[k] != lastShorter)
+            {
+                last = readOf(longer[k], shorter[k]);
+                lastLonger = longer[k], lastShorter = shorter[k];
+                known = true;
+            }
+            reads[i + k] = last;
+        }
+    }
 }
 
 } // namespace pl

@@ -295,9 +295,34 @@ public:
         return m_flat ? flat(u, v) : sampleLevels(u, v, du, dv);
     }
 
+    // Reads several levels, each pixel's chosen by its footprint: sample()
+    // goes through read(readsOf()).
+    bool levelled() const { return !m_flat && m_levels && !m_oneFilter; }
+    // How a read of several levels reads: its level, and the fraction of
+    // the way to the next one it blends in (0: none), read bilinear or not.
+    struct Read
+    {
+        std::uint32_t level = 0;
+        std::int32_t between = 0;
+        bool linear = false;
+    };
+    // The reads (levelled()) of n pixels whose coordinates' changes one
+    // pixel right and one down are (du[0][i], du[1][i]) and (dv[0][i],
+    // dv[1][i]).
+    void readsOf(std::uint32_t n, const float* const du[2], const float* const dv[2], Read* reads) const;
+    // The colour a read gives at (u, v) in level-0 texels.
+    GxColor read(const Read& r, float u, float v) const;
+    // A level decoded, as a texture of its own (wrapped as the sampler's),
+    // or null when it is not; and its scale from level-0 texels.
+    const GxFlatTexture* levelTexture(std::uint32_t level) const
+    {
+        return level < MAX_LEVELS && m_levelTextures[level].texels ? &m_levelTextures[level] : nullptr;
+    }
+    const float* levelScale(std::uint32_t level) const { return m_scale[level]; }
+
     // The decoded single level that sample() reads alone, when it does
     // (prepared with decode and one filter); otherwise null.
-    const GxFlatTexture* flatTexture() const { return m_flat ? &m_flatTexture : nullptr; }
+    const GxFlatTexture* flatTexture() const { return m_flat ? &m_levelTextures[0] : nullptr; }
 
     // One texel of a level after wrapping.
     GxColor texel(std::uint32_t level, std::int32_t x, std::int32_t y) const;
@@ -310,9 +335,12 @@ private:
     // power-of-two sizes as masks.
     GxColor flat(float u, float v) const
     {
-        return m_flatTexture.linear ? m_flatTexture.sample<true>(u, v) : m_flatTexture.sample<false>(u, v);
+        const GxFlatTexture& f = m_levelTextures[0];
+        return f.linear ? f.sample<true>(u, v) : f.sample<false>(u, v);
     }
     GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
+    // The read of a footprint of these extents (in level-0 texels).
+    Read readOf(float longer, float shorter) const;
 
     GxTexObj m_texture;
     // A copy: the state the palette slot was taken from is a draw's, gone
@@ -322,7 +350,9 @@ private:
     GxTileShape m_tile;
     bool m_oneFilter = false;
     bool m_flat = false;
-    GxFlatTexture m_flatTexture;
+    // The decoded levels as flat textures (the first is what a flat
+    // sampler reads).
+    GxFlatTexture m_levelTextures[MAX_LEVELS];
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's

@@ -1023,48 +1023,211 @@ TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                     }
 }
 
-TEST_F(Textured, AMipmapsSpansTheRasteriserShadesItselfMatchTheFragmentPath)
+// For a depth function, with or without the depth update, before or after
+// the pixel stage, the spans leave the same colours and depths as the
+// fragment path, with the texture and stage set. Two triangles cross each
+// other and the cleared depth (so the function passes some pixels of a row
+// and fails others), then the first is drawn again over its own depths
+// (where EQUAL passes), the first time with a less-or-equal test that
+// updates depth; a small one's rows are shorter than four pixels, so that
+// four pixels of a run lie on two rows.
+void expectDepthTestedAsFragments(std::uint32_t function, bool update, bool early)
 {
-    // One lerp stage reading a mipmap is shaded by the rasteriser's spans,
-    // each pixel's level chosen by its coordinate's changes; a second stage
-    // that compares keeps the same draw on the fragment path. The two give
-    // the same bytes for each filter between levels, with the levels'
-    // bias and clamp, coordinates divided by a q that changes across the
-    // triangle (so that its level does), each stage, with a depth test before
-    // or after the pixel stage and an alpha test, fogged or not.
-    // Levels of 16 x 8, 8 x 4, 4 x 2, 2 x 1 and 1 x 1 texels, in tiles of 4 x 4.
-    alignas(32) std::uint8_t levels[8 * 64 + 2 * 64 + 64 + 64 + 64] = {};
-    for (std::size_t i = 0; i < sizeof levels; ++i)
-        levels[i] = static_cast<std::uint8_t>(i * 53 + 7);
-    const float perspective[3][4] = {{0.31f, 0.02f, 0, 0.3f}, {0.01f, 0.23f, 0, -0.2f}, {0.004f, 0.006f, 0, 0.5f}};
-    pl::gxLoadTexMtxImm(perspective, pl::GX_TEXMTX0, pl::GX_MTX3x4);
-    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+    SCOPED_TRACE(testing::Message() << "function " << function << " update " << update << " early " << early);
+    pl::gxSetZCompLoc(early);
+    const auto scene = [&](bool fragments)
+    {
+        Raster::clear({40, 50, 60, 70}, 0x800000);
+        Textured::onFragments(fragments);
+        const auto first = []
+        {
+            Raster::draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                            {150, 15, -0.8f, {20, 240, 90, 128}},
+                                            {30, 130, -0.6f, {90, 30, 250, 60}}});
+        };
+        pl::gxSetZMode(true, pl::GX_LEQUAL, true);
+        first();
+        pl::gxSetZMode(true, static_cast<pl::GxCompare>(function), update);
+        Raster::draw(pl::GX_TRIANGLES, {{125, 0, -0.7f, {10, 220, 40, 255}},
+                                        {10, 60, -0.3f, {250, 20, 90, 200}},
+                                        {100, 120, -0.5f, {60, 130, 10, 90}}});
+        first();
+        Raster::draw(pl::GX_TRIANGLES, {{200, 150, -0.4f, RED}, {203.5f, 151, -0.6f, GREEN}, {201, 156, -0.5f, BLUE}});
+        // Colours as words, then depths, copied and compared whole, not
+        // pixel by pixel: the pictures are drawn hundreds of times.
+        const pl::GxEfb& efb = pl::gxEfb();
+        std::vector<std::uint32_t> words(2 * efb.color.size());
+        std::memcpy(words.data(), efb.color.data(), efb.color.size() * sizeof(std::uint32_t));
+        std::memcpy(words.data() + efb.color.size(), efb.depth.data(), efb.depth.size() * sizeof(std::uint32_t));
+        return words;
+    };
+    const std::vector<std::uint32_t> spans = scene(false);
+    EXPECT_TRUE(spans == scene(true));
+    EXPECT_NE(spans[15 * 640 + 15], std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70}));
+}
+
+// expectDepthTestedAsFragments for every depth function, with and without
+// the update, before and after the pixel stage.
+void expectEveryDepthTestAsFragments()
+{
+    for (std::uint32_t function = pl::GX_NEVER; function <= pl::GX_ALWAYS; ++function)
+        for (bool update : {false, true})
+            for (bool early : {false, true})
+                expectDepthTestedAsFragments(function, update, early);
+}
+
+TEST_F(Textured, SpansTheRasteriserShadesItselfDepthTestAsTheFragmentPath)
+{
+    // The spans test depth four pixels at a time: every depth function and
+    // mode (expectEveryDepthTestAsFragments) for each stage the spans shade,
+    // nearest and bilinear; then, with t changing along the rows or not,
+    // textures whose wraps are masks, clamps or neither (mirrors, a size
+    // that is not a power of two).
+    const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(upright, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    const auto texture = [&](std::uint32_t matrix, std::uint32_t filter, std::uint32_t wrap, std::uint16_t width,
+                             std::uint16_t height, pl::GxTevMode op)
+    {
+        pl::GxTexObj t;
+        pl::gxInitTexObj(&t, texels, width, height, pl::GX_TF_I8, wrap, wrap, false);
+        pl::gxInitTexObjLOD(&t, filter, filter, 0, 0, 0, false, false, pl::GX_ANISO_1);
+        pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, matrix);
+        pl::gxSetTevOp(0, op);
+        return testing::Message() << "matrix " << matrix << " filter " << filter << " wrap " << wrap << " size "
+                                  << width << " x " << height << " op " << op;
+    };
+    for (pl::GxTevMode op : {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND})
+        for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+        {
+            SCOPED_TRACE(texture(pl::GX_TEXMTX0, filter, pl::GX_REPEAT, 8, 4, op));
+            expectEveryDepthTestAsFragments();
+        }
     const struct
+    {
+        std::uint32_t wrap;
+        std::uint16_t width, height;
+    } textures[] = {{pl::GX_REPEAT, 8, 4}, {pl::GX_CLAMP, 8, 4}, {pl::GX_MIRROR, 8, 4}, {pl::GX_REPEAT, 6, 3},
+                    {pl::GX_CLAMP, 6, 3}};
+    for (const auto& size : textures)
+        for (std::uint32_t matrix : {pl::GX_TEXMTX0, pl::GX_TEXMTX0 + 3})
+            for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+            {
+                SCOPED_TRACE(texture(matrix, filter, size.wrap, size.width, size.height, pl::GX_MODULATE));
+                expectDepthTestedAsFragments(pl::GX_LESS, true, true);
+            }
+}
+
+// Levels of 16 x 8, 8 x 4, 4 x 2, 2 x 1 and 1 x 1 texels, in tiles of 4 x 4
+// (12 x 6 takes fewer bytes), read by coordinates divided by a q that
+// changes across the triangle, so that each pixel's level differs; and the
+// filters between levels, with the levels' bias and clamp.
+struct Mipmapped : Textured
+{
+    alignas(32) std::uint8_t levels[8 * 64 + 2 * 64 + 64 + 64 + 64] = {};
+
+    void SetUp() override
+    {
+        Textured::SetUp();
+        for (std::size_t i = 0; i < sizeof levels; ++i)
+            levels[i] = static_cast<std::uint8_t>(i * 53 + 7);
+        const float perspective[3][4] = {{0.31f, 0.02f, 0, 0.3f}, {0.01f, 0.23f, 0, -0.2f}, {0.004f, 0.006f, 0, 0.5f}};
+        pl::gxLoadTexMtxImm(perspective, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+    }
+    struct Filter
     {
         std::uint32_t filter;
         float bias;
         bool biasClamp, edgeLod;
-    } mipmaps[] = {{pl::GX_LIN_MIP_LIN, 0.0f, false, false},
-                   {pl::GX_NEAR_MIP_NEAR, 0.5f, false, true},
-                   {pl::GX_LIN_MIP_NEAR, -0.7f, true, false},
-                   {pl::GX_NEAR_MIP_LIN, 1.3f, true, true}};
+    };
+    static constexpr Filter FILTERS[] = {{pl::GX_LIN_MIP_LIN, 0.0f, false, false},
+                                         {pl::GX_NEAR_MIP_NEAR, 0.5f, false, true},
+                                         {pl::GX_LIN_MIP_NEAR, -0.7f, true, false},
+                                         {pl::GX_NEAR_MIP_LIN, 1.3f, true, true}};
+    // The mipmap of a size, a filter and a wrap, read.
+    void load(std::uint16_t width, std::uint16_t height, const Filter& mipmap, std::uint32_t wrapS,
+              std::uint32_t wrapT)
+    {
+        pl::GxTexObj t;
+        pl::gxInitTexObj(&t, levels, width, height, pl::GX_TF_RGBA8, wrapS, wrapT, true);
+        pl::gxInitTexObjLOD(&t, mipmap.filter, pl::GX_LINEAR, 0.0f, 4.0f, mipmap.bias, mipmap.biasClamp,
+                            mipmap.edgeLod, pl::GX_ANISO_1);
+        pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+    }
+};
+
+TEST_F(Mipmapped, SpansDepthTestAndShareLevelsAsTheFragmentPath)
+{
+    // The spans of a mipmap's reads test depth four pixels at a time and
+    // work out a level once for the pixels whose coordinates change alike:
+    // every depth function and mode (expectEveryDepthTestAsFragments) for each
+    // stage, between levels; then each filter between levels (with the
+    // levels' bias and clamp), wrap and size (one that is not a power of
+    // two), with the fixture's coordinates, affine ones, so that a level
+    // holds, or ones whose q changes only down the rows, so that one extent
+    // holds along a row and the other does not.
+    const float affine[3][4] = {{0.031f, 0.002f, 0, 0.3f}, {0.001f, 0.023f, 0, -0.2f}, {0, 0, 0, 0.5f}};
+    // As a floor's: along a row the change one pixel right stays, the change
+    // one pixel down does not.
+    const float floor[3][4] = {{0.31f, 0.15f, 0, 0.3f}, {0.01f, 0.23f, 0, -0.2f}, {0, 0.006f, 0, 0.5f}};
+    pl::gxLoadTexMtxImm(affine, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(floor, pl::GX_TEXMTX0 + 6, pl::GX_MTX3x4);
+    std::vector<Filter> mipmaps(std::begin(FILTERS), std::end(FILTERS));
+    // The shorter extent's level above the longer's biased one: the floor's
+    // rows keep the longer and not the shorter.
+    mipmaps.push_back({pl::GX_LIN_MIP_LIN, -1.5f, true, true});
+    const auto texture = [&](std::uint32_t matrix, const Filter& mipmap, std::uint32_t wrap, std::uint16_t width,
+                             std::uint16_t height, pl::GxTevMode op)
+    {
+        load(width, height, mipmap, wrap, wrap);
+        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, matrix);
+        pl::gxSetTevOp(0, op);
+        return testing::Message() << "matrix " << matrix << " filter " << mipmap.filter << " wrap " << wrap
+                                  << " size " << width << " x " << height << " op " << op;
+    };
+    for (pl::GxTevMode op : {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_DECAL})
+    {
+        SCOPED_TRACE(texture(pl::GX_TEXMTX0, FILTERS[0], pl::GX_REPEAT, 16, 8, op));
+        expectEveryDepthTestAsFragments();
+    }
+    const struct
+    {
+        std::uint32_t wrap;
+        std::uint16_t width, height;
+    } textures[] = {{pl::GX_REPEAT, 16, 8}, {pl::GX_CLAMP, 16, 8}, {pl::GX_MIRROR, 16, 8}, {pl::GX_REPEAT, 12, 6}};
+    for (const auto& mipmap : mipmaps)
+        for (const auto& size : textures)
+            for (std::uint32_t matrix : {pl::GX_TEXMTX0, pl::GX_TEXMTX0 + 3, pl::GX_TEXMTX0 + 6})
+            {
+                SCOPED_TRACE(texture(matrix, mipmap, size.wrap, size.width, size.height, pl::GX_MODULATE));
+                expectDepthTestedAsFragments(pl::GX_LESS, true, true);
+            }
+}
+
+TEST_F(Mipmapped, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
+{
+    // One lerp stage reading a mipmap is shaded by the rasteriser's spans,
+    // each pixel's level chosen by its coordinate's changes; a second stage
+    // that compares keeps the same draw on the fragment path. The two give
+    // the same bytes for each filter between levels, each stage, with a
+    // depth test before or after the pixel stage and an alpha test, fogged
+    // or not.
     const pl::GxTevMode ops[] = {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND, pl::GX_DECAL};
     const struct
     {
         bool early, alphaTest;
         std::uint32_t fog;
     } passes[] = {{true, false, pl::GX_FOG_NONE}, {false, true, pl::GX_FOG_PERSP_LIN}, {true, true, pl::GX_FOG_PERSP_EXP}};
-    for (const auto& mipmap : mipmaps)
+    for (const Filter& mipmap : FILTERS)
         for (pl::GxTevMode op : ops)
             for (const auto& pass : passes)
             {
                 SCOPED_TRACE(testing::Message() << "filter " << mipmap.filter << " op " << op << " early "
                                                 << pass.early << " fog " << pass.fog);
-                pl::GxTexObj t;
-                pl::gxInitTexObj(&t, levels, 16, 8, pl::GX_TF_RGBA8, pl::GX_REPEAT, pl::GX_MIRROR, true);
-                pl::gxInitTexObjLOD(&t, mipmap.filter, pl::GX_LINEAR, 0.0f, 4.0f, mipmap.bias, mipmap.biasClamp,
-                                    mipmap.edgeLod, pl::GX_ANISO_1);
-                pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+                load(16, 8, mipmap, pl::GX_REPEAT, pl::GX_MIRROR);
                 pl::gxSetTevOp(0, op);
                 pl::gxSetZCompLoc(pass.early);
                 pl::gxSetAlphaCompare(pass.alphaTest ? pl::GX_GREATER : pl::GX_ALWAYS, 60, pl::GX_AOP_AND,

@@ -63,6 +63,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Texture.h"
@@ -134,6 +138,106 @@ bool wholeCompare(std::uint32_t op, const Vec a, const Vec b)
     if (op >= GX_TEV_COMP_BGR24_GT)
         x |= a[2] << 16, y |= b[2] << 16;
     return (op & 1) ? x == y : x > y;
+}
+
+// The stages' sums work on eight pixels at once, a channel in 16-bit lanes.
+typedef std::int16_t Lanes __attribute__((vector_size(16)));
+typedef std::uint16_t UnsignedLanes __attribute__((vector_size(16)));
+typedef std::uint32_t WordLanes __attribute__((vector_size(16)));
+
+inline Lanes splatLanes(std::int32_t v)
+{
+    const auto h = static_cast<std::int16_t>(v);
+    return Lanes{h, h, h, h, h, h, h, h};
+}
+
+inline Lanes clampLanes(Lanes v, Lanes low, Lanes high)
+{
+    v = v < low ? low : v;
+    return v > high ? high : v;
+}
+
+// gxLerp8's weight for c (0 to 255): c + (c >> 7), 0 to 256.
+inline UnsignedLanes weightLanes(Lanes c)
+{
+    return reinterpret_cast<UnsignedLanes>(c + (c >> 7));
+}
+
+// (a (256 - w) + b w + 128) >> 8 in unsigned lanes; a term whose factor is
+// known to be 0 is left out (ZERO_A, ZERO_B), which changes no sum.
+enum LerpForm : std::uint8_t
+{
+    LERP_A,      // c is 0: a
+    LERP_B,      // c is 255: b
+    LERP_ZERO_A, // a is 0: (b w + 128) >> 8
+    LERP_ZERO_B, // b is 0: (a (256 - w) + 128) >> 8
+    LERP_ANY
+};
+
+template <LerpForm FORM> inline Lanes lerpLanes(Lanes a, Lanes b, Lanes c)
+{
+    const UnsignedLanes whole = {256, 256, 256, 256, 256, 256, 256, 256};
+    const UnsignedLanes half = {128, 128, 128, 128, 128, 128, 128, 128};
+    const auto ua = reinterpret_cast<UnsignedLanes>(a), ub = reinterpret_cast<UnsignedLanes>(b);
+    if constexpr (FORM == LERP_A)
+        return a;
+    else if constexpr (FORM == LERP_B)
+        return b;
+    else if constexpr (FORM == LERP_ZERO_A)
+        return reinterpret_cast<Lanes>((ub * weightLanes(c) + half) >> 8);
+    else if constexpr (FORM == LERP_ZERO_B)
+        return reinterpret_cast<Lanes>((ua * (whole - weightLanes(c)) + half) >> 8);
+    else
+    {
+        const UnsignedLanes w = weightLanes(c);
+        return reinterpret_cast<Lanes>((ua * (whole - w) + ub * w + half) >> 8);
+    }
+}
+
+// Calls code(std::integral_constant<LerpForm, form>): code written for
+// the form.
+template <class Code> inline void withForm(std::uint8_t form, Code code)
+{
+    switch (form)
+    {
+    case LERP_A:
+        return code(std::integral_constant<LerpForm, LERP_A>{});
+    case LERP_B:
+        return code(std::integral_constant<LerpForm, LERP_B>{});
+    case LERP_ZERO_A:
+        return code(std::integral_constant<LerpForm, LERP_ZERO_A>{});
+    case LERP_ZERO_B:
+        return code(std::integral_constant<LerpForm, LERP_ZERO_B>{});
+    default:
+        return code(std::integral_constant<LerpForm, LERP_ANY>{});
+    }
+}
+
+// A unit's ((d +/- lerp + bias) * scale) >> shift, clamped: the sign as a
+// negation, the scale (1, 2 or 4) as a shift.
+struct UnitLanes
+{
+    Lanes negate, bias, low, high;
+    int up, down;
+    Lanes operator()(Lanes d, Lanes lerped) const
+    {
+        return clampLanes(((d + ((lerped ^ negate) - negate) + bias) << up) >> down, low, high);
+    }
+};
+
+// Byte shift (0, 8, 16 or 24) of eight words, in 16-bit lanes.
+inline Lanes bytesOf(WordLanes low, WordLanes high, std::uint32_t shift)
+{
+    const WordLanes mask = {255u, 255u, 255u, 255u};
+    low = low >> shift & mask;
+    high = high >> shift & mask;
+#if defined(__SSE2__)
+    return reinterpret_cast<Lanes>(
+        _mm_packs_epi32(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(high)));
+#else
+    return __builtin_shufflevector(reinterpret_cast<Lanes>(low), reinterpret_cast<Lanes>(high), 0, 2, 4, 6, 8,
+                                   10, 12, 14);
+#endif
 }
 
 } // namespace
@@ -233,6 +337,66 @@ struct GxPixelStage::Impl
     [[gnu::flatten]] void shadeFast4(const GxFragment* f, GxColor* out, std::uint8_t* pass) const;
     void sums(std::uint32_t count, const std::uint32_t* const* texels, const std::uint32_t* const* colours,
               std::uint32_t* out) const;
+    // What sums does, worked out once for the draw (prepareSums): every
+    // input either a constant or a slot of eight pixels' values, read
+    // from a stage's texel words or a colour channel's (a byte of them),
+    // or made by an earlier unit's channel. A unit channel whose inputs are
+    // all constants is a constant; one that passes a texel or colour byte
+    // through unchanged is that byte; one whose result nothing reads is
+    // left out; so are the bytes nothing reads.
+    struct SumInput
+    {
+        std::int16_t slot = -1; // below 0: constant
+        std::int16_t constant = 0;
+    };
+    struct SumRead
+    {
+        std::uint8_t words = 0; // a stage's texels, or GX_TEV_STAGES + colour channel
+        std::uint8_t shift = 0; // of the byte
+        std::uint8_t slot = 0;
+    };
+    struct SumOp
+    {
+        std::uint8_t form = LERP_ANY; // LerpForm
+        std::uint8_t slot = 0;        // of the result
+        SumInput a, b, c, d;          // a, b and c 8-bit (their low bytes), d 11-bit
+        std::int16_t negate = 0, bias = 0, low = 0, high = 255;
+        std::uint8_t up = 0, down = 0;
+    };
+    // One unit channel of sums over its groups of eight pixels; a constant
+    // input is read at a stride of 0.
+    template <LerpForm FORM> static void runSumOp(const SumOp& op, Lanes (*slots)[4], std::uint32_t groups)
+    {
+        const SumInput* const inputs[4] = {&op.a, &op.b, &op.c, &op.d};
+        Lanes constants[4];
+        const Lanes* from[4];
+        std::uint32_t stride[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const bool fixed = inputs[k]->slot < 0;
+            constants[k] = splatLanes(inputs[k]->constant);
+            from[k] = fixed ? &constants[k] : slots[inputs[k]->slot];
+            stride[k] = fixed ? 0 : 1;
+        }
+        const UnitLanes unit = {splatLanes(op.negate),
+                                splatLanes(op.bias),
+                                splatLanes(op.low),
+                                splatLanes(op.high),
+                                op.up,
+                                op.down};
+        const Lanes low = splatLanes(0xFF);
+        Lanes* const to = slots[op.slot];
+        for (std::uint32_t g = 0; g < groups; ++g)
+            to[g] = unit(from[3][g * stride[3]],
+                         lerpLanes<FORM>(from[0][g * stride[0]] & low, from[1][g * stride[1]] & low,
+                                         from[2][g * stride[2]] & low));
+    }
+    static constexpr std::uint32_t SUM_READS = 4 * GX_TEV_STAGES + 8, SUM_OPS = 4 * GX_TEV_STAGES;
+    SumRead sumReads[SUM_READS];
+    SumOp sumOps[SUM_OPS];
+    std::uint32_t sumReadCount = 0, sumOpCount = 0;
+    SumInput sumResult[4]; // the last stage's colour and alpha
+    void prepareSums();
     // The stages offered to the rasteriser as reads and sums, when they are
     // (stageReads()).
     GxStageReads reads;
@@ -416,6 +580,8 @@ void GxPixelStage::Impl::prepareFast()
     fastLanes = true;
     for (std::uint32_t i = 0; i < stageCount; ++i)
         fastLanes = fastLanes && fastStages[i].color.op == OP_ADD_SUB && fastStages[i].alpha.op == OP_ADD_SUB;
+    if (fastLanes)
+        prepareSums();
     // Such stages reading single decoded levels are offered whole: the
     // rasteriser reads their texels for runs of pixels and sums them here.
     readsOffered = fastLanes;
@@ -688,164 +854,260 @@ bool GxPixelStage::Impl::texelsAdded() const
            inputs(second.alphaAt, nullptr, V_ZERO, alphaOut);
 }
 
+// Follows the stages once, as sums would for every pixel, to the list of
+// byte reads and unit channels sums runs (the fields sum*).
+void GxPixelStage::Impl::prepareSums()
+{
+    // A value while the stages are followed: a constant, a byte read or a
+    // unit channel's result (by its index).
+    enum Kind : std::uint8_t
+    {
+        CONSTANT,
+        READ,
+        NODE
+    };
+    struct Ref
+    {
+        Kind kind = CONSTANT;
+        std::int32_t value = 0;
+    };
+    struct Read
+    {
+        std::uint8_t words = 0, shift = 0;
+        bool live = false;
+    };
+    struct Node
+    {
+        LerpForm form = LERP_ANY;
+        Ref in[4]; // a, b, c, d
+        const Unit* unit = nullptr;
+        bool live = false;
+    };
+    Read bytes[SUM_READS];
+    Node nodes[SUM_OPS];
+    std::uint32_t readCount = 0, nodeCount = 0;
+    const auto constant = [](std::int32_t v) { return Ref{CONSTANT, v}; };
+    const auto byteOf = [&](std::uint32_t words, std::uint32_t byte)
+    {
+        const auto shift = static_cast<std::uint8_t>(8 * byte);
+        for (std::uint32_t i = 0; i < readCount; ++i)
+            if (bytes[i].words == words && bytes[i].shift == shift)
+                return Ref{READ, static_cast<std::int32_t>(i)};
+        bytes[readCount] = {static_cast<std::uint8_t>(words), shift, false};
+        return Ref{READ, static_cast<std::int32_t>(readCount++)};
+    };
+    // The inputs a form reads (a, b, c, d).
+    const auto uses = [](LerpForm form, int k)
+    {
+        switch (form)
+        {
+        case LERP_A:
+            return k == 0 || k == 3;
+        case LERP_B:
+            return k == 1 || k == 3;
+        case LERP_ZERO_A:
+            return k != 0;
+        case LERP_ZERO_B:
+            return k != 1;
+        default:
+            return true;
+        }
+    };
+    const auto unitLanes = [](const Unit& u)
+    {
+        return UnitLanes{splatLanes(u.sign < 0 ? -1 : 0),
+                         splatLanes(u.bias),
+                         splatLanes(u.low),
+                         splatLanes(u.high),
+                         u.multiply == 4   ? 2
+                         : u.multiply == 2 ? 1
+                                           : 0,
+                         u.shift};
+    };
+    // One channel of a unit, given its inputs (a, b and c already cut to
+    // their low bytes where constant).
+    const auto channel = [&](const Ref(&in)[4], const Unit& u) -> Ref
+    {
+        const bool aZero = in[0].kind == CONSTANT && in[0].value == 0;
+        const bool bZero = in[1].kind == CONSTANT && in[1].value == 0;
+        const std::int32_t w = in[2].kind == CONSTANT ? in[2].value + (in[2].value >> 7) : -1;
+        const LerpForm form = w == 0 || (aZero && bZero) ? LERP_A
+                              : w == 256                 ? LERP_B
+                              : aZero                    ? LERP_ZERO_A
+                              : bZero                    ? LERP_ZERO_B
+                                                         : LERP_ANY;
+        bool constants = true;
+        for (int k = 0; k < 4; ++k)
+            constants = constants && (!uses(form, k) || in[k].kind == CONSTANT);
+        if (constants)
+        {
+            const Lanes a = splatLanes(in[0].value), b = splatLanes(in[1].value), c = splatLanes(in[2].value);
+            Lanes lerped;
+            withForm(form, [&](auto f) { lerped = lerpLanes<decltype(f)::value>(a, b, c); });
+            return constant(unitLanes(u)(splatLanes(in[3].value), lerped)[0]);
+        }
+        // A byte passed through as it is (0 to 255 already).
+        const Ref& picked = form == LERP_A ? in[0] : in[1];
+        if ((form == LERP_A || form == LERP_B) && picked.kind == READ && in[3].kind == CONSTANT &&
+            in[3].value == 0 && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && u.low <= 0 &&
+            u.high >= 255)
+            return picked;
+        Node& n = nodes[nodeCount];
+        n.form = form;
+        for (int k = 0; k < 4; ++k)
+            n.in[k] = uses(form, k) ? in[k] : constant(0);
+        n.unit = &u;
+        return Ref{NODE, static_cast<std::int32_t>(nodeCount++)};
+    };
+
+    Ref current[GX_TEV_REGISTERS][4];
+    for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
+        for (int k = 0; k < 4; ++k)
+            current[r][k] = constant(registers[r][k]);
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+    {
+        const Fast& x = fastStages[i];
+        Ref in[VECTORS][4];
+        for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
+            std::copy(current[r], current[r] + 4, in[r]);
+        for (int k = 0; k < 4; ++k)
+        {
+            in[V_TEX][k] = x.tex ? byteOf(i, x.texSwap[k]) : constant(0);
+            in[V_RAS][k] = x.ras < 2 ? byteOf(GX_TEV_STAGES + static_cast<std::uint32_t>(x.ras), x.rasSwap[k])
+                                     : constant(0);
+            in[V_ONE][k] = constant(255);
+            in[V_HALF][k] = constant(128);
+            in[V_KONST][k] = constant(stages[i].konst[k]);
+            in[V_ZERO][k] = constant(0);
+        }
+        Ref result[4];
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            Ref inputs[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                inputs[k] = ch < 3 ? in[x.colorAt[k] / 4][x.colorAlpha[k] ? 3 : ch] : in[x.alphaAt[k] / 4][3];
+                if (k < 3 && inputs[k].kind == CONSTANT)
+                    inputs[k].value &= 0xFF;
+            }
+            result[ch] = channel(inputs, ch < 3 ? x.color : x.alpha);
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            current[x.colorOut][ch] = result[ch];
+        current[x.alphaOut][3] = result[3];
+    }
+    const Fast& last = fastStages[stageCount - 1];
+    const Ref outs[4] = {current[last.colorOut][0], current[last.colorOut][1], current[last.colorOut][2],
+                         current[last.alphaOut][3]};
+
+    // What the result reads, back to the bytes.
+    const auto mark = [&](const Ref& r)
+    {
+        if (r.kind == READ)
+            bytes[r.value].live = true;
+        else if (r.kind == NODE)
+            nodes[r.value].live = true;
+    };
+    for (const Ref& r : outs)
+        mark(r);
+    for (std::uint32_t n = nodeCount; n-- > 0;)
+        for (int k = 0; nodes[n].live && k < 4; ++k)
+            mark(nodes[n].in[k]);
+    std::int16_t readSlot[SUM_READS] = {}, nodeSlot[SUM_OPS] = {};
+    std::int16_t slots = 0;
+    sumReadCount = 0;
+    for (std::uint32_t i = 0; i < readCount; ++i)
+        if (bytes[i].live)
+        {
+            readSlot[i] = slots++;
+            sumReads[sumReadCount++] = {bytes[i].words, bytes[i].shift,
+                                        static_cast<std::uint8_t>(readSlot[i])};
+        }
+    const auto input = [&](const Ref& r)
+    {
+        SumInput in;
+        if (r.kind == CONSTANT)
+            in.constant = static_cast<std::int16_t>(r.value);
+        else
+            in.slot = r.kind == READ ? readSlot[r.value] : nodeSlot[r.value];
+        return in;
+    };
+    sumOpCount = 0;
+    for (std::uint32_t n = 0; n < nodeCount; ++n)
+    {
+        if (!nodes[n].live)
+            continue;
+        nodeSlot[n] = slots++;
+        const Unit& u = *nodes[n].unit;
+        SumOp& op = sumOps[sumOpCount++];
+        op.form = nodes[n].form;
+        op.slot = static_cast<std::uint8_t>(nodeSlot[n]);
+        op.a = input(nodes[n].in[0]), op.b = input(nodes[n].in[1]);
+        op.c = input(nodes[n].in[2]), op.d = input(nodes[n].in[3]);
+        op.negate = static_cast<std::int16_t>(u.sign < 0 ? -1 : 0);
+        op.bias = static_cast<std::int16_t>(u.bias);
+        op.low = static_cast<std::int16_t>(u.low), op.high = static_cast<std::int16_t>(u.high);
+        op.up = u.multiply == 4 ? 2 : u.multiply == 2 ? 1 : 0;
+        op.down = static_cast<std::uint8_t>(u.shift);
+    }
+    for (int k = 0; k < 4; ++k)
+        sumResult[k] = input(outs[k]);
+}
+
 // The stages' sums for count pixels (a multiple of four; the words up to
 // the next multiple of eight are read, and their sums not written), from
 // each stage's texel words (red in the low byte) and the colour channels'
-// words, for stages that add or subtract only: eight pixels at once, stage
-// by stage over up to 32 pixels, with the integer operations of shadeFast,
-// so the same bytes. Every value fits 16 bits: d is 11-bit, its sum with a
-// lerp and a bias within 1,500 either way, four times that within 6,000;
-// the lerp's products and their sum are unsigned 16-bit (at most 255 * 256
-// + 128). Words of the last stage's colour clamped to 0..255 go to out.
+// words, for stages that add or subtract only: eight pixels at once, unit
+// channel by unit channel (as prepareSums listed them) over up to 32
+// pixels, with the integer operations of shadeFast, so the same bytes.
+// Every value fits 16 bits: d is 11-bit, its sum with a lerp and a bias
+// within 1,500 either way, four times that within 6,000; the lerp's
+// products and their sum are unsigned 16-bit (at most 255 * 256 + 128).
+// Words of the last stage's colour clamped to 0..255 go to out.
 void GxPixelStage::Impl::sums(std::uint32_t count, const std::uint32_t* const* texels,
                               const std::uint32_t* const* colours, std::uint32_t* out) const
 {
-    typedef std::int16_t Lanes __attribute__((vector_size(16)));
-    typedef std::uint16_t Unsigned __attribute__((vector_size(16)));
-    typedef std::uint32_t Words __attribute__((vector_size(16)));
     constexpr std::uint32_t GROUPS = 4;
-    const auto splat = [](std::int32_t v)
-    {
-        const auto h = static_cast<std::int16_t>(v);
-        return Lanes{h, h, h, h, h, h, h, h};
-    };
-    const auto clamp = [](Lanes v, Lanes low, Lanes high)
-    {
-        v = v < low ? low : v;
-        return v > high ? high : v;
-    };
-    const auto lerp8 = [](Lanes a, Lanes b, Lanes c)
-    {
-        const Unsigned w = reinterpret_cast<Unsigned>(c + (c >> 7));
-        const Unsigned whole = {256, 256, 256, 256, 256, 256, 256, 256};
-        const Unsigned half = {128, 128, 128, 128, 128, 128, 128, 128};
-        return reinterpret_cast<Lanes>(
-            (reinterpret_cast<Unsigned>(a) * (whole - w) + reinterpret_cast<Unsigned>(b) * w + half) >> 8);
-    };
+    Lanes slots[SUM_READS + SUM_OPS][GROUPS];
     for (std::uint32_t first = 0; first < count; first += 8 * GROUPS)
     {
         const std::uint32_t groups = std::min(GROUPS, (count - first + 7) / 8);
-        // The inputs, as shadeFast's in[4 * vector + channel]: each
-        // register's channels group by group once a stage has written them,
-        // the texel's and rasterised colour's of the stage; a constant (and
-        // a register not yet written) in one group, read at a stride of 0.
-        Lanes reg[GX_TEV_REGISTERS][4][GROUPS], tex[4][GROUPS], ras[4][GROUPS], constant[VECTORS][4];
-        const Lanes* source[VECTORS][4];
-        std::uint32_t stride[VECTORS][4] = {};
-        for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
-            for (int k = 0; k < 4; ++k)
-                constant[r][k] = splat(registers[r][k]);
-        for (int k = 0; k < 4; ++k)
+        for (std::uint32_t i = 0; i < sumReadCount; ++i)
         {
-            constant[V_ONE][k] = splat(255);
-            constant[V_HALF][k] = splat(128);
-            constant[V_ZERO][k] = constant[V_KONST][k] = splat(0);
-        }
-        for (std::uint32_t v = 0; v < VECTORS; ++v)
-            for (int k = 0; k < 4; ++k)
-                source[v][k] = &constant[v][k];
-        // The channels of eight of a stage's words, in the order a swap
-        // table gives; none: zero.
-        const auto channels = [&](const std::uint32_t* words, const std::uint8_t swap[4], Lanes (&to)[4][GROUPS],
-                                  std::uint8_t vector)
-        {
-            for (int k = 0; k < 4; ++k)
-            {
-                stride[vector][k] = words ? 1 : 0;
-                source[vector][k] = words ? to[k] : &constant[V_ZERO][k];
-            }
-            for (std::uint32_t g = 0; words && g < groups; ++g)
-            {
-                Words low, high;
-                std::memcpy(&low, words + 8 * g, sizeof low);
-                std::memcpy(&high, words + 8 * g + 4, sizeof high);
-                for (int k = 0; k < 4; ++k)
-                {
-                    const std::uint32_t shift = 8u * swap[k];
-                    to[k][g] = __builtin_shufflevector(reinterpret_cast<Lanes>(low >> shift & 255u),
-                                                       reinterpret_cast<Lanes>(high >> shift & 255u), 0, 2, 4, 6,
-                                                       8, 10, 12, 14);
-                }
-            }
-        };
-        for (std::uint32_t i = 0; i < stageCount; ++i)
-        {
-            const Fast& x = fastStages[i];
-            channels(x.tex ? texels[i] + first : nullptr, x.texSwap, tex, V_TEX);
-            channels(x.ras < 2 ? colours[x.ras] + first : nullptr, x.rasSwap, ras, V_RAS);
-            for (int k = 0; k < 4; ++k)
-                constant[V_KONST][k] = splat(stages[i].konst[k]);
-            // a, b and c are 8-bit, d 11-bit.
-            const Lanes* ca[4][3];
-            const Lanes* aa[4];
-            std::uint32_t cs[4][3], as[4];
-            for (int k = 0; k < 4; ++k)
-            {
-                const std::uint32_t cv = x.colorAt[k] / 4u, av = x.alphaAt[k] / 4u;
-                for (int ch = 0; ch < 3; ++ch)
-                {
-                    const int from = x.colorAlpha[k] ? 3 : ch;
-                    ca[k][ch] = source[cv][from];
-                    cs[k][ch] = stride[cv][from];
-                }
-                aa[k] = source[av][3];
-                as[k] = stride[av][3];
-            }
-            const Lanes low = splat(0xFF);
-            // ((d +/- lerp + bias) * scale) >> shift, clamped: the sign as
-            // a negation, the scale (1, 2 or 4) as a shift.
-            struct Ops
-            {
-                Lanes negate, bias, low, high;
-                int up, down;
-            };
-            const auto ops = [&splat](const Unit& u) -> Ops
-            {
-                return {splat(u.sign < 0 ? -1 : 0), splat(u.bias), splat(u.low), splat(u.high),
-                        u.multiply == 4 ? 2 : u.multiply == 2 ? 1 : 0, u.shift};
-            };
-            const Ops co = ops(x.color), ao = ops(x.alpha);
-            const auto unit = [&clamp](const Ops& o, Lanes d, Lanes lerped)
-            { return clamp(((d + ((lerped ^ o.negate) - o.negate) + o.bias) << o.up) >> o.down, o.low, o.high); };
-            Lanes* const colourOut[3] = {reg[x.colorOut][0], reg[x.colorOut][1], reg[x.colorOut][2]};
-            Lanes* const alphaOut = reg[x.alphaOut][3];
+            const SumRead& r = sumReads[i];
+            const std::uint32_t* const words =
+                (r.words < GX_TEV_STAGES ? texels[r.words] : colours[r.words - GX_TEV_STAGES]) + first;
             for (std::uint32_t g = 0; g < groups; ++g)
             {
-                Lanes result[4];
-                for (int ch = 0; ch < 3; ++ch)
-                    result[ch] = unit(co, ca[3][ch][g * cs[3][ch]],
-                                      lerp8(ca[0][ch][g * cs[0][ch]] & low, ca[1][ch][g * cs[1][ch]] & low,
-                                            ca[2][ch][g * cs[2][ch]] & low));
-                result[3] = unit(ao, aa[3][g * as[3]],
-                                 lerp8(aa[0][g * as[0]] & low, aa[1][g * as[1]] & low, aa[2][g * as[2]] & low));
-                for (int ch = 0; ch < 3; ++ch)
-                    colourOut[ch][g] = result[ch];
-                alphaOut[g] = result[3];
+                WordLanes low, high;
+                std::memcpy(&low, words + 8 * g, sizeof low);
+                std::memcpy(&high, words + 8 * g + 4, sizeof high);
+                slots[r.slot][g] = bytesOf(low, high, r.shift);
             }
-            for (int ch = 0; ch < 3; ++ch)
-            {
-                source[x.colorOut][ch] = colourOut[ch];
-                stride[x.colorOut][ch] = 1;
-            }
-            source[x.alphaOut][3] = alphaOut;
-            stride[x.alphaOut][3] = 1;
         }
-        const Fast& last = fastStages[stageCount - 1];
-        const Lanes zero = splat(0), most = splat(255);
+        for (std::uint32_t i = 0; i < sumOpCount; ++i)
+        {
+            const SumOp& op = sumOps[i];
+            withForm(op.form, [&](auto f) { runSumOp<decltype(f)::value>(op, slots, groups); });
+        }
+        const Lanes zero = splatLanes(0), most = splatLanes(255);
         for (std::uint32_t g = 0; g < groups; ++g)
         {
-            Words words[2] = {};
+            UnsignedLanes v[4];
             for (int k = 0; k < 4; ++k)
-            {
-                const Lanes v = clamp(source[k < 3 ? last.colorOut : last.alphaOut][k][g], zero, most);
-                const std::uint32_t shift = 8u * static_cast<std::uint32_t>(k);
-                words[0] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 0, 8, 1, 8, 2, 8, 3, 8)) << shift;
-                words[1] |= reinterpret_cast<Words>(__builtin_shufflevector(v, zero, 4, 8, 5, 8, 6, 8, 7, 8)) << shift;
-            }
+                v[k] = reinterpret_cast<UnsignedLanes>(clampLanes(
+                    sumResult[k].slot < 0 ? splatLanes(sumResult[k].constant) : slots[sumResult[k].slot][g],
+                    zero, most));
+            // Red and green, blue and alpha, as the two halves of each word.
+            const UnsignedLanes redGreen = v[0] | v[1] << 8, blueAlpha = v[2] | v[3] << 8;
+            const auto low = reinterpret_cast<WordLanes>(
+                __builtin_shufflevector(redGreen, blueAlpha, 0, 8, 1, 9, 2, 10, 3, 11));
+            const auto high = reinterpret_cast<WordLanes>(
+                __builtin_shufflevector(redGreen, blueAlpha, 4, 12, 5, 13, 6, 14, 7, 15));
             const std::uint32_t at = first + 8 * g;
-            std::memcpy(out + at, &words[0], sizeof words[0]);
+            std::memcpy(out + at, &low, sizeof low);
             if (at + 4 < count)
-                std::memcpy(out + at + 4, &words[1], sizeof words[1]);
+                std::memcpy(out + at + 4, &high, sizeof high);
         }
     }
 }
@@ -1111,9 +1373,8 @@ void GxFogStage::applyWords(std::uint32_t count, const std::uint32_t* depths, co
         const auto lerp = [](U4 p, U4 to, U4 by)
         {
             const U8 weight = reinterpret_cast<U8>(by);
-            return reinterpret_cast<U4>((reinterpret_cast<U8>(p) * (256 - weight) + reinterpret_cast<U8>(to) * weight +
-                                         128) >>
-                                        8);
+            return reinterpret_cast<U4>(
+                (reinterpret_cast<U8>(p) * (256 - weight) + reinterpret_cast<U8>(to) * weight + 128) >> 8);
         };
         const U4 fogged =
             lerp(pixel & 0x00FF00FFu, redBlue, w | w << 16) | lerp(pixel >> 8 & 0x00FF00FFu, green, w) << 8;

@@ -60,6 +60,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <pthread.h>
 #include <span>
@@ -1969,6 +1970,37 @@ template <bool LINEAR>
         storeU4(out + i, addWords4(loadU4(texels[0] + i), loadU4(texels[1] + i) & colour));
 }
 
+// Calls code(std::integral_constant<std::uint32_t, n>) for n, one of N:
+// code written for a count known when it is compiled.
+template <std::uint32_t... N, class Code>
+[[gnu::always_inline]] inline void withCount(std::integer_sequence<std::uint32_t, N...>, std::uint32_t n, Code code)
+{
+    static_cast<void>(((n == N && (code(std::integral_constant<std::uint32_t, N>{}), true)) || ...));
+}
+
+// stepLanes for N values at once (lanes[i] those of value v[i], stepped by
+// dv[i]), so that their additions, each waiting on the one before it,
+// overlap.
+template <std::uint32_t N>
+[[gnu::always_inline]] inline void stepLanesOf(float* const* lanes, std::int32_t m, float* v, const float* dv)
+{
+    float value[N == 0 ? 1 : N];
+    for (std::uint32_t i = 0; i < N; ++i)
+        value[i] = v[i];
+    for (std::int32_t k = 0; k < m; ++k)
+        for (std::uint32_t i = 0; i < N; ++i)
+        {
+            lanes[i][k] = value[i];
+            value[i] += dv[i];
+        }
+    for (std::uint32_t i = 0; i < N; ++i)
+    {
+        v[i] = value[i];
+        for (std::int32_t k = m; k % 4 != 0; ++k)
+            lanes[i][k] = lanes[i][k - 1];
+    }
+}
+
 // Rows of a draw whose pixel stage is offered as stage reads
 // (Context::stages): each pixel's colours and texture coordinates stepped
 // and divided as drawSpan steps and divides them, four pixels at once
@@ -2065,6 +2097,14 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
 
     const bool depthRead = c.depthTest || r.fog;
     const bool early = c.depthTest && c.depthEarly;
+    // The texel words of the stages that read a texture zeroed (only those
+    // are read, and past a run's pixels up to the next multiple of eight).
+    const auto clearTexels = [&r](std::uint32_t (*words)[RUN])
+    {
+        for (std::uint32_t i = 0; i < r.count; ++i)
+            if (r.texture[i])
+                std::fill_n(words[i], RUN, 0u);
+    };
     const PixelWrites writes(c);
     GxColor* const colours = efb.color.data();
     std::uint32_t* const depths = efb.depth.data();
@@ -2079,16 +2119,22 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     {
         const RowSpan& row = spans[0];
         const float fx = static_cast<float>(row.left) + 0.5f, fy = static_cast<float>(row.y) + 0.5f;
-        float s[GX_TEXCOORDS] = {};
+        // Each coordinate read: its lanes, its s and the step of s.
+        alignas(16) float ss[GX_TEXCOORDS][RUN];
+        float* lanes[GX_TEXCOORDS];
+        float s[GX_TEXCOORDS], ds[GX_TEXCOORDS];
+        std::uint32_t used = 0;
         for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
             if (coordinates >> tc & 1)
             {
                 const float* const plane = t.plane[1 + COLOR_ATTRS + 3 * tc];
-                s[tc] = plane[0] * fx + plane[1] * fy + plane[2];
+                lanes[used] = ss[tc];
+                s[used] = plane[0] * fx + plane[1] * fy + plane[2];
+                ds[used++] = plane[0];
             }
-        alignas(16) float ss[GX_TEXCOORDS][RUN];
         // (A colour channel the draw does not have reads as zero.)
-        alignas(16) std::uint32_t words[GX_TEV_STAGES][RUN] = {}, zero[RUN] = {}, sums[RUN], fogged[RUN];
+        alignas(16) std::uint32_t words[GX_TEV_STAGES][RUN], zero[RUN] = {}, sums[RUN], fogged[RUN];
+        clearTexels(words);
         const std::uint32_t* reads[GX_TEV_STAGES];
         for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
             reads[i] = words[i];
@@ -2098,11 +2144,13 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
         for (std::int32_t x = row.left; x <= row.right; x += static_cast<std::int32_t>(RUN))
         {
             const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, row.right - x + 1));
-            for (std::uint32_t tc = 0; tc < GX_TEXCOORDS; ++tc)
-                if (coordinates >> tc & 1)
-                    stepLanes(ss[tc], static_cast<std::int32_t>(m), s[tc], t.plane[1 + COLOR_ATTRS + 3 * tc][0]);
-            for (std::uint32_t k = 0; k < m; ++k)
-                xs[k] = first + static_cast<std::uint32_t>(x) + k;
+            withCount(std::make_integer_sequence<std::uint32_t, GX_TEXCOORDS + 1>{}, used,
+                      [&](auto n) __attribute__((always_inline))
+                      { stepLanesOf<decltype(n)::value>(lanes, static_cast<std::int32_t>(m), s, ds); });
+            // (Four at once: the places past m are not read.)
+            const U4 place = U4{0, 1, 2, 3} + (first + static_cast<std::uint32_t>(x));
+            for (std::uint32_t k = 0; k < m; k += 4)
+                storeU4(xs + k, place + k);
             for (std::uint32_t stage = 0; stage < r.count; ++stage)
             {
                 const GxFlatTexture* const texture = r.texture[stage];
@@ -2139,7 +2187,8 @@ void drawStageRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uin
     // repeat the last one, so that every lane worked on holds a value that
     // was set.
     alignas(16) F4 values[FOURS][RUN];
-    alignas(16) std::uint32_t texelWords[GX_TEV_STAGES][RUN] = {}, colourWords[2][RUN] = {}, outs[RUN], fogged[RUN];
+    alignas(16) std::uint32_t texelWords[GX_TEV_STAGES][RUN], colourWords[2][RUN] = {}, outs[RUN], fogged[RUN];
+    clearTexels(texelWords);
     const std::uint32_t* texels[GX_TEV_STAGES];
     for (std::uint32_t i = 0; i < GX_TEV_STAGES; ++i)
         texels[i] = texelWords[i];

@@ -782,6 +782,56 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
              p.setRegister(0, 700, -40, 12, 300);
              p.state.fog = {pl::GX_FOG_ORTHO_LIN, 0.1f, 0.8f, 0.0f, 1.0f, {200, 20, 30, 0}};
          }},
+        // Stages that only add, summed eight pixels at once: a unit channel
+        // whose inputs are all constants, one that passes a texel through,
+        // one whose result no later stage reads, and each lerp with a or b
+        // zero, c 0 or 255, or none of those.
+        {"a light through registers: a texel kept, inverted, modulated, times the first",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_ONE, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, CA_ZERO});
+             p.state.tev[0].colorOut = p.state.tev[0].alphaOut = pl::GX_TEVREG0;
+             p.stage(1, {CC_ZERO, CC_TEXC, CC_C0, CC_ONE}, {CA_ZERO, CA_ZERO, CA_ZERO, CA_ZERO},
+                     pl::GX_TEV_SUB);
+             p.state.tev[1].colorOut = p.state.tev[1].alphaOut = pl::GX_TEVREG2;
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
+             p.stage(2, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             p.state.tev[2].texMap = 0, p.state.tev[2].texCoord = 1, p.state.tev[2].channel = pl::GX_COLOR0A0;
+             p.stage(3, {CC_ZERO, CC_C2, CC_CPREV, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+         }},
+        {"konst fractions as c, constant alphas, b zero, a lerp of three colours",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_TEXC, CC_RASC, CC_KONST, CC_C1},
+                     {pl::GX_CA_KONST, pl::GX_CA_A1, pl::GX_CA_KONST, pl::GX_CA_A2}, pl::GX_TEV_ADD,
+                     pl::GX_TB_SUBHALF);
+             p.state.tev[0].konstColorSel = 2, p.state.tev[0].konstAlphaSel = 5;
+             p.setRegister(1, 40, -90, 300, 77);
+             p.setRegister(2, 5, 6, 7, 250);
+             p.stage(1, {CC_TEXC, CC_ZERO, CC_RASC, CC_CPREV},
+                     {pl::GX_CA_TEXA, CA_ZERO, pl::GX_CA_RASA, pl::GX_CA_APREV});
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1, p.state.tev[1].channel = pl::GX_COLOR1A1;
+             p.stage(2, {CC_CPREV, CC_TEXC, CC_RASC, CC_ZERO},
+                     {pl::GX_CA_APREV, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO}, pl::GX_TEV_ADD, 0,
+                     pl::GX_CS_SCALE_2);
+             p.state.tev[2].texMap = 0, p.state.tev[2].texCoord = 0, p.state.tev[2].channel = pl::GX_COLOR0A0;
+         }},
+        {"unclamped sums read back as a, b and c, a texel picked then biased",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_TEXC},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_TEXA}, pl::GX_TEV_ADD,
+                     pl::GX_TB_ADDHALF, pl::GX_CS_SCALE_4, false);
+             p.state.tev[0].colorOut = p.state.tev[0].alphaOut = pl::GX_TEVREG1;
+             p.stage(1, {CC_C1, pl::GX_CC_A1, CC_C1, CC_ZERO},
+                     {pl::GX_CA_A1, pl::GX_CA_A1, pl::GX_CA_A1, CA_ZERO}, pl::GX_TEV_SUB, 0, 0, false);
+             p.state.tev[1].colorOut = pl::GX_TEVREG2, p.state.tev[1].alphaOut = pl::GX_TEVPREV;
+             p.stage(2, {CC_TEXC, CC_C2, CC_ZERO, CC_ZERO}, {CA_ZERO, pl::GX_CA_A2, CA_ZERO, pl::GX_CA_APREV},
+                     pl::GX_TEV_ADD, pl::GX_TB_ADDHALF);
+             p.state.tev[2].texMap = 1, p.state.tev[2].texCoord = 1;
+             p.stage(3, {CC_ZERO, CC_CPREV, CC_C2, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV});
+         }},
         {"no texture map, a bump channel",
          [](PixelFixture& p)
          {

@@ -1271,7 +1271,8 @@ TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
     // by the rasteriser without fragments; a last stage that compares (and
     // never adds) passes the colour on and keeps the same draw on the path
     // that hands fragments to the pixel stage. The two give the same bytes
-    // for set-ups of two to four stages, each filter and wrap, coordinates
+    // for set-ups of two to four stages (stepping up to three coordinates
+    // and both colours), each filter and wrap, coordinates
     // divided by a q that changes along the rows or not, with and without
     // depth tests (before and after the pixel stage, the latter with an
     // alpha test), fog, an added blend and the alpha kept.
@@ -1332,6 +1333,26 @@ TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
              pl::gxSetTevKColorSel(3, pl::GX_TEV_KCSEL_K0 + 1);
              pl::gxSetTevColorIn(3, pl::GX_CC_ZERO, pl::GX_CC_C2, pl::GX_CC_CPREV, pl::GX_CC_KONST);
              pl::gxSetTevAlphaIn(3, pl::GX_CA_ZERO, pl::GX_CA_A2, pl::GX_CA_APREV, pl::GX_CA_APREV);
+         }},
+        {"three coordinates and both colours",
+         3,
+         []
+         {
+             // tex0 times channel 0's colour; plus tex1 at the second
+             // coordinate times channel 1's; tex0 again at a third
+             // coordinate, halved, added to that.
+             pl::gxSetNumTexGens(3);
+             pl::gxSetTexCoordGen(pl::GX_TEXCOORD0 + 2, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+             pl::gxSetTevOrder(0, pl::GX_TEXCOORD0, pl::GX_TEXMAP0, pl::GX_COLOR0A0);
+             pl::gxSetTevColorIn(0, pl::GX_CC_ZERO, pl::GX_CC_TEXC, pl::GX_CC_RASC, pl::GX_CC_ZERO);
+             pl::gxSetTevAlphaIn(0, pl::GX_CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_ZERO);
+             pl::gxSetTevOrder(1, pl::GX_TEXCOORD0 + 1, pl::GX_TEXMAP0 + 1, pl::GX_COLOR1A1);
+             pl::gxSetTevColorIn(1, pl::GX_CC_ZERO, pl::GX_CC_TEXC, pl::GX_CC_RASC, pl::GX_CC_CPREV);
+             pl::gxSetTevAlphaIn(1, pl::GX_CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, pl::GX_CA_APREV);
+             pl::gxSetTevOrder(2, pl::GX_TEXCOORD0 + 2, pl::GX_TEXMAP0, pl::GX_COLOR_NULL);
+             pl::gxSetTevColorIn(2, pl::GX_CC_TEXC, pl::GX_CC_ZERO, pl::GX_CC_ZERO, pl::GX_CC_CPREV);
+             pl::gxSetTevAlphaIn(2, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_ZERO, pl::GX_CA_APREV);
+             pl::gxSetTevColorOp(2, pl::GX_TEV_ADD, pl::GX_TB_ZERO, pl::GX_CS_DIVIDE_2, true, pl::GX_TEVPREV);
          }},
     };
     const struct

@@ -2437,12 +2437,13 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v, const VertexNeed
     return out;
 }
 
-// The vertices of a draw transformed and lit into out (as long). A vertex
-// whose every byte is that of an earlier one of the draw (an indexed mesh
-// names each of its vertices for every triangle around it) is that one's
-// copy: the same state gives the same bytes.
+// The vertices of a draw transformed and lit: each distinct one once into
+// unique, and which of those each vertex of the draw is into index (as
+// long as vertices). A vertex whose every byte is that of an earlier one of
+// the draw (an indexed mesh names each of its vertices for every triangle
+// around it) is that one: the same state gives the same bytes.
 void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, const VertexNeeds& needs,
-                       std::vector<ClipVertex>& out)
+                       std::vector<ClipVertex>& unique, std::vector<std::uint32_t>& index)
 {
     const std::size_t n = vertices.size();
     // Open addressing over the vertices' places, by a hash of their bytes;
@@ -2453,6 +2454,7 @@ void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, 
         size *= 2;
     constexpr std::uint32_t EMPTY = ~0u;
     table.assign(size, EMPTY);
+    unique.clear();
     constexpr std::size_t WORDS = sizeof(GxVertex) / sizeof(std::uint64_t);
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -2472,12 +2474,13 @@ void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, 
             if (earlier == EMPTY)
             {
                 table[at] = static_cast<std::uint32_t>(i);
-                out[i] = transformVertex(s, vertex, needs);
+                index[i] = static_cast<std::uint32_t>(unique.size());
+                unique.push_back(transformVertex(s, vertex, needs));
                 break;
             }
             if (std::memcmp(&vertices[earlier], &vertex, sizeof vertex) == 0)
             {
-                out[i] = out[earlier];
+                index[i] = index[earlier];
                 break;
             }
         }
@@ -2859,9 +2862,11 @@ void gxRasterDraw(const GxDraw& draw)
 
     // Draws come from one thread; the vertices' room is kept between them.
     static std::vector<ClipVertex> v;
-    v.resize(n);
+    static std::vector<std::uint32_t> at;
+    v.reserve(n);
+    at.resize(n);
     const VertexNeeds needs = vertexNeeds(s);
-    transformVertices(s, draw.vertices, needs, v);
+    transformVertices(s, draw.vertices, needs, v, at);
     Builder b(c, s);
     const std::uint32_t primitive = draw.primitive & 0xF8u;
     // A vertex shared by triangles is projected once.
@@ -2869,49 +2874,50 @@ void gxRasterDraw(const GxDraw& draw)
     if (primitive == GX_QUADS || primitive == GX_TRIANGLES || primitive == GX_TRIANGLESTRIP ||
         primitive == GX_TRIANGLEFAN)
     {
-        screen.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
+        screen.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
             screen[i] = b.projection(v[i]);
     }
     const ClipVertex* const cv = v.data();
     const ScreenVertex* const sv = screen.data();
+    const std::uint32_t* const x = at.data();
     switch (primitive)
     {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4)
         {
-            b.triangle(cv, sv, i, i + 1, i + 2);
-            b.triangle(cv, sv, i, i + 2, i + 3);
+            b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
+            b.triangle(cv, sv, x[i], x[i + 2], x[i + 3]);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3)
-            b.triangle(cv, sv, i, i + 1, i + 2);
+            b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i)
         {
             if (i % 2 == 0)
-                b.triangle(cv, sv, i, i + 1, i + 2);
+                b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
             else
-                b.triangle(cv, sv, i + 1, i, i + 2);
+                b.triangle(cv, sv, x[i + 1], x[i], x[i + 2]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (std::size_t i = 1; i + 1 < n; ++i)
-            b.triangle(cv, sv, 0, i, i + 1);
+            b.triangle(cv, sv, x[0], x[i], x[i + 1]);
         break;
     case GX_LINES:
         for (std::size_t i = 0; i + 1 < n; i += 2)
-            b.line(v[i], v[i + 1]);
+            b.line(cv[x[i]], cv[x[i + 1]]);
         break;
     case GX_LINESTRIP:
         for (std::size_t i = 0; i + 1 < n; ++i)
-            b.line(v[i], v[i + 1]);
+            b.line(cv[x[i]], cv[x[i + 1]]);
         break;
     case GX_POINTS:
         for (std::size_t i = 0; i < n; ++i)
-            b.point(v[i]);
+            b.point(cv[x[i]]);
         break;
     default:
         break;

@@ -591,6 +591,7 @@ void gxDrawDone()
 void gxAbortFrame()
 {
     gxRecord("GXAbortFrame", {});
+    gxRasterForgetAhead();
     g_gp.queued.clear();
     g_gp.pieceSizes.clear();
     g_gp.commands = 0;
@@ -718,12 +719,18 @@ void gxQueueRasterDraw(GxDraw&& draw)
     held->vtxFormat = draw.vtxFormat;
     held->vertices.swap(draw.vertices);
     held->state = draw.state;
+    const GxDraw* const record = held.get();
     queue(0, {}, std::move(held));
+    // Still waiting for the processor: its geometry can be worked out in
+    // the meantime.
+    if (!g_gp.queued.empty() && g_gp.queued.back().draw.get() == record)
+        gxRasterAhead(*record);
 }
 
 void gxFifoReset()
 {
     const GxBreakPointCallback callback = g_gp.breakPointCallback;
+    gxRasterForgetAhead();
     g_gp = Processor();
     g_gp.breakPointCallback = callback;
     g_list = DisplayList();

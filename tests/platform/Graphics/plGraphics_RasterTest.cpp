@@ -776,6 +776,104 @@ TEST_F(Raster, DrawsHeldByTheProcessorAreDrawnInOrderWithTheirOwnVerticesAndStat
     pl::gxClearDraws();
 }
 
+// Held draws are transformed while the processor is held (by the workers
+// when there are some), and each is drawn with its own vertices and state
+// in its turn, whatever the number of threads: six overlapping meshes, each
+// placed by its own position matrix, with a draw of more distinct vertices
+// than are transformed ahead among them; a frame held and then aborted
+// before them draws nothing and leaves nothing behind.
+TEST_F(Raster, HeldDrawsTransformedAheadAreDrawnInOrderWithTheirOwnState)
+{
+    // A 60 x 60 mesh of 4 x 4 cells, two triangles each, its corners named
+    // again for every triangle around them.
+    auto mesh = [](GxColor c)
+    {
+        pl::gxBegin(pl::GX_TRIANGLES, 0, 4 * 4 * 6);
+        for (int cy = 0; cy < 4; ++cy)
+            for (int cx = 0; cx < 4; ++cx)
+            {
+                const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+                for (const auto& k : corners)
+                {
+                    pl::gxPosition3f32(15.0f * static_cast<float>(cx + k[0]), 15.0f * static_cast<float>(cy + k[1]),
+                                       0);
+                    pl::gxColor4u8(c.r, c.g, c.b, c.a);
+                }
+            }
+        pl::gxEnd();
+    };
+    // 17000 points, each its own vertex, in a band of 170 x 100 pixels.
+    auto points = [](GxColor c)
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, 17000);
+        for (int k = 0; k < 17000; ++k)
+        {
+            pl::gxPosition3f32(static_cast<float>(300 + k % 170) + 0.5f, static_cast<float>(100 + k / 170) + 0.5f,
+                               0);
+            pl::gxColor4u8(c.r, c.g, c.b, c.a);
+        }
+        pl::gxEnd();
+    };
+    auto colour = [](int frame, int i)
+    {
+        return GxColor{static_cast<std::uint8_t>(40 * i + 10), static_cast<std::uint8_t>(50 * frame + 20),
+                       static_cast<std::uint8_t>(200 - 30 * i), 255};
+    };
+    // Draw i covers x from 30 i to 30 i + 60, over the one before.
+    auto frame = [&](int f)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            float m[3][4] = {{1, 0, 0, 30.0f * static_cast<float>(i)}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+            pl::gxLoadPosMtxImm(m, pl::GX_PNMTX0);
+            mesh(colour(f, i));
+            if (i == 2)
+            {
+                pl::gxLoadPosMtxImm(IDENTITY, pl::GX_PNMTX0);
+                points(colour(f, 7));
+            }
+        }
+    };
+    auto scene = [&]
+    {
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSimRasterise(true);
+        pl::gxSimStallProcessor(true);
+        frame(0);
+        pl::gxAbortFrame();
+        pl::gxSimStallProcessor(false);
+        EXPECT_EQ(count(BLACK), 640u * 528u) << "an aborted frame draws nothing";
+        for (int f = 1; f <= 2; ++f)
+        {
+            clear(BLACK, 0xFFFFFF);
+            pl::gxSimStallProcessor(true);
+            frame(f);
+            EXPECT_EQ(count(BLACK), 640u * 528u) << "nothing is drawn while the processor is held";
+            pl::gxSimStallProcessor(false);
+            SCOPED_TRACE(f);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(at(30 * i + 15, 30), colour(f, i)) << i;
+            EXPECT_EQ(at(195, 30), colour(f, 5));
+            EXPECT_EQ(at(240, 30), BLACK);
+            EXPECT_EQ(at(300, 100), colour(f, 7));
+            EXPECT_EQ(at(469, 199), colour(f, 7));
+            EXPECT_EQ(at(300, 200), BLACK);
+        }
+        pl::gxSimRasterise(false);
+        pl::gxClearDraws();
+        return pl::gxEfb();
+    };
+    const pl::GxEfb one = scene();
+    for (std::uint32_t threads : {2u, 3u})
+    {
+        SCOPED_TRACE(threads);
+        pl::gxRasterSetThreads(threads);
+        const pl::GxEfb many = scene();
+        EXPECT_TRUE(many.color == one.color);
+        EXPECT_TRUE(many.depth == one.depth);
+    }
+}
+
 // A draw the processor takes at once is drawn from the caller's record,
 // which keeps its vertices (the next primitive reuses their room); a draw
 // it is held from is taken and drawn later.

@@ -283,6 +283,11 @@ void queueBytes(std::uint32_t bytes)
             g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 1});
         g_gp.pieceSizes.push_back(static_cast<std::uint8_t>(bytes));
     }
+    // A processor stalled, or held at a break point it has reached, takes
+    // nothing more (a frame's vertex data queues this way, a value at a
+    // time): it need not be asked.
+    if (g_gp.stalled || (heldAtBreakPoint(g_gp.read) && g_gp.breakPointReached))
+        return;
     runProcessor();
 }
 

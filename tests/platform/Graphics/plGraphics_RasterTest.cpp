@@ -909,6 +909,71 @@ TEST_F(Raster, ADrawTheProcessorTakesAtOnceLeavesTheCallerItsVertices)
     EXPECT_EQ(at(5, 5), GREEN);
 }
 
+// A fetched datum fills its vector from the vertex's start: components
+// scaled by the format's fraction (normals by their type's), from the values
+// sent or from an array element, and the components it does not have zero
+// whatever the vertex held before.
+TEST(VertexFetch, EachDatumFillsItsVectorScaledAndZeroBeyondItsComponents)
+{
+    // An array of three signed 16-bit normals (a normal, binormal, tangent)
+    // at index 1 of a stride of 18 bytes.
+    const std::int16_t nbt[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 16384, -8192, 4096, 0, 16384, 0, 0, 0, -16384};
+    const float xy[4] = {0, 0, 2.5f, -4.0f}; // index 1: (2.5, -4)
+    struct Case
+    {
+        const char* name;
+        std::uint32_t attr, count, type, fraction;
+        const void* array; // non-null: values[0] is an index into it
+        std::uint8_t stride;
+        std::uint32_t part;
+        std::vector<double> values;
+        float expected[9]; // position; normal, binormal, tangent; or s t
+    };
+    const Case cases[] = {
+        {"position x y, floats", pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, 0, nullptr, 0, 0, {1.5, -2}, {1.5f, -2, 0}},
+        {"position x y z, fraction 2", pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, 2, nullptr, 0, 0, {4, 8, -12},
+         {1, 2, -3}},
+        {"position x y from an array", pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, 0, xy, 8, 0, {1}, {2.5f, -4, 0}},
+        {"s alone, fraction 1", pl::GX_VA_TEX0 + 2, pl::GX_TEX_S, pl::GX_S16, 1, nullptr, 0, 0, {-2}, {-1, 0}},
+        {"s t, fraction 3", pl::GX_VA_TEX0 + 2, pl::GX_TEX_ST, pl::GX_U8, 3, nullptr, 0, 0, {4, 12}, {0.5f, 1.5f}},
+        {"a normal of bytes", pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_S8, 0, nullptr, 0, 0, {64, -32, 16},
+         {1, -0.5f, 0.25f}},
+        {"three vectors from one index", pl::GX_VA_NBT, pl::GX_NRM_NBT, pl::GX_S16, 0, nbt, 18, 0, {1},
+         {1, -0.5f, 0.25f, 0, 1, 0, 0, 0, -1}},
+        {"the binormal of its own index", pl::GX_VA_NBT, pl::GX_NRM_NBT3, pl::GX_S16, 0, nbt, 18, 1, {1},
+         {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pl::GxState state;
+        state.vtxFormat[0][c.attr] = {c.count, c.type, static_cast<std::uint8_t>(c.fraction)};
+        state.arrays[c.attr] = c.array;
+        state.arrayStrides[c.attr] = c.stride;
+        pl::GxVertex v;
+        // What the vertex held before: every vector at 7, but the normals
+        // of the own-index case, which each datum of it fills in turn.
+        for (float* f : {v.position, v.normal, v.binormal, v.tangent})
+            std::fill(f, f + 3, c.count == pl::GX_NRM_NBT3 ? 0.0f : 7.0f);
+        std::fill(&v.texCoord[0][0], &v.texCoord[0][0] + 2 * pl::GX_TEXCOORDS, 7.0f);
+        pl::gxFetchDatum(v, state, 0, c.attr, c.part, c.array != nullptr, c.values.data(),
+                         static_cast<std::uint32_t>(c.values.size()), c.array ? pl::GX_INDEX16 : c.type);
+        std::vector<float> got;
+        if (c.attr == pl::GX_VA_POS)
+            got.assign(v.position, v.position + 3);
+        else if (c.attr == pl::GX_VA_NRM)
+            got.assign(v.normal, v.normal + 3);
+        else if (c.attr == pl::GX_VA_NBT)
+        {
+            for (const float* f : {v.normal, v.binormal, v.tangent})
+                got.insert(got.end(), f, f + 3);
+        }
+        else
+            got.assign(v.texCoord[2], v.texCoord[2] + 2);
+        EXPECT_EQ(got, std::vector<float>(c.expected, c.expected + got.size()));
+    }
+}
+
 TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)
 {
     // Overlapping triangles with blending and a depth test: the order of

@@ -56,6 +56,7 @@
 // [ ] field rendering: ignored
 // [ ] primitives with a clip-space coordinate not finite or beyond 1e30: dropped
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -2293,6 +2294,20 @@ std::int64_t fixedLight(float term)
     return roundToInt(limited * LIGHT_ONE);
 }
 
+// fixedLight of each ambient component's share of 255, which every lit
+// vertex adds: worked out once for the 256 bytes.
+const std::int64_t* ambientLight()
+{
+    static const std::array<std::int64_t, 256> table = []
+    {
+        std::array<std::int64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = fixedLight(static_cast<float>(b) / 255.0f);
+        return t;
+    }();
+    return table.data();
+}
+
 // The amounts lightAmount gave for one vertex, kept for the channel
 // controls after the first that light it the same way (colour and alpha,
 // often both channels): the amount depends on the control only through its
@@ -2340,8 +2355,9 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
     const GxColor ambient = c.ambientSource == GX_SRC_VTX ? v.color[ch] : s.ambientColors[ch];
     const std::uint8_t* a = &ambient.r;
     std::int64_t sum[4] = {};
+    const std::int64_t* const ambientTerm = ambientLight();
     for (std::uint32_t k = first; k <= last; ++k)
-        sum[k] = fixedLight(a[k] / 255.0f);
+        sum[k] = ambientTerm[a[k]];
     for (std::uint32_t i = 0; i < GX_LIGHTS; ++i)
     {
         if (!(c.lightMask & (GX_LIGHT0 << i)))

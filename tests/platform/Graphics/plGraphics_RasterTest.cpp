@@ -521,6 +521,29 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
     }
 }
 
+// With no light, a lit channel shows its ambient colour times a white
+// material: every byte of every component comes back as itself.
+TEST_F(Lit, EveryAmbientByteAloneGivesItselfOverAWhiteMaterial)
+{
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {255, 255, 255, 255});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_VTX, pl::GX_SRC_REG, 0, pl::GX_DF_CLAMP, pl::GX_AF_NONE);
+    pl::gxBegin(pl::GX_POINTS, 0, 256);
+    for (int b = 0; b < 256; ++b)
+    {
+        pl::gxPosition3f32(static_cast<float>(b) + 0.5f, 300.5f, -0.5f);
+        pl::gxNormal3f32(0, 0, 1);
+        pl::gxColor4u8(static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b),
+                       255);
+    }
+    pl::gxEnd();
+    render();
+    for (int b = 0; b < 256; ++b)
+    {
+        const GxColor c = at(b, 300);
+        EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{b, 255 - b, b})) << b;
+    }
+}
+
 // The lights a channel adds up do not depend on the slots they were loaded
 // into (the renderer hands slots out in whatever order draws come): three
 // lights whose sum falls on a half step of the material, in every order.

@@ -89,6 +89,12 @@ void gxFetchDatum(GxVertex& vertex, const GxState& state, std::uint32_t vtxForma
 // The rasteriser (plGraphics_Raster.cpp): draws a primitive into the embedded
 // frame buffer (gxEfb). Drawing may be deferred; gxEfb() finishes it first.
 void gxRasterDraw(const GxDraw& draw);
+// A draw the processor is held from, which gxRasterDraw is to take later in
+// the order of these calls: its vertices may be transformed and lit in the
+// background meanwhile. The draw stays as it is until then, or until
+// gxRasterForgetAhead, which must come before held draws are dropped.
+void gxRasterAhead(const GxDraw& draw);
+void gxRasterForgetAhead();
 // Worker threads the rasteriser uses (0: the host's setting, else as many as
 // the cores the process may run on, at most 8; hostRasterThreads). The bytes
 // drawn do not depend on it.

@@ -284,6 +284,11 @@ void queueBytes(std::uint32_t bytes)
             g_gp.queued.push_back({g_gp.write, nullptr, nullptr, 1});
         g_gp.pieceSizes.push_back(static_cast<std::uint8_t>(bytes));
     }
+    // A processor stalled, or held at a break point it has reached, takes
+    // nothing more (a frame's vertex data queues this way, a value at a
+    // time): it need not be asked.
+    if (g_gp.stalled || (heldAtBreakPoint(g_gp.read) && g_gp.breakPointReached))
+        return;
     runProcessor();
 }
 
@@ -592,6 +597,7 @@ void gxDrawDone()
 void gxAbortFrame()
 {
     gxRecord("GXAbortFrame", {});
+    gxRasterForgetAhead();
     g_gp.queued.clear();
     g_gp.pieceSizes.clear();
     g_gp.commands = 0;
@@ -719,12 +725,18 @@ void gxQueueRasterDraw(GxDraw&& draw)
     held->vtxFormat = draw.vtxFormat;
     held->vertices.swap(draw.vertices);
     held->state = draw.state;
+    const GxDraw* const record = held.get();
     queue(0, {}, std::move(held));
+    // Still waiting for the processor: its geometry can be worked out in
+    // the meantime.
+    if (!g_gp.queued.empty() && g_gp.queued.back().draw.get() == record)
+        gxRasterAhead(*record);
 }
 
 void gxFifoReset()
 {
     const GxBreakPointCallback callback = g_gp.breakPointCallback;
+    gxRasterForgetAhead();
     g_gp = Processor();
     g_gp.breakPointCallback = callback;
     g_list = DisplayList();

@@ -30,16 +30,20 @@
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
 // buffer rows and draws every queued triangle, in order, into its rows;
 // attributes are worked out at each pixel from its coordinates alone, so
-// the bytes are the same for any number of threads.
+// the bytes are the same for any number of threads. A draw the processor is
+// held from (a frame's draws wait for the retrace behind a break point) has
+// its vertices transformed and lit by the other workers meanwhile
+// (gxRasterAhead); gxRasterDraw then takes them as they are.
 //
 // Map of the file, in order:
-//  - vertices, triangles, a draw's context, the queue;
+//  - vertices, triangles, a draw's context, the queue, the records of held
+//    draws transformed ahead;
 //  - workers;
 //  - pixels: blending, the depth test and writes, rows of pixels, the
 //    four-lane span drawers of lerp stages and of stage reads, bands and
 //    flushing;
 //  - transform and lighting: lights, channels, texture coordinate
-//    generation;
+//    generation, distinct vertices, the jobs transforming held draws ahead;
 //  - clipping and set-up, then the entry points (gxRasterParallel,
 //    gxRasterDraw).
 //
@@ -52,6 +56,8 @@
 // [ ] field rendering: ignored
 // [ ] primitives with a clip-space coordinate not finite or beyond 1e30: dropped
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -182,6 +188,49 @@ struct Queue
     std::vector<Triangle> background;
 };
 
+// Held draws whose vertices are transformed ahead (gxRasterAhead), in the
+// order the processor takes them, while the game is still making the
+// frame's later draws and the workers would otherwise wait for the retrace.
+// Their vertices' numbers and their distinct vertices go into two rooms,
+// handed out in turn and taken back whole once every record is drawn: a job
+// in the background takes no memory, and the rooms stay a fixed size.
+constexpr std::uint32_t AHEAD_DRAWS = 256;
+constexpr std::uint32_t AHEAD_VERTICES = 65536; // numbers of vertices
+constexpr std::uint32_t AHEAD_DISTINCT = 16384; // distinct vertices transformed
+constexpr std::uint32_t NO_ROOM = ~0u;
+
+struct AheadDraw
+{
+    const GxDraw* draw = nullptr;
+    std::uint32_t index = 0; // its vertices' numbers' place in the room of numbers
+    // Set by the job: the place of its distinct vertices in the room of
+    // those, and how many (NO_ROOM: the room was full, it was not done).
+    std::uint32_t first = 0, count = 0;
+    bool handed = false;   // given to a job in the background
+    std::uint64_t job = 0; // that job's ticket
+};
+
+struct Ahead
+{
+    AheadDraw draws[AHEAD_DRAWS];
+    // Records made, taken by gxRasterDraw, given to jobs (those between
+    // taken and given wait for one).
+    std::uint32_t size = 0, taken = 0, handed = 0;
+    std::uint32_t numbered = 0;            // of the room of numbers, handed out
+    std::atomic<std::uint32_t> placed{0}; // of the room of vertices, taken by the jobs
+    std::vector<std::uint32_t> index;
+    std::vector<ClipVertex> room;
+    // For each worker but the drawing thread, distinctVertices' room.
+    std::vector<std::vector<std::uint32_t>> tables, sources;
+    std::uint32_t jobFirst = 0, jobEnd = 0, lanes = 1; // the records the running job transforms
+};
+
+Ahead& ahead()
+{
+    static Ahead a;
+    return a;
+}
+
 GxEfb& frameBuffer()
 {
     static GxEfb efb;
@@ -260,9 +309,9 @@ public:
     }
 
     // Starts job(worker) on the workers other than the caller (1 .. count
-    // - 1) and returns; the job is kept until it is done. Only when there
-    // are such workers and none is busy.
-    void runInBackground(const std::function<void(std::uint32_t)>& job)
+    // - 1) and returns the job's ticket (for wait); the job is kept until
+    // it is done. Only when there are such workers and none is busy.
+    std::uint64_t runInBackground(const std::function<void(std::uint32_t)>& job)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_background = job;
@@ -270,6 +319,7 @@ public:
         m_pending = m_count - 1;
         ++m_generation;
         m_start.notify_all();
+        return m_generation;
     }
 
     // Whether a job started in the background is still running.
@@ -284,6 +334,14 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return m_pending == 0; });
+    }
+
+    // Until the job of a ticket is done: not for the jobs started after it
+    // (which start only once it is done).
+    void wait(std::uint64_t ticket)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this, ticket] { return m_generation != ticket || m_pending == 0; });
     }
 
 private:
@@ -355,6 +413,7 @@ Workers& workers()
     // there while the workers finish and stop as the program ends.
     frameBuffer();
     queue();
+    ahead();
     static Workers w;
     return w;
 }
@@ -2506,6 +2565,20 @@ std::int64_t fixedLight(float term)
     return roundToInt(limited * LIGHT_ONE);
 }
 
+// fixedLight of each ambient component's share of 255, which every lit
+// vertex adds: worked out once for the 256 bytes.
+const std::int64_t* ambientLight()
+{
+    static const std::array<std::int64_t, 256> table = []
+    {
+        std::array<std::int64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = fixedLight(static_cast<float>(b) / 255.0f);
+        return t;
+    }();
+    return table.data();
+}
+
 // The amounts lightAmount gave for one vertex, kept for the channel
 // controls after the first that light it the same way (colour and alpha,
 // often both channels): the amount depends on the control only through its
@@ -2553,8 +2626,9 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
     const GxColor ambient = c.ambientSource == GX_SRC_VTX ? v.color[ch] : s.ambientColors[ch];
     const std::uint8_t* a = &ambient.r;
     std::int64_t sum[4] = {};
+    const std::int64_t* const ambientTerm = ambientLight();
     for (std::uint32_t k = first; k <= last; ++k)
-        sum[k] = fixedLight(a[k] / 255.0f);
+        sum[k] = ambientTerm[a[k]];
     for (std::uint32_t i = 0; i < GX_LIGHTS; ++i)
     {
         if (!(c.lightMask & (GX_LIGHT0 << i)))
@@ -2708,22 +2782,33 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v, const VertexNeed
     return out;
 }
 
-// The vertices of a draw transformed and lit into out (as long). A vertex
-// whose every byte is that of an earlier one of the draw (an indexed mesh
-// names each of its vertices for every triangle around it) is that one's
-// copy: the same state gives the same bytes.
-void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, const VertexNeeds& needs,
-                       std::vector<ClipVertex>& out)
+// The room of the hash table distinctVertices uses for n vertices.
+std::size_t tableSize(std::size_t n)
 {
-    const std::size_t n = vertices.size();
-    // Open addressing over the vertices' places, by a hash of their bytes;
-    // the room is kept between draws, which come from one thread.
-    static std::vector<std::uint32_t> table;
     std::size_t size = 16;
     while (size < 2 * n)
         size *= 2;
+    return size;
+}
+
+// Which of a draw's vertices are distinct: for each vertex, the number of
+// the distinct one it is into index (as long as vertices), and for each
+// distinct one its first place into source; answers how many there are. A
+// vertex whose every byte is that of an earlier one of the draw (an indexed
+// mesh names each of its vertices for every triangle around it) is that
+// one: the same state gives the same bytes, so it is transformed and lit
+// once. The hash table's and source's room (tableSize, and as many as the
+// vertices) is the caller's, so that a worker can do this without taking
+// memory.
+std::uint32_t distinctVertices(const std::vector<GxVertex>& vertices, std::uint32_t* index,
+                               std::vector<std::uint32_t>& source, std::vector<std::uint32_t>& table)
+{
+    const std::size_t n = vertices.size();
+    // Open addressing over the vertices' places, by a hash of their bytes.
+    const std::size_t size = tableSize(n);
     constexpr std::uint32_t EMPTY = ~0u;
     table.assign(size, EMPTY);
+    source.clear();
     constexpr std::size_t WORDS = sizeof(GxVertex) / sizeof(std::uint64_t);
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -2743,16 +2828,100 @@ void transformVertices(const GxState& s, const std::vector<GxVertex>& vertices, 
             if (earlier == EMPTY)
             {
                 table[at] = static_cast<std::uint32_t>(i);
-                out[i] = transformVertex(s, vertex, needs);
+                index[i] = static_cast<std::uint32_t>(source.size());
+                source.push_back(static_cast<std::uint32_t>(i));
                 break;
             }
             if (std::memcmp(&vertices[earlier], &vertex, sizeof vertex) == 0)
             {
-                out[i] = out[earlier];
+                index[i] = index[earlier];
                 break;
             }
         }
     }
+    return static_cast<std::uint32_t>(source.size());
+}
+
+// The distinct vertices (distinctVertices' source) transformed and lit
+// into out, in order.
+void transformDistinct(const GxState& s, const std::vector<GxVertex>& vertices,
+                       const std::vector<std::uint32_t>& source, ClipVertex* out)
+{
+    const VertexNeeds needs = vertexNeeds(s);
+    for (std::size_t u = 0; u < source.size(); ++u)
+        out[u] = transformVertex(s, vertices[source[u]], needs);
+}
+
+// Gives the records that wait to the workers other than the drawing
+// thread, each taking every lanes-th, when they are idle.
+void startAhead(Ahead& a, Workers& w)
+{
+    if (a.handed == a.size || w.busy())
+        return;
+    a.lanes = w.count() - 1;
+    if (a.tables.size() < a.lanes)
+    {
+        a.tables.resize(a.lanes);
+        a.sources.resize(a.lanes);
+    }
+    std::size_t most = 0;
+    for (std::uint32_t i = a.handed; i < a.size; ++i)
+    {
+        most = std::max(most, a.draws[i].draw->vertices.size());
+        a.draws[i].handed = true;
+    }
+    for (std::uint32_t lane = 0; lane < a.lanes; ++lane)
+    {
+        a.tables[lane].reserve(tableSize(most));
+        a.sources[lane].reserve(most);
+    }
+    const std::uint32_t first = a.handed;
+    a.jobFirst = first;
+    a.jobEnd = a.handed = a.size;
+    const std::uint64_t job = w.runInBackground(
+        [&a](std::uint32_t worker)
+        {
+            std::vector<std::uint32_t>& source = a.sources[worker - 1];
+            for (std::uint32_t i = a.jobFirst + worker - 1; i < a.jobEnd; i += a.lanes)
+            {
+                AheadDraw& d = a.draws[i];
+                const std::uint32_t count =
+                    distinctVertices(d.draw->vertices, &a.index[d.index], source, a.tables[worker - 1]);
+                const std::uint32_t at = a.placed.fetch_add(count);
+                if (at > AHEAD_DISTINCT || count > AHEAD_DISTINCT - at)
+                {
+                    d.count = NO_ROOM;
+                    continue;
+                }
+                transformDistinct(d.draw->state, d.draw->vertices, source, &a.room[at]);
+                d.first = at;
+                d.count = count;
+            }
+        });
+    for (std::uint32_t i = first; i < a.size; ++i)
+        a.draws[i].job = job;
+}
+
+// The record of draw when it is the next one and was transformed (after
+// its job is done); null when the draw is to be transformed here.
+const AheadDraw* takeAhead(const GxDraw& draw)
+{
+    Ahead& a = ahead();
+    if (a.taken == a.size || a.draws[a.taken].draw != &draw)
+        return nullptr;
+    const AheadDraw& d = a.draws[a.taken++];
+    a.handed = std::max(a.handed, a.taken);
+    if (!d.handed)
+        return nullptr;
+    workers().wait(d.job);
+    return d.count == NO_ROOM ? nullptr : &d;
+}
+
+// No record waits, and none is in a job.
+void forgetAhead(Ahead& a)
+{
+    a.size = a.taken = a.handed = a.numbered = 0;
+    a.placed = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -3129,10 +3298,30 @@ void gxRasterDraw(const GxDraw& draw)
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.
-    static std::vector<ClipVertex> v;
-    v.resize(n);
-    const VertexNeeds needs = vertexNeeds(s);
-    transformVertices(s, draw.vertices, needs, v);
+    static std::vector<ClipVertex> own;
+    static std::vector<std::uint32_t> ownIndex, source, table;
+    const ClipVertex* cv;
+    const std::uint32_t* x;
+    std::uint32_t unique;
+    Ahead& a = ahead();
+    if (const AheadDraw* d = takeAhead(draw))
+    {
+        cv = &a.room[d->first];
+        x = &a.index[d->index];
+        unique = d->count;
+    }
+    else
+    {
+        if (own.size() < n)
+        {
+            own.resize(n);
+            ownIndex.resize(n);
+        }
+        unique = distinctVertices(draw.vertices, ownIndex.data(), source, table);
+        transformDistinct(s, draw.vertices, source, own.data());
+        cv = own.data();
+        x = ownIndex.data();
+    }
     Builder b(c, s);
     const std::uint32_t primitive = draw.primitive & 0xF8u;
     // A vertex shared by triangles is projected once.
@@ -3140,57 +3329,85 @@ void gxRasterDraw(const GxDraw& draw)
     if (primitive == GX_QUADS || primitive == GX_TRIANGLES || primitive == GX_TRIANGLESTRIP ||
         primitive == GX_TRIANGLEFAN)
     {
-        screen.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            screen[i] = b.projection(v[i]);
+        screen.resize(unique);
+        for (std::size_t i = 0; i < unique; ++i)
+            screen[i] = b.projection(cv[i]);
     }
-    const ClipVertex* const cv = v.data();
     const ScreenVertex* const sv = screen.data();
     switch (primitive)
     {
     case GX_QUADS:
         for (std::size_t i = 0; i + 3 < n; i += 4)
         {
-            b.triangle(cv, sv, i, i + 1, i + 2);
-            b.triangle(cv, sv, i, i + 2, i + 3);
+            b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
+            b.triangle(cv, sv, x[i], x[i + 2], x[i + 3]);
         }
         break;
     case GX_TRIANGLES:
         for (std::size_t i = 0; i + 2 < n; i += 3)
-            b.triangle(cv, sv, i, i + 1, i + 2);
+            b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         for (std::size_t i = 0; i + 2 < n; ++i)
         {
             if (i % 2 == 0)
-                b.triangle(cv, sv, i, i + 1, i + 2);
+                b.triangle(cv, sv, x[i], x[i + 1], x[i + 2]);
             else
-                b.triangle(cv, sv, i + 1, i, i + 2);
+                b.triangle(cv, sv, x[i + 1], x[i], x[i + 2]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (std::size_t i = 1; i + 1 < n; ++i)
-            b.triangle(cv, sv, 0, i, i + 1);
+            b.triangle(cv, sv, x[0], x[i], x[i + 1]);
         break;
     case GX_LINES:
         for (std::size_t i = 0; i + 1 < n; i += 2)
-            b.line(v[i], v[i + 1]);
+            b.line(cv[x[i]], cv[x[i + 1]]);
         break;
     case GX_LINESTRIP:
         for (std::size_t i = 0; i + 1 < n; ++i)
-            b.line(v[i], v[i + 1]);
+            b.line(cv[x[i]], cv[x[i + 1]]);
         break;
     case GX_POINTS:
         for (std::size_t i = 0; i < n; ++i)
-            b.point(v[i]);
+            b.point(cv[x[i]]);
         break;
     default:
         break;
     }
+    // Every record drawn (none in a job): the rooms are free again.
+    if (a.taken == a.size)
+        forgetAhead(a);
     if (q.triangles.size() >= FLUSH_TRIANGLES || q.contexts.size() >= FLUSH_DRAWS)
         flush();
     else
         drawInBackground();
+}
+
+void gxRasterAhead(const GxDraw& draw)
+{
+    Workers& w = workers();
+    Ahead& a = ahead();
+    const std::size_t n = draw.vertices.size();
+    if (w.count() < 2 || n == 0 || a.size == AHEAD_DRAWS || n > AHEAD_VERTICES - a.numbered)
+        return;
+    if (a.room.empty())
+    {
+        a.index.resize(AHEAD_VERTICES);
+        a.room.resize(AHEAD_DISTINCT);
+    }
+    a.draws[a.size++] = {&draw, a.numbered, 0, 0, false, 0};
+    a.numbered += static_cast<std::uint32_t>(n);
+    startAhead(a, w);
+}
+
+void gxRasterForgetAhead()
+{
+    Ahead& a = ahead();
+    // A job may still be reading the draws.
+    if (a.handed > a.taken)
+        workers().wait();
+    forgetAhead(a);
 }
 
 } // namespace pl

@@ -174,29 +174,34 @@ void gxFetchDatum(GxVertex& v, const GxState& state, std::uint32_t vtxFormat, st
         v.color[attr - GX_VA_CLR0] = unpackColor(word, type);
         return;
     }
-    float c[9] = {};
+    // Each component is stored straight into the vertex (a row of floats
+    // staged on the stack and copied out as wider words would make every
+    // copy wait for the stores); those the datum does not have are zero.
     const float k = scale(attr, f);
-    for (std::uint32_t i = 0; i < components && i < 9; ++i)
-        c[i] = static_cast<float>(element ? readComponent(element + i * componentBytes(type), type)
-                                          : values[i]) *
-               k;
+    auto into = [&](float* out, std::uint32_t first, std::uint32_t room)
+    {
+        for (std::uint32_t i = 0; i < room; ++i)
+        {
+            const std::uint32_t at = first + i;
+            out[i] = at < components ? static_cast<float>(element ? readComponent(element + at * componentBytes(type), type)
+                                                                   : values[at]) *
+                                           k
+                                     : 0.0f;
+        }
+    };
     if (attr == GX_VA_POS)
-        std::memcpy(v.position, c, sizeof v.position);
+        into(v.position, 0, 3);
     else if (normal)
     {
         float* vectors[3] = {v.normal, v.binormal, v.tangent};
         if (components == 9)
             for (std::uint32_t i = 0; i < 3; ++i)
-                std::memcpy(vectors[i], c + 3 * i, sizeof v.normal);
+                into(vectors[i], 3 * i, 3);
         else
-            std::memcpy(vectors[part % 3], c, sizeof v.normal);
+            into(vectors[part % 3], 0, 3);
     }
     else
-    {
-        float* st = v.texCoord[(attr - GX_VA_TEX0) % GX_TEXCOORDS];
-        st[0] = c[0];
-        st[1] = components > 1 ? c[1] : 0.0f;
-    }
+        into(v.texCoord[(attr - GX_VA_TEX0) % GX_TEXCOORDS], 0, 2);
 }
 
 } // namespace pl

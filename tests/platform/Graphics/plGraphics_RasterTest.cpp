@@ -521,6 +521,29 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
     }
 }
 
+// With no light, a lit channel shows its ambient colour times a white
+// material: every byte of every component comes back as itself.
+TEST_F(Lit, EveryAmbientByteAloneGivesItselfOverAWhiteMaterial)
+{
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {255, 255, 255, 255});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_VTX, pl::GX_SRC_REG, 0, pl::GX_DF_CLAMP, pl::GX_AF_NONE);
+    pl::gxBegin(pl::GX_POINTS, 0, 256);
+    for (int b = 0; b < 256; ++b)
+    {
+        pl::gxPosition3f32(static_cast<float>(b) + 0.5f, 300.5f, -0.5f);
+        pl::gxNormal3f32(0, 0, 1);
+        pl::gxColor4u8(static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(255 - b), static_cast<std::uint8_t>(b),
+                       255);
+    }
+    pl::gxEnd();
+    render();
+    for (int b = 0; b < 256; ++b)
+    {
+        const GxColor c = at(b, 300);
+        EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{b, 255 - b, b})) << b;
+    }
+}
+
 // The lights a channel adds up do not depend on the slots they were loaded
 // into (the renderer hands slots out in whatever order draws come): three
 // lights whose sum falls on a half step of the material, in every order.
@@ -776,6 +799,104 @@ TEST_F(Raster, DrawsHeldByTheProcessorAreDrawnInOrderWithTheirOwnVerticesAndStat
     pl::gxClearDraws();
 }
 
+// Held draws are transformed while the processor is held (by the workers
+// when there are some), and each is drawn with its own vertices and state
+// in its turn, whatever the number of threads: six overlapping meshes, each
+// placed by its own position matrix, with a draw of more distinct vertices
+// than are transformed ahead among them; a frame held and then aborted
+// before them draws nothing and leaves nothing behind.
+TEST_F(Raster, HeldDrawsTransformedAheadAreDrawnInOrderWithTheirOwnState)
+{
+    // A 60 x 60 mesh of 4 x 4 cells, two triangles each, its corners named
+    // again for every triangle around them.
+    auto mesh = [](GxColor c)
+    {
+        pl::gxBegin(pl::GX_TRIANGLES, 0, 4 * 4 * 6);
+        for (int cy = 0; cy < 4; ++cy)
+            for (int cx = 0; cx < 4; ++cx)
+            {
+                const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+                for (const auto& k : corners)
+                {
+                    pl::gxPosition3f32(15.0f * static_cast<float>(cx + k[0]), 15.0f * static_cast<float>(cy + k[1]),
+                                       0);
+                    pl::gxColor4u8(c.r, c.g, c.b, c.a);
+                }
+            }
+        pl::gxEnd();
+    };
+    // 17000 points, each its own vertex, in a band of 170 x 100 pixels.
+    auto points = [](GxColor c)
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, 17000);
+        for (int k = 0; k < 17000; ++k)
+        {
+            pl::gxPosition3f32(static_cast<float>(300 + k % 170) + 0.5f, static_cast<float>(100 + k / 170) + 0.5f,
+                               0);
+            pl::gxColor4u8(c.r, c.g, c.b, c.a);
+        }
+        pl::gxEnd();
+    };
+    auto colour = [](int frame, int i)
+    {
+        return GxColor{static_cast<std::uint8_t>(40 * i + 10), static_cast<std::uint8_t>(50 * frame + 20),
+                       static_cast<std::uint8_t>(200 - 30 * i), 255};
+    };
+    // Draw i covers x from 30 i to 30 i + 60, over the one before.
+    auto frame = [&](int f)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            float m[3][4] = {{1, 0, 0, 30.0f * static_cast<float>(i)}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+            pl::gxLoadPosMtxImm(m, pl::GX_PNMTX0);
+            mesh(colour(f, i));
+            if (i == 2)
+            {
+                pl::gxLoadPosMtxImm(IDENTITY, pl::GX_PNMTX0);
+                points(colour(f, 7));
+            }
+        }
+    };
+    auto scene = [&]
+    {
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSimRasterise(true);
+        pl::gxSimStallProcessor(true);
+        frame(0);
+        pl::gxAbortFrame();
+        pl::gxSimStallProcessor(false);
+        EXPECT_EQ(count(BLACK), 640u * 528u) << "an aborted frame draws nothing";
+        for (int f = 1; f <= 2; ++f)
+        {
+            clear(BLACK, 0xFFFFFF);
+            pl::gxSimStallProcessor(true);
+            frame(f);
+            EXPECT_EQ(count(BLACK), 640u * 528u) << "nothing is drawn while the processor is held";
+            pl::gxSimStallProcessor(false);
+            SCOPED_TRACE(f);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(at(30 * i + 15, 30), colour(f, i)) << i;
+            EXPECT_EQ(at(195, 30), colour(f, 5));
+            EXPECT_EQ(at(240, 30), BLACK);
+            EXPECT_EQ(at(300, 100), colour(f, 7));
+            EXPECT_EQ(at(469, 199), colour(f, 7));
+            EXPECT_EQ(at(300, 200), BLACK);
+        }
+        pl::gxSimRasterise(false);
+        pl::gxClearDraws();
+        return pl::gxEfb();
+    };
+    const pl::GxEfb one = scene();
+    for (std::uint32_t threads : {2u, 3u})
+    {
+        SCOPED_TRACE(threads);
+        pl::gxRasterSetThreads(threads);
+        const pl::GxEfb many = scene();
+        EXPECT_TRUE(many.color == one.color);
+        EXPECT_TRUE(many.depth == one.depth);
+    }
+}
+
 // A draw the processor takes at once is drawn from the caller's record,
 // which keeps its vertices (the next primitive reuses their room); a draw
 // it is held from is taken and drawn later.
@@ -809,6 +930,71 @@ TEST_F(Raster, ADrawTheProcessorTakesAtOnceLeavesTheCallerItsVertices)
     EXPECT_EQ(at(5, 5), RED);
     pl::gxSimStallProcessor(false);
     EXPECT_EQ(at(5, 5), GREEN);
+}
+
+// A fetched datum fills its vector from the vertex's start: components
+// scaled by the format's fraction (normals by their type's), from the values
+// sent or from an array element, and the components it does not have zero
+// whatever the vertex held before.
+TEST(VertexFetch, EachDatumFillsItsVectorScaledAndZeroBeyondItsComponents)
+{
+    // An array of three signed 16-bit normals (a normal, binormal, tangent)
+    // at index 1 of a stride of 18 bytes.
+    const std::int16_t nbt[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 16384, -8192, 4096, 0, 16384, 0, 0, 0, -16384};
+    const float xy[4] = {0, 0, 2.5f, -4.0f}; // index 1: (2.5, -4)
+    struct Case
+    {
+        const char* name;
+        std::uint32_t attr, count, type, fraction;
+        const void* array; // non-null: values[0] is an index into it
+        std::uint8_t stride;
+        std::uint32_t part;
+        std::vector<double> values;
+        float expected[9]; // position; normal, binormal, tangent; or s t
+    };
+    const Case cases[] = {
+        {"position x y, floats", pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, 0, nullptr, 0, 0, {1.5, -2}, {1.5f, -2, 0}},
+        {"position x y z, fraction 2", pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, 2, nullptr, 0, 0, {4, 8, -12},
+         {1, 2, -3}},
+        {"position x y from an array", pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, 0, xy, 8, 0, {1}, {2.5f, -4, 0}},
+        {"s alone, fraction 1", pl::GX_VA_TEX0 + 2, pl::GX_TEX_S, pl::GX_S16, 1, nullptr, 0, 0, {-2}, {-1, 0}},
+        {"s t, fraction 3", pl::GX_VA_TEX0 + 2, pl::GX_TEX_ST, pl::GX_U8, 3, nullptr, 0, 0, {4, 12}, {0.5f, 1.5f}},
+        {"a normal of bytes", pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_S8, 0, nullptr, 0, 0, {64, -32, 16},
+         {1, -0.5f, 0.25f}},
+        {"three vectors from one index", pl::GX_VA_NBT, pl::GX_NRM_NBT, pl::GX_S16, 0, nbt, 18, 0, {1},
+         {1, -0.5f, 0.25f, 0, 1, 0, 0, 0, -1}},
+        {"the binormal of its own index", pl::GX_VA_NBT, pl::GX_NRM_NBT3, pl::GX_S16, 0, nbt, 18, 1, {1},
+         {0, 0, 0, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pl::GxState state;
+        state.vtxFormat[0][c.attr] = {c.count, c.type, static_cast<std::uint8_t>(c.fraction)};
+        state.arrays[c.attr] = c.array;
+        state.arrayStrides[c.attr] = c.stride;
+        pl::GxVertex v;
+        // What the vertex held before: every vector at 7, but the normals
+        // of the own-index case, which each datum of it fills in turn.
+        for (float* f : {v.position, v.normal, v.binormal, v.tangent})
+            std::fill(f, f + 3, c.count == pl::GX_NRM_NBT3 ? 0.0f : 7.0f);
+        std::fill(&v.texCoord[0][0], &v.texCoord[0][0] + 2 * pl::GX_TEXCOORDS, 7.0f);
+        pl::gxFetchDatum(v, state, 0, c.attr, c.part, c.array != nullptr, c.values.data(),
+                         static_cast<std::uint32_t>(c.values.size()), c.array ? pl::GX_INDEX16 : c.type);
+        std::vector<float> got;
+        if (c.attr == pl::GX_VA_POS)
+            got.assign(v.position, v.position + 3);
+        else if (c.attr == pl::GX_VA_NRM)
+            got.assign(v.normal, v.normal + 3);
+        else if (c.attr == pl::GX_VA_NBT)
+        {
+            for (const float* f : {v.normal, v.binormal, v.tangent})
+                got.insert(got.end(), f, f + 3);
+        }
+        else
+            got.assign(v.texCoord[2], v.texCoord[2] + 2);
+        EXPECT_EQ(got, std::vector<float>(c.expected, c.expected + got.size()));
+    }
 }
 
 TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)

@@ -1492,6 +1492,10 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 if (early)
                     failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
             }
+        // A run the early test failed whole (a small triangle behind
+        // another) writes nothing: its texels and colours go unread.
+        if (failed != 0 && failed == ~0u >> (32u - m))
+            continue;
         // Every pixel's texels (those of the pixels that failed too: nearly
         // all pass, and the reads are inside the texture).
         if (texture)

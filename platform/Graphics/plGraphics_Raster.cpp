@@ -1247,9 +1247,12 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const GxLerpStage& l = *c.lerp;
     const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     // A texture's rows read all along a row when t and q do not change
-    // along it: such rows are drawn one by one, by the ways below that read
-    // those texture rows once.
-    if (count > 1 && l.texture && t.plane[texAt + 1][0] == 0.0f && t.plane[texAt + 2][0] == 0.0f)
+    // along it: such rows are drawn one by one, the texture rows read
+    // worked out once a row. A texture shown as it is is drawn by the ways
+    // below for one row; the others go a row at a time here (rowByRow).
+    const bool sameAlongRows =
+        count > 1 && l.texture && t.plane[texAt + 1][0] == 0.0f && t.plane[texAt + 2][0] == 0.0f;
+    if (SHAPE == GxLerpStage::TEXEL && !COLOUR && sameAlongRows)
     {
         for (std::uint32_t i = 0; i < count; ++i)
             drawLerpRows<SHAPE, LINEAR, COLOUR>(t, efb, spans + i, 1);
@@ -1276,26 +1279,33 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     const bool depthRead = c.depthTest || fog;
     const PixelWrites writes(c);
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
+    const bool rowByRow = sameAlongRows;
     bool qConstant = false;
     float qInverse = 0.0f;
+    const float width = l.size[0], height = l.size[1];
+    // With q and t the same all along the row (a screen-aligned draw's), so
+    // are the texture rows read: worked out once a row, from its first
+    // pixel's t and q. (Adding 0 to t changes at most the sign of a zero,
+    // which no read sees.)
+    bool rowsConstant = false;
+    GxFlatTexture::Rows rows;
+    const auto rowConstants = [&]
+    {
+        // (Rows sharing runs divide by each pixel's q: 1 / q all the same.)
+        qConstant = (count == 1 || rowByRow) && dtq == 0.0f && std::fabs(tq) >= 1e-20f;
+        if (qConstant)
+            qInverse = 1.0f / tq;
+        rowsConstant = qConstant && dtt == 0.0f;
+        if (rowsConstant)
+            rows = tex.rows<LINEAR>(tt * qInverse * height);
+    };
     if (texture)
     {
         // (Without a texture read there may be no such coordinate.)
         ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
         dts = t.plane[texAt][0], dtt = t.plane[texAt + 1][0], dtq = t.plane[texAt + 2][0];
-        // (Rows sharing runs divide by each pixel's q: 1 / q all the same.)
-        qConstant = count == 1 && dtq == 0.0f && std::fabs(tq) >= 1e-20f;
-        if (qConstant)
-            qInverse = 1.0f / tq;
+        rowConstants();
     }
-    const float width = l.size[0], height = l.size[1];
-    // With q and t the same all along the row (a screen-aligned draw's), so
-    // are the texture rows read: worked out once. (Adding 0 to t changes at
-    // most the sign of a zero, which no read sees.)
-    const bool rowsConstant = texture && qConstant && dtt == 0.0f;
-    GxFlatTexture::Rows rows;
-    if (rowsConstant)
-        rows = tex.rows<LINEAR>(tt * qInverse * height);
     // A texture shown as it is along one row of texels (the full-screen
     // passes' draws, a glow spread over the screen): each pixel's colour
     // replaced by its texel or the texel added to it, as below, without the
@@ -1438,7 +1448,7 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     // blends of the bilinear reads four at once; then each pixel's colour
     // and its write.
     constexpr std::uint32_t RUN = 32;
-    const bool texelRows = texture && !rowsConstant;
+    bool texelRows = texture && !rowsConstant;
     // Wraps that are a mask (a repeat of a power-of-two size) or a clamp
     // are worked out four texels at once; the others one by one.
     const WrapLanes wrapS = wrapLanesOf(tex, 0), wrapT = wrapLanesOf(tex, 1);
@@ -1486,7 +1496,19 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
     std::uint32_t current = 0; // the row being stepped
     while (current < count)
     {
-        const std::uint32_t m = fillRun(c, spans, count, current, x, RUN, pixelAt,
+        // Drawn a row at a time, a run ends at its row's end; a row's
+        // texture rows are worked out at its first pixel.
+        std::uint32_t run = RUN;
+        if (rowByRow)
+        {
+            if (x == spans[current].left)
+            {
+                rowConstants();
+                texelRows = !rowsConstant;
+            }
+            run = std::min(RUN, static_cast<std::uint32_t>(spans[current].right - x + 1));
+        }
+        const std::uint32_t m = fillRun(c, spans, count, current, x, run, pixelAt,
                                         [&](std::uint32_t first, std::uint32_t from, std::uint32_t end)
                                         {
                                             prefetchStretch(colours, depthTested ? depths : nullptr, first,
@@ -1552,6 +1574,10 @@ void drawLerpRows(const Triangle& t, GxEfb& efb, const RowSpan* spans, std::uint
                 if (early)
                     failed |= depthTest4(writes, compare, z, depths, pixelAt + k, std::min(4u, m - k)) << k;
             }
+        // A run the early test failed whole (a small triangle behind
+        // another) writes nothing: its texels and colours go unread.
+        if (failed != 0 && failed == ~0u >> (32u - m))
+            continue;
         // Every pixel's texels (those of the pixels that failed too: nearly
         // all pass, and the reads are inside the texture).
         if (texture)

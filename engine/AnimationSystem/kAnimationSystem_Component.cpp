@@ -62,6 +62,11 @@ kActorElement* kAnimationComponent::loadActorElement(const kAnimationTemplate& t
     return shareElement(m_actorMap, path, !path.isEmpty(),
                         [&]() -> kActorElement*
                         {
+                            // An element is owned by its world's database; a
+                            // component read from a file that names no world
+                            // for it has none, and makes no element to lose.
+                            if (!getWorld())
+                                return nullptr;
                             kActorElement* element = new (getHeap()) kActorElement(*this);
                             if (element)
                                 element->loadElement(tmpl);
@@ -84,6 +89,11 @@ kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmp
     return shareElement(m_propMap, key, !key.path.isEmpty(),
                         [&]() -> kPropElement*
                         {
+                            // An element is owned by its world's database; a
+                            // component read from a file that names no world
+                            // for it has none, and makes no element to lose.
+                            if (!getWorld())
+                                return nullptr;
                             kPropElement* element = new (getHeap()) kPropElement(*this);
                             if (element)
                                 element->loadElement(tmpl, defaultAnimation);

@@ -496,6 +496,10 @@ TEST_F(Elements, TheComponentArchivesItsMaps)
         EXPECT_NE(loaded->getPropMap().find(
                       kAnimationComponent::kPropDefinition{kTokenPath("A.XML"), kToken("walk")}),
                   loaded->getPropMap().end());
+        // Read alone, the component has no world: no database would own an
+        // element made for it, so it makes none.
+        EXPECT_EQ(loaded->loadActorElement(kTokenPath("B.XML")), nullptr);
+        EXPECT_EQ(loaded->loadPropElement(kTokenPath("B.XML"), kToken("run")), nullptr);
         delete loaded;
     }
     // Without the prop map the archive reports the missing tag.

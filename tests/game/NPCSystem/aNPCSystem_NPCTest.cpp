@@ -36,7 +36,10 @@ public:
 class tTestNPC : public aNPC
 {
 public:
-    tLoopingAudio& recordAudio() { return avatartest::replaceAudio<tLoopingAudio>(m_audio); }
+    tLoopingAudio& recordAudio()
+    {
+        return avatartest::replaceAudio<tLoopingAudio>(m_audio);
+    }
     aLifeComponent& life() { return m_life; }
 };
 

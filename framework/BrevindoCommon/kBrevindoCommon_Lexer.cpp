@@ -24,10 +24,10 @@ kLexer::~kLexer()
     regex_free(m_whiteSpace);
 }
 
-void kLexer::registerToken(std::int32_t id, const kString& pattern)
+bool kLexer::registerToken(std::int32_t id, const kString& pattern)
 {
     if (m_tokens.exists(id))
-        return;
+        return true;
     // "^" + pattern, on the stack when it is short.
     char buffer[128];
     kString spill;
@@ -39,15 +39,22 @@ void kLexer::registerToken(std::int32_t id, const kString& pattern)
     }
     else
     {
-        spill = "^";
-        spill += pattern;
+        if (!spill.set("^") || !spill.add(pattern))
+            return false;
         anchored = spill.c_str();
     }
-    kRegex* regex = regex_compile(anchored, nullptr);
+    const char* error = nullptr;
+    kRegex* regex = regex_compile(anchored, &error);
+    if (!regex && regex_isOutOfMemory(error))
+        return false;
     if (m_tokens.insert(id, regex) == m_tokens.end())
+    {
         regex_free(regex); // no room for the entry: the id stays unknown
-    else if (id >= 0 && id < DIRECT_IDS)
+        return false;
+    }
+    if (id >= 0 && id < DIRECT_IDS)
         m_direct[id] = regex;
+    return true;
 }
 
 bool kLexer::loadString(const kString& text)

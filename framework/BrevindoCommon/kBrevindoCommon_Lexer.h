@@ -23,8 +23,10 @@ public:
 
     // Compiles "^" + pattern under id. An id already registered keeps its
     // earlier expression; a pattern that does not compile is stored as null
-    // and that id never matches.
-    void registerToken(std::int32_t id, const kString& pattern);
+    // and that id never matches. False, with the id left unknown, when memory
+    // ran out for the expression or its entry (a parser must not mistake
+    // that for text its tokens do not match).
+    bool registerToken(std::int32_t id, const kString& pattern);
     // Copies the whole text (zero characters included) and a final zero; the
     // cursor goes to the first character. Registered tokens stay. False, with
     // no text loaded, when the copy cannot be allocated.

@@ -1034,6 +1034,11 @@ kRegex* regex_compile(const char* pattern, const char** error)
     return r;
 }
 
+bool regex_isOutOfMemory(const char* error)
+{
+    return error == MSG_OUT_OF_MEMORY;
+}
+
 void regex_free(kRegex* regex)
 {
     if (!regex)

@@ -106,6 +106,9 @@ struct kRegex
 // Compiles pattern; on a syntax error stores one of the fixed messages in
 // *error (when error is not null), frees everything and answers null.
 kRegex* regex_compile(const char* pattern, const char** error);
+// Whether an error regex_compile stored means it ran out of memory (and not
+// that the pattern is wrong).
+bool regex_isOutOfMemory(const char* error);
 // Frees an expression (null allowed).
 void regex_free(kRegex* regex);
 // Anchored match at begin over [begin, end): on success writes begin and the

@@ -286,10 +286,12 @@ keParseResult readVariant(kLexer& lexer, kDDFVariant& value)
 }
 } // namespace
 
-void kDDFParser::registerTokens(kLexer& lexer) const
+bool kDDFParser::registerTokens(kLexer& lexer) const
 {
     for (const tTokenExpression& e : kExpressions)
-        lexer.registerToken(e.id, e.expression);
+        if (!lexer.registerToken(e.id, e.expression))
+            return false;
+    return true;
 }
 
 void kDDFParser::setErrorMessage(const kString& a, const kString& b, const kString& c, const kString& d)
@@ -382,9 +384,11 @@ keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDat
 {
     m_errorText.empty();
     m_chain.clear();
+    forgetReadings();
     tUnspecifiedList unspecified;
     const keParseResult result = parseFile(name, items, metaData, unspecified, owner);
     m_chain.clear();
+    forgetReadings();
     if (result != kDDFRecord::PARSE_OK)
         return result;
     if (unspecified.isEmpty())
@@ -406,14 +410,38 @@ keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDat
 keParseResult kDDFParser::parseFile(const kString& name, tItemTable& items, tMetaDataTable* metaData,
                                     tUnspecifiedList& unspecified, kiDDFOwner& owner)
 {
-    kLexer lexer;
-    registerTokens(lexer);
     kTokenPath path;
     if (!owner.getDDFPath(name, path))
     {
         setErrorMessage("Unable to find DDF file matching the name: ", name, ". Record will be ignored.");
         return kDDFRecord::PARSE_FILE_NOT_FOUND;
     }
+    const std::int32_t depth = m_chain.getCount();
+    if (depth > MAX_DEPTH)
+    {
+        setErrorMessage("DDF file '", name, kString("' lies more than ") + decimal(MAX_DEPTH),
+                        " files deep in an inheritance.");
+        return kDDFRecord::PARSE_BAD_INHERITANCE;
+    }
+    if (const auto known = m_read.find(path); known != m_read.end())
+    {
+        // Read before in this load: its effect is known unless it adds to
+        // arrays, or unless a real reading would pass the depth limit.
+        tAgain& again = *known->data();
+        if (again.kind != tAgain::AGAIN_READ && depth + again.height <= MAX_DEPTH)
+        {
+            noteParent(&again, name);
+            return readAgain(again, name, items, metaData);
+        }
+    }
+    if (m_readings >= MAX_READINGS)
+    {
+        setErrorMessage("DDF file '", name,
+                        kString("' was not read: a load reads at most ") + decimal(MAX_READINGS),
+                        " files through inheritance.");
+        return kDDFRecord::PARSE_BAD_INHERITANCE;
+    }
+    ++m_readings;
     kiTextPak* pak = owner.getDDFTextPak();
     kString text;
     if (!pak || !pak->getFile(path, text))
@@ -426,11 +454,17 @@ keParseResult kDDFParser::parseFile(const kString& name, tItemTable& items, tMet
         setErrorMessage("DDF file '", name, "' inherits itself.");
         return kDDFRecord::PARSE_BAD_INHERITANCE;
     }
-    if (!lexer.loadString(text) || !m_chain.add(path))
+    kLexer lexer;
+    if (!registerTokens(lexer) || !lexer.loadString(text) || !m_chain.add(path))
     {
         setErrorMessage("Out of memory while reading DDF file: ", name);
         return kDDFRecord::PARSE_FILE_NOT_FOUND;
     }
+    const std::int32_t itemsFrom = m_itemWrites.getCount();
+    const std::int32_t metaFrom = m_metaWrites.getCount();
+    tReading reading;
+    tReading* const outer = m_reading;
+    m_reading = &reading;
     const keParseResult result = [&]() -> keParseResult {
         skipComments(lexer);
         keParseResult r = parseInheritance(lexer, items, metaData, unspecified, owner);
@@ -456,8 +490,155 @@ keParseResult kDDFParser::parseFile(const kString& name, tItemTable& items, tMet
         }
         return kDDFRecord::PARSE_OK;
     }();
+    m_reading = outer;
     m_chain.delTail();
+    if (result != kDDFRecord::PARSE_OK)
+        return result;
+    if (!m_read.exists(path))
+        rememberReading(path, reading, itemsFrom, metaFrom, items, metaData);
+    const auto known = m_read.find(path);
+    noteParent(known != m_read.end() ? known->data() : nullptr, name);
     return result;
+}
+
+void kDDFParser::noteParent(const tAgain* again, const kString& name)
+{
+    tReading* child = m_reading;
+    if (!child)
+        return;
+    if (!again)
+    {
+        // Nothing known (no memory to keep it): the child is read again too.
+        child->addsToArrays = true;
+        child->height = MAX_DEPTH + 1;
+        return;
+    }
+    if (again->height + 1 > child->height)
+        child->height = again->height + 1;
+    if (again->kind == tAgain::AGAIN_READ)
+        child->addsToArrays = true;
+    if (again->kind == tAgain::AGAIN_FAILS && !child->failingParent)
+    {
+        child->failingParent = const_cast<tAgain*>(again);
+        child->failingParentName = name;
+    }
+}
+
+namespace
+{
+// The error text of a reading again that fails, as the file name asked for.
+kString againFailure(const kString& text, bool own, std::int32_t line, const kString& name)
+{
+    if (!own)
+        return text;
+    kString full(text);
+    full += " - In \"";
+    full += name;
+    full += "\" Line #";
+    full += decimal(line);
+    return full;
+}
+} // namespace
+
+void kDDFParser::rememberReading(const kTokenPath& path, const tReading& reading, std::int32_t itemsFrom,
+                                 std::int32_t metaFrom, const tItemTable& items,
+                                 const tMetaDataTable* metaData)
+{
+    tAgain* again = new tAgain;
+    if (!again)
+        return;
+    again->height = reading.height;
+    bool complete = true;
+    if (reading.failingParent)
+    {
+        again->kind = tAgain::AGAIN_FAILS;
+        const tAgain& parent = *reading.failingParent;
+        complete = again->failText.set(againFailure(parent.failText, parent.failOwn, parent.failLine,
+                                                    reading.failingParentName)) ||
+                   parent.failText.isEmpty();
+    }
+    else if (reading.ownFails)
+    {
+        again->kind = tAgain::AGAIN_FAILS;
+        again->failOwn = true;
+        again->failLine = reading.ownFailLine;
+        complete = again->failText.set(reading.ownFailText);
+    }
+    else if (reading.addsToArrays)
+        again->kind = tAgain::AGAIN_READ;
+    else
+    {
+        again->kind = tAgain::AGAIN_SETS;
+        for (std::int32_t i = itemsFrom; i < m_itemWrites.getCount() && complete; ++i)
+        {
+            const kToken& key = m_itemWrites[i];
+            const auto stored = items.find(key);
+            complete =
+                stored != items.end() && again->items.replace(key, stored->data()) != again->items.end();
+        }
+        for (std::int32_t i = metaFrom; metaData && i < m_metaWrites.getCount() && complete; ++i)
+        {
+            const tMetaWrite& write = m_metaWrites[i];
+            const auto entries = metaData->find(write.item);
+            const kDDFVariant* value = nullptr;
+            if (entries != metaData->end())
+                if (const auto found = entries->data().find(write.entry); found != entries->data().end())
+                    value = &found->data();
+            tMetaDataEntries* kept = again->metaData.get(write.item);
+            complete = value && kept && kept->replace(write.entry, *value) != kept->end();
+        }
+    }
+    if (!complete || m_read.insert(path, again) == m_read.end())
+        delete again;
+}
+
+keParseResult kDDFParser::readAgain(tAgain& again, const kString& name, tItemTable& items,
+                                    tMetaDataTable* metaData)
+{
+    if (again.kind == tAgain::AGAIN_FAILS)
+    {
+        m_errorText = againFailure(again.failText, again.failOwn, again.failLine, name);
+        return again.failOwn ? kDDFRecord::PARSE_RULE_BROKEN : kDDFRecord::PARSE_BAD_INHERITANCE;
+    }
+    // Every one of these items and entries exists already (the first reading
+    // made them): each keeps its place and takes the value it was left with.
+    for (const auto& entry : again.items)
+        if (items.replace(entry.key(), entry.data()) == items.end() || !m_itemWrites.add(entry.key()))
+        {
+            setErrorMessage("Out of memory while reading DDF file: ", name);
+            return kDDFRecord::PARSE_FILE_NOT_FOUND;
+        }
+    if (!metaData)
+        return kDDFRecord::PARSE_OK;
+    bool stored = true;
+    again.metaData.forEachInChains(
+        [&](auto& item)
+        {
+            tMetaDataEntries* entries = metaData->get(item.key());
+            item.data().forEachInChains(
+                [&](auto& entry)
+                {
+                    stored = stored && entries &&
+                             entries->replace(entry.key(), entry.data()) != entries->end() &&
+                             m_metaWrites.add(tMetaWrite{item.key(), entry.key()});
+                });
+        });
+    if (!stored)
+    {
+        setErrorMessage("Out of memory while reading DDF file: ", name);
+        return kDDFRecord::PARSE_FILE_NOT_FOUND;
+    }
+    return kDDFRecord::PARSE_OK;
+}
+
+void kDDFParser::forgetReadings()
+{
+    m_read.forEachInChains([](auto& entry) { delete entry.data(); });
+    m_read.clear();
+    m_readings = 0;
+    m_reading = nullptr;
+    m_itemWrites.clear();
+    m_metaWrites.clear();
 }
 
 keParseResult kDDFParser::parseInheritance(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
@@ -549,6 +730,8 @@ keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const tName& itemName
             tMetaDataEntries* entries = metaData->get(itemName.key);
             if (entries)
                 entries->replace(entry.key, value);
+            if (!m_metaWrites.add(tMetaWrite{itemName.key, entry.key}) && m_reading)
+                m_reading->addsToArrays = true; // its writes are not all known: read it again
         }
     }
     return kDDFRecord::PARSE_STEP_OK;
@@ -659,6 +842,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
             setErrorMessage("Out of memory while adding: ", name.text());
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
+        noteDeclaration(lexer, name, true);
         return kDDFRecord::PARSE_STEP_OK;
     }
     if (auto* pending = unspecified.find(key); pending != unspecified.end())
@@ -704,7 +888,25 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         setErrorMessage("Out of memory while adding: ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
+    if (!m_itemWrites.add(key) && m_reading)
+        m_reading->addsToArrays = true; // its writes are not all known: read it again
+    if (!isOverride)
+        noteDeclaration(lexer, name, false);
     return kDDFRecord::PARSE_STEP_OK;
+}
+
+void kDDFParser::noteDeclaration(kLexer& lexer, const tName& name, bool isUnspecified)
+{
+    // Every item exists once this file is read: its first declaration
+    // without "override" is where any reading again fails, with the text of
+    // that rule.
+    if (!m_reading || m_reading->ownFails)
+        return;
+    m_reading->ownFails = true;
+    m_reading->ownFailText =
+        kString("Attempted to override '") + name.text() +
+        (isUnspecified ? "' with an unspecified variable" : "' without specifying 'override'");
+    m_reading->ownFailLine = lexer.getCurrentLineNumber();
 }
 
 keParseResult kDDFParser::parseBool(kLexer& lexer, kDDFVariant& value) const
@@ -850,6 +1052,9 @@ keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, cons
         setErrorMessage("Attempted to add to a non-existent array ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
+    // Adding again adds twice: a file that adds is really read again.
+    if (m_reading)
+        m_reading->addsToArrays = true;
     const bool braced = lexer.checkToken(TOKEN_OPEN_BRACE);
     eItemType elementType = getArrayBaseType(type);
     if (!checkArrayType(stored->data().value, elementType))

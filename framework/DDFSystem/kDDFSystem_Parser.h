@@ -8,12 +8,23 @@
 //       (= <value> | += <values>) [{ meta data }] ;
 // Every failure ends the parse with a result code and an error text; a
 // failed item statement adds the file name and line.
+//
+// A file inherited on two paths is read on each, as the override order asks;
+// but once its first reading is complete, what any further reading would do
+// is known: it fails at the first declaration without "override" (every item
+// exists by then), or it sets the values its first reading left, or (with
+// "+=") it must really be read again. Only the last is read again, so a
+// chain of files that each inherit the next twice costs one reading a file.
+// Inheritance deeper than MAX_DEPTH files, and more than MAX_READINGS
+// readings in one load, are refused like a file that inherits itself.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/DDFSystem/kDDFSystem_Owner.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
@@ -96,8 +107,13 @@ public:
     static const kToken META_DATA_SELF;   // "self"
     static const kToken META_DATA_PARENT; // "parent"
 
+    // Files below the top file on one path of inheritance.
+    static constexpr std::int32_t MAX_DEPTH = 64;
+    // Files read in one load, readings again included.
+    static constexpr std::int32_t MAX_READINGS = 256;
+
     kDDFParser() = default;
-    ~kDDFParser() = default;
+    ~kDDFParser() { forgetReadings(); }
     kDDFParser(const kDDFParser&) = delete;
     kDDFParser& operator=(const kDDFParser&) = delete;
 
@@ -110,7 +126,8 @@ public:
 
     const kString& getErrorText() const { return m_errorText; }
 
-    void registerTokens(kLexer& lexer) const;
+    // False when an expression could not be stored for want of memory.
+    bool registerTokens(kLexer& lexer) const;
 
     static bool isArray(eItemType type) { return type >= TYPE_BOOL_ARRAY && type <= TYPE_CHILD_ELEMENT_ARRAY; }
     static eItemType getArrayBaseType(eItemType type)
@@ -132,8 +149,56 @@ private:
         kString text() const;
     };
 
+    // What reading a file again in this load does, known once its first
+    // reading is complete (with its ancestors).
+    struct tAgain : public kPooledObject
+    {
+        enum eKind : std::int32_t
+        {
+            AGAIN_SETS,  // sets items and meta data to what the first reading left
+            AGAIN_FAILS, // fails with failText
+            AGAIN_READ,  // adds to arrays: must be read again
+        };
+        eKind kind = AGAIN_SETS;
+        // Files below it on its longest path of inheritance.
+        std::int32_t height = 0;
+        // AGAIN_SETS: each item and meta-data entry it writes, as it left them.
+        tItemTable items;
+        tMetaDataTable metaData;
+        // AGAIN_FAILS: the error text; in the file's own statement (failOwn)
+        // the file name and line are still to be added.
+        kString failText;
+        bool failOwn = false;
+        std::int32_t failLine = 0;
+    };
+    // The file being read for the first time: what its own statements and
+    // its parents tell about a reading again.
+    struct tReading
+    {
+        tAgain* failingParent = nullptr;
+        kString failingParentName;
+        bool ownFails = false;
+        kString ownFailText;
+        std::int32_t ownFailLine = 0;
+        bool addsToArrays = false;
+        std::int32_t height = 0;
+    };
+    struct tMetaWrite
+    {
+        kToken item;
+        kToken entry;
+    };
+
     keParseResult parseFile(const kString& name, tItemTable& items, tMetaDataTable* metaData,
                             tUnspecifiedList& unspecified, kiDDFOwner& owner);
+    // The effect of reading the file again, from what its first reading left.
+    keParseResult readAgain(tAgain& again, const kString& name, tItemTable& items, tMetaDataTable* metaData);
+    // Records what a reading again of the file just read would do.
+    void rememberReading(const kTokenPath& path, const tReading& reading, std::int32_t itemsFrom,
+                         std::int32_t metaFrom, const tItemTable& items, const tMetaDataTable* metaData);
+    void noteParent(const tAgain* again, const kString& name);
+    void noteDeclaration(kLexer& lexer, const tName& name, bool isUnspecified);
+    void forgetReadings();
     keParseResult parseInheritance(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
                                    tUnspecifiedList& unspecified, kiDDFOwner& owner);
     keParseResult parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaData);
@@ -168,4 +233,13 @@ private:
     // The files being read, top file first: a file met again here inherits
     // itself, which would recurse without end.
     ktArray<kTokenPath> m_chain;
+    // Per load: the files completely read, by path, and the count of readings.
+    ktHashMap<kTokenPath, tAgain*, 0, 31, 32> m_read;
+    std::int32_t m_readings = 0;
+    // The file being read for the first time (null when it is read again).
+    tReading* m_reading = nullptr;
+    // Every item and meta-data entry written in this load, in order: a
+    // file's writes are those from its start on.
+    ktArray<kToken> m_itemWrites;
+    ktArray<tMetaWrite> m_metaWrites;
 };

@@ -21,9 +21,11 @@ public:
     virtual ~kInventory() = default;
 
     // The count grows by count (an absent item starts at 0, a negative count
-    // lowers it without removing the item); the flag is replaced.
+    // lowers it without removing the item); the flag is replaced. The count
+    // stops at the ends of the 32-bit range.
     void addItem(const kToken& item, bool levelOnly, std::int32_t count);
-    // Removes the item when count reaches its count, else lowers it.
+    // Removes the item when count reaches its count, else lowers it (a
+    // negative count raises it, up to the end of the 32-bit range).
     void removeItem(const kToken& item, std::int32_t count);
     // Present with at least count.
     bool exists(const kToken& item, std::int32_t count) const;

@@ -1,7 +1,6 @@
 #include "game/NPCSystem/aNPCSystem_Archetypes.h"
 
-#include <cstdlib>
-
+#include "engine/External/kExternal_System.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
@@ -111,7 +110,8 @@ bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles,
             err = ERROR_STYLE_FORMAT;
             return false;
         }
-        const std::int32_t count = std::atoi(lexer.getLastMatch().c_str());
+        // Saturating: a count past the integers is the largest, not a wrapped one.
+        const std::int32_t count = kSystem::atoi(lexer.getLastMatch().c_str());
         if (count <= 0)
         {
             err = ERROR_STYLE_COUNT;

@@ -25,12 +25,15 @@ const kToken REWARD_SPAWNS[] = {kToken("GreenVeltriumSpawned"), kToken("SilverCo
                                 kToken("GoldCoinSpawned")};
 const kToken DAMAGE_NODE("DamageNode");
 
-// ceil(count * r / 32767) in single precision, at least 1.
+// ceil(count * r / 32767) in single precision, at least 1 and at most
+// count: a count near 2^31 rounds up to 2^31 as a float, which is no int.
 std::int32_t randomVariant(std::int32_t count)
 {
     const float r = static_cast<float>(kSystem::rand()) / 32767.0f;
-    const std::int32_t v = static_cast<std::int32_t>(std::ceil(static_cast<float>(count) * r));
-    return v < 1 ? 1 : v;
+    const float v = std::ceil(static_cast<float>(count) * r);
+    if (!(v < static_cast<float>(count)))
+        return count < 1 ? 1 : count;
+    return v < 1.0f ? 1 : static_cast<std::int32_t>(v);
 }
 } // namespace
 
@@ -140,11 +143,12 @@ void aNPC::doProcessResetMessage(bool keep)
 
 void aNPC::reset(bool keep)
 {
-    char name[128];
+    // The whole name however long: a cut one would set another variable.
     for (const kToken& gimmick : getArchetype().getGimmicks())
     {
-        std::snprintf(name, sizeof name, "usesGimmick%s", gimmick.str());
-        setStateVariable(kToken(name), true);
+        kString name;
+        if (name.set("usesGimmick") && name.add(gimmick.str()))
+            setStateVariable(kToken(name.c_str()), true);
     }
     if (m_audio)
         m_audio->stopLoopingTrack(0.0f, 0);
@@ -214,9 +218,13 @@ void aNPC::onSpawnObjectsOnDeath()
 
 kToken aNPC::variantName(const kToken& style, std::int32_t variant)
 {
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%d", style.str(), variant);
-    return kToken(name);
+    // The whole name however long: a cut one would name another animation.
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", variant);
+    kString name;
+    if (!name.set(style.str()) || !name.add(digits))
+        return kToken(); // no memory for the name: no animation rather than another one
+    return kToken(name.c_str());
 }
 
 std::int32_t aNPC::drawVariant(const kToken& style)

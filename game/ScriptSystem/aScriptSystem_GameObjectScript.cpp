@@ -137,8 +137,10 @@ void aGameObjectScript::wait()
 
 kGameObject* aGameObjectScript::getPlayer(std::int32_t number)
 {
+    // Players count from 1; anything below has no player (and the lowest
+    // integer a script can pass has no predecessor).
     kiGameLevel* game = level();
-    return game ? game->getLogicalPlayer(number - 1) : nullptr;
+    return game && number >= 1 ? game->getLogicalPlayer(number - 1) : nullptr;
 }
 
 void aGameObjectScript::playDialog(const kToken& name)

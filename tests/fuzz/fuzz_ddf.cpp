@@ -1,8 +1,9 @@
 // Fuzz target: building a DDF record from arbitrary text. The input holds up
-// to four files separated by 0xFF bytes: the record's own file "DDF\TOP.DDF"
-// and the files it may inherit, "DDF\A.DDF", "DDF\B.DDF" and "DDF\C.DDF", all
-// served from one text pak in memory. Every load ends in one of the
-// language's results, and a failed statement says why.
+// to 27 files separated by 0xFF bytes: the record's own file "DDF\TOP.DDF"
+// and the files it may inherit, "DDF\A.DDF", "DDF\B.DDF" ... "DDF\Z.DDF" in
+// that order, all served from one text pak in memory (enough for chains and
+// files inherited on many paths). Every load ends in one of the language's
+// results, and a failed statement says why.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 16))
         return 0;
-    static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF", "DDF\\B.DDF", "DDF\\C.DDF"};
     ddftest::tPakOwner owner;
-    fuzzSplitFiles(data, size, 4,
-                   [&](std::size_t i, const kString& file) { owner.pak.addFile(kTokenPath(names[i]), file); });
+    fuzzSplitFiles(data, size, 27, [&](std::size_t i, const kString& file) {
+        kString path("DDF\\TOP.DDF");
+        if (i > 0)
+            path.printf("DDF\\%c.DDF", static_cast<char>('A' + i - 1));
+        owner.pak.addFile(kTokenPath(path), file);
+    });
     kDDFRecord record;
     const std::int32_t result = record.load(kString("Top"), true, owner);
     switch (result)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
+#include "support/kTestSupport_GateHeap.h"
 
 namespace
 {
@@ -87,6 +89,30 @@ TEST_F(LexerTest, UnknownBadAndReRegisteredTokens)
     EXPECT_TRUE(lexer.checkToken(CARET));
     EXPECT_EQ(lexer.getLastMatch(), "^x");
     EXPECT_TRUE(lexer.checkToken(NUMBER));
+}
+
+TEST(LexerMemory, ARegistrationWithoutMemoryIsReportedAndTheIdStaysUnknown)
+{
+    // The lexer's table lives on the heap that holds the lexer: one that
+    // refuses leaves no room for the entry.
+    kTestGateHeap heap;
+    void* block = kMemorySystem::get().malloc(sizeof(kLexer), 16, &heap);
+    ASSERT_NE(block, nullptr);
+    kLexer* lexer = new (block) kLexer;
+    heap.allow = 0;
+    EXPECT_FALSE(lexer->registerToken(WORD, "[\\a]+"));
+    heap.allow = -1;
+    EXPECT_TRUE(lexer->registerToken(NUMBER, "[\\d]+"));
+    // A pattern that does not compile is no shortage: it is stored and never matches.
+    EXPECT_TRUE(lexer->registerToken(BAD, "(ab"));
+    ASSERT_TRUE(lexer->loadString("ab 12"));
+    EXPECT_FALSE(lexer->checkToken(WORD));
+    EXPECT_FALSE(lexer->checkToken(BAD));
+    EXPECT_TRUE(lexer->registerToken(WORD, "[\\a]+"));
+    EXPECT_TRUE(lexer->checkToken(WORD));
+    EXPECT_TRUE(lexer->checkToken(NUMBER));
+    lexer->~kLexer();
+    kMemorySystem::get().free(block);
 }
 
 TEST_F(LexerTest, LineNumbersCountLineFeedsBeforeTheCursor)

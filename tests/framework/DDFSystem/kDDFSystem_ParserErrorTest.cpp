@@ -17,6 +17,35 @@ struct tErrorCase
 
 const std::string kA = "int x = 1;\n";
 
+// Files F0 ... F(count - 1), each inheriting the next through the names
+// asked (the last inherits nothing); with doubled, each names the next twice.
+tFiles chain(int count, bool doubled, const std::string& last = "")
+{
+    tFiles files;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const std::string next = "F" + std::to_string(i + 1);
+        files.push_back({"F" + std::to_string(i), "inherits " + next + (doubled ? ", " + next : "") + ";"});
+    }
+    files.push_back({"F" + std::to_string(count - 1), last});
+    return files;
+}
+
+// T inheriting P0 ... P(count - 1), each empty.
+tFiles wide(int count)
+{
+    tFiles files;
+    std::string clause = "inherits P0";
+    files.push_back({"P0", ""});
+    for (int i = 1; i < count; ++i)
+    {
+        clause += ", P" + std::to_string(i);
+        files.push_back({"P" + std::to_string(i), ""});
+    }
+    files.push_back({"T", clause + ";"});
+    return files;
+}
+
 const tErrorCase kErrorCases[] = {
     {"OnlyComments", {{"A", "// one\n//two\n\n"}}, "A", 0, ""},
     {"EmptyCommentSwallowsNextLine", {{"A", "//\nthis is no item\nint a = 1;\n"}}, "A", 0, ""},
@@ -91,6 +120,27 @@ const tErrorCase kErrorCases[] = {
      "D",
      19,
      "Attempted to override 'c' without specifying 'override' - In \"C\" Line #2"},
+    // The text names the shared file as the file that read it again asked.
+    {"SharedAncestorFailsUnderTheNameAskedAgain",
+     {{"Base", "int c = 0;"}, {"C", "inherits base;"}, {"A", "inherits C;"}, {"D", "inherits A, c;"}},
+     "D",
+     19,
+     "Attempted to override 'c' without specifying 'override' - In \"base\" Line #1"},
+    {"SharedUnspecifiedFailsAgain",
+     {{"P", "\n\nunspecified int u;\n"}, {"D", "inherits P, p;"}},
+     "D",
+     19,
+     "Attempted to override 'u' with an unspecified variable - In \"p\" Line #3"},
+    {"DoubledChainFailsAtTheFirstDeclarationReadAgain", chain(24, true, "\nint y = 1;"), "F0", 19,
+     "Attempted to override 'y' without specifying 'override' - In \"F23\" Line #2"},
+    {"ChainAtTheDepthLimit", chain(65, false), "F0", 0, ""},
+    {"ChainPastTheDepthLimit", chain(66, false), "F0", 19,
+     "DDF file 'F65' lies more than 64 files deep in an inheritance."},
+    {"DoubledChainPastTheDepthLimit", chain(70, true), "F0", 19,
+     "DDF file 'F65' lies more than 64 files deep in an inheritance."},
+    {"ReadingsUpToTheLimit", wide(255), "T", 0, ""},
+    {"ReadingsPastTheLimit", wide(300), "T", 19,
+     "DDF file 'P255' was not read: a load reads at most 256 files through inheritance."},
     {"InheritsWithoutComma", {{"A", kA}, {"B", kA}, {"C", "inherits A B;"}}, "C", 15, ""},
     {"InheritsWithoutName", {{"A", "inherits ;"}}, "A", 19, ""},
     {"ParentNotFound", {{"A", "inherits Missing;"}}, "A", 19,

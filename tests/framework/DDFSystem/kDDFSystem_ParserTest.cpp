@@ -183,6 +183,68 @@ TEST_F(DDFFixture, InheritanceIsDepthFirstAndReplacementsKeepTheirPlace)
     EXPECT_EQ(item("c")->get<std::int32_t>(), 2);
 }
 
+TEST_F(DDFFixture, AFileInheritedOnTwoPathsActsAgainInTheOverrideOrder)
+{
+    // Base declares; D overrides and is inherited through B and C, so D's
+    // values come back after B's; T reads Base, B (D, then B) and C (D again).
+    const std::string base = "int x = 0;\nint y = 0;\nint[] a = {};\n";
+    const struct
+    {
+        const char* title;
+        std::string d;
+        std::int32_t x;
+        std::int32_t y;
+        std::uint32_t xFlags;
+        std::vector<std::int32_t> a;
+        float meta; // x's entry "m" (0: none)
+    } cases[] = {
+        {"override", "override int x = 1;", 1, 2, 1u, {}, 0.0f},
+        {"derivable", "override derivable int x = 1;", 1, 2, 5u, {}, 0.0f},
+        {"meta data", "override int x = 1 { float m = 1; };", 1, 2, 1u, {}, 1.0f},
+        {"add", "override int[] a += 4;", 2, 2, 1u, {4, 4}, 0.0f},
+        {"add and override", "override int[] a += 4;\noverride int x = 1;", 1, 2, 1u, {4, 4}, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        setDDFs({{"Base", base},
+                 {"D", c.d},
+                 {"B", "inherits D;\noverride int x = 2 { float m = 2; };\noverride int y = 2;"},
+                 {"C", "inherits d;"},
+                 {"T", "inherits Base, B, C;"}});
+        ASSERT_EQ(parse("T"), 0) << error;
+        EXPECT_EQ(item("x")->get<std::int32_t>(), c.x);
+        EXPECT_EQ(item("y")->get<std::int32_t>(), c.y);
+        EXPECT_EQ(flags("x"), c.xFlags);
+        EXPECT_EQ(arrayOf<std::int32_t>(item("a")), c.a);
+        // The places stay those of the first declarations.
+        EXPECT_EQ(namesOf(items), (std::vector<std::string>{"a", "y", "x"}));
+        const auto x = meta.find(kToken("x"));
+        ASSERT_NE(x, meta.end());
+        EXPECT_EQ(x->data().find(kToken("m"))->data().get<float>(), c.meta == 0.0f ? 2.0f : c.meta);
+    }
+}
+
+TEST_F(DDFFixture, FilesThatEachInheritTheNextTwiceAreReadInTheOverrideOrder)
+{
+    // F23 inherits F22 twice, which inherits F21 twice, ... down to F0:
+    // 2^23 readings of F0 in all, each one setting x to 7 again, and each
+    // reading of F1 setting y to 1 after its two readings of F0.
+    tFiles files = {{"Base", "int x = 0;\nint y = 0;\nint z = 0;"},
+                    {"F0", "override int x = 7;\noverride int y = 3;"},
+                    {"F1", "inherits F0, F0;\noverride int y = 1;"}};
+    for (int i = 2; i < 24; ++i)
+        files.push_back({"F" + std::to_string(i),
+                         "inherits F" + std::to_string(i - 1) + ", f" + std::to_string(i - 1) + ";\n"});
+    files.push_back({"T", "inherits Base, F23;\noverride int z = 5;"});
+    setDDFs(files);
+    ASSERT_EQ(parse("T"), 0) << error;
+    EXPECT_EQ(item("x")->get<std::int32_t>(), 7);
+    EXPECT_EQ(item("y")->get<std::int32_t>(), 1);
+    EXPECT_EQ(item("z")->get<std::int32_t>(), 5);
+    EXPECT_EQ(namesOf(items), (std::vector<std::string>{"z", "y", "x"}));
+}
+
 TEST_F(DDFFixture, UnspecifiedItemsAreCompletedWithDefaults)
 {
     setDDFs({{"P", "unspecified static float speed;\nunspecified int zeta;\nunspecified int[] alpha;"},

@@ -2,6 +2,8 @@
 // reset, as one sequence of steps with the state expected after each.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 
 namespace
@@ -50,5 +52,43 @@ TEST(InventoryTest, NegativeAddsLowerWithoutRemoving)
     EXPECT_FALSE(inventory.exists(coin, 1));
     inventory.removeItem(coin, -5); // -5 >= -2 is false: lowered by -5
     EXPECT_EQ(inventory.getItem(coin)->count, 3);
+}
+
+TEST(InventoryTest, CountsStopAtTheEndsOfTheIntegerRange)
+{
+    // Each case: a first add, then an add (or, with remove, a removal), and
+    // the count left.
+    const struct
+    {
+        std::int32_t first;
+        bool remove;
+        std::int32_t then;
+        std::int32_t count;
+    } cases[] = {
+        {INT_MAX, false, 1, INT_MAX},
+        {INT_MAX, false, INT_MAX, INT_MAX},
+        {INT_MAX - 1, false, 1, INT_MAX},
+        {INT_MIN, false, -1, INT_MIN},
+        {-5, false, INT_MIN, INT_MIN},
+        {INT_MAX, false, INT_MIN, -1},
+        // A negative removal raises the count.
+        {5, true, INT_MIN, INT_MAX},
+        {INT_MAX, true, -1, INT_MAX},
+        {5, true, -3, 8},
+        {INT_MAX, true, INT_MAX - 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << (c.remove ? " remove " : " add ") << c.then);
+        const kToken key("Gem");
+        kInventory inventory;
+        inventory.addItem(key, false, c.first);
+        if (c.remove)
+            inventory.removeItem(key, c.then);
+        else
+            inventory.addItem(key, false, c.then);
+        ASSERT_NE(inventory.getItem(key), nullptr);
+        EXPECT_EQ(inventory.getItem(key)->count, c.count);
+    }
 }
 } // namespace

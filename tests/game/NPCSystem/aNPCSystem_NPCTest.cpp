@@ -106,12 +106,14 @@ protected:
 
     // The avatar's state machine with the variables the NPC and its
     // controller write.
-    void addNPCStateFile()
+    void addNPCStateFile(const std::vector<std::string>& moreBools = {})
     {
         std::string variables;
         for (const char* b : {"usesGimmickJump", "usesGimmickShield", "closestPlayerInConstraints", "facing",
                               "nextWaypointAvailable"})
             variables += std::string("<Variable name=\"") + b + "\" type=\"bool\"/>";
+        for (const std::string& b : moreBools)
+            variables += "<Variable name=\"" + b + "\" type=\"bool\"/>";
         for (const char* v : {"awarenessRadius", "closestPlayerDistanceFromMe", "targetDistanceFromMe"})
             variables += std::string("<Variable name=\"") + v + "\" type=\"float\"/>";
         for (const char* t : {"none", "player", "nextWaypoint", "randomDirection", "codeSetTarget"})
@@ -340,6 +342,91 @@ TEST_F(NPCTest, GimmicksAreSetAtEveryResetAndThirteenHandlersAnswer)
     EXPECT_FALSE(variable<bool>(*npc, "usesGimmickJump"));
     npc->processResetMessage(false);
     EXPECT_TRUE(variable<bool>(*npc, "usesGimmickJump"));
+}
+
+// A seed whose first draw is the largest, 32767: found by stepping the
+// generator.
+std::uint32_t seedDrawingTheLargest()
+{
+    for (std::uint32_t s = 1; s < 200000; ++s)
+    {
+        kSystem::srand(s);
+        if (kSystem::rand() == 32767)
+            return s;
+    }
+    return 0;
+}
+
+TEST_F(NPCTest, LongGimmickAndStyleNamesAreUsedWhole)
+{
+    // Past 128 characters with the prefix or the digits: a name cut there
+    // would be another variable or animation, so both are declared.
+    const std::string gimmick(150, 'G');
+    const std::string style(130, 'S');
+    const std::string whole = "usesGimmick" + gimmick;
+    const std::string cut = whole.substr(0, 127);
+    addNPCStateFile({whole, cut});
+    ASSERT_NE(makeNPC({{"gimmicks", "string[] gimmicks = {\"" + gimmick + "\"};"},
+                       {"animationStyles", "string[] animationStyles = {\"" + style + ", 3\"};"}}),
+              nullptr)
+        << initialiseError;
+    tickFrame();
+    EXPECT_TRUE(variable<bool>(*npc, whole.c_str()));
+    EXPECT_FALSE(variable<bool>(*npc, cut.c_str()));
+
+    kSystem::srand(seedDrawingTheLargest());
+    ASSERT_TRUE(sendNPC("se_setRandomAnimation", objtest::args(kToken(style.c_str()))));
+    EXPECT_EQ(tempAnimation(), style + "3");
+    ASSERT_TRUE(sendNPC("se_setAnimation", objtest::args(kToken(style.c_str()))));
+    EXPECT_EQ(tempAnimation(), style + "3");
+}
+
+TEST_F(NPCTest, StyleCountsAtTheTopOfTheIntegersDrawAtMostTheCount)
+{
+    // The count as written, the count kept, and the variant the largest draw
+    // gives (ceil(count * 1.0) in single precision is 2^31 for all three).
+    const struct
+    {
+        const char* written;
+        std::int32_t count;
+        const char* animation;
+    } cases[] = {
+        {"2147483647", 2147483647, "Attack2147483647"},
+        {"2147483600", 2147483600, "Attack2147483600"},
+        {"99999999999", 2147483647, "Attack2147483647"},
+    };
+    // One NPC type per case, all in one level.
+    ddftest::tFiles ddfs = {{"Thing", objtest::ddfText("kTestThing")}};
+    std::int32_t id = 1;
+    for (const auto& c : cases)
+    {
+        const std::string name = "Npc" + std::to_string(id);
+        ddfs.push_back(
+            {name, npcDDF({{"animationStyles",
+                            std::string("string[] animationStyles = {\"Attack, ") + c.written + "\"};"}})});
+        ++id;
+    }
+    setDDFs(ddfs);
+    for (std::int32_t i = 1; i < id; ++i)
+        addRecord(("Npc" + std::to_string(i)).c_str(), ("Npc" + std::to_string(i)).c_str(), i);
+    start();
+    tickFrame();
+    const std::uint32_t seed = seedDrawingTheLargest();
+    ASSERT_NE(seed, 0u);
+    id = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        npc = static_cast<tTestNPC*>(manager.getGameObject(kToken(("Npc" + std::to_string(id++)).c_str())));
+        ASSERT_NE(npc, nullptr) << initialiseError;
+        const auto* attack = npc->getAnimationStyleTable().find(kToken("Attack"));
+        ASSERT_NE(attack, npc->getAnimationStyleTable().end());
+        EXPECT_EQ(attack->data().first, c.count);
+        kSystem::srand(seed);
+        ASSERT_TRUE(sendNPC("se_setRandomAnimation", objtest::args(kToken("Attack"))));
+        EXPECT_EQ(attack->data().second, c.count);
+        EXPECT_EQ(tempAnimation(), c.animation);
+    }
 }
 
 TEST_F(NPCTest, AnNPCDeadAtActivationIsRemovedAndRegistersNothing)

@@ -41,6 +41,7 @@ TEST_F(GameObjectScriptTest, ArgumentsAreCheckedByKindBeforeTheNativeRuns)
         {"return getPlayer(1)", "ok object Hero", {}},
         {"return getPlayer(0)", "ok null", {}},
         {"return getPlayer(2)", "ok null", {}},
+        {"return getPlayer(-2147483647 - 1)", "ok null", {}},
         {"return getPlayer(1.0)", "error Incorrect function argument", {}},
         {"return getPlayer(\"1\")", "error Incorrect function argument", {}},
         {"return getPlayer()", "error Incorrect function argument", {}},
@@ -195,6 +196,13 @@ TEST_F(GameObjectScriptTest, InventoryCallsNeedTheLevelsInventory)
         {"Inventory_RemoveItem(\"key\", 1); return Inventory_HasItem(\"key\", 3)", "ok false"},
         {"return Inventory_HasItem(\"key\", 2)", "ok true"},
         {"return Inventory_HasItem(\"key\", 2.0)", "error Incorrect function argument"},
+        // Counts stop at the ends of the integers instead of wrapping.
+        {"Inventory_AddItem(\"gem\", 2147483647); Inventory_AddItem(\"gem\", 1);"
+         "return Inventory_HasItem(\"gem\", 2147483647)",
+         "ok true"},
+        {"Inventory_AddItem(\"gem\", -2147483647 - 1); Inventory_AddItem(\"gem\", -2147483647 - 1);"
+         "return Inventory_HasItem(\"gem\", -2147483647 - 1) && !Inventory_HasItem(\"gem\", -2147483647)",
+         "ok true"},
     };
     for (const auto& c : cases)
     {

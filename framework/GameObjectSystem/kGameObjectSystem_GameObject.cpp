@@ -6,6 +6,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "framework/MessageSystem/kMessageSystem.h"
@@ -27,10 +28,20 @@ const kToken kGameObject::DEFAULT_TOKEN("DEFAULT");
 const kToken kGameObject::NONE_TOKEN("NONE");
 const kToken kGameObject::EVENT_NAME_ON_INITIALISE("onInitialise");
 
-kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN) {}
+kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN)
+{
+    m_handleSlot = kGameObjectHandle::openSlot(*this);
+}
+
+void kGameObject::expireHandles()
+{
+    kGameObjectHandle::closeSlot(m_handleSlot);
+    m_handleSlot = 0;
+}
 
 kGameObject::~kGameObject()
 {
+    expireHandles();
     detach();
     detachAttachments();
     kGameObjectManager* manager = getGameObjectManager();

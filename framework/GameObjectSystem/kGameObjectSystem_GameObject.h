@@ -98,6 +98,9 @@ public:
     static void staticScriptInitFunction();
 
     kGameObject();
+    // An object is one slot of the handle table: it is never copied.
+    kGameObject(const kGameObject&) = delete;
+    kGameObject& operator=(const kGameObject&) = delete;
 
     // Virtual operations, in the order of the object's own table.
     virtual const kTypeInfo* typeinfo() const { return &s_typeinfo; }
@@ -147,6 +150,10 @@ public:
     void setActivationRadius(float radius);
     bool isActive() const;
     bool isDying() const { return m_dying; }
+    // Every handle to the object answers null from now on; done just before
+    // the object is deleted, so that nothing its teardown calls can reach it
+    // through a handle.
+    void expireHandles();
     bool isJumping() const { return m_jump; }
     kDynamicsBody* getBody() const { return m_body; }
     kiConstraint* getConstraint() const { return m_constraint; }
@@ -275,8 +282,10 @@ private:
     bool m_jump = false;
     bool m_initialiseEventSent = true;
     bool m_broadcastEnabled = true;
+    std::uint32_t m_handleSlot = 0;
 
     friend class kGameObjectManager;
+    friend class kGameObjectHandle;
 };
 
 // The object's interface I named name; null for a null object or an object

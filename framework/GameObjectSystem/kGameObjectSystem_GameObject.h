@@ -217,6 +217,9 @@ public:
     // getAttachee; the attachee in the others.
     kAttachmentPoint* createAttachmentPoint(const kToken& bone);
     void setAttachmentPointInstance(kAnimationInstance* instance, const kToken& defaultBone);
+    // Riding on a point whose owner rides, directly or down a chain, on
+    // this object would close a circle that moving either never leaves: such
+    // a point is let go and nothing is attached.
     void attachToAttachmentPoint(kAttachmentPoint& point);
     void attachToObjectSpace(kGameObject& target, const kToken& bone);
     void attachRigidlyToObject(kGameObject& target, const kToken& bone, const kTransform& offset);
@@ -226,6 +229,9 @@ public:
     void detach();
     void detachAttachments();
     kGameObject* getAttachee() const;
+    // Whether riding on attachee would close a circle: attachee is this
+    // object or rides, down its chain, on it.
+    bool wouldCloseCircle(const kGameObject& attachee) const;
     kAttachmentPoint* getAttachmentPoint() const { return m_attachmentPoint; }
     const ktArray<tAttachment>& getAttachments() const { return m_attachments; }
     kAnimationInstance* getAttachmentPointInstance() const { return m_attachmentPointInstance; }

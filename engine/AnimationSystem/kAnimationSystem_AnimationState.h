@@ -84,12 +84,31 @@ public:
     std::uint32_t getPhase() const { return m_phase; }
 
 private:
+    // A listener told may register or unregister listeners, and the owner's
+    // array may move: the walk goes over a copy of those registered when the
+    // notice began, and passes over any unregistered before its turn.
+    // Listeners registered meanwhile hear the next notice.
     template <class CALL> void tell(CALL call) const
     {
-        if (m_listeners)
-            for (kABCAnimationListener* listener : *m_listeners)
-                if (listener)
-                    call(*listener);
+        if (!m_listeners || m_listeners->isEmpty())
+            return;
+        constexpr std::int32_t KEPT_INLINE = 8;
+        const std::int32_t count = m_listeners->getCount();
+        kABCAnimationListener* inlineCopy[KEPT_INLINE];
+        ktArray<kABCAnimationListener*> heapCopy;
+        kABCAnimationListener** copy = inlineCopy;
+        if (count > KEPT_INLINE)
+        {
+            if (!heapCopy.assign(m_listeners->begin(), count))
+                return;
+            copy = heapCopy.begin();
+        }
+        else
+            for (std::int32_t i = 0; i < count; ++i)
+                inlineCopy[i] = (*m_listeners)[i];
+        for (std::int32_t i = 0; i < count; ++i)
+            if (copy[i] && m_listeners->exists(copy[i]))
+                call(*copy[i]);
     }
 
     kToken m_name;

@@ -148,6 +148,20 @@ void kShadowManager::onLightRemoval(kLightInstance& light)
         m_selectedLights.remove(&light);
         releaseShadowMap(*shadowed);
         m_shadowedLights.remove(&light);
+        // The frame's sorted faces point into the record: those still
+        // waiting would be read after it is gone, and those already drawn
+        // move the next index along with them.
+        for (std::int32_t i = 0; i < m_sortedFaces.getCount();)
+        {
+            if (m_sortedFaces[i]->light == shadowed)
+            {
+                m_sortedFaces.remove(m_sortedFaces.begin() + i);
+                if (i < m_nextFace)
+                    --m_nextFace;
+            }
+            else
+                ++i;
+        }
         delete shadowed;
     }
     // Every pair of the light lets its projected shadow go now, shadow-casting

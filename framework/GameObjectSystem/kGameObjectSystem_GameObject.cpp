@@ -6,6 +6,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "framework/MessageSystem/kMessageSystem.h"
@@ -27,10 +28,20 @@ const kToken kGameObject::DEFAULT_TOKEN("DEFAULT");
 const kToken kGameObject::NONE_TOKEN("NONE");
 const kToken kGameObject::EVENT_NAME_ON_INITIALISE("onInitialise");
 
-kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN) {}
+kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN)
+{
+    m_handleSlot = kGameObjectHandle::openSlot(*this);
+}
+
+void kGameObject::expireHandles()
+{
+    kGameObjectHandle::closeSlot(m_handleSlot);
+    m_handleSlot = 0;
+}
 
 kGameObject::~kGameObject()
 {
+    expireHandles();
     detach();
     detachAttachments();
     kGameObjectManager* manager = getGameObjectManager();
@@ -120,7 +131,13 @@ void kGameObject::onPostCreate(const kGameObjectRecord& record, kString& err)
     if (manager && attachee && bone && attachee->getType() == kDDFVariant::tagOf<kToken>() &&
         bone->getType() == kDDFVariant::tagOf<kToken>() && !attachee->get<kToken>().isEmpty())
         if (kGameObject* target = manager->getGameObject(attachee->get<kToken>()))
-            attachToObjectSpace(*target, bone->get<kToken>());
+        {
+            if (wouldCloseCircle(*target))
+                err.printf("\"%s\" cannot ride on \"%s\": the attachment would close a circle", m_name.str(),
+                           target->getName().str());
+            else
+                attachToObjectSpace(*target, bone->get<kToken>());
+        }
 
     const kToken& constraint =
         kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_CONSTRAINT_OBJECT, err);
@@ -353,6 +370,11 @@ void kGameObject::setAttachmentPointInstance(kAnimationInstance* instance, const
 
 void kGameObject::attachToAttachmentPoint(kAttachmentPoint& point)
 {
+    if (wouldCloseCircle(*point.getOwner()))
+    {
+        delete &point;
+        return;
+    }
     detach();
     m_attachmentPoint = &point;
     point.getOwner()->onAttach(*this, point);
@@ -426,4 +448,13 @@ void kGameObject::detachAttachments()
 kGameObject* kGameObject::getAttachee() const
 {
     return m_attachmentPoint ? m_attachmentPoint->getOwner() : nullptr;
+}
+
+bool kGameObject::wouldCloseCircle(const kGameObject& attachee) const
+{
+    // The chains end: every attachment made went through this test.
+    for (const kGameObject* object = &attachee; object; object = object->getAttachee())
+        if (object == this)
+            return true;
+    return false;
 }

@@ -98,6 +98,9 @@ public:
     static void staticScriptInitFunction();
 
     kGameObject();
+    // An object is one slot of the handle table: it is never copied.
+    kGameObject(const kGameObject&) = delete;
+    kGameObject& operator=(const kGameObject&) = delete;
 
     // Virtual operations, in the order of the object's own table.
     virtual const kTypeInfo* typeinfo() const { return &s_typeinfo; }
@@ -147,6 +150,10 @@ public:
     void setActivationRadius(float radius);
     bool isActive() const;
     bool isDying() const { return m_dying; }
+    // Every handle to the object answers null from now on; done just before
+    // the object is deleted, so that nothing its teardown calls can reach it
+    // through a handle.
+    void expireHandles();
     bool isJumping() const { return m_jump; }
     kDynamicsBody* getBody() const { return m_body; }
     kiConstraint* getConstraint() const { return m_constraint; }
@@ -210,6 +217,9 @@ public:
     // getAttachee; the attachee in the others.
     kAttachmentPoint* createAttachmentPoint(const kToken& bone);
     void setAttachmentPointInstance(kAnimationInstance* instance, const kToken& defaultBone);
+    // Riding on a point whose owner rides, directly or down a chain, on
+    // this object would close a circle that moving either never leaves: such
+    // a point is let go and nothing is attached.
     void attachToAttachmentPoint(kAttachmentPoint& point);
     void attachToObjectSpace(kGameObject& target, const kToken& bone);
     void attachRigidlyToObject(kGameObject& target, const kToken& bone, const kTransform& offset);
@@ -219,6 +229,9 @@ public:
     void detach();
     void detachAttachments();
     kGameObject* getAttachee() const;
+    // Whether riding on attachee would close a circle: attachee is this
+    // object or rides, down its chain, on it.
+    bool wouldCloseCircle(const kGameObject& attachee) const;
     kAttachmentPoint* getAttachmentPoint() const { return m_attachmentPoint; }
     const ktArray<tAttachment>& getAttachments() const { return m_attachments; }
     kAnimationInstance* getAttachmentPointInstance() const { return m_attachmentPointInstance; }
@@ -275,8 +288,10 @@ private:
     bool m_jump = false;
     bool m_initialiseEventSent = true;
     bool m_broadcastEnabled = true;
+    std::uint32_t m_handleSlot = 0;
 
     friend class kGameObjectManager;
+    friend class kGameObjectHandle;
 };
 
 // The object's interface I named name; null for a null object or an object

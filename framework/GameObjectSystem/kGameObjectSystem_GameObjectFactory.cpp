@@ -158,6 +158,9 @@ kGameObject* kGameObjectFactory::createGameObject(const kToken& archetypeDDFName
 
 void kGameObjectFactory::releaseGameObject(kGameObject& object)
 {
+    // Before any destructor runs: a script its teardown calls finds the
+    // object gone, not half destroyed.
+    object.expireHandles();
     delete &object;
 }
 

@@ -246,6 +246,15 @@ void aActionableComponent::onDeactivate()
         if (candidate.data())
             onRemoveActionee(*candidate.key());
     }
+    // Actors reported since the last tick are held too: forgotten unheld,
+    // their end would later reach this component after it is gone.
+    if (m_manager)
+    {
+        for (kGameObject* object : m_contacts)
+            m_manager->deregisterReference(*object, *this);
+        for (kGameObject* object : m_inside)
+            m_manager->deregisterReference(*object, *this);
+    }
     m_inside.setCount(0);
     m_contacts.setCount(0);
     m_candidates.clear();

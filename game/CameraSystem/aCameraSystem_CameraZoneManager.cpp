@@ -28,6 +28,8 @@ aCameraZoneManager::~aCameraZoneManager()
     delete m_defaultCamera;
     stopDefaultCameraOverride();
     m_touchedZones.clear();
+    m_currentZone = nullptr;
+    releaseZones();
 }
 
 bool aCameraZoneManager::initialise(kiGameLevel& level)
@@ -103,10 +105,38 @@ void aCameraZoneManager::reset()
 
 void aCameraZoneManager::detachReference(kGameObject& object)
 {
+    // A zone destroyed while held is forgotten before its memory goes (the
+    // manager drops the reference itself).
+    for (std::int32_t i = 0; i < m_heldZones.getCount(); ++i)
+        if (static_cast<kGameObject*>(m_heldZones[i]) == &object)
+        {
+            aCameraZone* zone = m_heldZones[i];
+            m_heldZones.remove(m_heldZones.begin() + i);
+            m_touchedZones.del(zone);
+            if (m_currentZone == zone)
+                m_currentZone = nullptr;
+            break;
+        }
     if (&object != m_followed)
         return;
     detachImpl(false);
     m_followed = nullptr;
+}
+
+void aCameraZoneManager::releaseZones()
+{
+    for (std::int32_t i = 0; i < m_heldZones.getCount();)
+    {
+        aCameraZone* zone = m_heldZones[i];
+        if (zone == m_currentZone || m_touchedZones.exists(zone))
+        {
+            ++i;
+            continue;
+        }
+        m_heldZones.remove(m_heldZones.begin() + i);
+        if (kGameObjectManager* manager = zone->getGameObjectManager())
+            manager->deregisterReference(*zone, *this);
+    }
 }
 
 void aCameraZoneManager::setDefaultCameraOverride(aiGameCamera* camera)
@@ -125,8 +155,19 @@ void aCameraZoneManager::stopDefaultCameraOverride()
 
 void aCameraZoneManager::playerHasCollided(aCameraZone& zone)
 {
-    if (m_touchedZones.find(&zone) == m_touchedZones.end())
-        m_touchedZones.add(&zone);
+    if (m_touchedZones.exists(&zone) || !m_touchedZones.add(&zone))
+        return;
+    // Held until the tick that uses it, so that a zone destroyed meanwhile
+    // is dropped rather than read after it is freed.
+    // A zone no manager made, no script can destroy.
+    kGameObjectManager* manager = zone.getGameObjectManager();
+    if (manager && !m_heldZones.exists(&zone) &&
+        (!m_heldZones.add(&zone) || !manager->registerReference(zone, *this)))
+    {
+        // Unheld, it cannot be kept.
+        m_heldZones.del(&zone);
+        m_touchedZones.del(&zone);
+    }
 }
 
 float aCameraZoneManager::blendWeight(float t)
@@ -179,6 +220,7 @@ void aCameraZoneManager::tick(float dt)
     const aCameraZone* previous = m_currentZone;
     m_currentZone = choice;
     m_touchedZones.clear();
+    releaseZones();
     if (choice != previous && m_tickedOnce)
     {
         m_blendStart = m_lastApplied;

@@ -65,6 +65,8 @@ private:
     void updateCameraTarget(float dt);
     void updateCameraZoneCameraParams(float dt, aCameraParams& params);
     void updateCameraParams(float dt, const aCameraParams& params);
+    // Lets go of the held zones that are neither touched nor current.
+    void releaseZones();
 
     std::uint8_t m_player;
     kCamera* m_camera = nullptr;
@@ -80,5 +82,8 @@ private:
     float m_blendTimer = 0.0f;
     float m_blendLength = BLEND_LENGTH;
     ktArray<aCameraZone*> m_touchedZones;
+    // The zones registered as references (touched since the last tick, and
+    // the current one): destroyed, they are dropped from both.
+    ktArray<aCameraZone*> m_heldZones;
     kGameObject* m_followed = nullptr;
 };

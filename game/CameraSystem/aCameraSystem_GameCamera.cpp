@@ -15,24 +15,31 @@ const kToken aBaseCamera::CAMERA_CONTROL_Y_AXIS("CAMERA_MOVEMENT_VERTICAL_AXIS")
 void aBaseCamera::setInternalFollowObjectPointers(kGameObject& object)
 {
     m_followTarget = &object;
-    m_player = internal_query_interface<aiPlayer>("aiPlayer", &object);
-    m_trackedObject = internal_query_interface<aiTrackedObject>("aiTrackedObject", &object);
 }
 
 void aBaseCamera::clearInternalFollowObjectPointers()
 {
-    m_followTarget = nullptr;
-    m_player = nullptr;
-    m_trackedObject = nullptr;
+    m_followTarget.reset();
+}
+
+aiPlayer* aBaseCamera::getPlayer() const
+{
+    return internal_query_interface<aiPlayer>("aiPlayer", getFollowTarget());
+}
+
+aiTrackedObject* aBaseCamera::getTrackedObject() const
+{
+    return internal_query_interface<aiTrackedObject>("aiTrackedObject", getFollowTarget());
 }
 
 void aBaseCamera::readCameraControlAxis(float& x, float& y) const
 {
     x = 0.0f;
     y = 0.0f;
-    if (!m_player || !m_player->isPlayerHumanControlled())
+    aiPlayer* player = getPlayer();
+    if (!player || !player->isPlayerHumanControlled())
         return;
-    const aiController* pad = m_player->getAssignedController();
+    const aiController* pad = player->getAssignedController();
     if (!pad)
         return;
     x = pad->getInputValue(CAMERA_CONTROL_X_AXIS);

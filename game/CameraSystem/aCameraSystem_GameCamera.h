@@ -4,12 +4,15 @@
 // (its own name creates nothing). aBaseCamera: the follow cameras' common
 // part: what they follow, the followed player's and tracked object's
 // interfaces, and the player's camera-control axes with their inversions.
+// The followed object is held by a handle: once it is destroyed the camera
+// answers as one following nothing.
 #include <cstddef>
 
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 
 class kGameObject;
 class aiPlayer;
@@ -49,13 +52,14 @@ class aBaseCamera : public aiGameCamera
     static const kToken CAMERA_CONTROL_X_AXIS;
     static const kToken CAMERA_CONTROL_Y_AXIS;
 
-    kGameObject* getFollowTarget() const override { return m_followTarget; }
-    bool isActive() const override { return m_followTarget != nullptr; }
+    kGameObject* getFollowTarget() const override { return m_followTarget.get(); }
+    bool isActive() const override { return getFollowTarget() != nullptr; }
     void setControllerRotationInversionXAxis(bool invert) override { m_invertX = invert; }
     void setControllerRotationInversionYAxis(bool invert) override { m_invertY = invert; }
 
-    aiPlayer* getPlayer() const { return m_player; }
-    aiTrackedObject* getTrackedObject() const { return m_trackedObject; }
+    // The followed object's interfaces; null once it is gone.
+    aiPlayer* getPlayer() const;
+    aiTrackedObject* getTrackedObject() const;
 
     // The axes as the cameras use them: the vertical one is negated unless
     // inverted (pushing up looks down), the horizontal one is raw unless
@@ -67,9 +71,7 @@ protected:
     void clearInternalFollowObjectPointers();
 
 private:
-    kGameObject* m_followTarget = nullptr;
-    aiPlayer* m_player = nullptr;
-    aiTrackedObject* m_trackedObject = nullptr;
+    kGameObjectHandle m_followTarget;
     bool m_invertX = false;
     bool m_invertY = false;
 };

@@ -151,8 +151,7 @@ void aOrbitalCamera::setToFollow(kGameObject& object, bool swap)
 
 void aOrbitalCamera::deactivate()
 {
-    if (!getFollowTarget())
-        return;
+    // The scan goes even when the followed object is already gone.
     if (m_scan)
     {
         if (m_world)

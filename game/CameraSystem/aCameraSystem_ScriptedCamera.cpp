@@ -8,8 +8,11 @@
 #include "engine/Math/kMath_Matrix.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
@@ -83,6 +86,31 @@ aCameraScripted::~aCameraScripted()
     }
 }
 
+const kGameObjectRecord* aCameraScripted::otherRecordNaming(const kGameObjectRecord& record,
+                                                            const kInstance& instance) const
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
+    kRecordManager* records = factory ? factory->getRecordManager() : nullptr;
+    if (!records)
+        return nullptr;
+    for (const kGameObjectRecord* other : records->getGameObjectRecords())
+    {
+        if (!other || other == &record)
+            continue;
+        for (auto it = other->getInstanceValues().begin(); it != other->getInstanceValues().end(); ++it)
+        {
+            const kDDFVariant& value = it->data();
+            if (value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == &instance)
+                return other;
+            if (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
+                value.get<ktArray<kInstance*>>().exists(const_cast<kInstance*>(&instance)))
+                return other;
+        }
+    }
+    return nullptr;
+}
+
 bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kString& err)
 {
     kInstance* instance = nullptr;
@@ -91,6 +119,16 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
         !aReadRecordItem(record, kToken("activationRadius"), radius, err))
         return false;
     m_animation = tessan_cast<kPropInstance>(instance);
+    // The camera destroys its prop when it goes: a prop another record of the
+    // level also names would be destroyed under that holder.
+    if (const kGameObjectRecord* other = m_animation ? otherRecordNaming(record, *m_animation) : nullptr)
+    {
+        err.printf(
+            "scripted camera \"%s\" cannot own the prop its \"cameraAnimation\" names: \"%s\" names it too",
+            record.getName().str(), other->getName().str());
+        m_animation = nullptr;
+        return false;
+    }
     float reach = radius;
     if (m_animation)
     {

@@ -47,7 +47,8 @@ public:
     explicit aCameraScripted(kCamera* camera);
     ~aCameraScripted() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    // Reads "cameraAnimation" and "activationRadius".
+    // Reads "cameraAnimation" and "activationRadius". The camera owns its
+    // prop, so a prop another record of the level names too is refused.
     bool initialiseScripted(const kGameObjectRecord& record, kString& err);
     void onActivate() override;
     void tick(float dt) override;
@@ -67,6 +68,11 @@ public:
     kShakeEffect* getShake() const { return m_shake; }
 
 private:
+    // A record of the level other than record whose instance values name
+    // instance, else null.
+    const kGameObjectRecord* otherRecordNaming(const kGameObjectRecord& record,
+                                               const kInstance& instance) const;
+
     kCamera* m_camera;
     bool m_active = false;
     float m_savedFov = 0.0f;

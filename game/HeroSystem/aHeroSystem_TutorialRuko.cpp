@@ -92,12 +92,10 @@ void aTutorialRuko::script_showButtonCombo(const kToken& name, bool show)
         combo.object = createNodeAttachment(name, aStandardHero::ANIM_NODE, above);
         return;
     }
-    if (combo.object)
-    {
+    if (kGameObject* object = combo.object.get())
         if (kGameObjectManager* manager = getGameObjectManager())
-            manager->destroyGameObject(*combo.object);
-        combo.object = nullptr;
-    }
+            manager->destroyGameObject(*object);
+    combo.object.reset();
 }
 
 void aTutorialRuko::message_onStunPreformed(std::int32_t, bool stunned)

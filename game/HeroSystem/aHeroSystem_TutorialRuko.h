@@ -9,6 +9,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "game/HeroSystem/aHeroSystem_StandardHero.h"
 
 class aTutorialRuko : public aStandardHero
@@ -23,8 +24,9 @@ public:
     struct aButtonComboData : kPooledObject
     {
         bool shown = false;
-        // The prompt object while shown; null otherwise.
-        kGameObject* object = nullptr;
+        // The prompt object while shown; null otherwise, and once anything
+        // else (a level script) has destroyed it.
+        kGameObjectHandle object;
     };
 
     aTutorialRuko() = default;

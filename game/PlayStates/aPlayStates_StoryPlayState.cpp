@@ -15,9 +15,15 @@ constexpr float APSSPS_SKIN_TEXT_SECONDS = 5.0f;
 const kToken WORLD_UI_SALE("SALE");
 } // namespace
 
+aCheckpoint* aStoryCheckpointManager::current() const
+{
+    return static_cast<aCheckpoint*>(m_current.get());
+}
+
 std::int32_t aStoryCheckpointManager::getCurrentCheckpoint() const
 {
-    return m_current ? m_current->getNumber() : aCheckpoint::INVALID_CHECKPOINT_NUMBER;
+    const aCheckpoint* checkpoint = current();
+    return checkpoint ? checkpoint->getNumber() : aCheckpoint::INVALID_CHECKPOINT_NUMBER;
 }
 
 void aStoryCheckpointManager::setCurrentCheckpoint(std::int32_t number)
@@ -31,8 +37,8 @@ void aStoryCheckpointManager::onCheckpointReached(std::int32_t number, std::int3
     if (!m_system)
         return;
     setCurrentCheckpoint(number);
-    if (m_current)
-        players.checkpointReached(*m_current, player);
+    if (aCheckpoint* checkpoint = current())
+        players.checkpointReached(*checkpoint, player);
 }
 
 aStoryPlayState::aStoryPlayState()

@@ -9,8 +9,11 @@
 // statistics award achievements only when no cheat is active. The level's
 // breakable wall and floor props are counted while it loads, so breaking
 // them shares out the level's coins.
-// aStoryCheckpointManager: the checkpoint the players have reached.
+// aStoryCheckpointManager: the checkpoint the players have reached, held by
+// a handle, so that one a level script destroys is current no more.
 #include <cstdint>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 
 #include "game/PlayStates/aPlayStates_BankComponent.h"
 #include "game/PlayStates/aPlayStates_KillRewardComponent.h"
@@ -32,7 +35,9 @@ public:
 
 private:
     aCheckpointSystem* m_system = nullptr;
-    aCheckpoint* m_current = nullptr;
+    // The checkpoint reached; the handle's object is always an aCheckpoint.
+    kGameObjectHandle m_current;
+    aCheckpoint* current() const;
 };
 
 class aStoryPlayState : public aPlayState
@@ -64,7 +69,8 @@ public:
     aBankComponent& getBank() { return m_bank; }
     const aPropCounterSystem& getPropCounter() const { return m_propCounter; }
     // The checkpoint the players were set up at by the post-load callback.
-    const aCheckpoint* getStartCheckpoint() const { return m_start; }
+    // Null once a level script destroyed it.
+    const aCheckpoint* getStartCheckpoint() const { return static_cast<const aCheckpoint*>(m_start.get()); }
 
 private:
     aStoryCheckpointManager m_checkpoints;
@@ -72,5 +78,5 @@ private:
     aKillRewardComponent m_killRewards;
     // Counts the level's breakable props while it loads (their coins).
     aPropCounterSystem m_propCounter;
-    const aCheckpoint* m_start = nullptr;
+    kGameObjectHandle m_start;
 };

@@ -104,7 +104,7 @@ public:
         for (const kToken& name : linkedOf(*hero))
         {
             const aTutorialRuko::aButtonComboData* combo = hero->getButtonCombo(name);
-            const std::int32_t id = combo && combo->object ? combo->object->getID() : -1;
+            const std::int32_t id = combo && combo->object ? combo->object.get()->getID() : -1;
             auto seen = m_shown.find(name.str());
             const std::int32_t was = seen == m_shown.end() ? -1 : seen->second;
             if (id == was)

@@ -6,6 +6,7 @@
 // weight, and the root-motion drive blended in a cross-fade and summing to
 // the clip's root path.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,62 @@ TEST_F(Instances, RequestsPlayInOrderAtTheNextTick)
     step(1.0f);
     EXPECT_NE(a->m_animationState->getPhase(), kAnimationState::PHASE_DONE);
     EXPECT_TRUE(a->getPropertyMask() & kInstance::PROPERTY_ANIMATING);
+}
+
+// A listener that, hearing a start, registers many more (the instance's
+// array grows and moves) and unregisters one not yet told.
+struct tRecruiter : tListenerLog
+{
+    kAnimationInstance* instance = nullptr;
+    tListenerLog* dismiss = nullptr;
+    std::vector<std::unique_ptr<tListenerLog>> recruits;
+    void onAnimationStart(const kToken& name) override
+    {
+        tListenerLog::onAnimationStart(name);
+        if (!recruits.empty())
+            return;
+        for (int i = 0; i < 32; ++i)
+        {
+            recruits.push_back(std::make_unique<tListenerLog>());
+            instance->registerListener(*recruits.back());
+        }
+        instance->unregisterListener(*dismiss);
+    }
+};
+
+// A notice reaches those registered when it began that are still
+// registered at their turn; listeners registered meanwhile hear the next.
+TEST_F(Instances, ListenersMayRegisterAndUnregisterOthersWhileTheyAreTold)
+{
+    kActorInstance* a = actor();
+    tListenerLog first, dismissed, last;
+    tRecruiter recruiter;
+    recruiter.instance = a;
+    recruiter.dismiss = &dismissed;
+    for (tListenerLog* l : {&first, static_cast<tListenerLog*>(&recruiter), &dismissed, &last})
+        a->registerListener(*l);
+    a->playAnimation(kToken("walk"), params());
+    step(0.5f);
+    const std::vector<std::string> started{"start walk"};
+    EXPECT_EQ(first.lines, started);
+    EXPECT_EQ(recruiter.lines, started);
+    EXPECT_TRUE(dismissed.lines.empty());
+    EXPECT_EQ(last.lines, started);
+    ASSERT_EQ(recruiter.recruits.size(), 32u);
+    for (const auto& r : recruiter.recruits)
+        EXPECT_TRUE(r->lines.empty());
+
+    step(2.0f);
+    const std::vector<std::string> ended{"start walk", "end walk"};
+    EXPECT_EQ(first.lines, ended);
+    EXPECT_EQ(last.lines, ended);
+    EXPECT_TRUE(dismissed.lines.empty());
+    for (const auto& r : recruiter.recruits)
+        EXPECT_EQ(r->lines, std::vector<std::string>{"end walk"});
+    for (const auto& r : recruiter.recruits)
+        a->unregisterListener(*r);
+    for (tListenerLog* l : {&first, static_cast<tListenerLog*>(&recruiter), &last})
+        a->unregisterListener(*l);
 }
 
 TEST_F(Instances, TheWorldsReplicatorHearsEveryRequest)

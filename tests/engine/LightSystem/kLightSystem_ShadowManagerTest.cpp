@@ -448,6 +448,38 @@ TEST_F(ShadowMaps, UpdateRendersThreeFacesAfterTheSplitsAndBlursACompleteCube)
     EXPECT_EQ(blurs, (std::vector<std::string>{"blur 0", "blur 1", "blur 2", "blur 3", "blur 4", "blur 5"}));
 }
 
+// A light removed between update and the faces drawn while time lasts:
+// its waiting faces go with it, and the other light's faces are still
+// drawn in their order.
+TEST_F(ShadowMaps, ALightRemovedMidFrameTakesItsWaitingFacesAlong)
+{
+    make(true, false);
+    kLightInstance& first = light(kLight::LIGHT_POINT, kVectorF3(0, 10, 0));
+    kLightInstance& second = light(kLight::LIGHT_POINT, kVectorF3(0, 20, 0));
+    manager->tick(0.1f);
+    ASSERT_NE(shadowOf(first), nullptr);
+    ASSERT_NE(shadowOf(second), nullptr);
+    const std::string secondId = std::to_string(rendererLight(second)->id);
+    manager->update(viewCamera(1.0f, 1000.0f));
+    ASSERT_EQ(renderer.faces().size(), 3u);
+    ASSERT_EQ(manager->getSortedFaces().getCount(), 12);
+
+    registry.removeLight(first);
+    EXPECT_EQ(manager->getShadowedLight(first), nullptr);
+    for (const kShadowManager::kActiveShadowFace* face : manager->getSortedFaces())
+        EXPECT_NE(face->light->light, &first);
+    renderer.log.clear();
+    int drawn = 0;
+    while (manager->updateNextFace())
+        ++drawn;
+    // Every face the second light had left is drawn, none of the first's.
+    for (const std::string& line : renderer.log)
+        if (line.rfind("face ", 0) == 0)
+            EXPECT_NE(line.find(" of " + secondId + " "), std::string::npos) << line;
+    EXPECT_EQ(drawn, static_cast<int>(renderer.faces().size()));
+    EXPECT_TRUE(manager->getShadowedLight(second)->complete);
+}
+
 TEST_F(ShadowMaps, AMovingCasterKeepsItsFacesBusyUntilAnIdleCheck)
 {
     make(true, false);

@@ -2,6 +2,8 @@
 // animation instance, "DEFAULT" and "NONE", rigid and free attachments,
 // bones that follow the animation and an attachment kept at its own scale.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
@@ -192,6 +194,70 @@ TEST_F(AttachmentTest, DerivedLocalRotationIsRenormalised)
         EXPECT_NEAR(q.z, c.expected.z, 1e-5f);
         EXPECT_NEAR(q.w, c.expected.w, 1e-5f);
         rider.detach();
+    }
+}
+} // namespace
+
+namespace
+{
+// Level data whose "attacheeName" leads back to the object itself (itself,
+// a pair naming each other, a chain of three) is refused where the circle
+// would close, naming both objects; the rest attach, and moving any of
+// them settles.
+TEST_F(ObjectFixture, AnAttachmentThatWouldCloseACircleIsRefusedNamingBoth)
+{
+    struct tCase
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> rides; // object, the attachee its record names
+        const char* problem;
+        std::vector<std::pair<const char*, const char*>> attached; // object, its attachee after the load
+    };
+    const tCase cases[] = {
+        {"itself",
+         {{"A", "A"}},
+         "Problem with A: \"A\" cannot ride on \"A\": the attachment would close a circle\n",
+         {{"A", ""}}},
+        {"a pair",
+         {{"A", "B"}, {"B", "A"}},
+         "Problem with B: \"B\" cannot ride on \"A\": the attachment would close a circle\n",
+         {{"A", "B"}, {"B", ""}}},
+        {"a chain of three",
+         {{"A", "B"}, {"B", "C"}, {"C", "A"}},
+         "Problem with C: \"C\" cannot ride on \"A\": the attachment would close a circle\n",
+         {{"A", "B"}, {"B", "C"}, {"C", ""}}},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::int32_t id = 1;
+        for (const auto& [name, attachee] : c.rides)
+        {
+            kGameObjectRecord& record = addRecord("Thing", name, id++);
+            setValue(record, "attacheeName", kToken(attachee));
+            setValue(record, "attacheeBoneName", kGameObject::NONE_TOKEN);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problem);
+        for (const auto& [name, attachee] : c.attached)
+        {
+            ASSERT_NE(thing(name), nullptr) << name;
+            const kGameObject* got = thing(name)->getAttachee();
+            EXPECT_STREQ(got ? got->getName().str() : "", attachee) << name;
+        }
+        for (const auto& ride : c.rides)
+            thing(ride.first)->setPosition(kVectorF3(1.0f, 2.0f, 3.0f));
+        manager.updatePositions();
+        // The circle asked for while playing is refused the same way.
+        kGameObject& first = *thing(c.rides.front().first);
+        kGameObject& last = *thing(c.rides.back().first);
+        last.attachRigidlyToObject(first, kGameObject::NONE_TOKEN, kTransform());
+        EXPECT_EQ(last.getAttachee(), nullptr);
+        last.setPosition(kVectorF3(4.0f, 5.0f, 6.0f));
+        manager.updatePositions();
     }
 }
 } // namespace

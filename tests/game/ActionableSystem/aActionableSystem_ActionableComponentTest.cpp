@@ -140,6 +140,24 @@ TEST_F(ActionableTest, DeactivationLetsEveryoneGoAndOnlyActioneesLoseTheirPrompt
     EXPECT_TRUE(box->getActionComponent().getCandidates().isEmpty());
 }
 
+// An actor that touched the box since the last tick is held too: a box
+// deactivated then must let it go, or the actor's later end reaches the
+// box's freed memory.
+TEST_F(ActionableTest, DeactivationLetsGoOfActorsThatTouchedSinceTheLastTick)
+{
+    tTestProp* box = make();
+    ASSERT_NE(box, nullptr) << initialiseError;
+    move(*p1, kVectorF3(0.5f, 0.0f, 0.0f));
+    bodyCollision->collideWorld();
+    box->getActionComponent().onDeactivate();
+    EXPECT_EQ(manager.getReferenceManager()->getHolders(*p1), nullptr);
+    manager.destroyGameObject(*box);
+    frame();
+    manager.destroyGameObject(*p1);
+    frame();
+    EXPECT_EQ(manager.getGameObject(kToken("P1")), nullptr);
+}
+
 TEST_F(ActionableTest, AnActorLeavingTheLevelIsForgottenAndItsPromptCleared)
 {
     tTestProp* box = make();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/CameraSystem/aCameraSystem_GameCameras.h"
@@ -80,6 +81,56 @@ TEST(BaseCamera, TheFactoryMakesEveryConcreteCameraByNameAndNothingForTheInterfa
     EXPECT_EQ(strafe->getFovVertical(), 45.0f);
     delete strafe;
     delete vehicle;
+}
+
+// A followed object that dies (a script destroyed it) is followed no more:
+// the camera answers as one following nothing, for every kind of camera.
+TEST(BaseCamera, AFollowedObjectThatDiesIsFollowedNoMore)
+{
+    registerFactory_aiGameCamera();
+    registerFactory_aOrbitalCamera();
+    registerFactory_aStrafeCamera();
+    registerFactory_aVehiclelCamera();
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    for (const char* kind : {"aStrafeCamera", "aOrbitalCamera", "aVehiclelCamera"})
+    {
+        SCOPED_TRACE(kind);
+        kWorld world;
+        flattest::tFlatCollision flat{world};
+        tPad pad;
+        pad.values["CAMERA_MOVEMENT_HORIZONTAL_AXIS"] = 0.5f;
+        auto avatar = std::make_unique<tAvatar>();
+        avatar->pad = &pad;
+        avatar->setPosition(kVectorF3(0.0f, 0.0f, 5.0f));
+        auto* made = static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken(kind), heap));
+        ASSERT_NE(made, nullptr);
+        auto* camera = static_cast<aBaseCamera*>(made);
+        if (auto* strafe = dynamic_cast<aStrafeCamera*>(made))
+            strafe->useWorld(world);
+        if (auto* orbital = dynamic_cast<aOrbitalCamera*>(made))
+            orbital->useWorld(world);
+        camera->setToFollow(*avatar, false);
+        camera->tick(0.1f);
+        ASSERT_TRUE(camera->isActive());
+        ASSERT_NE(camera->getPlayer(), nullptr);
+
+        avatar.reset();
+        EXPECT_FALSE(camera->isActive());
+        EXPECT_EQ(camera->getFollowTarget(), nullptr);
+        EXPECT_EQ(camera->getPlayer(), nullptr);
+        EXPECT_EQ(camera->getTrackedObject(), nullptr);
+        float x = 7.0f, y = 7.0f;
+        camera->readCameraControlAxis(x, y);
+        EXPECT_EQ(x, 0.0f);
+        EXPECT_EQ(y, 0.0f);
+        camera->tick(0.1f);
+        camera->tickToMatch(0.1f, kVectorF3(1.0f, 2.0f, 3.0f), kVectorF3());
+        aCameraParams params;
+        params.fovVertical = 99.0f;
+        camera->updateCameraParams(params);
+        EXPECT_EQ(params.fovVertical, 99.0f);
+        delete made;
+    }
 }
 
 class StrafeCamera : public ::testing::Test

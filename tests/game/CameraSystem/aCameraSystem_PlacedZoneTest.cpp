@@ -274,3 +274,56 @@ TEST_F(PlacedZones, TwoPlayersAreFollowedThroughAFixedAndARailZone)
     EXPECT_TRUE(level.cameras[1].empty());
 }
 } // namespace
+
+namespace
+{
+// A zone destroyed after the collision pass reported it (a script ran by
+// some collision removed it) is gone by the time the manager ticks, and so
+// is a zone that was the current one when it died: the manager forgets
+// both and falls back to the default camera.
+TEST_F(PlacedZones, AZoneDestroyedBetweenItsContactAndTheTickIsForgotten)
+{
+    struct tCase
+    {
+        const char* what;
+        bool touchedAgain; // the dying zone was reported in this frame too
+    };
+    const tCase cases[] = {{"reported this frame", true}, {"current from the frame before", false}};
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        kGameObjectRecord& f = zone("Fixed", "FixedZone", 1, kVectorF3(-50, 0, 0));
+        setValue(f, "cameraPosition", kVectorF3(0, -20, 30));
+        setValue(f, "priority", std::int32_t(1));
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        aCameraZone* fixed = placed("FixedZone");
+        ASSERT_NE(fixed, nullptr);
+        collide();
+        tAvatar player;
+        player.setPosition(kVectorF3(-50.0f, 0.0f, 0.0f));
+        player.resetCamera = true;
+        managers[0] = new aCameraZoneManager(0);
+        ASSERT_TRUE(managers[0]->initialise(level));
+        ASSERT_TRUE(managers[0]->constructDefaultCamera(player));
+        managers[0]->setToFollow(player);
+        managers[0]->tick(1.0f / 60.0f);
+        collide();
+        managers[0]->tick(1.0f / 60.0f);
+        ASSERT_EQ(managers[0]->getCurrentZone(), fixed);
+        if (c.touchedAgain)
+            collide();
+        manager.destroyGameObject(*fixed);
+        manager.effectuateKillList();
+        EXPECT_EQ(managers[0]->getCurrentZone(), nullptr);
+        managers[0]->tick(1.0f / 60.0f);
+        EXPECT_EQ(managers[0]->getCurrentZone(), nullptr);
+        collide();
+        managers[0]->tick(1.0f / 60.0f);
+        EXPECT_EQ(managers[0]->getCurrentZone(), nullptr);
+        delete managers[0];
+        managers[0] = nullptr;
+    }
+}
+} // namespace

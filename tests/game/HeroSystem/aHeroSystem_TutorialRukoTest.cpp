@@ -28,6 +28,7 @@ protected:
         return all;
     }
     bool shown(const char* name) { return tutorial->getButtonCombo(kToken(name))->shown; }
+    kGameObject* promptOf(const char* name) { return tutorial->getButtonCombo(kToken(name))->object.get(); }
     void stun(bool stunned)
     {
         kMessageVariantArray a;
@@ -62,7 +63,7 @@ TEST_F(TutorialRuko, APromptIsShownOnceAboveTheHero)
     show("ButtonCombo_Jump", true);
     show("ButtonCombo_Jump", true);
     EXPECT_EQ(countOf("ButtonCombo_Jump"), 1);
-    const kGameObject* prompt = tutorial->getButtonCombo(kToken("ButtonCombo_Jump"))->object;
+    const kGameObject* prompt = promptOf("ButtonCombo_Jump");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->getAttachee(), tutorial);
     EXPECT_FLOAT_EQ(prompt->getPosition().z, 10.0f);
@@ -81,7 +82,7 @@ TEST_F(TutorialRuko, APromptFollowsTheHeroWhoseModelLacksItsNode)
     makeTutorial();
     ASSERT_TRUE(activate(*tutorial->getVisuals().getActor()));
     show("ButtonCombo_Jump", true);
-    const kGameObject* prompt = tutorial->getButtonCombo(kToken("ButtonCombo_Jump"))->object;
+    const kGameObject* prompt = promptOf("ButtonCombo_Jump");
     ASSERT_NE(prompt, nullptr);
     const kVectorF3 places[] = {kVectorF3(3.0f, 0.0f, 0.0f), kVectorF3(3.0f, -4.0f, 0.0f),
                                 kVectorF3(-2.0f, 1.0f, 0.0f)};
@@ -131,6 +132,26 @@ TEST_F(TutorialRuko, ARequestedMoveEqualToTheStunPromptFollowsTheLastStep)
     // The requested move outlives a reset.
     tutorial->revive();
     EXPECT_STREQ(tutorial->getRequestedMove().str(), "ButtonCombo_StunAttack");
+}
+
+// A prompt something else destroyed (a level script) is gone for the hero
+// too: hiding it destroys nothing more, and showing it again makes a new one.
+TEST_F(TutorialRuko, APromptDestroyedByAnotherIsNotDestroyedAgain)
+{
+    makeTutorial();
+    show("ButtonCombo_Jump", true);
+    kGameObject* prompt = promptOf("ButtonCombo_Jump");
+    ASSERT_NE(prompt, nullptr);
+    manager.destroyGameObject(*prompt);
+    tickFrame(0.0f);
+    EXPECT_EQ(countOf("ButtonCombo_Jump"), 0);
+    EXPECT_EQ(promptOf("ButtonCombo_Jump"), nullptr);
+    show("ButtonCombo_Jump", false);
+    tickFrame(0.0f);
+    EXPECT_FALSE(shown("ButtonCombo_Jump"));
+    show("ButtonCombo_Jump", true);
+    EXPECT_EQ(countOf("ButtonCombo_Jump"), 1);
+    EXPECT_NE(promptOf("ButtonCombo_Jump"), nullptr);
 }
 
 TEST_F(TutorialRuko, TheArchetypeNeedsItsPromptList)

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 
 #include "aPropSystem_PropSupport.h"
+#include "engine/CameraSystem/kCameraSystem.h"
+#include "game/CameraSystem/aCameraSystem_Archetypes.h"
+#include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_InstanceGroup.h"
 #include "support/kTestSupport_Maths.h"
@@ -155,5 +158,68 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
     addRecord("Group", "G", 1);
     EXPECT_EQ(startProps(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
     EXPECT_EQ(manager.getGameObject(kToken("G")), nullptr);
+}
+// A scripted camera destroys the prop its "cameraAnimation" names when it
+// goes; a prop another record also names (another scripted camera, an
+// instance group) would be destroyed under it. Such a camera is refused at
+// load, naming the other, and the prop stays the level's.
+TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
+{
+    struct tCase
+    {
+        const char* what;
+        bool secondCamera, group;
+        const char* problems;
+        bool cameraMade;
+    };
+    const tCase cases[] = {
+        {"a camera alone", false, false, "", true},
+        {"two cameras", true, false,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Cam2\" names it too\n"
+         "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Cam1\" names it too\n",
+         false},
+        {"a camera and a group", false, true,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"G\" names it too\n",
+         false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        restart();
+        ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
+        registerFactory_aCameraScriptedArchetype();
+        setDDFs(
+            {{"Group", objtest::ddfText("aInstanceGroup")}, {"Camera", objtest::ddfText("aCameraScripted")}});
+        kPropElement* actor = animations->loadPropElement(kTokenPath("HERO.XML"), kToken("idle"));
+        kInstance* prop = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
+        prop->submitActivationTransaction();
+        flush();
+        // Only a prop no camera owns is the test's to destroy.
+        if (!c.cameraMade)
+            placed.push_back(prop);
+        setValue(addRecord("Camera", "Cam1", 1), "cameraAnimation", prop);
+        if (c.secondCamera)
+            setValue(addRecord("Camera", "Cam2", 2), "cameraAnimation", prop);
+        if (c.group)
+        {
+            ktArray<kInstance*> instances;
+            instances.add(prop);
+            setValue(addRecord("Group", "G", 3), "instances", instances);
+        }
+        testing::internal::CaptureStderr();
+        const keResult result = startProps();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problems);
+        EXPECT_EQ(result, *c.problems ? K_RESULT_SUCCEEDED_WITH_PROBLEMS : K_RESULT_SUCCEEDED);
+        EXPECT_EQ(manager.getGameObject(kToken("Cam1")) != nullptr, c.cameraMade);
+        EXPECT_EQ(manager.getGameObject(kToken("Cam2")), nullptr);
+        EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
+        frame();
+        manager.clear();
+        flush();
+        kCameraSystem::destroy();
+    }
 }
 } // namespace

@@ -100,6 +100,29 @@ TEST_F(StoryTest, ACheckpointReachedOutlivesThePlayStateAndASkinIsRecordedOnce)
     dropState();
 }
 
+// The checkpoint reached is held by a handle: destroyed (a level script
+// removed it), it is no longer the current one, and reaching another works.
+TEST_F(StoryTest, ACurrentCheckpointThatIsDestroyedIsCurrentNoMore)
+{
+    aStoryPlayState* story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    kMessageVariantArray args;
+    args.add(std::int32_t(3));
+    args.add(std::int32_t(0));
+    EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), args));
+    ASSERT_EQ(story->getCheckpoints().getCurrentCheckpoint(), 3);
+    state->getWorkingData()->m_checkpointSystem.onGameObjectDestroy(*handMadeCheckpoints[3]);
+    handMadeCheckpoints[3].reset();
+    EXPECT_EQ(story->getCheckpoints().getCurrentCheckpoint(), aCheckpoint::INVALID_CHECKPOINT_NUMBER);
+    kMessageVariantArray second;
+    second.add(std::int32_t(2));
+    second.add(std::int32_t(0));
+    EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), second));
+    EXPECT_EQ(story->getCheckpoints().getCurrentCheckpoint(), 2);
+    dropState();
+}
+
 // The super power a player has when a checkpoint is reached is saved in the
 // level working data and given back when the act starts again; a first
 // attempt starts with none, at level 1.

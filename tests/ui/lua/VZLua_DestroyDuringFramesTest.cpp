@@ -194,14 +194,16 @@ TEST_F(VZLuaDestroyDuringFrames, HandlersDestroyWhatTheFrameHolds)
     }
 }
 
-// Two watches of one attribute whose records both match a text element: the
-// first handler destroys the element, and the change is not delivered for
-// it again. No frame is needed.
+// Watches of one attribute on elements of three types a text element is
+// of: the first handler destroys the text element, whose watch then goes
+// from the hub's list, and the change is not delivered for it again. No
+// frame is needed.
 TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheElementBeforeTheNextTrigger)
 {
-    ASSERT_EQ(Run("n = 0 node = vz.createElement('node') "
+    ASSERT_EQ(Run("n = 0 node = vz.createElement('node') asset = vz.createElement('asset') "
                   "root:registerForChange(T, 'speed', function(o, e) n = n + 1 vz.deleteElement(e) end) "
                   "root:registerForChange(node, 'speed', function() n = n + 10 end) "
+                  "root:registerForChange(asset, 'speed', function() n = n + 100 end) "
                   "T.speed = 1 return n, pcall(function() return T.name end)"),
               "1false" + std::string(CLuaObjectElement::DEAD_ELEMENT));
     EXPECT_EQ(Tree(), "A(A1,A2),B,M");

@@ -155,6 +155,15 @@ TEST_F(VZLuaDestroyDuringFrames, HandlersDestroyWhatTheFrameHolds)
          "root:registerForChange(A1, 'globalactive', function() if A then vz.deleteElement(A) A = nil end "
          "end)",
          "B,M,T"},
+        // Reading A1's activity caches it on the way up from A1 to the
+        // root, which holds it already: the handler of A1's write cuts the
+        // way up.
+        {"a change handler deletes the parent whose activity is cached next",
+         "local _ = root.globalactive "
+         "root:registerForChange(A1, 'globalactive', function() if A then vz.deleteElement(A) A = nil end "
+         "end) "
+         "_ = A1.globalactive",
+         "B,M,T"},
         {"a change handler deletes the next sibling the walk holds",
          "root:registerForChange(A1, 'globalactive', function() if A2 then vz.deleteElement(A2) A2 = nil end "
          "end)",

@@ -341,11 +341,15 @@ CAnimationTrackContext::CAnimationTrackContext(CKernel& kernel) : m_Kernel(kerne
     m_DestroyTrigger.m_pfnDestroy = &Static_DestroyElement;
     m_DestroyTrigger.m_pUserData = this;
     kernel.GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
+    m_Holder = {[](void* const& id, void* self) { return ContextOf(self).Holds(id); }, this,
+                "the animation-track context"};
+    kernel.GetElementHub()->RegisterHolder(&m_Holder);
 }
 
 CAnimationTrackContext::~CAnimationTrackContext()
 {
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
+    m_Kernel.GetElementHub()->UnregisterHolder(&m_Holder);
     UnregisterContextNotifies(m_Kernel, &Static_PresentationEvent, this);
     DetachFromPresentations(m_Kernel, &Static_PresentationEvent, this);
     DeleteTagged(m_pUpdateTrigger);
@@ -445,6 +449,23 @@ void CAnimationTrackContext::Static_DestroyElement(CElement& element, void* user
             data->Forget(element);
         }
     }
+}
+
+bool CAnimationTrackContext::Holds(void* const& id) const
+{
+    for (CPresentation* p : m_Kernel.GetPresentations())
+    {
+        if (const CAnimationTrackContextData* data = DataOf<CAnimationTrackContextData>(p))
+        {
+            if (data->tracks.count(id) != 0 || data->velocities.count(id) != 0 ||
+                std::any_of(data->tracks.begin(), data->tracks.end(),
+                            [&](const auto& entry) { return entry.second.track == id; }))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 CAnimationTrackContextData* CAnimationTrackContext::DataFor(const CElement& element) const

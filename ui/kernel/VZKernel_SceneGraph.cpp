@@ -16,6 +16,22 @@ void CSceneMessenger::AddActiveElement(void* const& id)
     }
 }
 
+void CSceneMessenger::ForgetActiveElement(void* const& id)
+{
+    void* const gone = id; // the caller's reference may name an entry
+    for (unsigned long n = 0; n < m_ulActiveCount; ++n)
+    {
+        if (m_ActiveElements[n] == gone)
+        {
+            m_ActiveElements[n] = nullptr;
+        }
+    }
+    if (m_RootID == gone)
+    {
+        m_RootID = ID_NONE;
+    }
+}
+
 void CSceneMessenger::ClearActiveElements()
 {
     m_ulActiveCount = 0;

@@ -387,8 +387,8 @@ TEST_F(VZElementHub, DestroyedElementsAreFreedWhenTheOutermostWalkEnds)
 TEST_F(VZElementHub, AnElementItsCreationTriggerDestroysIsNotReturned)
 {
     CElementCreationTriggers undo;
-    undo.m_pfnCreate = [](CElement& e, void* hub)
-    { static_cast<CElementHub*>(hub)->DestroyElement(e.GetID()); };
+    undo.m_pfnCreate = [](CElement& e, void* owner)
+    { static_cast<CElementHub*>(owner)->DestroyElement(e.GetID()); };
     undo.m_pUserData = hub;
     hub->RegisterTrigger(TYPE_TEXT, &undo);
     EXPECT_EQ(Make("text"), nullptr);

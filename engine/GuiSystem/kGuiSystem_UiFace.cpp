@@ -539,6 +539,14 @@ void kUiFaceSceneGraph::deactivatePresentation(kUiFacePresentationHandle handle)
 
 // Properties: the attribute named by the property on every contract of
 // the class in the presentation.
+kUiFaceSceneGraph::ContractIds kUiFaceSceneGraph::contracts(const kToken& contract)
+{
+    ContractIds ids;
+    for (void* const* id = m_pContractContext->GetContracts(contract.str()); *id; ++id)
+        ids.push_back(*id);
+    return ids;
+}
+
 template <class T>
 void kUiFaceSceneGraph::setVuzorProperty(kUiFacePresentationHandle h, const kToken& contract,
                                          const kToken& property, const T& value)
@@ -548,8 +556,12 @@ void kUiFaceSceneGraph::setVuzorProperty(kUiFacePresentationHandle h, const kTok
         return;
     m_kernel.PushFocus(slot->presentation);
     const std::uint32_t key = Vuzor::CHash::Hash(property.str());
-    for (void* const* id = m_pContractContext->GetContracts(contract.str()); *id; ++id)
-        if (Vuzor::CElement* element = m_kernel.GetElement(*id))
+    // Each write runs the presentation's change handlers, which may destroy
+    // contracts or ask for another class's list (which reuses the one
+    // returned): the ids are copied first and each is looked up as it comes.
+    const ContractIds ids = contracts(contract);
+    for (void* id : ids)
+        if (Vuzor::CElement* element = m_kernel.GetElement(id))
             element->Set(key, value);
     m_kernel.PopFocus();
 }
@@ -564,8 +576,9 @@ bool kUiFaceSceneGraph::getVuzorProperty(kUiFacePresentationHandle h, const kTok
     m_kernel.PushFocus(slot->presentation);
     const std::uint32_t key = Vuzor::CHash::Hash(property.str());
     bool found = false;
-    for (void* const* id = m_pContractContext->GetContracts(contract.str()); *id && !found; ++id)
-        if (Vuzor::CElement* element = m_kernel.GetElement(*id))
+    const ContractIds ids = contracts(contract);
+    for (auto it = ids.begin(); it != ids.end() && !found; ++it)
+        if (Vuzor::CElement* element = m_kernel.GetElement(*it))
         {
             void* owner = nullptr;
             found = element->Get(key, value, Vuzor::GRAPH_NONE, owner);

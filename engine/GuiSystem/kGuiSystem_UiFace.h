@@ -200,6 +200,9 @@ private:
     void fireInto(PresentationInfo& slot, const char* eventClass, const char* name);
     void listen(Vuzor::CPresentation* presentation, const kToken& name, bool on);
 
+    using ContractIds = Vuzor::TElementIDVector;
+    // The ids of the focused presentation's contracts of a class, copied.
+    ContractIds contracts(const kToken& contract);
     template <class T> void setVuzorProperty(kUiFacePresentationHandle h, const kToken& c, const kToken& p,
                                              const T& value);
     template <class T> bool getVuzorProperty(kUiFacePresentationHandle h, const kToken& c, const kToken& p,

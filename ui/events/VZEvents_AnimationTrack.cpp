@@ -1,7 +1,9 @@
 #include "ui/events/VZEvents_AnimationTrack.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
@@ -339,11 +341,15 @@ CAnimationTrackContext::CAnimationTrackContext(CKernel& kernel) : m_Kernel(kerne
     m_DestroyTrigger.m_pfnDestroy = &Static_DestroyElement;
     m_DestroyTrigger.m_pUserData = this;
     kernel.GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
+    m_Holder = {[](void* const& id, void* self) { return ContextOf(self).Holds(id); }, this,
+                "the animation-track context"};
+    kernel.GetElementHub()->RegisterHolder(&m_Holder);
 }
 
 CAnimationTrackContext::~CAnimationTrackContext()
 {
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
+    m_Kernel.GetElementHub()->UnregisterHolder(&m_Holder);
     UnregisterContextNotifies(m_Kernel, &Static_PresentationEvent, this);
     DetachFromPresentations(m_Kernel, &Static_PresentationEvent, this);
     DeleteTagged(m_pUpdateTrigger);
@@ -445,6 +451,23 @@ void CAnimationTrackContext::Static_DestroyElement(CElement& element, void* user
     }
 }
 
+bool CAnimationTrackContext::Holds(void* const& id) const
+{
+    for (CPresentation* p : m_Kernel.GetPresentations())
+    {
+        if (const CAnimationTrackContextData* data = DataOf<CAnimationTrackContextData>(p))
+        {
+            if (data->tracks.count(id) != 0 || data->velocities.count(id) != 0 ||
+                std::any_of(data->tracks.begin(), data->tracks.end(),
+                            [&](const auto& entry) { return entry.second.track == id; }))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 CAnimationTrackContextData* CAnimationTrackContext::DataFor(const CElement& element) const
 {
     if (CPresentation* owner = FindPresentation(m_Kernel, element.GetPresentationID()))
@@ -473,13 +496,24 @@ bool CAnimationTrackContext::HandleUpdateEvent(void* const&)
 
 void CAnimationTrackContext::UpdateTracks(CAnimationTrackContextData& data)
 {
-    auto& tracks = data.tracks;
+    if (data.tracks.empty())
+    {
+        return;
+    }
+    // Each write runs change handlers, which may destroy targets and tracks
+    // (their bindings then leave the map): the walk goes over a copy of the
+    // bindings, looks every element up again, and nothing it holds is freed
+    // before it ends.
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
+    using TBinding = std::pair<void*, STrackData>;
+    const std::vector<TBinding, CAllocator<TBinding>> tracks(data.tracks.begin(), data.tracks.end());
     for (auto it = tracks.begin(); it != tracks.end();)
     {
         void* const targetId = it->first;
-        const auto end = tracks.upper_bound(targetId);
+        const auto end =
+            std::find_if(it, tracks.end(), [&](const TBinding& b) { return b.first != targetId; });
         CElement* target = ResolveElement(m_Kernel, targetId);
-        if (target == nullptr || !CNodeFacade::GetActive(*target))
+        if (target == nullptr || !CNodeFacade::GetActive(*target) || target->IsDestroyed())
         {
             it = end;
             continue;
@@ -496,7 +530,7 @@ void CAnimationTrackContext::UpdateTracks(CAnimationTrackContextData& data)
             it = end;
             continue;
         }
-        for (; it != end; ++it)
+        for (; it != end && !target->IsDestroyed(); ++it)
         {
             const STrackData binding = it->second;
             CElement* track = ResolveElement(m_Kernel, binding.track);
@@ -507,20 +541,42 @@ void CAnimationTrackContext::UpdateTracks(CAnimationTrackContextData& data)
                 Set(*target, binding.attribute, binding.component, value);
             }
         }
+        it = end;
     }
 }
 
 void CAnimationTrackContext::UpdateVelocities(CAnimationTrackContextData& data, long elapsed)
 {
-    for (auto& [id, attributes] : data.velocities)
+    // As for the tracks: the moves run change handlers, which may destroy
+    // moving elements and so take them out of the map.
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
+    using TIDs = std::vector<void*, CAllocator<void*>>;
+    TIDs ids;
+    ids.reserve(data.velocities.size());
+    for (const auto& entry : data.velocities)
+    {
+        ids.push_back(entry.first);
+    }
+    for (void* const id : ids)
     {
         CElement* element = ResolveElement(m_Kernel, id);
-        if (element == nullptr || !CNodeFacade::GetActive(*element))
+        if (element == nullptr || !CNodeFacade::GetActive(*element) || element->IsDestroyed())
         {
             continue;
         }
+        const auto found = data.velocities.find(id);
+        if (found == data.velocities.end())
+        {
+            continue;
+        }
+        const std::vector<std::uint32_t, CAllocator<std::uint32_t>> attributes(found->second.begin(),
+                                                                               found->second.end());
         for (std::uint32_t attribute : attributes)
         {
+            if (element->IsDestroyed())
+            {
+                break;
+            }
             CAnimationTrackFacade::Evaluate(*element, attribute, elapsed);
         }
     }

@@ -122,6 +122,8 @@ private:
     // The data of the presentation an element belongs to, or else of the
     // focused one.
     CAnimationTrackContextData* DataFor(const CElement& element) const;
+    // Whether a presentation's bindings or velocities still name the id.
+    bool Holds(void* const& id) const;
     void UpdateTracks(CAnimationTrackContextData& data);
     void UpdateVelocities(CAnimationTrackContextData& data, long elapsed);
 
@@ -131,6 +133,7 @@ private:
     CHandleEventTriggers* m_pSlideChangeTrigger = nullptr;
     CElementAttributeTrigger* m_pAttributeTrigger = nullptr;
     CElementCreationTriggers m_DestroyTrigger;
+    CElementHub::SHolder m_Holder;
     SContextFocus<CAnimationTrackContextData> m_Focus;
 };
 

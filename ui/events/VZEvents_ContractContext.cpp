@@ -74,11 +74,15 @@ CContractContext::CContractContext(CKernel& kernel) : m_Kernel(kernel), m_Hub(*k
     m_DestroyTrigger.m_pfnDestroy = &Static_DestroyContract;
     m_DestroyTrigger.m_pUserData = this;
     m_Hub.RegisterTrigger(TYPE_CONTRACT, &m_DestroyTrigger);
+    m_Holder = {[](void* const& id, void* self) { return static_cast<CContractContext*>(self)->Holds(id); },
+                this, "the contract context"};
+    m_Hub.RegisterHolder(&m_Holder);
 }
 
 CContractContext::~CContractContext()
 {
     m_Hub.UnregisterTrigger(TYPE_CONTRACT, &m_DestroyTrigger);
+    m_Hub.UnregisterHolder(&m_Holder);
     m_Kernel.GetElementTraverser()->UnregisterTraverse(TRAVERSE_1, m_ObservedTypes, m_pTraverseTrigger);
     DeleteTagged(m_pTraverseTrigger);
     UnregisterContextNotifies(m_Kernel, &Static_PresentationEvent, this);
@@ -119,6 +123,27 @@ void CContractContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentat
 void CContractContext::Static_Traverse(ETraverseType, CElement& element, void* context)
 {
     static_cast<CContractContext*>(context)->UpdateElement(element);
+}
+
+bool CContractContext::Holds(void* const& id) const
+{
+    for (CPresentation* p : m_Kernel.GetPresentations())
+    {
+        if (const CContractContextData* data = DataOf<CContractContextData>(p))
+        {
+            for (const auto& bucket : data->buckets)
+            {
+                for (void* filed : bucket)
+                {
+                    if (filed == id)
+                    {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void CContractContext::Static_DestroyContract(CElement& element, void* context)

@@ -86,12 +86,15 @@ public:
 private:
     // Whether id names a live contract of exactly this class.
     bool IsContractOf(void* id, const TString& className) const;
+    // Whether a presentation's table still files the id.
+    bool Holds(void* const& id) const;
 
     CKernel& m_Kernel;
     CElementHub& m_Hub;
     CElementTraverseTriggers* m_pTraverseTrigger = nullptr;
     CElementTraverser::TObserverTypes m_ObservedTypes;
     CElementCreationTriggers m_DestroyTrigger;
+    CElementHub::SHolder m_Holder;
     SContextFocus<CContractContextData> m_Focus;
     void* m_Found[CContractContextData::BUCKET_SLOTS + 1] = {};
 };

@@ -73,6 +73,9 @@ template <class V, class Terminal, class Step>
 V ResolveUpChain(CElement& element, Terminal terminal, Step step)
 {
     constexpr long BLOCK = 256;
+    // The steps may write and so run handlers that destroy what the ring
+    // holds: nothing is freed before the walk ends.
+    CElementHub::CWalk walk(element.GetElementHub());
     CElement* ring[BLOCK];
     CElement* known = nullptr;
     V knownValue{};
@@ -385,7 +388,11 @@ bool CacheGActive(CElement& element)
             break;
         }
     }
-    for (CElement* e = &element; e != stop; e = e->GetParent())
+    // Each write runs change handlers, which may destroy elements of the
+    // chain: those stay readable until the walk ends, and one destroyed
+    // below leaves its children without the way up.
+    CElementHub::CWalk walk(element.GetElementHub());
+    for (CElement* e = &element; e != nullptr && e != stop; e = e->GetParent())
     {
         e->Set(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), result);
     }

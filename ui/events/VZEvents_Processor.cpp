@@ -84,6 +84,10 @@ void CEventProcessor::RunPreProcessing(SCycle& c)
 
 void CEventProcessor::Process(const TElementIDVector* ids, void* const& eventId, bool appendEvent)
 {
+    // Handlers destroy events and elements of this cycle's lists: the lists
+    // are checked against the hub, and nothing is freed before the cycle
+    // ends.
+    CElementHub::CWalk walk(m_Hub);
     const bool outerProcessing = m_bProcessing;
     TElementIDVector* const outerRefire = m_pRefireList;
     SCycle& c = EnterCycle();
@@ -152,15 +156,17 @@ void CEventProcessor::Iterate(EIterateType pass, const TElementIDVector& ids, TE
                 break;
             }
             void** referenced = nullptr;
-            const CElement* element = m_Hub.HasElement(id) ? m_Hub.GetElement(id) : nullptr;
+            const CElement* element = m_Hub.GetElement(id);
             if (element != nullptr && CEventFacade::IsEventRef(*element))
             {
                 // The reference stands for its events and is never handled
-                // itself.
+                // itself. A handler may rewrite or destroy the reference, and
+                // with it the array: its ids are taken first.
                 const unsigned long n = CEventFacade::GetReferencedEvents(*element, referenced);
-                for (unsigned long i = 0; i < n; ++i)
+                const TElementIDVector events(referenced, referenced + n);
+                for (void* const event : events)
                 {
-                    Handle(pass, referenced[i], out, count);
+                    Handle(pass, event, out, count);
                 }
                 continue;
             }

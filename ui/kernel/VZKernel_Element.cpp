@@ -124,6 +124,8 @@ const TString& CElement::String(std::uint32_t key, const TString& d, EGraphType 
 void CElement::Remove(std::uint32_t key, EGraphType graph)
 {
     const std::uint32_t converted = TryConvertToIndex(key);
+    // Each removal runs the triggers, which may destroy what the walk holds.
+    CElementHub::CWalk walk(*m_pElementHub);
     // Below an element that held nothing, nothing is visited.
     WalkSubtree(*this,
                 [&](CElement& e)
@@ -140,9 +142,15 @@ void CElement::Remove(std::uint32_t key, EGraphType graph)
 void CElement::Dirty(std::uint32_t key, EGraphType graph)
 {
     const std::uint32_t converted = TryConvertToIndex(key);
+    // The triggers may destroy the elements on the way up; a destroyed one
+    // keeps its parent link until the walk ends.
+    CElementHub::CWalk walk(*m_pElementHub);
     for (CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
     {
-        e->Changed(converted);
+        if (!e->m_bDestroyed)
+        {
+            e->Changed(converted);
+        }
     }
 }
 

@@ -47,6 +47,12 @@ public:
     CAttributeMap& GetAttributeMap() const { return *m_pAttributeMap; }
     CElement* GetElement(void* const& id) const { return static_cast<CElement*>(id); }
 
+    // True from the moment the hub begins to destroy the element. Its memory
+    // stays until the walk that may still hold it ends (see CElementHub);
+    // walkers skip it. Out of the tree, it keeps the parent and the next
+    // sibling it had there, so a walker that held it can go on past it.
+    bool IsDestroyed() const { return m_bDestroyed; }
+
     // The tree. SetParent writes the parent only; the child-list operations
     // change only the list.
     CElement* GetParent() const { return m_pParent; }
@@ -162,6 +168,7 @@ public:
     }
 
 private:
+    friend class CElementHub;
     void Changed(std::uint32_t key);
 
     const STypeInfo2* m_pTypeInfo;
@@ -173,6 +180,7 @@ private:
     CElement* m_pFirstChild = nullptr;
     CElement* m_pLastChild = nullptr;
     CElement* m_pNextSibling = nullptr;
+    bool m_bDestroyed = false;
 };
 
 // Walks an element's children in order.
@@ -198,19 +206,30 @@ private:
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It follows the tree's links instead of
 // recursing: trees come from files, and their depth must cost no stack.
+// When visit runs handlers, the caller holds a CElementHub::CWalk: an
+// element they destroy is not entered and is left by the links it had, and
+// the walk ends with its root, or where the way up was cut.
 template <class Visit> void WalkSubtree(CElement& root, Visit visit)
 {
     CElement* e = &root;
     for (;;)
     {
-        if (visit(*e) && e->GetFirstChild() != nullptr)
+        if (visit(*e) && !e->IsDestroyed() && e->GetFirstChild() != nullptr)
         {
             e = e->GetFirstChild();
             continue;
         }
+        if (root.IsDestroyed())
+        {
+            return;
+        }
         while (e != &root && e->GetNextSibling() == nullptr)
         {
             e = e->GetParent();
+            if (e == nullptr)
+            {
+                return;
+            }
         }
         if (e == &root)
         {

@@ -1,6 +1,9 @@
 // The element hub, its store and the element graph.
 #include "ui/kernel/VZKernel_ElementHub.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace Vuzor
@@ -47,7 +50,7 @@ CElement* CElementStore::CreateElement(const std::uint64_t& typeID, CAttributeMa
 
 bool CElementStore::DestroyElement(void* const& id)
 {
-    if (m_LiveIDs.erase(id) == 0)
+    if (!Retire(id))
     {
         return false;
     }
@@ -61,6 +64,12 @@ CElementHub::CElementHub() : m_AttributeTriggers{} {}
 
 CElementHub::~CElementHub()
 {
+    // Elements destroyed under a walk the hub did not see end.
+    for (CElement* element : m_Destroyed)
+    {
+        CElementStore::Dispose(element);
+    }
+    m_Destroyed.clear();
     for (TTriggerDataVector*& bucket : m_AttributeTriggers)
     {
         DeleteTagged(bucket);
@@ -69,11 +78,14 @@ CElementHub::~CElementHub()
 
 CElement* CElementHub::Created(CElement* element)
 {
-    if (element != nullptr)
+    if (element == nullptr)
     {
-        TriggerCreateElement(*element);
+        return nullptr;
     }
-    return element;
+    // A creation trigger may destroy the new element again.
+    CWalk walk(*this);
+    TriggerCreateElement(*element);
+    return element->m_bDestroyed ? nullptr : element;
 }
 
 CElement* CElementHub::CreateElement(const char* typeName, std::uint32_t presentationID)
@@ -109,30 +121,82 @@ CElement* CElementHub::CreateElement(const std::uint32_t& typeHash, CAttributeMa
 
 void CElementHub::DestroyElement(void* const& id)
 {
-    if (id == nullptr || !m_ElementStore.HasElement(id))
+    CElement* element = id != nullptr ? m_ElementStore.GetElement(id) : nullptr;
+    // A trigger of the element's own destruction may ask for it again.
+    if (element == nullptr || element->m_bDestroyed)
     {
         return;
     }
-    CElement* element = m_ElementStore.GetElement(id);
+    element->m_bDestroyed = true;
+    // The destruction is a walk of its own: what its triggers destroy, and
+    // the element itself, are freed once no walk is left.
+    CWalk walk(*this);
     TriggerDestroyElement(*element);
-    // A trigger may have destroyed it already.
-    if (!m_ElementStore.HasElement(id))
-    {
-        return;
-    }
-    // No link to the freed element may stay behind: out of its parent's
-    // list, and its children become roots.
+    // No live element may keep a link to it: out of its parent's list, and
+    // its children become roots. It keeps its own parent and next sibling
+    // for the walkers that still hold it.
     if (CElement* parent = element->GetParent())
     {
+        CElement* const next = element->GetNextSibling();
         parent->RemoveChild(element);
-        element->SetParent(nullptr);
+        element->m_pNextSibling = next;
     }
     while (CElement* child = element->GetFirstChild())
     {
         element->RemoveChild(child);
         child->SetParent(nullptr);
     }
-    m_ElementStore.DestroyElement(id);
+    m_ElementStore.Retire(id);
+    m_Destroyed.push_back(element);
+}
+
+void CElementHub::FreeDestroyed()
+{
+    // Freeing runs no trigger, so no element is destroyed meanwhile.
+    TElementVector destroyed;
+    destroyed.swap(m_Destroyed);
+    for (CElement* element : destroyed)
+    {
+        CheckHolders(element->GetID());
+        CElementStore::Dispose(element);
+    }
+    // Its storage serves the next walk.
+    destroyed.clear();
+    if (m_Destroyed.empty())
+    {
+        destroyed.swap(m_Destroyed);
+    }
+}
+
+void CElementHub::CheckHolders(void* id) const
+{
+#ifndef NDEBUG
+    for (const SHolder* holder : m_Holders)
+    {
+        if (holder->m_pfnHolds(id, holder->m_pUserData))
+        {
+            std::fprintf(stderr, "%s still holds the destroyed element %p as it is freed\n", holder->m_szName,
+                         id);
+            std::abort();
+        }
+    }
+#else
+    (void)id;
+#endif
+}
+
+void CElementHub::RegisterHolder(const SHolder* holder)
+{
+    m_Holders.push_back(holder);
+}
+
+void CElementHub::UnregisterHolder(const SHolder* holder)
+{
+    const auto it = std::find(m_Holders.begin(), m_Holders.end(), holder);
+    if (it != m_Holders.end())
+    {
+        m_Holders.erase(it);
+    }
 }
 
 void CElementHub::RegisterTrigger(const std::uint32_t& typeHash, CElementCreationTriggers* triggers)
@@ -157,6 +221,7 @@ void CElementHub::UnregisterTrigger(const std::uint32_t& typeHash, CElementCreat
 
 void CElementHub::RunCreationTriggers(CElement& element, bool create)
 {
+    CWalk walk(*this);
     for (std::uint32_t key : {ID_EMPTY_KEY, element.GetTypeInfo()->typeHash})
     {
         for (auto it = m_CreationTriggers.lower_bound(key);
@@ -230,19 +295,22 @@ void CElementHub::UnregisterTrigger(const std::uint32_t& typeHash, const std::ui
 void CElementHub::TriggerAttribute(CElement& element, const std::uint32_t& attribute)
 {
     const std::uint32_t slot = attribute % ATTRIBUTE_BUCKETS;
-    if (m_AttributeTriggers[slot] == nullptr)
+    if (m_AttributeTriggers[slot] == nullptr || element.m_bDestroyed)
     {
         return;
     }
     // Entries appended by a callback wait for the next change; the bucket is
     // looked up again each time because a callback may unregister (and so
     // free an emptied bucket).
+    // A callback may destroy the element: the rest of the triggers do not
+    // hear of it, and it stays readable until the walk ends.
+    CWalk walk(*this);
     const std::size_t count = m_AttributeTriggers[slot]->size();
     const std::uint64_t kindMask = element.GetTypeInfo()->kindMask;
     for (std::size_t i = 0; i < count; ++i)
     {
         const TTriggerDataVector* bucket = m_AttributeTriggers[slot];
-        if (bucket == nullptr || i >= bucket->size())
+        if (bucket == nullptr || i >= bucket->size() || element.m_bDestroyed)
         {
             return;
         }

@@ -11,6 +11,14 @@
 // unknown type creates nothing, an id that is not live is not destroyed, a
 // destroyed element is unlinked from its parent and children first, and an
 // element is never attached below itself.
+//
+// Scripts destroy elements from handlers while the kernel still walks them
+// (the scene walk, the traversal, the event passes, the attribute
+// triggers). So destruction runs the destroy triggers at once, and every
+// context forgets the element then, but its memory is given back only when
+// the outermost walk (a CElementHub::CWalk) ends: a walker that still holds
+// it sees IsDestroyed() and skips it. GetElement answers null for an id
+// that is not live.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -63,16 +71,22 @@ public:
     CElement* CreateElement(const std::uint64_t& typeID, CElementHub& hub, std::uint32_t presentationID);
     CElement* CreateElement(const std::uint64_t& typeID, CAttributeMap& values, CElementHub& hub,
                             std::uint32_t presentationID);
-    // The element of an id, by conversion: the id must be live.
-    CElement* GetElement(void* const& id) const { return static_cast<CElement*>(id); }
+    // The element of a live id; null for any other.
+    CElement* GetElement(void* const& id) const
+    {
+        return HasElement(id) ? static_cast<CElement*>(id) : nullptr;
+    }
     bool HasElement(void* const& id) const { return m_LiveIDs.count(id) != 0; }
     // False, destroying nothing, for an id that is not live.
     bool DestroyElement(void* const& id);
+    // Takes a live id out of the store without freeing its element, which
+    // the caller then frees with Dispose.
+    bool Retire(void* const& id) { return m_LiveIDs.erase(id) != 0; }
+    static void Dispose(CElement* element);
     const TElementIDSet& GetLiveIDs() const { return m_LiveIDs; }
 
 private:
     CElement* Adopt(CElement* element);
-    static void Dispose(CElement* element);
 
     TElementIDSet m_LiveIDs;
     CElementFactory m_ElementFactory;
@@ -94,6 +108,37 @@ public:
         std::multimap<std::uint32_t, CElementCreationTriggers*, std::less<std::uint32_t>,
                       CAllocator<std::pair<const std::uint32_t, CElementCreationTriggers*>>>;
 
+    // Holds back the freeing of destroyed elements while it lives; the
+    // outermost one frees them as it ends. Whatever walks elements across a
+    // call that may run a handler keeps one.
+    class CWalk
+    {
+    public:
+        explicit CWalk(CElementHub& hub) : m_Hub(hub) { ++m_Hub.m_ulWalkDepth; }
+        ~CWalk()
+        {
+            if (--m_Hub.m_ulWalkDepth == 0)
+            {
+                m_Hub.FreeDestroyed();
+            }
+        }
+        CWalk(const CWalk&) = delete;
+        CWalk& operator=(const CWalk&) = delete;
+
+    private:
+        CElementHub& m_Hub;
+    };
+
+    // Something that keeps element ids: asked, in builds with checks, about
+    // every destroyed element as it is freed, a holder that still names it
+    // stops the program (a test that made it fails).
+    struct SHolder
+    {
+        bool (*m_pfnHolds)(void* const& id, void* userData);
+        void* m_pUserData;
+        const char* m_szName;
+    };
+
     CElementHub();
     ~CElementHub();
     CElementHub(const CElementHub&) = delete;
@@ -106,8 +151,16 @@ public:
     CElement* CreateElement(const char* typeName, CAttributeMap& map, std::uint32_t presentationID);
     CElement* CreateElement(const std::uint32_t& typeHash, CAttributeMap& map, std::uint32_t presentationID);
     // Runs the destruction triggers, unlinks the element from the tree and
-    // destroys it; nothing for null or an id that is not live.
+    // takes its id out of the store; nothing for null, an id that is not
+    // live or an element whose destruction is under way. The memory goes
+    // back at once, or when the outermost walk ends.
     void DestroyElement(void* const& id);
+    // Destroyed elements whose memory is held back by a walk.
+    std::size_t GetDestroyedCount() const { return m_Destroyed.size(); }
+    bool IsWalking() const { return m_ulWalkDepth != 0; }
+
+    void RegisterHolder(const SHolder* holder);
+    void UnregisterHolder(const SHolder* holder);
 
     CVariantHeap& GetVariantHeap() { return m_VariantHeap; }
     CElementStore& GetElementStore() { return m_ElementStore; }
@@ -128,8 +181,13 @@ public:
     void TriggerAttribute(CElement& element, const std::uint32_t& attribute);
 
 private:
+    using TElementVector = std::vector<CElement*, CAllocator<CElement*>>;
+    using THolderVector = std::vector<const SHolder*, CAllocator<const SHolder*>>;
+
     void RunCreationTriggers(CElement& element, bool create);
     CElement* Created(CElement* element);
+    void FreeDestroyed();
+    void CheckHolders(void* id) const;
 
     // The variant heap comes first so that it outlives the elements the
     // store destroys, whose maps release their storage through it.
@@ -137,6 +195,9 @@ private:
     CElementStore m_ElementStore;
     TTypeToCreationTriggerMap m_CreationTriggers;
     TTriggerDataVector* m_AttributeTriggers[ATTRIBUTE_BUCKETS];
+    TElementVector m_Destroyed;
+    THolderVector m_Holders;
+    unsigned long m_ulWalkDepth = 0;
 };
 
 class CElementGraph
@@ -154,6 +215,9 @@ public:
     // not one of parent's children. Nothing when child is before.
     bool Attach(void* const& child, void* const& before, void* const& parent);
     bool Detach(void* const& child) { return Attach(child, ID_NONE); }
+
+protected:
+    CElementHub& GetElementHub() const { return *m_pElementHub; }
 
 private:
     bool Move(void* const& child, void* const& before, void* const& parent);

@@ -76,13 +76,21 @@ void CElementTraverser::Traverse(const TElementIDVector& ids, CElementHub& hub)
 
 void CElementTraverser::DoTraverse(ETraverseType type, const TElementIDVector& ids, CElementHub& hub)
 {
+    // The callbacks run scripts, which may destroy any element of the list:
+    // those are skipped, and the one being visited stays readable.
+    CElementHub::CWalk walk(hub);
     for (void* id : ids)
     {
         if (id == ID_NONE)
         {
             break;
         }
-        CElement& element = *hub.GetElement(id);
+        CElement* const live = hub.GetElement(id);
+        if (live == nullptr)
+        {
+            continue;
+        }
+        CElement& element = *live;
         const std::uint32_t hash = element.GetTypeInfo()->typeHash;
         const TTriggerDataVector* bucket = m_TraverseTriggers[type][hash % BUCKETS];
         if (bucket == nullptr)
@@ -92,7 +100,7 @@ void CElementTraverser::DoTraverse(ETraverseType type, const TElementIDVector& i
         // Entries a callback appends are not called for this element; the
         // bucket is indexed, as appending may move it.
         const std::size_t count = bucket->size();
-        for (std::size_t n = 0; n < count && n < bucket->size(); ++n)
+        for (std::size_t n = 0; n < count && n < bucket->size() && !element.IsDestroyed(); ++n)
         {
             const STriggerData& data = (*bucket)[n];
             if (data.m_ulTypeHash == hash && data.m_pTrigger->m_pfnTraverse != nullptr)

@@ -75,6 +75,9 @@ template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
 
 void CKernel::Update(const long* times, CPresentation** presentations)
 {
+    // Scripts run throughout: what they destroy is freed when the update
+    // ends.
+    CElementHub::CWalk walk(*m_pElementHub);
     const long* time = times;
     ForEach(presentations,
             [&](CPresentation* p)
@@ -116,6 +119,7 @@ void CKernel::Apply(CPresentation** presentations)
     {
         return;
     }
+    CElementHub::CWalk walk(*m_pElementHub);
     Notify(NOTIFY_APPLY_BEGIN, nullptr);
     ForEach(presentations,
             [&](CPresentation* p)
@@ -174,6 +178,7 @@ void* CKernel::CreateEvent(CAttributeMap& map, unsigned long presentationId)
 
 void CKernel::ProcessEvent(void* const& targetId, const char* name, CPresentation* presentation)
 {
+    CElementHub::CWalk walk(*m_pElementHub);
     const auto each = [&](CPresentation* p)
     {
         PushFocus(p);
@@ -202,6 +207,7 @@ void CKernel::ProcessEvent(void* const& eventId)
     // Every presentation must see the event: the processors are kept from
     // destroying it (as for a global event), and it is destroyed here after
     // the last one when it is auto-delete.
+    CElementHub::CWalk walk(*m_pElementHub);
     CElement& event = *m_pElementHub->GetElement(eventId);
     const bool wasGlobal = CEventFacade::IsGlobal(event);
     CEventFacade::SetGlobal(event, true);

@@ -1,5 +1,6 @@
 #include "ui/kernel/VZKernel_Presentation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -38,6 +39,9 @@ CPresentation::CPresentation(CElementHub& hub, const char* name) : m_ulID(++s_Un
     m_CreationTriggers.m_pfnDestroy = &Static_DestroyElement;
     m_CreationTriggers.m_pUserData = this;
     hub.RegisterTrigger(ID_EMPTY_KEY, &m_CreationTriggers);
+    m_Holder = {[](void* const& id, void* self) { return static_cast<CPresentation*>(self)->Holds(id); },
+                this, "a presentation"};
+    hub.RegisterHolder(&m_Holder);
 }
 
 CPresentation::~CPresentation()
@@ -55,6 +59,7 @@ CPresentation::~CPresentation()
     DeleteTagged(m_pEventRegistrar);
     DeleteTagged(m_pEventProcessor);
     m_pElementHub->UnregisterTrigger(ID_EMPTY_KEY, &m_CreationTriggers);
+    m_pElementHub->UnregisterHolder(&m_Holder);
     DeleteTagged(m_pSceneGraph);
 }
 
@@ -123,8 +128,20 @@ void CPresentation::RemoveData(std::uint32_t key)
     }
 }
 
+bool CPresentation::Holds(void* const& id) const
+{
+    const CSceneMessenger& messenger = m_pSceneGraph->GetSceneMessenger();
+    const TElementIDVector& active = messenger.GetActiveElements();
+    return m_ElementIDs.count(id) != 0 || messenger.GetRoot() == id ||
+           std::find(active.begin(), active.begin() + static_cast<long>(messenger.GetActiveCount()), id) !=
+               active.begin() + static_cast<long>(messenger.GetActiveCount());
+}
+
 void CPresentation::Clear()
 {
+    // No walk of the list follows; forgetting each element in it would cost
+    // a pass per element.
+    m_pSceneGraph->GetSceneMessenger().ClearActiveElements();
     while (!m_ElementIDs.empty())
     {
         void* const id = *m_ElementIDs.begin();
@@ -152,6 +169,9 @@ void CPresentation::DestroyElement(CElement& element)
     {
         m_ElementIDs.erase(element.GetID());
     }
+    // The root and the last update's list may still name it, also when it
+    // was attached here from another presentation.
+    m_pSceneGraph->GetSceneMessenger().ForgetActiveElement(element.GetID());
 }
 
 void CPresentation::Static_CreateElement(CElement& element, void* presentation)

@@ -92,6 +92,9 @@ public:
 
     // Destroys every element of this presentation, in ascending id order.
     void Clear();
+    // Whether the presentation still names the element anywhere: its ids,
+    // its scene root, its active list.
+    bool Holds(void* const& id) const;
     void CreateElement(CElement& element);
     void DestroyElement(CElement& element);
     static void Static_CreateElement(CElement& element, void* presentation);
@@ -104,6 +107,7 @@ private:
     std::uint32_t m_DataKeys[DATA_SLOTS] = {};
     IData* m_DataObjects[DATA_SLOTS] = {};
     CElementCreationTriggers m_CreationTriggers;
+    CElementHub::SHolder m_Holder;
     CElementHub* m_pElementHub;
     CSceneGraph* m_pSceneGraph = nullptr;
     CEventRegistrar* m_pEventRegistrar = nullptr;

@@ -16,6 +16,22 @@ void CSceneMessenger::AddActiveElement(void* const& id)
     }
 }
 
+void CSceneMessenger::ForgetActiveElement(void* const& id)
+{
+    void* const gone = id; // the caller's reference may name an entry
+    for (unsigned long n = 0; n < m_ulActiveCount; ++n)
+    {
+        if (m_ActiveElements[n] == gone)
+        {
+            m_ActiveElements[n] = nullptr;
+        }
+    }
+    if (m_RootID == gone)
+    {
+        m_RootID = ID_NONE;
+    }
+}
+
 void CSceneMessenger::ClearActiveElements()
 {
     m_ulActiveCount = 0;
@@ -31,22 +47,28 @@ void CSceneGraph::Update()
 {
     m_SceneMessenger.ClearActiveElements();
     void* const root = m_SceneMessenger.GetRoot();
-    if (root == ID_NONE || m_SceneMessenger.GetGlobalTime() == CSceneMessenger::NO_TIME)
+    CElement* const element = root != ID_NONE ? GetElementHub().GetElement(root) : nullptr;
+    if (element == nullptr || m_SceneMessenger.GetGlobalTime() == CSceneMessenger::NO_TIME)
     {
-        return;
+        return; // a root a script destroyed lists nothing either
     }
-    Update(*static_cast<CElement*>(root), m_SceneMessenger.GetGlobalTime());
+    Update(*element, m_SceneMessenger.GetGlobalTime());
     m_SceneMessenger.TerminateActiveElements();
 }
 
 void CSceneGraph::Update(CElement& element, const long& parentTime)
 {
     const long globalTime = m_SceneMessenger.GetGlobalTime();
+    // The time facade's and GetActive's writes run change handlers, which
+    // may destroy any element the stack holds: those stay readable until the
+    // walk ends, are not listed, and their children (roots now) are not
+    // walked. A destroyed next child leads on to the sibling it had.
+    CElementHub::CWalk walk(GetElementHub());
     // Enters an element: lists it and pushes it when it is active.
     const auto enter = [&](CElement& e, long timeOfParent)
     {
         long localTime = timeOfParent;
-        if (!CTimeFacade::Update(e, timeOfParent, globalTime, localTime))
+        if (!CTimeFacade::Update(e, timeOfParent, globalTime, localTime) || e.IsDestroyed())
         {
             return;
         }
@@ -58,7 +80,12 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
     while (m_Stack.size() > base)
     {
         SFrame& top = m_Stack.back();
-        if (CElement* child = top.nextChild)
+        CElement* child = top.element->IsDestroyed() ? nullptr : top.nextChild;
+        while (child != nullptr && child->IsDestroyed())
+        {
+            child = child->GetNextSibling();
+        }
+        if (child != nullptr)
         {
             top.nextChild = child->GetNextSibling();
             enter(*child, top.localTime); // may move the stack: top is not used after
@@ -67,7 +94,8 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         // After the children: cache the activity where no ancestor holds one.
         CElement& done = *top.element;
         m_Stack.pop_back();
-        if (!done.Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_SCENE, CElement::DUMMY_ELEMENTID))
+        if (!done.IsDestroyed() &&
+            !done.Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_SCENE, CElement::DUMMY_ELEMENTID))
         {
             CNodeFacade::GetActive(done);
         }

@@ -23,6 +23,9 @@ public:
     void* const& GetRoot() const { return m_RootID; }
 
     void AddActiveElement(void* const& id);
+    // A destroyed element leaves the list as a null entry, which no walker
+    // takes for an element.
+    void ForgetActiveElement(void* const& id);
     void ClearActiveElements();
     void TerminateActiveElements() { m_ActiveElements[m_ulActiveCount] = ID_NONE; }
     // Read up to its ID_NONE.

@@ -55,8 +55,8 @@ CSceneGraphRenderAdaptor::CSceneGraphRenderAdaptor() : m_spSceneRoot(new NiNode(
 {
     m_TextTrigger.m_pfnCreate = &Static_HandleOnCreate;
     m_TextTrigger.m_pUserData = this;
-    m_TextDestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
-    m_TextDestroyTrigger.m_pUserData = this;
+    m_DestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
+    m_DestroyTrigger.m_pUserData = this;
 }
 
 CSceneGraphRenderAdaptor::~CSceneGraphRenderAdaptor()
@@ -73,7 +73,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
             m_pKernel->Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(false);
-        m_pKernel->GetElementHub()->UnregisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
+        m_pKernel->GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
     }
     m_pKernel = kernel;
     m_NIFManager.SetKernel(kernel);
@@ -84,7 +84,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
             m_pKernel->Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(true);
-        m_pKernel->GetElementHub()->RegisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
+        m_pKernel->GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
     }
 }
 

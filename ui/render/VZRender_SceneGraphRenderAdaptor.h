@@ -97,9 +97,10 @@ private:
     Vuzor::CLightweightVector<Layer> m_Layers;
     Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
     Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;
-    // Creation of texts is followed only outside streaming; their
-    // destruction always, so that no pending entry outlives its element.
+    // Creation of texts is followed only outside streaming; destruction of
+    // every element always, so that no pending entry outlives its text and
+    // no scene-graph object outlives its element in the scene.
     Vuzor::CElementCreationTriggers m_TextTrigger;
-    Vuzor::CElementCreationTriggers m_TextDestroyTrigger;
+    Vuzor::CElementCreationTriggers m_DestroyTrigger;
     bool m_bTextTriggerRegistered = false;
 };

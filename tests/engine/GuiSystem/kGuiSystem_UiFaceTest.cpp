@@ -197,6 +197,54 @@ TEST_F(UiFaceTest, FailedFilesEndTheLoadAndFreeTheHandle)
     EXPECT_FALSE(gui().finishLoadPresentationAsynchronous(bad)) << "not a presentation";
 }
 
+// A change handler of the first "Menu" contract destroys the second while
+// the property is written to each in turn: the write goes on with what is
+// left, and a read finds the first.
+TEST_F(UiFaceTest, AContractDestroyedWhileItsClassIsWrittenIsLeftOut)
+{
+    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+    ASSERT_NE(h, -1);
+    gui().tick(0.0f);
+    Vuzor::CPresentation* p = face().getPresentation(h);
+    ASSERT_NE(p, nullptr);
+    const kToken menu("Menu");
+    long v = -1;
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("count"), v)) << "the second contract holds the count";
+    struct tKill
+    {
+        Vuzor::CElementHub* hub = nullptr;
+        std::vector<void*> contracts;
+    } kill;
+    kill.hub = p->GetElementHub();
+    for (void* id : p->GetElementIDs())
+    {
+        Vuzor::CElement& e = *p->GetElement(id);
+        if (e.GetTypeInfo()->typeHash == Vuzor::TYPE_CONTRACT)
+            kill.contracts.push_back(id);
+    }
+    ASSERT_EQ(kill.contracts.size(), 3u);
+    Vuzor::CElementAttributeTrigger trigger(
+        [](Vuzor::CElement& e, const std::uint32_t&, void* k)
+        {
+            auto* self = static_cast<tKill*>(k);
+            for (void* id : self->contracts)
+                if (id != e.GetID())
+                    self->hub->DestroyElement(id);
+            return true;
+        },
+        &kill);
+    const std::uint32_t selection = Vuzor::CHash::Hash("selection");
+    const std::uint32_t key = p->GetElement(kill.contracts[0])->TryConvertToIndex(selection);
+    ASSERT_TRUE(kill.hub->RegisterTrigger(Vuzor::TYPE_CONTRACT, key, &trigger));
+    gui().setProperty(h, menu, kToken("selection"), 9L);
+    kill.hub->UnregisterTrigger(Vuzor::TYPE_CONTRACT, key, &trigger);
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("selection"), v));
+    EXPECT_EQ(v, 9);
+    EXPECT_FALSE(gui().getProperty(h, menu, kToken("count"), v)) << "the second contract is gone";
+    EXPECT_FALSE(gui().getProperty(h, kToken("Other"), kToken("selection"), v));
+    gui().tick(0.0f);
+}
+
 TEST_F(UiFaceTest, ReleasedHandlesComeBackLastInFirstOut)
 {
     std::vector<kUiFacePresentationHandle> h;

@@ -352,4 +352,45 @@ TEST_F(AnimationTrack, BindingsAndVelocitiesLeaveWithTheirElements)
     kernel->GetElementHub()->DestroyElement(stray->GetID());
 }
 
+// A handler of an animated write destroys the target: its other bindings
+// are not written, and the other targets go on.
+TEST_F(AnimationTrack, AHandlerOfAnAnimatedWriteDestroysTheTarget)
+{
+    CPresentation* p = Presentation();
+    CElement* clock = Add(p, "component", "c");
+    CElement* model = Add(p, "model", "m", clock);
+    CElement* other = Add(p, "model", "o", clock);
+    for (CElement* m : {model, other})
+    {
+        m->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, 0, 1});
+    }
+    Animate(p, model, "position", {Track(p, Line(0, 10)), Track(p, Line(0, 30))});
+    Animate(p, other, "position", {Track(p, Line(0, 10))});
+    struct SKill
+    {
+        CElementHub* hub = nullptr;
+        void* victim = nullptr;
+    } kill;
+    kill.hub = kernel->GetElementHub();
+    kill.victim = model->GetID();
+    CElementAttributeTrigger trigger(
+        [](CElement& e, const std::uint32_t&, void* k)
+        {
+            auto* self = static_cast<SKill*>(k);
+            if (e.GetID() == self->victim)
+            {
+                self->hub->DestroyElement(e.GetID());
+            }
+            return true;
+        },
+        &kill);
+    ASSERT_TRUE(kill.hub->RegisterTrigger(TYPE_MODEL, ATTRIB_NODE_POSITION_ID, &trigger));
+    Update(0);
+    Update(500);
+    kill.hub->UnregisterTrigger(TYPE_MODEL, ATTRIB_NODE_POSITION_ID, &trigger);
+    EXPECT_FALSE(kernel->HasElement(kill.victim));
+    EXPECT_NEAR(X(other), 5.0f, 1e-4f);
+    EXPECT_EQ(Data(p).tracks.size(), 1u);
+}
+
 } // namespace

@@ -115,6 +115,34 @@ TEST_F(Processor, AnEventReferenceStandsForItsEventsInEveryPass)
     EXPECT_TRUE(Live(y));
 }
 
+// A trigger handling the first event of a reference destroys the reference,
+// and with it the array of its events: the rest are still handled.
+TEST_F(Processor, AReferenceDestroyedWhileItsEventsAreHandledLeavesTheRestHandled)
+{
+    void* x = Event("x");
+    void* y = Event("y");
+    void* z = Event("z");
+    CElement* ref = Make("eventref");
+    void* refs[3] = {x, y, z};
+    ref->Set(ATTRIB_EVENTREF_REFERENCEEVENTARRAY_ID, refs, 3);
+    void* r = ref->GetID();
+    pre.action = [&](void* id)
+    {
+        if (id == x)
+        {
+            hub->DestroyElement(r);
+        }
+    };
+    processor->FireEvent(r);
+    processor->Process(nullptr, update, true);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::vector<SSeen>(seen.begin(), seen.begin() + 3),
+              (std::vector<SSeen>{Pre(x), Pre(y), Pre(z)}));
+    EXPECT_FALSE(Live(r));
+    EXPECT_TRUE(Live(x));
+    EXPECT_TRUE(Live(z));
+}
+
 TEST_F(Processor, ImmediateProcessingPutsTheEventFirstAndFlushesWhatWasPending)
 {
     void* e = Event("e");

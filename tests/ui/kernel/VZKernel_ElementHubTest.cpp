@@ -4,6 +4,7 @@
 // dead ids, dangling links and cycles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,5 +293,131 @@ TEST_F(VZElementHub, DestroyingAnAttachedElementUnlinksIt)
     EXPECT_EQ(left->Float(CHash::Hash("opacity"), 1.0f, GRAPH_SCENE), 0.5f);
     EXPECT_EQ(right->Float(CHash::Hash("opacity"), 1.0f, GRAPH_SCENE), 1.0f);
 }
+
+// Destroyed under a walk, an element is gone for every lookup at once but
+// stays readable until the outermost walk ends; its destruction and its
+// triggers run once, and a trigger loop stops at it.
+TEST_F(VZElementHub, DestroyedElementsAreFreedWhenTheOutermostWalkEnds)
+{
+    std::vector<std::string> log;
+    SNamedTriggers every("every", &log);
+    hub->RegisterTrigger(ID_EMPTY_KEY, &every.record);
+    CElement* root = Make("scene");
+    CElement* first = Make("group");
+    CElement* next = Make("text");
+    graph->Attach(first->GetID(), root->GetID());
+    graph->Attach(next->GetID(), root->GetID());
+    void* const id = first->GetID();
+    // Two attribute triggers on one attribute: the first destroys the
+    // element, the second must not hear of it.
+    struct SKill
+    {
+        CElementHub* hub;
+        int calls = 0;
+    } kill{hub}, after{hub};
+    CElementAttributeTrigger killer(
+        [](CElement& e, const std::uint32_t&, void* k)
+        {
+            auto* self = static_cast<SKill*>(k);
+            ++self->calls;
+            self->hub->DestroyElement(e.GetID());
+            self->hub->DestroyElement(e.GetID()); // its destruction is under way
+            return true;
+        },
+        &kill);
+    CElementAttributeTrigger counter(
+        [](CElement&, const std::uint32_t&, void* k)
+        {
+            ++static_cast<SKill*>(k)->calls;
+            return true;
+        },
+        &after);
+    const std::uint32_t speed = CHash::Hash("speed");
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_GROUP, speed, &killer));
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_NODE, speed, &counter));
+    // Whether the test heap still has the block the element lives in.
+    const auto allocated = [&](const void* element)
+    {
+        const auto* at = static_cast<const unsigned char*>(element);
+        return std::any_of(heap.live.begin(), heap.live.end(),
+                           [&](const auto& block)
+                           {
+                               const auto* start = static_cast<const unsigned char*>(block.first);
+                               return at >= start && at < start + block.second;
+                           });
+    };
+    ASSERT_TRUE(allocated(first));
+    {
+        CElementHub::CWalk outer(*hub);
+        {
+            CElementHub::CWalk inner(*hub);
+            first->Set(speed, 1.0f);
+            EXPECT_EQ(kill.calls, 1);
+            EXPECT_EQ(after.calls, 0);
+            EXPECT_FALSE(hub->HasElement(id));
+            EXPECT_EQ(hub->GetElement(id), nullptr);
+            EXPECT_TRUE(first->IsDestroyed());
+            hub->DestroyElement(id);
+        }
+        // Still readable, out of the tree, and it leads on to the sibling
+        // it had.
+        EXPECT_EQ(hub->GetDestroyedCount(), 1u);
+        EXPECT_EQ(first->GetTypeInfo(), &s_GroupTypeInfo);
+        EXPECT_EQ(first->GetNextSibling(), next);
+        EXPECT_EQ(Children(root), (std::vector<CElement*>{next}));
+        // A change to it runs no trigger.
+        first->Set(speed, 2.0f);
+        EXPECT_EQ(kill.calls + after.calls, 1);
+        EXPECT_TRUE(allocated(first));
+    }
+    EXPECT_EQ(hub->GetDestroyedCount(), 0u);
+    EXPECT_FALSE(allocated(first));
+    EXPECT_EQ(log, (std::vector<std::string>{"create every scene", "create every group", "create every text",
+                                             "destroy every group"}));
+    // Without a walk, destruction frees at once.
+    hub->DestroyElement(next->GetID());
+    EXPECT_EQ(hub->GetDestroyedCount(), 0u);
+    hub->UnregisterTrigger(TYPE_GROUP, speed, &killer);
+    hub->UnregisterTrigger(TYPE_NODE, speed, &counter);
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &every.record);
+}
+
+// A creation trigger that destroys the new element: the hub answers no
+// element rather than one that is gone.
+TEST_F(VZElementHub, AnElementItsCreationTriggerDestroysIsNotReturned)
+{
+    CElementCreationTriggers undo;
+    undo.m_pfnCreate = [](CElement& e, void* owner)
+    { static_cast<CElementHub*>(owner)->DestroyElement(e.GetID()); };
+    undo.m_pUserData = hub;
+    hub->RegisterTrigger(TYPE_TEXT, &undo);
+    EXPECT_EQ(Make("text"), nullptr);
+    EXPECT_NE(Make("model"), nullptr);
+    hub->UnregisterTrigger(TYPE_TEXT, &undo);
+}
+
+#ifndef NDEBUG
+// A holder that still names an element when it is freed stops the program
+// in builds with checks, under a walk or not.
+TEST_F(VZElementHub, AHolderStillNamingAFreedElementStopsTheProgram)
+{
+    void* const kept = Make("group")->GetID();
+    CElementHub::SHolder holder{[](void* const& id, void* held) { return id == *static_cast<void**>(held); },
+                                const_cast<void**>(&kept), "the test's holder"};
+    hub->RegisterHolder(&holder);
+    EXPECT_DEATH(hub->DestroyElement(kept), "the test's holder still holds the destroyed element");
+    EXPECT_DEATH(
+        {
+            CElementHub::CWalk walk(*hub);
+            hub->DestroyElement(kept);
+        },
+        "the test's holder still holds");
+    // A holder that lets go is not troubled.
+    void* const other = Make("group")->GetID();
+    hub->DestroyElement(other);
+    EXPECT_FALSE(hub->HasElement(other));
+    hub->UnregisterHolder(&holder);
+}
+#endif
 
 } // namespace

@@ -1,0 +1,143 @@
+// Fuzz target: presentation scripts from arbitrary bytes that live on for a
+// few frames. A kernel with the contexts the game makes (in its order), one
+// presentation whose scene holds groups, a model, a text, a behaviour and a
+// contract, each exposed to the scripts under its name; the input runs as a
+// chunk there, and then the presentation goes through update and apply
+// frames, with the game's menu inputs fired into it between them, so that
+// whatever handlers the chunk registered run while the kernel walks the
+// elements they may destroy. Some elements move and turn by velocities. An
+// instruction budget and a cap on the interpreter's memory end runaway
+// scripts as script errors; nothing may crash, and once the kernel is gone
+// every block has been given back.
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "tests/fuzz/fuzz_LuaBudget.h"
+#include "ui/events/VZEvents_AnimationTrack.h"
+#include "ui/events/VZEvents_ContractContext.h"
+#include "ui/events/VZEvents_LogicContext.h"
+#include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/events/VZEvents_SceneGraphContext.h"
+#include "ui/events/VZEvents_Time.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/lua/VZLua_Context.h"
+
+namespace
+{
+
+using namespace Vuzor;
+
+const long FRAME_TIMES[] = {16, 33, 50, 500, 516, 2000, 2016, 60000};
+const char* const INPUTS[] = {"onUp", "onDown", "onSelect", "onBack", "onStart"};
+
+struct SElement
+{
+    const char* type;
+    const char* name;
+    int parent; // index into the list; -1: the root
+};
+
+// The scene below the root.
+const SElement ELEMENTS[] = {
+    {"group", "A", -1},   {"group", "A1", 0},     {"group", "A2", 0}, {"text", "T", 1},
+    {"group", "B", -1},   {"model", "M", 4},      {"text", "L", -1},  {"behavior", "Brain", 0},
+    {"contract", "C", 4}, {"component", "K", -1}, {"group", "K1", 9},
+};
+
+void Expose(CLuaContext& context, lua_State* L, const char* global, void* id)
+{
+    context.GetLuaObjectElement(id);
+    lua_setglobal(L, global);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzzlua::CCappedHeap heap;
+    CMemoryPoolManager::SetHeap(&heap);
+    {
+        CKernel kernel;
+        CSceneGraphContext sceneGraph(kernel);
+        CLuaContext lua(kernel);
+        CLogicContext logic(kernel);
+        CAnimationTrackContext tracks(kernel);
+        CContractContext contracts(kernel);
+        CComponentContext components(kernel);
+        CPresentation* p = kernel.CreatePresentation("fuzz");
+        CLuaContextData* state = CLuaContext::FindContextData(p);
+        if (p == nullptr || state == nullptr)
+        {
+            std::abort(); // the Lua context made no state for the presentation
+        }
+        lua_State* L = state->m_pLuaState->GetState();
+        kernel.PushFocus(p);
+        void* root = p->CreateElement("scene", static_cast<CAttributeMap*>(nullptr));
+        p->SetRoot(root);
+        CNodeFacade::SetActiveToDefault(*kernel.GetElement(root));
+        CTimeFacade::SetActiveToDefault(*kernel.GetElement(root));
+        Expose(lua, L, "root", root);
+        void* ids[std::size(ELEMENTS)] = {};
+        for (std::size_t n = 0; n < std::size(ELEMENTS); ++n)
+        {
+            const SElement& e = ELEMENTS[n];
+            ids[n] = p->CreateElement(e.type, static_cast<CAttributeMap*>(nullptr));
+            CElement& element = *kernel.GetElement(ids[n]);
+            element.Set(ATTRIB_ASSET_NAME_ID, TString(e.name));
+            p->Attach(ids[n], e.parent < 0 ? root : ids[e.parent]);
+            if (element.GetTypeInfo()->IsKindOf(TYPEID_NODE) && n % 2 == 0)
+            {
+                element.Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, 0, 0});
+                element.Set(ATTRIB_NODE_ROTATION_ID, _VECTOR4{0, 0, 0, 0});
+                element.Set(ATTRIB_NODE_POSITIONVELOCITY_ID, _VECTOR4{1, 0, 0, 0});
+                element.Set(ATTRIB_NODE_ROTATIONVELOCITY_ID, _VECTOR4{0, 45, 0, 0});
+            }
+            Expose(lua, L, e.name, ids[n]);
+        }
+        kernel.ActivatePresentation(p, true);
+        // One budget for the chunk and every handler it leaves behind.
+        fuzzlua::StartBudget(L, 400);
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        const long top = lua_gettop(L);
+        TString out;
+        TLuaVariantArray none;
+        lua.Execute("fuzz", text.c_str(), none, out);
+        if (lua_gettop(L) != top)
+        {
+            std::abort(); // a run left the stack unbalanced
+        }
+        kernel.PopFocus();
+        CPresentation* active[] = {p, nullptr};
+        std::size_t input = 0;
+        for (long time : FRAME_TIMES)
+        {
+            const long times[] = {time, -1};
+            kernel.Update(times, active);
+            kernel.Apply(active);
+            void* event =
+                kernel.CreateEventTest(ID_NONE, INPUTS[input++ % std::size(INPUTS)], "UIContract", ~0ul);
+            if (event != nullptr)
+            {
+                p->FireEvent(event);
+            }
+            if (kernel.GetElementHub()->GetDestroyedCount() != 0)
+            {
+                std::abort(); // an element destroyed in the frame was kept after it
+            }
+        }
+        lua_sethook(L, nullptr, 0, 0);
+        kernel.ActivatePresentation(p, false);
+        kernel.DeletePresentation(p);
+    }
+    if (heap.live != 0)
+    {
+        std::abort(); // a block outlived the kernel
+    }
+    CMemoryPoolManager::SetHeap(nullptr);
+    return 0;
+}

@@ -1,0 +1,221 @@
+// Scripts that destroy elements from their handlers while the kernel is in
+// the middle of a frame: the per-frame event, the scene walk, the traversal,
+// attribute triggers and the animation of velocities all hold elements
+// across the handlers they run. Whatever a handler destroys, the frame goes
+// on with the elements that are left and the destroyed ones are gone.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "VZLuaTestFixture.h"
+#include "ui/events/VZEvents_AnimationTrack.h"
+#include "ui/events/VZEvents_ContractContext.h"
+#include "ui/events/VZEvents_LogicContext.h"
+#include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/events/VZEvents_SceneGraphContext.h"
+#include "ui/events/VZEvents_Time.h"
+#include "ui/lua/VZLua_Context.h"
+
+namespace
+{
+
+using namespace Vuzor;
+
+// The host's contexts in the host's order, one presentation whose root is a
+// scene holding groups A (with A1 and A2 below it) and B, a model M and a
+// text T, each exposed to the scripts under its name.
+class VZLuaDestroyDuringFrames : public VZTest::CHeapFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeapFixture::SetUp();
+        Build();
+    }
+    void ReleaseAll() override { Release(); }
+
+    void Build()
+    {
+        named.clear();
+        kernel = new CKernel();
+        sceneGraph = new CSceneGraphContext(*kernel);
+        lua = new CLuaContext(*kernel);
+        logic = new CLogicContext(*kernel);
+        animation = new CAnimationTrackContext(*kernel);
+        contracts = new CContractContext(*kernel);
+        components = new CComponentContext(*kernel);
+        p = kernel->CreatePresentation("frames");
+        root = p->CreateElement("scene", static_cast<CAttributeMap*>(nullptr));
+        p->SetRoot(root);
+        CNodeFacade::SetActiveToDefault(*kernel->GetElement(root));
+        CTimeFacade::SetActiveToDefault(*kernel->GetElement(root));
+        Expose("root", root);
+        void* a = Add("group", "A", root);
+        Add("group", "A1", a);
+        Add("group", "A2", a);
+        Add("group", "B", root);
+        Add("model", "M", root);
+        Add("text", "T", root);
+        kernel->ActivatePresentation(p, true);
+    }
+    void Release()
+    {
+        delete components;
+        delete contracts;
+        delete animation;
+        delete logic;
+        delete lua;
+        delete sceneGraph;
+        delete kernel;
+    }
+
+    void* Add(const char* type, const char* name, void* parent)
+    {
+        void* id = p->CreateElement(type, static_cast<CAttributeMap*>(nullptr));
+        kernel->GetElement(id)->Set(CHash::Hash("name"), TString(name));
+        p->Attach(id, parent);
+        Expose(name, id);
+        named[name] = id;
+        return id;
+    }
+    void* Named(const std::string& name) { return named.at(name); }
+    void Expose(const char* global, void* id)
+    {
+        kernel->PushFocus(p);
+        lua->GetLuaObjectElement(id);
+        lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), global);
+        kernel->PopFocus();
+    }
+    std::string Run(const char* text)
+    {
+        kernel->PushFocus(p);
+        TString out;
+        TLuaVariantArray none;
+        const bool ok = lua->Execute("test", text, none, out);
+        kernel->PopFocus();
+        return (ok ? "" : "error: ") + std::string(out.c_str());
+    }
+    // What the host does each frame: the update at the frame's time, then
+    // the traversal of the active elements.
+    void Frames(int count)
+    {
+        CPresentation* active[] = {p, nullptr};
+        for (int n = 0; n < count; ++n)
+        {
+            const long times[] = {16L * (n + 1), -1};
+            kernel->Update(times, active);
+            kernel->Apply(active);
+        }
+    }
+    // The tree below the root, in order: each name followed by its
+    // children in brackets.
+    std::string Tree()
+    {
+        return Run("local function tree(e) local t = {} for i = 1, e:getNumChildren() do "
+                   "local c = e:getChildByIndex(i) local below = tree(c) "
+                   "t[i] = c.name .. (below ~= '' and '(' .. below .. ')' or '') end "
+                   "return table.concat(t, ',') end return tree(root)");
+    }
+
+    CKernel* kernel = nullptr;
+    CSceneGraphContext* sceneGraph = nullptr;
+    CLuaContext* lua = nullptr;
+    CLogicContext* logic = nullptr;
+    CAnimationTrackContext* animation = nullptr;
+    CContractContext* contracts = nullptr;
+    CComponentContext* components = nullptr;
+    CPresentation* p = nullptr;
+    void* root = nullptr;
+    std::map<std::string, void*> named;
+};
+
+TEST_F(VZLuaDestroyDuringFrames, HandlersDestroyWhatTheFrameHolds)
+{
+    const struct
+    {
+        const char* what;
+        const char* chunk;
+        const char* tree;    // after three frames
+        bool moving = false; // B and M moving and turning
+    } cases[] = {
+        // The per-frame event runs after the scene walk listed B as active;
+        // the traversal then meets B's id.
+        {"onUpdate deletes an active element",
+         "root:registerForEvent(0, 'onUpdate', function() if B then vz.deleteElement(B) B = nil end end)",
+         "A(A1,A2),M,T"},
+        {"onUpdate deletes the root's children and their subtrees",
+         "root:registerForEvent(0, 'onUpdate', function() "
+         "  for _, n in ipairs({'A', 'B', 'M'}) do if _G[n] then vz.deleteElement(_G[n]) _G[n] = nil end end "
+         "end)",
+         "T"},
+        // The scene walk caches "globalactive" on A1 after its children,
+        // with A still on its stack and A2 as A's next child.
+        {"a change handler deletes the ancestor the walk holds",
+         "root:registerForChange(A1, 'globalactive', function() if A then vz.deleteElement(A) A = nil end "
+         "end)",
+         "B,M,T"},
+        // Reading A1's activity caches it on the way up from A1 to the
+        // root, which holds it already: the handler of A1's write cuts the
+        // way up.
+        {"a change handler deletes the parent whose activity is cached next",
+         "local _ = root.globalactive "
+         "root:registerForChange(A1, 'globalactive', function() if A then vz.deleteElement(A) A = nil end "
+         "end) "
+         "_ = A1.globalactive",
+         "B,M,T"},
+        {"a change handler deletes the next sibling the walk holds",
+         "root:registerForChange(A1, 'globalactive', function() if A2 then vz.deleteElement(A2) A2 = nil end "
+         "end)",
+         "A(A1),B,M,T"},
+        {"a change handler deletes the element whose change it hears",
+         "root:registerForChange(A1, 'globalactive', function(o, e) vz.deleteElement(e) end)", "A(A2),B,M,T"},
+        // Velocities move and turn B and M every update; the handler of a
+        // move destroys the element the animation is visiting, which it
+        // still has to turn.
+        {"a move made by a velocity deletes the moving element",
+         "root:registerForChange(B, 'position', function(o, e) vz.deleteElement(e) end) "
+         "root:registerForChange(M, 'position', function(o, e) vz.deleteElement(e) end)",
+         "A(A1,A2),T", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Release();
+        Build();
+        if (c.moving)
+        {
+            for (const char* name : {"B", "M"})
+            {
+                CElement& e = *kernel->GetElement(Named(name));
+                e.Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, 0, 0});
+                e.Set(ATTRIB_NODE_ROTATION_ID, _VECTOR4{0, 0, 0, 0});
+                e.Set(ATTRIB_NODE_POSITIONVELOCITY_ID, _VECTOR4{1, 0, 0, 0});
+                e.Set(ATTRIB_NODE_ROTATIONVELOCITY_ID, _VECTOR4{0, 90, 0, 0});
+            }
+        }
+        ASSERT_EQ(Run(c.chunk), "");
+        Frames(3);
+        EXPECT_EQ(Tree(), c.tree);
+        // The frame goes on afterwards with what is left.
+        Frames(2);
+        EXPECT_EQ(Tree(), c.tree);
+    }
+}
+
+// Watches of one attribute on elements of three types a text element is
+// of: the first handler destroys the text element, whose watch then goes
+// from the hub's list, and the change is not delivered for it again. No
+// frame is needed.
+TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheElementBeforeTheNextTrigger)
+{
+    ASSERT_EQ(Run("n = 0 node = vz.createElement('node') asset = vz.createElement('asset') "
+                  "root:registerForChange(T, 'speed', function(o, e) n = n + 1 vz.deleteElement(e) end) "
+                  "root:registerForChange(node, 'speed', function() n = n + 10 end) "
+                  "root:registerForChange(asset, 'speed', function() n = n + 100 end) "
+                  "T.speed = 1 return n, pcall(function() return T.name end)"),
+              "1false" + std::string(CLuaObjectElement::DEAD_ELEMENT));
+    EXPECT_EQ(Tree(), "A(A1,A2),B,M");
+}
+
+} // namespace

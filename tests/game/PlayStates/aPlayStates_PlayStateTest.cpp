@@ -103,6 +103,43 @@ protected:
     tOtherPad otherPad;
 };
 
+// The working data finds the level's players through their player and
+// HUD interfaces: nothing past the logical players, nothing for a negative
+// number, and nothing for a player object that offers no interface.
+TEST_F(PlayStateTest, TheWorkingDataSeesTheLevelsPlayersThroughTheirInterfaces)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayWorkingData& working = *state->getWorkingData();
+    const aPlayWorkingData& constant = working;
+    tHudPlayer* player = hero();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(level().getActualPlayerObjectCount(), 1);
+    kGameObject plain;
+    level().registerPlayerObject(plain);
+    const struct
+    {
+        std::int32_t n;
+        const aiPlayer* logical;
+        const aiPlayer* actual;
+        const aiPlayerHud* hud;
+    } cases[] = {
+        {0, player, player, player},
+        {1, nullptr, nullptr, nullptr}, // a player object without the interfaces, past the logical one
+        {2, nullptr, nullptr, nullptr},
+        {-1, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(working.getLogicalPlayer(c.n), c.logical);
+        EXPECT_EQ(constant.getLogicalPlayer(c.n), c.logical);
+        EXPECT_EQ(working.getActualPlayerObject(c.n), c.actual);
+        EXPECT_EQ(working.getLogicalPlayerHud(c.n), c.hud);
+    }
+    level().deregisterPlayerObject(plain);
+}
+
 TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
 {
     const struct

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/StateSystem/kStateEngineSystem_Tokens.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -331,13 +332,6 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
         expecting = lexer.checkToken(PLAY_COMMA);
         ++argument;
     }
-    // Without a name the action would have nothing to hand the owner when
-    // it runs; refuse it here, where the report can say where it is.
-    if (!m_animationName)
-    {
-        officer.addErrorOutput("No animation name was given to play. Please specify one with animName.");
-        return false;
-    }
     m_loops =
         officer.getInclusionRule(kStateSystemTokens::LoopAnimations) != kRuleOfficer::INCLUSION_FORBIDDEN;
     return true;
@@ -345,6 +339,14 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
 
 bool kStateItemAnimationAction::doAction(kStateEngineWorkingData& wd) const
 {
+    // A "play" written without a name loads (the other arguments may be
+    // all the file meant to give); with nothing to hand the owner it plays
+    // nothing, and says so.
+    if (!m_animationName)
+    {
+        pl::logLine(pl::LogLevel::Warning, "StateSystem", "a play action without animName played nothing\n");
+        return true;
+    }
     const kToken animation = m_animationName->get(wd);
     const float speed = m_animationSpeed ? m_animationSpeed->get(wd) : 1.0f;
     const bool resets = m_resetsSameAnim ? m_resetsSameAnim->get(wd) : true;

@@ -87,8 +87,8 @@ public:
 
     ~kStateItemAnimationAction() override;
     kStateItemAction* clone() const override;
-    // Also fails when no animName is given: the action would have nothing
-    // to play.
+    // No argument is required: without animName the action loads, and
+    // plays nothing when it runs.
     bool createFromXML(kXmlAttribute* attribute, const kiStateEngineCommonData& data,
                        kRuleOfficer& officer) override;
     bool isValid(const kiStateEngineCommonData&, kRuleOfficer&) const override { return true; }

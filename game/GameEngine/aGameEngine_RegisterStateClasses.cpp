@@ -16,19 +16,15 @@
     X(aTitleState)                                                                                           \
     X(aMainMenuState)                                                                                        \
     X(aWiiWristStrapState)                                                                                   \
-    X(aSaveState)                                                                                            \
     X(aLoadState)                                                                                            \
     X(aCheatState)                                                                                           \
     X(aOptionsState)                                                                                         \
     X(aLevelSelectState)                                                                                     \
     X(aLanguageState)                                                                                        \
-    X(aReconnectState)                                                                                       \
-    X(aPostGameState)                                                                                        \
     X(aTrophyState)                                                                                          \
     X(aDifficultyState)                                                                                      \
     X(aDMCharJoinState)                                                                                      \
     X(aStoryCharJoinState)                                                                                   \
-    X(aDMPostGameState)                                                                                      \
     X(aBattleSelectState)                                                                                    \
     X(aHubState)                                                                                             \
     X(aPreviewerState)

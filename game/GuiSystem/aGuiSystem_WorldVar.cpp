@@ -44,9 +44,19 @@ bool aUiFaceWorldVar::operator!=(const aUiFaceWorldVar& other) const
 
 aUiFaceWorldVar::tType::tEnum aUiFaceWorldVar::getType() const
 {
-    // The cell's tags are the type values in the same order.
-    const std::int32_t tag = m_cell.getType();
-    return tag < 0 ? tType::NONE : static_cast<tType::tEnum>(tag);
+    switch (m_cell.getType())
+    {
+    case tCell::tagOf<bool>():
+        return tType::BOOL;
+    case tCell::tagOf<std::int32_t>():
+        return tType::SINT;
+    case tCell::tagOf<kVectorF4>():
+        return tType::REAL;
+    case tCell::tagOf<kString>():
+        return tType::STRING;
+    default:
+        return tType::NONE;
+    }
 }
 
 void aUiFaceWorldVar::setType(std::int32_t type)

@@ -80,13 +80,15 @@ public:
     }
 
 private:
-    // In the order of the type values, so that a cell's tag is its type.
-    using tCell = ktVariant<ktTypeList<bool, std::int32_t, kVectorF4, kString>>;
+    // The cell's kinds in the variant list's own order, which its archive
+    // form ("Type") records: a string's tag is 2 and a real's 3, the other
+    // way round from their type values, which getType answers.
+    using tCell = ktVariant<ktTypeList<bool, std::int32_t, kString, kVectorF4>>;
     void setRealComponent(std::int32_t component, float value);
 
     tCell m_cell;
-    static_assert(tCell::tagOf<bool>() == tType::BOOL && tCell::tagOf<std::int32_t>() == tType::SINT &&
-                  tCell::tagOf<kVectorF4>() == tType::REAL && tCell::tagOf<kString>() == tType::STRING);
+    static_assert(tCell::tagOf<bool>() == 0 && tCell::tagOf<std::int32_t>() == 1 &&
+                  tCell::tagOf<kString>() == 2 && tCell::tagOf<kVectorF4>() == 3);
 };
 
 class aUiFaceWorldState

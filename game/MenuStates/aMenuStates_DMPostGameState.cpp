@@ -9,7 +9,6 @@
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
 TESSAN_DEFINE_TYPEINFO(aDMPostGameState, aBaseUiFaceState)
-TESSAN_DEFINE_FACTORY(aDMPostGameState, aBaseUiFaceState)
 
 namespace
 {

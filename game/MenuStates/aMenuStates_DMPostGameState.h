@@ -9,7 +9,6 @@
 class aDMPostGameState : public aBaseUiFaceState
 {
     TESSAN_DECLARE_TYPEINFO()
-    TESSAN_DECLARE_FACTORY()
 
     aDMPostGameState() = default;
     ~aDMPostGameState() override = default;

@@ -12,7 +12,11 @@
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_OptionsState.h"
+#include "game/MenuStates/aMenuStates_PostGameState.h"
+#include "game/MenuStates/aMenuStates_ReconnectState.h"
+#include "game/MenuStates/aMenuStates_SaveState.h"
 #include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aMenuState, aXmlGameState)
@@ -29,11 +33,7 @@ const kToken SAVE_STATE("SAVESTATE");
 const kToken POSTGAME_STATE("POSTGAME");
 const kToken DMPOSTGAME_STATE("DMPOSTGAME");
 // The screen classes the root state makes itself.
-const kToken RECONNECT_CLASS("aReconnectState");
 const kToken OPTIONS_CLASS("aOptionsState");
-const kToken SAVE_CLASS("aSaveState");
-const kToken POSTGAME_CLASS("aPostGameState");
-const kToken DMPOSTGAME_CLASS("aDMPostGameState");
 // aLevelOptions' game modes as the menu options hold them.
 constexpr std::int32_t MODE_STORY = 0;
 constexpr std::int32_t MODE_BATTLE = 2;
@@ -266,8 +266,11 @@ void aMenuState::pushOptionsMenu(long port, aGameEngine& engine, bool playSound)
 
 void aMenuState::displayReconnectPrompt(aGameEngine& engine)
 {
-    if (aBaseUiFaceState* screen = makeScreen(RECONNECT_CLASS, RECONNECT_STATE, m_statusPresentationPath))
-        engine.pushState(screen);
+    aBaseUiFaceState* screen = new (getHeap()) aReconnectState();
+    if (!screen)
+        return;
+    screen->uiFaceInitialise(RECONNECT_STATE, m_statusPresentationPath, this);
+    engine.pushState(screen);
 }
 
 void aMenuState::onFocus(aGameEngine& engine)
@@ -429,12 +432,15 @@ bool aMenuState::loadSingleLevel(const kToken& level, const aMenuOptions& option
     aBaseUiFaceState* save = nullptr;
     if (!battle)
     {
-        save = aBaseUiFaceState::createUiFaceState(SAVE_CLASS, getHeap());
+        save = new (getHeap()) aSaveState();
         if (!save)
             return false;
     }
-    aBaseUiFaceState* results =
-        aBaseUiFaceState::createUiFaceState(battle ? DMPOSTGAME_CLASS : POSTGAME_CLASS, getHeap());
+    aBaseUiFaceState* results = nullptr;
+    if (battle)
+        results = new (getHeap()) aDMPostGameState();
+    else
+        results = new (getHeap()) aPostGameState();
     if (!results)
     {
         delete save;

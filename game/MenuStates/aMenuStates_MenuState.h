@@ -7,9 +7,9 @@
 // launch. It shows nothing itself; whenever it gets the focus it pushes the
 // start menu, and pops itself when that menu cannot be made.
 // A main-menu file that names no cheats file leaves the cheat table empty.
-// The reconnect, options, save and results screens are made by class name
-// ("aReconnectState", "aOptionsState", "aSaveState", "aPostGameState",
-// "aDMPostGameState") from the menu screens' factory.
+// The options screen is made by class name ("aOptionsState") from the menu
+// screens' factory; the reconnect, save and results screens, which no data
+// names, are made here directly.
 // Acts are played by level states that the play states' maker makes.
 #include <cstdint>
 

@@ -7,7 +7,6 @@
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
 TESSAN_DEFINE_TYPEINFO(aPostGameState, aBaseUiFaceState)
-TESSAN_DEFINE_FACTORY(aPostGameState, aBaseUiFaceState)
 
 namespace
 {

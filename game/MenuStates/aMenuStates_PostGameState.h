@@ -10,7 +10,6 @@
 class aPostGameState : public aBaseUiFaceState
 {
     TESSAN_DECLARE_TYPEINFO()
-    TESSAN_DECLARE_FACTORY()
 
     aPostGameState() = default;
     ~aPostGameState() override = default;

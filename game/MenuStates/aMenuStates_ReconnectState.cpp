@@ -5,7 +5,6 @@
 #include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aReconnectState, aBaseUiFaceState)
-TESSAN_DEFINE_FACTORY(aReconnectState, aBaseUiFaceState)
 
 namespace
 {

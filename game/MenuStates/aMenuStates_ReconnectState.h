@@ -9,7 +9,6 @@
 class aReconnectState : public aBaseUiFaceState
 {
     TESSAN_DECLARE_TYPEINFO()
-    TESSAN_DECLARE_FACTORY()
 
     aReconnectState() : aBaseUiFaceState(false, false) {}
     ~aReconnectState() override = default;

@@ -10,7 +10,6 @@
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aSaveState, aBaseUiFaceState)
-TESSAN_DEFINE_FACTORY(aSaveState, aBaseUiFaceState)
 
 const kToken aSaveState::STATUSCONTRACT_CLASS("LayerControlContract");
 

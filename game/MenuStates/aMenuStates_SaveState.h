@@ -13,9 +13,9 @@
 // while newer states wait in a queue.
 // Nothing is saved (the screen pops at its first update) when the campaign
 // has no slot, the act was not completed, the player's user is not signed
-// in or a cheat is active. The root menu state makes the screen by class
-// name, so the screen takes the campaign model from the menu services
-// (getCampaignModel).
+// in or a cheat is active. The root menu state makes the screen directly
+// and hands it itself as the menu services, from which the screen takes
+// the campaign model (getCampaignModel).
 #include <cstdint>
 
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
@@ -29,7 +29,6 @@ class aGameMediator;
 class aSaveState : public aBaseUiFaceState
 {
     TESSAN_DECLARE_TYPEINFO()
-    TESSAN_DECLARE_FACTORY()
 
     enum eMenuState : std::int32_t
     {

@@ -284,8 +284,9 @@ private:
     aiActHandler* m_actHandler = nullptr;
     bool m_levelComplete = false;
     bool m_ingameMenuActive = false;
-    // The open in-game menu was opened by the HOME-button menu.
-    bool m_ingameMenuByHomeMenu = false;
+    // The HOME-button menu was showing at the last tick that drove the
+    // in-game menu.
+    bool m_homeMenuShowing = false;
     kGuiText* m_playerCoordinatesText = nullptr;
     bool m_flyCameraActive = false;
     kCamera* m_flyCamera = nullptr;

@@ -172,21 +172,23 @@ void aPlayState::updateDialogQuit(bool& paused, aGameEngine& engine)
 void aPlayState::updateIngameMenu(float seconds, aGameEngine& engine, bool& paused)
 {
     if (!m_ingameMenuActive)
-        return;
-    paused = true;
-    // A menu that the HOME-button menu opened closes with it: leaving the
-    // HOME-button menu (HOME or B) goes back to the game, not to a pause.
-    kSystemMenu* systemMenu = kSystemMenu::get();
-    if (m_ingameMenuByHomeMenu && (!systemMenu || !systemMenu->isInSystemMenu()))
     {
-        m_ingameMenu.onDefocus();
-        m_ingameMenuActive = false;
-        m_ingameMenuByHomeMenu = false;
-        reassignPlayerController();
-        APSPST_setRumble(true);
-        paused = false;
+        m_homeMenuShowing = false;
         return;
     }
+    paused = true;
+    // While the HOME-button menu shows, the game reads no new input, so the
+    // button that closes it (HOME or B) reaches the game as a fresh press on
+    // the first tick after it has gone. That press belongs to the HOME-button
+    // menu: the in-game menu is not driven on that tick, and stays as it was
+    // (open, until its own close result), whichever button closed the HOME
+    // menu.
+    kSystemMenu* systemMenu = kSystemMenu::get();
+    const bool homeMenuShowing = systemMenu && systemMenu->isInSystemMenu();
+    const bool homeMenuJustLeft = m_homeMenuShowing && !homeMenuShowing;
+    m_homeMenuShowing = homeMenuShowing;
+    if (homeMenuJustLeft)
+        return;
     bool closed = false;
     bool quit = false;
     bool volumesChanged = false;
@@ -196,7 +198,6 @@ void aPlayState::updateIngameMenu(float seconds, aGameEngine& engine, bool& paus
     if (closed)
     {
         m_ingameMenuActive = false;
-        m_ingameMenuByHomeMenu = false;
         reassignPlayerController();
         APSPST_setRumble(true);
     }
@@ -228,7 +229,6 @@ void aPlayState::updateIngameMenuActivation(aGameEngine&)
     m_ingameMenu.setController(controller);
     m_ingameMenu.onActivate();
     m_ingameMenuActive = true;
-    m_ingameMenuByHomeMenu = !component.isInGameMenuRequested();
     APSPST_setRumble(false);
 }
 

@@ -3,14 +3,13 @@
 // camera-zone and checkpoint systems, the controller component, the
 // split-screen layout and the attempt's coins. Members go in reverse order,
 // so the level goes before the systems it was registered with.
-// Limitations:
-// [ ] players looked up through their player and HUD interfaces: only the logical player
-//     number of an object id is answered (the player manager asks the level)
 #include <cstdint>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerHud.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_ControllerComponent.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_ViewportData.h"
@@ -24,6 +23,22 @@ public:
     aPlayWorkingData& operator=(const aPlayWorkingData&) = delete;
 
     aLevelWorkingData* getLevelData() const { return &m_levelData; }
+    // The level's players through their player and HUD interfaces; null
+    // where the level has no such player or the object offers no such
+    // interface.
+    aiPlayer* getLogicalPlayer(std::int32_t n) { return aiPlayer::fromObject(m_level.getLogicalPlayer(n)); }
+    const aiPlayer* getLogicalPlayer(std::int32_t n) const
+    {
+        return aiPlayer::fromObject(m_level.getLogicalPlayer(n));
+    }
+    aiPlayer* getActualPlayerObject(std::int32_t n)
+    {
+        return aiPlayer::fromObject(m_level.getActualPlayerObject(n));
+    }
+    aiPlayerHud* getLogicalPlayerHud(std::int32_t n)
+    {
+        return aiPlayerHud::fromObject(m_level.getLogicalPlayer(n));
+    }
     // -1 when no object has the id or the object is no logical player.
     std::int32_t getLogicalPlayerNumberFromGameObjectId(std::int32_t id) const;
     std::int32_t getBankBalance(std::int32_t player) const { return m_bankBalances.get(player); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "platform/Disc/plDisc_Drive.h"
@@ -106,6 +107,45 @@ TEST_F(ReaderFixture, CancelledReadsReportTheirState)
     unsigned long length;
     ASSERT_TRUE(reader->asyncReadCompleted(r, state, length));
     EXPECT_EQ(state, READ_CANCELLED);
+}
+
+// A drive error never fails a read: the poll that meets it hands control to
+// the disc-error hook once and leaves the read pending; the poll after the
+// drive recovered finishes it with the file's bytes.
+int g_discErrors = 0;
+
+TEST_F(ReaderFixture, DriveErrorsKeepAReadPendingAndCallTheErrorScreen)
+{
+    const std::int32_t statuses[] = {pl::DISC_STATE_FATAL_ERROR, pl::DISC_STATE_COVER_OPEN,
+                                     pl::DISC_STATE_WRONG_DISK,  pl::DISC_STATE_NO_DISK,
+                                     pl::DISC_STATE_RETRY};
+    kFileSystemHooks hooks;
+    hooks.discError = [] { ++g_discErrors; };
+    kFileSystemHooks::connect(hooks);
+    const kAsyncFileHandle f = reader->addAsyncFile(kTokenPath("DATA/FILE.BIN"));
+    for (const std::int32_t status : statuses)
+    {
+        SCOPED_TRACE(status);
+        g_discErrors = 0;
+        pl::discFailReads(1, status);
+        std::memset(buffer[0], 0xEE, 2048);
+        const kAsyncReadHandle r = reader->requestAsyncRead(buffer[0], 1, 1, f);
+        ASSERT_GE(r, 0);
+        keReadResult state = READ_FINISHED;
+        unsigned long length = 0;
+        reader->pollAsyncReadRequests(false);
+        ASSERT_TRUE(reader->asyncReadCompleted(r, state, length));
+        EXPECT_EQ(state, READ_PENDING) << "the error keeps the read pending";
+        EXPECT_EQ(g_discErrors, 1);
+        EXPECT_EQ(reader->getActiveReadCount(), 1);
+        reader->pollAsyncReadRequests(false);
+        ASSERT_TRUE(reader->asyncReadCompleted(r, state, length));
+        EXPECT_EQ(state, READ_FINISHED);
+        EXPECT_EQ(length, 2048u);
+        EXPECT_EQ(std::memcmp(buffer[0], bytes.data() + 2048, 2048), 0);
+        EXPECT_EQ(g_discErrors, 1) << "the recovered drive calls the error screen no more";
+    }
+    kFileSystemHooks::connect(kFileSystemHooks());
 }
 
 TEST_F(ReaderFixture, AReaderObjectAsksAgainUntilARequestIsFree)

@@ -257,6 +257,9 @@ TEST_F(RecordManagerTest, ADerivedArchetypeWithoutItsDDFIsDroppedWithItsObjects)
 // had already asked for its post-load call) as well as values.
 TEST_F(RecordManagerTest, AKeyListedTwiceInAMapRefusesTheArchive)
 {
+    // The manager's archive makes its derived archetypes by class name, as
+    // the program has them registered at start-up.
+    registerFactory_kDerivedArchetypeRecord();
     const char* const twice = "the key \"Twin\" is listed twice";
     for (kScribe::keScribeMode mode : {kScribe::BINARY_WRITE, kScribe::TEXT_WRITE})
     {

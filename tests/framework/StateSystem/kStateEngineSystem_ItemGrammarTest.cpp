@@ -104,6 +104,9 @@ const tGrammarCase GRAMMAR_CASES[] = {
      "decimal "
      "point and an optional minus sign.\n"},
     {"play", "animName run, animSpeed @runSpeed, blendTime 0.2, blendType linear", ""},
+    // No argument is required, animName included.
+    {"play", "animSpeed 2.0, blendTime 0.1", ""},
+    {"play", "", ""},
     {"play", "animName idle, resetsSameAnim yes",
      "Error reading attribute play's argument 2. Boolean value expected. Only true or false may be used.\n"
      "Unparsable part of the string is yes\n"},

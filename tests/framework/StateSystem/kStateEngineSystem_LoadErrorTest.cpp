@@ -91,10 +91,6 @@ const tLoadErrorCase LOAD_ERROR_CASES[] = {
          "argument 2. You can only specify another animation argument after finishing the previous one with "
          "a comma. Please insert a comma or ensure that last argument's value wasn't half parsed.\n"
          "Unparsable part of the string is blendTime 0.2\n"},
-    {"play without an animation name", seFile("", withEnter("<Action play=\"animSpeed 2.0\"/>")),
-     STATES_A +
-         "- Section: OnEnterActions\n- Item Number: 1\n- Attribute: play\nNo animation name was given to "
-         "play. Please specify one with animName.\n"},
     {"transition to no state", seFile("", withTransitions("<StateTransition transitionTo=\"Nowhere\"/>")),
      STATES_A +
          "- Section: StateTransitions\n- Item Number: 1\nInvalid transition item - the name Nowhere is not "

@@ -4,6 +4,7 @@
 #include "engine/External/kExternal_System.h"
 #include "framework/StateSystem/kStateEngineSystem_State.h"
 #include "kStateEngineSystem_TestSupport.h"
+#include "platform/Log/plLog_Sim.h"
 
 using namespace setest;
 
@@ -247,6 +248,23 @@ TEST_F(RuntimeTest, VisualStatesEndWhenTheOwnerSaysSo)
     engine->tick(0.0f);                     // the entry leaves work for one more tick
     engine->visualRepresentationFinished(); // classic: nothing
     EXPECT_FALSE(engine->getWorkingData()->isDirty());
+}
+
+// A "play" without an animation name asks the owner for nothing when it
+// runs, says so in one log line, and the item's other actions run on.
+TEST_F(RuntimeTest, APlayWithoutANamePlaysNothingAndSaysSo)
+{
+    start(seFile("", classic("A", "<OnEnterActions><Action play=\"animSpeed 2.0\" sendMessage=\"after()\"/>"
+                                  "<Action play=\"\"/></OnEnterActions>")));
+    ASSERT_NE(engine, nullptr) << "the file loads";
+    pl::clearLogRecords();
+    engine->tick(0.0f);
+    EXPECT_EQ(owner.take(), (std::vector<std::string>{"msg after()"}));
+    std::vector<std::string> lines;
+    for (const pl::LogRecord& r : pl::getLogRecords())
+        if (r.system == "StateSystem")
+            lines.push_back(r.text);
+    EXPECT_EQ(lines.size(), 2u) << "one line for each of the two plays";
 }
 
 TEST_F(RuntimeTest, MessagesCarryTypedArgumentsEvaluatedWhenSent)

@@ -1,7 +1,8 @@
 // The state classes registered at start-up: every state that data creates by
 // name is found in its root factory after one registration, the data-driven
 // states in the aXmlGameState factory and the menu screens in the
-// aBaseUiFaceState factory.
+// aBaseUiFaceState factory; the screens that the root menu state makes
+// itself are in neither.
 #include <gtest/gtest.h>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -36,6 +37,14 @@ TEST(StateClassesTest, EveryStateDataNamesIsInItsRootFactory)
         SCOPED_TRACE(state.name);
         kFactory& factory = state.screen ? aBaseUiFaceState::getFactory() : aXmlGameState::getFactory();
         EXPECT_TRUE(factory.exists(kToken(state.name)));
+    }
+    // Twelve screens and their base: thirteen names in the screens' factory.
+    EXPECT_EQ(aBaseUiFaceState::getFactory().getCount(), 13);
+    for (const char* made : {"aSaveState", "aReconnectState", "aPostGameState", "aDMPostGameState"})
+    {
+        SCOPED_TRACE(made);
+        EXPECT_FALSE(aBaseUiFaceState::getFactory().exists(kToken(made)));
+        EXPECT_FALSE(aXmlGameState::getFactory().exists(kToken(made)));
     }
 }
 } // namespace

@@ -166,8 +166,17 @@ TEST(WorldVar, VariablesAreSavedAsTheirKindAndData)
     EXPECT_EQ(save(number, kScribe::TEXT_WRITE), "\r\nVar: \r\n\tType: 1\r\n\tData: -12");
     aUiFaceWorldVar range = real(1, 0, 10, 1);
     const std::string realText = save(range, kScribe::TEXT_WRITE);
-    for (const char* key : {"\r\n\tType: 2\r\n\tData: \r\n\t\tX: ", "\r\n\t\tY: ", "\r\n\t\tZ: ", "\r\n\t\tW: "})
+    for (const char* key :
+         {"\r\n\tType: 3\r\n\tData: \r\n\t\tX: ", "\r\n\t\tY: ", "\r\n\t\tZ: ", "\r\n\t\tW: "})
         EXPECT_NE(realText.find(key), std::string::npos) << key << " in " << realText;
+    // The kinds' numbers in the archive: the variant list's order, bool,
+    // integer, string, real.
+    aUiFaceWorldVar words = text("ab");
+    const std::string wordsText = save(words, kScribe::TEXT_WRITE);
+    EXPECT_EQ(wordsText.rfind("\r\nVar: \r\n\tType: 2\r\n\tData: ", 0), 0u) << wordsText;
+    aUiFaceWorldVar flag = boolean(true);
+    const std::string flagText = save(flag, kScribe::TEXT_WRITE);
+    EXPECT_EQ(flagText.rfind("\r\nVar: \r\n\tType: 0\r\n\tData: ", 0), 0u) << flagText;
 
     const aUiFaceWorldVar values[] = {aUiFaceWorldVar(), boolean(true), integer(-7), real(2.5f, -1, 4, 0.5f),
                                       text("words")};

@@ -228,7 +228,7 @@ struct DMPostGameTest : MenuFixture
         stats.recordPlayerShotConnected(1);
         stats.recordPlayerShotConnected(1);
         stats.levelCompleted(ktArray<kToken>());
-        aBaseUiFaceState* screen = aBaseUiFaceState::createUiFaceState(kToken("aDMPostGameState"), heap());
+        aBaseUiFaceState* screen = new (heap()) aDMPostGameState();
         screen->uiFaceInitialise(kToken("DMPOSTGAME"), kTokenPath(kString("MENU/B.BNI")), root);
         engine.pushState(screen);
         step();

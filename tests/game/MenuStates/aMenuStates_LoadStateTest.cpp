@@ -216,6 +216,12 @@ TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
     const auto* errors = static_cast<const kErrorSystemWii*>(kErrorSystem::get());
     EXPECT_EQ(errors->getExitAction(), kErrorSystemWii::EXIT_RETURN_TO_MENU)
         << "Cancel: the console's menu, to make room";
+    // Nothing follows the way out while the frame ends: no further question
+    // (the no-room answers come after it in the screen's steps) and no menu.
+    for (int frame = 0; frame < 10; ++frame)
+        step();
+    EXPECT_NE(screen->getDialog().getState(), aSaveDialog::SHOWING) << texts(screen->getDialog());
+    EXPECT_STRNE(topName(), "MAINMENU");
     kErrorSystem::destroy();
 }
 

@@ -233,27 +233,19 @@ TEST_F(MenuStateTest, CreditsMovieStopsTheMenuSoundUntilTheNextScreenLoads)
     kSoundSystem::destroy();
 }
 
-// Stand-ins for the save and results screens, registered under their class
-// names.
-class tStandIn : public aBaseUiFaceState
-{
-};
-void* makeStandIn(kABCHeap& heap)
-{
-    return new (heap) tStandIn();
-}
+// The save and results screens are the root menu state's own, made without
+// the screens' factory.
 TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 {
     startMenus(kMenuStateMenu);
     step();
     const std::int32_t base = engine.getCount();
     aMenuOptions& options = root->getMenuOptions();
-    // Without the save and results screen classes nothing can launch.
+    // Without a level state maker nothing can launch, and neither screen
+    // stays.
     EXPECT_FALSE(root->loadSingleLevel(kToken("TRAINING"), options, engine));
     EXPECT_EQ(engine.getCount(), base);
 
-    for (const char* name : {"aSaveState", "aPostGameState", "aDMPostGameState"})
-        aBaseUiFaceState::getFactory().reg(kToken(name), &makeStandIn);
     tLevelMaker maker;
     root->getMediator().setLevelStateMaker(&maker);
     const struct
@@ -263,9 +255,9 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         std::vector<std::string> names;
         const char* resultsFile;
     } cases[] = {
-        {0, 1, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST1.BNI"},
-        {0, 2, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST2.BNI"},
-        {2, 2, {"DMPOSTGAME", "level"}, "MENU\\DMPOST.BNI"},
+        {0, 1, {"SAVESTATE aSaveState", "POSTGAME aPostGameState", "level"}, "MENU\\POST1.BNI"},
+        {0, 2, {"SAVESTATE aSaveState", "POSTGAME aPostGameState", "level"}, "MENU\\POST2.BNI"},
+        {2, 2, {"DMPOSTGAME aDMPostGameState", "level"}, "MENU\\DMPOST.BNI"},
     };
     for (const auto& c : cases)
     {
@@ -276,7 +268,9 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         aGameState* s = engine.getTop();
         while (s && s != root && engine.getStackIndex(*s) >= base)
         {
-            above.insert(above.begin(), dynamic_cast<tLevelStandIn*>(s) ? "level" : s->getName().str());
+            above.insert(above.begin(), dynamic_cast<tLevelStandIn*>(s)
+                                            ? std::string("level")
+                                            : std::string(s->getName().str()) + " " + s->typeinfo()->getName());
             s = engine.getParentState(*s);
         }
         EXPECT_EQ(above, c.names) << c.mode << "/" << c.players;

@@ -83,7 +83,7 @@ struct PostGameTest : MenuFixture
     aPostGameState* results(int players)
     {
         root->getMenuOptions().setNumPlayers(players);
-        aBaseUiFaceState* screen = aBaseUiFaceState::createUiFaceState(kToken("aPostGameState"), heap());
+        aBaseUiFaceState* screen = new (heap()) aPostGameState();
         screen->uiFaceInitialise(kToken("POSTGAME"), kTokenPath(kString("MENU/A.BNI")), root);
         engine.pushState(screen);
         auto* results = dynamic_cast<aPostGameState*>(screen);

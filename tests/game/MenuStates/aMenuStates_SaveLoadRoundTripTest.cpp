@@ -56,8 +56,7 @@ struct SaveLoadRoundTrip : SaveScreenFixture
         data.completed = true;
         root->getMediator().setActComplete(data);
         root->setSaveGameSlot(1);
-        auto* save =
-            static_cast<aSaveState*>(aBaseUiFaceState::createUiFaceState(kToken("aSaveState"), heap()));
+        auto* save = new (heap()) aSaveState();
         ASSERT_NE(save, nullptr);
         save->uiFaceInitialise(kToken("SAVESTATE"), kTokenPath("MENU/B.BNI"), root);
         engine.pushState(save);

@@ -37,8 +37,7 @@ struct SaveStateTest : SaveScreenFixture
     // Pushes the save screen and lets its presentation load.
     aSaveState* pushSaveScreen()
     {
-        auto* screen =
-            static_cast<aSaveState*>(aBaseUiFaceState::createUiFaceState(kToken("aSaveState"), heap()));
+        auto* screen = new (heap()) aSaveState();
         EXPECT_NE(screen, nullptr);
         if (!screen)
             return nullptr;

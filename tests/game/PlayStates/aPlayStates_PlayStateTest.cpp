@@ -16,6 +16,8 @@
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Time/plTime_Sim.h"
 #include "engine/InputSystem/kInputSystem.h"
+#include "engine/SystemMenu/kSystemMenu.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Input/plInput_Wpad.h"
 #include "tests/support/aTestSupport_ScriptedAudio.h"
@@ -100,6 +102,43 @@ protected:
 
     tOtherPad otherPad;
 };
+
+// The working data finds the level's players through their player and
+// HUD interfaces: nothing past the logical players, nothing for a negative
+// number, and nothing for a player object that offers no interface.
+TEST_F(PlayStateTest, TheWorkingDataSeesTheLevelsPlayersThroughTheirInterfaces)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayWorkingData& working = *state->getWorkingData();
+    const aPlayWorkingData& constant = working;
+    tHudPlayer* player = hero();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(level().getActualPlayerObjectCount(), 1);
+    kGameObject plain;
+    level().registerPlayerObject(plain);
+    const struct
+    {
+        std::int32_t n;
+        const aiPlayer* logical;
+        const aiPlayer* actual;
+        const aiPlayerHud* hud;
+    } cases[] = {
+        {0, player, player, player},
+        {1, nullptr, nullptr, nullptr}, // a player object without the interfaces, past the logical one
+        {2, nullptr, nullptr, nullptr},
+        {-1, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(working.getLogicalPlayer(c.n), c.logical);
+        EXPECT_EQ(constant.getLogicalPlayer(c.n), c.logical);
+        EXPECT_EQ(working.getActualPlayerObject(c.n), c.actual);
+        EXPECT_EQ(working.getLogicalPlayerHud(c.n), c.hud);
+    }
+    level().deregisterPlayerObject(plain);
+}
 
 TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
 {
@@ -884,5 +923,117 @@ TEST_F(PlayStateMenuTest, VolumesChangedInTheMenuReachTheSoundSystems)
     press({"MENU_DESELECT"});
     press({"MENU_DESELECT"});
     EXPECT_FALSE(state->isIngameMenuActive());
+}
+
+// The HOME-button menu over the play state, driven through the input system
+// from a scripted Remote as the main loop drives it: each frame the input
+// system reads the Remote, the controllers tick, the play state ticks, then
+// the HOME-button menu.
+class PlayStateHomeMenuTest : public PlayStateTest
+{
+protected:
+    class tHost : public kSystemMenuHost
+    {
+    public:
+        float getCurrentTime() const override { return 0.0f; }
+        bool permissionToEnterSystemMenu() override { return true; }
+    };
+
+    void SetUp() override
+    {
+        PlayStateTest::SetUp();
+        pl::homeMenuReset();
+        pl::padSetSource(&source);
+        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap()));
+        ASSERT_TRUE(kInputSystem::get()->initialise());
+        source.attach(0);
+        static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(0.1f);
+        // The in-game menu that the HOME-button menu opens listens to every
+        // local controller: the controller system's own (made here without
+        // a mapping file), the first given its mapping.
+        aControllerSystem::get()->initialize(kString());
+        aLocalController* remote = aControllerSystem::get()->getLocalController(0);
+        ASSERT_NE(remote, nullptr);
+        const std::string mapping =
+            padtest::mappingFile({R"(<Controller name="Remote" priority="1" devices="WiiRemote">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENU_DESELECT" input="WiiRemote_B"/>
+  <Action name="INGAME_MENU" input="WiiRemote_Plus"/>
+</Controller>)"});
+        kXmlDocument document;
+        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(mapping.size()), mapping.c_str()));
+        remote->loadControllerMappings(&document);
+        unsigned long missing = 0;
+        ASSERT_TRUE(remote->hasValidControllerMapping(missing));
+        ASSERT_TRUE(kSystemMenu::create(kString("kSystemMenu"), heap()));
+        ASSERT_TRUE(kSystemMenu::get()->initialise(&host));
+    }
+    void TearDown() override
+    {
+        if (aControllerSystem::get())
+            aControllerSystem::get()->deactivateControllers();
+        kSystemMenu::destroy();
+        PlayStateTest::TearDown();
+        kInputSystem::destroy();
+        pl::padSetSource(nullptr);
+        pl::padShutdown();
+        pl::homeMenuReset();
+    }
+    // One frame of the main loop with these Remote buttons held.
+    void step(std::uint32_t held)
+    {
+        const float seconds = 0.1f;
+        source.pushRecord(0, pl::ScriptedPadSource::restingRecord(held));
+        static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(seconds);
+        aControllerSystem::get()->tick(seconds);
+        state->tick(seconds, engine);
+        EXPECT_FALSE(kSystemMenu::get()->tick()) << "no way out of the program was chosen";
+    }
+    static bool inHomeMenu() { return kSystemMenu::get()->isInSystemMenu(); }
+
+    FrozenClock clock;
+    pl::ScriptedPadSource source;
+    tHost host;
+};
+
+// The in-game menu that the HOME-button menu opened beneath it stays open,
+// and the level paused, when the HOME-button menu is left, whether by HOME
+// or by B (which the in-game menu would otherwise take as its own "back"),
+// until the menu's own close result: B pressed again in it.
+TEST_F(PlayStateHomeMenuTest, TheInGameMenuOpenedByTheHomeMenuOutlivesItWhicheverButtonClosesIt)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aControllerSystem::get()->activateController(0);
+    const struct
+    {
+        const char* name;
+        std::uint32_t button;
+    } closers[] = {{"HOME", pl::PAD_BUTTON_HOME}, {"B", pl::PAD_BUTTON_B}};
+    for (const auto& c : closers)
+    {
+        SCOPED_TRACE(c.name);
+        step(0);
+        ASSERT_FALSE(state->isIngameMenuActive());
+        step(pl::PAD_BUTTON_HOME);
+        ASSERT_TRUE(inHomeMenu());
+        step(pl::PAD_BUTTON_HOME);
+        step(0);
+        ASSERT_TRUE(state->isIngameMenuActive()) << "opened beneath the HOME-button menu";
+        const float played = state->getPlayTime();
+        // The menu library finishes on the step in which the button is down.
+        pl::homeMenuScriptSelection(pl::HOME_MENU_SELECT_HOME_BUTTON);
+        step(c.button);
+        ASSERT_FALSE(inHomeMenu());
+        for (int held = 0; held < 3; ++held)
+            step(c.button);
+        step(0);
+        step(0);
+        EXPECT_TRUE(state->isIngameMenuActive()) << "the HOME-button menu's button closed the in-game menu";
+        EXPECT_FLOAT_EQ(state->getPlayTime(), played) << "the level ran on under the menu";
+        step(pl::PAD_BUTTON_B);
+        step(0);
+        EXPECT_FALSE(state->isIngameMenuActive()) << "B in the in-game menu closes it";
+    }
 }
 } // namespace

@@ -7,8 +7,9 @@
 //   home.qvil        the demo disc; as menu.qvil to the main menu (A at 543,
 //                    570, 597), HOME at 660 and 720 opens and leaves the
 //                    HOME menu there, A at 750 plays the act, HOME at 940
-//                    and 1000 opens and leaves it in play; HOME at 1100
-//                    opens it again, RIGHT at 1130 and A at 1160 choose
+//                    and 1000 opens and leaves it in play (the in-game
+//                    menu it opened stays); HOME at 1100 opens it again
+//                    over that menu, RIGHT at 1130 and A at 1160 choose
 //                    "Reset": the game starts again from the start; HOME at
 //                    1300 opens the menu over the publisher's splash, LEFT
 //                    at 1330 and A at 1360 choose "Wii Menu", and the
@@ -178,11 +179,11 @@ TEST(BootSession, TheHomeMenuOpensAndClosesThenResetsTheGameAndLeavesForTheWiiMe
         {980, 0x6ca3d917f59d7863ull,
          "the HOME menu's blue band and its two buttons over the dimmed level and its HUD's bars, the "
          "in-game menu it opened beneath it (Paused, Resume, Options, Level information, Quit)"},
-        {1090, 0x9d49d06522919960ull,
-         "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
-         "the checkpoint's flag, the goal at the top left with the HUD's health and power bars over it, "
-         "the radar's dark square at the middle left"},
-        {1140, 0xc37c622631955b9bull,
+        {1090, 0x42266c4efc7b8b7eull,
+         "the in-game menu the HOME menu opened, still open after it: Paused in white, the arrow at Resume, "
+         "then Options, Level information and Quit, on the pale blue panel over the level (Bolt at the "
+         "start, the crates, the coin, the HUD's bars at the top left)"},
+        {1140, 0x56511f5554626bfaull,
          "the HOME menu over the level and its in-game menu, the Reset button framed in white"},
         {1240, 0x89d160487738c403ull,
          "the game started again: Published by the Quorvel team, white on black"},

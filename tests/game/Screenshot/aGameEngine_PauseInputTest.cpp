@@ -124,18 +124,18 @@ std::string play(const std::vector<Press>& presses, const std::vector<Shot>& sho
 }
 
 // HOME (H or Escape) opens the HOME-button menu, drawn over the pause
-// menu that it opens beneath it; HOME or B leaves both and the level
-// goes on. A pause menu opened with + stays when a HOME-button menu opened
-// over it is left, and B or "Resume" (A) leaves it.
-TEST(PauseInput, HomeAndBLeaveTheHomeMenuAndThePauseMenu)
+// menu that it opens beneath it; HOME or B leaves the HOME-button menu and
+// the pause menu stays, however it was opened, until B or "Resume" (A)
+// leaves it and the level goes on.
+TEST(PauseInput, HomeAndBLeaveTheHomeMenuForThePauseMenu)
 {
     const std::uint32_t ENTER = pl::HOST_KEY_ENTER, H = pl::HOST_KEY_H, ESCAPE = pl::HOST_KEY_ESCAPE;
     const std::uint32_t X = pl::HOST_KEY_X, Z = pl::HOST_KEY_Z, W = pl::HOST_KEY_W;
     std::vector<Press> presses = INTO_THE_LEVEL;
     const std::vector<Press> inLevel = {
-        {790, ENTER, 0, 6},  {830, X, 0, 6},  {870, H, 0, 6},      {910, H, 0, 6},
-        {950, ESCAPE, 0, 6}, {990, X, 0, 6},  {1030, ENTER, 0, 6}, {1070, H, 0, 6},
-        {1110, H, 0, 6},     {1150, Z, 0, 6}, {1190, W, 0, 60},
+        {790, ENTER, 0, 6},  {830, X, 0, 6},  {870, H, 0, 6},  {910, H, 0, 6},
+        {950, ESCAPE, 0, 6}, {990, X, 0, 6},  {1030, X, 0, 6}, {1070, ENTER, 0, 6},
+        {1110, H, 0, 6},     {1150, X, 0, 6}, {1190, Z, 0, 6}, {1230, W, 0, 60},
     };
     presses.insert(presses.end(), inLevel.begin(), inLevel.end());
     const std::vector<Shot> shots = {
@@ -143,19 +143,20 @@ TEST(PauseInput, HomeAndBLeaveTheHomeMenuAndThePauseMenu)
         {820, true, false, "Enter (+): the pause menu"},
         {860, false, false, "X (B) in the pause menu"},
         {900, false, true, "H (HOME): the HOME-button menu"},
-        {940, false, false, "H again"},
-        {980, false, true, "Escape (HOME)"},
-        {1020, false, false, "X (B) in the HOME-button menu"},
-        {1060, true, false, "Enter (+) again"},
-        {1100, false, true, "H over the pause menu"},
-        {1140, true, false, "H again: back to the pause menu"},
-        {1180, false, false, "Z (A) on Resume"},
-        {1210, false, false, "running"},
-        {1240, false, false, "running on"},
+        {940, true, false, "H again: the pause menu it opened stays"},
+        {980, false, true, "Escape (HOME) over the pause menu"},
+        {1020, true, false, "X (B) in the HOME-button menu: the pause menu stays"},
+        {1060, false, false, "X (B) in the pause menu"},
+        {1100, true, false, "Enter (+) again"},
+        {1140, false, true, "H over the pause menu"},
+        {1180, true, false, "X (B) in the HOME-button menu: back to the pause menu"},
+        {1220, false, false, "Z (A) on Resume"},
+        {1250, false, false, "running"},
+        {1280, false, false, "running on"},
     };
     kTestTempFolder folder("quorvel_pause");
     ASSERT_TRUE(folder.made());
-    ASSERT_EQ(play(presses, shots, 1250, folder), "");
+    ASSERT_EQ(play(presses, shots, 1290, folder), "");
     std::vector<std::vector<std::uint8_t>> pictures;
     for (const Shot& s : shots)
     {

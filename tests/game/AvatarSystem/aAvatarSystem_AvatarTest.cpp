@@ -6,6 +6,8 @@
 
 #include "support/kTestSupport_ArchetypeError.h"
 #include "aAvatarSystem_AvatarSupport.h"
+#include "engine/MemorySystem/kMemorySystem_Heap.h"
+#include "engine/MemorySystem/kMemorySystem_OSMemory.h"
 #include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
@@ -77,10 +79,26 @@ public:
     tTestHeap* starve = nullptr;
 };
 
-// Each failing step of creation leaves its text and no object. (The
-// visuals component fails only when its actor instance cannot be made, and
-// the control manager's set-up never fails: neither can be brought about
-// here.)
+// An engine heap whose blocks lie in its own segments, so that whatever is
+// built in it allocates from it again, and which refuses every request
+// while it is starved.
+class tStarvableHeap final : public kHeap
+{
+public:
+    tStarvableHeap()
+        : kHeap("StarvableHeap", kOSMemory::get(),
+                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
+    {
+    }
+    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
+    {
+        return starved ? nullptr : kHeap::malloc(size, alignment, file, line);
+    }
+    bool starved = false;
+};
+
+// Each failing step of creation leaves its text and no object. (The control
+// manager's set-up never fails, so that step cannot be brought about here.)
 TEST_F(Avatar, EachFailedCreationStepGivesItsText)
 {
     enum Cause
@@ -90,6 +108,7 @@ TEST_F(Avatar, EachFailedCreationStepGivesItsText)
         NO_AUDIO_SYSTEM,
         PLAIN_AVATAR,
         NO_MEMORY_AFTER_THE_CONTROLLER,
+        NO_MEMORY_FOR_THE_ACTOR,
     };
     const struct
     {
@@ -103,6 +122,7 @@ TEST_F(Avatar, EachFailedCreationStepGivesItsText)
                        "createController() in this new class to create a specific controller for it."},
         {NO_MEMORY_AFTER_THE_CONTROLLER,
          "Unable to allocate enough memory for a new scripted avatar controller for avatar Hero"},
+        {NO_MEMORY_FOR_THE_ACTOR, "Visuals component failed to initialise"},
     };
     for (const auto& c : cases)
     {
@@ -110,10 +130,44 @@ TEST_F(Avatar, EachFailedCreationStepGivesItsText)
         fresh();
         setDDFs({{"Avatar", c.cause == PLAIN_AVATAR ? avatarDDF({}, "aAvatar") : avatarDDF()}});
         start();
+        // The actor's world: for the starved actor, a copy of the test world
+        // whose animation component (and so the actor element it makes, and
+        // the instances that element makes) lives in a heap of its own.
+        tStarvableHeap actorHeap;
+        kWorld* actorWorld = nullptr;
+        if (c.cause == NO_MEMORY_FOR_THE_ACTOR)
+        {
+            actorWorld = new kWorld();
+            ASSERT_TRUE(actorWorld->initialise());
+            auto* actorAnimations = new (actorHeap) kAnimationComponent(*actorWorld);
+            ASSERT_NE(actorAnimations, nullptr);
+            actorAnimations->setRenderer(&renderer);
+            actorWorld->addWorldComponent(actorAnimations);
+            actorWorld->addWorldComponent(new kVisualComponent(*actorWorld));
+            actorWorld->addWorldComponent(new kCollisionComponent(*actorWorld));
+            avatarLevel.world = actorWorld;
+        }
         kGameObjectArchetype* type = manager.loadArchetype(kToken("Avatar"));
         ASSERT_NE(type, nullptr) << manager.getLoadArchetypeError().c_str();
         kGameObjectRecord& record = addRecord("Avatar", "Hero", 1);
         kString err;
+        if (actorWorld)
+        {
+            const auto& archetype = static_cast<const aAvatarArchetype&>(*type);
+            ASSERT_EQ(&archetype.getVisualsFoundation().getActorElement()->getHeap(), &actorHeap);
+            actorHeap.starved = true;
+            kGameObject* object = type->instantiateGameObject(record, err);
+            actorHeap.starved = false;
+            EXPECT_EQ(object, nullptr);
+            EXPECT_STREQ(err.c_str(), c.text);
+            delete object;
+            // The archetype lets go of the actor before its world goes.
+            manager.clear();
+            avatarLevel.world = world;
+            delete actorWorld;
+            EXPECT_EQ(actorHeap.getAllocationBytes(), 0) << "nothing is left in the actor's heap";
+            continue;
+        }
         if (c.cause == NO_MEMORY_AFTER_THE_CONTROLLER)
         {
             // Built in the heap's region, so that it allocates from that heap.

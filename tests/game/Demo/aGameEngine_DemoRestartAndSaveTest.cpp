@@ -918,10 +918,11 @@ TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
         EXPECT_GT(countColour(shot, row.top, row.bottom, 320, 640, GOLD), 20u)
             << "the row's figure, right of the middle, in " << kGoldenKeep("results", shot);
         // Left of the middle only the coin turning before the coins' label
-        // (about 20 pixels wide round x = 178) may be gold.
+        // (about 20 pixels wide round x = 152, clear of the label's longest
+        // form) may be gold.
         const bool coins = &row == &RESULT_ROWS[0];
-        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, coins ? 160 : 320, GOLD) +
-                      (coins ? countColour(shot, row.top, row.bottom, 196, 320, GOLD) : 0u),
+        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, coins ? 134 : 320, GOLD) +
+                      (coins ? countColour(shot, row.top, row.bottom, 170, 320, GOLD) : 0u),
                   0u)
             << kGoldenKeep("results", shot);
         EXPECT_GT(countColour(shot, row.top, row.bottom, 0, 320, GREY_BLUE), 20u)

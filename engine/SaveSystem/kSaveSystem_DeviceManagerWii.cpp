@@ -35,6 +35,7 @@ kDeviceManagerWii::kDeviceManagerWii()
 {
     std::memset(m_descriptions, 0, sizeof(m_descriptions));
     std::memset(m_slotLengths, 0, sizeof(m_slotLengths));
+    std::memset(m_slotFiles, NO_FILE, sizeof(m_slotFiles));
     std::memset(m_fileNames, 0, sizeof(m_fileNames));
     m_fileCount = 0;
     m_bannerPresent = false;
@@ -231,7 +232,7 @@ std::uint32_t kDeviceManagerWii::isSpaceAvailable(unsigned long slot, unsigned l
 
 bool kDeviceManagerWii::readDescription(unsigned long slot, kString& description)
 {
-    if (!slotExists(slot))
+    if (slot >= SLOT_COUNT || m_slotFiles[slot] != READ_FILE)
         return false;
     const char* text = m_descriptions[slot];
     return description.set(text, static_cast<std::int32_t>(strnlen(text, DESCRIPTION_MAXIMUM)));
@@ -271,6 +272,7 @@ bool kDeviceManagerWii::writeSlotFile(std::uint32_t slot, const kString& descrip
     }
     std::memcpy(m_descriptions[slot], entry, DESCRIPTION_SIZE);
     m_slotLengths[slot] = length;
+    m_slotFiles[slot] = READ_FILE;
     return true;
 }
 
@@ -373,6 +375,14 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
         return false;
     std::uint32_t fileLength = 0;
     bool read = pl::nandGetLength(&file, &fileLength) == pl::NAND_OK;
+    if (read && fileLength < DESCRIPTION_SIZE)
+    {
+        // Not even the description is there: the slot holds a damaged file,
+        // which is neither empty nor readable.
+        std::memset(m_descriptions[slot], 0, DESCRIPTION_SIZE);
+        m_slotLengths[slot] = 0;
+        m_slotFiles[slot] = CUT_FILE;
+    }
     if (read && fileLength < length + DESCRIPTION_SIZE)
     {
         // A cut file is refused whole; the file itself is left alone.
@@ -390,6 +400,7 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
         entry[DESCRIPTION_MAXIMUM] = '\0';
         std::memcpy(m_descriptions[slot], entry, DESCRIPTION_SIZE);
         m_slotLengths[slot] = fileLength - DESCRIPTION_SIZE;
+        m_slotFiles[slot] = READ_FILE;
     }
     if (read && buffer)
     {

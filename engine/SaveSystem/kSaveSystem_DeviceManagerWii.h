@@ -73,7 +73,10 @@ public:
     // "<required blocks> blocks".
     kToken getMemoryRequired() override;
     std::uint32_t getSlotMaximum() override { return SLOT_COUNT; }
-    bool slotExists(unsigned long slot) override { return slot < SLOT_COUNT && m_slotLengths[slot] != 0; }
+    // A slot exists while a file stands for it, even one too short to hold
+    // its description: such a file is damaged, not empty, and a save must
+    // ask before it replaces it.
+    bool slotExists(unsigned long slot) override { return slot < SLOT_COUNT && m_slotFiles[slot] != NO_FILE; }
     // Stores the requirement's blocks as the required blocks and answers the
     // platform's verdict on it.
     std::uint32_t isSpaceAvailable(unsigned long slot, unsigned long size) override;
@@ -127,6 +130,15 @@ private:
 
     char m_descriptions[SLOT_COUNT][DESCRIPTION_SIZE];
     std::uint32_t m_slotLengths[SLOT_COUNT];
+    // What stands for each slot: no file, a file too short to hold its
+    // description (its length 0), or a file whose description was read.
+    enum : std::uint8_t
+    {
+        NO_FILE,
+        CUT_FILE,
+        READ_FILE
+    };
+    std::uint8_t m_slotFiles[SLOT_COUNT];
     char m_fileNames[FILE_MAXIMUM][FILE_NAME_SIZE];
     std::uint32_t m_fileCount;
     bool m_bannerPresent;

@@ -136,11 +136,7 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
             break;
         if (saves)
             saves->endSession();
-        const unsigned char* b = m_saveBuffer.getBuffer();
-        const std::uint32_t version = b ? (std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
-                                           std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]))
-                                        : 0;
-        if (version == aSaveGameData::SAVE_FILE_VERSION)
+        if (recordVersion() == aSaveGameData::SAVE_FILE_VERSION)
         {
             services->loadGameData(m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
             m_menuState = Finished;
@@ -274,7 +270,14 @@ void aLoadState::handleSessionState(std::uint32_t state)
         m_dialog.record(s, 78, 9, NO_TEXT, NO_TEXT, false, D::Info);
         break;
     case LoadSuccessful:
-        m_dialog.record(s, 80, 10, NO_TEXT, NO_TEXT, false, D::Info);
+        // The save system has read the bytes whole, but only the record's
+        // version says whether they are a campaign: a record of another
+        // version goes straight to the damaged file's message, so "Loaded."
+        // never shows for a file that is not loaded.
+        if (recordVersion() != aSaveGameData::SAVE_FILE_VERSION)
+            m_menuState = LoadFinished;
+        else
+            m_dialog.record(s, 80, 10, NO_TEXT, NO_TEXT, false, D::Info);
         break;
     case SessionFinished:
         m_menuState = LoadFinished;
@@ -282,6 +285,14 @@ void aLoadState::handleSessionState(std::uint32_t state)
     default:
         break;
     }
+}
+
+std::uint32_t aLoadState::recordVersion() const
+{
+    const unsigned char* b = m_saveBuffer.getBuffer();
+    return b ? (std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 |
+                std::uint32_t(b[3]))
+             : 0;
 }
 
 void aLoadState::showSlotPercentage()
@@ -300,7 +311,18 @@ void aLoadState::showSlotPercentage()
     const long percentage = aSaveDialog_percentageOf(description);
     if (percentage >= 0)
         setProperty(UICONTRACT_CLASS, PERCENTAGE_COMPLETE, percentage);
-    setProperty(UICONTRACT_CLASS, SLOT_STATE, saved ? SLOT_SAVED : SLOT_EMPTY);
+    long state = saved ? SLOT_SAVED : SLOT_EMPTY;
+    if (saved)
+    {
+        // A file that cannot hold a whole record is damaged, whatever its
+        // description says.
+        kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
+        kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
+        if (!device ||
+            device->getSlotBufferLength(static_cast<unsigned long>(n)) != aSaveGameData::SAVE_FILE_SIZE)
+            state = SLOT_DAMAGED;
+    }
+    setProperty(UICONTRACT_CLASS, SLOT_STATE, state);
 }
 
 void aLoadState::chooseSlot()

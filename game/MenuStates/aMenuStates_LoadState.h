@@ -4,14 +4,17 @@
 // drives one load session: while the save system waits for a slot the
 // presentation moves between the three slots ("UIContract": "slotNum" from
 // 1; "percentage", read from the slot's description; and "slotState",
-// SLOT_EMPTY or SLOT_SAVED, SLOT_UNREAD until the screen has looked and
-// again once the slot is picked) and reports the choice with
+// SLOT_EMPTY, SLOT_SAVED or SLOT_DAMAGED (a file that holds no whole
+// record), SLOT_UNREAD until the screen has looked and again once the slot
+// is picked) and reports the choice with
 // "onAttemptProceedLoad"; the chosen slot's record is loaded into
 // the campaign, or an empty slot is taken for a new campaign, or the player
 // goes on without a slot when there is no room. Then the main menu opens.
 // Errors of the session become dialogs, as on the save screen. A session
 // state is handled for at least its minimum time (loading 1.0 s, loaded
-// 1.5 s); a state that comes and goes meanwhile is not handled.
+// 1.5 s); a state that comes and goes meanwhile is not handled. A record
+// read whole but of another version is called damaged at once, never
+// "Loaded." first.
 #include <cstdint>
 
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
@@ -42,11 +45,12 @@ class aLoadState : public aBaseUiFaceState
     static constexpr long SLOT_COUNT = 3;
     // What "slotState" says of the highlighted slot: nothing yet (not
     // looked at, or picked and being read, when the messages about it show
-    // over the files and the panel would cut its status short), empty or
-    // saved.
+    // over the files and the panel would cut its status short), empty,
+    // saved, or damaged (a file is there that holds no whole record).
     static constexpr long SLOT_UNREAD = 0;
     static constexpr long SLOT_EMPTY = 1;
     static constexpr long SLOT_SAVED = 2;
+    static constexpr long SLOT_DAMAGED = 3;
 
     aLoadState() : aBaseUiFaceState(true, false) {}
     ~aLoadState() override = default;
@@ -72,6 +76,8 @@ private:
     void handleSessionState(std::uint32_t state);
     void chooseSlot();
     void showSlotPercentage();
+    // The version in the first four bytes of the record read (big-endian).
+    std::uint32_t recordVersion() const;
 
     aSaveDialog m_dialog;
     unsigned long m_deviceIndex = 0;

@@ -29,11 +29,12 @@ const HostOptionInfo OPTIONS[] = {
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
      "the folder of the save area"},
-    {"", "QUORVEL_CONSOLE_LANGUAGE", "1", "the console's language (0 Japanese, 1 English, 2 German, 3 French, "
-                                          "4 Spanish, 5 Italian, 6 Dutch, 7-9 Chinese, Korean)"},
-    {"", "QUORVEL_WIDESCREEN", "0", "1: the television is 16:9"},
-    {"", "QUORVEL_MEM1_MB", "24", "size of the first memory arena in MiB"},
-    {"", "QUORVEL_MEM2_MB", "64", "size of the second memory arena in MiB"},
+    {"", "QUORVEL_CONSOLE_LANGUAGE", "1",
+     "the console's language (0 Japanese, 1 English, 2 German, 3 French, "
+     "4 Spanish, 5 Italian, 6 Dutch, 7-9 Chinese, Korean)"},
+    {"", "QUORVEL_WIDESCREEN", "0", "0: the television is 4:3, 1: it is 16:9"},
+    {"", "QUORVEL_MEM1_MB", "24", "size of the first memory arena in MiB (1 to 4096)"},
+    {"", "QUORVEL_MEM2_MB", "64", "size of the second memory arena in MiB (1 to 4096)"},
     {"", "QUORVEL_RASTER_THREADS", "the cores the process may run on, at most 8",
      "threads of the software rasteriser (1 to 64)"},
 };
@@ -59,6 +60,37 @@ bool parseCount(const char* text, std::uint64_t& value)
     value = v;
     return true;
 }
+
+// A whole number from lo to hi, digits only (no sign, space or unit).
+bool parseInRange(const char* text, unsigned long long lo, unsigned long long hi, unsigned long long& value)
+{
+    if (!text || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+// The console settings the environment stands in for, with the values each
+// takes. A value outside them is refused at start rather than quietly
+// replaced by the default, so that a typing slip does not go unseen.
+struct RangedSetting
+{
+    const char* name;
+    unsigned long long lo;
+    unsigned long long hi;
+    const char* what;
+};
+constexpr RangedSetting RANGED[] = {
+    {"QUORVEL_CONSOLE_LANGUAGE", 0, 9, "a console language from 0 to 9"},
+    {"QUORVEL_WIDESCREEN", 0, 1, "0 or 1"},
+    {"QUORVEL_MEM1_MB", 1, 4096, "a size in MiB from 1 to 4096"},
+    {"QUORVEL_MEM2_MB", 1, 4096, "a size in MiB from 1 to 4096"},
+    {"QUORVEL_RASTER_THREADS", 1, 64, "a thread count from 1 to 64"},
+};
 
 // A value is "on" when it is exactly "1".
 bool isOn(const char* text)
@@ -103,6 +135,15 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
     {
         error = std::string("QUORVEL_FRAMES is not a frame count: \"") + f + "\"";
         return false;
+    }
+    for (const RangedSetting& r : RANGED)
+    {
+        unsigned long long value = 0;
+        if (const char* v = variable(r.name); v && !parseInRange(v, r.lo, r.hi, value))
+        {
+            error = std::string(r.name) + " needs " + r.what + ", not \"" + v + "\"";
+            return false;
+        }
     }
     options.headless = isOn(variable("QUORVEL_HEADLESS"));
     if (const char* f = variable("QUORVEL_SCREENSHOT"))
@@ -229,9 +270,8 @@ int hostConsoleLanguage()
 {
     if (const char* v = variable("QUORVEL_CONSOLE_LANGUAGE"))
     {
-        char* end = nullptr;
-        const long code = std::strtol(v, &end, 10);
-        if (*end == '\0' && code >= 0 && code <= 255)
+        unsigned long long code = 0;
+        if (parseInRange(v, 0, 9, code))
             return static_cast<int>(code);
     }
     return 1;

@@ -89,7 +89,8 @@ void hostPrintOptions(std::FILE* out);
 
 // Reads the environment, then the command line (which wins). The arguments
 // that are not the host's are left in `rest`, the program name first.
-// False with a message in error for a malformed option.
+// False with a message in error for a malformed option, or a console
+// setting's variable whose value is outside what it takes.
 bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, std::vector<std::string>& rest,
                       std::string& error);
 
@@ -99,7 +100,8 @@ const HostOptions& hostOptions();
 void hostSetOptions(const HostOptions& options);
 
 // The console settings the environment stands in for. Each reads the
-// environment when called; a value that cannot be used gives the default.
+// environment when called; a value that cannot be used gives the default
+// (the program never meets one: hostParseOptions refuses it at start).
 std::string hostSaveFolder();      // "" when not even HOME is set
 int hostConsoleLanguage();         // 0 to 9
 int hostAspectRatio();             // 0 for 4:3, 1 for 16:9

@@ -22,6 +22,9 @@
 
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/LightSystem/kLightSystem.h"
 #include "engine/Math/kMath.h"
@@ -176,5 +179,58 @@ TEST_F(GalleryTree, TheFrustumWalkPassesOverTheGroupsOutOfView)
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawnFrom(c.eye, c.target), c.drawn) << c.camera;
+}
+} // namespace
+
+namespace
+{
+// Every upright exhibit within Bolt's reach stops him as a wall does: a
+// ray run north from the start's side at a height he stands or jumps at
+// meets a "Wall" box on the exhibit's plane (y 1.0, the backing's too), and
+// the way between the palette and the glow panels, where he walks north,
+// stays open at his height. Positions from the gallery's layout: panels
+// 1.6 m wide from their lower west corner, the backing 2 m wide from x -1,
+// z 2.6 to 3.8.
+TEST_F(GalleryTree, EverySolidExhibitStopsBoltAndTheWayNorthStaysOpen)
+{
+    auto* collision = loaded->getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get());
+    ASSERT_NE(collision, nullptr);
+    // The game activates the collision instances near its players; here
+    // every one, so that the queries meet the whole level.
+    ktArray<kInstance*> instances;
+    loaded->getInstances(instances);
+    for (kInstance* instance : instances)
+        if (tessan_cast<kCollisionInstance>(instance))
+            instance->submitActivationTransaction();
+    for (int i = 0; i < 4; ++i)
+        loaded->flushSceneDatabase();
+    const kMask wall = kObjectMask::getMaskFromToken(kToken("Wall"));
+    const struct
+    {
+        const char* exhibit;
+        float x, z;
+        bool stops;
+    } cases[] = {
+        {"palette panel", -2.4f, 1.0f, true},
+        {"palette panel, under its lower edge", -2.4f, 0.2f, true},
+        {"glow panel", 2.4f, 1.0f, true},
+        {"bump panel", 4.4f, 1.0f, true},
+        {"transform panel", 6.4f, 1.0f, true},
+        {"environment-mapped panel", -4.6f, 1.0f, true},
+        {"environment-bumped panel above it", -4.6f, 3.0f, true},
+        {"blend backing over the start", 0.0f, 3.2f, true},
+        {"the way north between the panels", 0.0f, 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        kRaycastData hit;
+        const kCollisionInstance* met = collision->raycast(
+            kVectorF3(c.x, -1.0f, c.z), kVectorF3(0.0f, 1.0f, 0.0f), 3.0f, wall, 0, nullptr, hit);
+        EXPECT_EQ(met != nullptr, c.stops) << c.exhibit;
+        if (met && c.stops)
+        {
+            EXPECT_NEAR(hit.distance, 2.0f, 0.1f) << c.exhibit << ": met on its own plane";
+        }
+    }
 }
 } // namespace

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/VisualSystem/kVisualSystem_Component.h"
 #include "engine/VisualSystem/kVisualSystem_Element.h"
@@ -813,6 +816,47 @@ bool bakeTree(kWorld& world, const std::vector<kInstance*>& exhibits, std::strin
     return true;
 }
 
+// The exhibits that stand where Bolt can reach stop him as the walls do:
+// each upright one gets a thin "Wall" box of its width, from the ground (or
+// its lower edge, for one that hangs over the start) to its top, so that
+// he can neither walk through a panel nor slip under its lower edge. The
+// runners lie flat and the fog panel stands above the north wall: nothing
+// to stop there.
+struct tSolidExhibit
+{
+    float west, y, bottom, width, top;
+};
+const tSolidExhibit SOLID_EXHIBITS[] = {
+    {PALETTE_PANEL_X, PALETTE_PANEL_Y, 0.0f, PANEL_SIDE, PALETTE_PANEL_Z + PANEL_SIDE},
+    {1.6f, 1.0f, 0.0f, PANEL_SIDE, 0.4f + PANEL_SIDE}, // the glow panel
+    {3.6f, 1.0f, 0.0f, PANEL_SIDE, 0.4f + PANEL_SIDE}, // the bump panel
+    {TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, 0.0f, PANEL_SIDE, TRANSFORM_PANEL_Z + PANEL_SIDE},
+    // The environment-mapped panel and the environment-bumped one above it.
+    {ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, 0.0f, PANEL_SIDE, ENVIRONMENT_BUMP_PANEL_Z + PANEL_SIDE},
+    {BLEND_BACK.x, BLEND_BACK.y, BLEND_BACK.z, BLEND_BACK.width, BLEND_BACK.z + BLEND_BACK.height},
+};
+constexpr float SOLID_HALF_DEPTH = 0.05f;
+
+bool makeExhibitsSolid(kWorld& world, std::string& error)
+{
+    levelworld::tComponents components;
+    if (!levelworld::findComponents(world, components, error))
+        return false;
+    for (const tSolidExhibit& e : SOLID_EXHIBITS)
+    {
+        const kVectorF3 half(0.5f * e.width, SOLID_HALF_DEPTH, 0.5f * (e.top - e.bottom));
+        kCollisionBox* box =
+            components.collision->loadCollisionBox(half, kObjectMask::getMaskFromToken(kToken("Wall")), 0);
+        const kVectorF3 centre(e.west + half.x, e.y, e.bottom + half.z);
+        if (!box || !box->createInstance(kTransform(centre, 1.0f, kQuatF4())))
+        {
+            error = "an exhibit's collision box cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
+
 kTokenPath discPath(const char* file)
 {
     const std::string path = std::string(DISC_FOLDER) + "\\" + file;
@@ -898,6 +942,6 @@ bool buildWorld(kWorld& world, std::string& error)
            place(*visuals, BLEND_PANE_FILE, std::hypot(BLEND_PANE.width, BLEND_PANE.height),
                  kVectorF3(BLEND_PANE.x, BLEND_PANE.y, BLEND_PANE.z), exhibits, error) &&
            (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true) &&
-           bakeTree(world, exhibits, error);
+           makeExhibitsSolid(world, error) && bakeTree(world, exhibits, error);
 }
 } // namespace galleryg1tex

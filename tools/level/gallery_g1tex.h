@@ -33,7 +33,10 @@
 // on, dark blue, from FOG_VALUE of the camera's range before its far plane
 // onwards. The world is finalized, with a sphere tree of the exhibits'
 // groups that the frustum walk culls; the exhibits are static, each stored
-// in the node that holds it.
+// in the node that holds it. The upright exhibits within the hero's reach
+// (the five panels before the start, the environment-bumped one above its
+// neighbour, the blend backing) stand in thin "Wall" collision boxes, so
+// they stop him as the walls do.
 //
 // Over the gallery's view the game draws its flat overlays the way it
 // always does: the pause menu's texts (its session opens the menu at the

@@ -65,7 +65,7 @@ TEST_F(WiiSaveTest, InitialiseMirrorsTheArea)
 {
     putFile("0", slotFile("First save", pattern(DEVICE_SAVE_SIZE, 1)));
     putFile("4", slotFile("Short data", pattern(10, 2)));
-    putFile("7", pattern(50, 3)); // shorter than a description: no slot
+    putFile("7", pattern(50, 3)); // shorter than a description: damaged, not empty
     putFile("banner.bin", pattern(100, 4));
     putFile("notes", pattern(3, 5));
     ASSERT_TRUE(startSaveSystem());
@@ -74,7 +74,9 @@ TEST_F(WiiSaveTest, InitialiseMirrorsTheArea)
     EXPECT_EQ(w.getSlotBufferLength(0), DEVICE_SAVE_SIZE);
     EXPECT_TRUE(w.slotExists(4));
     EXPECT_EQ(w.getSlotBufferLength(4), 10u);
-    EXPECT_FALSE(w.slotExists(7));
+    EXPECT_TRUE(w.slotExists(7)) << "a damaged file is still there";
+    EXPECT_EQ(w.getSlotBufferLength(7), 0u) << "and holds no record";
+    EXPECT_FALSE(w.slotExists(8));
     EXPECT_FALSE(w.slotExists(10));
     EXPECT_EQ(w.getSlotBufferLength(10), 0u);
     EXPECT_TRUE(w.isBannerPresent());
@@ -88,8 +90,9 @@ TEST_F(WiiSaveTest, InitialiseMirrorsTheArea)
     kString text;
     EXPECT_TRUE(w.readDescription(0, text));
     EXPECT_EQ(text, "First save");
-    EXPECT_FALSE(w.readDescription(7, text));
-    EXPECT_EQ(text, "First save") << "unchanged when the slot does not exist";
+    EXPECT_FALSE(w.readDescription(7, text)) << "a damaged file has no description";
+    EXPECT_FALSE(w.readDescription(8, text));
+    EXPECT_EQ(text, "First save") << "unchanged when the slot has none";
 }
 
 TEST_F(WiiSaveTest, InitialiseFailsWhenTheFlashMemoryCannotBeUsed)
@@ -201,6 +204,21 @@ TEST_F(WiiSaveTest, OverwritingIsAskedAndDecliningKeepsTheFile)
     EXPECT_EQ(fileBytes("2"), slotFile("Old", pattern(DEVICE_SAVE_SIZE, 1)));
     ASSERT_EQ(saveSession(2, "New", pattern(DEVICE_SAVE_SIZE, 2), true), SaveSuccessful);
     EXPECT_EQ(fileBytes("2"), slotFile("New", pattern(DEVICE_SAVE_SIZE, 2)));
+}
+
+// A slot file cut inside its description is damaged, not empty: loading it
+// fails, and a save asks before it replaces it; it is left as it is.
+TEST_F(WiiSaveTest, ACutFileIsDamagedNotEmpty)
+{
+    const std::vector<std::uint8_t> cut = pattern(10, 7);
+    putFile("3", cut);
+    ASSERT_TRUE(startSaveSystem());
+    std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
+    EXPECT_EQ(loadSession(3, loaded), FailedToLoad);
+    EXPECT_EQ(saveSession(3, "New", pattern(DEVICE_SAVE_SIZE, 2), false), PromptForOverwriting);
+    EXPECT_EQ(fileBytes("3"), cut) << "declined: the file is left as it is";
+    ASSERT_EQ(saveSession(3, "New", pattern(DEVICE_SAVE_SIZE, 2), true), SaveSuccessful);
+    EXPECT_EQ(fileBytes("3"), slotFile("New", pattern(DEVICE_SAVE_SIZE, 2)));
 }
 
 TEST_F(WiiSaveTest, RequirementsCountSlotBannerAndReplacedFile)

@@ -918,10 +918,11 @@ TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
         EXPECT_GT(countColour(shot, row.top, row.bottom, 320, 640, GOLD), 20u)
             << "the row's figure, right of the middle, in " << kGoldenKeep("results", shot);
         // Left of the middle only the coin turning before the coins' label
-        // (about 20 pixels wide round x = 178) may be gold.
+        // (about 20 pixels wide round x = 152, clear of the label's longest
+        // form) may be gold.
         const bool coins = &row == &RESULT_ROWS[0];
-        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, coins ? 160 : 320, GOLD) +
-                      (coins ? countColour(shot, row.top, row.bottom, 196, 320, GOLD) : 0u),
+        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, coins ? 134 : 320, GOLD) +
+                      (coins ? countColour(shot, row.top, row.bottom, 170, 320, GOLD) : 0u),
                   0u)
             << kGoldenKeep("results", shot);
         EXPECT_GT(countColour(shot, row.top, row.bottom, 0, 320, GREY_BLUE), 20u)
@@ -1010,6 +1011,53 @@ TEST_F(DemoSaveFlowTest, ADamagedFileShowsTheLoadScreensMessageAndIsKept)
               0u)
         << "the file's status withdrawn, in " << kGoldenKeep("damaged", shot);
     EXPECT_EQ(fileBytes(slotFile()), damaged) << "the file is left as it was";
+}
+
+// A file damaged by anything but a cut record: ten bytes, too short for
+// its description, and random bytes as long as a whole save. Each is called
+// damaged on the load screen, with no "Loaded." before it (the random
+// record is read whole before its version tells it apart, so "Loading..."
+// shows first); the game goes on with a fresh campaign and the file is
+// left as it is.
+TEST_F(DemoSaveFlowTest, AnyDamagedFileIsCalledDamagedNeverEmptyOrLoaded)
+{
+    std::uint64_t fresh = 0;
+    std::vector<std::string> messages;
+    bootThroughTheLoadScreen(fresh, messages);
+    const std::string checking = "Checking the console's flash memory...";
+    const std::string damagedBody = "This file is damaged and cannot be loaded. It is left as it is.";
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"ten bytes", 10, {checking, damagedBody}},
+        {"random bytes, a whole save's length", 96 + aSaveGameData::SAVE_FILE_SIZE,
+         {checking, "Loading...", damagedBody}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<char> bytes(c.size);
+        std::uint32_t state = 0x2545F491u;
+        for (char& b : bytes)
+        {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<char>(state >> 24);
+        }
+        std::filesystem::create_directories(nand.path());
+        {
+            std::ofstream out(slotFile(), std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::uint64_t loaded = 0;
+        messages.clear();
+        bootThroughTheLoadScreen(loaded, messages);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(loaded, fresh) << "nothing of a damaged file is taken";
+        EXPECT_EQ(fileBytes(slotFile()), bytes) << "the file is left as it is";
+    }
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
           "Gallery: Cameras", "Gallery: Duel", "Gallery: Ride", "Gallery: Paths", "Gallery: Bosses",
           "Gallery: Foes", "Gallery: Props", "Gallery: Armoury", "Gallery: Town", "Gallery: Textures",
           "Gallery: Lights", "Gallery: Animation", "Best: none yet", "Best: 2 coins, 0:31",
-          "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills"})
+          "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills",
+          "Damaged"})
         written.push_back(put);
     speak("German");
     for (const std::string& w : written)
@@ -205,6 +206,58 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
     }
     EXPECT_EQ(shown("Play"), "Spielen");
     EXPECT_EQ(shown("34% complete"), "34% geschafft");
+}
+
+// Where a presentation's text lies on its 640-pixel-wide layer (x from -320
+// to 320): the element's position and its alignment (0 from the left edge,
+// 1 centred, 2 to the right edge) with the width of text at the element's
+// font size: the presentations' fonts advance the pen a cell of 12 s pixels a
+// character, where 16 s is the size.
+struct tTextSpan
+{
+    float left, right;
+};
+tTextSpan spanOf(const std::string& xml, const char* element, const std::string& text)
+{
+    const std::size_t at = xml.find(std::string("<attribute name=\"name\">") + element + "</attribute>");
+    EXPECT_NE(at, std::string::npos) << element;
+    const std::string rest = xml.substr(at, xml.find("</element>", at) - at);
+    std::smatch m;
+    float size = 0.0f, x = 0.0f;
+    int align = 0;
+    if (std::regex_search(rest, m, std::regex(R"(name="size">([-0-9.]+)<)")))
+        size = std::stof(m[1]);
+    if (std::regex_search(rest, m, std::regex(R"(name="position">([-0-9.]+) )")))
+        x = std::stof(m[1]);
+    if (std::regex_search(rest, m, std::regex(R"(name="horzalign">([0-9])<)")))
+        align = std::stoi(m[1]);
+    const float width = static_cast<float>(text.size()) * 12.0f * size / 16.0f;
+    const float left = align == 1 ? x - width / 2.0f : align == 2 ? x - width : x;
+    return {left, left + width};
+}
+
+// The German save questions stand clear of the screen's edges (20 pixels at
+// least each side); the results' turning coin stands clear of the coins'
+// label in German as in English.
+TEST_F(DemoGermanTest, GermanTextsKeepClearOfTheEdgesAndOfTheTurningCoin)
+{
+    const std::string save = dataFile("ui/SAVE.xml");
+    for (const char* question : {"Save your progress?", "Go on without saving?"})
+    {
+        ASSERT_NE(save.find(question), std::string::npos) << "the save screen's script asks " << question;
+        speak("German");
+        const tTextSpan span = spanOf(save, "Title", shown(question));
+        EXPECT_GE(span.left, -300.0f) << shown(question);
+        EXPECT_LE(span.right, 300.0f) << shown(question);
+    }
+    const std::string results = dataFile("ui/RESULTS.xml");
+    const tTextSpan coin = spanOf(results, "CoinTurning", "o");
+    for (const char* language : {"American English", "German"})
+    {
+        speak(language);
+        const std::string drawn = shown("Coins") == "=" ? "Coins" : shown("Coins");
+        EXPECT_LT(coin.right, spanOf(results, "CoinsLabel", drawn).left) << language << ": " << drawn;
+    }
 }
 
 // A prompt of the menus (the training question, the cheat reminder) reads

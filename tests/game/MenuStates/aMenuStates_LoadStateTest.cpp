@@ -4,6 +4,8 @@
 // the player go on without a slot, a record of another version, the slot
 // number of the presentation kept to the three slots, and the dialog
 // drawn by its prompt over the presentation.
+#include <algorithm>
+
 #include "aMenuStates_SaveScreenSupport.h"
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
@@ -255,6 +257,54 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
         ASSERT_TRUE(mainMenuOpens());
         EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
         EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
+    }
+}
+
+// A damaged file is called damaged: beside it on the files, when it cannot
+// hold a whole record, and by the damaged file's message, which comes
+// before any "Loaded." (text 10), never after it.
+TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
+{
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        unsigned char versionLow;
+        long status;
+    } cases[] = {
+        {"another version, whole size", aSaveGameData::SAVE_FILE_SIZE, 49, aLoadState::SLOT_SAVED},
+        {"random bytes, whole size", aSaveGameData::SAVE_FILE_SIZE, 0xA7, aLoadState::SLOT_SAVED},
+        {"a few bytes", 10, 50, aLoadState::SLOT_DAMAGED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> slot(c.size);
+        for (std::size_t i = 0; i < slot.size(); ++i)
+            slot[i] = static_cast<unsigned char>((i * 151u + 17u) ^ (i >> 3));
+        slot[0] = slot[1] = slot[2] = 0;
+        slot[3] = c.versionLow;
+        device().slots[0] = slot;
+        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+        highlight(1);
+        step();
+        EXPECT_EQ(shown("slotState"), c.status);
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        std::vector<std::string> messages;
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                const aSaveDialog& d = screen->getDialog();
+                if (d.getState() == aSaveDialog::SHOWING && (messages.empty() || messages.back() != texts(d)))
+                    messages.push_back(texts(d));
+                return d.getState() == aSaveDialog::SHOWING && texts(d) == "T77|T11|T44|";
+            }));
+        EXPECT_EQ(std::find(messages.begin(), messages.end(), "T80|T10||"), messages.end())
+            << "no \"Loaded.\" for a file that is not loaded";
+        select();
+        ASSERT_TRUE(mainMenuOpens());
+        EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
         ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
     }
 }

@@ -43,6 +43,21 @@
 //                    checks its controllers, would otherwise stop on a
 //                    controller prompt for an empty slot, which no pad can
 //                    answer)
+//   devmenus.qvil    the developer disc, four Remotes: "Language Select"
+//                    and Deutsch as in devlanguage.qvil, then A at 300, 330
+//                    and 360 to the main menu; every entry of the main menu
+//                    but Play and Quit and every entry of the extras screen
+//                    but Back, each followed by B back: DOWN at 420, A at
+//                    450 (Story: the training question), RIGHT at 510 and A
+//                    at 540 (its Cancel: the difficulty screen), B at 630;
+//                    DOWN at 690 and 705, A at 720 (Battle), B at 810; DOWN
+//                    at 870, 885 and 900, A at 915 (Options), B at 1005;
+//                    DOWN at 1065, 1080, 1095 and 1110, A at 1125 (Extras);
+//                    there A at 1215 (Cheats), B at 1305; DOWN at 1365, A at
+//                    1380 (Trophies), B at 1470; DOWN at 1530 and 1545, A at
+//                    1560 (Options), B at 1650; DOWN at 1710, 1725 and 1740,
+//                    A at 1755 (Credits), A at 1845 skips the movie; B at
+//                    1935 back to the main menu
 //
 // They were written with:
 //   demoplan press splashskip.qvil 300 60:A 140:A
@@ -53,6 +68,12 @@
 //                                    960:A 1020:DOWN 1030:A 1180:A
 //   demoplan press devlanguage.qvil 840 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
 //                                       360:A 390:A 640:PLUS 700:PLUS
+//   demoplan press devmenus.qvil 2000 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A 360:A
+//                                    420:DOWN 450:A 510:RIGHT 540:A 630:B 690:DOWN 705:DOWN 720:A 810:B
+//                                    870:DOWN 885:DOWN 900:DOWN 915:A 1005:B 1065:DOWN 1080:DOWN
+//                                    1095:DOWN 1110:DOWN 1125:A 1215:A 1305:B 1365:DOWN 1380:A 1470:B
+//                                    1530:DOWN 1545:DOWN 1560:A 1650:B 1710:DOWN 1725:DOWN 1740:DOWN
+//                                    1755:A 1845:A 1935:B
 //
 // The trace numbers the game's own frames, which start a few retraces into
 // the run, so spans between events are compared with spans between the
@@ -556,6 +577,48 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
     EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
     checkPictures("devlanguage.qvil", folder, pictures);
+}
+
+// Behind the language screen every entry of every menu leads where it does
+// on the demo disc: the main menu's Story (past the training question's
+// Cancel), Battle, Options and Extras, and the extras screen's Cheats,
+// Trophies, Options and Credits, each screen left again with B. The
+// screens each press opens, in order, are those the menus' files name for
+// them (MENU.XML's presentations, the credits movie CREDITS.THP).
+TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
+{
+    kTestTempFolder folder("quorvel_devmenus");
+    ASSERT_TRUE(folder.made());
+    const std::vector<Golden> pictures = {
+        {500, 0x0a19c9bacdb5791dull,
+         "the training question over the German main menu: Training on its title bar, its body and "
+         "OK (highlighted) and Cancel in English, Optionen, Extras and Beenden below the panel"},
+        {600, 0x6cc4661289e252efull,
+         "the difficulty screen in German: SCHWIERIGKEIT in gold above Leicht, [ Normal ] in gold and "
+         "Schwer"},
+        {780, 0xf2038845781fcefbull,
+         "the battle select in German: KAMPF above Karte VARNLOCK (Karte in gold), Modus Siege, Grenze "
+         "5 Siege and Kampf, the key help in English along the bottom"},
+        {1170, 0x399ccf7c97d02fb5ull,
+         "the extras screen in German: EXTRAS in gold above Cheats (gold), Trophaeen, Optionen, "
+         "Mitwirkende and Zurueck"},
+    };
+    const Trace t = trace("devmenus.qvil", folder, "devmenus", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
+    ASSERT_EQ(t.status, 0) << t.errors;
+    std::vector<std::string> screens;
+    for (const Event& e : t.all("screen"))
+        screens.push_back(e.values.at(0));
+    const std::vector<std::string> expected = {
+        "UI/LANGUAGE.BNI",  "UI/TITLE.BNI",      "UI/LOAD.BNI",   "UI/MENU.BNI",
+        "UI/MENU.BNI", // under the training question, whose Cancel goes on
+        "UI/DIFFICULTY.BNI", "UI/MENU.BNI",      "UI/BATTLESELECT.BNI", "UI/MENU.BNI",
+        "UI/OPTIONS.BNI",    "UI/MENU.BNI",      "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
+        "UI/EXTRAS.BNI",     "UI/TROPHYROOM.BNI", "UI/EXTRAS.BNI", "UI/OPTIONSSTATE.BNI",
+        "UI/EXTRAS.BNI",     "UI/EXTRAS.BNI", // after the credits movie
+        "UI/MENU.BNI"};
+    EXPECT_EQ(screens, expected);
+    EXPECT_EQ(t.all("movie").size(), 2u) << "the credits movie opened and closed";
+    checkPictures("devmenus.qvil", folder, pictures);
 }
 
 } // namespace

@@ -101,9 +101,10 @@ const GoldenRow GOLDEN[] = {
      "walking onto the goal's checkered finish line under its gate of two turquoise posts and a banner, "
      "seen by the northern row's camera from due south; a platform right of him, at the right edge the "
      "corner of a brown crate; the coin counter's 2000 at the top"},
-    {"demo.qvil", 2793, 0x7070fad26380d0cfull,
+    {"demo.qvil", 2793, 0x970da72a58cda84bull,
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's), a small "
-     "gold coin turning before the label, a little narrower than its full width, Enemies beaten 1, "
+     "gold coin turning before the label, a little narrower than its full width, with a gap of some "
+     "three letters' width between it and the label, Enemies beaten 1, "
      "Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2829, 0xfeea7346c6de6b83ull,
      "the save screen: Save your progress? in warm yellow at the top, as high as the other menus' titles, "

@@ -163,6 +163,51 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
     EXPECT_NE(error.find("QUORVEL_FRAMES"), std::string::npos) << error;
 }
 
+TEST(HostOptions, ConsoleSettingsOutsideTheirValuesAreRefusedWithTheirName)
+{
+    ScopedVariable frames("QUORVEL_FRAMES", nullptr);
+    const struct
+    {
+        const char* name;
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"QUORVEL_RASTER_THREADS", "0", false},
+        {"QUORVEL_RASTER_THREADS", "100", false},
+        {"QUORVEL_RASTER_THREADS", "abc", false},
+        {"QUORVEL_RASTER_THREADS", "64", true},
+        {"QUORVEL_RASTER_THREADS", "1", true},
+        {"QUORVEL_MEM2_MB", "abc", false},
+        {"QUORVEL_MEM2_MB", "0", false},
+        {"QUORVEL_MEM2_MB", "128", true},
+        {"QUORVEL_MEM1_MB", "8MB", false},
+        {"QUORVEL_MEM1_MB", "5000", false},
+        {"QUORVEL_CONSOLE_LANGUAGE", "xyz", false},
+        {"QUORVEL_CONSOLE_LANGUAGE", "-1", false},
+        {"QUORVEL_CONSOLE_LANGUAGE", "10", false},
+        {"QUORVEL_CONSOLE_LANGUAGE", "9", true},
+        {"QUORVEL_CONSOLE_LANGUAGE", "0", true},
+        {"QUORVEL_WIDESCREEN", "2", false},
+        {"QUORVEL_WIDESCREEN", "yes", false},
+        {"QUORVEL_WIDESCREEN", "1 ", false},
+        {"QUORVEL_WIDESCREEN", "0", true},
+        {"QUORVEL_WIDESCREEN", "1", true},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedVariable setting(c.name, c.value);
+        pl::HostOptions o;
+        std::vector<std::string> rest;
+        std::string error;
+        EXPECT_EQ(parse({"quorvel"}, o, rest, error), c.accepted) << c.name << "=" << c.value;
+        if (!c.accepted)
+        {
+            EXPECT_NE(error.find(c.name), std::string::npos) << error;
+            EXPECT_NE(error.find(std::string("\"") + c.value + "\""), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(HostOptions, TheTableNamesEverySetting)
 {
     std::size_t count = 0;

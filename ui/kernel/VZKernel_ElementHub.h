@@ -120,6 +120,7 @@ public:
             if (--m_Hub.m_ulWalkDepth == 0)
             {
                 m_Hub.FreeDestroyed();
+                m_Hub.PurgeRetiredTriggers();
             }
         }
         CWalk(const CWalk&) = delete;
@@ -167,6 +168,10 @@ public:
     CElement* GetElement(void* const& id) const { return m_ElementStore.GetElement(id); }
     bool HasElement(void* const& id) const { return m_ElementStore.HasElement(id); }
 
+    // A trigger unregistered while triggers run (under a walk) is not run
+    // again from then on, but its entry stays in its list until the walk
+    // ends, so that the loop over the list neither skips the next entry nor
+    // steps from a removed one.
     void RegisterTrigger(const std::uint32_t& typeHash, CElementCreationTriggers* triggers);
     void UnregisterTrigger(const std::uint32_t& typeHash, CElementCreationTriggers* triggers);
     // False, registering nothing, for a type that is not registered or a
@@ -187,6 +192,8 @@ private:
     void RunCreationTriggers(CElement& element, bool create);
     CElement* Created(CElement* element);
     void FreeDestroyed();
+    // Drops the trigger entries unregistered while a walk ran.
+    void PurgeRetiredTriggers();
     void CheckHolders(void* id) const;
 
     // The variant heap comes first so that it outlives the elements the
@@ -198,6 +205,7 @@ private:
     TElementVector m_Destroyed;
     THolderVector m_Holders;
     unsigned long m_ulWalkDepth = 0;
+    bool m_bTriggersRetired = false;
 };
 
 class CElementGraph

@@ -266,7 +266,8 @@ TEST_F(VZElementHub, ATriggerUnregisteredDuringTheLoopSkipsNoOther)
         {
             hub->RegisterTrigger(ID_EMPTY_KEY, &w->creation);
         }
-        watches[1]->removeOnce = [&, c] { hub->UnregisterTrigger(ID_EMPTY_KEY, &watches[c.removed]->creation); };
+        watches[1]->removeOnce = [&, c]
+        { hub->UnregisterTrigger(ID_EMPTY_KEY, &watches[c.removed]->creation); };
         hub->DestroyElement(node->GetID());
         EXPECT_EQ(log, c.firstPass);
         log.clear();

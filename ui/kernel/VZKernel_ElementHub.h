@@ -121,6 +121,10 @@ public:
             {
                 m_Hub.FreeDestroyed();
                 m_Hub.PurgeRetiredTriggers();
+                if (m_Hub.m_pfnWalkEnd != nullptr)
+                {
+                    m_Hub.m_pfnWalkEnd(m_Hub.m_pWalkEndData);
+                }
             }
         }
         CWalk(const CWalk&) = delete;
@@ -159,6 +163,15 @@ public:
     // Destroyed elements whose memory is held back by a walk.
     std::size_t GetDestroyedCount() const { return m_Destroyed.size(); }
     bool IsWalking() const { return m_ulWalkDepth != 0; }
+
+    // Called as the outermost walk ends, after its destroyed elements are
+    // freed: the owner of what a walk may still be using frees it there.
+    using TWalkEndCallback = void (*)(void* userData);
+    void SetWalkEndCallback(TWalkEndCallback callback, void* userData)
+    {
+        m_pfnWalkEnd = callback;
+        m_pWalkEndData = userData;
+    }
 
     void RegisterHolder(const SHolder* holder);
     void UnregisterHolder(const SHolder* holder);
@@ -206,6 +219,8 @@ private:
     THolderVector m_Holders;
     unsigned long m_ulWalkDepth = 0;
     bool m_bTriggersRetired = false;
+    TWalkEndCallback m_pfnWalkEnd = nullptr;
+    void* m_pWalkEndData = nullptr;
 };
 
 class CElementGraph

@@ -168,6 +168,28 @@ void CElementHub::FreeDestroyed()
     }
 }
 
+void CElementHub::PurgeRetiredTriggers()
+{
+    if (!m_bTriggersRetired)
+    {
+        return;
+    }
+    m_bTriggersRetired = false;
+    std::erase_if(m_CreationTriggers, [](const auto& entry) { return entry.second == nullptr; });
+    for (TTriggerDataVector*& bucket : m_AttributeTriggers)
+    {
+        if (bucket == nullptr)
+        {
+            continue;
+        }
+        std::erase_if(*bucket, [](const STriggerData& entry) { return entry.m_pTrigger == nullptr; });
+        if (bucket->empty())
+        {
+            DeleteTagged(bucket);
+        }
+    }
+}
+
 void CElementHub::CheckHolders(void* id) const
 {
 #ifndef NDEBUG
@@ -213,7 +235,15 @@ void CElementHub::UnregisterTrigger(const std::uint32_t& typeHash, CElementCreat
     {
         if (it->second == triggers)
         {
-            m_CreationTriggers.erase(it);
+            if (IsWalking())
+            {
+                it->second = nullptr;
+                m_bTriggersRetired = true;
+            }
+            else
+            {
+                m_CreationTriggers.erase(it);
+            }
             return;
         }
     }
@@ -228,6 +258,10 @@ void CElementHub::RunCreationTriggers(CElement& element, bool create)
              it != m_CreationTriggers.end() && it->first == key; ++it)
         {
             const CElementCreationTriggers* record = it->second;
+            if (record == nullptr)
+            {
+                continue;
+            }
             const auto callback = create ? record->m_pfnCreate : record->m_pfnDestroy;
             if (callback != nullptr)
             {
@@ -282,6 +316,12 @@ void CElementHub::UnregisterTrigger(const std::uint32_t& typeHash, const std::ui
     {
         if (it->m_ulTypeID == type->typeID && it->m_ulAttribute == attribute && it->m_pTrigger == trigger)
         {
+            if (IsWalking())
+            {
+                it->m_pTrigger = nullptr;
+                m_bTriggersRetired = true;
+                return;
+            }
             bucket->erase(it);
             break;
         }
@@ -299,9 +339,8 @@ void CElementHub::TriggerAttribute(CElement& element, const std::uint32_t& attri
     {
         return;
     }
-    // Entries appended by a callback wait for the next change; the bucket is
-    // looked up again each time because a callback may unregister (and so
-    // free an emptied bucket).
+    // Entries appended by a callback wait for the next change; one a
+    // callback unregisters stays in place, emptied, until the walk ends.
     // A callback may destroy the element: the rest of the triggers do not
     // hear of it, and it stays readable until the walk ends.
     CWalk walk(*this);
@@ -315,8 +354,8 @@ void CElementHub::TriggerAttribute(CElement& element, const std::uint32_t& attri
             return;
         }
         const STriggerData entry = (*bucket)[i];
-        if (entry.m_ulAttribute == attribute && (kindMask & entry.m_ulTypeID) != 0 &&
-            entry.m_pTrigger->m_pfnTrigger != nullptr)
+        if (entry.m_pTrigger != nullptr && entry.m_ulAttribute == attribute &&
+            (kindMask & entry.m_ulTypeID) != 0 && entry.m_pTrigger->m_pfnTrigger != nullptr)
         {
             entry.m_pTrigger->m_pfnTrigger(element, attribute, entry.m_pTrigger->m_pUserData);
         }

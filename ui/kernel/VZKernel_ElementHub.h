@@ -120,6 +120,11 @@ public:
             if (--m_Hub.m_ulWalkDepth == 0)
             {
                 m_Hub.FreeDestroyed();
+                m_Hub.PurgeRetiredTriggers();
+                if (m_Hub.m_pfnWalkEnd != nullptr)
+                {
+                    m_Hub.m_pfnWalkEnd(m_Hub.m_pWalkEndData);
+                }
             }
         }
         CWalk(const CWalk&) = delete;
@@ -159,6 +164,15 @@ public:
     std::size_t GetDestroyedCount() const { return m_Destroyed.size(); }
     bool IsWalking() const { return m_ulWalkDepth != 0; }
 
+    // Called as the outermost walk ends, after its destroyed elements are
+    // freed: the owner of what a walk may still be using frees it there.
+    using TWalkEndCallback = void (*)(void* userData);
+    void SetWalkEndCallback(TWalkEndCallback callback, void* userData)
+    {
+        m_pfnWalkEnd = callback;
+        m_pWalkEndData = userData;
+    }
+
     void RegisterHolder(const SHolder* holder);
     void UnregisterHolder(const SHolder* holder);
 
@@ -167,6 +181,10 @@ public:
     CElement* GetElement(void* const& id) const { return m_ElementStore.GetElement(id); }
     bool HasElement(void* const& id) const { return m_ElementStore.HasElement(id); }
 
+    // A trigger unregistered while triggers run (under a walk) is not run
+    // again from then on, but its entry stays in its list until the walk
+    // ends, so that the loop over the list neither skips the next entry nor
+    // steps from a removed one.
     void RegisterTrigger(const std::uint32_t& typeHash, CElementCreationTriggers* triggers);
     void UnregisterTrigger(const std::uint32_t& typeHash, CElementCreationTriggers* triggers);
     // False, registering nothing, for a type that is not registered or a
@@ -187,6 +205,8 @@ private:
     void RunCreationTriggers(CElement& element, bool create);
     CElement* Created(CElement* element);
     void FreeDestroyed();
+    // Drops the trigger entries unregistered while a walk ran.
+    void PurgeRetiredTriggers();
     void CheckHolders(void* id) const;
 
     // The variant heap comes first so that it outlives the elements the
@@ -198,6 +218,9 @@ private:
     TElementVector m_Destroyed;
     THolderVector m_Holders;
     unsigned long m_ulWalkDepth = 0;
+    bool m_bTriggersRetired = false;
+    TWalkEndCallback m_pfnWalkEnd = nullptr;
+    void* m_pWalkEndData = nullptr;
 };
 
 class CElementGraph

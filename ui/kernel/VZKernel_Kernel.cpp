@@ -30,6 +30,7 @@ CKernel::CKernel()
     m_pElementHub = MakeOwned<CElementHub>("CElementHub", "__ct", 69);
     m_pElementTraverser = MakeOwned<CElementTraverser>("CElementTraverser", "__ct", 70);
     VZRegisterElementTypes(m_pElementHub->GetVariantHeap());
+    m_pElementHub->SetWalkEndCallback(&CKernel::Static_WalkEnded, this);
     m_pUpdateEvent =
         CEventFacade::Create(*m_pElementHub, ID_NONE, "onUpdate", nullptr, KERNEL_PRESENTATION_ID);
     if (m_pUpdateEvent != nullptr)
@@ -42,6 +43,7 @@ CKernel::CKernel()
 
 CKernel::~CKernel()
 {
+    m_pElementHub->SetWalkEndCallback(nullptr, nullptr);
     while (m_Presentations.Count() != 0)
     {
         DeletePresentation(m_Presentations[m_Presentations.Count() - 1]);
@@ -60,13 +62,16 @@ template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
     {
         for (CPresentation** p = presentations; *p != nullptr; ++p)
         {
-            fn(*p);
+            if (!IsDeletePending(*p))
+            {
+                fn(*p);
+            }
         }
         return;
     }
     for (unsigned long n = 0; n < m_Presentations.Count(); ++n)
     {
-        if (m_Presentations[n] != nullptr)
+        if (m_Presentations[n] != nullptr && !IsDeletePending(m_Presentations[n]))
         {
             fn(m_Presentations[n]);
         }
@@ -151,9 +156,10 @@ void CKernel::FireEvent(void* const& eventId)
         return; // a target that is gone belongs to no presentation
     }
     const std::uint32_t owner = m_pElementHub->GetElement(target)->GetPresentationID();
+    CElementHub::CWalk walk(*m_pElementHub);
     for (CPresentation* p : m_Presentations)
     {
-        if (p->GetID() == owner)
+        if (p->GetID() == owner && !IsDeletePending(p))
         {
             p->FireEvent(eventId);
             return;
@@ -181,6 +187,10 @@ void CKernel::ProcessEvent(void* const& targetId, const char* name, CPresentatio
     CElementHub::CWalk walk(*m_pElementHub);
     const auto each = [&](CPresentation* p)
     {
+        if (IsDeletePending(p))
+        {
+            return;
+        }
         PushFocus(p);
         CElement* event =
             CEventFacade::Create(*m_pElementHub, targetId, name, nullptr, KERNEL_PRESENTATION_ID);
@@ -246,6 +256,7 @@ bool CKernel::IsGlobalEvent(const char* name)
 
 bool CKernel::StreamPresentation(IStream* stream, CImportStream* importer, CPresentation* presentation)
 {
+    CElementHub::CWalk walk(*m_pElementHub);
     Notify(NOTIFY_STREAM_BEGIN, presentation);
     const bool result = importer && presentation && importer->Import(stream, *presentation);
     Notify(NOTIFY_STREAM_END, presentation);
@@ -275,6 +286,16 @@ void CKernel::DeletePresentation(CPresentation* presentation)
     {
         return;
     }
+    if (m_pElementHub->IsWalking())
+    {
+        if (!IsDeletePending(presentation) &&
+            std::find(m_Presentations.begin(), m_Presentations.end(), presentation) != m_Presentations.end())
+        {
+            m_PendingDeletes.push_back(presentation);
+        }
+        return;
+    }
+    std::erase(m_PendingDeletes, presentation);
     PushFocus(presentation);
     Notify(NOTIFY_DELETED, presentation);
     presentation->Clear();
@@ -285,6 +306,29 @@ void CKernel::DeletePresentation(CPresentation* presentation)
         m_Presentations.RemoveAt(static_cast<unsigned long>(it - m_Presentations.begin()));
     }
     DeleteTagged(presentation);
+}
+
+bool CKernel::IsDeletePending(const CPresentation* presentation) const
+{
+    return std::find(m_PendingDeletes.begin(), m_PendingDeletes.end(), presentation) !=
+           m_PendingDeletes.end();
+}
+
+void CKernel::Static_WalkEnded(void* self)
+{
+    auto& kernel = *static_cast<CKernel*>(self);
+    // The deletions below walk in their turn; their ends find this loop
+    // already under way.
+    if (kernel.m_bDeletingPending)
+    {
+        return;
+    }
+    kernel.m_bDeletingPending = true;
+    while (!kernel.m_PendingDeletes.empty() && !kernel.m_pElementHub->IsWalking())
+    {
+        kernel.DeletePresentation(kernel.m_PendingDeletes.front());
+    }
+    kernel.m_bDeletingPending = false;
 }
 
 void CKernel::ActivatePresentation(CPresentation* presentation, bool active)

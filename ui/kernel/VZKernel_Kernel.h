@@ -81,7 +81,11 @@ public:
     // importer, between the stream-begin and stream-end notifications (the
     // end is sent whatever the import's result); answers the import's result.
     bool StreamPresentation(IStream* stream, CImportStream* importer, CPresentation* presentation);
+    // A presentation deleted while a walk runs (a script of its own, or any
+    // handler of a frame, may be using it) is deleted as the outermost walk
+    // ends; until then it takes part in no frame or event.
     void DeletePresentation(CPresentation* presentation);
+    bool IsDeletePending(const CPresentation* presentation) const;
     void ActivatePresentation(CPresentation* presentation, bool active);
     // In creation order, null-terminated.
     const CLightweightVector<CPresentation*>& GetPresentations() const { return m_Presentations; }
@@ -113,6 +117,7 @@ private:
     template <class F> void ForEach(CPresentation** presentations, F fn);
     // Destroys each id once, and only those still live and auto-delete.
     void DestroySpent(const TElementIDVector& ids);
+    static void Static_WalkEnded(void* self);
 
     CElementHub* m_pElementHub = nullptr;
     CElementTraverser* m_pElementTraverser = nullptr;
@@ -123,6 +128,8 @@ private:
     TPresentationStack m_FocusStack;
     TElementIDVector m_GlobalEvents;
     CLightweightVector<CPresentation*> m_Presentations;
+    std::vector<CPresentation*, CAllocator<CPresentation*>> m_PendingDeletes;
+    bool m_bDeletingPending = false;
 };
 
 } // namespace Vuzor

@@ -335,6 +335,9 @@ void CLuaContext::SetError(E_LUAERRORIDS id)
 bool CLuaContext::Execute(const char* chunkName, const char* text, const TLuaVariantArray& arguments,
                           TString& out)
 {
+    // The chunk may have its own presentation deleted: the deletion waits
+    // until the chunk and its function are done with the state.
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
     CLuaState* state = GetLuaState();
     if (state == nullptr)
     {
@@ -354,6 +357,7 @@ bool CLuaContext::Execute(const char* chunkName, const char* text, const TLuaVar
 
 bool CLuaContext::Execute(CLuaFunction& function, const TLuaVariantArray& arguments, TString& out)
 {
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
     const long count = function.Execute(arguments);
     if (count < 0)
     {
@@ -774,6 +778,9 @@ void CLuaContext::ReportError(const TString& text)
 void CLuaContext::RunHandler(const CLuaFunction& handler, const TLuaVariantArray& arguments)
 {
     // The handler may unregister registrations (its own too): run a copy.
+    // The copy goes before a deletion of the presentation the handler asked
+    // for.
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
     CLuaFunction copy(handler);
     TString out;
     if (!Execute(copy, arguments, out))
@@ -784,6 +791,7 @@ void CLuaContext::RunHandler(const CLuaFunction& handler, const TLuaVariantArray
 
 void CLuaContext::RunWithSelf(const char* name, const char* text, void* const& self)
 {
+    CElementHub::CWalk walk(*m_Kernel.GetElementHub());
     lua_State* L = m_pContextData->m_pLuaState->GetState();
     m_pContextData->m_pFactory->Get(self);
     lua_setglobal(L, "self");

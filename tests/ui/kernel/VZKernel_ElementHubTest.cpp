@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,105 @@ TEST_F(VZElementHub, TriggersAddedDuringTheLoopWaitForTheNextChange)
     EXPECT_EQ(log.calls.size(), 1u);
     hub->UnregisterTrigger(TYPE_ELEMENT, 1, &first);
     hub->UnregisterTrigger(TYPE_ELEMENT, 1, &late);
+}
+
+// Three triggers on one list; the middle one unregisters one of them (itself,
+// the one before or the one after) as it first runs. The others still run
+// in that pass, the removed one from the next on.
+TEST_F(VZElementHub, ATriggerUnregisteredDuringTheLoopSkipsNoOther)
+{
+    struct SCase
+    {
+        int removed;
+        std::vector<int> firstPass;
+        std::vector<int> secondPass;
+    };
+    const SCase cases[] = {
+        {0, {0, 1, 2}, {1, 2}},
+        {1, {0, 1, 2}, {0, 2}},
+        {2, {0, 1}, {0, 1}},
+    };
+    struct SWatch
+    {
+        int index;
+        std::vector<int>* log;
+        std::function<void()> removeOnce;
+        CElementAttributeTrigger attribute{nullptr, nullptr};
+        CElementCreationTriggers creation;
+        void Ran()
+        {
+            log->push_back(index);
+            if (removeOnce)
+            {
+                auto remove = std::move(removeOnce);
+                removeOnce = nullptr;
+                remove();
+            }
+        }
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("removed " + std::to_string(c.removed));
+        std::vector<int> log;
+        std::vector<std::unique_ptr<SWatch>> watches;
+        for (int i = 0; i < 3; ++i)
+        {
+            watches.push_back(std::make_unique<SWatch>());
+            SWatch& w = *watches.back();
+            w.index = i;
+            w.log = &log;
+            w.attribute = CElementAttributeTrigger(
+                [](CElement&, const std::uint32_t&, void* self)
+                {
+                    static_cast<SWatch*>(self)->Ran();
+                    return true;
+                },
+                &w);
+            w.creation.m_pfnDestroy = [](CElement&, void* self) { static_cast<SWatch*>(self)->Ran(); };
+            w.creation.m_pUserData = &w;
+        }
+
+        // Attribute triggers: each removal also frees the removed watch's
+        // trigger, as an owner that forgets it may.
+        for (auto& w : watches)
+        {
+            ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, 1, &w->attribute));
+        }
+        watches[1]->removeOnce = [&, c]
+        {
+            hub->UnregisterTrigger(TYPE_ELEMENT, 1, &watches[c.removed]->attribute);
+            watches[c.removed]->attribute = CElementAttributeTrigger(nullptr, nullptr);
+        };
+        CElement* node = Make("node");
+        node->Set(std::uint32_t{1}, true);
+        EXPECT_EQ(log, c.firstPass);
+        log.clear();
+        node->Set(std::uint32_t{1}, false);
+        EXPECT_EQ(log, c.secondPass);
+        for (int i = 0; i < 3; ++i)
+        {
+            hub->UnregisterTrigger(TYPE_ELEMENT, 1, &watches[i]->attribute);
+        }
+
+        // Creation records, by their destruction.
+        log.clear();
+        for (auto& w : watches)
+        {
+            hub->RegisterTrigger(ID_EMPTY_KEY, &w->creation);
+        }
+        watches[1]->removeOnce = [&, c]
+        { hub->UnregisterTrigger(ID_EMPTY_KEY, &watches[c.removed]->creation); };
+        hub->DestroyElement(node->GetID());
+        EXPECT_EQ(log, c.firstPass);
+        log.clear();
+        hub->DestroyElement(Make("node")->GetID());
+        EXPECT_EQ(log, c.secondPass);
+        for (auto& w : watches)
+        {
+            hub->UnregisterTrigger(ID_EMPTY_KEY, &w->creation);
+        }
+        EXPECT_EQ(hub->GetDestroyedCount(), 0u);
+    }
 }
 
 TEST_F(VZElementHub, CreatingFromAMapCopiesItsValuesWhenTheTypesAreRelated)

@@ -218,4 +218,71 @@ TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheElementBeforeTheNextTr
     EXPECT_EQ(Tree(), "A(A1,A2),B,M");
 }
 
+// A handler that has its own presentation deleted (the host closes a
+// menu when a script sets "close" on it): the deletion waits until the
+// script and the frame are done with the presentation, which takes part in
+// no further frame; the kernel then goes on without it.
+TEST_F(VZLuaDestroyDuringFrames, AHandlerDeletesItsOwnPresentation)
+{
+    struct SCloser
+    {
+        CKernel* kernel;
+        CPresentation* presentation;
+        void* root;
+        int deleted = 0;
+    };
+    const struct
+    {
+        const char* what;
+        const char* chunk;
+    } cases[] = {
+        {"from onUpdate",
+         "root:registerForEvent(0, 'onUpdate', function() root.close = 1 n = (n or 0) + 1 end)"},
+        {"from a change handler of the scene walk",
+         "root:registerForChange(A1, 'globalactive', function() root.close = 1 n = (n or 0) + 1 end)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Release();
+        Build();
+        SCloser closer{kernel, p, root};
+        CElementCreationTriggers onDeleted;
+        onDeleted.m_pfnDestroy = [](CElement& e, void* self)
+        {
+            if (e.GetID() == static_cast<SCloser*>(self)->root)
+            {
+                ++static_cast<SCloser*>(self)->deleted;
+            }
+        };
+        onDeleted.m_pUserData = &closer;
+        kernel->GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &onDeleted);
+        CElementAttributeTrigger close(
+            [](CElement&, const std::uint32_t&, void* self)
+            {
+                auto* k = static_cast<SCloser*>(self);
+                k->kernel->DeletePresentation(k->presentation);
+                return true;
+            },
+            &closer);
+        ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(TYPE_ELEMENT, CHash::Hash("close"), &close));
+        ASSERT_EQ(Run(c.chunk), "");
+        EXPECT_EQ(closer.deleted, 0);
+        CPresentation* other = kernel->CreatePresentation("other");
+        for (int n = 0; n < 3; ++n)
+        {
+            const long times[] = {16L * (n + 1), -1};
+            kernel->Update(times, nullptr);
+            kernel->Apply(nullptr);
+        }
+        kernel->DeletePresentation(other);
+        EXPECT_EQ(closer.deleted, 1);
+        EXPECT_EQ(kernel->GetPresentations().Count(), 0u);
+        EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
+        kernel->GetElementHub()->UnregisterTrigger(TYPE_ELEMENT, CHash::Hash("close"), &close);
+        kernel->GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &onDeleted);
+        p = nullptr;
+    }
+}
+
 } // namespace

@@ -148,7 +148,9 @@ void kGameObjectManager::destroyGameObject(kGameObject& object)
 {
     // Only what this manager registered is its to delete: a bare object a
     // script made (and frees), or another level's, is left alone.
-    if (object.m_dying || getGameObject(object.getID()) != &object)
+    if (object.m_dying)
+        return;
+    if (auto it = m_idMap.find(object.getID()); it == m_idMap.end() || it->data() != &object)
         return;
     object.m_dying = true;
     addToList(object, m_killList);

@@ -45,7 +45,7 @@
 
 namespace
 {
-constexpr std::int32_t INSTRUCTION_BUDGET = 200000;
+constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 constexpr std::size_t MAX_RECORDS = 8;
 constexpr int FRAMES = 12;
 

@@ -9,10 +9,12 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/MessageSystem/kMessageSystem.h"
 #include "framework/ProximitySystem/kProximitySystem.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kGameObject)
 TESSAN_DEFINE_ROOT_FACTORY(kGameObject)
@@ -57,6 +59,21 @@ kGameObject::~kGameObject()
         kScriptSystem::get()->releaseScriptInstance(*m_scriptInstance);
     if (m_messageComponent && kMessageSystem::get())
         kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
+    // An object its archetype refuses is deleted without the manager, maybe
+    // on its dirty list still (a script moved it in "initialiseSelf"), and
+    // the detaches above may have put it there: it leaves every list last.
+    kGameObjectManager::tDirtyList::remove(this);
+    kGameObjectManager::tObjectList::remove(this);
+#ifdef QV_ASSERTIONS
+    // Whoever deletes an object deregisters it first, and nothing may list
+    // itself as its holder afterwards: a holder still listed here would be
+    // told of its going through a freed key, or never.
+    if (manager)
+    {
+        QV_ASSERT(manager->getGameObject(m_id) != this);
+        QV_ASSERT(!manager->getReferenceManager() || !manager->getReferenceManager()->getHolders(*this));
+    }
+#endif
 }
 
 std::ptrdiff_t kGameObject::getThunk(const char*) const

@@ -1,5 +1,6 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -75,39 +76,60 @@ kGameObjectFactory::tArchetype* kGameObjectFactory::loadArchetype(const kToken& 
     return nullptr;
 }
 
-bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kString&,
+bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kString& err,
                                                             ktArray<kGameObject*>& created)
 {
+    if (!m_recordManager)
+        return true;
+    // Every id is known before any object is made: a record's script may
+    // make objects in "initialiseSelf", whose ids must not be any record's.
+    // Two records with one id would share the id map's entry: one object
+    // would never be released and the other's holders freed twice.
     std::int32_t largestId = -1;
-    if (m_recordManager)
-        for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
+    ktHashMap<std::int32_t, const kGameObjectRecord*, 1, 199, 32> ids;
+    for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
+    {
+        // Without room to look, the ids go unchecked rather than the level
+        // unloaded.
+        auto it = ids.insert(record->getID(), record);
+        if (it != ids.end() && it->data() != record)
         {
-            kString text;
-            kString unregistered;
-            tArchetype* entry = loadArchetype(record->getArchetypeName(), text, &unregistered);
-            // A misspelt or missing type name leaves the object out: the
-            // level must not pass for whole.
-            if (!entry && text.isEmpty() && !unregistered.isEmpty())
-                text.printf("object %d \"%s\" is left out: no archetype class \"%s\" is registered",
-                            static_cast<int>(record->getID()), record->getName().str(), unregistered.c_str());
-            if (entry)
-                if (kGameObject* object = entry->archetype->instantiateGameObject(*record, text))
-                {
-                    if (!created.add(object) || !m_pendingPostCreate.add({object, record}))
-                    {
-                        // Without its place in both lists the object would
-                        // never be registered or post-created.
-                        if (created.getCount() && created.tail() == object)
-                            created.delTail();
-                        releaseGameObject(*object);
-                        text.printf("Out of memory creating object %d", record->getID());
-                    }
-                    else if (record->getID() > largestId)
-                        largestId = record->getID();
-                }
-            noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
+            const kGameObjectRecord& first = *it->data();
+            err.printf("The objects \"%s\" (%s) and \"%s\" (%s) both have the id %d", first.getName().str(),
+                       first.getArchetypeName().str(), record->getName().str(),
+                       record->getArchetypeName().str(), static_cast<int>(record->getID()));
+            result = K_RESULT_FAILED;
+            return false;
         }
-    m_nextObjectId = largestId + 1;
+        if (record->getID() > largestId)
+            largestId = record->getID();
+    }
+    m_nextObjectId = static_cast<std::int64_t>(largestId) + 1;
+    for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
+    {
+        kString text;
+        kString unregistered;
+        tArchetype* entry = loadArchetype(record->getArchetypeName(), text, &unregistered);
+        // A misspelt or missing type name leaves the object out: the
+        // level must not pass for whole.
+        if (!entry && text.isEmpty() && !unregistered.isEmpty())
+            text.printf("object %d \"%s\" is left out: no archetype class \"%s\" is registered",
+                        static_cast<int>(record->getID()), record->getName().str(), unregistered.c_str());
+        if (entry)
+            if (kGameObject* object = entry->archetype->instantiateGameObject(*record, text))
+            {
+                if (!created.add(object) || !m_pendingPostCreate.add({object, record}))
+                {
+                    // Without its place in both lists the object would
+                    // never be registered or post-created.
+                    if (created.getCount() && created.tail() == object)
+                        created.delTail();
+                    releaseGameObject(*object);
+                    text.printf("Out of memory creating object %d", record->getID());
+                }
+            }
+        noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
+    }
     return true;
 }
 
@@ -141,7 +163,12 @@ kGameObject* kGameObjectFactory::createGameObject(const kToken& archetypeDDFName
                         "of the level lists it as a prerequisite)"));
         return nullptr;
     }
-    const std::int32_t id = m_nextObjectId++;
+    if (m_nextObjectId > INT32_MAX)
+    {
+        processErrorMessage(archetypeDDFName, kString("no object can be made: the level has used every id"));
+        return nullptr;
+    }
+    const auto id = static_cast<std::int32_t>(m_nextObjectId++);
     kGameObjectRecord record(*entry->record, transform, name, id);
     kString text;
     kGameObject* object = entry->archetype->instantiateGameObject(record, text);

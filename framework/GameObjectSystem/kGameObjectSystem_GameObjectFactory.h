@@ -50,7 +50,8 @@ public:
     // Makes the objects of the level's records, in record order, into
     // created; records whose archetype or object fails are left out, and
     // result becomes 2 when any record reported a problem (a record whose
-    // type names no registered class among them). Always true.
+    // type names no registered class among them). False, nothing made,
+    // result 0 and err naming both, when two records share an id.
     bool createGameObjectsFromObjectRecords(keResult& result, kString& err, ktArray<kGameObject*>& created);
     // onPostCreate of every object made by the call above, in creation
     // order; then the object records are released. Always true.
@@ -68,12 +69,14 @@ public:
 
     kRecordManager* getRecordManager() const { return m_recordManager; }
     const tArchetypes& getArchetypes() const { return m_archetypes; }
-    std::int32_t getNextObjectId() const { return m_nextObjectId; }
+    // The id the next object made during play gets; past the largest id
+    // (no object can be made then) once a level has used them all.
+    std::int64_t getNextObjectId() const { return m_nextObjectId; }
 
 private:
     kGameObjectManager* m_manager = nullptr;
     kiGameLevel* m_level = nullptr;
-    std::int32_t m_nextObjectId = 0;
+    std::int64_t m_nextObjectId = 0;
     kRecordManager* m_recordManager = nullptr;
     tArchetypes m_archetypes;
     ktArray<ktPair<kGameObject*, const kGameObjectRecord*>> m_pendingPostCreate;

@@ -37,7 +37,8 @@ keResult kGameObjectManager::initialise(kRecordManager* records, kiGameLevel& le
 
     keResult result = K_RESULT_SUCCEEDED;
     ktArray<kGameObject*> created;
-    m_factory->createGameObjectsFromObjectRecords(result, err, created);
+    if (!m_factory->createGameObjectsFromObjectRecords(result, err, created))
+        return result;
     for (kGameObject* object : created)
         registerGameObject(*object);
     m_initialised = true;
@@ -145,7 +146,11 @@ kGameObject* kGameObjectManager::createGameObjectWithName(const kToken& archetyp
 
 void kGameObjectManager::destroyGameObject(kGameObject& object)
 {
+    // Only what this manager registered is its to delete: a bare object a
+    // script made (and frees), or another level's, is left alone.
     if (object.m_dying)
+        return;
+    if (auto it = m_idMap.find(object.getID()); it == m_idMap.end() || it->data() != &object)
         return;
     object.m_dying = true;
     addToList(object, m_killList);

@@ -50,7 +50,7 @@ public:
     // Takes the record manager (owned by the factory from now on), creates,
     // registers and post-creates the level's objects. 1, or 2 when some
     // record reported a problem; 0 when the manager's own parts cannot be
-    // made (err says so).
+    // made or two records share an id (err says so).
     keResult initialise(kRecordManager* records, kiGameLevel& level, kString& err);
     // Activates the objects near the players before the first frame.
     void prime(const ktArray<kVectorF3>& playerPositions);

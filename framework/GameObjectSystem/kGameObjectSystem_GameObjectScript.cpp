@@ -4,10 +4,17 @@
 // member that class lacks becomes a message to the object: "_get" answers a
 // closure bound to the member's name, so each fetched member sends its own
 // message however many are fetched before one is called.
+//
+// A "kGameObject" value holds a handle to its object, not its address
+// (kGameObjectSystem_GameObjectHandle.h): a script may keep the value after
+// the object is deleted, and then it answers as a null value does (the
+// members raise "Invalid Instance Type", a message or a native function gets
+// no object).
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ScriptArguments.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
@@ -93,6 +100,20 @@ void addArgument(HSQUIRRELVM vm, SQInteger index, kMessageVariantArray& args)
     }
 }
 
+// The handle's key stands in a script value's user pointer.
+static_assert(sizeof(void*) >= sizeof(std::uint64_t), "a handle's key fits a user pointer");
+
+void* objectToKey(void* object)
+{
+    return reinterpret_cast<void*>(
+        static_cast<std::uintptr_t>(kGameObjectHandle(static_cast<kGameObject*>(object)).toKey()));
+}
+
+void* keyToObject(void* key)
+{
+    return kGameObjectHandle::fromKey(reinterpret_cast<std::uintptr_t>(key)).get();
+}
+
 kGameObject* scriptThis(HSQUIRRELVM vm)
 {
     return static_cast<kGameObject*>(SqBind::GetNativeObject(vm, 1, SqBind::typeTag<kGameObject>()));
@@ -146,6 +167,8 @@ void kScriptArguments::read(HSQUIRRELVM vm, SQInteger first, SQInteger last, kMe
 
 void kGameObject::staticScriptInitFunction()
 {
+    if (!SqBind::RegisterReferenceCodec(SqBind::typeTag<kGameObject>(), {&objectToKey, &keyToObject}))
+        return;
     SquirrelObject cls = SqBind::RegisterClassType<kGameObject>(SquirrelVM::GetVMPtr(), "kGameObject");
     if (cls.IsNull())
         return;

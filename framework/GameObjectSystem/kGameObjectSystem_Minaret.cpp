@@ -2,6 +2,7 @@
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 void kEventScriptCallback::call(kGameObject& listener, const kMessageVariantArray& args)
 {
@@ -32,14 +33,22 @@ kiEventCallback* kEventFuncCallback::clone() const
 
 kMinaret::~kMinaret()
 {
+    bool lost = false;
     while (m_listeners.getCount())
     {
         tListener& listener = m_listeners.head();
         if (kGameObject* object = m_manager->getGameObject(listener.listenerId))
             m_manager->deregisterReference(*object, *this);
+        else
+            lost = true;
         delete listener.callback;
         m_listeners.delHead();
     }
+    // A listener the id map does not hold (the object itself, refused by
+    // its archetype before it was registered) keeps this minaret listed as
+    // its holder under an address the heap will give out again.
+    if (lost && m_manager->getReferenceManager())
+        m_manager->getReferenceManager()->removeHolder(*this);
 }
 
 bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,

@@ -39,3 +39,18 @@ const kReferenceManager::tHolders* kReferenceManager::getHolders(kGameObject& ob
     auto it = m_references.find(&object);
     return it == m_references.end() ? nullptr : &it->data();
 }
+
+void kReferenceManager::removeHolder(kiGameObjectReferent& holder)
+{
+    ktArray<kGameObject*> emptied;
+    for (auto& entry : m_references)
+    {
+        tHolders& holders = entry.data();
+        if (kiGameObjectReferent** listed = holders.find(&holder); listed != holders.end())
+            holders.remove(listed);
+        if (holders.isEmpty())
+            emptied.add(entry.key());
+    }
+    for (kGameObject* object : emptied)
+        m_references.remove(object);
+}

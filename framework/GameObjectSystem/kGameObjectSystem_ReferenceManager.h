@@ -37,10 +37,15 @@ public:
     // Tells every holder of object, in registration order, then drops its
     // entry.
     void removeGameObject(kGameObject& object);
+    // Unlists holder for every object, for a holder that goes without
+    // knowing all its objects (one that was refused before it was
+    // registered cannot be found by its id).
+    void removeHolder(kiGameObjectReferent& holder);
 
     // The holders of object, null when it has none.
     const tHolders* getHolders(kGameObject& object) const;
 
 private:
-    ktHashMap<kGameObject*, tHolders, 0, 31, 32> m_references;
+    // Iterable, for removeHolder.
+    ktHashMap<kGameObject*, tHolders, 1, 31, 32> m_references;
 };

@@ -165,12 +165,47 @@ bool CreateNativeClassInstance(HSQUIRRELVM vm, const char* className, void* obje
         sq_settop(vm, top);
         return false;
     }
-    sq_setinstanceup(vm, -1, object);
+    SQUserPointer tag = nullptr;
+    sq_gettypetag(vm, -2, &tag);
+    sq_setinstanceup(vm, -1, StoredForObject(tag, object));
     if (hook)
         sq_setreleasehook(vm, -1, hook);
     sq_remove(vm, -2);
     sq_remove(vm, -2);
     return true;
+}
+
+namespace
+{
+struct tCodecEntry
+{
+    void* tag;
+    tReferenceCodec codec;
+};
+constexpr int CODEC_CAPACITY = 4;
+tCodecEntry s_codecs[CODEC_CAPACITY];
+int s_codecCount = 0;
+} // namespace
+
+bool RegisterReferenceCodec(void* tag, const tReferenceCodec& codec)
+{
+    if (!tag || !codec.toKey || !codec.toObject)
+        return false;
+    for (int i = 0; i < s_codecCount; ++i)
+        if (s_codecs[i].tag == tag)
+            return s_codecs[i].codec.toKey == codec.toKey && s_codecs[i].codec.toObject == codec.toObject;
+    if (s_codecCount == CODEC_CAPACITY)
+        return false;
+    s_codecs[s_codecCount++] = {tag, codec};
+    return true;
+}
+
+const tReferenceCodec* FindReferenceCodec(void* tag)
+{
+    for (int i = 0; i < s_codecCount; ++i)
+        if (s_codecs[i].tag == tag)
+            return &s_codecs[i].codec;
+    return nullptr;
 }
 
 void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag)
@@ -180,7 +215,7 @@ void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag)
     const SQInteger absolute = index < 0 ? sq_gettop(vm) + index + 1 : index;
     void* object = nullptr;
     if (SQ_SUCCEEDED(sq_getinstanceup(vm, absolute, &object, tag)))
-        return object;
+        return ObjectForStored(tag, object);
     sq_reseterror(vm);
     const SQInteger top = sq_gettop(vm);
     object = nullptr;
@@ -192,7 +227,7 @@ void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag)
     }
     sq_reseterror(vm);
     sq_settop(vm, top);
-    return object;
+    return ObjectForStored(tag, object);
 }
 
 const kToken& tokenOfScriptString(const char* text)

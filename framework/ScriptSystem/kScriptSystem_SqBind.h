@@ -115,6 +115,35 @@ void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag);
 // Files obj under tag in the instance's object table (construction).
 bool ConstructNativeInstance(HSQUIRRELVM vm, void* tag, void* object);
 
+// A class whose objects may be deleted while a script keeps a value of them
+// (game objects) stores a key in its instances instead of the object's
+// address: toKey makes the key of an object, toObject finds the object of a
+// key again at each use, null once it is gone. Every path above answers the
+// object, never the key: GetNativeObject, members, and instances made by
+// CreateNativeClassInstance or by the class's own constructor. One codec
+// per tag, for the whole process; false when the table is full or the tag
+// has another codec.
+struct tReferenceCodec
+{
+    void* (*toKey)(void* object);
+    void* (*toObject)(void* key);
+};
+bool RegisterReferenceCodec(void* tag, const tReferenceCodec& codec);
+// The codec of tag's class, null for classes whose instances hold addresses.
+const tReferenceCodec* FindReferenceCodec(void* tag);
+// What an instance of tag's class stores for object, and the object an
+// instance's stored value stands for.
+inline void* StoredForObject(void* tag, void* object)
+{
+    const tReferenceCodec* codec = FindReferenceCodec(tag);
+    return codec && object ? codec->toKey(object) : object;
+}
+inline void* ObjectForStored(void* tag, void* stored)
+{
+    const tReferenceCodec* codec = FindReferenceCodec(tag);
+    return codec && stored ? codec->toObject(stored) : stored;
+}
+
 SQInteger setInstanceVarFunc(HSQUIRRELVM vm);
 SQInteger getInstanceVarFunc(HSQUIRRELVM vm);
 
@@ -201,8 +230,11 @@ template <class V> void RegisterConstant(SquirrelObject& cls, void* classTag, V 
 // ---------------------------------------------------------------------------
 // Construction and release of native objects owned by instances.
 
-template <class T> SQInteger releaseNative(SQUserPointer object, SQInteger)
+template <class T> SQInteger releaseNative(SQUserPointer stored, SQInteger)
 {
+    // A referenced object that is already gone was never the instance's to
+    // free again.
+    void* object = ObjectForStored(typeTag<T>(), stored);
     if (!object)
         return 0;
     static_cast<T*>(object)->~T();
@@ -224,12 +256,14 @@ template <class T> SQInteger constructNative(HSQUIRRELVM vm)
     if (!block)
         return sq_throwerror(vm, "out of memory");
     T* object = ::new (block) T();
-    if (!ConstructNativeInstance(vm, typeTag<T>(), object))
+    void* stored = StoredForObject(typeTag<T>(), object);
+    if (!stored || !ConstructNativeInstance(vm, typeTag<T>(), stored))
     {
-        releaseNative<T>(object, 0);
+        object->~T();
+        sq_free(object, sizeof(T));
         return sq_throwerror(vm, "Invalid Instance Type");
     }
-    sq_setinstanceup(vm, 1, object);
+    sq_setinstanceup(vm, 1, stored);
     sq_setreleasehook(vm, 1, &releaseNative<T>);
     return 0;
 }
@@ -432,6 +466,8 @@ template <class T, class F> SQInteger dispatchMember(HSQUIRRELVM vm)
     void* native = nullptr;
     if (SQ_FAILED(sq_getinstanceup(vm, 1, &native, typeTag<T>())) || !native)
         native = GetNativeObject(vm, 1, typeTag<T>());
+    else
+        native = ObjectForStored(typeTag<T>(), native);
     T* object = static_cast<T*>(native);
     if (!object)
         return sq_throwerror(vm, "Invalid Instance Type");

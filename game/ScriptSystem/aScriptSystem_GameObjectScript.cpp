@@ -85,7 +85,7 @@ void aGameObjectScript::detachReference(kGameObject& object)
 
 kiGameLevel* aGameObjectScript::level() const
 {
-    return m_self ? m_self->getGameLevel() : nullptr;
+    return getSelf() ? getSelf()->getGameLevel() : nullptr;
 }
 
 kInventory* aGameObjectScript::inventory() const
@@ -106,32 +106,32 @@ template <class... T> void aGameObjectScript::levelEvent(const kToken& message, 
 
 const char* aGameObjectScript::_typeof()
 {
-    return m_self ? tessan_typename(m_self) : "";
+    return getSelf() ? tessan_typename(getSelf()) : "";
 }
 
 kGameObject* aGameObjectScript::getGameObject(const kToken& name)
 {
-    kGameObjectManager* manager = m_self ? m_self->getGameObjectManager() : nullptr;
+    kGameObjectManager* manager = getSelf() ? getSelf()->getGameObjectManager() : nullptr;
     return manager ? manager->getGameObject(name) : nullptr;
 }
 
 kGameObject* aGameObjectScript::createTimer()
 {
-    kGameObjectManager* manager = m_self ? m_self->getGameObjectManager() : nullptr;
+    kGameObjectManager* manager = getSelf() ? getSelf()->getGameObjectManager() : nullptr;
     if (!manager)
         return nullptr;
-    kGameObject* timer = manager->createGameObject(TIMER_ARCHETYPE, m_self->getTransform());
+    kGameObject* timer = manager->createGameObject(TIMER_ARCHETYPE, getSelf()->getTransform());
     if (!timer)
         return nullptr;
     manager->registerReference(*timer, *this);
     m_ownedObjects.add(timer);
-    timer->attachRigidlyToObject(*m_self, TIMER_ATTACH_NODE, kTransform());
+    timer->attachRigidlyToObject(*getSelf(), TIMER_ATTACH_NODE, kTransform());
     return timer;
 }
 
 void aGameObjectScript::wait()
 {
-    if (aScriptedSequence* sequence = tessan_cast<aScriptedSequence>(m_self))
+    if (aScriptedSequence* sequence = tessan_cast<aScriptedSequence>(getSelf()))
         sequence->wait();
 }
 
@@ -151,7 +151,7 @@ void aGameObjectScript::playDialog(const kToken& name)
 
 void aGameObjectScript::destroyGameObject(kGameObject* object)
 {
-    kGameObjectManager* manager = m_self ? m_self->getGameObjectManager() : nullptr;
+    kGameObjectManager* manager = getSelf() ? getSelf()->getGameObjectManager() : nullptr;
     if (manager && object)
         manager->destroyGameObject(*object);
 }
@@ -269,7 +269,7 @@ void aGameObjectScript::hud_textPut(std::int32_t player, const kToken& text, flo
 
 SQInteger aGameObjectScript::synchronizeTo(HSQUIRRELVM vm)
 {
-    aScriptedSequence* sequence = tessan_cast<aScriptedSequence>(m_self);
+    aScriptedSequence* sequence = tessan_cast<aScriptedSequence>(getSelf());
     kGameObject* target = objectAt(vm, 2);
     if (!sequence || !target)
         return 0;
@@ -280,11 +280,11 @@ SQInteger aGameObjectScript::synchronizeTo(HSQUIRRELVM vm)
 SQInteger aGameObjectScript::registerCallbackEvent(HSQUIRRELVM vm)
 {
     kGameObject* target = objectAt(vm, 2);
-    if (!target || !m_self)
+    if (!target || !getSelf())
         return 0;
     const kMessageVariantArray filter = filterFrom(vm, 5);
     kEventScriptCallback callback(tokenAt(vm, 4));
-    target->registerEventCallback(callback, *m_self, tokenAt(vm, 3), filter, true);
+    target->registerEventCallback(callback, *getSelf(), tokenAt(vm, 3), filter, true);
     return 0;
 }
 

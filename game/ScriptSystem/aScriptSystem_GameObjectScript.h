@@ -31,6 +31,7 @@
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/ScriptSystem/kScriptSystem_SquirrelVM.h"
 
@@ -65,7 +66,9 @@ public:
 
     // The script's functions, in binding order.
     const char* _typeof();
-    kGameObject* getSelf() const { return m_self; }
+    // Null once self is deleted: a script may keep its own instance (or
+    // hand another object to setSelf) past the object's life.
+    kGameObject* getSelf() const { return m_self.get(); }
     void setSelf(kGameObject* self) { m_self = self; }
     kGameObject* getGameObject(const kToken& name);
     kGameObject* createTimer();
@@ -122,7 +125,7 @@ private:
     // The level event message with args; nothing before "setSelf".
     template <class... T> void levelEvent(const kToken& message, const T&... args);
 
-    kGameObject* m_self = nullptr;
+    kGameObjectHandle m_self;
     ktArray<kGameObject*> m_ownedObjects;
 };
 

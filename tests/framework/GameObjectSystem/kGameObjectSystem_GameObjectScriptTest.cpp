@@ -198,4 +198,90 @@ TEST_F(GameObjectScriptTest, AMessageLoopThroughTheScriptIsCutOff)
     echo.processMessage(kToken("setPosition"), args(kVectorF3(0.0f, 5.0f, 0.0f)));
     EXPECT_FLOAT_EQ(echo.getPosition().y, 5.0f);
 }
+
+// A script keeps a value of an object that is then destroyed: every use of
+// the value afterwards answers as a null value does, never the freed object.
+TEST_F(GameObjectScriptTest, AValueKeptPastItsObjectsDeathAnswersAsNull)
+{
+    setValue(addRecord("Thing", "Keeper", 1), "script",
+             kToken("function keep(other) { ::kept <- other; }\n"
+                    "function pass() { ::relay.take(::kept, 5); }"));
+    setValue(addRecord("Thing", "Relay", 2), "script",
+             kToken("function take(a) { ::log.append(\"took \" + a); }"));
+    addRecord("Thing", "Victim", 3);
+    initialise();
+    frame({});
+    kTestThing& keeper = *thing("Keeper");
+    ASSERT_TRUE(run("relay <- null;"));
+    keeper.processMessage(kToken("keep"), args(static_cast<kGameObject*>(thing("Relay"))));
+    ASSERT_TRUE(run("relay <- ::kept;"));
+    keeper.processMessage(kToken("keep"), args(static_cast<kGameObject*>(thing("Victim"))));
+    ASSERT_TRUE(run("::log.append(::kept.getName());"));
+    EXPECT_EQ(scriptLog(), (Log{"Victim"}));
+
+    manager.destroyGameObject(*thing("Victim"));
+    // Dying objects are still there until the kill list runs.
+    ASSERT_TRUE(run("::log.append(::kept.getName());"));
+    EXPECT_EQ(scriptLog(), (Log{"Victim"}));
+    frame({});
+    ASSERT_EQ(thing("Victim"), nullptr);
+    // Another object made now may take the freed memory.
+    ASSERT_NE(manager.createGameObject(kToken("Thing"), kTransform()), nullptr);
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"return ::kept.getName();", "Invalid Instance Type"},
+        {"return ::kept.getPosition();", "Invalid Instance Type"},
+        {"return ::kept.setPosition(kVectorF3());", "Invalid Instance Type"},
+        {"return typeof ::kept;", "Invalid Instance Type"},
+        {"return ::kept.hello(1);", "Invalid Instance Type"},
+        {"local f = ::kept.getName; return f.call(::kept);", "Invalid Instance Type"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runScript(vm, c.text), c.error) << c.text;
+    // Passed in a message it is no argument, as null is not.
+    keeper.processMessage(kToken("pass"), args());
+    EXPECT_EQ(scriptLog(), (Log{"took 5"}));
+    ASSERT_TRUE(run("kept <- null; relay <- null;"));
+}
+
+// A script-made bare object goes with its value; a manager never takes it
+// for one of its own.
+TEST_F(GameObjectScriptTest, ABareObjectIsNoLevelObjectToDestroy)
+{
+    addRecord("Thing", "A", 1);
+    initialise();
+    ASSERT_TRUE(run("bare <- kGameObject();"));
+    SquirrelObject bare = SquirrelVM::GetRootTable()->GetValue("bare");
+    sq_pushobject(vm, bare.GetObjectHandle());
+    auto* object = static_cast<kGameObject*>(SqBind::GetNativeObject(vm, -1, SqBind::typeTag<kGameObject>()));
+    sq_pop(vm, 1);
+    bare = SquirrelObject();
+    ASSERT_NE(object, nullptr);
+    manager.destroyGameObject(*object);
+    EXPECT_FALSE(object->isDying());
+    frame({});
+    EXPECT_TRUE(run("::log.append(typeof ::bare); bare <- null;"));
+    EXPECT_EQ(scriptLog(), (Log{"kGameObject"}));
+}
+// A record's script moves its object, whose archetype then refuses it: the
+// deleted object must not stay on the manager's dirty list.
+TEST_F(GameObjectScriptTest, AnObjectRefusedAfterItsScriptMovedItLeavesNothingBehind)
+{
+    ASSERT_TRUE(run("class aGameObjectScript { function setSelf(p) {\n"
+                    "  local v = p.getPosition(); v.x = 1; p.setPosition(v); ::log.append(\"moved\"); } }"));
+    kGameObjectRecord& refused = addRecord("Thing", "Refused", 1);
+    setValue(refused, "script", kToken("function noop() {}"));
+    setValue(refused, "activationRadius", kToken("far")); // read after the script ran
+    addRecord("Thing", "Kept", 2);
+    EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
+    EXPECT_EQ(scriptLog(), (Log{"moved"}));
+    EXPECT_EQ(thing("Refused"), nullptr);
+    EXPECT_EQ(manager.getDirtyList().getHead(), nullptr);
+    frame({});
+    EXPECT_NE(thing("Kept"), nullptr);
+}
 } // namespace

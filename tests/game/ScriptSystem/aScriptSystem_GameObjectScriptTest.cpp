@@ -297,6 +297,40 @@ TEST_F(GameObjectScriptTest, CallbacksLastAndFilterFromTheFourthArgument)
     EXPECT_TRUE(scriptLog().empty());
 }
 
+// A script whose self dies while the script lives on (it kept its own
+// instance, or made another object its self): everything through self
+// answers as before setSelf.
+TEST_F(GameObjectScriptTest, ASelfThatDiedAnswersAsNoSelf)
+{
+    EXPECT_EQ(eval("Probe", "::kept <- this; setSelf(getGameObject(\"Door\")); return getSelf()"),
+              tStrings{"ok object Door"});
+    manager.destroyGameObject(*object("Door"));
+    frame({kVectorF3()});
+    ASSERT_EQ(object("Door"), nullptr);
+    const struct
+    {
+        const char* src;
+        const char* result;
+    } cases[] = {
+        {"return getSelf()", "ok null"},
+        {"return getGameObject(\"Hero\")", "ok null"},
+        {"return _typeof()", "ok "},
+        {"return createTimer()", "ok null"},
+        {"return registerCallbackEvent(getPlayer(1), \"onOpen\", \"heard\")", "ok null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Probe", c.src), tStrings{c.result});
+    }
+    // The object goes; the script instance it kept of itself stays.
+    manager.destroyGameObject(*object("Probe"));
+    frame({kVectorF3()});
+    ASSERT_TRUE(run("::log.append(show(::kept.getGameObject(\"Hero\")) + \" \" + show(::kept.getSelf()));"
+                    "::kept <- null;"));
+    EXPECT_EQ(scriptLog(), tStrings{"null null"});
+}
+
 class ScriptTimerTest : public ScriptFixture
 {
 protected:
@@ -357,6 +391,40 @@ TEST_F(ScriptTimerTest, ATimerThatDiesFirstLeavesTheScript)
     frame({kVectorF3()});
     frame({kVectorF3()});
     EXPECT_EQ(object("Clock"), nullptr);
+}
+
+// A script keeps the timer it destroyed and goes on using it: each use
+// answers as a null value does.
+TEST_F(ScriptTimerTest, ADestroyedTimerKeptByItsScriptAnswersAsNull)
+{
+    EXPECT_EQ(eval("Clock", "destroyGameObject(timer); return timer.getName()"), tStrings{"ok "});
+    frame({kVectorF3()});
+    ASSERT_EQ(manager.getGameObject(timerId), nullptr);
+    // Objects made now may take its memory.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(manager.createGameObject(kToken("Timer"), kTransform()), nullptr);
+    const struct
+    {
+        const char* src;
+        const char* result;
+    } cases[] = {
+        {"return timer.getName()", "error Invalid Instance Type"},
+        {"return timer.setTimeOut(1.0)", "error Invalid Instance Type"},
+        {"return typeof timer", "error Invalid Instance Type"},
+        // Destroyed twice.
+        {"return destroyGameObject(timer)", "error Incorrect function argument"},
+        {"return registerCallbackEvent(timer, \"onTimer\", \"rang\")", "ok null"},
+        {"return synchronizeTo(timer, \"onTimer\")", "ok null"},
+        // In a message it is no argument: "rang" wants one and is not called.
+        {"return getSelf().rang(timer)", "ok null"},
+        {"return show(timer == timer)", "ok true"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Clock", c.src), tStrings{c.result});
+    }
+    EXPECT_EQ(native("Clock")->getOwnedCount(), 0);
 }
 
 } // namespace

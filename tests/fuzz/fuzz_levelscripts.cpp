@@ -1,0 +1,269 @@
+// Fuzz target: a level whose object records the input writes, run for
+// several frames, so that scripts destroy what others (and they themselves)
+// still hold while the level goes on.
+//
+// The input is a list of object records. A line "@@ <id> <name> <attachee>"
+// starts a record (the id a decimal number, the names up to 31 characters
+// without blanks, "-" for none); the lines after it, up to the next such
+// line, are its "script" item. Text before the first record line is
+// ignored; at most eight records are read. Every record is of one class of
+// the game (a timer, the simplest there is, so that "createTimer" works as
+// well), attached to the object its attachee names, as a level's records
+// are.
+//
+// The object manager is built from the records as the level loader builds
+// it (a level whose records repeat an id is refused), then it runs twelve
+// frames with a player at the origin: before each frame every record's
+// object, found again by its id, is sent "fuzzTick" with the frame's number
+// and the next record's object, and every third frame the event
+// "onFuzzEvent" with the same. Each update frees the kill list of the frame
+// before. The player then leaves, and the level is released.
+//
+// Whatever the scripts do, nothing crashes and the machine closes.
+//
+// Limitations:
+// [ ] attachee names that close a circle: the target drops the attachee of the record that
+//     would close one (the level does not refuse them yet)
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/DDFSystem/kDDFSystem_Record.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/MessageSystem/kMessageSystem.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "framework/ScriptSystem/kScriptSystem.h"
+#include "game/TimerSystem/aTimerSystem_Archetypes.h"
+#include "squirrel/src/sqvm.h"
+#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+#include "tests/support/kTestSupport_NullLevel.h"
+
+namespace
+{
+constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
+constexpr std::size_t MAX_RECORDS = 8;
+constexpr int FRAMES = 12;
+
+std::string objectDDF(const char* prerequisites)
+{
+    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
+           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
+           "\"\";\n"
+           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
+           "\"\";\n";
+}
+
+class tObjectOwner : public ddftest::tPakOwner
+{
+public:
+    tObjectOwner()
+    {
+        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
+        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
+    }
+    const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
+    {
+        auto* record = new kDDFRecord();
+        const std::int32_t result = record->load(kString(name.str()), true, *this);
+        if (result == kDDFRecord::PARSE_OK)
+            return record;
+        error = record->getErrorText();
+        delete record;
+        return nullptr;
+    }
+    void releaseDDFRecord(const kDDFRecord& record) override { delete &record; }
+};
+
+struct tRecord
+{
+    std::int32_t id = 0;
+    std::string name;
+    std::string attachee;
+    std::string script;
+};
+
+bool setUp()
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    registerFactory_aTimerArchetype();
+    kScriptSystem::create(heap);
+    return kScriptSystem::get() && kScriptSystem::get()->initialise() &&
+           kMessageSystem::create("kMessageSystem", heap);
+}
+
+// A name of the record line: up to 31 characters without blanks; "-" is
+// none.
+std::string nameOf(const char*& p, const char* end)
+{
+    while (p < end && *p == ' ')
+        ++p;
+    std::string name;
+    while (p < end && *p != ' ' && *p != '\n' && *p != '\r' && name.size() < 31)
+        name += *p++;
+    while (p < end && *p != ' ' && *p != '\n')
+        ++p;
+    return name == "-" ? std::string() : name;
+}
+
+std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<tRecord> records;
+    const char* p = reinterpret_cast<const char*>(data);
+    const char* end = p + size;
+    while (p < end)
+    {
+        const char* stop = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd = stop ? stop : end;
+        if (lineEnd - p >= 3 && std::memcmp(p, "@@ ", 3) == 0)
+        {
+            if (records.size() == MAX_RECORDS)
+                break;
+            tRecord record;
+            const char* q = p + 3;
+            long long id = 0;
+            bool negative = false;
+            while (q < lineEnd && *q == ' ')
+                ++q;
+            if (q < lineEnd && *q == '-')
+                negative = true, ++q;
+            while (q < lineEnd && *q >= '0' && *q <= '9')
+            {
+                id = id * 10 + (*q++ - '0');
+                if (id > 0xFFFFFFFFll)
+                    id = 0xFFFFFFFFll;
+            }
+            // Ids wrap to 32 bits, so that every id a level can hold is
+            // reachable, the largest and smallest included.
+            record.id = static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -id : id));
+            record.name = nameOf(q, lineEnd);
+            record.attachee = nameOf(q, lineEnd);
+            records.push_back(record);
+        }
+        else if (!records.empty())
+        {
+            records.back().script.append(p, static_cast<std::size_t>(lineEnd - p));
+            records.back().script += '\n';
+        }
+        p = stop ? stop + 1 : end;
+    }
+    return records;
+}
+
+// Drops each attachee that would close a circle of attachments, following
+// names as the manager finds them (the first record of a name).
+void dropCircles(std::vector<tRecord>& records)
+{
+    auto attacheeOf = [&records](const std::string& name) -> const std::string*
+    {
+        for (const tRecord& record : records)
+            if (record.name == name)
+                return &record.attachee;
+        return nullptr;
+    };
+    for (tRecord& record : records)
+    {
+        const std::string* next = &record.attachee;
+        for (std::size_t steps = 0; next && !next->empty() && steps <= records.size(); ++steps)
+        {
+            if (*next == record.name)
+            {
+                record.attachee.clear();
+                break;
+            }
+            next = attacheeOf(*next);
+        }
+    }
+}
+
+bool addObject(kRecordManager& records, const tRecord& from)
+{
+    kString error;
+    kArchetypeRecord* archetype = records.loadArchetype(kToken("SCRIPTED"), error);
+    if (!archetype)
+        return false;
+    auto* record = new (*kMemorySystem::get().getDefaultHeap())
+        kGameObjectRecord(*archetype, kTransform(), kToken(from.name.c_str()), from.id);
+    if (!record)
+        return false;
+    record->getInstanceValues().replace(kToken("script"), kDDFVariant(kToken(from.script.c_str())));
+    record->getInstanceValues().replace(kToken("attacheeName"), kDDFVariant(kToken(from.attachee.c_str())));
+    record->getInstanceValues().replace(kToken("attacheeBoneName"), kDDFVariant(kToken("NONE")));
+    if (records.backwardsCompatibilityAdd(record))
+        return true;
+    delete record;
+    return false;
+}
+
+void runLevel(tObjectOwner& owner, const std::vector<tRecord>& records)
+{
+    auto* recordManager = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
+    if (!recordManager)
+        std::abort();
+    recordManager->setDDFOwner(&owner);
+    for (const tRecord& record : records)
+        if (!addObject(*recordManager, record))
+            std::abort(); // the data files are the target's own
+    kNullGameLevel level;
+    kGameObjectManager manager;
+    level.manager = &manager;
+    kString error;
+    // The manager owns the records from here, refused or not.
+    if (manager.initialise(recordManager, level, error) != K_RESULT_FAILED)
+    {
+        ktArray<kVectorF3> players;
+        players.add(kVectorF3());
+        for (int frame = 0; frame < FRAMES; ++frame)
+        {
+            // Objects are found again by id before each call: any call may
+            // destroy any of them.
+            for (std::size_t i = 0; i < records.size(); ++i)
+            {
+                kGameObject* object = manager.getGameObject(records[i].id);
+                if (!object)
+                    continue;
+                kMessageVariantArray args;
+                args.add(std::int32_t(frame));
+                args.add(manager.getGameObject(records[(i + 1) % records.size()].id));
+                object->processMessage(kToken("fuzzTick"), args);
+                if (frame % 3 == 2 && (object = manager.getGameObject(records[i].id)))
+                    object->broadcastEvent(kToken("onFuzzEvent"), args);
+            }
+            manager.update(1.0f / 60, players, nullptr);
+        }
+        players[0] = kVectorF3(1000, 0, 0);
+        manager.update(1.0f / 60, players, nullptr);
+    }
+    manager.clear();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = setUp();
+    static tObjectOwner owner;
+    if (!ready)
+        std::abort();
+    if (size > (16u << 10))
+        return 0;
+    std::vector<tRecord> records = readRecords(data, size);
+    if (records.empty())
+        return 0;
+    for (const tRecord& record : records)
+        // A script longer than a token holds is not a level's.
+        if (record.script.size() > static_cast<std::size_t>(kTokenData::MAX_LENGTH))
+            return 0;
+    dropCircles(records);
+    kScriptSystem& scripts = *kScriptSystem::get();
+    scripts.startup();
+    if (!scripts.isStarted())
+        std::abort();
+    scripts.getVM()->_ss->_instructionbudget = INSTRUCTION_BUDGET;
+    runLevel(owner, records);
+    scripts.shutdown();
+    return 0;
+}

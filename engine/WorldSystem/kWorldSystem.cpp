@@ -90,6 +90,7 @@ kWorld* kWorldSystem::loadWorld(kScribe& scribe)
     {
         delete world;
         scribe.flagFailure("Out of memory while registering a world.");
+        scribe.printErrorMessages();
         return nullptr;
     }
     return world;
@@ -99,10 +100,13 @@ kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
 {
     kScribe scribe(path, binary ? kScribe::BINARY_READ : kScribe::TEXT_READ);
     kWorld* world = loadWorld(scribe);
+    // A failure before the close has been printed already.
+    const bool printed = scribe.failed();
     scribe.close();
     if (scribe.failed())
     {
-        scribe.printErrorMessages();
+        if (!printed)
+            scribe.printErrorMessages();
         if (world)
         {
             deregisterWorld(*world);

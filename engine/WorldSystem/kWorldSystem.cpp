@@ -76,7 +76,6 @@ kWorld* kWorldSystem::readWorld(kScribe& scribe)
         scribe.transcribe("World", world, true);
     if (scribe.failed())
     {
-        scribe.printErrorMessages();
         delete world;
         return nullptr;
     }
@@ -90,7 +89,6 @@ kWorld* kWorldSystem::loadWorld(kScribe& scribe)
     {
         delete world;
         scribe.flagFailure("Out of memory while registering a world.");
-        scribe.printErrorMessages();
         return nullptr;
     }
     return world;
@@ -100,13 +98,11 @@ kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
 {
     kScribe scribe(path, binary ? kScribe::BINARY_READ : kScribe::TEXT_READ);
     kWorld* world = loadWorld(scribe);
-    // A failure before the close has been printed already.
-    const bool printed = scribe.failed();
     scribe.close();
     if (scribe.failed())
     {
-        if (!printed)
-            scribe.printErrorMessages();
+        // Nobody else sees this archive: its messages say what failed where.
+        scribe.printErrorMessages();
         if (world)
         {
             deregisterWorld(*world);

@@ -1,7 +1,9 @@
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 
+#include <bit>
 #include <cstring>
 #include <dlfcn.h>
+#include <utility>
 
 #include "engine/AssetSystem/kAssetSystem.h"
 
@@ -13,15 +15,11 @@ namespace
 constexpr unsigned long TERMINATOR_BYTES = 8;
 
 // The nesting of the element parse now running on this thread, and where the
-// first element too deep began (null when none was); the attributes read so
-// far of the element whose start tag is being read, and where the first
-// attribute too many began.
+// first element too deep began (null when none was).
 struct tNesting
 {
     std::int32_t depth = 0;
     const char* refusedAt = nullptr;
-    std::int32_t attributes = 0;
-    const char* attributeRefusedAt = nullptr;
 };
 thread_local tNesting t_nesting;
 
@@ -35,14 +33,137 @@ tElementParse libraryElementParse()
     return parse;
 }
 
-using tAttributeParse = const char* (*)(TiXmlAttribute*, const char*, TiXmlParsingData*, TiXmlEncoding);
-
-// The library's own attribute parse, under the definition below.
-tAttributeParse libraryAttributeParse()
+// Where the first start tag with more than MAX_ATTRIBUTES attributes has its
+// attribute one too many, or null when no start tag has that many.
+//
+// The scan reads every start tag the parser could read: it does not follow
+// the parser's view of comments, text and references (a view a scan beside
+// it could get wrong), but starts a reading of a start tag at every '<' that
+// can open an element, wherever it stands, and keeps the readings that
+// are still inside a tag. Where the parser could read a byte in two ways
+// (a quote that a character reference, which runs to the next ';', or a
+// UTF-8 sequence, which swallows up to three bytes after its lead, may hide)
+// both readings are kept. Readings in the same state go on alike, so each
+// state keeps only its largest count: the scan is linear, and it never
+// counts fewer attributes on a start tag than the parser would read.
+const char* tooManyAttributes(const char* text, unsigned long size)
 {
-    static const auto parse = reinterpret_cast<tAttributeParse>(
-        dlsym(RTLD_NEXT, "_ZN14TiXmlAttribute5ParseEPKcP16TiXmlParsingData13TiXmlEncoding"));
-    return parse;
+    enum tState
+    {
+        NAME_OF_ELEMENT,  // the element's name
+        IN_TAG,           // before an attribute, or "/>" or ">"
+        NAME,             // an attribute's name
+        AFTER_NAME,       // before its '='
+        EQUALS,           // after the '=', before the value
+        UNQUOTED,         // a value without quotes
+        SINGLE,           // a value in ''
+        DOUBLE,           // a value in ""
+        SINGLE_REFERENCE, // in '', after an '&': a quote may be inside a reference
+        DOUBLE_REFERENCE,
+        STATES
+    };
+    // Bytes a UTF-8 lead byte may still swallow: 0 to 3.
+    constexpr int SWALLOW = 4;
+    // Each state's count, and which states hold a reading (bit
+    // state x SWALLOW + left), now and after the byte.
+    std::int32_t counts[2][STATES * SWALLOW] = {};
+    std::int32_t* runs = counts[0];
+    std::int32_t* next = counts[1];
+    std::uint64_t alive = 0;
+    std::uint64_t nextAlive = 0;
+    const auto space = [](unsigned char c)
+    { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+
+    for (unsigned long i = 0; i < size; ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!alive && c != '<')
+            continue; // text between tags
+        const int swallow = c >= 0x80 ? SWALLOW - 1 : 0;
+        nextAlive = 0;
+        bool refused = false;
+        const auto go = [&](int state, int left, std::int32_t count)
+        {
+            if (count > kXmlDocument::MAX_ATTRIBUTES)
+                refused = true;
+            const int index = state * SWALLOW + left;
+            const std::uint64_t bit = std::uint64_t{1} << index;
+            if (!(nextAlive & bit) || count > next[index])
+                next[index] = count;
+            nextAlive |= bit;
+        };
+        for (std::uint64_t bits = alive; bits; bits &= bits - 1)
+        {
+            const int index = std::countr_zero(bits);
+            const int state = index / SWALLOW;
+            const int left = index % SWALLOW;
+            const std::int32_t n = runs[index];
+            if (left > 0)
+                go(state, left - 1, n); // the byte is part of the sequence before it
+            switch (state)
+            {
+            case NAME_OF_ELEMENT:
+                if (c != '>')
+                    go(space(c) || c == '/' ? IN_TAG : NAME_OF_ELEMENT, swallow, n);
+                break;
+            case IN_TAG:
+            case AFTER_NAME:
+                if (space(c) || c == '/')
+                    go(state == AFTER_NAME && c != '/' ? AFTER_NAME : IN_TAG, swallow, n);
+                else if (c == '=' && state == AFTER_NAME)
+                    go(EQUALS, swallow, n);
+                else if (c != '>')
+                    go(c == '=' ? EQUALS : NAME, swallow, n + 1); // an attribute begins
+                break;
+            case NAME:
+                if (c != '>')
+                    go(space(c) ? AFTER_NAME : c == '=' ? EQUALS : c == '/' ? IN_TAG : NAME, swallow, n);
+                break;
+            case EQUALS:
+                if (c == '\'' || c == '"')
+                    go(c == '"' ? DOUBLE : SINGLE, swallow, n);
+                else if (c != '>')
+                    go(space(c) ? EQUALS : c == '/' ? IN_TAG : UNQUOTED, swallow, n);
+                break;
+            case UNQUOTED:
+                if (c != '>')
+                    go(space(c) || c == '/' ? IN_TAG : UNQUOTED, swallow, n);
+                break;
+            case SINGLE:
+            case DOUBLE:
+            case SINGLE_REFERENCE:
+            case DOUBLE_REFERENCE:
+            {
+                const bool single = state == SINGLE || state == SINGLE_REFERENCE;
+                const bool reference = state == SINGLE_REFERENCE || state == DOUBLE_REFERENCE;
+                const int plain = single ? SINGLE : DOUBLE;
+                const int inReference = single ? SINGLE_REFERENCE : DOUBLE_REFERENCE;
+                if (c == (single ? '\'' : '"'))
+                {
+                    go(IN_TAG, swallow, n);
+                    if (reference)
+                        go(inReference, swallow, n);
+                }
+                else if (c == '&')
+                    go(inReference, swallow, n);
+                else
+                    go(reference && c != ';' ? inReference : plain, swallow, n);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        // Any '<' may open an element, except those of comments, markup
+        // declarations, processing instructions and end tags.
+        if (c == '<' && !(i + 1 < size && (text[i + 1] == '!' || text[i + 1] == '?' || text[i + 1] == '/')))
+            go(NAME_OF_ELEMENT, 0, 0);
+        if (refused)
+            return text + i;
+        std::swap(runs, next);
+        alive = nextAlive;
+    }
+    return nullptr;
 }
 
 // The line (from 1) of at: line breaks are LF, CR LF or CR.
@@ -82,12 +203,7 @@ const char* TiXmlElement::Parse(const char* p, TiXmlParsingData* data, TiXmlEnco
     }
     const bool last = nesting.depth == kXmlDocument::MAX_DEPTH;
     ++nesting.depth;
-    // A child's attributes are its own; the element's were all read before
-    // its first child.
-    const std::int32_t outerAttributes = nesting.attributes;
-    nesting.attributes = 0;
     const char* end = parse(this, p, data, encoding);
-    nesting.attributes = outerAttributes;
     --nesting.depth;
     if (last && !(end && end - p >= 2 && end[-2] == '/' && end[-1] == '>'))
     {
@@ -96,24 +212,6 @@ const char* TiXmlElement::Parse(const char* p, TiXmlParsingData* data, TiXmlEnco
         return nullptr;
     }
     return end;
-}
-
-// Every attribute of a start tag is parsed through this call (the library's
-// element parse names it), one element at a time: past MAX_ATTRIBUTES of
-// them the parse fails, as at a malformed attribute.
-const char* TiXmlAttribute::Parse(const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
-{
-    tNesting& nesting = t_nesting;
-    const tAttributeParse parse = libraryAttributeParse();
-    if (!parse || !p)
-        return nullptr;
-    if (++nesting.attributes > kXmlDocument::MAX_ATTRIBUTES)
-    {
-        if (!nesting.attributeRefusedAt)
-            nesting.attributeRefusedAt = p;
-        return nullptr;
-    }
-    return parse(this, p, data, encoding);
 }
 
 bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding)
@@ -131,22 +229,26 @@ bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding
     m_loadMessage.release();
     const char* name = Value() && *Value() ? Value() : "XML text";
     t_nesting = tNesting();
-    Parse(copy, nullptr, encoding);
-    if (const char* refusedAt = t_nesting.refusedAt)
-    {
-        Clear();
-        ClearError();
-        SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
-        m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name,
-                             static_cast<int>(lineOf(copy, refusedAt)), static_cast<int>(MAX_DEPTH));
-    }
-    else if (const char* attributeAt = t_nesting.attributeRefusedAt)
+    // The parser looks each attribute up among its element's before adding
+    // it: the attributes are counted before it reads them.
+    const char* attributeAt = tooManyAttributes(copy, size);
+    if (!attributeAt)
+        Parse(copy, nullptr, encoding);
+    if (attributeAt)
     {
         Clear();
         ClearError();
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
         m_loadMessage.printf("%s:%d: an element with more than %d attributes", name,
                              static_cast<int>(lineAt(copy, attributeAt)), static_cast<int>(MAX_ATTRIBUTES));
+    }
+    else if (const char* refusedAt = t_nesting.refusedAt)
+    {
+        Clear();
+        ClearError();
+        SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
+        m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name,
+                             static_cast<int>(lineOf(copy, refusedAt)), static_cast<int>(MAX_DEPTH));
     }
     else if (Error() && ErrorRow() > 0)
         m_loadMessage.printf("%s:%d:%d: %s", name, ErrorRow(), ErrorCol(), ErrorDesc());
@@ -185,7 +287,8 @@ bool kXmlDocument::LoadFile(const char* path, kXmlEncoding encoding)
         return false;
     bool parsed = false;
     if (blob->getData())
-        parsed = LoadMemory(blob->getSize(), reinterpret_cast<const char*>(blob->getData()), encoding) && !Error();
+        parsed =
+            LoadMemory(blob->getSize(), reinterpret_cast<const char*>(blob->getData()), encoding) && !Error();
     assets->returnAsset(*blob, true);
     return parsed;
 }

@@ -14,9 +14,13 @@
 //
 // The parser also looks each attribute up among those of its element before
 // adding it, so an element's attributes cost the square of their number
-// (forty thousand on one element take seconds). The attribute parse of the
-// library is entered the same way, and an element with more than
-// MAX_ATTRIBUTES attributes is refused there.
+// (forty thousand on one element take seconds). Before the parser runs, one
+// linear pass over the text reads every start tag it could read (at every
+// '<' that may open an element, whatever surrounds it, and both ways where
+// a byte may be read two ways) and refuses a text with one of more than
+// MAX_ATTRIBUTES attributes. Such a pass can only count more than the
+// parser, never fewer: a text whose comment, character data or malformed
+// reference holds a start tag of that many attributes is refused too.
 #include <cstdint>
 #include <tinyxml.h>
 

@@ -17,6 +17,9 @@
 
 namespace
 {
+// The change bit beyond the four arrays that marks new triangles.
+constexpr std::uint16_t TRIANGLES_CHANGED = 0x0010;
+
 // Arrays handed to scene-graph vertex data, which frees them with _NiFree:
 // one block, 32-byte aligned for the graphics hardware, on the owner's heap.
 template <class T> T* newVertexArray(unsigned long count, const NiMemObject* owner)
@@ -462,7 +465,12 @@ bool kNDLGeometryData::unlock(bool recalculateNormals)
             changes |= NiGeometryData::VERTEX_MASK;
         }
         if (m_lockFlags & LOCK_TRIANGLES)
+        {
+            // The topology bit: without it the renderer keeps drawing the
+            // index list it built from the old triangles.
             updateTriangles(data);
+            changes |= TRIANGLES_CHANGED;
+        }
         if (m_lockFlags & LOCK_UVS)
         {
             updateUVCoords(data);

@@ -1,6 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
+#include "platform/Log/plLog_Channel.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_VertexColorProperty.h"
@@ -64,8 +65,17 @@ void kNDLScreenTexture::setRectangles(const ktArray<kScreenRect>& rectangles)
     {
         const tQuad q{offset + s * r.left, r.top, s * (r.right - r.left), r.bottom - r.top, r.uLeft,
                       r.vTop, r.uRight, r.vBottom, r.colour};
-        m_quads.add(q);
+        // A full pool (its 16-bit counts) ends the list here: a text from
+        // data of that length is cut rather than drawn out of bounds.
         const int polygon = m_screenElementsData->Insert(4);
+        if (polygon < 0)
+        {
+            pl::logLine(pl::LogLevel::Warning, "DisplaySystem",
+                        "screen texture: %d rectangles do not fit, the first %d are drawn\n",
+                        static_cast<int>(rectangles.getCount()), static_cast<int>(m_quads.getCount()));
+            break;
+        }
+        m_quads.add(q);
         m_screenElementsData->SetRectangle(polygon, q.left, q.top, q.width, q.height);
         m_screenElementsData->SetTextures(polygon, 0, q.uLeft, q.vTop, q.uRight, q.vBottom);
         m_screenElementsData->SetColors(polygon, NiColorA(q.colour.r, q.colour.g, q.colour.b, q.colour.a));

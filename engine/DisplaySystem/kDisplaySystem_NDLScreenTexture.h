@@ -6,6 +6,8 @@
 // The rectangles are scene-graph screen elements drawn in one call, with
 // vertex colours, the texture modulated, blended over what is there and
 // without depth; the placed rectangles are also kept as a list for the host.
+// One screen texture holds 10,922 rectangles (six 16-bit indices each); a
+// longer list is cut there with one warning.
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"

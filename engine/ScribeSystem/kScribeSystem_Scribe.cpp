@@ -7,6 +7,7 @@
 
 #include "engine/ScribeSystem/kScribeSystem_Binary.h"
 #include "engine/ScribeSystem/kScribeSystem_Text.h"
+#include "platform/Log/plLog_Channel.h"
 
 kScribe::kScribe(const kTokenPath& path, keScribeMode mode, bool swapBytes) : m_path(path)
 {
@@ -101,7 +102,11 @@ void kScribe::close()
     m_closed = true;
 }
 
-void kScribe::printErrorMessages() const {}
+void kScribe::printErrorMessages() const
+{
+    for (const kString& message : m_errorMessages)
+        pl::logLine(pl::LogLevel::Error, "ScribeSystem", "%s\n", message.c_str());
+}
 
 void kScribe::flagFailure(const kString& message)
 {

@@ -76,7 +76,6 @@ kWorld* kWorldSystem::readWorld(kScribe& scribe)
         scribe.transcribe("World", world, true);
     if (scribe.failed())
     {
-        scribe.printErrorMessages();
         delete world;
         return nullptr;
     }
@@ -102,6 +101,7 @@ kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
     scribe.close();
     if (scribe.failed())
     {
+        // Nobody else sees this archive: its messages say what failed where.
         scribe.printErrorMessages();
         if (world)
         {

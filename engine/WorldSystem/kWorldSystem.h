@@ -48,11 +48,11 @@ public:
     void releaseAllWorlds();
     std::int32_t getWorldCount() const { return m_worlds.getCount(); }
 
-    // Reads a world (an owned object under "World") and registers it; null,
-    // with the archive's messages printed, when the archive failed.
+    // Reads a world (an owned object under "World") and registers it; null
+    // when the archive failed (its owner reports the archive's messages).
     kWorld* loadWorld(kScribe& scribe);
     // Opens path (binary or text), reads the world, closes the archive and
-    // flushes the world; null on any failure.
+    // flushes the world; null on any failure, with the messages printed.
     kWorld* loadWorld(const kTokenPath& path, bool binary);
     // Flushes the world and writes it under "World"; false when the archive failed.
     bool saveWorld(kWorld& world, kScribe& scribe);

@@ -1,5 +1,7 @@
 #include "platform/Memory/plMemory_Address.h"
 
+#include <mutex>
+
 #include "platform/Memory/plMemory_ExpHeap.h"
 
 namespace pl
@@ -16,6 +18,9 @@ struct Window
 {
     std::uintptr_t host = 0;
 };
+// Windows are opened from any thread (a background load's textures while
+// the sound system converts its buffers): one lock over the table.
+std::mutex g_windowLock;
 Window g_windows[PHYSICAL_WINDOW_COUNT];
 std::uint32_t g_windowCount = 0;
 
@@ -41,6 +46,7 @@ std::uint32_t cachedToPhysical(const void* address)
         if (a.lo && p >= reinterpret_cast<std::uintptr_t>(a.lo) && p < reinterpret_cast<std::uintptr_t>(a.hi))
             return base + static_cast<std::uint32_t>(p - reinterpret_cast<std::uintptr_t>(a.lo));
     }
+    const std::lock_guard<std::mutex> hold(g_windowLock);
     for (std::uint32_t i = 0; i < g_windowCount; ++i)
         if (p >= g_windows[i].host && p - g_windows[i].host < PHYSICAL_WINDOW_SIZE / 2)
             return PHYSICAL_WINDOWS_BASE + i * PHYSICAL_WINDOW_SIZE +
@@ -73,6 +79,7 @@ void* physicalToCached(std::uint32_t physical)
         // below PHYSICAL_WINDOW_COUNT, so it never reaches past 0x80000000.
         const std::uint32_t i = (physical - PHYSICAL_WINDOWS_BASE) / PHYSICAL_WINDOW_SIZE;
         const std::uint32_t offset = (physical - PHYSICAL_WINDOWS_BASE) % PHYSICAL_WINDOW_SIZE;
+        const std::lock_guard<std::mutex> hold(g_windowLock);
         if (i < g_windowCount)
             return reinterpret_cast<void*>(g_windows[i].host + offset);
     }

@@ -10,7 +10,8 @@
 // out in the sanitizer build, static data in tests) gets a window of
 // PHYSICAL_WINDOW_SIZE bytes from PHYSICAL_WINDOWS_BASE on, opened by the
 // first conversion of a pointer that no window holds in its first half, so
-// whatever starts there has at least half a window after it.
+// whatever starts there has at least half a window after it. Both
+// conversions may be called from any thread.
 //
 // Limitations:
 // [ ] more than PHYSICAL_WINDOW_COUNT windows in a run, and closing one: past that, such

@@ -22,18 +22,30 @@ template <typename T> T* Allocate(std::size_t count, const NiMemObject* owner)
     return static_cast<T*>(block);
 }
 
+// Counts, capacities and every index in the pool are 16-bit.
+constexpr std::uint32_t MOST = 0xFFFF;
+
 std::uint16_t AtLeastOne(int value)
 {
-    return static_cast<std::uint16_t>(value < 1 ? 1 : value);
+    return static_cast<std::uint16_t>(value < 1 ? 1 : std::min<std::int64_t>(value, MOST));
+}
+
+// Room for three indices per triangle, kept to what 16 bits hold.
+std::uint16_t IndexRoom(int triangles)
+{
+    return static_cast<std::uint16_t>(
+        triangles < 1 ? 3 : std::min<std::int64_t>(3 * std::int64_t{triangles}, MOST));
 }
 
 // The capacity after growing by whole steps until count fits: the step
-// count is rounded in single precision as the pool always has.
-std::uint32_t Grown(std::uint32_t capacity, std::uint32_t growBy, std::uint32_t count)
+// count is rounded in single precision as the pool always has. A step past
+// 16 bits stops at the largest capacity they hold.
+std::uint16_t Grown(std::uint32_t capacity, std::uint32_t growBy, std::uint32_t count)
 {
     const auto k =
         static_cast<std::uint32_t>(0.5f + static_cast<float>(count - capacity) / static_cast<float>(growBy));
-    return capacity + growBy * (k + 1);
+    const std::uint64_t grown = capacity + std::uint64_t{growBy} * (k + 1);
+    return static_cast<std::uint16_t>(std::min<std::uint64_t>(grown, MOST));
 }
 } // namespace
 
@@ -75,8 +87,8 @@ NiScreenElementsData::NiScreenElementsData(bool normals, bool colours, std::uint
                                                    (textureSets & TEXTURE_SET_MASK));
     }
 
-    m_usTMax = static_cast<std::uint16_t>(maxTriangles < 1 ? 3 : 3 * maxTriangles);
-    m_usTGrowBy = static_cast<std::uint16_t>(triangleGrowBy < 1 ? 3 : 3 * triangleGrowBy);
+    m_usTMax = IndexRoom(maxTriangles);
+    m_usTGrowBy = IndexRoom(triangleGrowBy);
     m_pusTriList = Allocate<std::uint16_t>(m_usTMax, this);
 }
 
@@ -163,19 +175,21 @@ int NiScreenElementsData::Insert(std::uint16_t vertices, std::uint16_t triangles
     if (fan)
         triangles = static_cast<std::uint16_t>(vertices - 2);
 
-    // Every growth is made before anything changes, so a failed one leaves
-    // the pool as it was.
+    // A pool that would pass 16 bits is full: the polygon is refused rather
+    // than its counts wrapped. Every growth is made before anything changes,
+    // so a failed one leaves the pool as it was.
     const std::uint32_t vertexCount = std::uint32_t{m_usVertices} + vertices;
     const std::uint32_t indexCount = m_uiTriListLength + 3u * triangles;
-    if (vertexCount > m_usVMax &&
-        !GrowVertices(m_usVMax, static_cast<std::uint16_t>(Grown(m_usVMax, m_usVGrowBy, vertexCount))))
+    if (vertexCount > MOST || indexCount > MOST || std::uint32_t{m_usPolygons} + 1 > MOST)
         return -1;
-    if (indexCount > m_usTMax &&
-        !GrowIndices(m_usTMax, static_cast<std::uint16_t>(Grown(m_usTMax, m_usTGrowBy, indexCount))))
+    if (vertexCount > m_usVMax && !GrowVertices(m_usVMax, Grown(m_usVMax, m_usVGrowBy, vertexCount)))
+        return -1;
+    if (indexCount > m_usTMax && !GrowIndices(m_usTMax, Grown(m_usTMax, m_usTGrowBy, indexCount)))
         return -1;
     if (m_usPolygons + 1 > m_usPMax || !m_pkPolygon || !m_pusPIndexer)
     {
-        const auto capacity = static_cast<std::uint16_t>(m_usPMax + m_usPGrowBy);
+        const auto capacity =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(m_usPMax + m_usPGrowBy, MOST));
         auto* polygons = Allocate<Polygon>(capacity, this);
         auto* table = Allocate<std::uint16_t>(capacity, this);
         if (!polygons || !table)

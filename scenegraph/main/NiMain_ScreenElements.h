@@ -13,7 +13,6 @@
 // later sets do not follow the new stride).
 //
 // Limitations:
-// [ ] a stop at 65,535 on counts and capacities: callers stay below it
 // [ ] reading the record from files: only this class reads and writes it
 // [ ] pools inside an object group: they are refused
 #include <cstdint>
@@ -43,7 +42,8 @@ class NiScreenElementsData : public NiTriShapeData
 
     // Adds a polygon; triangles 0 makes a fan and indices (polygon-local,
     // 3 × triangles) are then not read. The handle, or -1 for fewer than 3
-    // vertices or missing indices.
+    // vertices, missing indices, or a pool whose vertex, index or polygon
+    // count would pass 65,535 (capacities stop there too).
     int Insert(std::uint16_t vertices, std::uint16_t triangles = 0, const std::uint16_t* indices = nullptr);
     void RemoveAll();
     bool SetRectangle(int handle, float left, float top, float width, float height);

@@ -472,6 +472,19 @@ bool NiNGCRenderer::UpdateDynamicNormals(NiTriBasedGeomData* data, NiNGCGeometry
         return false;
     const std::uint16_t vertices = data->GetVertexCount();
     auto& buffer = companion->m_kTangentFrames;
+    const auto kept = [&](unsigned int c)
+    {
+        return buffer.m_apData[c] && companion->m_abTangentFramesComputed[c] &&
+               buffer.m_ausCapacity[c] >= vertices;
+    };
+    // Frames once in use stay in use (the display list is built for them).
+    // With nothing asking for new ones and nothing moving, the copy last
+    // computed is drawn again: a new copy would hold nothing written.
+    if (!reflect && !bump && !skinned && kept(companion->m_ucTangentCopy))
+    {
+        frames = reinterpret_cast<const NiPoint3*>(buffer.m_apData[companion->m_ucTangentCopy]);
+        return true;
+    }
     if (companion->m_uiTangentFrame != ms_uiFrameID || !buffer.m_apData[companion->m_ucTangentCopy])
     {
         companion->m_uiTangentFrame = ms_uiFrameID;
@@ -503,10 +516,19 @@ bool NiNGCRenderer::UpdateDynamicNormals(NiTriBasedGeomData* data, NiNGCGeometry
             for (unsigned int i = 0; i < 3u * vertices; ++i)
                 frame[i] *= scale;
         }
-        else if (skinned)
+        else
         {
-            for (std::uint16_t v = 0; v < vertices; ++v)
-                frame[3 * v] = normals[v];
+            // The last computed frames carried into this copy, the skinned
+            // normals put into them; with none kept, the normals alone.
+            const unsigned int last = copy ^ 1u;
+            if (kept(last))
+                std::memcpy(frame, buffer.m_apData[last], std::size_t{vertices} * 9u * sizeof(float));
+            else
+                for (unsigned int i = 0; i < 3u * vertices; ++i)
+                    frame[i] = NiPoint3::ZERO;
+            if (skinned || !kept(last))
+                for (std::uint16_t v = 0; v < vertices; ++v)
+                    frame[3 * v] = normals[v];
         }
         companion->m_abTangentFramesComputed[copy] = true;
     }

@@ -376,7 +376,8 @@ NiNode* CNIFManager::CreateModel(CElement& model)
     }
     NiNodePtr node;
     auto cached = m_ModelCache.find(bufferID);
-    if (cached == m_ModelCache.end())
+    const bool first = cached == m_ModelCache.end();
+    if (first)
     {
         CElement* buffer = HubElement(bufferID);
         if (buffer == nullptr)
@@ -412,7 +413,6 @@ NiNode* CNIFManager::CreateModel(CElement& model)
                 return nullptr;
             }
         }
-        m_ModelCache.emplace(bufferID, root);
         node = root;
     }
     else
@@ -452,6 +452,13 @@ NiNode* CNIFManager::CreateModel(CElement& model)
             colors->SetLightingMode(NiVertexColorProperty::LIGHTING_E_A_D);
             geometry->AttachProperty(colors);
         }
+    }
+    // Only a model that was built is cached: the model's FreeData is what
+    // drops the entry, and a failed model gets none, so an entry left
+    // behind would serve the next buffer at the same address.
+    if (first)
+    {
+        m_ModelCache.emplace(bufferID, node);
     }
     NifLink::Set(model, ATTRIB_NIFNODE_ID, node);
     return node;

@@ -146,6 +146,9 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
     std::string fineAttributes;
     for (int i = 0; i < limit; ++i)
         fineAttributes += " a" + std::to_string(i) + "='1'";
+    std::string markupAttributes;
+    for (int i = 0; i < limit + 10; ++i)
+        markupAttributes += (i == limit ? "\n a" : " a") + std::to_string(i) + (i % 2 ? "='>\"<x>&amp;'" : "=\"'/>\"");
     const struct
     {
         const char* what;
@@ -157,6 +160,17 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
          "XML text:3: an element with more than 256 attributes"},
         {"the limit on the parent and on each child",
          "<r" + fineAttributes + ">" + repeat("<e" + fineAttributes + "/>", 3) + "</r>", ""},
+        // Values may hold markup; what looks like a comment may open a
+        // quote; a character reference runs to its ';' over what looks like
+        // a comment: the parser still reads every attribute of the element.
+        {"values holding markup", "<r>\n<e" + markupAttributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"behind a comment that opens a quote", "<r><!-- x=' -->\n<e" + attributes + "/><!-- ' --></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"behind a reference over a comment's start", "<r>&#<!--#49;\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"a long comment and long text", "<r><!-- " + repeat("a='1' ", 1000) + "-->" + repeat("it's a=1 ", 1000) +
+         "<e" + fineAttributes + "/></r>", ""},
     };
     for (const auto& c : cases)
     {

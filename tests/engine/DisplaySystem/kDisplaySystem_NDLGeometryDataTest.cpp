@@ -348,7 +348,7 @@ TEST_F(GeometryDataTest, OnlyDynamicGeometryLocksAndUnlockCopiesWhatWasHandedOut
     };
     const Row rows[] = {
         {"vertices and normals", true, false, false, false, true, 0x1 | 0x2},
-        {"triangles only", false, true, false, false, false, 0},
+        {"triangles only", false, true, false, false, false, 0x10},
         {"colours (none held)", false, false, false, true, false, 0x4},
         {"texture coordinates (none held)", false, false, true, false, false, 0x8},
     };
@@ -389,6 +389,42 @@ TEST_F(GeometryDataTest, OnlyDynamicGeometryLocksAndUnlockCopiesWhatWasHandedOut
     const std::uint16_t* list = static_cast<NiTriShapeData*>(data)->GetTriList();
     EXPECT_EQ(list[0], 2);
     EXPECT_EQ(list[2], 0);
+}
+
+// An edit of the triangles alone reaches the screen: the graphics
+// processor's index list is built again from the new order.
+TEST_F(GeometryDataTest, ATriangleOnlyEditIsDrawn)
+{
+    Triangle tri;
+    kGeometryDataDesc dyn = tri.desc();
+    dyn.dynamic = true;
+    kNDLGeometryData g(r().getPropertyPool());
+    g.generate(dyn);
+    ASSERT_NE(g.getGeometry(), nullptr);
+    const auto drawnIndices = [&]
+    {
+        std::vector<std::int32_t> out;
+        r().startFrame();
+        r().startRender(kCameraParams(), 0x04, 0);
+        pl::gxClearDraws();
+        r().getPlatformRenderer().renderGeometry(g.getGeometry(), false);
+        for (const pl::GxDraw& d : pl::gxGetDraws())
+            for (const pl::GxVertex& v : d.vertices)
+                out.push_back(v.x); // an indexed position records its index
+        r().endRender();
+        r().endFrame();
+        return out;
+    };
+    EXPECT_EQ(drawnIndices(), (std::vector<std::int32_t>{0, 1, 2}));
+
+    ASSERT_TRUE(g.updateLock());
+    ktBuffer<kTriangleI3, 64>& t = g.getTriangles();
+    ASSERT_EQ(t.getCount(), 1u);
+    t[0].index1 = 2;
+    t[0].index2 = 1;
+    t[0].index3 = 0;
+    ASSERT_TRUE(g.unlock(false));
+    EXPECT_EQ(drawnIndices(), (std::vector<std::int32_t>{2, 1, 0}));
 }
 
 // Descriptions come from world archives: counts and indices that do not fit

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Log/plLog_Sim.h"
 #include "platform/System/plSystem_Sim.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
@@ -93,6 +94,47 @@ TEST_F(ScreenTextureTest, AllRectanglesAreDrawnAtOnceInsideAViewOnly)
     r().renderScreenTexture(*screen);
     EXPECT_EQ(pl::gxGetDraws().size(), 1u);
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    r().destroyScreenTexture(screen);
+    r().destroyTextureData(texture);
+}
+
+// A text from data can be longer than one pool's 16-bit counts hold (six
+// indices a rectangle): the list is cut where the pool is full, with one
+// warning, and what is kept draws whole.
+TEST_F(ScreenTextureTest, ARectangleListPastThePoolIsCutWithOneWarning)
+{
+    const std::vector<char> file = dstest::Nif({dstest::Image(4, 4)});
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    kABCTextureData* texture = r().createTextureData(file.data(), file.size(), kTokenPath("t"), heap);
+    ASSERT_NE(texture, nullptr);
+    auto* screen = static_cast<kNDLScreenTexture*>(r().createScreenTexture(*texture, heap));
+    ASSERT_NE(screen, nullptr);
+    ktArray<kScreenRect> rects;
+    for (int i = 0; i < 11000; ++i)
+        rects.add(kScreenRect(0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, 1.0f, kColour::WHITE));
+    pl::clearLogRecords();
+    screen->setRectangles(rects);
+    const int kept = 65535 / 6;
+    EXPECT_EQ(screen->getQuads().getCount(), kept);
+    std::size_t warnings = 0;
+    for (const pl::LogRecord& line : pl::getLogRecords())
+        warnings += line.level == pl::LogLevel::Warning && line.text.find("11000") != std::string::npos &&
+                    line.text.find(std::to_string(kept)) != std::string::npos;
+    EXPECT_EQ(warnings, 1u);
+
+    r().startFrame();
+    r().startRender(kCameraParams(), 0x04, 0);
+    pl::gxClearDraws();
+    r().renderScreenTexture(*screen);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].vertices.size(), 6u * kept);
+    r().endRender();
+    r().endFrame();
+
+    rects.clear();
+    rects.add(kScreenRect(0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, 1.0f, kColour::WHITE));
+    screen->setRectangles(rects);
+    EXPECT_EQ(screen->getQuads().getCount(), 1) << "a short list fits again";
     r().destroyScreenTexture(screen);
     r().destroyTextureData(texture);
 }

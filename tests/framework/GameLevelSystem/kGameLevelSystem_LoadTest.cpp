@@ -4,6 +4,11 @@
 // failed step leaves.
 #include "framework/GameLevelSystem/kGameLevelSystem_TestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "platform/Log/plLog_Sim.h"
+
 using namespace leveltest;
 using tStrings = std::vector<std::string>;
 
@@ -110,6 +115,30 @@ TEST_F(LevelLoadTest, TheExtensionChoosesBinaryOrText)
         EXPECT_EQ(kGameLevel::isBinary(file(c.name)), c.binaryName) << c.name;
     }
     EXPECT_FALSE(kGameLevel::isBinary(kTokenPath("LEVELS\\NOEXTENSION")));
+}
+
+// A sky world that is cut short is refused like any other archive: the log
+// says where in which file, once.
+TEST_F(LevelLoadTest, ACutShortSkyIsLoggedWithItsOffset)
+{
+    writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, nullptr);
+    writeWorld("SKY.TBW");
+    std::ifstream whole(temp.path() + "/SKY.TBW", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    std::ofstream(temp.path() + "/CUT.TBW", std::ios::binary).write(bytes.data(), 8);
+
+    kGameLevel& game = makeLevel();
+    pl::clearLogRecords();
+    const std::vector<int> results = load(game, file("LEVEL.TBW"), file("CUT.TBW"));
+    ASSERT_EQ(results.size(), 9u);
+    EXPECT_EQ(results[4], 2);
+    EXPECT_EQ(game.getSkyWorld(), nullptr);
+    std::vector<std::string> lines;
+    for (const pl::LogRecord& line : pl::getLogRecords())
+        if (line.text.find("CUT.TBW") != std::string::npos && line.text.find("offset") != std::string::npos)
+            lines.push_back(line.text);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(LevelLoadTest, AMissingSkyIsAProblemNotAFailure)

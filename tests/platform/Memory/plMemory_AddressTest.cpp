@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/Memory/plMemory_Address.h"
@@ -50,6 +54,53 @@ TEST(MemoryAddress, OtherMemoryGetsAWindowThatKeepsItContiguous)
     EXPECT_EQ(pl::physicalToCached(p + 5000), block.data() + 5000);
     EXPECT_EQ(pl::cachedToPhysical(block.data()), p);
     EXPECT_LT(2ull * (p + 99999), 0x100000000ull) << "nibble addresses stay within 32 bits";
+}
+
+// A background load's textures and the sound system convert addresses on
+// two threads at once. Both here open windows in step, one each per round,
+// so that their windows are opened at the same moment: each keeps its own
+// window, and every answer leads back to its pointer.
+TEST(MemoryAddress, TwoThreadsOpeningWindowsAtOnceEachKeepTheirOwn)
+{
+    // Addresses no memory of this program has (they are never read), each
+    // far from the others so that each needs a window.
+    constexpr int ROUNDS = 90;
+    constexpr std::uintptr_t BASE = std::uintptr_t{0x4000} << 32;
+    const auto address = [](int thread, int round)
+    {
+        return reinterpret_cast<const void*>(
+            BASE + (std::uintptr_t{2} * round + thread) * 16u * 1024u * 1024u + 0x40);
+    };
+    std::atomic<int> arrived{0};
+    std::uint32_t physical[2][ROUNDS] = {};
+    const auto convert = [&](int thread)
+    {
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            // Both threads start each round together.
+            arrived.fetch_add(1);
+            while (arrived.load() < 2 * (round + 1))
+            {
+            }
+            physical[thread][round] = pl::cachedToPhysical(address(thread, round));
+        }
+    };
+    std::thread other(convert, 1);
+    convert(0);
+    other.join();
+
+    std::vector<std::uint32_t> windows;
+    for (int thread = 0; thread < 2; ++thread)
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            const std::uint32_t p = physical[thread][round];
+            ASSERT_NE(p, pl::PHYSICAL_NONE) << thread << " " << round;
+            EXPECT_EQ(pl::physicalToCached(p), address(thread, round)) << thread << " " << round;
+            EXPECT_EQ(pl::cachedToPhysical(address(thread, round)), p) << thread << " " << round;
+            windows.push_back((p - pl::PHYSICAL_WINDOWS_BASE) / pl::PHYSICAL_WINDOW_SIZE);
+        }
+    std::sort(windows.begin(), windows.end());
+    EXPECT_EQ(std::adjacent_find(windows.begin(), windows.end()), windows.end()) << "a window given twice";
 }
 
 } // namespace

@@ -86,6 +86,58 @@ TEST_F(NiScreenElementsTest, RefusedInsertsChangeNothing)
     }
 }
 
+// Counts, capacities and indices are 16-bit: a pool that would pass 65,535
+// refuses the polygon and stays whole, whatever its growth steps.
+TEST_F(NiScreenElementsTest, APoolStopsAt65535)
+{
+    struct Case
+    {
+        const char* what;
+        int polygons, polygonStep, vertices, vertexStep, indexRoom, indexStep;
+        // Corners of each polygon and its triangles (0: a fan).
+        std::uint16_t corners, triangles;
+        // Polygons taken before the first refusal: quads run out of indices
+        // (6 each, 10,922 x 6 = 65,532); 255 corners with one triangle fill
+        // the vertices exactly (257 x 255 = 65,535).
+        int taken;
+    };
+    const Case cases[] = {
+        {"a screen texture's pool", 250, 250, 1000, 1000, 500, 500, 4, 0, 10922},
+        {"vertices", 1, 1, 255, 5000, 1, 1, 255, 1, 257},
+        {"steps past 16 bits", 1, 65535, 4, 65535, 2, 65535, 4, 0, 10922},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NiScreenElementsDataPtr d = new NiScreenElementsData(
+            false, true, 1, c.polygons, c.polygonStep, c.vertices, c.vertexStep, c.indexRoom, c.indexStep);
+        const std::uint16_t one[] = {0, 1, static_cast<std::uint16_t>(c.corners - 1)};
+        const std::uint16_t* indices = c.triangles ? one : nullptr;
+        const unsigned triangles = c.triangles ? c.triangles : c.corners - 2u;
+        int taken = 0;
+        while (taken <= 70000 && d->Insert(c.corners, c.triangles, indices) == taken)
+            ++taken;
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(d->GetNumPolygons(), c.taken);
+        EXPECT_EQ(d->GetVertexCount(), c.taken * c.corners);
+        EXPECT_EQ(d->GetTriListLength(), 3u * triangles * static_cast<unsigned>(c.taken));
+        EXPECT_GE(d->GetVertexCapacity(), d->GetVertexCount());
+        EXPECT_GE(d->GetIndexCapacity(), d->GetTriListLength());
+        EXPECT_GE(d->GetPolygonCapacity(), d->GetNumPolygons());
+        EXPECT_EQ(d->Insert(c.corners, c.triangles, indices), -1) << "refused again";
+        // The last polygon is whole: its indices are its own corners.
+        const Polygon& last = d->GetPolygon(static_cast<std::uint16_t>(c.taken - 1));
+        EXPECT_EQ(last.m_usVOffset, (c.taken - 1) * c.corners);
+        const std::vector<std::uint16_t> list = List(*d);
+        ASSERT_EQ(list.size(), d->GetTriListLength());
+        EXPECT_EQ(list.back(), d->GetVertexCount() - 1);
+        EXPECT_TRUE(d->SetColors(c.taken - 1, NiColorA(1, 1, 1, 1)));
+        EXPECT_EQ(d->GetColors()[d->GetVertexCount() - 1], NiColorA(1, 1, 1, 1));
+        d->RemoveAll();
+        EXPECT_EQ(d->Insert(c.corners, c.triangles, indices), 0) << "emptied, the pool takes polygons again";
+    }
+}
+
 TEST_F(NiScreenElementsTest, AfterRemoveAllHandlesStartAgainAtZero)
 {
     NiScreenElementsDataPtr d = new NiScreenElementsData(false, false, 1, 2, 1, 8, 4, 4, 2);

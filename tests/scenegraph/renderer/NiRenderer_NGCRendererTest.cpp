@@ -982,6 +982,58 @@ TEST_F(NiNGCRendererTest, BumpMappedMeshesSwitchToTangentFramesByPatchingTheirLi
     Close();
 }
 
+// Once a mesh has drawn through tangent frames its list keeps that format:
+// when nothing asks for frames any more (a bump texture swapped away), every
+// later frame draws the frames last computed, not a copy nobody wrote; a
+// skinned mesh's frames take its deformed normals (unscaled).
+TEST_F(NiNGCRendererTest, FramesNoLongerAskedForKeepTheLastComputed)
+{
+    struct Case
+    {
+        const char* what;
+        bool sphere, bump, skinned;
+    };
+    Init();
+    for (const Case c :
+         {Case{"tangent frames", false, true, false}, Case{"reflection vectors", true, false, false},
+          Case{"skinned tangent frames", false, true, true}})
+    {
+        SCOPED_TRACE(c.what);
+        NiPointer<NiTriShapeData> data = TexturedSquare();
+        NiTriShape* shape = Shape(data);
+        if (c.skinned)
+            shape->SetSkinInstance(LiftingSkin(4));
+        renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), c.sphere, c.bump, 2.0f));
+        Open();
+        pl::gxClearDraws();
+        Draw(shape);
+        Close();
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        const auto* drawn = static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+        ASSERT_NE(drawn, nullptr);
+        std::vector<NiPoint3> first(drawn, drawn + 12);
+        if (c.skinned)
+            for (int v = 0; v < 4; ++v)
+                first[3 * v] = NiPoint3(0, 0, 1);
+
+        renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), false, false, 1.0f));
+        for (int frame = 1; frame <= 4; ++frame)
+        {
+            Open();
+            pl::gxClearDraws();
+            Draw(shape);
+            ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+            EXPECT_EQ(pl::gxGetDraws()[0].vtxFormat, 1u) << frame;
+            const auto* frames =
+                static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+            ASSERT_NE(frames, nullptr);
+            EXPECT_EQ(std::vector<NiPoint3>(frames, frames + 12), first) << "frame " << frame;
+            Close();
+        }
+        EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    }
+}
+
 TEST_F(NiNGCRendererTest, SphereMapsDrawReflectedEyeVectors)
 {
     Init();

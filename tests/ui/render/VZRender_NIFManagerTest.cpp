@@ -139,6 +139,42 @@ TEST_F(VZNifManager, AModelBufferMustNameANodeOfTriangleShapes)
     EXPECT_EQ(Nif().GetNifObjectCount(), 0u);
 }
 
+// Only a model that was built puts its buffer's node into the cache: after
+// one that fails, the next model of the buffer is the first, and gets the
+// loaded node itself (whose shapes keep their placement) rather than copies
+// of a node nobody owns.
+TEST_F(VZNifManager, AModelThatFailsLeavesNothingInTheCache)
+{
+    NiNodePtr nif = new NiNode(0);
+    NiTriShape* placed = Triangle();
+    placed->SetTranslate(NiPoint3(5, 0, 0));
+    nif->AttachChild(placed);
+    ASSERT_TRUE(AddNif({nif}));
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    Nif().SetElementHub(current->GetElementHub());
+    SModel bare = AddModel(scene, "0");
+    bare.model->Remove(ATTRIB_MODEL_MATERIALS_ID, GRAPH_NONE);
+    EXPECT_EQ(Nif().CreateModel(*bare.model), nullptr);
+    EXPECT_NE(std::string(Nif().GetLastError()).find("materials"), std::string::npos) << Nif().GetLastError();
+
+    void* buffer = bare.model->ElementRef(ATTRIB_MODEL_MODELBUFREF_ID, nullptr, GRAPH_NONE);
+    std::vector<NiPoint3> placements;
+    for (int i = 0; i < 2; ++i)
+    {
+        SModel m = AddModel(scene, "0");
+        m.model->Set(ATTRIB_MODEL_MODELBUFREF_ID, buffer);
+        NiNode* node = Nif().CreateModel(*m.model);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->GetArrayCount(), 1u);
+        placements.push_back(node->GetAt(0)->GetTranslate());
+    }
+    EXPECT_EQ(placements, (std::vector<NiPoint3>{NiPoint3(5, 0, 0), NiPoint3(0, 0, 0)}))
+        << "the loaded node, then a copy of it";
+    Nif().SetElementHub(nullptr);
+    Stream();
+}
+
 TEST_F(VZNifManager, TheHashedSourcePathNamesAnImageBuffersObject)
 {
     NiNodePtr model = new NiNode(0);

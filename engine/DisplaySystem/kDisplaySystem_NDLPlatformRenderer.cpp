@@ -256,7 +256,6 @@ void kNDLPlatformRenderer::drawString(unsigned long x, unsigned long y, const ch
     std::int32_t penX = left;
     std::int32_t penY = std::max<std::int32_t>(static_cast<std::int32_t>(y), my);
     const pl::OsFontHeader& font = *m_font;
-    bool wordStart = true;
     while (*text)
     {
         if (*text == '\n')
@@ -264,21 +263,7 @@ void kNDLPlatformRenderer::drawString(unsigned long x, unsigned long y, const ch
             penX = left;
             penY += font.leading;
             ++text;
-            wordStart = true;
             continue;
-        }
-        // A word that would cross the right limit starts a new line, unless
-        // it starts one already (then it is cut where it crosses).
-        if (*text == ' ')
-            wordStart = true;
-        else if (wordStart)
-        {
-            wordStart = false;
-            if (penX > left && penX + wordWidth(text) > right)
-            {
-                penX = left;
-                penY += font.leading;
-            }
         }
         void* sheet = nullptr;
         std::int32_t s = 0, t = 0, cellWidth = 0;
@@ -306,22 +291,6 @@ void kNDLPlatformRenderer::drawString(unsigned long x, unsigned long y, const ch
         drawCell(penX, penY, s, t);
         penX += cellWidth;
     }
-}
-
-std::int32_t kNDLPlatformRenderer::wordWidth(const char* text) const
-{
-    std::int32_t width = 0;
-    while (*text && *text != ' ' && *text != '\n')
-    {
-        void* sheet = nullptr;
-        std::int32_t s = 0, t = 0, cellWidth = 0;
-        const char* next = pl::osGetFontTexture(text, &sheet, &s, &t, &cellWidth);
-        if (next == text)
-            break;
-        width += cellWidth;
-        text = next;
-    }
-    return width;
 }
 
 void kNDLPlatformRenderer::drawCell(std::int32_t x, std::int32_t y, std::int32_t s, std::int32_t t)

@@ -219,12 +219,10 @@ public:
 private:
     // Begins a frame if none is open, clears the back buffer and shows it.
     void clearedFrame();
-    // Lines wrap at the right margin before a word that would cross it; a
-    // word longer than a line is cut where it crosses.
+    // Lines wrap at the right margin before a character that would cross
+    // it, wherever that falls in a word.
     void drawString(unsigned long x, unsigned long y, const char* text, unsigned int width,
                     unsigned int height);
-    // The width of the word at text, up to a space, a line feed or the end.
-    std::int32_t wordWidth(const char* text) const;
     void drawCell(std::int32_t x, std::int32_t y, std::int32_t s, std::int32_t t);
     void drawByType(NiTriBasedGeom* geometry);
     // The format of shadow and stencil textures: as deep as the screen.

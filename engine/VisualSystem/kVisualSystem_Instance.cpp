@@ -94,13 +94,15 @@ void kVisualInstance::destroyGeometry()
 
 void kVisualInstance::onTransformModified()
 {
-    // The built ring's placements: each geometry stays with the placement it
-    // was built with (the wanted ring may be one the element does not have,
-    // or another ring naming the same data).
+    // The wanted ring's placements: after a move between rings naming the
+    // same data they may differ from those the geometry was built with. A
+    // wanted ring the element does not have (its deactivation not yet
+    // committed) has no placements, so the geometry keeps where it is until
+    // it is destroyed.
     const kVisualElement* element = visualElement();
     for (std::int32_t i = 0; i < m_geometries.getCount(); ++i)
     {
-        const kTransform* placement = element ? element->getGeometryTransform(m_builtRing, i) : nullptr;
+        const kTransform* placement = element ? element->getGeometryTransform(m_wantedRing, i) : nullptr;
         if (placement)
             m_geometries[i]->setWorldTransform(*placement * getTransform());
     }

@@ -380,9 +380,17 @@ void NiGeometry::ProcessClone(NiCloningProcess& process)
         return;
     auto* clone = static_cast<NiGeometry*>(found);
     // A skin instance is copied when its root or a bone was cloned, else
-    // shared.
-    NiObject* skin = m_pkSkinInstance ? m_pkSkinInstance->CreateClone(process) : nullptr;
-    clone->SetSkinInstance(skin ? skin : m_pkSkinInstance);
+    // shared. Leaves that share one skin share its one copy: the first leaf
+    // makes it (and gives the skin its second pass), the others find it in
+    // the clone map.
+    if (m_pkSkinInstance)
+    {
+        NiObject* skin = m_pkSkinInstance->CreateSharedClone(process);
+        bool processed = false;
+        if (!process.m_pkProcessMap || !process.m_pkProcessMap->Lookup(m_pkSkinInstance, processed))
+            m_pkSkinInstance->ProcessClone(process);
+        clone->SetSkinInstance(skin ? skin : m_pkSkinInstance);
+    }
     for (std::uint32_t i = 0; i < m_uiMaterialCount; ++i)
         clone->ApplyMaterial(m_pkMaterials[i].GetMaterial(), m_pkMaterials[i].GetMaterialExtraData());
     clone->m_iActiveMaterial =

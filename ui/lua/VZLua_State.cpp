@@ -122,6 +122,22 @@ void SetGlobalNil(lua_State* L, const char* name)
     lua_setfield(L, LUA_GLOBALSINDEX, name);
 }
 
+// table.getn: a number in the table's own field "n" is its size, the way
+// scripts written for stored sizes expect (CLuaTable::SetN writes it);
+// otherwise the length of its sequence.
+int GetN(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushliteral(L, "n");
+    lua_rawget(L, 1);
+    if (lua_type(L, -1) == LUA_TNUMBER)
+    {
+        return 1;
+    }
+    lua_pushinteger(L, static_cast<lua_Integer>(lua_objlen(L, 1)));
+    return 1;
+}
+
 } // namespace
 
 const char* GetLuaErrorMsg(E_LUAERRORIDS id)
@@ -181,6 +197,13 @@ int CLuaState::OpenLibraries(lua_State* L)
     if ((mask & LIB_TABLE) != 0)
     {
         OpenOne(L, luaopen_table, LUA_TABLIBNAME);
+        lua_getfield(L, LUA_GLOBALSINDEX, LUA_TABLIBNAME);
+        if (lua_istable(L, -1))
+        {
+            lua_pushcfunction(L, &GetN);
+            lua_setfield(L, -2, "getn");
+        }
+        lua_pop(L, 1);
     }
     if ((mask & LIB_STRING) != 0)
     {

@@ -11,6 +11,8 @@
 // narrowed: the base library loses dofile and loadfile, load and loadstring
 // refuse precompiled chunks (a leading escape byte), the `os` table holds
 // only `clock`, and the io, package and debug libraries are never opened.
+// table.getn answers a table's stored size (a number in its field "n",
+// which Lua 5.1 no longer keeps itself) before the length of its sequence.
 // Parse refuses precompiled chunks too.
 //
 // Coroutines have stacks of their own: coroutine.resume and coroutine.wrap

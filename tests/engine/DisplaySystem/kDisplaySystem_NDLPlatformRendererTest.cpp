@@ -261,8 +261,8 @@ TEST_F(kNDLPlatformRendererTest, TextStaysInsideTheMarginsAndPutsTheStateBack)
     EXPECT_EQ(corners.back().second, 300 + leading);
     EXPECT_EQ(corners.back().first, 100);
 
-    // A word that would cross the limit starts the next line whole: the
-    // space before it stays on the first line.
+    // Wrapping goes by character, not by word: a word that crosses the
+    // limit is cut there, its first letter left on the first line.
     const std::string words = std::string(static_cast<std::size_t>(perLine - 2), 'x') + " yyyy";
     pl::gxClearDraws();
     renderer->renderText(words.c_str(), 100, 300, NiColor(1, 1, 1));
@@ -270,10 +270,12 @@ TEST_F(kNDLPlatformRendererTest, TextStaysInsideTheMarginsAndPutsTheStateBack)
     ASSERT_EQ(wrapped.size(), words.size());
     EXPECT_EQ(wrapped[static_cast<std::size_t>(perLine - 2)], (Corner{100 + (perLine - 2) * w, 300}))
         << "the space";
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(wrapped[static_cast<std::size_t>(perLine - 1) + i],
+    EXPECT_EQ(wrapped[static_cast<std::size_t>(perLine - 1)], (Corner{100 + (perLine - 1) * w, 300}))
+        << "the first y";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(wrapped[static_cast<std::size_t>(perLine) + i],
                   (Corner{100 + static_cast<std::int32_t>(i) * w, 300 + leading}))
-            << "y " << i;
+            << "y " << i + 1;
 
     const pl::GxState& after = pl::gxGetState();
     EXPECT_EQ(after.cullMode, pl::GX_CULL_BACK);

@@ -193,7 +193,8 @@ TEST_F(Visuals, RingsAreLevelsOfDetailAndAChangeKeepingTheDataKeepsTheGeometry)
     i->submitTransformTransaction(at(16, 0, 0));
     settle();
     EXPECT_EQ(g->world.getTranslate().x, 16.0f);
-    EXPECT_EQ(g->world.getTranslate().z, 1.0f) << "a move keeps the placement the geometry was built with";
+    EXPECT_EQ(g->world.getTranslate().z, 2.0f)
+        << "a move places it by the wanted ring, not the ring it was built for";
 
     i->submitTransformTransaction(at(25, 0, 0));
     settle();

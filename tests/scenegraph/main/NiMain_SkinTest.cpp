@@ -424,6 +424,72 @@ TEST_F(NiSkinning, SkinDataAndInstancesSaveAndLoadBackEqual)
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
 }
 
+// Two leaves under one node share one skin. Cloning the node gives the two
+// copies one skin between them: a copy pointing at the copied node when the
+// node is the skin's root and bone, the original when the skin's nodes lie
+// outside what was cloned. Either way the skin gets its second pass.
+TEST_F(NiSkinning, LeavesSharingASkinShareItsOneCopy)
+{
+    struct Case
+    {
+        const char* what;
+        bool boneInsideTheClone;
+    };
+    for (const Case& c : {Case{"root and bone cloned", true}, Case{"root and bone outside", false}})
+    {
+        SCOPED_TRACE(c.what);
+        NiPointer<NiNode> outside = new NiNode();
+        NiPointer<NiNode> root = new NiNode();
+        NiPointer<NiSkinInstance> skin = new NiSkinInstance();
+        NiAVObject* bones[1] = {c.boneInsideTheClone ? static_cast<NiNode*>(root)
+                                                     : static_cast<NiNode*>(outside)};
+        skin->SetRootParent(bones[0]);
+        ASSERT_TRUE(skin->SetBones(bones, 1));
+        for (int leaf = 0; leaf < 2; ++leaf)
+        {
+            auto* positions = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
+            for (int i = 0; i < 3; ++i)
+                positions[i] = NiPoint3(static_cast<float>(i), 0, 0);
+            auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
+            list[0] = 0;
+            list[1] = 1;
+            list[2] = 2;
+            NiPointer<NiTriShape> shape =
+                new NiTriShape(new NiTriShapeData(3, positions, nullptr, nullptr, nullptr, 0, 0, 1, list));
+            shape->SetSkinInstance(skin);
+            root->AttachChild(shape);
+        }
+
+        NiCloningProcess process(NiCloningProcess::COPY_EXACT, '$');
+        ASSERT_TRUE(process.IsValid());
+        NiPointer<NiNode> copy = NiDynamicCast<NiNode>(root->CreateClone(process));
+        ASSERT_NE(copy, nullptr);
+        root->ProcessClone(process);
+        auto* a = NiDynamicCast<NiTriShape>(copy->GetAt(0));
+        auto* b = NiDynamicCast<NiTriShape>(copy->GetAt(1));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(a->GetSkinInstance(), nullptr);
+        EXPECT_EQ(a->GetSkinInstance(), b->GetSkinInstance()) << "one skin for both copies";
+        bool processed = false;
+        EXPECT_TRUE(process.m_pkProcessMap->Lookup(skin, processed)) << "the skin had its second pass";
+        auto* copied = NiDynamicCast<NiSkinInstance>(a->GetSkinInstance());
+        ASSERT_NE(copied, nullptr);
+        if (c.boneInsideTheClone)
+        {
+            EXPECT_NE(copied, skin);
+            EXPECT_EQ(copied->GetRootParent(), copy);
+            ASSERT_NE(copied->GetBones(), nullptr);
+            EXPECT_EQ(copied->GetBones()[0], copy);
+            EXPECT_EQ(skin->GetRootParent(), root) << "the original keeps its nodes";
+        }
+        else
+        {
+            EXPECT_EQ(copied, skin);
+        }
+    }
+}
+
 } // namespace
 
 namespace

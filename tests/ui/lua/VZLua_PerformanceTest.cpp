@@ -56,7 +56,9 @@ TEST_F(VZLuaPerformance, TablesOfThePlaceholderRecords)
     const SCase cases[] = {
         {"return vz_performance.getPoolMgrCount(), vz_performance.getPoolCount()", "11"},
         {"return count(h), zeros(h, PROBE)", "1616"},
-        {"return zeros(g[0], PROBE), g[0].HeapOverflow, g[0].n, type(g[0][0])", "1601table"},
+        {"return zeros(g[0], PROBE), g[0].HeapOverflow, table.getn(g[0]), type(g[0][0])", "1601table"},
+        // Tables without a stored size still answer their sequence's length.
+        {"return table.getn({7, 8, 9}), table.getn({}), table.getn({n = 'x', 4})", "301"},
         {"return g[1], count(g)", "nil1"},
         {"return count(g[0][0]), zeros(g[0][0], PROBE), zeros(g[0][0], {'ChunkOverhead', 'ChunkSize', "
          "'ChunkCount', 'FreeHoles', 'FreeTops', 'FreeChunks'})",

@@ -41,7 +41,8 @@ void copyCut(char* destination, const char* source, unsigned int size)
 NiStream::NiStream(const NiMemObject* owner)
     : m_kGroups(0, 1), m_uiNifFileVersion(ms_uiNifMaxVersion),
       m_uiNifFileUserDefinedVersion(ms_uiNifMaxUserDefinedVersion), m_acFileName{}, m_ucSaveByteOrder(0),
-      m_ucFileByteOrder(1), m_pkSearchPath(new NiSearchPath()), m_kObjects(0, 1024), m_kObjectSizes(0, 1), m_kObjectOffsets(0, 1), m_kTopObjectOffsets(0, 1),
+      m_ucFileByteOrder(1), m_pkSearchPath(new NiSearchPath()), m_kObjects(0, 1024), m_kObjectSizes(0, 1),
+      m_kObjectOffsets(0, 1), m_kTopObjectOffsets(0, 1),
       m_kTopObjects(0, 1), m_kFixedStrings(0, 128), m_pkIstr(nullptr), m_pkOstr(nullptr),
       m_usNiAVObjectFlags(0), m_uiLoad(0), m_uiLink(0), m_uiPostLink(0),
       m_uiLastError(STREAM_OKAY), m_acLastErrorMessage{}, m_pkOwner(owner), m_kGroupSizes(0, 1),

@@ -14,8 +14,10 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     // ENVBUMP.XML), placed after the demo level's objects.
     const levelrecords::tPlaced panels[] = {
         {"EnvironmentPanel", "ENVPANEL", {ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z}, {}},
-        {"EnvironmentBumpPanel", "ENVBUMP",
-         {ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z}, {}},
+        {"EnvironmentBumpPanel",
+         "ENVBUMP",
+         {ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z},
+         {}},
     };
     return levelrecords::addDemoObjects(records, heap, error) &&
            levelrecords::addPlacedObjects(records, heap, panels, sizeof(panels) / sizeof(panels[0]), error);

@@ -91,39 +91,34 @@ void kNDLGeometryData::releaseState()
 bool kNDLGeometryData::load(NiStream& stream, const kTokenPath&)
 {
     m_lockFlags |= LOCK_STATIC;
+    m_loadError = "";
     if (stream.GetTopLevelObjectCount() != 1)
+    {
+        m_loadError.printf("%u top-level objects where a geometry file holds one node",
+                           stream.GetTopLevelObjectCount());
         return false;
+    }
+    const unsigned int offset = stream.GetTopLevelObjectOffset(0);
     auto* node = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
     if (!node)
-        return false;
-    // One geometry child. An environment map that the node casts on it is
-    // a child too, since a file keeps an effect alive only as a child; it
-    // does not count as geometry. Other effects still refuse the file: the
-    // effect state only points at its effects, and of them this object
-    // keeps the environment map alone.
-    NiAVObject* only = nullptr;
-    unsigned int others = 0;
-    for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
     {
-        NiAVObject* child = node->GetAt(i);
-        const auto* effect = NiDynamicCast<NiTextureEffect>(child);
-        if (effect && effect->GetTextureType() == NiTextureEffect::ENVIRONMENT_MAP)
-            continue;
-        only = child;
-        ++others;
+        m_loadError.printf("the top-level object at offset %u is not a node", offset);
+        return false;
     }
-    if (others != 1)
-        return false;
-    auto* geometry = NiDynamicCast<NiTriBasedGeom>(only);
-    if (geometry && !node->GetEffectList().IsEmpty())
+    // Exactly one child. A texture effect reaches geometry through a model
+    // file, whose records put the effect before the geometry it falls on;
+    // anything more under the node would be dropped unseen.
+    if (node->GetArrayCount() != 1)
     {
-        // The map's world data and the leaf's effect state come from passes
-        // of their own: without them the leaf would be drawn as if the file
-        // held no effect.
-        const NiTPointerList<NiDynamicEffect*>& effects = node->GetEffectList();
-        for (NiTListIterator pos = effects.GetHeadPos(); pos;)
-            effects.GetNext(pos)->Update(0.0f, true);
-        geometry->UpdateEffects();
+        m_loadError.printf("the node at offset %u has %u children where a geometry file's node has one",
+                           offset, node->GetArrayCount());
+        return false;
+    }
+    auto* geometry = NiDynamicCast<NiTriBasedGeom>(node->GetAt(0));
+    if (!geometry)
+    {
+        m_loadError.printf("the child of the node at offset %u is not triangle geometry", offset);
+        return false;
     }
     const bool loaded = load(geometry, nullptr, nullptr);
     if (loaded)

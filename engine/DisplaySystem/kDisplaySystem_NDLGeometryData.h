@@ -4,9 +4,9 @@
 // object, its effect state, optional skinning data and its model-space box.
 // Placed geometry and models draw it; many of them share one.
 //
-// It comes from a NIF buffer holding one node with one geometry child (and
-// an environment map the node casts on it), from one record of a model
-// file, or is generated from a description. Generated geometry marked
+// It comes from a NIF buffer holding one node with one geometry child, from
+// one record of a model file (the form that carries a texture effect onto
+// its geometry), or is generated from a description. Generated geometry marked
 // dynamic can be rewritten through the lock protocol (updateLock, the get
 // operations, unlock).
 // Limitations:
@@ -52,8 +52,11 @@ public:
     kNDLGeometryData& operator=(const kNDLGeometryData&) = delete;
 
     // From a loaded stream whose one top-level object is a node with exactly
-    // one child, a triangle leaf.
+    // one child, a triangle leaf. A refusal says why in getLoadError.
     bool load(NiStream& stream, const kTokenPath& path);
+    // Why the last stream load refused its file (where in the file, and
+    // what it found); empty after a load that succeeded.
+    const kString& getLoadError() const { return m_loadError; }
     // One piece of a model; the leaf is brought up to date and its local
     // transform reset. False when geometry is null.
     bool load(NiTriBasedGeom* geometry, NiSkinData* skinData, NiSkinPartition* partition);
@@ -120,6 +123,7 @@ private:
     // whatever happens to the file that brought them.
     NiTObjectArray<NiTextureEffectPtr> m_textureEffects;
     std::uint32_t m_lockFlags = 0;
+    kString m_loadError;
     ktBuffer<kVectorF3, 64> m_vertices;
     ktBuffer<kTriangleI3, 64> m_triangles;
     ktBuffer<kUVCoordF2, 64> m_uvs;

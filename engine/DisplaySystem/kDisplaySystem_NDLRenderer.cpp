@@ -210,9 +210,12 @@ T* kNDLRenderer::createData(const void* data, unsigned long size, kABCHeap& heap
     T* made = new (heap) T(m_propertyPool);
     if (made && !made->load(stream, path))
     {
+        if constexpr (requires { made->getLoadError(); })
+            m_lastDataError = made->getLoadError();
+        if (m_lastDataError.isEmpty())
+            m_lastDataError = "the scene file does not hold what its name asks for";
         delete made;
         made = nullptr;
-        m_lastDataError = "the scene file does not hold what its name asks for";
     }
     else if (!made)
         m_lastDataError = "no memory for the data";

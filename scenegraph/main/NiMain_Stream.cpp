@@ -42,6 +42,7 @@ NiStream::NiStream(const NiMemObject* owner)
     : m_kGroups(0, 1), m_uiNifFileVersion(ms_uiNifMaxVersion),
       m_uiNifFileUserDefinedVersion(ms_uiNifMaxUserDefinedVersion), m_acFileName{}, m_ucSaveByteOrder(0),
       m_ucFileByteOrder(1), m_pkSearchPath(new NiSearchPath()), m_kObjects(0, 1024), m_kObjectSizes(0, 1),
+      m_kObjectOffsets(0, 1), m_kTopObjectOffsets(0, 1),
       m_kTopObjects(0, 1), m_kFixedStrings(0, 128), m_pkIstr(nullptr), m_pkOstr(nullptr),
       m_usNiAVObjectFlags(0), m_uiLoad(0), m_uiLink(0), m_uiPostLink(0),
       m_uiLastError(STREAM_OKAY), m_acLastErrorMessage{}, m_pkOwner(owner), m_kGroupSizes(0, 1),
@@ -65,6 +66,7 @@ NiStream::~NiStream()
     {
         NiCriticalSectionGuard guard(ms_kCleanupCriticalSection);
         m_kTopObjects.Resize(0);
+        m_kTopObjectOffsets.Resize(0);
         m_kFixedStrings.Resize(0);
         m_kObjectSizes.Resize(0);
     }
@@ -236,6 +238,7 @@ void NiStream::RemoveAllObjects()
 {
     NiCriticalSectionGuard guard(ms_kCleanupCriticalSection);
     m_kTopObjects.Resize(0);
+    m_kTopObjectOffsets.Resize(0);
     m_kFixedStrings.Resize(0);
     m_kObjectSizes.Resize(0);
 }
@@ -963,7 +966,7 @@ bool NiStream::LoadTopLevelObjects()
     std::uint32_t count = 0;
     if (!Read(count) || !CheckCount(count, 4, "top-level count"))
         return false;
-    if (!m_kTopObjects.Resize(count))
+    if (!m_kTopObjects.Resize(count) || !m_kTopObjectOffsets.Resize(count))
     {
         SetOutOfMemory();
         return false;
@@ -973,6 +976,8 @@ bool NiStream::LoadTopLevelObjects()
         std::uint32_t id = NULL_LINKID;
         if (!Read(id))
             return false;
+        m_kTopObjectOffsets.SetAt(i,
+                                  id < m_kObjectOffsets.GetAllocatedSize() ? m_kObjectOffsets.GetAt(id) : 0u);
         if (id == NULL_LINKID)
         {
             m_kTopObjects.SetAt(i, nullptr);
@@ -1007,6 +1012,12 @@ bool NiStream::LoadStream()
 
     const std::uint32_t count = m_kObjects.GetAllocatedSize();
     const bool hasSizes = m_uiNifFileVersion >= NiStream::GetVersion(20, 2, 0, 5);
+    if (ok && !m_kObjectOffsets.Resize(count))
+    {
+        SetOutOfMemory();
+        ReportReadFailure(0xFFFFFFFFu);
+        ok = false;
+    }
     for (std::uint32_t i = 0; ok && i < count; ++i)
     {
         if (!BackgroundCheck(true))
@@ -1015,6 +1026,7 @@ bool NiStream::LoadStream()
             break;
         }
         m_uiLoad = i;
+        m_kObjectOffsets.SetAt(i, m_pkIstr->GetPosition());
         if (m_uiNifFileVersion < NiStream::GetVersion(5, 0, 0, 1))
         {
             if (!LoadObject())
@@ -1216,6 +1228,7 @@ void NiStream::FreeLoadData()
     m_kGroupSizes.Resize(0);
     ForgetSaveLinks();
     m_kObjects.Resize(0);
+    m_kObjectOffsets.Resize(0);
     m_kLinkIDs.m_uiCount = m_kLinkIDs.m_uiRead = 0;
     m_kLinkIDCounts.m_uiCount = m_kLinkIDCounts.m_uiRead = 0;
 }

@@ -178,6 +178,13 @@ public:
     void InsertObject(NiObject* object);
     unsigned int GetTopLevelObjectCount() const { return m_kTopObjects.GetSize(); }
     NiObject* GetTopLevelObjectAt(unsigned int i) const { return m_kTopObjects.GetAt(i); }
+    // Where top-level object i's record starts in the loaded file, so that
+    // a reader refusing what the file holds can say where; 0 for an object
+    // that was inserted rather than loaded.
+    unsigned int GetTopLevelObjectOffset(unsigned int i) const
+    {
+        return i < m_kTopObjectOffsets.GetAllocatedSize() ? m_kTopObjectOffsets.GetAt(i) : 0u;
+    }
 
     // --- services of LoadBinary / LinkObject ---
     void ReadLinkID();
@@ -445,6 +452,8 @@ private:
     NiSearchPath* m_pkSearchPath;
     NiTLargeObjectArray<NiObjectPtr> m_kObjects;
     NiTLargePrimitiveArray<unsigned int> m_kObjectSizes;
+    NiTLargePrimitiveArray<unsigned int> m_kObjectOffsets;    // while loading: each record's start
+    NiTLargePrimitiveArray<unsigned int> m_kTopObjectOffsets; // beside m_kTopObjects
     NiTLargeObjectArray<NiObjectPtr> m_kTopObjects;
     NiTLargeObjectArray<NiFixedString> m_kFixedStrings;
     NiBinaryStream* m_pkIstr;

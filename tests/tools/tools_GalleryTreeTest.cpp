@@ -5,9 +5,10 @@
 // root holds are drawn from anywhere. The nodes, the exhibits' spheres and
 // what each camera sees are worked out by hand from the gallery's layout:
 //  - the root (0, 0, 2) r 45 holds the nine runners (their spheres, 24 m
-//    round their south-west corners, fit no group) and the environment,
-//    environment-bumped and transform panels (5.4 m, 5.5 m and 5.6 m out
-//    from the start group's centre, 2.4 m round: beyond its 6.5 m);
+//    round their south-west corners, fit no group) and the transform panel
+//    (5.6 m out from the start group's centre, 2.4 m round: beyond its
+//    6.5 m); the two environment panels are not exhibits but the models of
+//    effect objects, so no node holds them;
 //  - the start group (0, 1, 1) r 6.5 holds the blend backing and pane, and
 //    its three children (r 2.5 round the panels' corners) the palette, glow
 //    and bump panels;
@@ -137,7 +138,7 @@ TEST_F(GalleryTree, EachExhibitComesBackStaticInTheNodeThatHoldsIt)
     const kSphereView& view = loaded->getSphereView();
     ASSERT_TRUE(view.isFinalized());
     const kSphereTreeNode& root = view.getRoot();
-    EXPECT_EQ(staticsOf(root), with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF"}));
+    EXPECT_EQ(staticsOf(root), with(RUNNERS, {"XFORM.NIF"}));
     std::vector<const kSphereTreeNode*> groups;
     for (const kSphereTreeNode& node : root.getChildren())
         groups.push_back(&node);
@@ -154,7 +155,7 @@ TEST_F(GalleryTree, EachExhibitComesBackStaticInTheNodeThatHoldsIt)
 
 TEST_F(GalleryTree, TheFrustumWalkPassesOverTheGroupsOutOfView)
 {
-    const tNames all = with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF",
+    const tNames all = with(RUNNERS, {"XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF",
                                       "PALETTE.NIF", "GLOW.NIF", "BUMP.NIF", "FOGPANEL.NIF", "RIBBON.NIF"});
     struct
     {
@@ -169,13 +170,13 @@ TEST_F(GalleryTree, TheFrustumWalkPassesOverTheGroupsOutOfView)
         // 12 m to the side of the eye and barely behind it, 3.8 m outside
         // the frustum's side; the north group holds the eye.
         {"at the north wall looking south", kVectorF3(0, 18, 3), kVectorF3(0, -20, 1),
-         with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF", "PALETTE.NIF",
+         with(RUNNERS, {"XFORM.NIF", "BLENDBK.NIF", "BLEND.NIF", "PALETTE.NIF",
                         "GLOW.NIF", "BUMP.NIF", "RIBBON.NIF"})},
         // Behind the start looking south: every group but the south one
         // lies behind the near plane; the root holds the eye, so its own
         // exhibits are drawn.
         {"behind the start looking south", kVectorF3(0, -10, 2), kVectorF3(0, -30, 2),
-         with(RUNNERS, {"ENVMAP.NIF", "ENVBUMP.NIF", "XFORM.NIF"})},
+         with(RUNNERS, {"XFORM.NIF"})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drawnFrom(c.eye, c.target), c.drawn) << c.camera;

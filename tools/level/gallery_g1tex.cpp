@@ -28,6 +28,7 @@
 #include "scenegraph/main/NiMain_Palette.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TextureTransform.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
@@ -433,14 +434,10 @@ NiTexturingProperty* texturing(NiTexturingProperty::Map* base, unsigned int slot
 }
 
 // The piece's file: a node holding the geometry with its properties; false
-// when a part of it could not be made. A texture effect the node casts on
-// the geometry is its child too, since the node's effect list does not keep
-// it alive.
+// when a part of it could not be made.
 bool savePiece(const std::string& folder, const char* file, NiGeometry* geometry,
-               std::initializer_list<NiProperty*> properties, bool made, std::string& error,
-               NiTextureEffect* effect = nullptr)
+               std::initializer_list<NiProperty*> properties, bool made, std::string& error)
 {
-    NiPointer<NiTextureEffect> keep = effect;
     if (!geometry || !made)
     {
         error = std::string(file) + ": cannot be made";
@@ -450,12 +447,36 @@ bool savePiece(const std::string& folder, const char* file, NiGeometry* geometry
         geometry->AttachProperty(property);
     NiNodePtr node = new NiNode();
     node->AttachChild(geometry);
-    if (effect)
-    {
-        node->AttachChild(effect);
-        node->AttachEffect(effect);
-    }
     return levelworld::writeScene(*node, folder + "/" + file, error);
+}
+
+// A model file of one record: the texture effect and then the geometry,
+// with its properties, that it falls on. A geometry file's node holds its
+// geometry alone, so an effect reaches its geometry this way, and the
+// piece stands in the world as an effect object's model.
+bool saveEffectPiece(const std::string& folder, const char* file, NiGeometry* geometry,
+                     std::initializer_list<NiProperty*> properties, bool made, NiTextureEffect* effect,
+                     std::string& error)
+{
+    NiPointer<NiTextureEffect> keepEffect = effect;
+    NiPointer<NiGeometry> keepGeometry = geometry;
+    if (!geometry || !effect || !made)
+    {
+        error = std::string(file) + ": cannot be made";
+        return false;
+    }
+    for (NiProperty* property : properties)
+        geometry->AttachProperty(property);
+    return levelworld::writeScene(
+        folder + "/" + file,
+        [&](char*& bytes, int& size)
+        {
+            NiStream stream;
+            stream.InsertObject(effect);
+            stream.InsertObject(geometry);
+            return stream.Save(bytes, size);
+        },
+        error);
 }
 
 // An upright panel of PANEL_SIDE facing south, its texture repeated
@@ -599,7 +620,7 @@ NiTextureEffect* sphereMap(NiTexture* sky, NiTexturingProperty::FilterMode filte
 }
 
 // A dark steel panel, with a dark map, that reflects rings of a sphere map
-// cast by the panel's node.
+// that its model file casts on it.
 bool writeEnvironmentPanel(const std::string& folder, std::string& error)
 {
     NiTexture* base = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
@@ -638,11 +659,11 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
                                                   putRGBA(p, v, v, v);
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
-    return savePiece(folder, ENVIRONMENT_FILE, makePanel(1.0f),
-                     {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::DARK_INDEX,
-                                new NiTexturingProperty::Map(dark, 0)),
-                      material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
-                     base && sky && dark, error, effect);
+    return saveEffectPiece(folder, ENVIRONMENT_FILE, makePanel(1.0f),
+                           {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::DARK_INDEX,
+                                      new NiTexturingProperty::Map(dark, 0)),
+                            material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
+                           base && sky && dark, effect, error);
 }
 
 // The environment-bumped panel: no base map, so that the sphere map's
@@ -690,8 +711,8 @@ bool writeEnvironmentBumpPanel(const std::string& folder, std::string& error)
     unlit->SetLightingMode(NiVertexColorProperty::LIGHTING_E);
     unlit->SetSourceMode(NiVertexColorProperty::SOURCE_IGNORE);
     const NiColor grey(ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT, ENVIRONMENT_BUMP_EMIT);
-    return savePiece(folder, ENVIRONMENT_BUMP_FILE, makePanel(1.0f),
-                     {texturingProperty, unlit, material(grey, 0.0f)}, sky && bump, error, effect);
+    return saveEffectPiece(folder, ENVIRONMENT_BUMP_FILE, makePanel(1.0f),
+                           {texturingProperty, unlit, material(grey, 0.0f)}, sky && bump, effect, error);
 }
 
 // The fog panel: untextured, full white light of its own.
@@ -929,11 +950,6 @@ bool buildWorld(kWorld& world, std::string& error)
            place(*visuals, BUMP_FILE, panelRadius, kVectorF3(3.6f, 1.0f, 0.4f), exhibits, error) &&
            place(*visuals, TRANSFORM_FILE, panelRadius,
                  kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), exhibits, error) &&
-           place(*visuals, ENVIRONMENT_FILE, panelRadius,
-                 kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), exhibits, error) &&
-           place(*visuals, ENVIRONMENT_BUMP_FILE, panelRadius,
-                 kVectorF3(ENVIRONMENT_BUMP_PANEL_X, ENVIRONMENT_BUMP_PANEL_Y, ENVIRONMENT_BUMP_PANEL_Z),
-                 exhibits, error) &&
            place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), exhibits,
                  error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), exhibits, error) &&

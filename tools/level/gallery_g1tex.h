@@ -20,10 +20,12 @@
 // giving only white light of its own, so each block shows its colour-table
 // entry), right of him a panel with a base and a glow map (for the bloom
 // capture) and a bump-mapped one. Beyond the palette panel stands an
-// environment-mapped panel (the node's sphere-map effect beside its one
-// quad, over a base and a dark map), above it the environment-bumped panel (a
-// sphere map of coloured blocks shifted by a bump map's offsets through the
-// bump matrix, ENVIRONMENT_BUMP_*), beyond the bump panel the transform
+// environment-mapped panel (a sphere map over a base and a dark map), above
+// it the environment-bumped panel (a sphere map of coloured blocks shifted
+// by a bump map's offsets through the bump matrix, ENVIRONMENT_BUMP_*):
+// each is a model file whose one record is the sphere map and then the
+// panel, the model of an effect object that stands there for ever (a
+// geometry file's node holds its geometry alone). Beyond the bump panel the transform
 // panel: 4 x 4 blocks of TRANSFORM_COLOURS, point-sampled, lit only by
 // itself, seen through a texture transform that turns and shifts its
 // coordinates. A ribbon of two triangle strips in vertex colours waves
@@ -32,11 +34,10 @@
 // half-transparent pane stands before an opaque backing. The world's fog is
 // on, dark blue, from FOG_VALUE of the camera's range before its far plane
 // onwards. The world is finalized, with a sphere tree of the exhibits'
-// groups that the frustum walk culls; the exhibits are static, each stored
-// in the node that holds it. The upright exhibits within the hero's reach
-// (the five panels before the start, the environment-bumped one above its
-// neighbour, the blend backing) stand in thin "Wall" collision boxes, so
-// they stop him as the walls do.
+// groups that the frustum walk culls; the exhibits (all but the two
+// environment panels) are static, each stored in the node that holds it. The upright exhibits within the
+// hero's reach (the five panels before the start, the environment-bumped one above its neighbour, the blend
+// backing) stand in thin "Wall" collision boxes, so they stop him as the walls do.
 //
 // Over the gallery's view the game draws its flat overlays the way it
 // always does: the pause menu's texts (its session opens the menu at the
@@ -57,6 +58,8 @@
 #include <cstdint>
 #include <string>
 
+class kABCHeap;
+class kRecordManager;
 class kWorld;
 
 namespace galleryg1tex
@@ -103,7 +106,7 @@ constexpr float ENVIRONMENT_PANEL_X = -5.4f, ENVIRONMENT_PANEL_Y = 1.0f, ENVIRON
 // PANEL_SIDE square), above the environment-mapped panel. It is unlit,
 // giving a grey light of its own (ENVIRONMENT_BUMP_EMIT a channel), and
 // has no base map;
-// its node casts a sphere map onto it, point-sampled and clamped, of
+// its model file casts a sphere map onto it, point-sampled and clamped, of
 // ENVIRONMENT_BUMP_MAP_SIZE square texels in 4 x 4 blocks of one colour
 // each, block (bx, by) (row 0 at the top) in colour by * 4 + bx, which
 // the reflection adds to the panel's light. Its bump map is 4 x 4 texels,
@@ -159,4 +162,6 @@ constexpr tBlendQuad BLEND_PANE = {-0.6f, 0.9f, 2.9f, 1.2f, 0.6f, 1.0f, 0.0f, 0.
 
 bool writeGeometry(const std::string& folder, std::string& error);
 bool buildWorld(kWorld& world, std::string& error);
+// The demo level's objects and the two environment panels' effects.
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryg1tex

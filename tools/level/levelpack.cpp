@@ -94,7 +94,7 @@ struct tGallery
     tLevelWorld world;
 };
 const tGallery GALLERIES[] = {
-    {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
+    {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &galleryg1tex::addObjects}},
     {"g3anim", {&inTheDemoLevel, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
     {"g4town", {&inTheDemoLevel, &levelworld::buildWorld, &gallerytown::addObjects}},

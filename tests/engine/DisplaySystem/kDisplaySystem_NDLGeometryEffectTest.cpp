@@ -1,13 +1,16 @@
-// Geometry from a NIF buffer whose node casts an environment map on it: a
-// file keeps an effect only as a child of the node, beside the geometry,
-// and the map reaches the loaded leaf (an environment-mapped piece of a
-// level is drawn with its map), its projection current for where the file
-// puts it.
+// Environment maps and geometry files. A geometry file's node holds its one
+// geometry and nothing else: a node that also holds the environment map it
+// casts is refused, with a reason that says where in the file. The map
+// reaches geometry through a model file instead, as the record before the
+// geometry, its projection current for where the file puts it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
@@ -18,72 +21,96 @@ namespace
 
 using GeometryEffectTest = dstest::RendererFixture;
 
-kABCGeometryData* loadNode(kNDLRenderer& r, NiNode* node)
+kABCHeap& heap()
 {
-    const std::vector<char> bytes = dstest::Nif({node});
-    return r.createGeometryData(bytes.data(), bytes.size(), kTokenPath("piece"),
-                                *kMemorySystem::get().getDefaultHeap());
+    return *kMemorySystem::get().getDefaultHeap();
 }
 
-// An environment map 2 m east of the node, parallel projection with the
-// identity model projection, cast by the node on its children.
-NiTextureEffect* environmentMap(NiNode& node)
+// An environment map 2 m east of where it hangs, parallel projection with
+// the identity model projection.
+NiTextureEffect* environmentMap()
 {
     auto* effect = new NiTextureEffect();
     effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
     effect->SetTextureCoordGen(NiTextureEffect::WORLD_PARALLEL);
     effect->SetTranslate(NiPoint3(2.0f, 0.0f, 0.0f));
-    node.AttachChild(effect);
-    node.AttachEffect(effect);
     return effect;
 }
 
-TEST_F(GeometryEffectTest, ANodesEnvironmentMapReachesTheLoadedGeometry)
+// The offset the reason names, -1 when it names none.
+long namedOffset(const std::string& reason)
 {
-    NiNodePtr node = new NiNode();
-    node->AttachChild(dstest::Triangle());
-    environmentMap(*node);
-    kABCGeometryData* d = loadNode(r(), node);
-    ASSERT_NE(d, nullptr) << "a geometry with its effect is refused";
-    const auto& g = *static_cast<kNDLGeometryData*>(d);
-    ASSERT_NE(g.getGeometry(), nullptr);
-    ASSERT_NE(g.getEffectState(), nullptr) << "the node's effect is dropped";
-    EXPECT_EQ(g.getGeometry()->GetEffectState(), g.getEffectState());
-    NiTextureEffect* map = g.getEnvironmentMap();
-    ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->GetTextureType(), static_cast<std::uint32_t>(NiTextureEffect::ENVIRONMENT_MAP));
-    // World translation m - M R^T t / s with R = I, s = 1, t = (2, 0, 0).
-    const NiPoint3& t = map->GetWorldProjectionTranslation();
-    EXPECT_FLOAT_EQ(t.x, -2.0f) << "the effect's world data is not current";
-    EXPECT_FLOAT_EQ(t.y, 0.0f);
-    EXPECT_FLOAT_EQ(t.z, 0.0f);
-    r().destroyGeometryData(d);
+    const std::size_t at = reason.find("offset ");
+    long offset = -1;
+    if (at == std::string::npos || std::sscanf(reason.c_str() + at, "offset %ld", &offset) != 1)
+        return -1;
+    return offset;
 }
 
-// The map does not count as geometry, but it does not make up for it
-// either: still exactly one geometry child. Other effects, which the
-// loaded data would only point at, still refuse the file.
-TEST_F(GeometryEffectTest, AnEnvironmentMapBesideTheGeometryLeavesTheOneGeometryRule)
+TEST_F(GeometryEffectTest, ANodeHoldingItsEnvironmentMapBesideTheGeometryIsRefusedSayingWhere)
 {
-    NiNodePtr noGeometry = new NiNode();
-    environmentMap(*noGeometry);
-    NiNodePtr twoGeometries = new NiNode();
-    twoGeometries->AttachChild(dstest::Triangle());
-    twoGeometries->AttachChild(dstest::Triangle());
-    environmentMap(*twoGeometries);
-    NiNodePtr projectedLight = new NiNode();
-    projectedLight->AttachChild(dstest::Triangle());
-    environmentMap(*projectedLight)->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
-    EXPECT_EQ(loadNode(r(), noGeometry), nullptr) << "an environment map alone";
-    EXPECT_EQ(loadNode(r(), twoGeometries), nullptr) << "two geometries and an environment map";
-    EXPECT_EQ(loadNode(r(), projectedLight), nullptr) << "a geometry and a projected light";
+    struct Case
+    {
+        const char* what;
+        bool withMap;
+        int geometries;
+        const char* children;
+    };
+    const Case cases[] = {
+        {"a geometry and the map it is cast", true, 1, "2 children"},
+        {"two geometries", false, 2, "2 children"},
+        {"two geometries and a map", true, 2, "3 children"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NiNodePtr node = new NiNode();
+        for (int i = 0; i < c.geometries; ++i)
+            node->AttachChild(dstest::Triangle());
+        if (c.withMap)
+        {
+            NiTextureEffect* map = environmentMap();
+            node->AttachChild(map);
+            node->AttachEffect(map);
+        }
+        const std::vector<char> bytes = dstest::Nif({node});
+        EXPECT_EQ(r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("piece"), heap()), nullptr);
+        const std::string reason = r().getLastDataError().c_str();
+        EXPECT_NE(reason.find(c.children), std::string::npos) << reason;
+        const long offset = namedOffset(reason);
+        EXPECT_GT(offset, 0) << reason;
+        EXPECT_LT(offset, static_cast<long>(bytes.size())) << reason;
+    }
 
     NiNodePtr plain = new NiNode();
     plain->AttachChild(dstest::Triangle());
-    kABCGeometryData* p = loadNode(r(), plain);
+    const std::vector<char> bytes = dstest::Nif({plain});
+    kABCGeometryData* p = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("piece"), heap());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(static_cast<kNDLGeometryData*>(p)->getEffectState(), nullptr) << "no effect, no effect state";
     r().destroyGeometryData(p);
+}
+
+TEST_F(GeometryEffectTest, AModelFilesEnvironmentMapReachesItsGeometryWithItsProjectionCurrent)
+{
+    NiTextureEffectPtr map = environmentMap();
+    NiTriShapePtr panel = dstest::Triangle();
+    const std::vector<char> bytes = dstest::Nif({map, panel});
+    kABCModelData* d = r().createModelData(bytes.data(), bytes.size(), kTokenPath("panel"), heap());
+    ASSERT_NE(d, nullptr) << r().getLastDataError().c_str();
+    const auto& model = *static_cast<kNDLModelData*>(d);
+    ASSERT_EQ(model.getPieces().getCount(), 1);
+    const kNDLGeometryData& g = *model.getPieces()[0];
+    ASSERT_NE(g.getEffectState(), nullptr) << "the record's effect is dropped";
+    NiTextureEffect* loaded = g.getEnvironmentMap();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTextureType(), static_cast<std::uint32_t>(NiTextureEffect::ENVIRONMENT_MAP));
+    // World translation m - M R^T t / s with R = I, s = 1, t = (2, 0, 0).
+    const NiPoint3& t = loaded->GetWorldProjectionTranslation();
+    EXPECT_FLOAT_EQ(t.x, -2.0f) << "the effect's world data is not current";
+    EXPECT_FLOAT_EQ(t.y, 0.0f);
+    EXPECT_FLOAT_EQ(t.z, 0.0f);
+    r().destroyModelData(d);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0x2e16cbb72c7e4294ull,
+    {VIEW_FRAME, 0xa9082be1e0c2ac44ull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
      "from near to far, the palette and glow panels either side of Bolt, the environment-mapped panel "
      "far left in amber and blue bands crossed by its dark map's darker bars and above it the "
@@ -122,17 +122,17 @@ const GoldenRow GOLDEN[] = {
      "right with its blocks turned (black, orange, grey, yellow along the top), the ribbon and the fog "
      "panel over the north wall, the blue backing above Bolt with the purple of the half-transparent red "
      "pane in its middle"},
-    {1241, 0x3c65f0fbe4aaa32cull,
+    {1241, 0xbfc28cc3365289a6ull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom, the environment-mapped panel's bands bottom left under the environment-bumped panel's "
      "coloured cells, the transform panel cut by the "
      "right edge, the blue backing and its purple pane straight ahead"},
-    {PAUSE_FRAME, 0xca6ed71fd6c98752ull,
+    {PAUSE_FRAME, 0xfa1bc696f6a17d19ull,
      "the pause menu over the gallery, the view behind it dimmed by the menu's light-blue panel: Paused "
      "and the chosen Resume in white, Options, Level information and Quit in dark blue, the dashed arrow "
      "left of Resume over the dimmed environment-bumped panel, the backing and its pane dimmed behind "
      "Resume"},
-    {END, 0xff08ed49b66f4291ull, "the state at exit, in the gallery (the pause menu open)"},
+    {END, 0x035d1b432db12687ull, "the state at exit, in the gallery (the pause menu open)"},
 };
 
 // The log traced once for the cases here: its events, and the pictures of

@@ -171,6 +171,32 @@ TEST_F(NiStreamLoad, NullLinksAndNullNames)
     EXPECT_EQ(empty.GetLength(), 0u);
 }
 
+// Each top-level object knows where its record starts, so that a reader
+// that refuses what a file holds can say where: the records follow the
+// header and tables in object order and the top-level list ends the file,
+// so record k starts at the file's size less the list and the records from
+// k on. An inserted object has no place in a file.
+TEST_F(NiStreamLoad, TopLevelObjectsKnowWhereTheirRecordsStart)
+{
+    HandFile f = ThreeNodeFile();
+    f.topLevel = {2, 0};
+    const std::vector<char> bytes = f.Build();
+    NiStream stream;
+    ASSERT_TRUE(LoadBytes(stream, bytes)) << stream.GetLastErrorMessage();
+    ASSERT_EQ(stream.GetTopLevelObjectCount(), 2u);
+    std::size_t recordsFrom[4] = {0, 0, 0, 0};
+    for (std::size_t k = 3; k-- > 0;)
+        recordsFrom[k] = recordsFrom[k + 1] + f.objects[k].record.Size();
+    const std::size_t recordsEnd = bytes.size() - 4 - 4 * f.topLevel.size();
+    EXPECT_EQ(stream.GetTopLevelObjectOffset(0), recordsEnd - recordsFrom[2]) << "object 2";
+    EXPECT_EQ(stream.GetTopLevelObjectOffset(1), recordsEnd - recordsFrom[0]) << "object 0";
+    EXPECT_EQ(stream.GetTopLevelObjectOffset(2), 0u) << "beyond the list";
+
+    NiStream made;
+    made.InsertObject(stream.GetTopLevelObjectAt(0));
+    EXPECT_EQ(made.GetTopLevelObjectOffset(0), 0u);
+}
+
 // An unknown class fails the load unless its index carries the skip bit,
 // which means something only from 20.2.0.5 on.
 TEST_F(NiStreamLoad, TheSkipBitFrom20205)

@@ -12,18 +12,15 @@
 // are.
 //
 // The object manager is built from the records as the level loader builds
-// it (a level whose records repeat an id is refused), then it runs twelve
-// frames with a player at the origin: before each frame every record's
-// object, found again by its id, is sent "fuzzTick" with the frame's number
-// and the next record's object, and every third frame the event
-// "onFuzzEvent" with the same. Each update frees the kill list of the frame
-// before. The player then leaves, and the level is released.
+// it (a level whose records repeat an id, or whose attachee names close a
+// circle, is refused), then it runs twelve frames with a player at the
+// origin: before each frame every record's object, found again by its id,
+// is sent "fuzzTick" with the frame's number and the next record's object,
+// and every third frame the event "onFuzzEvent" with the same. Each update
+// frees the kill list of the frame before. The player then leaves, and the
+// level is released.
 //
 // Whatever the scripts do, nothing crashes and the machine closes.
-//
-// Limitations:
-// [ ] attachee names that close a circle: the target drops the attachee of the record that
-//     would close one (the level does not refuse them yet)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -154,32 +151,6 @@ std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
     return records;
 }
 
-// Drops each attachee that would close a circle of attachments, following
-// names as the manager finds them (the first record of a name).
-void dropCircles(std::vector<tRecord>& records)
-{
-    auto attacheeOf = [&records](const std::string& name) -> const std::string*
-    {
-        for (const tRecord& record : records)
-            if (record.name == name)
-                return &record.attachee;
-        return nullptr;
-    };
-    for (tRecord& record : records)
-    {
-        const std::string* next = &record.attachee;
-        for (std::size_t steps = 0; next && !next->empty() && steps <= records.size(); ++steps)
-        {
-            if (*next == record.name)
-            {
-                record.attachee.clear();
-                break;
-            }
-            next = attacheeOf(*next);
-        }
-    }
-}
-
 bool addObject(kRecordManager& records, const tRecord& from)
 {
     kString error;
@@ -257,7 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A script longer than a token holds is not a level's.
         if (record.script.size() > static_cast<std::size_t>(kTokenData::MAX_LENGTH))
             return 0;
-    dropCircles(records);
     kScriptSystem& scripts = *kScriptSystem::get();
     scripts.startup();
     if (!scripts.isStarted())

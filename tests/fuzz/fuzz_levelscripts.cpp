@@ -17,10 +17,16 @@
 // origin: before each frame every record's object, found again by its id,
 // is sent "fuzzTick" with the frame's number and the next record's object,
 // and every third frame the event "onFuzzEvent" with the same. Each update
-// frees the kill list of the frame before. The player then leaves, and the
-// level is released.
+// frees the kill list of the frame before, and then the player's camera
+// ticks; it (and a follow camera it uses) follows the first record's object
+// that lives, and the next one when a script destroyed that. The player then leaves, and the level is
+// released.
 //
 // Whatever the scripts do, nothing crashes and the machine closes.
+//
+// Limitations:
+// [ ] the level has no camera zones and no checkpoints yet, so the holders of those are not
+//     reached
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CameraSystem/kCameraSystem.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -35,10 +42,12 @@
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
+#include "game/CameraSystem/aCameraSystem_OrbitalCamera.h"
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
 #include "squirrel/src/sqvm.h"
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
-#include "tests/support/kTestSupport_NullLevel.h"
+#include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
 
 namespace
 {
@@ -88,6 +97,9 @@ bool setUp()
 {
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     registerFactory_aTimerArchetype();
+    registerFactory_aiGameCamera();
+    if (!kCameraSystem::create(kString("kCameraSystem"), heap))
+        return false;
     kScriptSystem::create(heap);
     return kScriptSystem::get() && kScriptSystem::get()->initialise() &&
            kMessageSystem::create("kMessageSystem", heap);
@@ -179,13 +191,32 @@ void runLevel(tObjectOwner& owner, const std::vector<tRecord>& records)
     for (const tRecord& record : records)
         if (!addObject(*recordManager, record))
             std::abort(); // the data files are the target's own
-    kNullGameLevel level;
+    camtest::tCameraLevel level;
     kGameObjectManager manager;
     level.manager = &manager;
     kString error;
     // The manager owns the records from here, refused or not.
     if (manager.initialise(recordManager, level, error) != K_RESULT_FAILED)
     {
+        aCameraZoneManager camera(0);
+        if (!camera.initialise(level))
+            std::abort();
+        // A follow camera of the game, so that its follow target is held too.
+        camera.setDefaultCameraOverride(new (*kMemorySystem::get().getDefaultHeap()) aOrbitalCamera());
+        // Follows the first record's object that lives, if the one followed
+        // is gone.
+        auto follow = [&]()
+        {
+            if (camera.getFollowedObject())
+                return;
+            for (const tRecord& record : records)
+                if (kGameObject* object = manager.getGameObject(record.id))
+                {
+                    camera.setToFollow(*object);
+                    return;
+                }
+        };
+        follow();
         ktArray<kVectorF3> players;
         players.add(kVectorF3());
         for (int frame = 0; frame < FRAMES; ++frame)
@@ -205,6 +236,8 @@ void runLevel(tObjectOwner& owner, const std::vector<tRecord>& records)
                     object->broadcastEvent(kToken("onFuzzEvent"), args);
             }
             manager.update(1.0f / 60, players, nullptr);
+            follow();
+            camera.tick(1.0f / 60);
         }
         players[0] = kVectorF3(1000, 0, 0);
         manager.update(1.0f / 60, players, nullptr);

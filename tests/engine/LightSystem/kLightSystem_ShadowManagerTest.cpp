@@ -474,8 +474,12 @@ TEST_F(ShadowMaps, ALightRemovedMidFrameTakesItsWaitingFacesAlong)
         ++drawn;
     // Every face the second light had left is drawn, none of the first's.
     for (const std::string& line : renderer.log)
+    {
         if (line.rfind("face ", 0) == 0)
+        {
             EXPECT_NE(line.find(" of " + secondId + " "), std::string::npos) << line;
+        }
+    }
     EXPECT_EQ(drawn, static_cast<int>(renderer.faces().size()));
     EXPECT_TRUE(manager->getShadowedLight(second)->complete);
 }

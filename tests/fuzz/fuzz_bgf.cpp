@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "tests/fuzz/fuzz_LuaBudget.h"
+#include "tests/fuzz/fuzz_UiContexts.h"
 #include "ui/events/VZEvents_AnimationTrack.h"
 #include "ui/events/VZEvents_ContractContext.h"
 #include "ui/events/VZEvents_LogicContext.h"
@@ -107,14 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemoryPoolManager::SetHeap(&heap);
     {
         CKernel kernel;
-        // In the order the bridge makes them: the order they hear of a
-        // presentation.
-        CSceneGraphContext sceneGraph(kernel);
-        CLuaContext lua(kernel);
-        CLogicContext logic(kernel);
-        CAnimationTrackContext tracks(kernel);
-        CContractContext contracts(kernel);
-        CComponentContext components(kernel);
+        fuzzlua::tGameContexts contexts(kernel);
         CPresentation* presentation = kernel.CreatePresentation("fuzz");
         CLuaContextData* state = CLuaContext::FindContextData(presentation);
         if (state == nullptr)

@@ -35,51 +35,19 @@
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
 #include "squirrel/src/sqvm.h"
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+#include "tests/fuzz/fuzz_TimerObjects.h"
 #include "tests/support/kTestSupport_NullLevel.h"
 
 namespace
 {
 constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 
-// The items every level object reads, as the demo disc's object data file
-// declares them. "SCRIPTED" is a timer (the simplest object class the game
-// has) that lists "Timer" as a prerequisite, the data file "createTimer"
-// makes its objects of, so that scripts can make timers.
-std::string objectDDF(const char* prerequisites)
-{
-    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
-           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
-           "\"\";\n"
-           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
-           "\"\";\n";
-}
+using fuzztimer::tObjectOwner;
 
 // The other object's script: it answers "ping" with "pong" to the sender,
 // so a script's message to it comes back as a call.
 const char* const OTHER_SCRIPT = "function ping(sender) { if (sender) sender.pong(self); }\n"
                                  "function onInitialise(o) { }\n";
-
-// Data files from an in-memory pak, as the DDF system loads them.
-class tObjectOwner : public ddftest::tPakOwner
-{
-public:
-    tObjectOwner()
-    {
-        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
-        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
-    }
-    const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
-    {
-        auto* record = new kDDFRecord();
-        const std::int32_t result = record->load(kString(name.str()), true, *this);
-        if (result == kDDFRecord::PARSE_OK)
-            return record;
-        error = record->getErrorText();
-        delete record;
-        return nullptr;
-    }
-    void releaseDDFRecord(const kDDFRecord& record) override { delete &record; }
-};
 
 bool setUp()
 {

@@ -47,6 +47,7 @@
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
 #include "squirrel/src/sqvm.h"
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+#include "tests/fuzz/fuzz_TimerObjects.h"
 #include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
 
 namespace
@@ -55,35 +56,7 @@ constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 constexpr std::size_t MAX_RECORDS = 8;
 constexpr int FRAMES = 12;
 
-std::string objectDDF(const char* prerequisites)
-{
-    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
-           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
-           "\"\";\n"
-           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
-           "\"\";\n";
-}
-
-class tObjectOwner : public ddftest::tPakOwner
-{
-public:
-    tObjectOwner()
-    {
-        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
-        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
-    }
-    const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
-    {
-        auto* record = new kDDFRecord();
-        const std::int32_t result = record->load(kString(name.str()), true, *this);
-        if (result == kDDFRecord::PARSE_OK)
-            return record;
-        error = record->getErrorText();
-        delete record;
-        return nullptr;
-    }
-    void releaseDDFRecord(const kDDFRecord& record) override { delete &record; }
-};
+using fuzztimer::tObjectOwner;
 
 struct tRecord
 {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_LuaBudget.h"
+#include "tests/fuzz/fuzz_UiContexts.h"
 #include "ui/events/VZEvents_AnimationTrack.h"
 #include "ui/events/VZEvents_ContractContext.h"
 #include "ui/events/VZEvents_LogicContext.h"
@@ -63,12 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemoryPoolManager::SetHeap(&heap);
     {
         CKernel kernel;
-        CSceneGraphContext sceneGraph(kernel);
-        CLuaContext lua(kernel);
-        CLogicContext logic(kernel);
-        CAnimationTrackContext tracks(kernel);
-        CContractContext contracts(kernel);
-        CComponentContext components(kernel);
+        fuzzlua::tGameContexts contexts(kernel);
         CPresentation* p = kernel.CreatePresentation("fuzz");
         CLuaContextData* state = CLuaContext::FindContextData(p);
         if (p == nullptr || state == nullptr)
@@ -81,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         p->SetRoot(root);
         CNodeFacade::SetActiveToDefault(*kernel.GetElement(root));
         CTimeFacade::SetActiveToDefault(*kernel.GetElement(root));
-        Expose(lua, L, "root", root);
+        Expose(contexts.lua, L, "root", root);
         void* ids[std::size(ELEMENTS)] = {};
         for (std::size_t n = 0; n < std::size(ELEMENTS); ++n)
         {
@@ -97,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 element.Set(ATTRIB_NODE_POSITIONVELOCITY_ID, _VECTOR4{1, 0, 0, 0});
                 element.Set(ATTRIB_NODE_ROTATIONVELOCITY_ID, _VECTOR4{0, 45, 0, 0});
             }
-            Expose(lua, L, e.name, ids[n]);
+            Expose(contexts.lua, L, e.name, ids[n]);
         }
         kernel.ActivatePresentation(p, true);
         // One budget for the chunk and every handler it leaves behind.
@@ -106,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const long top = lua_gettop(L);
         TString out;
         TLuaVariantArray none;
-        lua.Execute("fuzz", text.c_str(), none, out);
+        contexts.lua.Execute("fuzz", text.c_str(), none, out);
         if (lua_gettop(L) != top)
         {
             std::abort(); // a run left the stack unbalanced

@@ -1,0 +1,45 @@
+#pragma once
+// The level object data the game-script fuzz targets build their levels of,
+// from an in-memory pak as the DDF system loads data files. "SCRIPTED" is a
+// timer (the simplest object class the game has) that lists "Timer" as a
+// prerequisite, the data file "createTimer" makes its objects of, so that
+// scripts can make timers; both carry the items every level object reads,
+// as the demo disc's object data file declares them.
+#include <cstdint>
+#include <string>
+
+#include "framework/DDFSystem/kDDFSystem_Record.h"
+#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+
+namespace fuzztimer
+{
+inline std::string objectDDF(const char* prerequisites)
+{
+    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
+           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
+           "\"\";\n"
+           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
+           "\"\";\n";
+}
+
+class tObjectOwner : public ddftest::tPakOwner
+{
+public:
+    tObjectOwner()
+    {
+        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
+        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
+    }
+    const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
+    {
+        auto* record = new kDDFRecord();
+        const std::int32_t result = record->load(kString(name.str()), true, *this);
+        if (result == kDDFRecord::PARSE_OK)
+            return record;
+        error = record->getErrorText();
+        delete record;
+        return nullptr;
+    }
+    void releaseDDFRecord(const kDDFRecord& record) override { delete &record; }
+};
+} // namespace fuzztimer

@@ -1,11 +1,11 @@
 #pragma once
 // For the play-state tests: a real level (a level file with two player
 // objects, "P1" and "P2" of archetype "Hero", any "Thing" objects a fixture
-// asks for, and a light component in its
-// world, and a sky world, written into a temporary folder), a HUD file with every HUD element kind, the world,
-// GUI, camera, sound, video, dialog and controller systems, a renderer that
-// logs its passes, a statistics recorder that logs the play time it is
-// told, and an act handler that keeps what it is told.
+// asks for, and a light component in its world, and a sky world, written
+// into a temporary folder), a HUD file with every HUD element kind, the
+// world, GUI, camera, sound, video, dialog and controller systems, a
+// renderer that logs its passes, a statistics recorder that logs the play
+// time it is told, and an act handler that keeps what it is told.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -179,10 +179,14 @@ TEST_F(StoryTest, APlacedCoinBankedAtACheckpointIsNotPlacedAgainOnTheRestart)
             EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), checkpoint));
         };
         if (c.takenBeforeCheckpoint)
+        {
             ASSERT_NO_FATAL_FAILURE(take());
+        }
         reach(2);
         if (!c.takenBeforeCheckpoint)
+        {
             ASSERT_NO_FATAL_FAILURE(take());
+        }
         frame();
         EXPECT_EQ(story->getBank().calculateBalance(0), 1) << c.takenBeforeCheckpoint;
         EXPECT_EQ(levelData.getBankBalance(0), c.bank) << c.takenBeforeCheckpoint;

@@ -43,29 +43,6 @@ bool matchesNumbered(const char* written, const char* text, ktArray<std::int32_t
     }
     return *t == '\0' && !starts.isEmpty();
 }
-
-// The presentations' texts are built with runs of white space made one
-// space and none at either end, as XML readers do; a pair's written form is
-// read the same way, so that one written with wider gaps still finds its
-// text. The texts asked for are matched exactly.
-kString condensed(const char* text)
-{
-    kString out;
-    bool space = false;
-    for (const char* c = text; *c; ++c)
-    {
-        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n')
-        {
-            space = !out.isEmpty();
-            continue;
-        }
-        if (space)
-            out += ' ';
-        space = false;
-        out += *c;
-    }
-    return out;
-}
 } // namespace
 
 void aPresentationTexts::readPairs()
@@ -92,7 +69,7 @@ void aPresentationTexts::readPairs()
         const kToken& shown = collection->getString(id + 1);
         if (written.isEmpty() || shown.isEmpty())
             continue;
-        if (!m_written.add(condensed(written.str())) || !m_shown.add(kString(shown.str())))
+        if (!m_written.add(kString(written.str())) || !m_shown.add(kString(shown.str())))
         {
             m_written.clear();
             m_shown.clear();

@@ -1,9 +1,11 @@
 #pragma once
 // aLevelWorkingData: what one act keeps from one attempt to the next (its
-// inventory, checkpoint, coins and saved super power) and how the act ended.
+// inventory, checkpoint, coins, the placed coins banked with them, and saved
+// super power) and how the act ended.
 // aiActHandler: whoever is told that an act has ended.
 #include <cstdint>
 
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
@@ -44,6 +46,9 @@ public:
     kInventory m_inventory;
     std::int32_t m_currentCheckpoint = aCheckpoint::INVALID_CHECKPOINT_NUMBER;
     aBankBalances m_bankBalances;
+    // The ids of the level's placed coins taken before the checkpoint last
+    // reached: their coins are in the bank, so a restart leaves them out.
+    ktArray<std::int32_t> m_bankedCoinPickups;
     ktArrayMap<std::int32_t, ktPair<std::int32_t, std::int32_t>> m_savedSuperPower;
     bool m_finished = false;
     bool m_completed = false;

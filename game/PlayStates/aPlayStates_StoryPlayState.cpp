@@ -4,7 +4,10 @@
 
 #include "engine/External/kExternal_System.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
+#include "game/PickupSystem/aPickupSystem_Pickup.h"
 
 TESSAN_DEFINE_TYPEINFO(aStoryPlayState, aPlayState)
 
@@ -83,6 +86,7 @@ bool aStoryPlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& opt
 void aStoryPlayState::postLevelLoadCallback()
 {
     m_propCounter.loadedLevel(level());
+    removeBankedCoins();
     aLevelWorkingData& levelData = *getWorkingData()->getLevelData();
     m_checkpoints.setCurrentCheckpoint(levelData.m_currentCheckpoint);
     aCheckpointSystem& system = getWorkingData()->m_checkpointSystem;
@@ -107,10 +111,58 @@ void aStoryPlayState::message_checkpointReached(std::int32_t number, std::int32_
     m_checkpoints.onCheckpointReached(number, player, getPlayerManager());
     getWorkingData()->getLevelData()->getGameData().getRecorder().checkpointReached();
     m_bank.depositBalanceInLevelBank();
+    bankTakenCoins();
     aLevelWorkingData& levelData = *getWorkingData()->getLevelData();
     for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
         if (aiPlayer* p = getPlayerManager().getPlayer(true, n))
             levelData.saveHappySuperPower(n, p->getHappySuperPowerPoints(), p->getHappySuperPowerLevel());
+}
+
+bool aStoryPlayState::isPlacedCoin(const kGameObject& object) const
+{
+    // Spawned coins (a bouncy kind) vanish with the attempt anyway.
+    if (object.typeinfo() != &aPickup::s_typeinfo)
+        return false;
+    const auto* kind = static_cast<const aPickupArchetype*>(object.getArchetype());
+    return kind && kind->getPickupMessage() == kToken("GoldCoin");
+}
+
+void aStoryPlayState::removeBankedCoins()
+{
+    m_placedCoins.setCount(0);
+    kGameObjectManager& objects = level().getGameObjectManager();
+    const ktArray<std::int32_t>& banked = getWorkingData()->getLevelData()->m_bankedCoinPickups;
+    for (const std::int32_t id : banked)
+        if (kGameObject* coin = objects.getGameObject(id); coin && isPlacedCoin(*coin))
+            objects.destroyGameObject(*coin);
+    // Every object the level placed is in one of these lists right after the load.
+    auto note = [&](const kGameObjectManager::tObjectList& list)
+    {
+        for (kGameObject& object : list)
+            if (!object.isDying() && isPlacedCoin(object))
+                m_placedCoins.add(object.getID());
+    };
+    note(objects.getInactiveList());
+    for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+        note(objects.getActiveList(order));
+}
+
+void aStoryPlayState::bankTakenCoins()
+{
+    kGameObjectManager& objects = level().getGameObjectManager();
+    ktArray<std::int32_t>& banked = getWorkingData()->getLevelData()->m_bankedCoinPickups;
+    for (std::int32_t i = 0; i < m_placedCoins.getCount();)
+    {
+        // A coin taken is destroyed at once (and deleted at the next update).
+        const kGameObject* coin = objects.getGameObject(m_placedCoins[i]);
+        if (coin && !coin->isDying())
+        {
+            ++i;
+            continue;
+        }
+        banked.add(m_placedCoins[i]);
+        m_placedCoins.remove(m_placedCoins.begin() + i);
+    }
 }
 
 void aStoryPlayState::message_bankTransaction(std::int32_t player, std::int32_t amount)

@@ -8,7 +8,9 @@
 // and skins collected go to the campaign data, a new skin shown once. The
 // statistics award achievements only when no cheat is active. The level's
 // breakable wall and floor props are counted while it loads, so breaking
-// them shares out the level's coins.
+// them shares out the level's coins. A placed coin taken before a checkpoint
+// is banked with the purse there and is not placed again when the act
+// restarts; one taken after it comes back with the purse it was lost with.
 // aStoryCheckpointManager: the checkpoint the players have reached, held by
 // a handle, so that one a level script destroys is current no more.
 #include <cstdint>
@@ -22,6 +24,7 @@
 
 class aCheckpoint;
 class aCheckpointSystem;
+class kGameObject;
 
 class aStoryCheckpointManager
 {
@@ -72,11 +75,22 @@ public:
     // Null once a level script destroyed it.
     const aCheckpoint* getStartCheckpoint() const { return static_cast<const aCheckpoint*>(m_start.get()); }
 
+protected:
+    // Whether the object is a coin the level places (not one spawned in play).
+    virtual bool isPlacedCoin(const kGameObject& object) const;
+
 private:
+    // Leaves out the placed coins already banked and notes the others.
+    void removeBankedCoins();
+    // The placed coins gone since the load join the banked ones.
+    void bankTakenCoins();
+
     aStoryCheckpointManager m_checkpoints;
     aBankComponent m_bank;
     aKillRewardComponent m_killRewards;
     // Counts the level's breakable props while it loads (their coins).
     aPropCounterSystem m_propCounter;
     kGameObjectHandle m_start;
+    // The ids of this attempt's placed coins not yet banked.
+    ktArray<std::int32_t> m_placedCoins;
 };

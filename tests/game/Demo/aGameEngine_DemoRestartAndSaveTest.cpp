@@ -99,6 +99,8 @@ struct tRestart
     kVectorF3 position;
     float health = 0.0f, maxHealth = 0.0f;
     bool coinBack = false;
+    // The attempt's purse and the act's bank.
+    std::int32_t purse = -1, bank = -1;
 };
 
 // Waits (resting the stick) for the play state that follows the one Bolt
@@ -119,6 +121,8 @@ bool awaitRestart(DemoRestartTest& t, tGame& g, const aPlayWorkingData* died, tR
     out.health = DemoRestartTest::bolt(g).getLife().getHealth();
     out.maxHealth = DemoRestartTest::bolt(g).getLife().getMaxHealth();
     out.coinBack = DemoRestartTest::coinInLevel(g);
+    out.purse = DemoRestartTest::coins(g);
+    out.bank = playing(g)->getLevelData()->getBankBalance(0);
     return true;
 }
 
@@ -223,12 +227,16 @@ TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReach
     EXPECT_EQ(checkpointBefore, aCheckpoint::INVALID_CHECKPOINT_NUMBER);
     EXPECT_EQ(checkpointReached, CHECKPOINT_NUMBER);
     EXPECT_GT(healthBefore, 0.0f);
-    // Back at the checkpoint with his health whole again; the act started
-    // over, so the coin is in its place again.
+    // Back at the checkpoint with his health whole again. The coin, taken
+    // before the checkpoint, was banked there: the act starts over without
+    // it, so it cannot be taken (and counted) a second time, and the bank
+    // still holds it.
     EXPECT_NEAR((restart.position - CHECKPOINT).length(), 0.0f, 1e-4f);
     EXPECT_EQ(restart.health, restart.maxHealth);
     EXPECT_GT(restart.maxHealth, 0.0f);
-    EXPECT_TRUE(restart.coinBack);
+    EXPECT_FALSE(restart.coinBack);
+    EXPECT_EQ(restart.purse, 0);
+    EXPECT_EQ(restart.bank, 1);
 }
 
 // Taking the checkpoint shows: its flag (OBJECTS/FLAG.NIF, whose red cloth

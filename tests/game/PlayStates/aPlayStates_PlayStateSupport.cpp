@@ -52,6 +52,14 @@ void PlayStateFixture::SetUp()
             new (heap()) kGameObjectRecord(*archetype, kTransform(), kToken("P1"), 1)));
         ASSERT_TRUE(writtenRecords->backwardsCompatibilityAdd(
             new (heap()) kGameObjectRecord(*archetype, second, kToken("P2"), 2)));
+        std::int32_t id = 3;
+        for (const std::string& name : placedThings)
+        {
+            kArchetypeRecord* thing = writtenRecords->loadArchetype(kToken("Thing"), err);
+            ASSERT_NE(thing, nullptr) << err.c_str();
+            ASSERT_TRUE(writtenRecords->backwardsCompatibilityAdd(
+                new (heap()) kGameObjectRecord(*thing, kTransform(), kToken(name.c_str()), id++)));
+        }
         kString message;
         ASSERT_TRUE(written.transcribeSelf(file("LEVEL.TBW"), kScribe::BINARY_WRITE, message, &system(), false))
             << message.c_str();

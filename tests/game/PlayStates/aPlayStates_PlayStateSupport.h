@@ -1,10 +1,11 @@
 #pragma once
 // For the play-state tests: a real level (a level file with two player
-// objects, "P1" and "P2" of archetype "Hero", and a light component in its
-// world, and a sky world, written into a temporary folder), a HUD file with every HUD element kind, the world,
-// GUI, camera, sound, video, dialog and controller systems, a renderer that
-// logs its passes, a statistics recorder that logs the play time it is
-// told, and an act handler that keeps what it is told.
+// objects, "P1" and "P2" of archetype "Hero", any "Thing" objects a fixture
+// asks for, and a light component in its world, and a sky world, written
+// into a temporary folder), a HUD file with every HUD element kind, the
+// world, GUI, camera, sound, video, dialog and controller systems, a
+// renderer that logs its passes, a statistics recorder that logs the play
+// time it is told, and an act handler that keeps what it is told.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -252,6 +253,9 @@ class PlayStateFixture : public objtest::ObjectFixture
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Objects of archetype "Thing" the level places besides the players, by
+    // name (ids from 3 on); a fixture sets them before SetUp.
+    std::vector<std::string> placedThings;
     static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
     kTokenPath file(const char* name) const { return kTokenPath((temp / name).c_str()); }
 

@@ -1,6 +1,7 @@
 // The story play state: the start checkpoint (the one reached before a
 // restart, else 0), checkpoints reached kept in the level working data, the
-// death track chosen, a skin recorded once.
+// death track chosen, a skin recorded once, a placed coin banked at a
+// checkpoint left out of the restarted act.
 #include <gtest/gtest.h>
 
 #include "aPlayStates_PlayStateSupport.h"
@@ -26,11 +27,19 @@ class tStory : public aStoryPlayState
 {
 protected:
     void registerPakOwners(kGameLevel&) override {}
+    // The level's "Coin" stands for a placed coin pickup.
+    bool isPlacedCoin(const kGameObject& object) const override { return object.getName() == kToken("Coin"); }
 };
 
 class StoryTest : public PlayStateFixture
 {
 protected:
+    void SetUp() override
+    {
+        placedThings = {"Coin"};
+        PlayStateFixture::SetUp();
+    }
+
     aStoryPlayState* makeStory()
     {
         levelOptions.m_players.clear();
@@ -153,5 +162,76 @@ TEST_F(StoryTest, SuperPowerIsSavedAtACheckpointAndGivenBackAfterTheLoad)
     EXPECT_EQ(player->powerPoints, 7);
     EXPECT_EQ(player->powerLevel, 2);
     dropState();
+}
+// A placed coin taken before the checkpoint is in the act's bank; the
+// restart there must not place it again, or it is taken and counted twice
+// (an act of one coin ending with two). One taken after the checkpoint is
+// lost with the purse at the death and lies there again.
+TEST_F(StoryTest, APlacedCoinBankedAtACheckpointIsNotPlacedAgainOnTheRestart)
+{
+    struct tCase
+    {
+        bool takenBeforeCheckpoint;
+        bool placedAgain;
+        std::int32_t bank;
+    };
+    for (const tCase c : {tCase{true, false, 1}, tCase{false, true, 0}})
+    {
+        levelData.m_currentCheckpoint = aCheckpoint::INVALID_CHECKPOINT_NUMBER;
+        levelData.setBankBalance(0, 0);
+        levelData.m_bankedCoinPickups.setCount(0);
+        aStoryPlayState* story = makeStory();
+        ASSERT_NE(story, nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        kGameObjectManager& objects = level().getGameObjectManager();
+        auto take = [&]
+        {
+            kGameObject* coin = objects.getGameObject(kToken("Coin"));
+            ASSERT_NE(coin, nullptr);
+            kMessageVariantArray deposit;
+            deposit.add(std::int32_t(0));
+            deposit.add(std::int32_t(1));
+            EXPECT_TRUE(story->processMessage(kToken("message_bankTransaction"), deposit));
+            objects.destroyGameObject(*coin);
+        };
+        auto reach = [&](std::int32_t number)
+        {
+            kMessageVariantArray checkpoint;
+            checkpoint.add(number);
+            checkpoint.add(std::int32_t(0));
+            EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), checkpoint));
+        };
+        if (c.takenBeforeCheckpoint)
+        {
+            ASSERT_NO_FATAL_FAILURE(take());
+        }
+        reach(2);
+        if (!c.takenBeforeCheckpoint)
+        {
+            ASSERT_NO_FATAL_FAILURE(take());
+        }
+        frame();
+        EXPECT_EQ(story->getBank().calculateBalance(0), 1) << c.takenBeforeCheckpoint;
+        EXPECT_EQ(levelData.getBankBalance(0), c.bank) << c.takenBeforeCheckpoint;
+        dropState();
+
+        // The death's restart at checkpoint 2, and a second one after it.
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            story = makeStory();
+            ASSERT_NE(story, nullptr);
+            ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+            frame();
+            EXPECT_EQ(story->getStartCheckpoint()->getNumber(), 2);
+            EXPECT_EQ(level().getGameObjectManager().getGameObject(kToken("Coin")) != nullptr, c.placedAgain)
+                << c.takenBeforeCheckpoint << " " << attempt;
+            EXPECT_EQ(story->getBank().calculateBalance(0), c.bank) << c.takenBeforeCheckpoint << " " << attempt;
+            // Another checkpoint reached banks nothing more.
+            reach(3);
+            levelData.m_currentCheckpoint = 2;
+            EXPECT_EQ(levelData.getBankBalance(0), c.bank) << c.takenBeforeCheckpoint << " " << attempt;
+            dropState();
+        }
+    }
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/Log/plLog_Channel.h"
+
 namespace Vuzor
 {
 
@@ -197,8 +199,8 @@ void CElementHub::CheckHolders(void* id) const
     {
         if (holder->m_pfnHolds(id, holder->m_pUserData))
         {
-            std::fprintf(stderr, "%s still holds the destroyed element %p as it is freed\n", holder->m_szName,
-                         id);
+            pl::logLine(pl::LogLevel::Fatal, "ui", "%s still holds the destroyed element %p as it is freed\n",
+                        holder->m_szName, id);
             std::abort();
         }
     }

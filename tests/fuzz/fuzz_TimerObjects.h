@@ -13,13 +13,18 @@
 
 namespace fuzztimer
 {
-inline std::string objectDDF(const char* prerequisites)
+// A timer's data by default; another class's, with its classes and its
+// own items, for the other objects a level places.
+inline std::string objectDDF(const char* prerequisites, const char* typeName = "aTimer",
+                             const char* mask = "\"Timer\"", const char* extra = "")
 {
-    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
-           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
+    return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" +
+           prerequisites + "};\nstring[] objectMask = {" + mask +
+           "};\nbool shouldPreloadAssets = false;\nstring script = "
            "\"\";\n"
            "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
-           "\"\";\n";
+           "\"\";\n" +
+           extra;
 }
 
 class tObjectOwner : public ddftest::tPakOwner

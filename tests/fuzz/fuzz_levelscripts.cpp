@@ -11,22 +11,31 @@
 // well), attached to the object its attachee names, as a level's records
 // are.
 //
+// The level is a world with collision and three placed objects of its own
+// ahead of the input's records: a fixed camera zone "CameraZone" around the
+// origin, a checkpoint "Checkpoint" and a trigger zone "Trigger" whose box
+// meets the camera zone's, so that each tick it sends "onEnter" and
+// "onInside" with (trigger, camera zone) to the scripts that listen. Their
+// ids lie far above any a level of the input's size needs (a record that
+// takes one of them makes the level refused, as a repeated id does).
+//
 // The object manager is built from the records as the level loader builds
 // it (a level whose records repeat an id, or whose attachee names close a
 // circle, is refused), then it runs twelve frames with a player at the
 // origin: before each frame every record's object, found again by its id,
 // is sent "fuzzTick" with the frame's number and the next record's object,
-// and every third frame the event "onFuzzEvent" with the same. Each update
-// frees the kill list of the frame before, and then the player's camera
-// ticks; it (and a follow camera it uses) follows the first record's object
-// that lives, and the next one when a script destroyed that. The player then leaves, and the level is
-// released.
+// and every third frame the event "onFuzzEvent" with the same. Each frame
+// then runs the collision pass (the player's camera target meets the
+// camera zone, the trigger zone meets it too), then the update, which frees
+// the kill list of the frame before and ticks the objects (the trigger
+// zone's events among them), then the player's camera ticks; it (and a
+// follow camera it uses) follows the first record's object that lives, and
+// the next one when a script destroyed that. The checkpoint system lists
+// the level's checkpoints as the level creates them, and the story's
+// checkpoint holder, set to the first at the start, is asked for it each
+// frame. The player then leaves, and the level is released.
 //
 // Whatever the scripts do, nothing crashes and the machine closes.
-//
-// Limitations:
-// [ ] the level has no camera zones and no checkpoints yet, so the holders of those are not
-//     reached
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +44,7 @@
 #include <vector>
 
 #include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -42,21 +52,25 @@
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "game/CameraSystem/aCameraSystem_Archetypes.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCamera.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
+#include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
+#include "game/TriggerSystem/aTriggerSystem_Archetypes.h"
 #include "squirrel/src/sqvm.h"
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
 #include "tests/fuzz/fuzz_TimerObjects.h"
 #include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
+#include "tests/support/kTestSupport_FlatWorld.h"
 
 namespace
 {
 constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 constexpr std::size_t MAX_RECORDS = 8;
 constexpr int FRAMES = 12;
-
-using fuzztimer::tObjectOwner;
 
 struct tRecord
 {
@@ -66,12 +80,64 @@ struct tRecord
     std::string script;
 };
 
+// The level's own objects: a camera zone and a trigger zone that meets it,
+// both around the origin where the player stands, and a checkpoint.
+class tLevelOwner : public fuzztimer::tObjectOwner
+{
+public:
+    tLevelOwner()
+    {
+        using fuzztimer::objectDDF;
+        pak.addFile(kTokenPath("DDF\\FUZZCAMERAZONE.DDF"),
+                    kString(objectDDF("", "aCameraZone_Fixed", "\"CameraZone\"",
+                                      "vector bounds = (20.0, 20.0, 20.0);\nbool fixedLookAt = false;\n"
+                                      "float smoothingFactor = 0.0;\nfloat drawDistance = 700.0;\n"
+                                      "float fovVertical = 30.0;\nbool defaultFov = false;\n"
+                                      "bool keepActiveOnExit = false;\nvector cameraPosition = (0.0, -20.0, "
+                                      "30.0);\nint priority = 1;\n")
+                                .c_str()));
+        pak.addFile(kTokenPath("DDF\\FUZZCHECKPOINT.DDF"),
+                    kString(objectDDF("", "aCheckpoint", "\"Checkpoint\"",
+                                      "vector[] playerSpawnPositions = {(0.0, 0.0, 1.0)};\n"
+                                      "vector playerFaceDirection = (0.0, 1.0, 0.0);\n")
+                                .c_str()));
+        pak.addFile(kTokenPath("DDF\\FUZZTRIGGER.DDF"),
+                    kString(objectDDF("", "aTriggerZone", "\"TriggerZone\"",
+                                      "string[] collidesWithMask = {\"CameraZone\"};\n"
+                                      "vector bounds = (5.0, 5.0, 5.0);\n")
+                                .c_str()));
+    }
+};
+
+struct tPlaced
+{
+    const char* ddf;
+    const char* name;
+    std::int32_t id;
+};
+const tPlaced PLACED[] = {{"FUZZCAMERAZONE", "CameraZone", 0x7FFF0001},
+                          {"FUZZCHECKPOINT", "Checkpoint", 0x7FFF0002},
+                          {"FUZZTRIGGER", "Trigger", 0x7FFF0003}};
+
+// A level with the world its placed objects put their shapes in.
+class tLevel : public camtest::tCameraLevel
+{
+public:
+    kWorld* getWorld() override { return world; }
+    const char* getLevelFileName() const override { return "LEVELS/FUZZ.LVL"; }
+    kWorld* world = nullptr;
+};
+
 bool setUp()
 {
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     registerFactory_aTimerArchetype();
     registerFactory_aiGameCamera();
-    if (!kCameraSystem::create(kString("kCameraSystem"), heap))
+    registerFactory_aCameraZone_FixedArchetype();
+    registerFactory_aCheckpointArchetype();
+    registerFactory_aTriggerZoneArchetype();
+    if (!kCameraSystem::create(kString("kCameraSystem"), heap) ||
+        !kCollisionSystem::create(kString("kCollisionSystem"), heap))
         return false;
     kScriptSystem::create(heap);
     return kScriptSystem::get() && kScriptSystem::get()->initialise() &&
@@ -136,10 +202,10 @@ std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
     return records;
 }
 
-bool addObject(kRecordManager& records, const tRecord& from)
+bool addObject(kRecordManager& records, const char* ddf, const tRecord& from)
 {
     kString error;
-    kArchetypeRecord* archetype = records.loadArchetype(kToken("SCRIPTED"), error);
+    kArchetypeRecord* archetype = records.loadArchetype(kToken(ddf), error);
     if (!archetype)
         return false;
     auto* record = new (*kMemorySystem::get().getDefaultHeap())
@@ -155,24 +221,43 @@ bool addObject(kRecordManager& records, const tRecord& from)
     return false;
 }
 
-void runLevel(tObjectOwner& owner, const std::vector<tRecord>& records)
+void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
 {
     auto* recordManager = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
     if (!recordManager)
         std::abort();
     recordManager->setDDFOwner(&owner);
-    for (const tRecord& record : records)
-        if (!addObject(*recordManager, record))
+    for (const tPlaced& placed : PLACED)
+    {
+        tRecord record;
+        record.id = placed.id;
+        record.name = placed.name;
+        if (!addObject(*recordManager, placed.ddf, record))
             std::abort(); // the data files are the target's own
-    camtest::tCameraLevel level;
+    }
+    for (const tRecord& record : records)
+        if (!addObject(*recordManager, "SCRIPTED", record))
+            std::abort();
+    // The world outlives the objects that hold shapes in it.
+    kWorld world;
+    flattest::tFlatWorld collision(world);
+    tLevel level;
+    level.world = &world;
+    aCheckpointSystem checkpoints;
     kGameObjectManager manager;
     level.manager = &manager;
+    manager.registerGameObjectSystem(checkpoints);
     kString error;
     // The manager owns the records from here, refused or not.
     if (manager.initialise(recordManager, level, error) != K_RESULT_FAILED)
     {
+        // The story starts at the first checkpoint, as the play state sets
+        // it up once the level is loaded.
+        aStoryCheckpointManager story;
+        story.initialise(checkpoints);
+        story.setCurrentCheckpoint(0);
         aCameraZoneManager camera(0);
-        if (!camera.initialise(level))
+        if (!camera.initialise(level) || !camera.getCameraTarget().getCollisionInstance())
             std::abort();
         // A follow camera of the game, so that its follow target is held too.
         camera.setDefaultCameraOverride(new (*kMemorySystem::get().getDefaultHeap()) aOrbitalCamera());
@@ -208,21 +293,30 @@ void runLevel(tObjectOwner& owner, const std::vector<tRecord>& records)
                 if (frame % 3 == 2 && (object = manager.getGameObject(records[i].id)))
                     object->broadcastEvent(kToken("onFuzzEvent"), args);
             }
-            manager.update(1.0f / 60, players, nullptr);
+            // The collision pass, as the level runs it before the update.
+            manager.updatePositions();
+            collision.commit();
+            collision.component->beginCollide();
+            collision.component->collideWorld();
+            collision.component->endCollide();
+            manager.update(1.0f / 60, players, &world);
             follow();
             camera.tick(1.0f / 60);
+            if (story.getCurrentCheckpoint() == aCheckpoint::INVALID_CHECKPOINT_NUMBER)
+                story.setCurrentCheckpoint(0);
         }
         players[0] = kVectorF3(1000, 0, 0);
-        manager.update(1.0f / 60, players, nullptr);
+        manager.update(1.0f / 60, players, &world);
     }
     manager.clear();
+    manager.deregisterGameObjectSystem(checkpoints);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = setUp();
-    static tObjectOwner owner;
+    static tLevelOwner owner;
     if (!ready)
         std::abort();
     if (size > (16u << 10))

@@ -7,11 +7,10 @@
 
 #include <cstddef>
 
-#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
-#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "tests/support/kTestSupport_FlatWorld.h"
 
 namespace flattest
 {
@@ -30,16 +29,12 @@ struct tPlainListener : kABCCollisionListener
     }
 };
 
-struct tFlatCollision
+struct tFlatCollision : tFlatWorld
 {
     // The world takes the component, the elements and the instances over.
     // A world its owner has already initialised keeps its views.
-    explicit tFlatCollision(kWorld& world_, bool initialiseWorld = true) : world(world_)
+    explicit tFlatCollision(kWorld& world_, bool initialiseWorld = true) : tFlatWorld(world_, initialiseWorld)
     {
-        if (initialiseWorld)
-            world.initialise();
-        component = new kCollisionComponent(world);
-        world.addWorldComponent(component);
         floor = &box(kVectorF3(0.0f, 0.0f, -1.0f), kVectorF3(1000.0f, 1000.0f, 1.0f), mask("Floor"));
     }
     // Static shapes react to nothing: only the queries find them.
@@ -64,16 +59,6 @@ struct tFlatCollision
         EXPECT_TRUE(instance->isActive());
         return *instance;
     }
-    // Insert, then activation once the element has loaded: a few flushes.
-    void commit()
-    {
-        kSceneDatabase& database = world.getSceneDatabase();
-        for (int i = 0; i < 4 && (database.hasRequests() || database.getActivatingCount() > 0); ++i)
-            world.flushSceneDatabase();
-    }
-
-    kWorld& world;
-    kCollisionComponent* component = nullptr;
     kCollisionInstance* floor = nullptr;
 };
 } // namespace flattest

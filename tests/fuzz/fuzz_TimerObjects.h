@@ -6,6 +6,7 @@
 // scripts can make timers; both carry the items every level object reads,
 // as the demo disc's object data file declares them.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "framework/DDFSystem/kDDFSystem_Record.h"
@@ -35,16 +36,31 @@ public:
         pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
         pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
     }
+    tObjectOwner(const tObjectOwner&) = delete;
+    tObjectOwner& operator=(const tObjectOwner&) = delete;
+    ~tObjectOwner() override
+    {
+        for (auto& [name, record] : m_loaded)
+            delete record;
+    }
+    // Each file is parsed once and kept, as the DDF system keeps the records
+    // it has read: every input's level reads the same few, and parsing them
+    // again each time would be most of an input's cost.
     const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
     {
+        if (const auto it = m_loaded.find(name.str()); it != m_loaded.end())
+            return it->second;
         auto* record = new kDDFRecord();
         const std::int32_t result = record->load(kString(name.str()), true, *this);
         if (result == kDDFRecord::PARSE_OK)
-            return record;
+            return m_loaded[name.str()] = record;
         error = record->getErrorText();
         delete record;
         return nullptr;
     }
-    void releaseDDFRecord(const kDDFRecord& record) override { delete &record; }
+    void releaseDDFRecord(const kDDFRecord&) override {}
+
+private:
+    std::map<std::string, kDDFRecord*> m_loaded;
 };
 } // namespace fuzztimer

@@ -5,10 +5,12 @@
 // chunk there, and then the presentation goes through update and apply
 // frames, with the game's menu inputs fired into it between them, so that
 // whatever handlers the chunk registered run while the kernel walks the
-// elements they may destroy. Some elements move and turn by velocities. An
-// instruction budget and a cap on the interpreter's memory end runaway
-// scripts as script errors; nothing may crash, and once the kernel is gone
-// every block has been given back.
+// elements they may destroy. Some elements move and turn by velocities.
+// Scripts may call closeMenu(), with which the host closes (deletes) the
+// presentation, as the game does when a menu's script tells it to; the
+// host then stops using it. An instruction budget and a cap on the
+// interpreter's memory end runaway scripts as script errors; nothing may
+// crash, and once the kernel is gone every block has been given back.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -56,6 +58,32 @@ void Expose(CLuaContext& context, lua_State* L, const char* global, void* id)
     lua_setglobal(L, global);
 }
 
+// The host's side of closeMenu(): the presentation it deletes, and whether
+// it is still there to work on.
+struct SHost
+{
+    CKernel& kernel;
+    CPresentation* presentation;
+    bool Holds() const
+    {
+        for (CPresentation* listed : kernel.GetPresentations())
+        {
+            if (listed == presentation)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+int CloseMenu(lua_State* L)
+{
+    auto* host = static_cast<SHost*>(lua_touserdata(L, lua_upvalueindex(1)));
+    host->kernel.DeletePresentation(host->presentation);
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -72,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort(); // the Lua context made no state for the presentation
         }
         lua_State* L = state->m_pLuaState->GetState();
+        SHost host{kernel, p};
+        lua_pushlightuserdata(L, &host);
+        lua_pushcclosure(L, &CloseMenu, 1);
+        lua_setglobal(L, "closeMenu");
         kernel.PushFocus(p);
         void* root = p->CreateElement("scene", static_cast<CAttributeMap*>(nullptr));
         p->SetRoot(root);
@@ -103,32 +135,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TString out;
         TLuaVariantArray none;
         contexts.lua.Execute("fuzz", text.c_str(), none, out);
-        if (lua_gettop(L) != top)
+        if (host.Holds() && lua_gettop(L) != top)
         {
             std::abort(); // a run left the stack unbalanced
         }
         kernel.PopFocus();
+        if (kernel.GetFocus() != nullptr)
+        {
+            std::abort(); // the focus stack lost its pairing
+        }
         CPresentation* active[] = {p, nullptr};
         std::size_t input = 0;
         for (long time : FRAME_TIMES)
         {
+            if (!host.Holds())
+            {
+                break;
+            }
             const long times[] = {time, -1};
             kernel.Update(times, active);
-            kernel.Apply(active);
+            kernel.Apply(host.Holds() ? active : nullptr);
             void* event =
                 kernel.CreateEventTest(ID_NONE, INPUTS[input++ % std::size(INPUTS)], "UIContract", ~0ul);
-            if (event != nullptr)
+            if (event != nullptr && host.Holds())
             {
                 p->FireEvent(event);
+            }
+            else if (event != nullptr)
+            {
+                kernel.DestroyEvent(event);
             }
             if (kernel.GetElementHub()->GetDestroyedCount() != 0)
             {
                 std::abort(); // an element destroyed in the frame was kept after it
             }
         }
-        lua_sethook(L, nullptr, 0, 0);
-        kernel.ActivatePresentation(p, false);
-        kernel.DeletePresentation(p);
+        if (host.Holds())
+        {
+            lua_sethook(L, nullptr, 0, 0);
+            kernel.ActivatePresentation(p, false);
+            kernel.DeletePresentation(p);
+        }
     }
     if (heap.live != 0)
     {

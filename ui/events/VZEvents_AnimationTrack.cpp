@@ -367,7 +367,10 @@ void CAnimationTrackContext::Static_PresentationEvent(CKernel::ENotifyType type,
 
 void CAnimationTrackContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
 {
-    if (presentation == nullptr)
+    // A push or pop of a presentation deleted since names none; the focus
+    // follows it all the same.
+    if (presentation == nullptr && type != CKernel::NOTIFY_FOCUS_PUSHED &&
+        type != CKernel::NOTIFY_FOCUS_POPPED)
     {
         return;
     }

@@ -72,7 +72,9 @@ template <class Data, class... A> Data* AttachData(CPresentation& presentation, 
     return data;
 }
 
-// The presentation being worked on and its data, following the focus.
+// The presentation being worked on and its data, following the focus; a
+// push of a presentation deleted since (null) focuses nothing, and so does
+// the place it keeps on the kernel's stack until it is popped.
 template <class Data> struct SContextFocus
 {
     CPresentation* presentation = nullptr;

@@ -97,7 +97,7 @@ void CContractContext::Static_PresentationEvent(CKernel::ENotifyType type, CPres
 
 void CContractContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
 {
-    if (presentation == nullptr || m_Focus.Follow(m_Kernel, type, presentation))
+    if (m_Focus.Follow(m_Kernel, type, presentation) || presentation == nullptr)
     {
         return;
     }
@@ -283,7 +283,7 @@ void CComponentContext::Static_DestroyElement(CElement&, void*) {}
 
 void CComponentContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
 {
-    if (presentation == nullptr || m_Focus.Follow(m_Kernel, type, presentation))
+    if (m_Focus.Follow(m_Kernel, type, presentation) || presentation == nullptr)
     {
         return;
     }

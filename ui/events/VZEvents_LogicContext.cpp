@@ -68,7 +68,7 @@ CLogicContext::~CLogicContext()
 
 void CLogicContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
 {
-    if (presentation == nullptr || m_Focus.Follow(m_Kernel, type, presentation))
+    if (m_Focus.Follow(m_Kernel, type, presentation) || presentation == nullptr)
     {
         return;
     }

@@ -126,7 +126,7 @@ void CSceneGraphContext::Unregister()
 
 void CSceneGraphContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
 {
-    if (presentation == nullptr || m_Focus.Follow(m_Kernel, type, presentation))
+    if (m_Focus.Follow(m_Kernel, type, presentation) || presentation == nullptr)
     {
         return;
     }

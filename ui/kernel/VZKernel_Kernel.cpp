@@ -286,24 +286,41 @@ void CKernel::DeletePresentation(CPresentation* presentation)
     {
         return;
     }
+    // One deleted already (asked for twice) is no longer ours.
+    if (std::find(m_Presentations.begin(), m_Presentations.end(), presentation) == m_Presentations.end())
+    {
+        std::erase(m_PendingDeletes, presentation);
+        return;
+    }
     if (m_pElementHub->IsWalking())
     {
-        if (!IsDeletePending(presentation) &&
-            std::find(m_Presentations.begin(), m_Presentations.end(), presentation) != m_Presentations.end())
+        if (!IsDeletePending(presentation))
         {
             m_PendingDeletes.push_back(presentation);
         }
         return;
     }
-    std::erase(m_PendingDeletes, presentation);
-    PushFocus(presentation);
-    Notify(NOTIFY_DELETED, presentation);
-    presentation->Clear();
-    PopFocus();
-    const auto it = std::find(m_Presentations.begin(), m_Presentations.end(), presentation);
-    if (it != m_Presentations.end())
+    // Pushes of it that still stand (a host's push around the script that
+    // had it deleted) keep their places, naming nothing: the pops that end
+    // them must stay paired with them.
+    std::replace(m_FocusStack.begin(), m_FocusStack.end(), presentation,
+                 static_cast<CPresentation*>(nullptr));
     {
-        m_Presentations.RemoveAt(static_cast<unsigned long>(it - m_Presentations.begin()));
+        // Closing its scripts' states may run script code (finalizers);
+        // what that asks to destroy or delete waits until the presentation
+        // is cleared.
+        CElementHub::CWalk walk(*m_pElementHub);
+        PushFocus(presentation);
+        Notify(NOTIFY_DELETED, presentation);
+        presentation->Clear();
+        PopFocus();
+        const auto it = std::find(m_Presentations.begin(), m_Presentations.end(), presentation);
+        if (it != m_Presentations.end())
+        {
+            m_Presentations.RemoveAt(static_cast<unsigned long>(it - m_Presentations.begin()));
+        }
+        // Asked for again meanwhile: it is done now.
+        std::erase(m_PendingDeletes, presentation);
     }
     DeleteTagged(presentation);
 }

@@ -83,13 +83,17 @@ public:
     bool StreamPresentation(IStream* stream, CImportStream* importer, CPresentation* presentation);
     // A presentation deleted while a walk runs (a script of its own, or any
     // handler of a frame, may be using it) is deleted as the outermost walk
-    // ends; until then it takes part in no frame or event.
+    // ends; until then it takes part in no frame or event. Nothing for one
+    // the kernel no longer holds. Its places on the focus stack stay, empty.
     void DeletePresentation(CPresentation* presentation);
     bool IsDeletePending(const CPresentation* presentation) const;
     void ActivatePresentation(CPresentation* presentation, bool active);
     // In creation order, null-terminated.
     const CLightweightVector<CPresentation*>& GetPresentations() const { return m_Presentations; }
 
+    // A push of a presentation deleted since still stands on the stack, as
+    // null, until the pop that ends it (so that pushes and pops stay paired);
+    // the contexts then hear of a null presentation pushed or popped.
     CPresentation* GetFocus() const { return m_FocusStack.empty() ? nullptr : m_FocusStack.back(); }
     // The focus once the top of the stack is popped (null when nothing is
     // left): the focus-popped notification comes before the pop.

@@ -218,6 +218,7 @@ void CLuaContext::AddContextData(CPresentation* presentation)
     }
     CLuaState& state = *data->m_pLuaState;
     state.SetContextData(this);
+    state.SetElementHub(m_Kernel.GetElementHub());
     data->m_pFactory = NewTagged<CLuaObjectFactory>("CLuaObjectFactory", __LINE__, m_Kernel, state);
     data->m_pPresentationRef = NewTagged<CLuaObject>("CLuaObject", __LINE__, state);
     data->m_pDestroyTrigger = NewTagged<CElementCreationTriggers>("CElementCreationTriggers", __LINE__);
@@ -254,6 +255,11 @@ void CLuaContext::RemoveContextData(CPresentation* presentation)
     CLuaContextData* data = FindContextData(presentation);
     if (data == nullptr)
     {
+        // A presentation that runs without scripts may still be the focus.
+        if (m_pPresentation == presentation)
+        {
+            m_pPresentation = nullptr;
+        }
         return;
     }
     m_pPresentation = presentation;

@@ -4,6 +4,9 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "ui/kernel/VZKernel_ElementHub.h"
 
 namespace Vuzor
 {
@@ -128,6 +131,13 @@ CLuaFunction& CLuaFunction::operator=(const CLuaFunction& other)
 long CLuaFunction::Execute(const TLuaVariantArray& arguments)
 {
     CLuaState& state = *GetLuaState();
+    // The C++ up the stack (a binding that writes an element twice, the
+    // host that called) may hold what the script destroys.
+    std::optional<CElementHub::CWalk> walk;
+    if (CElementHub* hub = state.GetElementHub())
+    {
+        walk.emplace(*hub);
+    }
     lua_State* L = state.GetState();
     m_lStatus = 0;
     m_Error.clear();

@@ -76,7 +76,11 @@ public:
 
     // Runs the function in a protected call. The number of results, which
     // stay on the stack for the caller to pop, or -1 on failure with the
-    // message and traceback in GetError and the stack as it was.
+    // message and traceback in GetError and the stack as it was. Elements
+    // the run destroys are freed as it ends (unless an outer walk holds
+    // them longer), and so is a presentation it has deleted, with this
+    // function's state: a caller that keeps the function or the state past
+    // such a run holds its own CElementHub::CWalk around both.
     long Execute(const TLuaVariantArray& arguments);
     const TString& GetError() const { return m_Error; }
     void SetError(const char* text) { m_Error = text != nullptr ? text : ""; }

@@ -35,6 +35,7 @@ struct lua_State;
 namespace Vuzor
 {
 
+class CElementHub;
 class CLuaFunction;
 class CLuaTable;
 struct SLuaVariant;
@@ -105,6 +106,11 @@ public:
 
     void SetContextData(void* data) { m_pContextData = data; }
     void* GetContextData() const { return m_pContextData; }
+    // The hub whose elements the state's scripts work on: every run of a
+    // function holds back the freeing of what it destroys until the run
+    // ends, whoever started it (a frame, a host call).
+    void SetElementHub(CElementHub* hub) { m_pElementHub = hub; }
+    CElementHub* GetElementHub() const { return m_pElementHub; }
 
     // Pushes the message handler onto the running thread's stack.
     void PushErrorHandler() const;
@@ -141,6 +147,7 @@ private:
     IBridge* m_pBridge;
     TString m_Error;
     void* m_pContextData = nullptr;
+    CElementHub* m_pElementHub = nullptr;
     long m_lErrorHandler = 0;
     long m_lLibraries;
 };

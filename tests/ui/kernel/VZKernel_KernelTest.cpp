@@ -169,6 +169,38 @@ TEST_F(Kernel, NotificationOrderOfFocusApplyAndLifetime)
     EXPECT_EQ(std::count(after.begin(), after.end(), SNote{CKernel::NOTIFY_APPLY_BEGIN, nullptr}), 1);
 }
 
+// A presentation deleted while a push of it stands: the push keeps its
+// place, naming nothing, so that the pop that ends it stays paired with it
+// and the focus below comes back after it. Deleting it once more does
+// nothing.
+TEST_F(Kernel, ADeletedPresentationLeavesItsPushesAsEmptyPlaces)
+{
+    CPresentation* a = kernel->CreatePresentation("a");
+    CPresentation* b = kernel->CreatePresentation("b");
+    kernel->PushFocus(a);
+    kernel->PushFocus(b);
+    kernel->PushFocus(b);
+    Take();
+    kernel->DeletePresentation(b);
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_FOCUS_PUSHED, b},
+                                          {CKernel::NOTIFY_DELETED, b},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, b}}));
+    EXPECT_EQ(kernel->GetFocus(), nullptr);
+    EXPECT_EQ(kernel->GetFocusBelowTop(), nullptr);
+    kernel->DeletePresentation(b);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(kernel->GetPresentations().Count(), 1u);
+    kernel->PopFocus();
+    EXPECT_EQ(kernel->GetFocus(), nullptr);
+    kernel->PopFocus();
+    EXPECT_EQ(kernel->GetFocus(), a);
+    kernel->PopFocus();
+    EXPECT_EQ(kernel->GetFocus(), nullptr);
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_FOCUS_POPPED, nullptr},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, nullptr},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, a}}));
+}
+
 TEST_F(Kernel, TimesAreReusedWhenTheTimeListIsShorter)
 {
     CPresentation* p[4] = {kernel->CreatePresentation("1"), kernel->CreatePresentation("2"),

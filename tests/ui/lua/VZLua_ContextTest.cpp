@@ -130,6 +130,23 @@ TEST_F(VZLuaContext, PresentationGlobalFollowsTheFocus)
     (void)Lb;
 }
 
+// A presentation the context never made a state for (it was created before
+// the context) can still be pushed, and stays in focus after its pop; once
+// it is deleted the context no longer names it.
+TEST_F(VZLuaContext, AFocusWithoutAStateIsForgottenWithItsPresentation)
+{
+    CKernel own;
+    CPresentation* bare = own.CreatePresentation("bare");
+    {
+        CLuaContext late(own);
+        own.PushFocus(bare);
+        own.PopFocus();
+        EXPECT_EQ(late.GetPresentation(), bare);
+        own.DeletePresentation(bare);
+        EXPECT_EQ(late.GetPresentation(), nullptr);
+    }
+}
+
 TEST_F(VZLuaContext, ReparentingChecksTheParent)
 {
     CPresentation* p = kernel->CreatePresentation("p");

@@ -80,6 +80,30 @@ protected:
         return id;
     }
     void* Named(const std::string& name) { return named.at(name); }
+    // What the host does when a script of p closes its menu: it deletes p.
+    struct SMenuCloser
+    {
+        CKernel* kernel;
+        CPresentation* presentation;
+        int calls = 0;
+    };
+    // Gives p's scripts closeMenu(), which has the host close p.
+    void OfferCloseMenu(SMenuCloser& closer)
+    {
+        lua_State* L = CLuaContext::FindContextData(p)->m_pLuaState->GetState();
+        lua_pushlightuserdata(L, &closer);
+        lua_pushcclosure(
+            L,
+            [](lua_State* state)
+            {
+                auto* k = static_cast<SMenuCloser*>(lua_touserdata(state, lua_upvalueindex(1)));
+                ++k->calls;
+                k->kernel->DeletePresentation(k->presentation);
+                return 0;
+            },
+            1);
+        lua_setglobal(L, "closeMenu");
+    }
     void Expose(const char* global, void* id)
     {
         kernel->PushFocus(p);
@@ -283,6 +307,90 @@ TEST_F(VZLuaDestroyDuringFrames, AHandlerDeletesItsOwnPresentation)
         kernel->GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &onDeleted);
         p = nullptr;
     }
+}
+
+// The host runs a script of a presentation it pushed above another one, and
+// the script has the host close that presentation: it is deleted as the
+// run ends, while the host's push still stands. The focus stack keeps the
+// place of the push but no longer names the presentation; the contexts
+// follow the focus as it is pushed and popped around and past that place,
+// and the frames after go on with the presentation that is left.
+TEST_F(VZLuaDestroyDuringFrames, AScriptDeletesItsPresentationWhileItIsFocused)
+{
+    SMenuCloser closer{kernel, p};
+    OfferCloseMenu(closer);
+    CPresentation* other = kernel->CreatePresentation("other");
+    const auto focusOfContexts = [&](CPresentation* expected)
+    {
+        EXPECT_EQ(kernel->GetFocus(), expected);
+        EXPECT_EQ(sceneGraph->GetFocusedPresentation(), expected);
+        EXPECT_EQ(logic->GetFocusedPresentation(), expected);
+        EXPECT_EQ(animation->GetFocusedPresentation(), expected);
+        EXPECT_EQ(contracts->GetFocusedPresentation(), expected);
+        EXPECT_EQ(components->GetFocusedPresentation(), expected);
+    };
+    kernel->PushFocus(other);
+    kernel->PushFocus(p);
+    TString out;
+    TLuaVariantArray none;
+    EXPECT_TRUE(lua->Execute("test", "closeMenu() return 1", none, out)) << out.c_str();
+    EXPECT_EQ(kernel->GetPresentations().Count(), 1u);
+    p = nullptr;
+    focusOfContexts(nullptr);
+    EXPECT_EQ(lua->GetPresentation(), nullptr);
+    kernel->PushFocus(other);
+    focusOfContexts(other);
+    kernel->PopFocus();
+    focusOfContexts(nullptr);
+    kernel->PopFocus(); // the host's push of the deleted presentation
+    focusOfContexts(other);
+    kernel->PopFocus();
+    focusOfContexts(nullptr);
+    // The frames after: a script of the presentation that is left runs in
+    // them.
+    kernel->PushFocus(other);
+    void* group = other->CreateElement("scene", static_cast<CAttributeMap*>(nullptr));
+    other->SetRoot(group);
+    CNodeFacade::SetActiveToDefault(*kernel->GetElement(group));
+    lua->GetLuaObjectElement(group);
+    lua_setglobal(CLuaContext::FindContextData(other)->m_pLuaState->GetState(), "root");
+    out.clear();
+    EXPECT_TRUE(lua->Execute("test", "n = 0 root:registerForEvent(0, 'onUpdate', function() n = n + 1 end)",
+                             none, out))
+        << out.c_str();
+    kernel->PopFocus();
+    for (int n = 0; n < 3; ++n)
+    {
+        const long times[] = {16L * (n + 1), -1};
+        kernel->Update(times, nullptr);
+        kernel->Apply(nullptr);
+    }
+    kernel->PushFocus(other);
+    out.clear();
+    EXPECT_TRUE(lua->Execute("test", "return n", none, out));
+    EXPECT_EQ(std::string(out.c_str()), "3");
+    kernel->PopFocus();
+    EXPECT_EQ(kernel->GetFocus(), nullptr);
+}
+
+// The host deletes p outside any frame, and a finalizer p's script left
+// behind has the host close p: it runs as p's state closes, in the middle of
+// the deletion, and asks for p's deletion once more. p is deleted once; the
+// frames go on with the presentation that is left.
+TEST_F(VZLuaDestroyDuringFrames, AFinalizerAsksToDeleteThePresentationBeingDeleted)
+{
+    SMenuCloser closer{kernel, p};
+    OfferCloseMenu(closer);
+    ASSERT_EQ(Run("keep = newproxy(true) getmetatable(keep).__gc = function() closeMenu() end"), "");
+    CPresentation* other = kernel->CreatePresentation("other");
+    kernel->DeletePresentation(p);
+    p = nullptr;
+    EXPECT_EQ(closer.calls, 1);
+    ASSERT_EQ(kernel->GetPresentations().Count(), 1u);
+    EXPECT_EQ(kernel->GetPresentations()[0], other);
+    EXPECT_EQ(kernel->GetFocus(), nullptr);
+    Frames(2);
+    EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
 }
 
 } // namespace

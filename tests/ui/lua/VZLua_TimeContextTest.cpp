@@ -173,4 +173,44 @@ TEST_F(VZLuaTimeContext, AClockHeldAfterItsElementIsGoneIsHarmless)
     EXPECT_EQ(Run("return component:getTimeContext().time"), "1.5");
 }
 
+// A host call into a script outside any frame (no walk of the kernel's is
+// under way): playing and pausing a clock each write two of its attributes,
+// and a change handler of the first write deletes the clock. The second
+// write still holds the clock; the run ends with the clock gone and its
+// memory given back.
+TEST_F(VZLuaTimeContext, AHandlerDeletesTheClockBetweenTheWritesOfAHostCall)
+{
+    const struct
+    {
+        const char* clock;
+        const char* prepare;
+        const char* watch; // the first write, watched by the loose model
+        const char* call;
+    } cases[] = {
+        // Drops the pause time, then stores the reset time.
+        {"component", "tc:pause()", "pausetime", "tc:play()"},
+        // Drops the reset time, then stores the pause time.
+        {"scene", "tc:goToTime(2)", "resettime", "tc:pause()"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const std::string prepare = std::string("tc = ") + c.clock + ":getTimeContext() " + c.prepare +
+                                    " loose:registerForChange(" + c.clock + ", '" + c.watch +
+                                    "', function(o, e) vz.deleteElement(e) end)";
+        ASSERT_EQ(Run(prepare.c_str()), "");
+        void* const clock = std::string(c.clock) == "scene" ? scene : component;
+        kernel->PushFocus(p);
+        CLuaFunction* call = StateOf(p).Parse("host", c.call, 0);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->Execute(none), 0) << call->GetError().c_str();
+        DeleteTagged(call);
+        kernel->PopFocus();
+        EXPECT_FALSE(kernel->HasElement(clock));
+        EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
+        const std::string out = Run("return tc.time");
+        EXPECT_NE(out.find("TimeContext no longer exists\n"), std::string::npos) << out;
+    }
+}
+
 } // namespace

@@ -70,19 +70,28 @@ protected:
 
     static const Event& only(const std::string& what)
     {
+        static const Event none{-1, "", {}};
         const std::vector<Event>& events = s_trace->all(what);
         EXPECT_EQ(events.size(), 1u) << what;
-        return events.front();
+        return events.empty() ? none : events.front();
     }
     static int frameOf(const std::string& what) { return only(what).frame; }
 
-    // The texts of each Level information page the in-game menu showed (its
-    // title, subtitle and four rows), in order.
-    static std::vector<std::vector<std::string>> informationPages()
+    // Each Level information page the in-game menu showed: its frame and
+    // texts (title, subtitle and four rows), in order.
+    struct tPage
     {
-        std::vector<std::vector<std::string>> pages;
-        for (const std::string& line : s_trace->texts("ingame-text"))
+        int frame;
+        std::vector<std::string> texts;
+    };
+    static std::vector<tPage> informationPages()
+    {
+        std::vector<tPage> pages;
+        const std::vector<Event>& events = s_trace->all("ingame-text");
+        const std::vector<std::string> lines = s_trace->texts("ingame-text");
+        for (std::size_t n = 0; n < lines.size(); ++n)
         {
+            const std::string& line = lines[n];
             std::vector<std::string> texts;
             for (std::size_t from = 0;;)
             {
@@ -93,20 +102,25 @@ protected:
                 from = bar + 3;
             }
             if (texts.size() == 6 && texts[0] == "Level information")
-                pages.push_back(texts);
+                pages.push_back({events[n].frame, texts});
         }
         return pages;
     }
 
-    // The number the HUD's coin counter showed last at or before `frame`
-    // ("" when it showed none yet).
+    // The number the HUD's coin counter shows in `frame`, as its last
+    // change at or before it left it ("" while it shows none).
     static std::string counterAt(int frame)
     {
         std::string shown;
         for (const Event& e : s_trace->all("hud"))
-            for (std::size_t i = 0; e.frame <= frame && i + 2 < e.values.size(); ++i)
+        {
+            if (e.frame > frame)
+                break;
+            shown.clear();
+            for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
                 if (e.values[i] == "icon" && e.values[i + 1] == "coin")
                     shown = e.values[i + 2];
+        }
         return shown;
     }
 
@@ -161,10 +175,11 @@ TEST_F(CoinRestartSession, TheCoinTakenBeforeTheCheckpointIsBankedThereAndNotPla
     EXPECT_GT(t.all("reward-coins").front().frame, again.frame);
 }
 
-// The counter shows the balance in thousands: none yet at the start (0),
-// 1000 from the placed coin on, through the checkpoint and the death; the
-// restart puts up the balance again as it loads, the banked coin counted
-// once; 2000 from the grunt's coin on. It never shows more.
+// The counter shows the balance in thousands, put up by each change of it:
+// 0 as the act loads (gone as the act shows), 1000 from the placed coin on,
+// through the checkpoint and the death; the restart puts up the balance
+// again as it loads, the banked coin counted once; 2000 from the grunt's
+// coin on. It never shows more.
 TEST_F(CoinRestartSession, TheHudCountsEachCoinOnceInThousands)
 {
     const Trace& t = *s_trace;
@@ -175,48 +190,41 @@ TEST_F(CoinRestartSession, TheHudCountsEachCoinOnceInThousands)
     EXPECT_EQ(counts, (std::vector<std::string>{"0", "1000", "2000"}));
 
     const int taken = t.all("coins").at(0).frame, died = frameOf("bolt-dead");
-    EXPECT_EQ(counterAt(taken - 1), "0");
+    EXPECT_EQ(counterAt(taken - 1), "") << "no counter before the first coin";
     EXPECT_EQ(counterAt(taken), "1000");
     EXPECT_EQ(counterAt(died), "1000");
-    // What the restart put up while it loaded.
-    std::vector<std::string> restart;
+    // What the restart put up while it loaded: the counter's last change
+    // before the act showed again, after the death.
+    int restartShown = -1;
     for (const Event& e : t.all("hud"))
-        for (std::size_t i = 0;
-             e.frame > died && e.frame <= t.all("level")[1].frame && i + 2 < e.values.size(); ++i)
-            if (e.values[i] == "icon" && e.values[i + 1] == "coin")
-                restart.push_back(e.values[i + 2]);
-    EXPECT_EQ(restart, (std::vector<std::string>{"1000"}));
+        if (e.frame > died && e.frame <= t.all("level")[1].frame && !counterAt(e.frame).empty())
+            restartShown = e.frame;
+    ASSERT_NE(restartShown, -1) << "the restart put up no counter";
+    EXPECT_EQ(counterAt(restartShown), "1000");
     EXPECT_EQ(counterAt(t.all("coins")[1].frame), "2000");
 }
 
 // Level information's coins row is the act's bank: with the placed coin in
-// the purse before the checkpoint it says 0 while the counter says 1000;
-// after the restart at the checkpoint, which banked it, it says 1 beside the
-// counter's 1000. Both pages name the act and end on Back.
+// the purse before the checkpoint it says 0 while the counter over the
+// paused act says 1000; after the restart at the checkpoint, which banked
+// the coin, it says 1. Both pages name the act and end on Back.
 TEST_F(CoinRestartSession, LevelInformationShowsTheCoinsTheActHasBanked)
 {
-    const std::vector<std::vector<std::string>> pages = informationPages();
-    const std::vector<Event>& texts = s_trace->all("ingame-text");
-    std::vector<int> frames;
-    for (const Event& e : texts)
-        if (!e.values.empty() && e.values[0] == "Level")
-            frames.push_back(e.frame);
+    const std::vector<tPage> pages = informationPages();
     ASSERT_EQ(pages.size(), 2u);
-    ASSERT_EQ(frames.size(), 2u);
-    const int checkpoint = frameOf("checkpoint"), restart = s_trace->all("level")[1].frame;
-    EXPECT_GT(frames[0], frameOf("coin-taken"));
-    EXPECT_LT(frames[0], checkpoint);
-    EXPECT_GT(frames[1], restart);
-    EXPECT_LT(frames[1], s_trace->all("coins")[1].frame);
-    for (const std::vector<std::string>& page : pages)
+    EXPECT_GT(pages[0].frame, frameOf("coin-taken"));
+    EXPECT_LT(pages[0].frame, frameOf("checkpoint"));
+    EXPECT_GT(pages[1].frame, s_trace->all("level")[1].frame);
+    EXPECT_LT(pages[1].frame, s_trace->all("coins")[1].frame);
+    for (const tPage& page : pages)
     {
-        EXPECT_EQ(page[2], "Training") << "the act's name";
-        EXPECT_EQ(page[3].rfind("Time ", 0), 0u) << page[3];
-        EXPECT_EQ(page[5], "Back");
+        EXPECT_EQ(page.texts[2], "Training") << "the act's name";
+        EXPECT_EQ(page.texts[3].rfind("Time ", 0), 0u) << page.texts[3];
+        EXPECT_EQ(page.texts[5], "Back");
     }
-    EXPECT_EQ(pages[0][4], "Coins 0");
-    EXPECT_EQ(counterAt(frames[0]), "1000");
-    EXPECT_EQ(pages[1][4], "Coins 1");
+    EXPECT_EQ(pages[0].texts[4], "Coins 0");
+    EXPECT_EQ(counterAt(pages[0].frame), "1000") << "the counter over the paused act";
+    EXPECT_EQ(pages[1].texts[4], "Coins 1");
 }
 
 // The results at the act's end: the act's two coins, each counted once (the
@@ -224,8 +232,6 @@ TEST_F(CoinRestartSession, LevelInformationShowsTheCoinsTheActHasBanked)
 // back), the grunt beaten once and the one death.
 TEST_F(CoinRestartSession, TheResultsCountTheActsTwoCoins)
 {
-    const std::vector<std::string> results = s_trace->firstValues("results");
-    ASSERT_EQ(results.size(), 1u) << "the results, once shown";
     const Event& shown = only("results");
     ASSERT_EQ(shown.values.size(), 4u);
     EXPECT_EQ(shown.values[0], "2") << "coins";

@@ -6,6 +6,11 @@
 //
 //   demoplan play OUT.qvil [host options]   plays the demo through and writes
 //                                           what it pressed as an input log
+//   demoplan coins OUT.qvil [host options]  as "play", but Bolt takes the
+//                                           placed coin before the checkpoint
+//                                           and looks at the in-game menu's
+//                                           Level information there and after
+//                                           the restart; ends on the results
 //   demoplan load OUT.qvil [host options]   boots to the main menu through the
 //                                           load screen (which loads the save
 //                                           in QUORVEL_SAVE_DIR) and writes it
@@ -97,8 +102,8 @@
 // death, the second player's record, place and health (where the act has
 // one), his power level and points as they change, a jump's peak, his
 // swing's start, the coins in the bank, the
-// checkpoint reached (and the power and coins the act keeps there), the grunt's health and its leaving the level, the kill-reward coins lying in
-// the level, the front end's events (storyroute.h), the load screen's
+// checkpoint reached (and the power and coins the act keeps there), the grunt's health and its leaving the
+// level, the kill-reward coins lying in the level, the front end's events (storyroute.h), the load screen's
 // highlighted file and the load and save screens' messages and questions
 // (savescreens.h), the level's controller and quit prompts (padplan.h), a
 // level's cloth's geometry (clothtrace.h), the character dialog's lines,
@@ -128,6 +133,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +150,7 @@
 #include "game/GameEngine/aQuorvel.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
+#include "game/MenuStates/aMenuStates_PostGameState.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
@@ -654,7 +661,11 @@ public:
             // menu's Play; the level when its play state shows Bolt.
             if (bolt && m_wholeDemo)
             {
-                next(m_dialogRoute ? TO_DIALOG : m_padRoute ? PADS : m_shortest ? SHORTEST : RUN);
+                next(m_dialogRoute  ? TO_DIALOG
+                     : m_padRoute   ? PADS
+                     : m_coinsRoute ? COIN_FIRST
+                     : m_shortest   ? SHORTEST
+                                    : RUN);
                 break;
             }
             if (pressOnScreens(engine) && !m_wholeDemo)
@@ -727,7 +738,12 @@ public:
             m_pads.choose(0);
             m_left = m_left || !data;
             if (data && bolt && (data != m_died || m_left))
-                next(FIGHT_STEP);
+            {
+                if (m_coinsRoute)
+                    levelInformationThen(FIGHT_STEP);
+                else
+                    next(FIGHT_STEP);
+            }
             if (m_phaseFrames > 1200)
                 return fail("the act did not start again");
             break;
@@ -828,12 +844,55 @@ public:
             if (!data)
             {
                 m_pads.choose(0);
-                next(SCREENS);
+                next(m_coinsRoute ? RESULTS : SCREENS);
                 break;
             }
             steerRoute(data, bolt, {{-14.0f, 17.0f}, {-14.0f, 19.9f}});
             if (m_phaseFrames > 1500)
                 return fail("the act did not end");
+            break;
+        case COIN_FIRST:
+            // North between the crates onto the coin.
+            if (!bolt)
+                return fail("the level left the screen");
+            steer(data, bolt, 0.0f, 10.0f, 0.3f);
+            if (!coinIn(data))
+            {
+                m_pads.choose(0);
+                levelInformationThen(EAST_OF_THE_GRUNT);
+            }
+            if (m_phaseFrames > 900)
+                return fail("the coin was not taken");
+            break;
+        case EAST_OF_THE_GRUNT:
+            // Round the grunt on its east side, then to the checkpoint.
+            if (!bolt)
+                return fail("the level left the screen");
+            if (steerRoute(data, bolt, {{4.5f, 10.5f}, {4.5f, 17.0f}}))
+                next(TO_CHECKPOINT);
+            if (m_phaseFrames > 900)
+                return fail("Bolt did not get past the grunt");
+            break;
+        case INFORMATION:
+        {
+            // The in-game menu's Level information and back (storyroute.h).
+            std::uint32_t buttons[2] = {0, 0};
+            const bool over = m_information->step(engine, buttons);
+            m_pads.choose(buttons[0]);
+            if (over && !m_information->error.empty())
+                return fail(m_information->error.c_str());
+            if (over)
+                next(m_afterInformation);
+            break;
+        }
+        case RESULTS:
+            // The results on screen for a second, and the session ends.
+            m_pads.choose(0);
+            if (auto* results = dynamic_cast<aPostGameState*>(engine.getTop());
+                results && results->isPresentationLoaded() && ++m_resultsFrames >= 60)
+                return true;
+            if (m_phaseFrames > 1200)
+                return fail("the results did not show");
             break;
         case SCREENS:
             if (pressOnScreens(engine))
@@ -865,6 +924,9 @@ public:
     // "retry": the save screen's answers read from what it asks
     // (saveretry.h).
     bool m_retry = false;
+    // "coins": the placed coin first, Level information looked at, past
+    // the grunt to the checkpoint, and again after the restart.
+    bool m_coinsRoute = false;
 
 private:
     enum ePhase
@@ -886,7 +948,11 @@ private:
         TO_DIALOG,
         LISTEN,
         SCREENS,
-        SCREENS_DONE
+        SCREENS_DONE,
+        COIN_FIRST,
+        EAST_OF_THE_GRUNT,
+        INFORMATION,
+        RESULTS
     };
 
     void next(ePhase p)
@@ -894,6 +960,14 @@ private:
         m_phase = p;
         m_phaseFrames = 0;
         m_waypoint = 0;
+    }
+
+    // The in-game menu's Level information, then the phase given.
+    void levelInformationThen(ePhase after)
+    {
+        m_information = std::make_unique<demostory::tRoute>(demostory::levelInformation());
+        m_afterInformation = after;
+        next(INFORMATION);
     }
 
     bool fail(const char* why)
@@ -1020,6 +1094,9 @@ private:
     const aGameState* m_lastTop = nullptr;
     const aPlayWorkingData* m_died = nullptr;
     demosaves::tRetryAnswers m_retryAnswers;
+    std::unique_ptr<demostory::tRoute> m_information;
+    ePhase m_afterInformation = MENUS;
+    int m_resultsFrames = 0;
     float m_stickX = 0.0f, m_stickY = 0.0f;
 };
 
@@ -1033,11 +1110,14 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] [host options]\n"
-                         "       demoplan story|story-ask|extras|battle|heroes|credits OUT.qvil [host options]\n"
-                         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
-                         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
-                         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: demoplan play|coins|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] "
+        "[host options]\n"
+        "       demoplan story|story-ask|extras|battle|heroes|credits OUT.qvil [host options]\n"
+        "       demoplan gallery OUT.qvil --act=REF [host options]\n"
+        "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
+        "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
 
@@ -1072,8 +1152,9 @@ int main(int argc, char** argv)
     const bool battles = mode == "battle" || mode == "heroes";
     const bool route = mode == "extras" || battles || mode == "credits";
     const bool dialogRoute = mode == "dialog";
-    const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" || dialogRoute ||
-                      mode == "decline" || mode == "keep" || mode == "retry" || storyRoute || route || galleryRoute;
+    const bool plan = mode == "play" || mode == "coins" || mode == "load" || mode == "save" ||
+                      mode == "padplay" || dialogRoute || mode == "decline" || mode == "keep" ||
+                      mode == "retry" || storyRoute || route || galleryRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -1137,6 +1218,7 @@ int main(int argc, char** argv)
     const bool saves = mode == "save" || mode == "decline" || mode == "keep" || mode == "retry";
     tPlanner planner(pads, mode != "load", saves, chosenFile);
     planner.m_padRoute = mode == "padplay";
+    planner.m_coinsRoute = mode == "coins";
     planner.m_dialogRoute = dialogRoute;
     bool subtitleSet = false, actChosen = false, listened = false, cheatsSet = false;
     demostory::tRoute toAct(demogallery::fromMainMenu("G3ANIM"));
@@ -1145,12 +1227,12 @@ int main(int argc, char** argv)
     planner.m_keep = mode == "keep";
     planner.m_retry = mode == "retry";
     frontend::tRoute frontRoute(pads,
-                                mode == "battle"    ? frontend::battleRoute()
-                                : mode == "heroes"  ? frontend::heroesRoute()
-                                : mode == "credits" ? frontend::creditsRoute()
-                                : dialogRoute       ? frontend::subtitleRoute()
+                                mode == "battle"        ? frontend::battleRoute()
+                                : mode == "heroes"      ? frontend::heroesRoute()
+                                : mode == "credits"     ? frontend::creditsRoute()
+                                : dialogRoute           ? frontend::subtitleRoute()
                                 : gallery.cheatsFirst() ? frontend::cheatsRoute()
-                                                    : frontend::extrasRoute(),
+                                                        : frontend::extrasRoute(),
                                 mode == "credits", battles,
                                 std::vector<int>{mode == "heroes" ? frontend::HEROES_HUNTER : 0});
 

@@ -1,5 +1,6 @@
 #include "tools/demoplan/storyroute.h"
 
+#include "engine/GuiSystem/kGuiSystem_Font.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 
@@ -8,6 +9,7 @@
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_PostGameState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Input/plInput_HostMap.h"
@@ -79,6 +81,11 @@ void quitAct(std::vector<tPress>& r)
 }
 
 } // namespace
+
+std::vector<tPress> levelInformation()
+{
+    return {{PLAY, 0, PLUS}, {PLAY, 0, DOWN}, {PLAY, 0, DOWN}, {PLAY, 0, A}, {PLAY, 0, A}, {PLAY, 0, B}};
+}
 
 std::vector<tPress> swingMuteAndQuit()
 {
@@ -315,11 +322,28 @@ void tTracer::see(aGameEngine& engine, int frame)
         m_options = options;
     }
 
+    // The story results: what the screen is given to show, once it has it.
+    std::string results;
+    if (const auto* post = dynamic_cast<const aPostGameState*>(top); post && post->isPresentationLoaded())
+    {
+        const kToken contract("PostGameStatsContract");
+        for (const char* property : {"p1coins", "p1kills", "p1deaths", "p1time"})
+        {
+            kString value;
+            post->getProperty(contract, kToken(property), value);
+            results += std::string(results.empty() ? "" : " ") + (value.isEmpty() ? "-" : value.c_str());
+        }
+    }
+    if (!results.empty() && results != m_results)
+        std::fprintf(m_out, "%d results %s\n", frame, results.c_str());
+    m_results = results;
+
     const auto* play = dynamic_cast<const aPlayState*>(top);
     if (!play || !play->getWorkingData())
     {
         m_playing = false;
         m_ingame.clear();
+        m_ingameText.clear();
         return;
     }
     if (!m_playing && root)
@@ -335,6 +359,18 @@ void tTracer::see(aGameEngine& engine, int frame)
     if (ingame != m_ingame)
         std::fprintf(m_out, "%d ingame %s\n", frame, ingame.c_str());
     m_ingame = ingame;
+    // Its texts while it is open: the title, the subtitle, the four rows.
+    std::string texts;
+    if (pause.getScreen() != aIngameMenuComponent::tState::CLOSED)
+        for (std::int32_t i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
+        {
+            const kGuiText* text = pause.getText(i);
+            const bool shown = text && text->m_visible && !text->m_text.isEmpty();
+            texts += std::string(texts.empty() ? "" : " | ") + (shown ? text->m_text.c_str() : "-");
+        }
+    if (!texts.empty() && texts != m_ingameText)
+        std::fprintf(m_out, "%d ingame-text %s\n", frame, texts.c_str());
+    m_ingameText = texts;
 }
 
 } // namespace demostory

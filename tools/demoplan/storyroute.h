@@ -29,6 +29,12 @@
 //                               played and its number of players
 //   ingame SCREEN ROW           the in-game menu's screen and highlighted
 //                               row (screen 7: closed)
+//   ingame-text TITLE | SUBTITLE | ROW0 | ROW1 | ROW2 | ROW3
+//                               the in-game menu's texts as they change
+//                               while it is open ("-" for one not shown)
+//   results COINS KILLS DEATHS TIME
+//                               what the story results hand their screen
+//                               for the first player, as it changes
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,6 +59,10 @@ struct tPress
 
 // The route named, or an empty list for an unknown name.
 std::vector<tPress> route(const std::string& name);
+
+// From a story act in play: the in-game menu opened, Down twice to Level
+// information, its page shown, its Back, and the menu closed (B).
+std::vector<tPress> levelInformation();
 
 // From a story act in play: one swing (B), then the in-game menu's Sound
 // screen turns the music all the way down and applies it, and the act is
@@ -92,7 +102,7 @@ public:
 
 private:
     std::FILE* m_out;
-    std::string m_menu, m_focus, m_joined, m_pick, m_options, m_ingame;
+    std::string m_menu, m_focus, m_joined, m_pick, m_options, m_ingame, m_ingameText, m_results;
     bool m_playing = false;
 };
 

@@ -7,8 +7,10 @@
 // written text stands for a whole number, which the drawn text repeats at
 // its own '#'s in the same order ("#% complete" with "#% geschafft": "34%
 // complete" is drawn "34% geschafft"); a text matching no pair exactly is
-// tried against these. A language without the collection, or a text it
-// does not pair, is drawn as written.
+// tried against these. A written text is matched as the presentation packer
+// builds it, its runs of white space one space and none at either end. A
+// language without the collection, or a text it does not pair, is drawn as
+// written.
 //
 // The game installs translate() as the GUI system's text translator; the
 // pairs are read again whenever the current language has changed since

@@ -36,7 +36,8 @@ const char* const kLanguages = R"(<ROOT>
   <LANGUAGE NAME="French" COLLECTION_PATH="TEXT/FR/"/>
 </ROOT>)";
 
-// A pair without its drawn text (IDs 8 and 12) is no pair.
+// A pair without its drawn text (IDs 8 and 12) is no pair, nor is one
+// whose written text is only white space (ID 18).
 const char* const kGerman = R"(<ROOT>
   <STRING ID="0" VALUE="Play"/>
   <STRING ID="1" VALUE="Spielen"/>
@@ -50,6 +51,12 @@ const char* const kGerman = R"(<ROOT>
   <STRING ID="10" VALUE="Quit"/>
   <STRING ID="11" VALUE="Beenden"/>
   <STRING ID="12" VALUE="Back"/>
+  <STRING ID="14" VALUE=" B: back   C: defaults  "/>
+  <STRING ID="15" VALUE="B: zurueck   C: Standard"/>
+  <STRING ID="16" VALUE="Lap #   of #"/>
+  <STRING ID="17" VALUE="Runde #  von #"/>
+  <STRING ID="18" VALUE="   "/>
+  <STRING ID="19" VALUE="Leer"/>
 </ROOT>)";
 
 const char* const kFrench = R"(<ROOT>
@@ -89,24 +96,32 @@ TEST_F(PresentationTextsTest, GermanPairsAndNumbers)
     } cases[] = {
         {"Play", "Spielen"},
         {"Quit", "Beenden"},
-        {"Back", "="},     // its drawn text is missing
+        {"Back", "="}, // its drawn text is missing
         {"Options", "="},
-        {"Spielen", "="},  // a drawn text is not a written one
-        {"play", "="},     // texts are matched exactly
+        {"Spielen", "="}, // a drawn text is not a written one
+        {"play", "="},    // texts are matched exactly
         {"Play ", "="},
         {"34% complete", "34% geschafft"},
         {"100% complete", "100% geschafft"},
         {"-1% complete", "-1% geschafft"},
-        {"% complete", "="},  // no number
+        {"% complete", "="}, // no number
         {"x% complete", "="},
         {"34% complete!", "="},
         {"Best: 3 coins, 0:05", "Bestwert: 3 Muenzen, 0:05"},
         {"Chapter 1, Act 2", "Akt 1, Kapitel 2"}, // the numbers in their order
         {"", "="},
+        // A written text is matched as the packer builds it (runs of white
+        // space one space, none at either end); the drawn one keeps its gaps.
+        {"B: back C: defaults", "B: zurueck   C: Standard"},
+        {"B: back   C: defaults", "="},
+        {" B: back C: defaults", "="},
+        {"Lap 2 of 3", "Runde 2  von 3"},
+        {"Lap 2   of 3", "="},
+        {" ", "="},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.written), c.drawn) << '"' << c.written << '"';
-    EXPECT_EQ(texts.getPairCount(), 5);
+    EXPECT_EQ(texts.getPairCount(), 7);
     EXPECT_EQ(aPresentationTexts::translateFor(nullptr, &texts), nullptr);
     EXPECT_EQ(aPresentationTexts::translateFor("Play", nullptr), nullptr);
 }
@@ -149,6 +164,16 @@ std::string dataFile(const std::string& path)
     return s.str();
 }
 
+// A presentation's text as the built presentation holds it: the packer
+// makes each run of white space one space and drops it at either end.
+std::string packed(const std::string& written)
+{
+    const std::string one = std::regex_replace(written, std::regex(R"([ \t\r\n]+)"), " ");
+    const std::size_t first = one.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : one.substr(first, one.find_last_not_of(' ') - first + 1);
+}
+
 struct DemoGermanTest : PresentationTextsTest
 {
     std::vector<pakformat::File> collections() override
@@ -180,7 +205,7 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
     {
         const std::string xml = dataFile(std::string("ui/") + menu + ".xml");
         for (std::sregex_iterator i(xml.begin(), xml.end(), textstring), end; i != end; ++i)
-            written.push_back((*i)[1]);
+            written.push_back(packed((*i)[1]));
     }
     ASSERT_GT(written.size(), 80u);
     // What the scripts put on screen (their words, and a number where they
@@ -237,10 +262,34 @@ tTextSpan spanOf(const std::string& xml, const char* element, const std::string&
 }
 
 // The German save questions stand clear of the screen's edges (20 pixels at
-// least each side); the results' turning coin stands clear of the coins'
+// least each side), and so do the key help lines along the bottom of the
+// battle select, options, cheats and join screens, in German (which each
+// has) as in English; the results' turning coin stands clear of the coins'
 // label in German as in English.
 TEST_F(DemoGermanTest, GermanTextsKeepClearOfTheEdgesAndOfTheTurningCoin)
 {
+    const std::regex help(
+        R"(<attribute name="name">Help</attribute>\s*<attribute name="textstring">([^<]+)<)");
+    for (const char* screen : {"BATTLESELECT", "OPTIONSSTATE", "CHEATS", "DMCHARJOIN", "STORYCHARJOIN"})
+    {
+        const std::string xml = dataFile(std::string("ui/") + screen + ".xml");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml, m, help)) << screen << " has its key help";
+        const std::string english = packed(m[1]);
+        for (const char* language : {"American English", "German"})
+        {
+            speak(language);
+            const std::string drawn = shown(english.c_str()) == "=" ? english : shown(english.c_str());
+            if (std::string(language) == "German")
+            {
+                EXPECT_NE(drawn, english) << screen << ": the key help stays English";
+            }
+            const tTextSpan span = spanOf(xml, "Help", drawn);
+            EXPECT_GE(span.left, -300.0f) << screen << ", " << language << ": " << drawn;
+            EXPECT_LE(span.right, 300.0f) << screen << ", " << language << ": " << drawn;
+        }
+    }
+
     const std::string save = dataFile("ui/SAVE.xml");
     for (const char* question : {"Save your progress?", "Go on without saving?"})
     {

@@ -596,12 +596,21 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         {600, 0x6cc4661289e252efull,
          "the difficulty screen in German: SCHWIERIGKEIT in gold above Leicht, [ Normal ] in gold and "
          "Schwer"},
-        {780, 0xf2038845781fcefbull,
+        {780, 0xe8d0ad5e3796fe80ull,
          "the battle select in German: KAMPF above Karte VARNLOCK (Karte in gold), Modus Siege, Grenze "
-         "5 Siege and Kampf, the key help in English along the bottom"},
+         "5 Siege and Kampf, the key help <-/->: aendern  A: waehlen  B: zurueck along the bottom, clear "
+         "of both edges"},
         {1170, 0x399ccf7c97d02fb5ull,
          "the extras screen in German: EXTRAS in gold above Cheats (gold), Trophaeen, Optionen, "
          "Mitwirkende and Zurueck"},
+        {1260, 0x165222e661b66184ull,
+         "the cheats screen in German: CHEATS in gold above Code mit Steuerkreuz und - eingeben, Aktiv "
+         "and keine (green), the key help B: zurueck  C: Cheats loeschen along the bottom"},
+        {1600, 0xfc68e3d448eab0acull,
+         "the options screen in German: OPTIONEN above Musik 5 (gold), Effekte 7, Sprache 10 with their "
+         "bars, Eigenbeschuss Aus, Geteilter Schirm An, Untertitel, X umkehren and Y umkehren Aus, "
+         "Spieler 1, the key help <-/->: aendern  B: zurueck  C: Standard along the bottom, clear of "
+         "both edges"},
     };
     const Trace t = trace("devmenus.qvil", folder, "devmenus", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
     ASSERT_EQ(t.status, 0) << t.errors;

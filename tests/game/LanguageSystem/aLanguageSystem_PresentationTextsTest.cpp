@@ -195,12 +195,11 @@ struct DemoGermanTest : PresentationTextsTest
 // screens are not the menus.
 TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
 {
-    const char* const menus[] = {"BATTLESELECT", "CHEATS",       "DIFFICULTY", "DMCHARJOIN", "DMPOSTGAME",
-                                 "EXTRAS",       "HUB",          "LANGUAGE",   "LOAD",       "MENU",
-                                 "OPTIONS",      "OPTIONSSTATE", "RESULTS",    "SAVE",       "STORYCHARJOIN",
+    const char* const menus[] = {"BATTLESELECT", "CHEATS",        "DIFFICULTY", "DMCHARJOIN", "DMPOSTGAME",
+                                 "EXTRAS",       "HUB",           "LANGUAGE",   "LOAD",       "MENU",
+                                 "OPTIONS",      "OPTIONSSTATE",  "RESULTS",    "SAVE",       "STORYCHARJOIN",
                                  "TITLE",        "TROPHYROOM"};
-    const std::set<std::string> same = {"QUORVEL", "P1",         "P2",      "P3",     "P4",
-                                        "o",       "==========", "English", "Deutsch"};
+    const std::set<std::string> same = {"QUORVEL", "P1", "P2", "P3", "P4", "o", "==========", "English", "Deutsch"};
     std::vector<std::string> written;
     const std::regex textstring(R"(<attribute name="textstring">([^<]+)</attribute>)");
     for (const char* menu : menus)
@@ -212,54 +211,16 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
     ASSERT_GT(written.size(), 80u);
     // What the scripts put on screen (their words, and a number where they
     // put one), and what the game writes into them.
-    for (const char* put : {"Empty",
-                            "34% complete",
-                            "On",
-                            "Off",
-                            "Player 1",
-                            "Big heads",
-                            "Infinite health",
-                            "Every act open",
-                            "Unlimited ammo",
-                            "Unlimited power",
-                            "unlocked",
-                            "locked",
-                            "2 of 3 unlocked",
-                            "Ready",
-                            "Choose",
-                            "Press A",
-                            "Go on without saving?",
-                            "Training",
-                            "Chapter 1, Act 1",
-                            "Chapter 2, Act 1",
-                            "Extra: Chapter 1, Act 1",
-                            "Gallery: Hulvak",
-                            "Gallery: Plimm",
-                            "Gallery: Ruko",
-                            "Gallery: Tutorial",
-                            "Gallery: Story",
-                            "Gallery: Cameras",
-                            "Gallery: Duel",
-                            "Gallery: Ride",
-                            "Gallery: Paths",
-                            "Gallery: Bosses",
-                            "Gallery: Foes",
-                            "Gallery: Props",
-                            "Gallery: Armoury",
-                            "Gallery: Town",
-                            "Gallery: Textures",
-                            "Gallery: Lights",
-                            "Gallery: Animation",
-                            "Best: none yet",
-                            "Best: 2 coins, 0:31",
-                            "Player 2: press A to join",
-                            "Player 1: Bolt",
-                            "Player 2: Sprocket",
-                            "Time",
-                            "Kills",
-                            "5 min",
-                            "10 kills",
-                            "Damaged"})
+    for (const char* put :
+         {"Empty", "34% complete", "On", "Off", "Player 1", "Big heads", "Infinite health", "Every act open",
+          "Unlimited ammo", "Unlimited power", "unlocked", "locked", "2 of 3 unlocked", "Ready", "Choose", "Press A",
+          "Go on without saving?", "Training", "Chapter 1, Act 1", "Chapter 2, Act 1", "Extra: Chapter 1, Act 1",
+          "Gallery: Hulvak", "Gallery: Plimm", "Gallery: Ruko", "Gallery: Tutorial", "Gallery: Story",
+          "Gallery: Cameras", "Gallery: Duel", "Gallery: Ride", "Gallery: Paths", "Gallery: Bosses",
+          "Gallery: Foes", "Gallery: Props", "Gallery: Armoury", "Gallery: Town", "Gallery: Textures",
+          "Gallery: Lights", "Gallery: Animation", "Best: none yet", "Best: 2 coins, 0:31",
+          "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills",
+          "Damaged"})
         written.push_back(put);
     speak("German");
     for (const std::string& w : written)
@@ -431,8 +392,8 @@ TEST_F(DemoGermanTest, TheJoinColumnsAndTheOptionsRowsKeepApartAndClearOfTheEdge
 TEST_F(DemoGermanTest, GermanHasEveryMenuMessage)
 {
     aLanguageSystem& lang = *aLanguageSystem::get();
-    const aLanguageCollectionHandle english =
-        lang.loadLanguageCollection(kToken("American English"), kToken("MENU_DIALOGS.XML"));
+    const aLanguageCollectionHandle english = lang.loadLanguageCollection(kToken("American English"),
+                                                                          kToken("MENU_DIALOGS.XML"));
     ASSERT_GE(english, 0);
     std::vector<long> ids;
     for (long id = 0; id < lang.getCollection(english)->getCount(); ++id)

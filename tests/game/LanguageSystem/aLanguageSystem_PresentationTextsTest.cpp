@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/LanguageSystem/aLanguageSystem.h"
@@ -242,7 +243,7 @@ struct tTextSpan
 {
     float left, right;
 };
-tTextSpan spanOf(const std::string& xml, const char* element, const std::string& text)
+tTextSpan spanOf(const std::string& xml, const char* element, const std::string& text, float scale = 1.0f)
 {
     const std::size_t at = xml.find(std::string("<attribute name=\"name\">") + element + "</attribute>");
     EXPECT_NE(at, std::string::npos) << element;
@@ -256,7 +257,7 @@ tTextSpan spanOf(const std::string& xml, const char* element, const std::string&
         x = std::stof(m[1]);
     if (std::regex_search(rest, m, std::regex(R"(name="horzalign">([0-9])<)")))
         align = std::stoi(m[1]);
-    const float width = static_cast<float>(text.size()) * 12.0f * size / 16.0f;
+    const float width = static_cast<float>(text.size()) * 12.0f * size / 16.0f * scale;
     const float left = align == 1 ? x - width / 2.0f : align == 2 ? x - width : x;
     return {left, left + width};
 }
@@ -306,6 +307,82 @@ TEST_F(DemoGermanTest, GermanTextsKeepClearOfTheEdgesAndOfTheTurningCoin)
         speak(language);
         const std::string drawn = shown("Coins") == "=" ? "Coins" : shown("Coins");
         EXPECT_LT(coin.right, spanOf(results, "CoinsLabel", drawn).left) << language << ": " << drawn;
+    }
+}
+
+// Every text element of a presentation that has a name and writes a text:
+// its name and its text as built.
+std::vector<std::pair<std::string, std::string>> writtenTexts(const std::string& xml)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    const std::regex named(
+        R"(<attribute name="name">([^<]+)</attribute>\s*<attribute name="textstring">([^<]*)<)");
+    for (std::sregex_iterator i(xml.begin(), xml.end(), named), end; i != end; ++i)
+        if (!packed((*i)[2]).empty())
+            texts.emplace_back((*i)[1], packed((*i)[2]));
+    return texts;
+}
+
+// The join screen's four columns and the options screen's rows, in German
+// as in English: every text either screen writes, the options' switch
+// values and player line, and each column's state (a ready player's at the
+// top of its beat, an eighth larger) stand 20 pixels clear of the screen's
+// edges; side by side, a column's state stands as far from its
+// neighbour's, so that the four do not read as one line, and the heroes'
+// names do not come closer than that either.
+TEST_F(DemoGermanTest, TheJoinColumnsAndTheOptionsRowsKeepApartAndClearOfTheEdges)
+{
+    const auto drawn = [this](const std::string& english)
+    {
+        const std::string answer = shown(english.c_str());
+        return answer == "=" ? english : answer;
+    };
+    const auto clear = [](const tTextSpan& span, const std::string& what)
+    {
+        EXPECT_GE(span.left, -300.0f) << what;
+        EXPECT_LE(span.right, 300.0f) << what;
+    };
+    const std::string join = dataFile("ui/DMCHARJOIN.xml");
+    const std::string options = dataFile("ui/OPTIONSSTATE.xml");
+    for (const char* language : {"American English", "German"})
+    {
+        speak(language);
+        for (const auto& [screen, xml] : {std::pair{"join", &join}, std::pair{"options", &options}})
+        {
+            const auto written = writtenTexts(*xml);
+            ASSERT_GE(written.size(), 5u) << screen;
+            for (const auto& [element, text] : written)
+                clear(spanOf(*xml, element.c_str(), drawn(text)),
+                      std::string(screen) + ", " + language + ", " + element + ": " + drawn(text));
+        }
+        const struct
+        {
+            const char* row;
+            const char* text;
+            float scale;
+        } rows[] = {{"State", "Press A", 1.0f},      {"State", "Choose", 1.0f},
+                    {"State", "Ready", 1.125f},      {"Character", "Bolt", 1.0f},
+                    {"Character", "Sprocket", 1.0f}, {"Character", "Kestrum", 1.0f},
+                    {"Character", "Vorlan", 1.0f}};
+        for (const auto& r : rows)
+        {
+            const std::string text = drawn(r.text);
+            std::vector<tTextSpan> columns;
+            for (const char* column : {"1", "2", "3", "4"})
+                columns.push_back(spanOf(join, (std::string(r.row) + column).c_str(), text, r.scale));
+            for (std::size_t c = 1; c < columns.size(); ++c)
+                EXPECT_GE(columns[c].left - columns[c - 1].right, 20.0f)
+                    << language << ", " << r.row << c << " and " << c + 1 << ": " << text;
+            if (std::string(r.row) == "State")
+            {
+                clear(columns.front(), std::string(language) + ", first column: " + text);
+                clear(columns.back(), std::string(language) + ", last column: " + text);
+            }
+        }
+        for (const char* value : {"On", "Off"})
+            clear(spanOf(options, "friendlyFireValue", drawn(value)),
+                  std::string(language) + ": " + drawn(value));
+        clear(spanOf(options, "Player", drawn("Player 4")), std::string(language) + ": " + drawn("Player 4"));
     }
 }
 

@@ -538,7 +538,7 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "(grey-blue)"},
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
-        {270, 0xec9cf5141d8402c7ull, "the title in German: QUORVEL in gold above A druecken in grey"},
+        {270, 0x58b62dde9a305304ull, "the title in German: QUORVEL in gold above Drueck A in grey"},
         {345, 0x1dc61c3aebfbed27ull,
          "the load screen in German: Welche Datei? in gold above the new-game prompt drawn over the "
          "files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein neues / Spiel. "
@@ -606,11 +606,11 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         {1260, 0x165222e661b66184ull,
          "the cheats screen in German: CHEATS in gold above Code mit Steuerkreuz und - eingeben, Aktiv "
          "and keine (green), the key help B: zurueck  C: Cheats loeschen along the bottom"},
-        {1600, 0xfc68e3d448eab0acull,
+        {1600, 0xefa5588f725fe1f8ull,
          "the options screen in German: OPTIONEN above Musik 5 (gold), Effekte 7, Sprache 10 with their "
-         "bars, Eigenbeschuss Aus, Geteilter Schirm An, Untertitel, X umkehren and Y umkehren Aus, "
-         "Spieler 1, the key help <-/->: aendern  B: zurueck  C: Standard along the bottom, clear of "
-         "both edges"},
+         "bars, Eigenbeschuss Aus, Geteiltes Bild An (clear of the left edge), Untertitel, X umkehren and "
+         "Y umkehren Aus, Spieler 1, the key help <-/->: aendern  B: zurueck  C: Standard along the "
+         "bottom, clear of both edges"},
     };
     const Trace t = trace("devmenus.qvil", folder, "devmenus", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
     ASSERT_EQ(t.status, 0) << t.errors;

@@ -6,6 +6,8 @@
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "game/PlayStates/aPlayStates_HudComponentViewport.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
 
@@ -35,7 +37,8 @@ void aStoryCheckpointManager::setCurrentCheckpoint(std::int32_t number)
         m_current = m_system->getCheckpoint(number);
 }
 
-void aStoryCheckpointManager::onCheckpointReached(std::int32_t number, std::int32_t player, aPlayerManager& players)
+void aStoryCheckpointManager::onCheckpointReached(std::int32_t number, std::int32_t player,
+                                                  aPlayerManager& players)
 {
     if (!m_system)
         return;
@@ -51,7 +54,8 @@ aStoryPlayState::aStoryPlayState()
                     ktMessageFunc(this, &aStoryPlayState::message_checkpointReached, heap));
     registerMessage(kToken("message_rareStatueCollected"),
                     ktMessageFunc(this, &aStoryPlayState::message_rareStatueCollected, heap));
-    registerMessage(kToken("message_skinCollected"), ktMessageFunc(this, &aStoryPlayState::message_skinCollected, heap));
+    registerMessage(kToken("message_skinCollected"),
+                    ktMessageFunc(this, &aStoryPlayState::message_skinCollected, heap));
     registerMessage(kToken("message_resetPlayersOnNextTick"),
                     ktMessageFunc(&getPlayerManager(), &aPlayerManager::resetPlayersOnNextTick, heap));
     registerMessage(kToken("message_bankTransaction"),
@@ -96,9 +100,11 @@ void aStoryPlayState::postLevelLoadCallback()
     m_start = start;
     getPlayerManager().setupPlayers(start);
     aPlayState::postLevelLoadCallback();
+    m_balancesAwaitingHud.setCount(0);
     for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
     {
         m_bank.onBankTransaction(n, 0);
+        m_balancesAwaitingHud.add(n);
         if (aiPlayer* p = getPlayerManager().getPlayer(true, n))
             p->setHappySuperPower(levelData.getSavedHappySuperPowerPoints(n),
                                   levelData.getSavedHappySuperPowerLevel(n));
@@ -176,7 +182,8 @@ void aStoryPlayState::message_bankTransaction(std::int32_t player, std::int32_t 
 
 std::int32_t aStoryPlayState::deathTrackIndex(std::int32_t r, std::int32_t count)
 {
-    const std::int32_t index = static_cast<std::int32_t>(std::floor(r / 32767.0 * static_cast<double>(count)));
+    const std::int32_t index =
+        static_cast<std::int32_t>(std::floor(r / 32767.0 * static_cast<double>(count)));
     return index >= count ? count - 1 : index;
 }
 
@@ -200,7 +207,28 @@ void aStoryPlayState::onLevelComplete()
 void aStoryPlayState::tick(float seconds, aGameEngine& engine)
 {
     aPlayState::tick(seconds, engine);
+    showBalancesOnTiedHud();
     m_killRewards.tick(seconds);
+}
+
+void aStoryPlayState::showBalancesOnTiedHud()
+{
+    const aHudComponentImp* hud = getHud().getImp();
+    for (std::int32_t i = 0; i < m_balancesAwaitingHud.getCount();)
+    {
+        const std::int32_t player = m_balancesAwaitingHud[i];
+        const aHudComponentViewport* screen = hud ? hud->viewportGet(player) : nullptr;
+        if (hud && (!screen || screen->getPlayer().isEmpty()))
+        {
+            ++i;
+            continue;
+        }
+        m_balancesAwaitingHud.remove(m_balancesAwaitingHud.begin() + i);
+        // A balance of 0 stays off the screen, as at an act's first start,
+        // until a coin changes it.
+        if (hud && m_bank.calculateBalance(player) != 0)
+            m_bank.onBankTransaction(player, 0);
+    }
 }
 
 void aStoryPlayState::message_rareStatueCollected(std::int32_t player, kToken statue)
@@ -214,7 +242,7 @@ void aStoryPlayState::message_skinCollected(std::int32_t player, kToken skin)
     for (const kToken& known : skins)
         if (known == skin)
             return;
-    getHud().putTextInViewport(player, aHudLayoutType::tLocation::BOTTOM_CENTRE, getHud().getSkinCollectedText(),
-                               APSSPS_SKIN_TEXT_SECONDS);
+    getHud().putTextInViewport(player, aHudLayoutType::tLocation::BOTTOM_CENTRE,
+                               getHud().getSkinCollectedText(), APSSPS_SKIN_TEXT_SECONDS);
     skins.add(skin);
 }

@@ -11,6 +11,8 @@
 // them shares out the level's coins. A placed coin taken before a checkpoint
 // is banked with the purse there and is not placed again when the act
 // restarts; one taken after it comes back with the purse it was lost with.
+// A player who starts the attempt with coins (a restart after coins were
+// banked) sees the balance once the act shows, not only while it loads.
 // aStoryCheckpointManager: the checkpoint the players have reached, held by
 // a handle, so that one a level script destroys is current no more.
 #include <cstdint>
@@ -84,6 +86,8 @@ private:
     void removeBankedCoins();
     // The placed coins gone since the load join the banked ones.
     void bankTakenCoins();
+    // Puts a balance up again once the HUD screen is tied to its player.
+    void showBalancesOnTiedHud();
 
     aStoryCheckpointManager m_checkpoints;
     aBankComponent m_bank;
@@ -93,4 +97,7 @@ private:
     kGameObjectHandle m_start;
     // The ids of this attempt's placed coins not yet banked.
     ktArray<std::int32_t> m_placedCoins;
+    // The players whose balance the load put up and whose HUD screen is not
+    // yet tied to them: tying it takes down everything shown before.
+    ktArray<std::int32_t> m_balancesAwaitingHud;
 };

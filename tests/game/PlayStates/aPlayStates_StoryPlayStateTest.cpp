@@ -1,11 +1,14 @@
 // The story play state: the start checkpoint (the one reached before a
 // restart, else 0), checkpoints reached kept in the level working data, the
 // death track chosen, a skin recorded once, a placed coin banked at a
-// checkpoint left out of the restarted act.
+// checkpoint left out of the restarted act, the balance shown after a
+// restart.
 #include <gtest/gtest.h>
 
 #include "aPlayStates_PlayStateSupport.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/HudSystem/aHudSystem_HudIcon.h"
+#include "game/PlayStates/aPlayStates_HudComponentViewport.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 
 using namespace playstatetest;
@@ -16,7 +19,8 @@ TEST(StoryDeathTrack, RandomValuesSpreadOverTheTracks)
     {
         std::int32_t r, count, index;
     };
-    const tCase cases[] = {{0, 3, 0}, {10922, 3, 0}, {10923, 3, 1}, {16383, 3, 1}, {32767, 3, 2}, {32767, 1, 0}};
+    const tCase cases[] = {{0, 3, 0},     {10922, 3, 0}, {10923, 3, 1},
+                           {16383, 3, 1}, {32767, 3, 2}, {32767, 1, 0}};
     for (const tCase& c : cases)
         EXPECT_EQ(aStoryPlayState::deathTrackIndex(c.r, c.count), c.index) << c.r << " " << c.count;
 }
@@ -225,13 +229,50 @@ TEST_F(StoryTest, APlacedCoinBankedAtACheckpointIsNotPlacedAgainOnTheRestart)
             EXPECT_EQ(story->getStartCheckpoint()->getNumber(), 2);
             EXPECT_EQ(level().getGameObjectManager().getGameObject(kToken("Coin")) != nullptr, c.placedAgain)
                 << c.takenBeforeCheckpoint << " " << attempt;
-            EXPECT_EQ(story->getBank().calculateBalance(0), c.bank) << c.takenBeforeCheckpoint << " " << attempt;
+            EXPECT_EQ(story->getBank().calculateBalance(0), c.bank)
+                << c.takenBeforeCheckpoint << " " << attempt;
             // Another checkpoint reached banks nothing more.
             reach(3);
             levelData.m_currentCheckpoint = 2;
             EXPECT_EQ(levelData.getBankBalance(0), c.bank) << c.takenBeforeCheckpoint << " " << attempt;
             dropState();
         }
+    }
+}
+
+// The act's first frame ties the HUD screen to the player, which takes down
+// the balance the load put up. After a restart at a checkpoint that banked a
+// coin the counter must show it (in thousands) once the act shows; an act
+// started with no coins shows no counter, as before.
+TEST_F(StoryTest, ARestartWithCoinsBankedShowsTheBalanceOnceTheActShows)
+{
+    struct tCase
+    {
+        std::int32_t checkpoint;
+        std::int32_t banked;
+        const char* shown;
+    };
+    for (const tCase c : {tCase{2, 1, "1000"}, tCase{aCheckpoint::INVALID_CHECKPOINT_NUMBER, 0, ""}})
+    {
+        levelData.m_currentCheckpoint = c.checkpoint;
+        levelData.setBankBalance(0, c.banked);
+        levelData.m_bankedCoinPickups.setCount(0);
+        aStoryPlayState* story = makeStory();
+        ASSERT_NE(story, nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        for (int i = 0; i < 3; ++i)
+            frame();
+        ASSERT_NE(story->getHud().getImp(), nullptr);
+        const aHudComponentViewport* screen = story->getHud().getImp()->viewportGet(0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_FALSE(screen->getPlayer().isEmpty()) << "the screen is tied to the player";
+        std::string shown;
+        for (const aHudComponentViewportData& record : screen->getActive())
+            if (record.m_name == aHudComponent::getIconNameCoin())
+                if (const auto* coin = tessan_cast<aHudIcon>(record.m_element))
+                    shown = coin->getText().c_str();
+        EXPECT_EQ(shown, c.shown) << c.banked;
+        dropState();
     }
 }
 } // namespace

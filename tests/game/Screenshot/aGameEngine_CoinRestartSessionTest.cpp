@@ -20,11 +20,10 @@
 // results show the coins the act's statistics counted, which a death takes
 // back only as far as the last checkpoint.
 //
-// Not checked here: the coin counter stays away after the restart until the
-// next coin. The play state's first frame binds the HUD screen to the
-// player, which retires every element made before it, the balance that the
-// restart put up while loading among them; it was there, with the banked
-// coin, which is what is checked.
+// The play state's first frame ties the HUD screen to the player, which
+// takes down every element made before it, the balance that the restart put
+// up while loading among them; the balance must be back on the screen once
+// the restarted act shows, not only when the next coin is taken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,8 +177,8 @@ TEST_F(CoinRestartSession, TheCoinTakenBeforeTheCheckpointIsBankedThereAndNotPla
 // The counter shows the balance in thousands, put up by each change of it:
 // 0 as the act loads (gone as the act shows), 1000 from the placed coin on,
 // through the checkpoint and the death; the restart puts up the balance
-// again as it loads, the banked coin counted once; 2000 from the grunt's
-// coin on. It never shows more.
+// again as it loads, the banked coin counted once, and it stays up over the
+// restarted act until the grunt's coin makes it 2000. It never shows more.
 TEST_F(CoinRestartSession, TheHudCountsEachCoinOnceInThousands)
 {
     const Trace& t = *s_trace;
@@ -201,6 +200,9 @@ TEST_F(CoinRestartSession, TheHudCountsEachCoinOnceInThousands)
             restartShown = e.frame;
     ASSERT_NE(restartShown, -1) << "the restart put up no counter";
     EXPECT_EQ(counterAt(restartShown), "1000");
+    // Over the restarted act, from its first frame to the grunt's coin.
+    EXPECT_EQ(counterAt(t.all("level")[1].frame), "1000") << "the counter as the restarted act shows";
+    EXPECT_EQ(counterAt(t.all("coins")[1].frame - 1), "1000") << "the counter before the grunt's coin";
     EXPECT_EQ(counterAt(t.all("coins")[1].frame), "2000");
 }
 

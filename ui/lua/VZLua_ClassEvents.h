@@ -16,6 +16,16 @@
 namespace Vuzor
 {
 
+// Gives every class metatable registered so far a stand-in, which takes
+// its place among the globals and is what getmetatable of an object of the
+// class (or of the stand-in of a derived class) answers. Reads through a
+// stand-in reach the class; writes too, except to the class's machinery
+// (keys beginning with "__", "." or "tolua_"), which raise an error. So no
+// script reaches a metatable the binding puts on userdata: none can install
+// a finalizer there, or replace the class's collector. Called once every
+// class and module of a state is opened.
+void HideClassTables(lua_State* L);
+
 // Installs the three handlers in every class metatable registered so far;
 // called once all classes of a state are opened.
 void InstallClassEvents(lua_State* L);

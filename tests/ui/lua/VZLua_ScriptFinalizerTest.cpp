@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "VZLuaContextFixture.h"
 
@@ -73,6 +74,83 @@ TEST_F(VZLuaContext, NoScriptInstallsAFinalizer)
         StateOf(p).Collect();
         kernel->DeletePresentation(p);
     }
+}
+
+// Whatever a script reaches from the globals, an element object, a value
+// and the string metatable, through fields, getmetatable and the
+// metamethods it finds there (called on what it has), no table it gets is
+// a metatable the binding puts on userdata.
+TEST_F(VZLuaContext, NoScriptReachesAClassMetatable)
+{
+    CPresentation* p = kernel->CreatePresentation("reach");
+    void* root = Add(p, "scene", nullptr, "root");
+    p->SetRoot(root);
+    Expose(p, "root", root);
+    const char* walk = R"(
+        local seen, tables, handlers = {}, {}, {}
+        local function visit(v)
+            local t = type(v)
+            if (t == 'table' or t == 'userdata' or t == 'function') and not seen[v] then
+                seen[v] = true
+                if t == 'table' then
+                    tables[#tables + 1] = v
+                    for k, x in next, v do visit(k) visit(x) end
+                end
+                local m = getmetatable(v)
+                visit(m)
+                if type(m) == 'table' then
+                    for _, event in ipairs({'__index', '__newindex', '__call', '__tostring', '__eq'}) do
+                        local h = rawget(m, event)
+                        if type(h) == 'function' then handlers[#handlers + 1] = h end
+                    end
+                end
+            end
+        end
+        visit(_G) visit(root) visit(Color:new(1, 2, 3, 4)) visit(Presentation) visit(getmetatable(''))
+        local keys = {'__index', '__newindex', '__metatable', '__gc', '.get', '.set', '.collector', 'tolua_ubox', 'new'}
+        local targets = {}
+        for _, v in ipairs(tables) do targets[#targets + 1] = v end
+        targets[#targets + 1] = root
+        for _, h in ipairs(handlers) do
+            for _, target in ipairs(targets) do
+                for _, k in ipairs(keys) do
+                    local ok, v = pcall(h, target, k)
+                    if ok then visit(v) end
+                end
+            end
+        end
+        reached = tables
+        return #tables > 20)";
+    ASSERT_EQ(Run(p, walk), "true");
+    lua_State* L = StateOf(p).GetState();
+    lua_getglobal(L, "reached");
+    std::vector<std::string> classes;
+    for (int i = 1;; ++i)
+    {
+        lua_rawgeti(L, -1, i);
+        if (lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+            break;
+        }
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX); // its registry name, if any
+        if (lua_type(L, -1) == LUA_TSTRING)
+        {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            if (lua_rawequal(L, -1, -3))
+            {
+                classes.emplace_back(lua_tostring(L, -2));
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+    EXPECT_EQ(classes, std::vector<std::string>());
+    EXPECT_EQ(Run(p, "reached = nil"), "");
+    kernel->DeletePresentation(p);
 }
 
 } // namespace

@@ -48,6 +48,22 @@ void CallWithArguments(lua_State* L, int count)
     lua_call(L, count, 1);
 }
 
+// Whether a key names the binding's own machinery: metamethods (the
+// finalizer above all, which the collector runs wherever an allocation
+// happens, with no protection and no instruction budget; called by a script
+// on a live object it frees what the object still points to), the
+// binding's hidden tables and its collector. Scripts neither read nor write
+// these through objects or class tables.
+bool IsMachineryKey(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+    {
+        return false;
+    }
+    const char* key = lua_tostring(L, index);
+    return std::strncmp(key, "__", 2) == 0 || key[0] == '.' || std::strncmp(key, "tolua_", 6) == 0;
+}
+
 int IndexEvent(lua_State* L)
 {
     lua_settop(L, 2);
@@ -77,6 +93,11 @@ int IndexEvent(lua_State* L)
             return 1;
         }
         lua_pop(L, 1);
+    }
+    if (IsMachineryKey(L, 2))
+    {
+        lua_pushnil(L);
+        return 1;
     }
     const bool numeric = lua_isnumber(L, 2) != 0;
     if (!lua_getmetatable(L, 1)) // 4: the current class metatable
@@ -281,18 +302,20 @@ void Replace(lua_State* L, int index, const char* event, lua_CFunction handler)
     lua_rawset(L, index);
 }
 
-// Whether a key written through a class table would reach the binding's
-// own machinery: metamethods (a finalizer above all, which the collector
-// runs wherever an allocation happens, with no protection and no
-// instruction budget), the binding's hidden tables and its collector.
-bool IsMachineryKey(lua_State* L, int index)
+// __index of a class table's stand-in (upvalue 1: the class metatable):
+// what the class table gives, except its machinery.
+int StandInIndex(lua_State* L)
 {
-    if (lua_type(L, index) != LUA_TSTRING)
+    lua_settop(L, 2);
+    if (IsMachineryKey(L, 2))
     {
-        return false;
+        lua_pushnil(L);
+        return 1;
     }
-    const char* key = lua_tostring(L, index);
-    return std::strncmp(key, "__", 2) == 0 || key[0] == '.' || std::strncmp(key, "tolua_", 6) == 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 2);
+    lua_gettable(L, 2);
+    return 1;
 }
 
 // __newindex of a class table's stand-in (upvalue 1: the class metatable):
@@ -351,6 +374,7 @@ void PushStandIn(lua_State* L, int index, int standIns)
     lua_rawset(L, standIns);
     lua_newtable(L); // its metatable
     lua_pushvalue(L, index);
+    lua_pushcclosure(L, &StandInIndex, 1);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, index);
     lua_pushcclosure(L, &StandInNewIndex, 1);

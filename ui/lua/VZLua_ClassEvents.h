@@ -18,11 +18,13 @@ namespace Vuzor
 
 // Gives every class metatable registered so far a stand-in, which takes
 // its place among the globals and is what getmetatable of an object of the
-// class (or of the stand-in of a derived class) answers. Reads through a
-// stand-in reach the class; writes too, except to the class's machinery
-// (keys beginning with "__", "." or "tolua_"), which raise an error. So no
-// script reaches a metatable the binding puts on userdata: none can install
-// a finalizer there, or replace the class's collector. Called once every
+// class (or of the stand-in of a derived class) answers. Reads and writes
+// through a stand-in reach the class, except its machinery (keys beginning
+// with "__", "." or "tolua_"): reading it gives nil, writing it raises an
+// error; reading it through an object gives nil too (a field the script set
+// on the object itself aside). So no script reaches a metatable the
+// binding puts on userdata: none can install a finalizer there, replace
+// the class's collector or call it on a live object. Called once every
 // class and module of a state is opened.
 void HideClassTables(lua_State* L);
 

@@ -76,6 +76,42 @@ TEST_F(VZLuaContext, NoScriptInstallsAFinalizer)
     }
 }
 
+// The collector of a class is not handed out either: called on a live
+// object, it would free what the object still points to.
+TEST_F(VZLuaContext, NoScriptReachesTheCollector)
+{
+    CPresentation* p = kernel->CreatePresentation("collector");
+    void* root = Add(p, "scene", nullptr, "root");
+    p->SetRoot(root);
+    Expose(p, "root", root);
+    ASSERT_EQ(Run(p, "c = Color:new(1, 2, 3, 4)"), "");
+    const char* const reads[] = {
+        "c.__gc",
+        "c['.collector']",
+        "getmetatable(c).__gc",
+        "Color.__gc",
+        "Color['.collector']",
+        "root.__gc",
+        "Node.__gc",
+        "c.tolua_ubox",
+        "Color.__index",
+        "getmetatable(root).__newindex",
+        "root['.get']",
+        "Color.tolua_ubox",
+    };
+    for (const char* read : reads)
+    {
+        const std::string chunk = std::string("return ") + read;
+        EXPECT_EQ(Run(p, chunk.c_str()), "nil") << read;
+    }
+    // What the classes offer is still there, and a field set on an object
+    // reads back.
+    EXPECT_EQ(
+        Run(p, "c.r = 5 c.__mine = 1 return c.r, c.__mine, type(Color.new), type(root.registerForEvent)"),
+        "51functionfunction");
+    kernel->DeletePresentation(p);
+}
+
 // Whatever a script reaches from the globals, an element object, a value
 // and the string metatable, through fields, getmetatable and the
 // metamethods it finds there (called on what it has), no table it gets is
@@ -100,8 +136,8 @@ TEST_F(VZLuaContext, NoScriptReachesAClassMetatable)
                 visit(m)
                 if type(m) == 'table' then
                     for _, event in ipairs({'__index', '__newindex', '__call', '__tostring', '__eq'}) do
-                        local h = rawget(m, event)
-                        if type(h) == 'function' then handlers[#handlers + 1] = h end
+                        local ok, h = pcall(function() return m[event] end)
+                        if ok and type(h) == 'function' then handlers[#handlers + 1] = h end
                     end
                 end
             end

@@ -8,6 +8,10 @@
 //
 // Fields that no class takes live in a per-object table kept in the
 // registry table "tolua_peers" (weak keys), which reads consult first.
+//
+// Scripts never hold a class metatable itself: each class is named, and
+// answered by getmetatable, through a stand-in (HideClassTables), so that
+// no script can put a finalizer where the collector would run it.
 // Limitations:
 // [ ] table arguments (class or module tables) of our own: they go to the handler the
 //     binding library had installed

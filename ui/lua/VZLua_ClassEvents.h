@@ -8,6 +8,10 @@
 //
 // Fields that no class takes live in a per-object table kept in the
 // registry table "tolua_peers" (weak keys), which reads consult first.
+//
+// Scripts never hold a class metatable itself: each class is named, and
+// answered by getmetatable, through a stand-in (HideClassTables), so that
+// no script can put a finalizer where the collector would run it.
 // Limitations:
 // [ ] table arguments (class or module tables) of our own: they go to the handler the
 //     binding library had installed
@@ -15,6 +19,18 @@
 
 namespace Vuzor
 {
+
+// Gives every class metatable registered so far a stand-in, which takes
+// its place among the globals and is what getmetatable of an object of the
+// class (or of the stand-in of a derived class) answers. Reads and writes
+// through a stand-in reach the class, except its machinery (keys beginning
+// with "__", "." or "tolua_"): reading it gives nil, writing it raises an
+// error; reading it through an object gives nil too (a field the script set
+// on the object itself aside). So no script reaches a metatable the
+// binding puts on userdata: none can install a finalizer there, replace
+// the class's collector or call it on a live object. Called once every
+// class and module of a state is opened.
+void HideClassTables(lua_State* L);
 
 // Installs the three handlers in every class metatable registered so far;
 // called once all classes of a state are opened.

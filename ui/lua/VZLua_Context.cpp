@@ -75,6 +75,7 @@ int OpenBindings(lua_State* L)
     OpenScriptModules(L);
     // Last: every class above gets the field and text handlers.
     InstallClassEvents(L);
+    HideClassTables(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;

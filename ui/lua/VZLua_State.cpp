@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Log/plLog_Channel.h"
 #include "platform/Time/plTime_Clock.h"
 #include "ui/lua/VZLua_Object.h"
 
@@ -138,6 +139,16 @@ int GetN(lua_State* L)
     return 1;
 }
 
+// An error with no protected call to catch it ends the process; which
+// state and what error go to the log first.
+int Panic(lua_State* L)
+{
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    pl::logLine(pl::LogLevel::Fatal, "ui", "Lua state %p: unprotected error: %s\n", static_cast<void*>(L),
+                message != nullptr ? message : "(not a string)");
+    return 0;
+}
+
 } // namespace
 
 const char* GetLuaErrorMsg(E_LUAERRORIDS id)
@@ -178,6 +189,10 @@ int CLuaState::OpenLibraries(lua_State* L)
         OpenOne(L, luaopen_base, "");
         SetGlobalNil(L, "dofile");
         SetGlobalNil(L, "loadfile");
+        // newproxy hands out userdata with a metatable the script writes:
+        // a finalizer there runs wherever the collector does, outside any
+        // protected call and with no instruction budget.
+        SetGlobalNil(L, "newproxy");
         lua_register(L, "loadstring", &LoadString);
         lua_register(L, "load", &Load);
         // resume and wrap are replaced by versions that keep track of the
@@ -250,6 +265,7 @@ CLuaState::CLuaState(IBridge* bridge, long libraries) : m_pBridge(bridge), m_lLi
     {
         return;
     }
+    lua_atpanic(m_pState, &Panic);
     if (lua_cpcall(m_pState, &OpenLibraries, this) != 0)
     {
         lua_close(m_pState);

@@ -8,7 +8,8 @@
 // host raises inside scripts are here too.
 //
 // Scripts come from presentation files, so what a state offers them is
-// narrowed: the base library loses dofile and loadfile, load and loadstring
+// narrowed: the base library loses dofile, loadfile and newproxy (whose
+// writable metatables would let a script install a finalizer), load and loadstring
 // refuse precompiled chunks (a leading escape byte), the `os` table holds
 // only `clock`, and the io, package and debug libraries are never opened.
 // table.getn answers a table's stored size (a number in its field "n",
@@ -24,7 +25,8 @@
 // Limitations:
 // [ ] allocation failures in host stack work outside a protected call (the references of
 //     VZLua_Object): they end the process through Lua's panic function; only the
-//     constructor, compiling, running and ToString are protected
+//     constructor, compiling, running and ToString are protected; the panic function
+//     logs the state and the error first
 #include <cstddef>
 #include <string>
 

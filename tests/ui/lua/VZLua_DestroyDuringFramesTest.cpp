@@ -373,15 +373,28 @@ TEST_F(VZLuaDestroyDuringFrames, AScriptDeletesItsPresentationWhileItIsFocused)
     EXPECT_EQ(kernel->GetFocus(), nullptr);
 }
 
-// The host deletes p outside any frame, and a finalizer p's script left
-// behind has the host close p: it runs as p's state closes, in the middle of
+// The host deletes p outside any frame, and a finalizer left in p's state
+// has the host close p: it runs as p's state closes, in the middle of
 // the deletion, and asks for p's deletion once more. p is deleted once; the
 // frames go on with the presentation that is left.
 TEST_F(VZLuaDestroyDuringFrames, AFinalizerAsksToDeleteThePresentationBeingDeleted)
 {
     SMenuCloser closer{kernel, p};
     OfferCloseMenu(closer);
-    ASSERT_EQ(Run("keep = newproxy(true) getmetatable(keep).__gc = function() closeMenu() end"), "");
+    // Scripts cannot make finalizers; the host's own can call script code.
+    lua_State* L = CLuaContext::FindContextData(p)->m_pLuaState->GetState();
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L,
+                      [](lua_State* S)
+                      {
+                          lua_getglobal(S, "closeMenu");
+                          lua_call(S, 0, 0);
+                          return 0;
+                      });
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "keep");
     CPresentation* other = kernel->CreatePresentation("other");
     kernel->DeletePresentation(p);
     p = nullptr;

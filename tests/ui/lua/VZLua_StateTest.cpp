@@ -70,6 +70,7 @@ TEST_F(VZLuaState, OpensTheNarrowedLibrarySet)
         {"debug", "nil"},      {"package", "nil"},       {"require", "nil"},
         {"dofile", "nil"},     {"loadfile", "nil"},      {"loadstring", "function"},
         {"pcall", "function"}, {"print", "function"},    {"math.randomseed", "function"},
+        {"newproxy", "nil"},
     };
     for (const auto& c : cases)
     {
@@ -288,15 +289,20 @@ TEST_F(VZLuaState, WeakEntriesGoWhenNothingElseHoldsTheValue)
 
 TEST_F(VZLuaState, ReleasingTheLastReferenceLetsTheCollectorRun)
 {
-    CLuaFunction* function = nullptr;
-    ASSERT_EQ(Results("local p = newproxy(true)\n"
-                      "getmetatable(p).__gc = function() collected = true end\n"
-                      "return p",
-                      function),
-              1);
+    // A userdata whose finalizer sets the global `collected`.
+    lua_newuserdata(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L,
+                      [](lua_State* S)
+                      {
+                          lua_pushboolean(S, 1);
+                          lua_setglobal(S, "collected");
+                          return 0;
+                      });
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
     auto* held = new (sizeof(CLuaObject), "test", "test", "test", 0) CLuaObject(*state, -1);
     state->Pop(1);
-    DeleteTagged(function);
     EXPECT_EQ(held->GetType(), LUA_TUSERDATA);
     state->Collect();
     EXPECT_EQ(RunChunk(*state, "return collected"), "nil");
@@ -430,6 +436,19 @@ TEST_F(VZLuaState, PrecompiledChunksAreRefusedEverywhere)
     const char bytecode[] = "\x1bLuaQ";
     EXPECT_EQ(state->Parse("bin", bytecode, 5), nullptr);
     EXPECT_EQ(std::string(state->GetError().c_str()), "precompiled chunks are refused");
+}
+
+// An error no protected call catches ends the process, but not silently:
+// the state and the error are logged first.
+using VZLuaStateDeathTest = VZLuaState;
+TEST_F(VZLuaStateDeathTest, AnUnprotectedErrorIsLoggedBeforeTheProcessEnds)
+{
+    EXPECT_DEATH(
+        {
+            lua_pushstring(L, "left unprotected");
+            lua_error(L);
+        },
+        "Lua state 0x[0-9a-f]+: unprotected error: left unprotected");
 }
 
 TEST_F(VZLuaState, EveryBlockComesFromTheHooks)

@@ -4,8 +4,8 @@
 // element store gives; not its address). Attributes are read and written
 // through the element: keys are converted against its type, reads may
 // climb the parent chain (graph type 0), and every change is reported to
-// the element hub so its attribute triggers run. The element factory builds an element and its typed map in
-// one allocation (CElementImpl).
+// the element hub so its attribute triggers run. The element factory
+// builds an element and its typed map in one allocation (CElementImpl).
 #include <cstdint>
 
 #include "ui/kernel/VZKernel_AttributeMap.h"

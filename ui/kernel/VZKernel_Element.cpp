@@ -9,6 +9,11 @@ namespace Vuzor
 
 void* CElement::DUMMY_ELEMENTID = ID_NONE;
 
+CElement* CElement::GetElement(void* const& id) const
+{
+    return m_pElementHub->GetElement(id);
+}
+
 CElement::CElement(const STypeInfo2* type, CAttributeMap* map, CElementHub& hub, void* const& id,
                    std::uint32_t presentationID)
     : m_pTypeInfo(type), m_ID(id), m_ulPresentationID(presentationID), m_pElementHub(&hub),

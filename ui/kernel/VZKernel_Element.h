@@ -1,11 +1,11 @@
 #pragma once
 // An element: one node of a presentation, of one element type, with its
-// attribute map, its place in the element tree and its id (its own
-// address). Attributes are read and written through the element: keys are
-// converted against its type, reads may climb the parent chain (graph type
-// 0), and every change is reported to the element hub so its attribute
-// triggers run. The element factory builds an element and its typed map in
-// one allocation (CElementImpl).
+// attribute map, its place in the element tree and its id (which the
+// element store gives; not its address). Attributes are read and written
+// through the element: keys are converted against its type, reads may
+// climb the parent chain (graph type 0), and every change is reported to
+// the element hub so its attribute triggers run. The element factory
+// builds an element and its typed map in one allocation (CElementImpl).
 #include <cstdint>
 
 #include "ui/kernel/VZKernel_AttributeMap.h"
@@ -45,7 +45,8 @@ public:
     std::uint32_t GetPresentationID() const { return m_ulPresentationID; }
     CElementHub& GetElementHub() const { return *m_pElementHub; }
     CAttributeMap& GetAttributeMap() const { return *m_pAttributeMap; }
-    CElement* GetElement(void* const& id) const { return static_cast<CElement*>(id); }
+    // The live element of an id, looked up in the hub; null for any other.
+    CElement* GetElement(void* const& id) const;
 
     // True from the moment the hub begins to destroy the element. Its memory
     // stays until the walk that may still hold it ends (see CElementHub);

@@ -11,13 +11,15 @@
 namespace Vuzor
 {
 
+static_assert(sizeof(void*) >= sizeof(std::uint64_t), "element ids need 53 bits");
+
 // The store ---------------------------------------------------------------
 
 CElementStore::~CElementStore()
 {
-    for (void* id : m_LiveIDs)
+    for (const auto& [id, element] : m_LiveIDs)
     {
-        Dispose(static_cast<CElement*>(id));
+        Dispose(element);
     }
     m_LiveIDs.clear();
 }
@@ -30,11 +32,20 @@ void CElementStore::Dispose(CElement* element)
 
 CElement* CElementStore::Adopt(CElement* element)
 {
-    if (element != nullptr)
+    if (element == nullptr)
     {
-        m_LiveIDs.insert(element);
-        element->SetID(element);
+        return nullptr;
     }
+    // Some 2^52 elements later the ids would leave what a script number
+    // holds exactly; nothing is made from then on.
+    if (m_ulNextID >= END_ID)
+    {
+        Dispose(element);
+        return nullptr;
+    }
+    void* const id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_ulNextID++));
+    m_LiveIDs.emplace(id, element);
+    element->SetID(id);
     return element;
 }
 
@@ -52,11 +63,13 @@ CElement* CElementStore::CreateElement(const std::uint64_t& typeID, CAttributeMa
 
 bool CElementStore::DestroyElement(void* const& id)
 {
-    if (!Retire(id))
+    CElement* const element = GetElement(id);
+    if (element == nullptr)
     {
         return false;
     }
-    Dispose(static_cast<CElement*>(id));
+    m_LiveIDs.erase(id);
+    Dispose(element);
     return true;
 }
 

@@ -19,6 +19,13 @@
 // the outermost walk (a CElementHub::CWalk) ends: a walker that still holds
 // it sees IsDestroyed() and skips it. GetElement answers null for an id
 // that is not live.
+//
+// An element's id is not its address: the store hands out ids from a
+// counter and resolves them through its map, so an id, once its element is
+// gone, never names another one (the allocator may well place a new element
+// where the old one was). Ids start above every address the host can give
+// and stay below 2^53, so a script number holds one exactly and an element
+// address mistaken for an id is never live.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -71,10 +78,18 @@ public:
     CElement* CreateElement(const std::uint64_t& typeID, CElementHub& hub, std::uint32_t presentationID);
     CElement* CreateElement(const std::uint64_t& typeID, CAttributeMap& values, CElementHub& hub,
                             std::uint32_t presentationID);
+    using TElementMap =
+        std::map<void*, CElement*, std::less<void*>, CAllocator<std::pair<void* const, CElement*>>>;
+
+    // The first id handed out and the bound no id reaches.
+    static constexpr std::uint64_t FIRST_ID = std::uint64_t{1} << 52;
+    static constexpr std::uint64_t END_ID = std::uint64_t{1} << 53;
+
     // The element of a live id; null for any other.
     CElement* GetElement(void* const& id) const
     {
-        return HasElement(id) ? static_cast<CElement*>(id) : nullptr;
+        const auto it = m_LiveIDs.find(id);
+        return it != m_LiveIDs.end() ? it->second : nullptr;
     }
     bool HasElement(void* const& id) const { return m_LiveIDs.count(id) != 0; }
     // False, destroying nothing, for an id that is not live.
@@ -83,12 +98,14 @@ public:
     // the caller then frees with Dispose.
     bool Retire(void* const& id) { return m_LiveIDs.erase(id) != 0; }
     static void Dispose(CElement* element);
-    const TElementIDSet& GetLiveIDs() const { return m_LiveIDs; }
+    // The live ids, each with its element.
+    const TElementMap& GetLiveIDs() const { return m_LiveIDs; }
 
 private:
     CElement* Adopt(CElement* element);
 
-    TElementIDSet m_LiveIDs;
+    TElementMap m_LiveIDs;
+    std::uint64_t m_ulNextID = FIRST_ID;
     CElementFactory m_ElementFactory;
 };
 

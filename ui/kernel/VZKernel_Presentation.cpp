@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <vector>
 
 namespace Vuzor
 {
@@ -142,15 +144,40 @@ void CPresentation::Clear()
     // No walk of the list follows; forgetting each element in it would cost
     // a pass per element.
     m_pSceneGraph->GetSceneMessenger().ClearActiveElements();
+    // Elements go in the order of their addresses, lowest first, as they did
+    // when an id was the address: each time the one lowest in memory among
+    // those left. The order is taken once and again only after a
+    // destruction trigger made an element of this presentation.
+    struct SEntry
+    {
+        const CElement* element;
+        void* id;
+    };
+    std::vector<SEntry, CAllocator<SEntry>> order;
     while (!m_ElementIDs.empty())
     {
-        void* const id = *m_ElementIDs.begin();
-        const std::size_t before = m_ElementIDs.size();
-        m_pElementHub->DestroyElement(id);
-        if (m_ElementIDs.size() == before)
+        order.clear();
+        for (void* id : m_ElementIDs)
         {
+            order.push_back({m_pElementHub->GetElement(id), id});
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const SEntry& a, const SEntry& b)
+                  { return std::less<const CElement*>()(a.element, b.element); });
+        const unsigned long created = m_ulCreatedCount;
+        for (const SEntry& entry : order)
+        {
+            if (m_ulCreatedCount != created)
+            {
+                break;
+            }
+            if (m_ElementIDs.count(entry.id) == 0)
+            {
+                continue;
+            }
+            m_pElementHub->DestroyElement(entry.id);
             // The hub no longer knew the id; drop it so Clear ends.
-            m_ElementIDs.erase(id);
+            m_ElementIDs.erase(entry.id);
         }
     }
 }
@@ -160,6 +187,7 @@ void CPresentation::CreateElement(CElement& element)
     if (element.GetPresentationID() == m_ulID)
     {
         m_ElementIDs.insert(element.GetID());
+        ++m_ulCreatedCount;
     }
 }
 

@@ -90,7 +90,7 @@ public:
     void RemoveData(std::uint32_t key);
     IData* GetData(std::uint32_t key) const;
 
-    // Destroys every element of this presentation, in ascending id order.
+    // Destroys every element of this presentation, lowest address first.
     void Clear();
     // Whether the presentation still names the element anywhere: its ids,
     // its scene root, its active list.
@@ -114,6 +114,8 @@ private:
     CEventProcessor* m_pEventProcessor = nullptr;
     CEventDispatch* m_pEventDispatch = nullptr;
     TElementIDSet m_ElementIDs;
+    // Elements this presentation has recorded since it was made.
+    unsigned long m_ulCreatedCount = 0;
     bool m_bActive = false;
 };
 

@@ -280,8 +280,8 @@ CLuaObjectElement* CLuaBindings::get_scene(const CPresentation* presentation, lu
 CLuaObjectElement* CLuaBindings::GetByID(const CPresentation* /*presentation*/, lua_State* L, double id)
 {
     CLuaContext& context = ContextOf(L);
-    // A number no address can be (negative, beyond the address range, not a
-    // number) names no element.
+    // A number no id can be (negative, beyond the range, not a number)
+    // names no element.
     std::uintptr_t address = 0;
     void* const element = pl::wholeNumber(id, address) ? reinterpret_cast<void*>(address) : nullptr;
     if (element == nullptr || element == ID_NONE || !context.GetKernel().HasElement(element))

@@ -5,8 +5,8 @@
 // getByID, getById). Every operation finds the presentation's Lua context
 // through its state and lets the context act on the presentation in focus.
 //
-// Element ids are addresses here, so getByID takes the whole number that an
-// element object's `id` reads; a number naming no live element gives nil.
+// getByID takes the whole number that an element object's `id` reads; a
+// number naming no live element gives nil.
 // `vz.createElement` of an unknown type or a nil name gives nil, and
 // `vz.deleteElement(nil)` does nothing.
 // `Presentation.scene` hands out the root's object, as a Scene when the root

@@ -7,9 +7,10 @@
 // its objects dead) every member raises a script error instead of touching
 // memory that may by then hold another element.
 //
-// Element ids are addresses: the script number `id` is the whole address,
-// which a double holds exactly. `opacity` reads 0 and ignores writes on an
-// element that is not of the transparent kind.
+// The script number `id` is the element's id, which a double holds exactly
+// and which never names another element once this one is gone. `opacity`
+// reads 0 and ignores writes on an element that is not of the transparent
+// kind.
 //
 // The time context an element object hands out is owned by Lua and held by
 // the object through a reference; each of the two forgets the other when it

@@ -10,7 +10,7 @@
 // element tree, so the focused presentation's object factory keeps a note
 // of the object: when the event element is destroyed by anyone else, or the
 // factory goes first, the object is marked dead and never touches the id
-// again (the address may by then hold another element).
+// again.
 #include "ui/lua/VZLua_ObjectElement.h"
 
 namespace Vuzor

@@ -11,8 +11,8 @@
 // from; that pointer is cleared by whichever of the two goes first. Once the
 // element object is gone or dead, or the clock element no longer exists,
 // every member raises a script error instead of touching the elements.
-// Limitations:
-// [ ] telling a destroyed clock element from a new one at its address: it is checked by id
+// The clock element is checked by its id, which never names a later
+// element.
 #include <lua.hpp>
 
 #include "ui/kernel/VZKernel_Memory.h"

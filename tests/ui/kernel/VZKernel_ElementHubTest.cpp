@@ -45,11 +45,14 @@ struct SNamedTriggers
     }
 };
 
-TEST_F(VZElementHub, ElementsAreTheirOwnIdsAndLiveUntilDestroyed)
+TEST_F(VZElementHub, ElementsGetIdsThatNameThemAndLiveUntilDestroyed)
 {
     CElement* node = hub->CreateElement("node", 7);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->GetID(), static_cast<void*>(node));
+    EXPECT_EQ(hub->GetElement(node->GetID()), node);
+    EXPECT_EQ(node->GetElement(node->GetID()), node);
+    // An address is no id: a holder that kept one reaches nothing.
+    EXPECT_FALSE(hub->HasElement(static_cast<void*>(node)));
     EXPECT_EQ(node->GetPresentationID(), 7u);
     EXPECT_EQ(node->GetTypeInfo(), &s_NodeTypeInfo);
     EXPECT_TRUE(hub->HasElement(node->GetID()));
@@ -397,6 +400,40 @@ TEST_F(VZElementHub, DestroyingAnAttachedElementUnlinksIt)
 // Destroyed under a walk, an element is gone for every lookup at once but
 // stays readable until the outermost walk ends; its destruction and its
 // triggers run once, and a trigger loop stops at it.
+// The heap gives a freed element's block to the next element of its size,
+// as any free list does: the id kept from the first names nothing, whatever
+// asks with it, and the new element is left alone.
+TEST_F(VZElementHub, AnIdOfAFreedElementNeverNamesTheNextElementAtItsAddress)
+{
+    heap.reuseFreed = true;
+    CElement* root = Make("scene");
+    CElement* first = Make("group");
+    const void* const address = first;
+    void* const old = first->GetID();
+    ASSERT_TRUE(graph->Attach(old, root->GetID()));
+    {
+        CElementHub::CWalk walk(*hub);
+        hub->DestroyElement(old);
+    }
+    EXPECT_EQ(hub->GetDestroyedCount(), 0u);
+    CElement* second = Make("group");
+    ASSERT_EQ(static_cast<const void*>(second), address) << "the heap did not give the block again";
+    void* const current = second->GetID();
+    ASSERT_TRUE(graph->Attach(current, root->GetID()));
+    second->Set(CHash::Hash("speed"), 2.5f);
+
+    EXPECT_NE(current, old);
+    EXPECT_FALSE(hub->HasElement(old));
+    EXPECT_EQ(hub->GetElement(old), nullptr);
+    EXPECT_EQ(root->GetElement(old), nullptr);
+    EXPECT_FALSE(graph->Attach(old, ID_NONE));
+    hub->DestroyElement(old);
+    EXPECT_TRUE(hub->HasElement(current));
+    EXPECT_FALSE(second->IsDestroyed());
+    EXPECT_EQ(second->GetParent(), root);
+    EXPECT_EQ(second->Float(CHash::Hash("speed"), 0.0f, GRAPH_NONE), 2.5f);
+}
+
 TEST_F(VZElementHub, DestroyedElementsAreFreedWhenTheOutermostWalkEnds)
 {
     std::vector<std::string> log;

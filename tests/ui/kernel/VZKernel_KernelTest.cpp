@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,71 @@ TEST_F(Kernel, ImmediateProcessingOfOneEventReachesEveryPresentation)
     heard.clear();
     kernel->ProcessEvent(ID_NONE, "reset", b);
     EXPECT_EQ(heard, (std::vector<std::string>{B + ":reset"}));
+}
+
+// Clearing destroys, each time, the element lowest in memory among those
+// the presentation still has, also one a destruction trigger makes
+// meanwhile; the order of the ids (which is not that of the addresses once
+// the heap gives a freed block again) plays no part.
+TEST_F(Kernel, ClearDestroysTheElementLowestInMemoryFirst)
+{
+    heap.reuseFreed = true;
+    CPresentation* p = kernel->CreatePresentation("p");
+    std::vector<void*> made;
+    for (int n = 0; n < 6; ++n)
+    {
+        made.push_back(p->CreateElement("group", nullptr));
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        kernel->GetElementHub()->DestroyElement(made[static_cast<std::size_t>(n)]);
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        p->CreateElement("group", nullptr);
+    }
+    std::vector<const CElement*> byId;
+    for (void* id : p->GetElementIDs())
+    {
+        byId.push_back(kernel->GetElement(id));
+    }
+    ASSERT_FALSE(std::is_sorted(byId.begin(), byId.end(), std::less<const CElement*>()))
+        << "the ids happen to follow the addresses";
+
+    struct SWatch
+    {
+        CPresentation* p;
+        CElementHub* hub;
+        int destroyed = 0;
+        int outOfOrder = 0;
+        bool madeOne = false;
+    } watch{p, kernel->GetElementHub()};
+    CElementCreationTriggers record;
+    record.m_pfnDestroy = [](CElement& element, void* user)
+    {
+        auto* w = static_cast<SWatch*>(user);
+        ++w->destroyed;
+        // The presentation's own trigger, registered first, has dropped it.
+        for (void* id : w->p->GetElementIDs())
+        {
+            if (std::less<const CElement*>()(w->hub->GetElement(id), &element))
+            {
+                ++w->outOfOrder;
+            }
+        }
+        if (!w->madeOne)
+        {
+            w->madeOne = true;
+            w->p->CreateElement("text", nullptr);
+        }
+    };
+    record.m_pUserData = &watch;
+    kernel->GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &record);
+    p->Clear();
+    kernel->GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &record);
+    EXPECT_TRUE(p->GetElementIDs().empty());
+    EXPECT_EQ(watch.destroyed, 7);
+    EXPECT_EQ(watch.outOfOrder, 0);
 }
 
 TEST_F(Kernel, PresentationIdsElementSetsAndDataTable)

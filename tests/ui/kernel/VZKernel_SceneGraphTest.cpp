@@ -40,6 +40,15 @@ protected:
         EXPECT_EQ(list[count], ID_NONE);
         return std::vector<void*>(list.begin(), list.begin() + static_cast<long>(count));
     }
+    static std::vector<void*> Ids(std::initializer_list<CElement*> elements)
+    {
+        std::vector<void*> ids;
+        for (CElement* element : elements)
+        {
+            ids.push_back(element->GetID());
+        }
+        return ids;
+    }
     CSceneGraph* scene = nullptr;
 };
 
@@ -54,7 +63,7 @@ TEST_F(SceneGraph, ListsActiveElementsInPreOrderAndInactiveOnesHideTheirSubtrees
     CElement* c = Child("node", root);
     scene->GetSceneMessenger().SetRoot(root->GetID());
     scene->Update();
-    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2, b, b1, c}));
+    EXPECT_EQ(Active(), Ids({root, a, a1, a2, b, b1, c}));
 
     b->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
     b1->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
@@ -62,10 +71,10 @@ TEST_F(SceneGraph, ListsActiveElementsInPreOrderAndInactiveOnesHideTheirSubtrees
     // global time.
     c->Set(ATTRIB_ASSET_TIMEOFFSET_ID, std::int32_t{5000});
     scene->Update();
-    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2}));
+    EXPECT_EQ(Active(), Ids({root, a, a1, a2}));
     scene->GetSceneMessenger().SetGlobalTime(6000);
     scene->Update();
-    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2, c}));
+    EXPECT_EQ(Active(), Ids({root, a, a1, a2, c}));
 
     root->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
     scene->Update();
@@ -193,8 +202,7 @@ TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
     ASSERT_EQ(active.size(), chain.size());
     EXPECT_EQ(active.front(), chain.back());
     EXPECT_EQ(active.back(), chain.front());
-    EXPECT_TRUE(
-        static_cast<CElement*>(chain.front())->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE));
+    EXPECT_TRUE(hub->GetElement(chain.front())->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE));
 }
 
 } // namespace

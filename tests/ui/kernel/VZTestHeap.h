@@ -2,7 +2,9 @@
 // A GUI heap for the UI runtime's tests: serves 16-byte aligned blocks from
 // the C allocator, records every request with its tag, counts the live
 // blocks (so a test can tell that everything it made was given back) and
-// can be told to fail after a number of requests.
+// can be told to fail after a number of requests, or to serve a request
+// from the last block of the same size given back (as a real heap's free
+// list does, and the sanitizer's quarantine never would).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,7 +40,17 @@ public:
         {
             --failAfter;
         }
-        void* block = std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16 + 16));
+        void* block = nullptr;
+        std::vector<void*>& spare = spares[size];
+        if (reuseFreed && !spare.empty())
+        {
+            block = spare.back();
+            spare.pop_back();
+        }
+        else
+        {
+            block = std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16 + 16));
+        }
         live[block] = size;
         return block;
     }
@@ -51,8 +63,25 @@ public:
             return;
         }
         frees.push_back(it->second);
+        if (reuseFreed)
+        {
+            spares[it->second].push_back(block);
+        }
+        else
+        {
+            std::free(block);
+        }
         live.erase(it);
-        std::free(block);
+    }
+    ~CTestHeap() override
+    {
+        for (auto& [size, blocks] : spares)
+        {
+            for (void* block : blocks)
+            {
+                std::free(block);
+            }
+        }
     }
     // The size of the last request with this type tag, or -1.
     long LastSize(const std::string& type) const
@@ -71,8 +100,10 @@ public:
     std::vector<long> frees; // sizes of the blocks given back, in order
     std::map<void*, long> live;
     int badFrees = 0;
-    long failAfter = -1;  // requests still served before every request fails; -1: never fail
-    std::string failType; // requests with this type tag fail (none when empty)
+    long failAfter = -1;     // requests still served before every request fails; -1: never fail
+    std::string failType;    // requests with this type tag fail (none when empty)
+    bool reuseFreed = false; // a request takes the last block given back of its size
+    std::map<long, std::vector<void*>> spares;
 };
 
 // Installs a test heap for the duration of a test and checks at the end

@@ -1125,6 +1125,30 @@ TEST_F(VZLuaElement, PresentationClassMembers)
     EXPECT_EQ(Run("return Presentation.root.x"), "nil"); // an opaque handle
 }
 
+// An id number a script kept past its element's deletion names nothing,
+// also once the heap has given the element's block to a new element; the
+// new one is found by its own id and left alone.
+TEST_F(VZLuaElement, AnIdKeptPastItsElementNamesNoLaterElementAtItsAddress)
+{
+    heap.reuseFreed = true;
+    void* const old = Add(p, "group", root, "Old");
+    const void* const address = kernel->GetElement(old);
+    Expose(p, "old", old);
+    ASSERT_EQ(Run("kept = old.id vz.deleteElement(old)"), "");
+    ASSERT_FALSE(kernel->HasElement(old));
+    void* const fresh = Add(p, "group", root, "New");
+    ASSERT_EQ(static_cast<const void*>(kernel->GetElement(fresh)), address)
+        << "the heap did not give the block again";
+
+    EXPECT_EQ(Run("return type(Presentation:getByID(kept)), type(Presentation:getById(kept))"), "nilnil");
+    EXPECT_EQ(Run("return pcall(function() return old.name end)"),
+              std::string("false") + CLuaObjectElement::DEAD_ELEMENT);
+    EXPECT_EQ(Run("local new = root:getChildWithValue('name', 'New') "
+                  "return new.id ~= kept, rawequal(Presentation:getByID(new.id), new), new.name"),
+              "truetrueNew");
+    EXPECT_EQ(kernel->GetElement(fresh)->GetParent(), kernel->GetElement(root));
+}
+
 // Registrations whose owner or target is destroyed hear nothing more, also
 // when a later element gets the same id.
 TEST_F(VZLuaHandlers, RegistrationsEndWithTheirElements)

@@ -1,6 +1,7 @@
 // The class TimeContext: which clock an element runs on, reading, pausing,
 // playing and moving the clock, its text form, and a clock still held by a
-// script after its element is gone.
+// script after its element is gone, also when a new clock element takes
+// the old one's memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -211,6 +212,26 @@ TEST_F(VZLuaTimeContext, AHandlerDeletesTheClockBetweenTheWritesOfAHostCall)
         const std::string out = Run("return tc.time");
         EXPECT_NE(out.find("TimeContext no longer exists\n"), std::string::npos) << out;
     }
+}
+
+// The heap gives the destroyed clock element's block to a new clock: the
+// clock held by a script stays dead rather than reading the new one.
+TEST_F(VZLuaTimeContext, AClockOfADestroyedElementNeverReadsTheNextOneAtItsAddress)
+{
+    heap.reuseFreed = true;
+    EXPECT_EQ(Run("c = inner:getTimeContext() return c.time"), "1.5");
+    const void* const address = kernel->GetElement(component);
+    kernel->PushFocus(p);
+    kernel->GetElementHub()->DestroyElement(component);
+    kernel->PopFocus();
+    void* const again = Add(p, "component", root, "Again");
+    ASSERT_EQ(static_cast<const void*>(kernel->GetElement(again)), address)
+        << "the heap did not give the block again";
+    SetTime(again, 4000);
+    const std::string out = Run("return c.time");
+    EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
+    EXPECT_NE(out.find("TimeContext no longer exists\n"), std::string::npos) << out;
+    EXPECT_EQ(Held(again, ATTRIB_TIMECONTEXT_TIME_ID), "4000");
 }
 
 } // namespace

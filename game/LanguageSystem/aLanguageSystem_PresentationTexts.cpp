@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/LanguageSystem/aLanguageSystem.h"
+#include "ui/loader/VZLoader_CondensedText.h"
 
 const kToken aPresentationTexts::COLLECTION_NAME("MENU_TEXTS.XML");
 
@@ -44,29 +45,6 @@ bool matchesNumbered(const char* written, const char* text, ktArray<std::int32_t
     return *t == '\0' && !starts.isEmpty();
 }
 
-// The presentation packer makes each run of white space in a text one space
-// and drops it at either end, so a written form is read the same way: one
-// written with wider gaps (as the presentation's source has it) still finds
-// its text. The texts asked for are matched exactly, and the drawn form
-// keeps its gaps.
-kString condensed(const char* text)
-{
-    kString out;
-    bool space = false;
-    for (const char* c = text; *c; ++c)
-    {
-        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n')
-        {
-            space = !out.isEmpty();
-            continue;
-        }
-        if (space)
-            out += ' ';
-        space = false;
-        out += *c;
-    }
-    return out;
-}
 } // namespace
 
 void aPresentationTexts::readPairs()
@@ -93,7 +71,9 @@ void aPresentationTexts::readPairs()
         const kToken& shown = collection->getString(id + 1);
         if (written.isEmpty() || shown.isEmpty())
             continue;
-        const kString asBuilt = condensed(written.str());
+        // Read as the packer builds the text it stands for: a form written
+        // with wider gaps, as the presentation's source has it, still matches.
+        const kString asBuilt(Vuzor::CondensedText(written.str()).c_str());
         if (asBuilt.isEmpty())
             continue;
         if (!m_written.add(asBuilt) || !m_shown.add(kString(shown.str())))

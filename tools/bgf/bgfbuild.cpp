@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "ui/kernel/VZKernel_TypeRegistry.h"
+#include "ui/loader/VZLoader_CondensedText.h"
 
 namespace bgfbuild
 {
@@ -260,30 +261,6 @@ bool flattenTree(const TiXmlElement* e, std::vector<Node>& tree, std::string& er
     return true;
 }
 
-// The description is read with its white space as written, so that a
-// script keeps its lines; every other text is condensed as XML readers do:
-// runs of white space become one space, none at either end.
-std::string condensed(const char* text)
-{
-    std::string out;
-    bool space = false;
-    for (const char* c = text; *c != 0; ++c)
-    {
-        if (std::strchr(" \t\r\n", *c) != nullptr)
-        {
-            space = !out.empty();
-            continue;
-        }
-        if (space)
-        {
-            out += ' ';
-            space = false;
-        }
-        out += *c;
-    }
-    return out;
-}
-
 // A Lua script is compiled as the runtime will load it; a fault is reported
 // at its line of the description (the script's first line is the one its
 // text starts on).
@@ -360,7 +337,9 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
         }
         const char* raw = a->GetText();
         const bool isScript = std::strcmp(name, "scriptdata") == 0;
-        const std::string text = raw == nullptr ? std::string() : isScript ? std::string(raw) : condensed(raw);
+        const std::string text = raw == nullptr ? std::string()
+                                 : isScript     ? std::string(raw)
+                                                : Vuzor::CondensedText(raw);
         std::string reason;
         if (!parseValue(text, attribute, reason))
         {
@@ -385,7 +364,8 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
         }
         record.attributes.push_back(attribute);
     }
-    if (scriptType == "Lua" && scriptRow != 0 && !damagedScript && !compiles(script, scriptName, scriptRow, error))
+    if (scriptType == "Lua" && scriptRow != 0 && !damagedScript &&
+        !compiles(script, scriptName, scriptRow, error))
     {
         return false;
     }

@@ -6,6 +6,11 @@
 // frames, with the game's menu inputs fired into it between them, so that
 // whatever handlers the chunk registered run while the kernel walks the
 // elements they may destroy. Some elements move and turn by velocities.
+// An input that starts with the line "--@behaviour" is not run as a chunk
+// but becomes, from its next line on, the script buffer of the behaviour
+// (a "scriptbuffer" element of script type "Lua" that the behaviour's
+// "scriptbufref" names, as a presentation file gives it): it then runs in
+// the traversal of the first apply, its handlers in the frames after.
 // Scripts may call closeMenu(), with which the host closes (deletes) the
 // presentation, as the game does when a menu's script tells it to; the
 // host then stops using it. An instruction budget and a cap on the
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "tests/fuzz/fuzz_LuaBudget.h"
 #include "tests/fuzz/fuzz_UiContexts.h"
@@ -37,6 +43,9 @@ using namespace Vuzor;
 
 const long FRAME_TIMES[] = {16, 33, 50, 500, 516, 2000, 2016, 60000};
 const char* const INPUTS[] = {"onUp", "onDown", "onSelect", "onBack", "onStart"};
+// The first line of an input that is a behaviour's script buffer.
+constexpr std::string_view BEHAVIOUR_MARK = "--@behaviour\n";
+constexpr std::size_t BEHAVIOUR = 7; // the behaviour's place in ELEMENTS
 
 struct SElement
 {
@@ -131,13 +140,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // One budget for the chunk and every handler it leaves behind.
         fuzzlua::StartBudget(L, 400);
         const std::string text(reinterpret_cast<const char*>(data), size);
-        const long top = lua_gettop(L);
-        TString out;
-        TLuaVariantArray none;
-        contexts.lua.Execute("fuzz", text.c_str(), none, out);
-        if (host.Holds() && lua_gettop(L) != top)
+        if (text.starts_with(BEHAVIOUR_MARK))
         {
-            std::abort(); // a run left the stack unbalanced
+            void* buffer = p->CreateElement("scriptbuffer", static_cast<CAttributeMap*>(nullptr));
+            CElement& script = *kernel.GetElement(buffer);
+            script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, TString("Lua"));
+            script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, TString("fuzz"));
+            script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, TString(text.substr(BEHAVIOUR_MARK.size()).c_str()));
+            kernel.GetElement(ids[BEHAVIOUR])->Set(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, buffer);
+        }
+        else
+        {
+            const long top = lua_gettop(L);
+            TString out;
+            TLuaVariantArray none;
+            contexts.lua.Execute("fuzz", text.c_str(), none, out);
+            if (host.Holds() && lua_gettop(L) != top)
+            {
+                std::abort(); // a run left the stack unbalanced
+            }
         }
         kernel.PopFocus();
         if (kernel.GetFocus() != nullptr)

@@ -7,6 +7,7 @@
 // the element hub so its attribute triggers run. The element factory
 // builds an element and its typed map in one allocation (CElementImpl).
 #include <cstdint>
+#include <vector>
 
 #include "ui/kernel/VZKernel_AttributeMap.h"
 
@@ -205,38 +206,44 @@ private:
 };
 
 // Visits root and its descendants in pre-order, going below an element only
-// when visit returns true. It follows the tree's links instead of
+// when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.
 // When visit runs handlers, the caller holds a CElementHub::CWalk: an
-// element they destroy is not entered and is left by the links it had, and
-// the walk ends with its root, or where the way up was cut.
+// element they destroy is not entered and is left by the sibling it had,
+// and its children, roots now, are no longer part of the walk. The way up
+// is the path, not the parent links: a handler that destroys an ancestor
+// cuts those, and the live elements after it must still be visited.
 template <class Visit> void WalkSubtree(CElement& root, Visit visit)
 {
+    std::vector<CElement*, CAllocator<CElement*>> path; // the ancestors of e, root first
     CElement* e = &root;
     for (;;)
     {
         if (visit(*e) && !e->IsDestroyed() && e->GetFirstChild() != nullptr)
         {
+            path.push_back(e);
             e = e->GetFirstChild();
             continue;
         }
-        if (root.IsDestroyed())
+        for (;;)
         {
-            return;
-        }
-        while (e != &root && e->GetNextSibling() == nullptr)
-        {
-            e = e->GetParent();
-            if (e == nullptr)
+            if (path.empty())
             {
-                return;
+                return; // back at the root
             }
+            CElement* next = e->GetNextSibling();
+            while (next != nullptr && next->IsDestroyed())
+            {
+                next = next->GetNextSibling();
+            }
+            if (next != nullptr)
+            {
+                e = next;
+                break;
+            }
+            e = path.back();
+            path.pop_back();
         }
-        if (e == &root)
-        {
-            return;
-        }
-        e = e->GetNextSibling();
     }
 }
 

@@ -31,13 +31,7 @@ CKernel::CKernel()
     m_pElementTraverser = MakeOwned<CElementTraverser>("CElementTraverser", "__ct", 70);
     VZRegisterElementTypes(m_pElementHub->GetVariantHeap());
     m_pElementHub->SetWalkEndCallback(&CKernel::Static_WalkEnded, this);
-    m_pUpdateEvent =
-        CEventFacade::Create(*m_pElementHub, ID_NONE, "onUpdate", nullptr, KERNEL_PRESENTATION_ID);
-    if (m_pUpdateEvent != nullptr)
-    {
-        m_UpdateEventID = m_pUpdateEvent->GetID();
-        CEventFacade::SetAutoDelete(*m_pUpdateEvent, false);
-    }
+    LiveUpdateEvent();
     m_GlobalEvents.reserve(GLOBAL_EVENT_IDS);
 }
 
@@ -48,15 +42,31 @@ CKernel::~CKernel()
     {
         DeletePresentation(m_Presentations[m_Presentations.Count() - 1]);
     }
-    if (m_pUpdateEvent != nullptr)
-    {
-        CEventFacade::Destroy(*m_pElementHub, m_UpdateEventID);
-    }
+    CEventFacade::Destroy(*m_pElementHub, m_UpdateEventID);
     DeleteTagged(m_pElementTraverser);
     DeleteTagged(m_pElementHub);
 }
 
-template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
+void* CKernel::LiveUpdateEvent()
+{
+    // The event is an element like any other, and a script's listener may
+    // destroy it (vz.deleteElement on the event it hears): then it is made
+    // again, or no presentation would ever be updated again.
+    if (m_pElementHub->HasElement(m_UpdateEventID))
+    {
+        return m_UpdateEventID;
+    }
+    m_UpdateEventID = ID_NONE;
+    if (CElement* event =
+            CEventFacade::Create(*m_pElementHub, ID_NONE, "onUpdate", nullptr, KERNEL_PRESENTATION_ID))
+    {
+        m_UpdateEventID = event->GetID();
+        CEventFacade::SetAutoDelete(*event, false);
+    }
+    return m_UpdateEventID;
+}
+
+template <class F, class S> void CKernel::ForEach(CPresentation** presentations, F fn, S skipped)
 {
     if (presentations != nullptr && presentations[0] != nullptr)
     {
@@ -65,6 +75,10 @@ template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
             if (!IsDeletePending(*p))
             {
                 fn(*p);
+            }
+            else
+            {
+                skipped(*p);
             }
         }
         return;
@@ -75,7 +89,16 @@ template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
         {
             fn(m_Presentations[n]);
         }
+        else
+        {
+            skipped(m_Presentations[n]);
+        }
     }
+}
+
+template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
+{
+    ForEach(presentations, fn, [](CPresentation*) {});
 }
 
 void CKernel::Update(const long* times, CPresentation** presentations)
@@ -84,22 +107,30 @@ void CKernel::Update(const long* times, CPresentation** presentations)
     // ends.
     CElementHub::CWalk walk(*m_pElementHub);
     const long* time = times;
-    ForEach(presentations,
-            [&](CPresentation* p)
+    // A presentation a script deleted earlier in the update is skipped, but
+    // still uses up its time: the ones after it keep theirs.
+    const auto nextTime = [&]
+    {
+        // A shorter time list leaves the rest on its last time.
+        if (time != nullptr && *time != -1 && time[1] != -1)
+        {
+            ++time;
+        }
+    };
+    ForEach(
+        presentations,
+        [&](CPresentation* p)
+        {
+            if (time != nullptr && *time != -1)
             {
-                if (time != nullptr && *time != -1)
-                {
-                    m_lTime = *time;
-                }
-                PushFocus(p);
-                p->Process(&m_GlobalEvents, m_UpdateEventID, true);
-                PopFocus();
-                // A shorter time list leaves the rest on its last time.
-                if (time != nullptr && *time != -1 && time[1] != -1)
-                {
-                    ++time;
-                }
-            });
+                m_lTime = *time;
+            }
+            PushFocus(p);
+            p->Process(&m_GlobalEvents, LiveUpdateEvent(), true);
+            PopFocus();
+            nextTime();
+        },
+        [&](CPresentation*) { nextTime(); });
     DestroySpent(m_GlobalEvents);
     m_GlobalEvents.clear();
 }

@@ -119,6 +119,11 @@ private:
     // or empty one, of the kernel's list, walked by index so that a
     // presentation created or deleted meanwhile cannot leave it dangling.
     template <class F> void ForEach(CPresentation** presentations, F fn);
+    // The same, calling skipped for each entry passed over (deletion
+    // pending, or a null place in the kernel's list).
+    template <class F, class S> void ForEach(CPresentation** presentations, F fn, S skipped);
+    // The id of the kernel's "onUpdate" event, made again when it is gone.
+    void* LiveUpdateEvent();
     // Destroys each id once, and only those still live and auto-delete.
     void DestroySpent(const TElementIDVector& ids);
     static void Static_WalkEnded(void* self);
@@ -126,8 +131,8 @@ private:
     CElementHub* m_pElementHub = nullptr;
     CElementTraverser* m_pElementTraverser = nullptr;
     long m_lTime = 0;
+    // Held by id alone: a script may destroy the event.
     void* m_UpdateEventID = ID_NONE;
-    CElement* m_pUpdateEvent = nullptr;
     TNotifyList m_NotifyLists[NOTIFY_LISTS];
     TPresentationStack m_FocusStack;
     TElementIDVector m_GlobalEvents;

@@ -139,6 +139,20 @@ bool CPresentation::Holds(void* const& id) const
                active.begin() + static_cast<long>(messenger.GetActiveCount());
 }
 
+void CPresentation::Apply(CElementTraverser& traverser)
+{
+    // The traversal runs behaviour scripts, and a script may have the scene
+    // listed again (an "onUpdate" it sends the root), which rewrites the
+    // active list and may move it: the traversal walks a copy. Elements the
+    // new listing adds wait for the next apply; the ones a script destroys
+    // are skipped by their ids.
+    const CSceneMessenger& messenger = m_pSceneGraph->GetSceneMessenger();
+    const TElementIDVector& active = messenger.GetActiveElements();
+    TElementIDVector ids(active.begin(), active.begin() + static_cast<long>(messenger.GetActiveCount()));
+    ids.push_back(ID_NONE);
+    traverser.Traverse(ids, *m_pElementHub);
+}
+
 void CPresentation::Clear()
 {
     // No walk of the list follows; forgetting each element in it would cost

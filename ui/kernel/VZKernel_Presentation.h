@@ -80,10 +80,7 @@ public:
     {
         m_pEventProcessor->Process(ids, eventId, appendEvent);
     }
-    void Apply(CElementTraverser& traverser)
-    {
-        traverser.Traverse(m_pSceneGraph->GetSceneMessenger().GetActiveElements(), *m_pElementHub);
-    }
+    void Apply(CElementTraverser& traverser);
 
     // A full table keeps its contents; the object is then not stored.
     void AddData(IData* data);

@@ -526,8 +526,7 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     {
         return false;
     }
-    SEventCallbackData& registration = found->second;
-    if (!registration.m_bActive)
+    if (!found->second.m_bActive)
     {
         return true;
     }
@@ -537,16 +536,33 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
         DoCleanup();
         return true;
     }
+    // The writes below run change handlers, which may unregister this
+    // handler (a nested delivery then drops its entry) or destroy the owner
+    // or the event: each is looked up again after them.
+    void* const owner = found->second.m_Owner;
+    const bool eventIsInitialize = CEventFacade::GetEventName(*event) == "onInitialize";
     // An owner that is gone hears nothing more.
-    if (!m_Kernel.HasElement(registration.m_Owner))
+    const auto ownerGone = [&]
     {
-        registration.m_bActive = false;
-        m_PendingUnregistrations.push_back(registration);
+        if (m_Kernel.HasElement(owner))
+        {
+            return false;
+        }
+        const auto again = m_pContextData->m_EventHandlers.find(callbackId);
+        if (again != m_pContextData->m_EventHandlers.end() && again->second.m_bActive)
+        {
+            again->second.m_bActive = false;
+            m_PendingUnregistrations.push_back(again->second);
+        }
         DoCleanup();
         return true;
+    };
+    if (ownerGone())
+    {
+        return true;
     }
-    CElement& owner = *m_Kernel.GetElement(registration.m_Owner);
-    const STypeInfo2* type = owner.GetTypeInfo();
+    CElement& ownerElement = *m_Kernel.GetElement(owner);
+    const STypeInfo2* type = ownerElement.GetTypeInfo();
     // A behaviour waiting for its "onInitialize" hears that first, whatever
     // its active state; every other owner, and a behaviour once initialised,
     // hears only while active.
@@ -554,17 +570,30 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     if (type->IsKindOf(TYPEID_BEHAVIOR) || type->IsKindOf(TYPEID_SCRIPTBUFFER))
     {
         const std::uint32_t initialized = KEY_INITIALIZED;
-        if (!owner.Boolean(initialized, false, GRAPH_NONE))
+        if (!ownerElement.Boolean(initialized, false, GRAPH_NONE))
         {
-            if (CEventFacade::GetEventName(*event) != "onInitialize")
+            if (!eventIsInitialize)
             {
                 return false;
             }
-            owner.Set(initialized, true);
+            ownerElement.Set(initialized, true);
             initializing = true;
         }
     }
-    if (!initializing && !CNodeFacade::GetActive(owner))
+    if (ownerGone())
+    {
+        return true;
+    }
+    if (!initializing && !CNodeFacade::GetActive(*m_Kernel.GetElement(owner)))
+    {
+        DoCleanup();
+        return true;
+    }
+    // The activity's handlers may have ended the handler, its owner or the
+    // event.
+    const auto still = m_pContextData->m_EventHandlers.find(callbackId);
+    if (still == m_pContextData->m_EventHandlers.end() || !still->second.m_bActive || ownerGone() ||
+        !m_Kernel.HasElement(eventId))
     {
         DoCleanup();
         return true;
@@ -572,11 +601,11 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     CLuaState& state = *m_pContextData->m_pLuaState;
     CLuaObjectFactory& factory = *m_pContextData->m_pFactory;
     const long top = state.GetTop();
-    factory.Get(registration.m_Owner);
+    factory.Get(owner);
     CLuaVariant::Pull(state, -1, m_EventArguments[0]);
     factory.Get(eventId);
     CLuaVariant::Pull(state, -1, m_EventArguments[1]);
-    RunHandler(registration.m_Handler, m_EventArguments);
+    RunHandler(still->second.m_Handler, m_EventArguments);
     lua_settop(state.GetState(), static_cast<int>(top));
     DoCleanup();
     return true;
@@ -854,12 +883,14 @@ void CLuaContext::UpdateElement(CElement& element)
         m_Kernel.GetElement(bufferId)->Set(ran, version);
     }
     const std::uint32_t initialized = KEY_INITIALIZED;
-    if (!m_Kernel.HasElement(element.GetID()) || !CNodeFacade::GetActive(element) ||
+    void* const id = element.GetID();
+    // The activity check runs change handlers, which may destroy the
+    // behaviour.
+    if (!m_Kernel.HasElement(id) || !CNodeFacade::GetActive(element) || !m_Kernel.HasElement(id) ||
         element.Has(initialized, GRAPH_NONE, owner))
     {
         return;
     }
-    void* const id = element.GetID();
     InitializeBehavior(element, bufferId);
     if (!m_Kernel.HasElement(id))
     {
@@ -873,7 +904,10 @@ void CLuaContext::UpdateElement(CElement& element)
         m_pPresentation->FireEvent(event);
     }
     element.Set(initialized, false);
-    element.Remove(KEY_FUNCTIONS_INITIALIZED, GRAPH_NONE);
+    if (m_Kernel.HasElement(id))
+    {
+        element.Remove(KEY_FUNCTIONS_INITIALIZED, GRAPH_NONE);
+    }
 }
 
 void CLuaContext::InitializeBehavior(CElement& behaviour, void* const& buffer)
@@ -933,9 +967,10 @@ bool CLuaContext::HandleScriptletEvent(void* const& eventId)
     static const TString s_None;
     const TString source = event.String(ATTRIB_EVENT_PARAM1_ID, s_None, GRAPH_NONE);
     void* const target = CEventFacade::GetTargetElementID(event);
-    // A missing target counts as inactive.
+    // A missing target counts as inactive; so does one that the handlers of
+    // its activity check destroyed.
     if (target == ID_NONE || !m_Kernel.HasElement(target) ||
-        !CNodeFacade::GetActive(*m_Kernel.GetElement(target)))
+        !CNodeFacade::GetActive(*m_Kernel.GetElement(target)) || !m_Kernel.HasElement(target))
     {
         return true;
     }

@@ -169,7 +169,15 @@ CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
 
 CLuaObjectElement* CLuaObjectFactory::Get(void* const& id)
 {
-    CElement& element = *m_Kernel.GetElement(id);
+    // A handler may have destroyed the element its caller looked up: no
+    // object for it, and nil for the script.
+    CElement* const live = m_Kernel.GetElement(id);
+    if (live == nullptr)
+    {
+        lua_pushnil(m_State.GetState());
+        return nullptr;
+    }
+    CElement& element = *live;
     if (CEventFacade::IsEvent(element))
     {
         SLuaVariant found;

@@ -42,7 +42,8 @@ public:
     CLuaObjectFactory& operator=(const CLuaObjectFactory&) = delete;
 
     // The object of a live element, its userdata left on top of the stack;
-    // null (with nil on top) when the object cannot be made.
+    // null (with nil on top) for an id that is not live or when the object
+    // cannot be made.
     CLuaObjectElement* Get(void* const& id);
     void Remove(CElement& element);
     // Notes and forgets a script's own event object.

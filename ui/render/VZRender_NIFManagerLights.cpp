@@ -162,7 +162,7 @@ void CNIFManager::UpdateLight(CElement& element)
         UpdateLightAttributes(element, light, source);
         return;
     }
-    NiNode* lit = nullptr;
+    NiNodePtr lit;
     if (!light->GetAffectedNodeList().IsEmpty())
     {
         lit = light->GetAffectedNodeList().GetHead();
@@ -170,6 +170,12 @@ void CNIFManager::UpdateLight(CElement& element)
     NifLink::Drop(element, ATTRIB_NIFNODE_ID);
     NiLight* replacement = CreateLight(element);
     replacement->AttachAffectedNode(lit);
+    // The geometry below the lit node holds the old light in the effects
+    // gathered there: they are gathered again, with the new one.
+    if (lit != nullptr)
+    {
+        lit->UpdateEffects();
+    }
 }
 
 } // namespace Vuzor

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "scenegraph/main/NiMain_DynamicEffect.h"
 #include "scenegraph/main/NiMain_Light.h"
 
 using namespace Vuzor;
@@ -377,12 +378,51 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
             m_PendingTexts.RemoveAt(i);
         }
     }
-    // The element goes and with it the only record of its object.
-    if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
+    NiObject* const object = NifLink::Get(element, ATTRIB_NIFNODE_ID);
+    // A layer goes with its element: the host would draw (and cull) a root
+    // that is gone. A camera likewise: no layer is drawn with it any more,
+    // and its link goes with the element.
+    for (unsigned long i = m_Layers.Count(); object != nullptr && i-- > 0;)
     {
-        if (NiNode* parent = object->GetParent())
+        if (m_Layers[i].m_pRoot == object)
         {
-            parent->DetachChild(object);
+            m_Layers.RemoveAt(i);
+        }
+    }
+    if (auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID)))
+    {
+        for (Layer& layer : m_Layers)
+        {
+            if (layer.m_pActiveCamera == camera)
+            {
+                layer.m_pActiveCamera = nullptr;
+            }
+        }
+        NifLink::Drop(element, ATTRIB_NIFCAMERA_ID);
+    }
+    // A light is in no tree: the geometry below the nodes it lights holds
+    // it in the effects gathered there, which are gathered again once it is
+    // gone.
+    if (auto* light = NiDynamicCast<NiDynamicEffect>(object))
+    {
+        std::vector<NiNodePtr, CAllocator<NiNodePtr>> lit;
+        for (NiTListIterator it = light->GetAffectedNodeList().GetHeadPos(); it != nullptr;)
+        {
+            lit.push_back(light->GetAffectedNodeList().GetNext(it));
+        }
+        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+        for (const NiNodePtr& node : lit)
+        {
+            node->UpdateEffects();
+        }
+        return;
+    }
+    // The element goes and with it the only record of its object.
+    if (auto* av = NiDynamicCast<NiAVObject>(object))
+    {
+        if (NiNode* parent = av->GetParent())
+        {
+            parent->DetachChild(av);
         }
         NifLink::Drop(element, ATTRIB_NIFNODE_ID);
     }

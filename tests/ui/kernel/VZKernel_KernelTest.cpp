@@ -219,6 +219,79 @@ TEST_F(Kernel, TimesAreReusedWhenTheTimeListIsShorter)
     EXPECT_EQ(timesSeen, (std::vector<long>{30, 30, 30}));
 }
 
+// Scripts work on the kernel's frame from its own events: a listener of
+// the first presentation deletes the second one, or destroys the kernel's
+// "onUpdate" event it hears. The update goes on as if neither was asked:
+// the third presentation keeps the third time, and every presentation
+// left hears "onUpdate" in this and every later update.
+TEST_F(Kernel, AListenerDeletesAPresentationOrTheUpdateEventDuringTheUpdate)
+{
+    struct SListener
+    {
+        CKernel* kernel;
+        CPresentation* doomed = nullptr; // deleted by a's listener
+        bool destroyEvent = false;       // a's listener destroys the event it hears
+        std::vector<std::string> heard;  // "<name>@<time>"
+        static bool Heard(void* const& id, void* self, long presentation)
+        {
+            auto* l = static_cast<SListener*>(self);
+            CKernel& k = *l->kernel;
+            CPresentation* p = reinterpret_cast<CPresentation*>(presentation);
+            if (CEventFacade::GetEventName(*k.GetElement(id)) != "onUpdate")
+            {
+                return false;
+            }
+            l->heard.push_back(std::string(p->GetName()) + "@" + std::to_string(k.GetTime()));
+            if (std::string(p->GetName()) == "a")
+            {
+                k.DeletePresentation(l->doomed);
+                if (l->destroyEvent)
+                {
+                    k.DestroyEvent(id);
+                }
+            }
+            return false;
+        }
+    };
+    const struct
+    {
+        const char* what;
+        bool deleteB;
+        bool destroyEvent;
+        std::vector<std::string> heard; // in two updates
+    } cases[] = {
+        {"b deleted", true, false, {"a@10", "c@30", "a@10", "c@20"}},
+        {"the event destroyed", false, true, {"a@10", "b@20", "c@30", "a@10", "b@20", "c@30"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SListener listener{kernel, nullptr, c.destroyEvent, {}};
+        CHandleEventTriggers record;
+        record.handler = &SListener::Heard;
+        record.user = &listener;
+        CPresentation* p[3] = {};
+        const char* names[] = {"a", "b", "c"};
+        for (int n = 0; n < 3; ++n)
+        {
+            p[n] = kernel->CreatePresentation(names[n]);
+            p[n]->GetEventRegistrar()->Register(ID_NONE, CEventRegistrar::GLOBAL_EVENT, &record,
+                                                reinterpret_cast<long>(p[n]));
+        }
+        listener.doomed = c.deleteB ? p[1] : nullptr;
+        const long times[] = {10, 20, 30, -1};
+        kernel->Update(times, nullptr);
+        listener.doomed = nullptr;
+        kernel->Update(times, nullptr);
+        EXPECT_EQ(listener.heard, c.heard);
+        EXPECT_TRUE(kernel->HasElement(kernel->GetUpdateEventID()));
+        while (kernel->GetPresentations().Count() != 0)
+        {
+            kernel->DeletePresentation(kernel->GetPresentations()[0]);
+        }
+    }
+}
+
 TEST_F(Kernel, GlobalEventsRunEverywhereAndAreDestroyedAfterTheLast)
 {
     CPresentation* a = Listening("a");

@@ -5,6 +5,8 @@
 // on with the elements that are left and the destroyed ones are gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -80,6 +82,20 @@ protected:
         return id;
     }
     void* Named(const std::string& name) { return named.at(name); }
+    CElement& Element(const std::string& name) { return *kernel->GetElement(Named(name)); }
+    // A behaviour under parent whose script buffer holds source, as a
+    // presentation file gives it.
+    void* Behaviour(const char* name, void* parent, const char* source)
+    {
+        void* buffer = p->CreateElement("scriptbuffer", static_cast<CAttributeMap*>(nullptr));
+        CElement& b = *kernel->GetElement(buffer);
+        b.Set(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, TString("Lua"));
+        b.Set(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, TString(source));
+        b.Set(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, TString(name));
+        void* id = Add("behavior", name, parent);
+        kernel->GetElement(id)->Set(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, buffer);
+        return id;
+    }
     // What the host does when a script of p closes its menu: it deletes p.
     struct SMenuCloser
     {
@@ -404,6 +420,176 @@ TEST_F(VZLuaDestroyDuringFrames, AFinalizerAsksToDeleteThePresentationBeingDelet
     EXPECT_EQ(kernel->GetFocus(), nullptr);
     Frames(2);
     EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
+}
+
+// A script deletes the kernel's per-frame event from its handler: the
+// presentation is still updated every frame after, its scene clock goes on.
+TEST_F(VZLuaDestroyDuringFrames, AnOnUpdateHandlerDeletesTheEventItHears)
+{
+    ASSERT_EQ(Run("n = 0 root:registerForEvent(0, 'onUpdate', function(o, ev) n = n + 1 vz.deleteElement(ev) end)"),
+              "");
+    Frames(3);
+    EXPECT_EQ(Run("return n"), "3");
+    EXPECT_EQ(p->GetSceneGraph()->GetSceneMessenger().GetGlobalTime(), 48);
+    EXPECT_EQ(Tree(), "A(A1,A2),B,M,T");
+}
+
+// A behaviour's script runs in the traversal of the active elements and
+// has the scene listed again (an "onUpdate" sent to the root) after adding
+// more elements than the active list has room for: the list the traversal
+// walks grows meanwhile. The traversal goes on over the elements it was
+// given; the behaviour after the first still runs in the same frame, and
+// the new elements are listed for the next one.
+TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraversal)
+{
+    Behaviour("First", Named("A"),
+              "for i = 1, 1100 do A1:clone(true, root) end "
+              "root:processEvent(Event:new('onUpdate')) first = (first or 0) + 1");
+    Behaviour("Second", Named("B"), "second = (second or 0) + 1");
+    Frames(1);
+    EXPECT_EQ(Run("return first, second, root:getNumChildren()"), "111104");
+    EXPECT_GT(p->GetSceneGraph()->GetSceneMessenger().GetActiveCount(), 1100u);
+    Frames(2);
+    EXPECT_EQ(Run("return first, second"), "11");
+}
+
+// The subtree walks that drop or mark what an element's descendants cache
+// (activity, transforms, opacity) meet a change handler on A1 that destroys
+// A, its parent: A1 and A2 are roots of their own then, and the walk goes
+// on with B, which must not keep the value of before the change.
+TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroys)
+{
+    const auto globalX = [&](const char* name) { return CNodeFacade::GetGlobalTransform(Element(name))[3][0]; };
+    const struct
+    {
+        const char* what;
+        const char* watched; // on A1
+        std::function<void()> cache;
+        std::function<void()> change;
+        std::function<std::string()> readB;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"the activity that switching the root off drops", "globalactive",
+         [&] { EXPECT_EQ(Run("return A1.globalactive, B.globalactive"), "truetrue"); },
+         [&] { EXPECT_EQ(Run("root.active = false"), ""); }, [&] { return Run("return B.globalactive"); },
+         "true", "false"},
+        {"the transforms that moving the root marks", "globaltransformdirty",
+         [&]
+         {
+             kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 0, 0, 0});
+             EXPECT_EQ(globalX("A1"), 1.0f);
+         },
+         [&] { kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{5, 0, 0, 0}); },
+         [&] { return std::to_string(static_cast<int>(globalX("B"))); }, "1", "5"},
+        {"the opacity that a new opacity of the root drops", "globalopacity",
+         [&]
+         {
+             kernel->GetElement(root)->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 50.0f);
+             EXPECT_EQ(CNodeFacade::GetOpacity(Element("A1")), 0.5f);
+         },
+         [&] { kernel->GetElement(root)->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 10.0f); },
+         [&] { return std::to_string(std::lround(100 * CNodeFacade::GetOpacity(Element("B")))); }, "50", "10"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Release();
+        Build();
+        c.cache();
+        EXPECT_EQ(c.readB(), c.before);
+        ASSERT_EQ(Run((std::string("root:registerForChange(A1, '") + c.watched +
+                       "', function() if A then vz.deleteElement(A) A = nil end end)")
+                          .c_str()),
+                  "");
+        c.change();
+        EXPECT_EQ(Run("return A == nil"), "true");
+        EXPECT_EQ(c.readB(), c.after);
+        Frames(6);
+        EXPECT_EQ(c.readB(), c.after);
+        EXPECT_EQ(Tree(), "B,M,T");
+    }
+}
+
+// The Lua context delivers an event to a handler, a scriptlet to its
+// target, or its first turn to a behaviour only after it has written the
+// owner's marks or worked out its activity, which runs change handlers: one
+// that destroys the owner (or the target) leaves nothing to deliver to,
+// while the other elements hear theirs.
+TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDelivered)
+{
+    static constexpr const char* INIT = "function self.onInitialize(me) log = log .. 'init:' .. me.name .. ';' end";
+    const auto scriptlet = [&](void* target)
+    {
+        void* event = kernel->CreateEvent(target, "scriptlet", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+        ASSERT_NE(event, nullptr);
+        kernel->GetElement(event)->Set(ATTRIB_EVENT_PARAM1_ID, TString("log = log .. 'scriptlet:' .. self.name .. ';'"));
+        kernel->PushFocus(p);
+        p->Process(nullptr, event, false);
+        kernel->PopFocus();
+    };
+    // Destroys a behaviour as it is marked initialised.
+    CElementAttributeTrigger onInitialized(
+        [](CElement& e, const std::uint32_t& key, void*)
+        {
+            if (e.Boolean(key, false, GRAPH_NONE) && e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "Brain")
+            {
+                e.GetElementHub().DestroyElement(e.GetID());
+            }
+            return true;
+        },
+        nullptr);
+    const struct
+    {
+        const char* what;
+        const char* chunk;
+        std::function<void()> deliver;
+        const char* log;
+        const char* tree;
+        bool markDestroys = false;
+    } cases[] = {
+        {"a bound handler's owner, by the handlers of its activity check",
+         "function A.onPing() log = log .. 'A;' end function B.onPing() log = log .. 'B;' end "
+         "root:registerForChange(A, 'globalactive', function(o, e) vz.deleteElement(e) end) "
+         "A:processEvent(Event:new('onPing')) B:processEvent(Event:new('onPing'))",
+         [] {}, "B;", "B(Second),M,T"},
+        {"a behaviour, by the handlers of its mark as it hears its onInitialize", "", [&] { Frames(3); },
+         "init:Second;", "A(A1,A2),B(Second),M,T", true},
+        {"a behaviour, by the handlers of its activity check in the traversal",
+         "root:registerForChange(Brain, 'globalactive', function(o, e) vz.deleteElement(e) end)",
+         [&] { Frames(3); }, "init:Second;", "A(A1,A2),B(Second),M,T"},
+        {"a scriptlet's target, by the handlers of its activity check",
+         "root:registerForChange(T, 'globalactive', function(o, e) vz.deleteElement(e) end)",
+         [&]
+         {
+             scriptlet(Named("T"));
+             scriptlet(Named("M"));
+         },
+         "scriptlet:M;", "A(A1,A2,Brain),B(Second),M"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Release();
+        Build();
+        Behaviour("Brain", Named("A"), INIT);
+        Behaviour("Second", Named("B"), INIT);
+        if (c.markDestroys)
+        {
+            ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(CHash::Hash("behavior"),
+                                                                 CHash::Hash("__luainitialized"), &onInitialized));
+        }
+        ASSERT_EQ(Run((std::string("log = '' ") + c.chunk).c_str()), "");
+        c.deliver();
+        EXPECT_EQ(Run("return log"), c.log);
+        EXPECT_EQ(Tree(), c.tree);
+        if (c.markDestroys)
+        {
+            kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("behavior"), CHash::Hash("__luainitialized"),
+                                                       &onInitialized);
+        }
+        EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // The render adaptor: the tree a streamed presentation becomes, its layers
 // and their cameras, lights on their parent's node, showing and hiding,
 // deleting and flushing.
+#include <algorithm>
+#include <vector>
+
 #include "VZRenderFixture.h"
 #include "scenegraph/main/NiMain_DirectionalLight.h"
+#include "scenegraph/main/NiMain_Geometry.h"
 #include "scenegraph/main/NiMain_PointLight.h"
 
 namespace VZTest
@@ -153,6 +157,73 @@ TEST_F(VZRenderAdaptor, NodesTakeTheirElementsTransformInSceneAxes)
     // A later change places the node again.
     scaled->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, 5, 0});
     EXPECT_EQ(a->GetTranslate(), NiPoint3(5, 0, -2));
+}
+
+// Elements a script deletes while their presentation is shown: a light
+// leaves the effects gathered for the geometry it lit (the light beside it
+// stays), as does one replaced by a light of another kind; a camera leaves
+// the layer it drew, whose camera is let go of; a layer leaves the layers
+// the host draws, and the other layer stays.
+TEST_F(VZRenderAdaptor, ElementsDeletedWhileShownLeaveWhatTheHostDraws)
+{
+    NiNodePtr nif = new NiNode(0);
+    nif->AttachChild(Triangle());
+    ASSERT_TRUE(AddNif({nif}));
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* front = Add("layer", scene);
+    CElement* frontCamera = Add("camera", front);
+    CElement* back = Add("layer", scene);
+    CElement* backCamera = Add("camera", back);
+    CElement* group = Add("group", back);
+    CElement* kept = Add("light", group);
+    CElement* gone = Add("light", group);
+    SModel m = AddModel(group, "0");
+    Stream();
+
+    NiNode* model = Object<NiNode>(m.model);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetArrayCount(), 1u);
+    auto* shape = NiDynamicCast<NiGeometry>(model->GetAt(0));
+    ASSERT_NE(shape, nullptr);
+    const auto lights = [&]
+    {
+        std::vector<NiDynamicEffect*> found;
+        if (NiDynamicEffectState* state = shape->GetEffectState())
+        {
+            for (const NiDynamicEffectState::ListItem* pos = state->GetLightHeadPos(); pos != nullptr;)
+            {
+                found.push_back(NiDynamicEffectState::GetNext(pos));
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto sorted = [](std::vector<NiDynamicEffect*> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(lights(), sorted({Object<NiDynamicEffect>(kept), Object<NiDynamicEffect>(gone)}));
+    CElementHub& hub = *kernel->GetElementHub();
+    hub.DestroyElement(gone->GetID());
+    EXPECT_EQ(lights(), sorted({Object<NiDynamicEffect>(kept)}));
+    kept->Set(ATTRIB_LIGHT_SOURCE_ID, std::uint8_t{1});
+    ASSERT_NE(Object<NiPointLight>(kept), nullptr);
+    EXPECT_EQ(lights(), sorted({Object<NiDynamicEffect>(kept)}));
+
+    ASSERT_EQ(adaptor->GetLayerCount(), 2u);
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(1), Object<NiCamera>(backCamera, ATTRIB_NIFCAMERA_ID));
+    hub.DestroyElement(backCamera->GetID());
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(1), nullptr);
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Object<NiCamera>(frontCamera, ATTRIB_NIFCAMERA_ID));
+
+    NiNode* backNode = Object<NiNode>(back);
+    hub.DestroyElement(frontCamera->GetID());
+    hub.DestroyElement(front->GetID());
+    ASSERT_EQ(adaptor->GetLayerCount(), 1u);
+    EXPECT_EQ(adaptor->GetLayerRoot(0), backNode);
+    EXPECT_EQ(adaptor->GetLayer(0).m_pPresentation, current);
 }
 
 } // namespace

@@ -718,9 +718,12 @@ void CNIFManager::UpdateTexture(CElement& image, NiTexturingProperty* property)
 
 void CNIFManager::UpdateActive(CElement& element)
 {
+    // Working out the activity runs change handlers, which may delete the
+    // element and with it its object: the object is looked up after.
+    const bool active = CNodeFacade::GetActive(element);
     if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
     {
-        object->SetAppCulled(!CNodeFacade::GetActive(element));
+        object->SetAppCulled(!active);
     }
 }
 
@@ -756,6 +759,9 @@ void CNIFManager::UpdateOrientation(CElement& element, NiAVObject* object)
     object->SetTranslate(NiPoint3(m.m[12], m.m[13], m.m[14]));
     object->Update(0.0f, true);
 
+    // The activity's change handlers may delete the element, and with it
+    // let go of its object, which the camera's placement still reads.
+    const NiAVObjectPtr held = object;
     if (IsType(element, TYPEID_CAMERA) && CNodeFacade::GetActive(element))
     {
         if (auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID)))

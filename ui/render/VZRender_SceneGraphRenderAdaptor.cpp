@@ -56,6 +56,7 @@ CSceneGraphRenderAdaptor::CSceneGraphRenderAdaptor() : m_spSceneRoot(new NiNode(
 {
     m_TextTrigger.m_pfnCreate = &Static_HandleOnCreate;
     m_TextTrigger.m_pUserData = this;
+    m_DestroyTrigger.m_pfnCreate = &Static_HandleOnCopy;
     m_DestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
     m_DestroyTrigger.m_pUserData = this;
 }
@@ -128,6 +129,22 @@ void CSceneGraphRenderAdaptor::Static_PresentationEvent(CKernel::ENotifyType typ
 void CSceneGraphRenderAdaptor::Static_HandleOnCreate(CElement& element, void* user)
 {
     static_cast<CSceneGraphRenderAdaptor*>(user)->HandleOnCreate(element);
+}
+
+void CSceneGraphRenderAdaptor::Static_HandleOnCopy(CElement& element, void*)
+{
+    // A copy of an element (a script's clone, of any type) arrives with its
+    // source's attributes, the links to the source's scene-graph objects
+    // among them, but holds no reference on them: its links would name
+    // objects the source lets go of, and storing its own object over such a
+    // link would release one that the source holds. The copy forgets them.
+    for (std::uint32_t key : {ATTRIB_NIFNODE_ID, ATTRIB_NIFCAMERA_ID})
+    {
+        if (element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        {
+            element.Remove(key, GRAPH_NONE);
+        }
+    }
 }
 
 void CSceneGraphRenderAdaptor::Static_HandleOnDestroy(CElement& element, void* user)
@@ -343,18 +360,8 @@ void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentati
 
 void CSceneGraphRenderAdaptor::HandleOnCreate(CElement& element)
 {
-    // A copy of an element (a script's clone) arrives with its source's
-    // attributes, the links to the source's scene-graph objects among them,
-    // but holds no reference on them: storing its own object over such a
-    // link would release one that the source holds, and the source's text
-    // would be freed while the scene still draws it. The copy forgets them.
-    for (std::uint32_t key : {ATTRIB_NIFNODE_ID, ATTRIB_NIFCAMERA_ID})
-    {
-        if (element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
-        {
-            element.Remove(key, GRAPH_NONE);
-        }
-    }
+    // A copy has forgotten its source's links already (HandleOnCopy runs
+    // for every type, before the triggers of the text type).
     if (!IsType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
     {
         return;

@@ -1,0 +1,256 @@
+// Fuzz target: a presentation drawn as the game draws its menus, its
+// behaviour's script from arbitrary bytes. The GUI system over the display
+// renderer on the simulated graphics backend loads a presentation file
+// from the simulated disc: a scene with two layers, each with its camera;
+// the front one holds a light, a group lit by a light of its own with a
+// model (its stream on the disc beside the file) and a text; beside them a
+// contract, and a behaviour whose script buffer holds the input. Every
+// frame the GUI ticks (the update, then the traversal that runs the
+// behaviour), gets one of the game's menu inputs, and its layers are drawn.
+// Whatever the script deletes, changes or makes, no frame may draw what
+// it took away, and nothing may crash or stay behind once the presentation
+// is unloaded. An instruction budget ends a runaway script as a script
+// error.
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/AssetSystem/kAssetSystem.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "engine/FileSystem/kFileSystem.h"
+#include "engine/GuiSystem/kGuiSystem.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
+#include "tests/fuzz/fuzz_LuaBudget.h"
+#include "tests/support/kTestSupport_GuiFont.h"
+#include "tools/bgf/bgfbuild.h"
+#include "ui/lua/VZLua_Context.h"
+
+namespace
+{
+
+// The presentation; its script buffer's data stands in for the input.
+const char* const DESCRIPTION = R"(<bgf byteorder="big" idwidth="4">
+  <element id="1" type="scene"><attribute name="name">Draw</attribute></element>
+  <element id="2" type="layer"><attribute name="name">Front</attribute></element>
+  <element id="3" type="camera">
+    <attribute name="name">FrontCamera</attribute>
+    <attribute name="position">0 0 -600 1</attribute>
+    <attribute name="fov">45</attribute>
+    <attribute name="clipnear">1</attribute>
+    <attribute name="clipfar">2000</attribute>
+  </element>
+  <element id="4" type="light">
+    <attribute name="name">Light</attribute>
+    <attribute name="source">0</attribute>
+    <attribute name="ambient">255 255 255 255</attribute>
+  </element>
+  <element id="5" type="group"><attribute name="name">Group</attribute></element>
+  <element id="6" type="light">
+    <attribute name="name">Lamp</attribute>
+    <attribute name="source">1</attribute>
+    <attribute name="diffuse">255 200 90 255</attribute>
+  </element>
+  <element id="7" type="model">
+    <attribute name="name">Model</attribute>
+    <attribute name="modelbufref">30</attribute>
+    <attribute name="materials" type="ref[]">8</attribute>
+    <attribute name="rotationvelocity">0 90 0 0</attribute>
+  </element>
+  <element id="8" type="material">
+    <attribute name="name">Material</attribute>
+    <attribute name="diffuse">255 255 255 255</attribute>
+  </element>
+  <element id="9" type="text">
+    <attribute name="name">Title</attribute>
+    <attribute name="textstring">AB</attribute>
+  </element>
+  <element id="10" type="layer"><attribute name="name">Back</attribute></element>
+  <element id="11" type="camera">
+    <attribute name="name">BackCamera</attribute>
+    <attribute name="position">0 0 -300 1</attribute>
+    <attribute name="fov">60</attribute>
+  </element>
+  <element id="12" type="group"><attribute name="name">BackGroup</attribute></element>
+  <element id="30" type="modelbuffer"><attribute name="vzsourcefilepath">0</attribute></element>
+  <element id="40" type="contract">
+    <attribute name="name">Contract</attribute>
+    <attribute name="_VZContractClass" type="string">UIContract</attribute>
+    <attribute name="selection" type="int32">0</attribute>
+  </element>
+  <element id="50" type="scriptbuffer">
+    <attribute name="scripttype">Lua</attribute>
+    <attribute name="scriptname">fuzz.lua</attribute>
+    <attribute name="scriptversion">1</attribute>
+    <attribute name="scriptdata">-- INPUT</attribute>
+  </element>
+  <element id="51" type="behavior">
+    <attribute name="name">Brain</attribute>
+    <attribute name="scriptbufref">50</attribute>
+    <attribute name="timeactive">true</attribute>
+  </element>
+  <tree>
+    <node id="1">
+      <node id="2">
+        <node id="3"/>
+        <node id="4"/>
+        <node id="5">
+          <node id="6"/>
+          <node id="7"><node id="8"/></node>
+        </node>
+        <node id="9"/>
+      </node>
+      <node id="10">
+        <node id="11"/>
+        <node id="12"/>
+      </node>
+      <node id="30"/>
+      <node id="40"/>
+      <node id="50"/>
+      <node id="51"/>
+    </node>
+  </tree>
+</bgf>
+)";
+
+// The script the description holds, which the input replaces (the
+// description's scripts must compile).
+const char* const PLACEHOLDER = "-- INPUT";
+
+const float FRAME_SECONDS[] = {1.0f / 60, 1.0f / 60, 0.5f, 1.0f / 60, 2.0f, 1.0f / 60, 1.0f / 60, 60.0f};
+const char* const INPUTS[] = {"onUp", "onDown", "onSelect", "onBack", "onStart"};
+
+std::vector<std::uint8_t> Saved(NiObject* object)
+{
+    NiObjectPtr held = object;
+    NiStream stream;
+    stream.InsertObject(object);
+    char* buffer = nullptr;
+    int size = 0;
+    if (!stream.Save(buffer, size))
+    {
+        std::abort(); // the target's own stream
+    }
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    _NiFree(buffer);
+    return bytes;
+}
+
+struct SSetUp
+{
+    bgfbuild::Presentation description;
+    std::size_t script = 0; // the element of the script buffer
+    std::vector<std::uint8_t> model;
+};
+
+// The engine's systems, the renderer and the GUI with its default font,
+// made once; the presentation's description and its model stream.
+const SSetUp& SetUp()
+{
+    static const SSetUp* ready = []
+    {
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        if (!guifonttest::putOnPlainDisc() || !kFileSystem::create(kString("kFileSystem"), heap) ||
+            !kAssetSystem::create(kString("kAssetSystem"), heap) || !kRenderer::create(heap) ||
+            !kGuiSystem::create(kString("kGuiSystem"), heap) ||
+            !kGuiSystem::get()->initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")))
+        {
+            std::abort(); // the target's own set-up
+        }
+        auto* made = new SSetUp();
+        std::string error;
+        if (!bgfbuild::fromXml(DESCRIPTION, made->description, error))
+        {
+            std::abort();
+        }
+        for (std::size_t n = 0; n < made->description.elements.size(); ++n)
+        {
+            for (const bgfbuild::Attribute& a : made->description.elements[n].attributes)
+            {
+                if (a.text == PLACEHOLDER)
+                {
+                    made->script = n;
+                }
+            }
+        }
+        NiNodePtr node = new NiNode(0);
+        node->AttachChild(dstest::Triangle());
+        made->model = Saved(node);
+        return made;
+    }();
+    return *ready;
+}
+
+void Draw()
+{
+    auto& renderer = *static_cast<kNDLRenderer*>(kRenderer::get());
+    renderer.startFrame();
+    renderer.startRender(kCameraParams(), 0x04, 0);
+    kGuiSystem::get()->renderUiFace();
+    renderer.endRender();
+    renderer.endFrame();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 16))
+    {
+        return 0;
+    }
+    const SSetUp& setUp = SetUp();
+    bgfbuild::Presentation description = setUp.description;
+    for (bgfbuild::Attribute& a : description.elements[setUp.script].attributes)
+    {
+        if (a.text == PLACEHOLDER)
+        {
+            a.text.assign(reinterpret_cast<const char*>(data), size);
+        }
+    }
+    const std::vector<std::uint8_t> file = bgfbuild::write(description);
+    if (!pl::discAddFile("UI/DRAW.BNI", file.data(), file.size()) ||
+        !pl::discAddFile("UI/DRAW/GB0.NIF", setUp.model.data(), setUp.model.size()))
+    {
+        std::abort();
+    }
+    kGuiSystem& gui = *kGuiSystem::get();
+    const kUiFacePresentationHandle h = gui.startLoadPresentationAsynchronous(kTokenPath("UI/DRAW.BNI"));
+    for (int tick = 0; tick < 10 && h != -1 && !gui.isPresentationLoaded(h); ++tick)
+    {
+        gui.tick(0.0f);
+    }
+    if (h == -1 || !gui.isPresentationLoaded(h) || !gui.finishLoadPresentationAsynchronous(h))
+    {
+        std::abort(); // the file is the target's own; only its script varies
+    }
+    auto& face = *static_cast<kUiFaceSceneGraph*>(gui.getActiveUiFace());
+    Vuzor::CLuaContextData* state = Vuzor::CLuaContext::FindContextData(face.getPresentation(h));
+    if (state == nullptr)
+    {
+        std::abort(); // the Lua context made no state for the presentation
+    }
+    lua_State* L = state->m_pLuaState->GetState();
+    // One budget for the buffer and every handler it leaves behind.
+    fuzzlua::StartBudget(L, 400);
+    gui.activatePresentation(h);
+    std::size_t input = 0;
+    for (float seconds : FRAME_SECONDS)
+    {
+        gui.tick(seconds);
+        Draw();
+        gui.fireEvent(h, kToken("UIContract"), kToken(INPUTS[input++ % std::size(INPUTS)]));
+    }
+    lua_sethook(L, nullptr, 0, 0);
+    gui.unloadPresentation(h);
+    gui.tick(0.0f);
+    Draw();
+    return 0;
+}

@@ -226,5 +226,68 @@ TEST_F(VZRenderAdaptor, ElementsDeletedWhileShownLeaveWhatTheHostDraws)
     EXPECT_EQ(adaptor->GetLayer(0).m_pPresentation, current);
 }
 
+// A copy of a shown element (a script's clone) arrives with its source's
+// attributes, the scene-graph links among them, on which it holds no
+// reference: whatever its type, it forgets them, and going again it lets
+// go of nothing its source holds.
+TEST_F(VZRenderAdaptor, ACopyForgetsItsSourcesLinks)
+{
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* layer = Add("layer", scene);
+    CElement* camera = Add("camera", layer);
+    CElement* group = Add("group", layer);
+    CElement* light = Add("light", group);
+    Stream();
+    for (CElement* source : {layer, camera, group, light})
+    {
+        SCOPED_TRACE(source->GetTypeInfo()->name);
+        NiObjectPtr object = NifLink::Get(*source, ATTRIB_NIFNODE_ID);
+        ASSERT_NE(object, nullptr);
+        const unsigned int references = object->GetRefCount();
+        void* copy = current->CreateElement(source->GetTypeInfo()->typeHash, source->GetAttributeMap());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(NifLink::Get(*kernel->GetElement(copy), ATTRIB_NIFNODE_ID), nullptr);
+        EXPECT_EQ(NifLink::Get(*kernel->GetElement(copy), ATTRIB_NIFCAMERA_ID), nullptr);
+        kernel->GetElementHub()->DestroyElement(copy);
+        EXPECT_EQ(object->GetRefCount(), references);
+        EXPECT_EQ(NifLink::Get(*source, ATTRIB_NIFNODE_ID), object);
+    }
+    EXPECT_EQ(adaptor->GetLayerCount(), 1u);
+    EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);
+}
+
+// Switching a group off makes the NIF manager cull its node by the group's
+// new activity, whose change handler deletes the group (and with it the
+// node): the culling is not done on the node that went. Its sibling is
+// culled as before.
+TEST_F(VZRenderAdaptor, TheActivitysHandlerDeletesTheElementWhoseNodeIsCulled)
+{
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* doomed = Add("group", scene);
+    CElement* kept = Add("group", scene);
+    doomed->Set(CHash::Hash("name"), TString("doomed"));
+    Stream();
+    CElementAttributeTrigger destroy(
+        [](CElement& e, const std::uint32_t&, void*)
+        {
+            if (e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "doomed")
+            {
+                e.GetElementHub().DestroyElement(e.GetID());
+            }
+            return true;
+        },
+        nullptr);
+    ASSERT_TRUE(
+        kernel->GetElementHub()->RegisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &destroy));
+    NiNodePtr node = Object<NiNode>(kept);
+    doomed->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    kept->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    EXPECT_TRUE(node->GetAppCulled());
+    EXPECT_EQ(Object<NiNode>(scene)->GetChildCount(), 1u);
+    kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &destroy);
+}
+
 } // namespace
 } // namespace VZTest

@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CElement& script = *kernel.GetElement(buffer);
             script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, TString("Lua"));
             script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, TString("fuzz"));
-            script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, TString(text.substr(BEHAVIOUR_MARK.size()).c_str()));
+            script.Set(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID,
+                       TString(text.substr(BEHAVIOUR_MARK.size()).c_str()));
             kernel.GetElement(ids[BEHAVIOUR])->Set(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, buffer);
         }
         else

@@ -426,8 +426,9 @@ TEST_F(VZLuaDestroyDuringFrames, AFinalizerAsksToDeleteThePresentationBeingDelet
 // presentation is still updated every frame after, its scene clock goes on.
 TEST_F(VZLuaDestroyDuringFrames, AnOnUpdateHandlerDeletesTheEventItHears)
 {
-    ASSERT_EQ(Run("n = 0 root:registerForEvent(0, 'onUpdate', function(o, ev) n = n + 1 vz.deleteElement(ev) end)"),
-              "");
+    ASSERT_EQ(
+        Run("n = 0 root:registerForEvent(0, 'onUpdate', function(o, ev) n = n + 1 vz.deleteElement(ev) end)"),
+        "");
     Frames(3);
     EXPECT_EQ(Run("return n"), "3");
     EXPECT_EQ(p->GetSceneGraph()->GetSceneMessenger().GetGlobalTime(), 48);
@@ -459,7 +460,8 @@ TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraver
 // on with B, which must not keep the value of before the change.
 TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroys)
 {
-    const auto globalX = [&](const char* name) { return CNodeFacade::GetGlobalTransform(Element(name))[3][0]; };
+    const auto globalX = [&](const char* name)
+    { return CNodeFacade::GetGlobalTransform(Element(name))[3][0]; };
     const struct
     {
         const char* what;
@@ -480,7 +482,9 @@ TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroy
              kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 0, 0, 0});
              EXPECT_EQ(globalX("A1"), 1.0f);
          },
-         [&] { kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{5, 0, 0, 0}); },
+         [&] {
+             kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{5, 0, 0, 0});
+         },
          [&] { return std::to_string(static_cast<int>(globalX("B"))); }, "1", "5"},
         {"the opacity that a new opacity of the root drops", "globalopacity",
          [&]
@@ -489,7 +493,8 @@ TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroy
              EXPECT_EQ(CNodeFacade::GetOpacity(Element("A1")), 0.5f);
          },
          [&] { kernel->GetElement(root)->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 10.0f); },
-         [&] { return std::to_string(std::lround(100 * CNodeFacade::GetOpacity(Element("B")))); }, "50", "10"},
+         [&] { return std::to_string(std::lround(100 * CNodeFacade::GetOpacity(Element("B")))); }, "50",
+         "10"},
     };
     for (const auto& c : cases)
     {
@@ -518,12 +523,14 @@ TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroy
 // while the other elements hear theirs.
 TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDelivered)
 {
-    static constexpr const char* INIT = "function self.onInitialize(me) log = log .. 'init:' .. me.name .. ';' end";
+    static constexpr const char* INIT =
+        "function self.onInitialize(me) log = log .. 'init:' .. me.name .. ';' end";
     const auto scriptlet = [&](void* target)
     {
         void* event = kernel->CreateEvent(target, "scriptlet", nullptr, CKernel::KERNEL_PRESENTATION_ID);
         ASSERT_NE(event, nullptr);
-        kernel->GetElement(event)->Set(ATTRIB_EVENT_PARAM1_ID, TString("log = log .. 'scriptlet:' .. self.name .. ';'"));
+        kernel->GetElement(event)->Set(ATTRIB_EVENT_PARAM1_ID,
+                                       TString("log = log .. 'scriptlet:' .. self.name .. ';'"));
         kernel->PushFocus(p);
         p->Process(nullptr, event, false);
         kernel->PopFocus();
@@ -532,7 +539,8 @@ TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDeli
     CElementAttributeTrigger onInitialized(
         [](CElement& e, const std::uint32_t& key, void*)
         {
-            if (e.Boolean(key, false, GRAPH_NONE) && e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "Brain")
+            if (e.Boolean(key, false, GRAPH_NONE) &&
+                e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "Brain")
             {
                 e.GetElementHub().DestroyElement(e.GetID());
             }
@@ -576,8 +584,8 @@ TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDeli
         Behaviour("Second", Named("B"), INIT);
         if (c.markDestroys)
         {
-            ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(CHash::Hash("behavior"),
-                                                                 CHash::Hash("__luainitialized"), &onInitialized));
+            ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(
+                CHash::Hash("behavior"), CHash::Hash("__luainitialized"), &onInitialized));
         }
         ASSERT_EQ(Run((std::string("log = '' ") + c.chunk).c_str()), "");
         c.deliver();
@@ -585,8 +593,8 @@ TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDeli
         EXPECT_EQ(Tree(), c.tree);
         if (c.markDestroys)
         {
-            kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("behavior"), CHash::Hash("__luainitialized"),
-                                                       &onInitialized);
+            kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("behavior"),
+                                                       CHash::Hash("__luainitialized"), &onInitialized);
         }
         EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
     }

@@ -279,14 +279,15 @@ TEST_F(VZRenderAdaptor, TheActivitysHandlerDeletesTheElementWhoseNodeIsCulled)
             return true;
         },
         nullptr);
-    ASSERT_TRUE(
-        kernel->GetElementHub()->RegisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &destroy));
+    ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID,
+                                                         &destroy));
     NiNodePtr node = Object<NiNode>(kept);
     doomed->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
     kept->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
     EXPECT_TRUE(node->GetAppCulled());
     EXPECT_EQ(Object<NiNode>(scene)->GetChildCount(), 1u);
-    kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &destroy);
+    kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID,
+                                               &destroy);
 }
 
 } // namespace

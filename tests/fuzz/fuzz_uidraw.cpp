@@ -27,7 +27,8 @@
 #include "platform/Disc/plDisc_Sim.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_Stream.h"
-#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "tests/fuzz/fuzz_LuaBudget.h"
 #include "tests/support/kTestSupport_GuiFont.h"
 #include "tools/bgf/bgfbuild.h"
@@ -143,6 +144,24 @@ std::vector<std::uint8_t> Saved(NiObject* object)
     return bytes;
 }
 
+// The model's geometry: one triangle with normals (lights reach only
+// geometry with normals), facing the cameras, which look along +x.
+NiTriShape* LitTriangle()
+{
+    constexpr std::uint16_t COUNT = 3;
+    auto* positions = static_cast<NiPoint3*>(_NiMalloc(COUNT * sizeof(NiPoint3), 32, nullptr));
+    auto* normals = static_cast<NiPoint3*>(_NiMalloc(COUNT * sizeof(NiPoint3), 32, nullptr));
+    auto* list = static_cast<std::uint16_t*>(_NiMalloc(COUNT * sizeof(std::uint16_t), 32, nullptr));
+    const NiPoint3 corners[COUNT] = {NiPoint3(0, -50, -50), NiPoint3(0, 50, -50), NiPoint3(0, 0, 50)};
+    for (std::uint16_t i = 0; i < COUNT; ++i)
+    {
+        positions[i] = corners[i];
+        normals[i] = NiPoint3(-1, 0, 0);
+        list[i] = i;
+    }
+    return new NiTriShape(new NiTriShapeData(COUNT, positions, normals, nullptr, nullptr, 0, 0, 1, list));
+}
+
 struct SSetUp
 {
     bgfbuild::Presentation description;
@@ -181,7 +200,7 @@ const SSetUp& SetUp()
             }
         }
         NiNodePtr node = new NiNode(0);
-        node->AttachChild(dstest::Triangle());
+        node->AttachChild(LitTriangle());
         made->model = Saved(node);
         return made;
     }();

@@ -266,10 +266,10 @@ TEST_F(Kernel, AListenerDeletesAPresentationOrTheUpdateEventDuringTheUpdate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SListener listener{kernel, nullptr, c.destroyEvent, {}};
+        SListener watcher{kernel, nullptr, c.destroyEvent, {}};
         CHandleEventTriggers record;
         record.handler = &SListener::Heard;
-        record.user = &listener;
+        record.user = &watcher;
         CPresentation* p[3] = {};
         const char* names[] = {"a", "b", "c"};
         for (int n = 0; n < 3; ++n)
@@ -278,12 +278,12 @@ TEST_F(Kernel, AListenerDeletesAPresentationOrTheUpdateEventDuringTheUpdate)
             p[n]->GetEventRegistrar()->Register(ID_NONE, CEventRegistrar::GLOBAL_EVENT, &record,
                                                 reinterpret_cast<long>(p[n]));
         }
-        listener.doomed = c.deleteB ? p[1] : nullptr;
+        watcher.doomed = c.deleteB ? p[1] : nullptr;
         const long times[] = {10, 20, 30, -1};
         kernel->Update(times, nullptr);
-        listener.doomed = nullptr;
+        watcher.doomed = nullptr;
         kernel->Update(times, nullptr);
-        EXPECT_EQ(listener.heard, c.heard);
+        EXPECT_EQ(watcher.heard, c.heard);
         EXPECT_TRUE(kernel->HasElement(kernel->GetUpdateEventID()));
         while (kernel->GetPresentations().Count() != 0)
         {

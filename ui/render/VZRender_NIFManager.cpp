@@ -718,8 +718,15 @@ void CNIFManager::UpdateTexture(CElement& image, NiTexturingProperty* property)
 
 void CNIFManager::UpdateActive(CElement& element)
 {
+    // Only an element with an object in the scene has its activity worked
+    // out here: for any other, doing so would fill its "globalactive" again
+    // and run its change handlers once more.
+    if (NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)) == nullptr)
+    {
+        return;
+    }
     // Working out the activity runs change handlers, which may delete the
-    // element and with it its object: the object is looked up after.
+    // element and with it its object: the object is looked up again after.
     const bool active = CNodeFacade::GetActive(element);
     if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
     {

@@ -6,6 +6,7 @@
 // climb the parent chain (graph type 0), and every change is reported to
 // the element hub so its attribute triggers run. The element factory
 // builds an element and its typed map in one allocation (CElementImpl).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -215,19 +216,32 @@ private:
 // cuts those, and the live elements after it must still be visited.
 template <class Visit> void WalkSubtree(CElement& root, Visit visit)
 {
-    std::vector<CElement*, CAllocator<CElement*>> path; // the ancestors of e, root first
+    // The ancestors of e, root first: the first levels in place, deeper ones
+    // in a vector, so that the usual shallow walk allocates nothing.
+    constexpr std::size_t SHALLOW = 16;
+    CElement* shallow[SHALLOW];
+    std::vector<CElement*, CAllocator<CElement*>> deep;
+    std::size_t depth = 0;
     CElement* e = &root;
     for (;;)
     {
         if (visit(*e) && !e->IsDestroyed() && e->GetFirstChild() != nullptr)
         {
-            path.push_back(e);
+            if (depth < SHALLOW)
+            {
+                shallow[depth] = e;
+            }
+            else
+            {
+                deep.push_back(e);
+            }
+            ++depth;
             e = e->GetFirstChild();
             continue;
         }
         for (;;)
         {
-            if (path.empty())
+            if (depth == 0)
             {
                 return; // back at the root
             }
@@ -241,8 +255,16 @@ template <class Visit> void WalkSubtree(CElement& root, Visit visit)
                 e = next;
                 break;
             }
-            e = path.back();
-            path.pop_back();
+            --depth;
+            if (depth < SHALLOW)
+            {
+                e = shallow[depth];
+            }
+            else
+            {
+                e = deep.back();
+                deep.pop_back();
+            }
         }
     }
 }

@@ -143,14 +143,34 @@ void CPresentation::Apply(CElementTraverser& traverser)
 {
     // The traversal runs behaviour scripts, and a script may have the scene
     // listed again (an "onUpdate" it sends the root), which rewrites the
-    // active list and may move it: the traversal walks a copy. Elements the
-    // new listing adds wait for the next apply; the ones a script destroys
-    // are skipped by their ids.
+    // active list and may move it: the traversal walks a copy rather than
+    // the list itself. Elements the new listing adds wait for the next
+    // apply; the ones a script destroys are skipped by their ids. The copy
+    // lives in a buffer that keeps its room, so that a steady scene still
+    // allocates nothing per frame; an apply nested in another (a host that
+    // draws from a script) copies into a buffer of its own.
     const CSceneMessenger& messenger = m_pSceneGraph->GetSceneMessenger();
     const TElementIDVector& active = messenger.GetActiveElements();
-    TElementIDVector ids(active.begin(), active.begin() + static_cast<long>(messenger.GetActiveCount()));
-    ids.push_back(ID_NONE);
-    traverser.Traverse(ids, *m_pElementHub);
+    const auto listed = [&](TElementIDVector& ids)
+    {
+        ids.assign(active.begin(), active.begin() + static_cast<long>(messenger.GetActiveCount()));
+        ids.push_back(ID_NONE);
+    };
+    if (m_bApplying)
+    {
+        TElementIDVector ids;
+        listed(ids);
+        traverser.Traverse(ids, *m_pElementHub);
+        return;
+    }
+    struct SApplying
+    {
+        bool& applying;
+        explicit SApplying(bool& flag) : applying(flag) { applying = true; }
+        ~SApplying() { applying = false; }
+    } applying(m_bApplying);
+    listed(m_ApplyIDs);
+    traverser.Traverse(m_ApplyIDs, *m_pElementHub);
 }
 
 void CPresentation::Clear()

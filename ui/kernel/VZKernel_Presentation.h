@@ -114,6 +114,9 @@ private:
     // Elements this presentation has recorded since it was made.
     unsigned long m_ulCreatedCount = 0;
     bool m_bActive = false;
+    // The active elements an apply walks, copied; kept between applies.
+    TElementIDVector m_ApplyIDs;
+    bool m_bApplying = false;
 };
 
 } // namespace Vuzor

@@ -220,4 +220,50 @@ TEST_F(VZElement, ChildListOperations)
     EXPECT_TRUE(Children(p).empty());
 }
 
+// The subtree walk keeps its way back up itself: at every depth (the first
+// levels in place, deeper ones elsewhere) it visits each element once, in
+// pre-order, goes on with the siblings of each level on the way up, and
+// does not go below an element its visit declines.
+TEST_F(VZElement, ASubtreeWalkVisitsEveryLevelOnItsWayBackUp)
+{
+    for (const int depth : {1, 15, 16, 17, 40})
+    {
+        SCOPED_TRACE(depth);
+        // A chain of depth elements below root, each with a leaf after it.
+        CElement* root = Make("node");
+        std::vector<CElement*> expected{root};
+        std::vector<CElement*> leaves;
+        CElement* parent = root;
+        for (int n = 0; n < depth; ++n)
+        {
+            CElement* link = Make("node");
+            CElement* leaf = Make("node");
+            Attach(link, parent);
+            Attach(leaf, parent);
+            expected.push_back(link);
+            leaves.push_back(leaf);
+            parent = link;
+        }
+        expected.insert(expected.end(), leaves.rbegin(), leaves.rend());
+        std::vector<CElement*> visited;
+        WalkSubtree(*root,
+                    [&](CElement& e)
+                    {
+                        visited.push_back(&e);
+                        return true;
+                    });
+        EXPECT_EQ(visited, expected);
+
+        // Declining the first link leaves the whole chain below it out.
+        visited.clear();
+        WalkSubtree(*root,
+                    [&](CElement& e)
+                    {
+                        visited.push_back(&e);
+                        return &e == root;
+                    });
+        EXPECT_EQ(visited, (std::vector<CElement*>{root, expected[1], leaves[0]}));
+    }
+}
+
 } // namespace

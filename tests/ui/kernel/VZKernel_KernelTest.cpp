@@ -292,6 +292,79 @@ TEST_F(Kernel, AListenerDeletesAPresentationOrTheUpdateEventDuringTheUpdate)
     }
 }
 
+// A steady scene costs the runtime's heap nothing per frame: once the
+// first frames have sized what is kept between them, the update and the
+// traversal of the active elements (observed, and walking a copy of the
+// list that scripts cannot move) request no block. A traversal run again
+// from inside one, as a host may, still visits the whole list.
+TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
+{
+    struct SVisits
+    {
+        CKernel* kernel;
+        CPresentation* p;
+        int visits = 0;
+        int nested = 0; // traversals to run from the next visit
+        static void Visit(ETraverseType, CElement&, void* self)
+        {
+            auto* v = static_cast<SVisits*>(self);
+            ++v->visits;
+            if (v->nested > 0)
+            {
+                --v->nested;
+                v->p->Apply(*v->kernel->GetElementTraverser());
+            }
+        }
+    };
+    CPresentation* p = kernel->CreatePresentation("steady");
+    void* root = p->CreateElement("scene", static_cast<CAttributeMap*>(nullptr));
+    p->SetRoot(root);
+    for (int n = 0; n < 20; ++n)
+    {
+        void* group = p->CreateElement("group", static_cast<CAttributeMap*>(nullptr));
+        p->Attach(group, root);
+        p->Attach(p->CreateElement("group", static_cast<CAttributeMap*>(nullptr)), group);
+    }
+    p->GetSceneGraph()->GetSceneMessenger().SetGlobalTime(0);
+    p->GetSceneGraph()->Update();
+    ASSERT_EQ(p->GetSceneGraph()->GetSceneMessenger().GetActiveCount(), 41u);
+    kernel->ActivatePresentation(p, true);
+
+    SVisits watch{kernel, p};
+    CElementTraverseTriggers record;
+    record.m_pfnTraverse = &SVisits::Visit;
+    record.m_pUserData = &watch;
+    CElementTraverser::TObserverTypes types;
+    types.push_back(CHash::Hash("group"));
+    ASSERT_TRUE(kernel->GetElementTraverser()->RegisterTraverse(TRAVERSE_0, types, &record));
+    const auto frames = [&](int count)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const long times[] = {16L * (n + 1), -1};
+            kernel->Update(times, nullptr);
+            kernel->Apply(nullptr);
+        }
+    };
+    frames(2);
+    heap.requests.clear();
+    watch.visits = 0;
+    frames(3);
+    EXPECT_EQ(watch.visits, 3 * 40);
+    std::vector<std::string> requested;
+    for (const VZTest::SRequest& r : heap.requests)
+    {
+        requested.push_back(r.type + "@" + r.function + ":" + std::to_string(r.line));
+    }
+    EXPECT_EQ(requested, std::vector<std::string>{});
+
+    watch.visits = 0;
+    watch.nested = 1;
+    frames(1);
+    EXPECT_EQ(watch.visits, 2 * 40) << "the nested traversal walks the whole list too";
+    kernel->GetElementTraverser()->UnregisterTraverse(TRAVERSE_0, types, &record);
+}
+
 TEST_F(Kernel, GlobalEventsRunEverywhereAndAreDestroyedAfterTheLast)
 {
     CPresentation* a = Listening("a");

@@ -131,7 +131,8 @@ private:
     CElementHub* m_pElementHub = nullptr;
     CElementTraverser* m_pElementTraverser = nullptr;
     long m_lTime = 0;
-    // Held by id alone: a script may destroy the event.
+    // Held by id alone, with no pointer to its element beside it: a script
+    // may destroy the event, which LiveUpdateEvent then makes again.
     void* m_UpdateEventID = ID_NONE;
     TNotifyList m_NotifyLists[NOTIFY_LISTS];
     TPresentationStack m_FocusStack;

@@ -170,8 +170,9 @@ void CNIFManager::UpdateLight(CElement& element)
     NifLink::Drop(element, ATTRIB_NIFNODE_ID);
     NiLight* replacement = CreateLight(element);
     replacement->AttachAffectedNode(lit);
-    // The geometry below the lit node holds the old light in the effects
-    // gathered there: they are gathered again, with the new one.
+    // Swapping the light is not enough: the geometry below the lit node
+    // holds the old one in the effects gathered there, which are gathered
+    // again here, with the new one.
     if (lit != nullptr)
     {
         lit->UpdateEffects();

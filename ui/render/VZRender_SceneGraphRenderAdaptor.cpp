@@ -34,6 +34,38 @@ CElement* RootElement(CPresentation* presentation)
     return hub->GetElement(id);
 }
 
+// The camera a layer is drawn with once its camera's element, gone, is
+// going: the first other camera built below the layer, in the order the
+// tree was built (cameras below a layer inside it belong to that one), or
+// none when the layer holds no other.
+NiCamera* RemainingCamera(CElement& gone, NiNode* layerRoot)
+{
+    CElement* layer = gone.GetParent();
+    while (layer != nullptr && NifLink::Get(*layer, ATTRIB_NIFNODE_ID) != layerRoot)
+    {
+        layer = layer->GetParent();
+    }
+    NiCamera* found = nullptr;
+    if (layer == nullptr)
+    {
+        return found;
+    }
+    WalkSubtree(*layer,
+                [&](CElement& e)
+                {
+                    if (found != nullptr || (&e != layer && IsType(e, TYPEID_LAYER)))
+                    {
+                        return false;
+                    }
+                    if (&e != &gone && !e.IsDestroyed() && IsType(e, TYPEID_CAMERA))
+                    {
+                        found = NiDynamicCast<NiCamera>(NifLink::Get(e, ATTRIB_NIFCAMERA_ID));
+                    }
+                    return found == nullptr;
+                });
+    return found;
+}
+
 using TElementStack = std::vector<CElement*, CAllocator<CElement*>>;
 
 // Pushes the children of element so that they pop in their stored order.
@@ -137,7 +169,9 @@ void CSceneGraphRenderAdaptor::Static_HandleOnCopy(CElement& element, void*)
     // source's attributes, the links to the source's scene-graph objects
     // among them, but holds no reference on them: its links would name
     // objects the source lets go of, and storing its own object over such a
-    // link would release one that the source holds. The copy forgets them.
+    // link would release one that the source holds, and its writes ("active",
+    // "position") would reach the source's object. The copy forgets them:
+    // followed for every type, not only for texts.
     for (std::uint32_t key : {ATTRIB_NIFNODE_ID, ATTRIB_NIFCAMERA_ID})
     {
         if (element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
@@ -386,9 +420,11 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
         }
     }
     NiObject* const object = NifLink::Get(element, ATTRIB_NIFNODE_ID);
-    // A layer goes with its element: the host would draw (and cull) a root
-    // that is gone. A camera likewise: no layer is drawn with it any more,
-    // and its link goes with the element.
+    // A layer goes with its element, not only with its presentation: the
+    // host would draw (and cull) a root that is gone. A camera's link goes
+    // with its element too, and a layer drawn with that camera takes the
+    // next one below it; with none left it is not drawn, as a layer that
+    // never had a camera.
     for (unsigned long i = m_Layers.Count(); object != nullptr && i-- > 0;)
     {
         if (m_Layers[i].m_pRoot == object)
@@ -402,7 +438,7 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
         {
             if (layer.m_pActiveCamera == camera)
             {
-                layer.m_pActiveCamera = nullptr;
+                layer.m_pActiveCamera = RemainingCamera(element, layer.m_pRoot);
             }
         }
         NifLink::Drop(element, ATTRIB_NIFCAMERA_ID);

@@ -440,9 +440,26 @@ TEST_F(VZLuaDestroyDuringFrames, AnOnUpdateHandlerDeletesTheEventItHears)
 // more elements than the active list has room for: the list the traversal
 // walks grows meanwhile. The traversal goes on over the elements it was
 // given; the behaviour after the first still runs in the same frame, and
-// the new elements are listed for the next one.
+// the new elements, listed meanwhile, are traversed from the next frame on
+// (a traversal observer of groups counts the copies of A1 it meets).
 TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraversal)
 {
+    struct SCopies
+    {
+        CKernel* kernel;
+        int met = 0; // groups named A1 met in the traversal's last pass
+        static void Visit(ETraverseType, CElement& e, void* self)
+        {
+            auto* c = static_cast<SCopies*>(self);
+            c->met += e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "A1" ? 1 : 0;
+        }
+    } copies{kernel};
+    CElementTraverseTriggers record;
+    record.m_pfnTraverse = &SCopies::Visit;
+    record.m_pUserData = &copies;
+    CElementTraverser::TObserverTypes groups;
+    groups.push_back(CHash::Hash("group"));
+    ASSERT_TRUE(kernel->GetElementTraverser()->RegisterTraverse(TRAVERSE_2, groups, &record));
     Behaviour("First", Named("A"),
               "for i = 1, 1100 do A1:clone(true, root) end "
               "root:processEvent(Event:new('onUpdate')) first = (first or 0) + 1");
@@ -450,8 +467,13 @@ TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraver
     Frames(1);
     EXPECT_EQ(Run("return first, second, root:getNumChildren()"), "111104");
     EXPECT_GT(p->GetSceneGraph()->GetSceneMessenger().GetActiveCount(), 1100u);
-    Frames(2);
+    EXPECT_EQ(copies.met, 1) << "the frame's own list: A1 alone";
+    copies.met = 0;
+    Frames(1);
+    EXPECT_EQ(copies.met, 1101) << "the next frame: A1 and its copies";
+    Frames(1);
     EXPECT_EQ(Run("return first, second"), "11");
+    kernel->GetElementTraverser()->UnregisterTraverse(TRAVERSE_2, groups, &record);
 }
 
 // The subtree walks that drop or mark what an element's descendants cache

@@ -8,6 +8,7 @@
 #include "scenegraph/main/NiMain_DirectionalLight.h"
 #include "scenegraph/main/NiMain_Geometry.h"
 #include "scenegraph/main/NiMain_PointLight.h"
+#include "ui/events/VZEvents_NodeFacade.h"
 
 namespace VZTest
 {
@@ -226,6 +227,44 @@ TEST_F(VZRenderAdaptor, ElementsDeletedWhileShownLeaveWhatTheHostDraws)
     EXPECT_EQ(adaptor->GetLayer(0).m_pPresentation, current);
 }
 
+// A layer holding more than one camera is drawn with the first one built
+// below it. When a script deletes that one, the layer is drawn with the
+// next camera below it in the same order (not one of a layer inside it);
+// deleting a camera it is not drawn with changes nothing; with no camera
+// left it is not drawn, and the inner layer keeps its own camera.
+TEST_F(VZRenderAdaptor, ALayerWhoseCameraIsDeletedTakesItsNextCamera)
+{
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* outer = Add("layer", scene);
+    CElement* first = Add("camera", Add("group", outer));
+    CElement* spare = Add("camera", outer);
+    CElement* inner = Add("layer", outer);
+    CElement* innerCamera = Add("camera", inner);
+    CElement* last = Add("camera", outer);
+    Stream();
+    ASSERT_EQ(adaptor->GetLayerCount(), 2u);
+    ASSERT_EQ(adaptor->GetLayerRoot(0), Object<NiNode>(outer));
+    const auto camera = [&](CElement* e) { return Object<NiCamera>(e, ATTRIB_NIFCAMERA_ID); };
+    NiCamera* innerDrawnWith = camera(innerCamera);
+    ASSERT_EQ(adaptor->GetLayerActiveCamera(0), camera(first));
+    ASSERT_EQ(adaptor->GetLayerActiveCamera(1), innerDrawnWith);
+
+    CElementHub& hub = *kernel->GetElementHub();
+    const struct
+    {
+        CElement* deleted;
+        CElement* drawnWith; // the outer layer's camera after
+    } steps[] = {{spare, first}, {first, last}, {last, nullptr}};
+    for (const auto& step : steps)
+    {
+        hub.DestroyElement(step.deleted->GetID());
+        EXPECT_EQ(adaptor->GetLayerActiveCamera(0), step.drawnWith ? camera(step.drawnWith) : nullptr);
+        EXPECT_EQ(adaptor->GetLayerActiveCamera(1), innerDrawnWith);
+    }
+    EXPECT_EQ(adaptor->GetLayerCount(), 2u);
+}
+
 // A copy of a shown element (a script's clone) arrives with its source's
 // attributes, the scene-graph links among them, on which it holds no
 // reference: whatever its type, it forgets them, and going again it lets
@@ -255,6 +294,47 @@ TEST_F(VZRenderAdaptor, ACopyForgetsItsSourcesLinks)
     }
     EXPECT_EQ(adaptor->GetLayerCount(), 1u);
     EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);
+}
+
+// A live copy's writes reach no object of its source: a copy of a shown
+// model (or group, light or camera) switched off and moved leaves the
+// source's object drawn where it was, and the layer drawn with its camera.
+TEST_F(VZRenderAdaptor, ACopysWritesLeaveItsSourceDrawn)
+{
+    NiNodePtr nif = new NiNode(0);
+    nif->AttachChild(Triangle());
+    ASSERT_TRUE(AddNif({nif}));
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* layer = Add("layer", scene);
+    CElement* camera = Add("camera", layer);
+    CElement* group = Add("group", layer);
+    CElement* light = Add("light", group);
+    SModel m = AddModel(group, "0");
+    Stream();
+    NiCamera* drawnWith = adaptor->GetLayerActiveCamera(0);
+    ASSERT_NE(drawnWith, nullptr);
+    for (CElement* source : {m.model, group, light, camera})
+    {
+        SCOPED_TRACE(source->GetTypeInfo()->name);
+        NiAVObject* object = Object<NiAVObject>(source);
+        ASSERT_NE(object, nullptr);
+        ASSERT_FALSE(object->GetAppCulled());
+        const NiPoint3 at = object->GetTranslate();
+        void* copyID = current->CreateElement(source->GetTypeInfo()->typeHash, source->GetAttributeMap());
+        ASSERT_NE(copyID, nullptr);
+        current->Attach(copyID, group->GetID());
+        CElement* copy = kernel->GetElement(copyID);
+        copy->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+        copy->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{9, 8, 7, 0});
+        EXPECT_FALSE(object->GetAppCulled()) << "the source is still drawn";
+        EXPECT_EQ(object->GetTranslate(), at);
+        EXPECT_TRUE(CNodeFacade::GetActive(*source));
+        kernel->GetElementHub()->DestroyElement(copyID);
+        EXPECT_EQ(Object<NiAVObject>(source), object);
+        EXPECT_EQ(adaptor->GetLayerActiveCamera(0), drawnWith);
+    }
+    EXPECT_EQ(Object<NiAVObject>(m.model)->GetParent(), Object<NiNode>(group));
 }
 
 // Switching a group off makes the NIF manager cull its node by the group's
@@ -288,6 +368,46 @@ TEST_F(VZRenderAdaptor, TheActivitysHandlerDeletesTheElementWhoseNodeIsCulled)
     EXPECT_EQ(Object<NiNode>(scene)->GetChildCount(), 1u);
     kernel->GetElementHub()->UnregisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID,
                                                &destroy);
+}
+
+// The same switch on an element that has no object in the scene (a group
+// a script made at run time): the dropped activity is not worked out again
+// on its behalf, so its change handlers hear the drop once and its
+// "globalactive" stays empty until something asks for it. The group with
+// an object beside it is culled.
+TEST_F(VZRenderAdaptor, AnElementWithoutAnObjectKeepsItsActivityDropped)
+{
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* shown = Add("group", scene);
+    Stream();
+    void* bareID = current->CreateElement("group", static_cast<CAttributeMap*>(nullptr));
+    current->Attach(bareID, shown->GetID());
+    CElement* bare = kernel->GetElement(bareID);
+    ASSERT_EQ(Object<NiNode>(bare), nullptr);
+    ASSERT_TRUE(CNodeFacade::GetActive(*bare));
+
+    struct SHeard
+    {
+        void* bare;
+        int heard = 0;
+    } watch{bareID};
+    CElementAttributeTrigger count(
+        [](CElement& e, const std::uint32_t&, void* user)
+        {
+            auto* w = static_cast<SHeard*>(user);
+            w->heard += e.GetID() == w->bare ? 1 : 0;
+            return true;
+        },
+        &watch);
+    CElementHub& hub = *kernel->GetElementHub();
+    ASSERT_TRUE(hub.RegisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &count));
+    shown->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    EXPECT_TRUE(Object<NiNode>(shown)->GetAppCulled());
+    EXPECT_EQ(watch.heard, 1) << "the drop alone";
+    EXPECT_FALSE(bare->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+    EXPECT_FALSE(CNodeFacade::GetActive(*bare)) << "worked out when asked";
+    hub.UnregisterTrigger(CHash::Hash("group"), ATTRIB_ELEMENT_GLOBALACTIVE_ID, &count);
 }
 
 } // namespace

@@ -203,6 +203,13 @@ TEST_F(VZRenderText, ACopyOfATextMadeAtRunTimeHasItsOwnLitShape)
     EXPECT_EQ(Vertices(copy), 8u) << "the copy's glyphs, two of them";
     EXPECT_NE(copied->GetCurrentEffectState(), nullptr) << "lit by its layer's light";
 
+    // The copy's own writes reach its own shape, never the source's.
+    copy->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    copy->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{9, 8, 7, 0});
+    EXPECT_TRUE(copied->GetAppCulled());
+    EXPECT_FALSE(shape->GetAppCulled()) << "the source is still drawn";
+    EXPECT_NE(copied->GetTranslate(), shape->GetTranslate());
+
     // The copy going takes only its own shape out of the tree.
     kernel->GetElementHub()->DestroyElement(copyID);
     EXPECT_EQ(shape->GetParent(), Object<NiNode>(layer));

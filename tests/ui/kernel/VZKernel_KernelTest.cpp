@@ -9,6 +9,7 @@
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/loader/VZLoader_ImportStream.h"
 #include "VZTestHeap.h"
+#include "VZTestTraverse.h"
 
 using namespace Vuzor;
 
@@ -331,12 +332,8 @@ TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
     kernel->ActivatePresentation(p, true);
 
     SVisits watch{kernel, p};
-    CElementTraverseTriggers record;
-    record.m_pfnTraverse = &SVisits::Visit;
-    record.m_pUserData = &watch;
-    CElementTraverser::TObserverTypes types;
-    types.push_back(CHash::Hash("group"));
-    ASSERT_TRUE(kernel->GetElementTraverser()->RegisterTraverse(TRAVERSE_0, types, &record));
+    VZTest::CTraverseWatch groups(*kernel->GetElementTraverser(), TRAVERSE_0, "group", &SVisits::Visit,
+                                  &watch);
     const auto frames = [&](int count)
     {
         for (int n = 0; n < count; ++n)
@@ -362,7 +359,6 @@ TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
     watch.nested = 1;
     frames(1);
     EXPECT_EQ(watch.visits, 2 * 40) << "the nested traversal walks the whole list too";
-    kernel->GetElementTraverser()->UnregisterTraverse(TRAVERSE_0, types, &record);
 }
 
 TEST_F(Kernel, GlobalEventsRunEverywhereAndAreDestroyedAfterTheLast)

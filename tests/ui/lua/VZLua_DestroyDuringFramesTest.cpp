@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VZLuaTestFixture.h"
+#include "ui/kernel/VZTestTraverse.h"
 #include "ui/events/VZEvents_AnimationTrack.h"
 #include "ui/events/VZEvents_ContractContext.h"
 #include "ui/events/VZEvents_LogicContext.h"
@@ -446,20 +447,15 @@ TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraver
 {
     struct SCopies
     {
-        CKernel* kernel;
         int met = 0; // groups named A1 met in the traversal's last pass
         static void Visit(ETraverseType, CElement& e, void* self)
         {
             auto* c = static_cast<SCopies*>(self);
             c->met += e.String(CHash::Hash("name"), TString(), GRAPH_NONE) == "A1" ? 1 : 0;
         }
-    } copies{kernel};
-    CElementTraverseTriggers record;
-    record.m_pfnTraverse = &SCopies::Visit;
-    record.m_pUserData = &copies;
-    CElementTraverser::TObserverTypes groups;
-    groups.push_back(CHash::Hash("group"));
-    ASSERT_TRUE(kernel->GetElementTraverser()->RegisterTraverse(TRAVERSE_2, groups, &record));
+    } copies;
+    VZTest::CTraverseWatch groups(*kernel->GetElementTraverser(), TRAVERSE_2, "group", &SCopies::Visit,
+                                  &copies);
     Behaviour("First", Named("A"),
               "for i = 1, 1100 do A1:clone(true, root) end "
               "root:processEvent(Event:new('onUpdate')) first = (first or 0) + 1");
@@ -473,7 +469,6 @@ TEST_F(VZLuaDestroyDuringFrames, ABehaviourHasTheSceneListedAgainDuringTheTraver
     EXPECT_EQ(copies.met, 1101) << "the next frame: A1 and its copies";
     Frames(1);
     EXPECT_EQ(Run("return first, second"), "11");
-    kernel->GetElementTraverser()->UnregisterTraverse(TRAVERSE_2, groups, &record);
 }
 
 // The subtree walks that drop or mark what an element's descendants cache

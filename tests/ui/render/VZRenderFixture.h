@@ -94,6 +94,14 @@ protected:
         return adaptor->AddNifStream(buffer, size);
     }
 
+    // A blob holding one model, object 0: a node with one triangle.
+    bool AddTriangleModel()
+    {
+        NiNodePtr model = new NiNode(0);
+        model->AttachChild(Triangle());
+        return AddNif({model});
+    }
+
     // Starts a presentation whose elements are made until Stream().
     CPresentation* Begin(const char* name = "menu")
     {

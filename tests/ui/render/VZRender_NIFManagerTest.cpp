@@ -302,9 +302,7 @@ TEST_F(VZNifManager, TilingModesAndTheTextureTransform)
 
 TEST_F(VZNifManager, MaterialColoursFollowTheirAttributes)
 {
-    NiNodePtr model = new NiNode(0);
-    model->AttachChild(Triangle());
-    ASSERT_TRUE(AddNif({model}));
+    ASSERT_TRUE(AddTriangleModel());
     Begin();
     CElement* scene = Add("scene", nullptr);
     SModel m = AddModel(scene, "0");

@@ -167,9 +167,7 @@ TEST_F(VZRenderAdaptor, NodesTakeTheirElementsTransformInSceneAxes)
 // the host draws, and the other layer stays.
 TEST_F(VZRenderAdaptor, ElementsDeletedWhileShownLeaveWhatTheHostDraws)
 {
-    NiNodePtr nif = new NiNode(0);
-    nif->AttachChild(Triangle());
-    ASSERT_TRUE(AddNif({nif}));
+    ASSERT_TRUE(AddTriangleModel());
     Begin();
     CElement* scene = Add("scene", nullptr);
     CElement* front = Add("layer", scene);
@@ -301,9 +299,7 @@ TEST_F(VZRenderAdaptor, ACopyForgetsItsSourcesLinks)
 // source's object drawn where it was, and the layer drawn with its camera.
 TEST_F(VZRenderAdaptor, ACopysWritesLeaveItsSourceDrawn)
 {
-    NiNodePtr nif = new NiNode(0);
-    nif->AttachChild(Triangle());
-    ASSERT_TRUE(AddNif({nif}));
+    ASSERT_TRUE(AddTriangleModel());
     Begin();
     CElement* scene = Add("scene", nullptr);
     CElement* layer = Add("layer", scene);

@@ -149,6 +149,9 @@ void CPresentation::Apply(CElementTraverser& traverser)
     // lives in a buffer that keeps its room, so that a steady scene still
     // allocates nothing per frame; an apply nested in another (a host that
     // draws from a script) copies into a buffer of its own.
+    // What a script deletes meanwhile, this presentation among them, waits
+    // until all three passes over the copy are done, and the copy with it.
+    CElementHub::CWalk walk(*m_pElementHub);
     const CSceneMessenger& messenger = m_pSceneGraph->GetSceneMessenger();
     const TElementIDVector& active = messenger.GetActiveElements();
     const auto listed = [&](TElementIDVector& ids)

@@ -297,7 +297,8 @@ TEST_F(Kernel, AListenerDeletesAPresentationOrTheUpdateEventDuringTheUpdate)
 // first frames have sized what is kept between them, the update and the
 // traversal of the active elements (observed, and walking a copy of the
 // list that scripts cannot move) request no block. A traversal run again
-// from inside one, as a host may, still visits the whole list.
+// from inside one, as a host may, still visits the whole list, and one that
+// a script deletes the presentation from ends before the presentation goes.
 TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
 {
     struct SVisits
@@ -305,7 +306,8 @@ TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
         CKernel* kernel;
         CPresentation* p;
         int visits = 0;
-        int nested = 0; // traversals to run from the next visit
+        int nested = 0;      // traversals to run from the next visit
+        bool doomed = false; // the next visit deletes the presentation
         static void Visit(ETraverseType, CElement&, void* self)
         {
             auto* v = static_cast<SVisits*>(self);
@@ -314,6 +316,11 @@ TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
             {
                 --v->nested;
                 v->p->Apply(*v->kernel->GetElementTraverser());
+            }
+            if (v->doomed)
+            {
+                v->doomed = false;
+                v->kernel->DeletePresentation(v->p);
             }
         }
     };
@@ -359,6 +366,15 @@ TEST_F(Kernel, ASteadySceneAllocatesNothingPerFrame)
     watch.nested = 1;
     frames(1);
     EXPECT_EQ(watch.visits, 2 * 40) << "the nested traversal walks the whole list too";
+
+    // A host that traverses the presentation itself, outside the kernel's
+    // apply: a visit deletes the presentation, which waits until the last
+    // pass over the list is done.
+    watch.visits = 0;
+    watch.doomed = true;
+    p->Apply(*kernel->GetElementTraverser());
+    EXPECT_EQ(watch.visits, 40);
+    EXPECT_EQ(kernel->GetPresentations().Count(), 0u);
 }
 
 TEST_F(Kernel, GlobalEventsRunEverywhereAndAreDestroyedAfterTheLast)

@@ -15,7 +15,10 @@
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Log/plLog_Channel.h"
 
-const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
+// Two lines: from x 190 the system font's 12-pixel cells leave room for 32
+// characters before the screen's right margin, where the text would wrap
+// inside a word.
+const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port\nof its console platform.";
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace pl
@@ -105,6 +106,33 @@ bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+bool hostCanWriteFile(const std::string& path, std::string& error)
+{
+    error.clear();
+    if (path.empty())
+    {
+        error = "no file named";
+        return false;
+    }
+    const fs::path host = hostMatchPath(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(host, ec);
+    if (fs::exists(status))
+    {
+        if (!fs::is_regular_file(status))
+            error = path + ": not a file that can be written";
+        else if (::access(host.c_str(), W_OK) != 0)
+            error = path + ": the file may not be written";
+        return error.empty();
+    }
+    const fs::path folder = host.has_parent_path() ? host.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        error = path + ": no folder " + folder.string() + " to write it in";
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        error = path + ": the folder " + folder.string() + " may not be written";
+    return error.empty();
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Host/host/plHost_Backend.h"
+#include "platform/Host/plHost_Files.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/System/plSystem_Backend.h"
@@ -35,6 +36,8 @@ std::chrono::steady_clock::time_point g_nextRetrace;
 std::vector<std::uint8_t> g_lastShown;
 bool g_stopped = false;
 bool g_startFailed = false;
+// An input log or picture asked for could not be written at the end.
+bool g_outputLost = false;
 HostStateHash g_stateHash = nullptr;
 
 // The default disc folder, when relative, is the running program's
@@ -249,6 +252,18 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
         }
         g_replaying = true;
     }
+    // What the run writes at its end, or at a frame, is found out now: a run
+    // played through only to learn that its input log or picture had nowhere
+    // to go would be lost.
+    std::vector<std::string> outputs = {options.recordInput, options.screenshot, options.firstFrame};
+    for (const HostOptions::Shot& shot : options.screenshotsAt)
+        outputs.push_back(shot.file);
+    for (const std::string& output : outputs)
+        if (!output.empty() && !hostCanWriteFile(output, error))
+        {
+            std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+            return 1;
+        }
     if (!options.headless && !hostWindowOpen(error))
     {
         std::fprintf(stderr, "quorvel: no window can be opened (%s); running headless (--headless skips this).\n",
@@ -312,7 +327,7 @@ void hostFailStart()
 
 int hostExitStatus()
 {
-    return g_startFailed ? 1 : 0;
+    return g_startFailed || g_outputLost ? 1 : 0;
 }
 
 void hostSetStateHash(HostStateHash hash)
@@ -340,7 +355,10 @@ void hostStop()
     {
         std::string error;
         if (!g_log.writeFile(options.recordInput, error))
+        {
             std::fprintf(stderr, "quorvel: the input was not recorded: %s\n", error.c_str());
+            g_outputLost = true;
+        }
     }
     const std::uint32_t frames = viState().retraces;
     for (const HostOptions::Shot& shot : options.screenshotsAt)
@@ -352,7 +370,10 @@ void hostStop()
     {
         std::string error;
         if (!viWriteXfbPng(path.c_str(), g_lastShown.empty() ? nullptr : g_lastShown.data(), error))
+        {
             std::fprintf(stderr, "quorvel: no screenshot: %s\n", error.c_str());
+            g_outputLost = true;
+        }
     }
 }
 

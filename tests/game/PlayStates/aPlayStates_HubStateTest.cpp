@@ -225,21 +225,27 @@ TEST_F(HubStateTest, TheMenuGridWithChapterThirteenAtTheCorner)
         EXPECT_FLOAT_EQ(c.acts[1]->text->m_y, (p.y + 40.0f) / 768.0f) << p.chapter;
         EXPECT_STREQ(c.acts[1]->text->m_text.c_str(), "Y");
     }
-    // The help texts, centred by their length, orange.
+    // The help texts, orange, centred by the width they take in the font
+    // (the measuring font here, where each fits one line).
     const struct
     {
-        std::size_t length;
+        const char* text;
         float y;
-    } help[] = {{58, 600.0f}, {74, 630.0f}};
+    } help[] = {{"Use the left stick of the controller to navigate the menu.", 600.0f},
+                {"A to play the selected level. Select/Back+A to profile the selected level.", 630.0f}};
+    ASSERT_EQ(hub->getHelpLineCount(), 2);
     for (int i = 0; i < 2; ++i)
     {
         const kGuiText* text = hub->getHelpText(i);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->m_text.length(), static_cast<std::int32_t>(help[i].length));
-        EXPECT_FLOAT_EQ(text->m_x, (512.0f - 6.0f * static_cast<float>(help[i].length)) / 1024.0f);
+        EXPECT_STREQ(text->m_text.c_str(), help[i].text);
+        const float width = text->calculateDisplayLength(text->m_text);
+        EXPECT_GT(text->m_x, 0.0f);
+        EXPECT_NEAR(text->m_x, 1.0f - (text->m_x + width), 1e-5f) << "as far from the right edge as the left";
         EXPECT_FLOAT_EQ(text->m_y, help[i].y / 768.0f);
         EXPECT_TRUE(sameColour(text->m_colour, kColour(1.0f, 0.5f, 0.0f, 1.0f)));
     }
+    EXPECT_EQ(hub->getHelpText(2), nullptr);
 }
 
 TEST_F(HubStateTest, TheCursorWrapsOverChaptersWithActsAndMovesOnEdgesOnly)

@@ -256,6 +256,36 @@ TEST(DevToolsSession, TheHubsCursorMovesByTheMenuRulesAndStepsOnAfterTheAct)
         EXPECT_EQ(moves[i].frame - moves[i - 1].frame, 20) << "the presses came 20 frames apart: " << i;
 }
 
+// The hub's two help texts stay on the screen as the font draws them: each
+// line centred, between the screen's edges, the texts' words all there and
+// in order (a text too wide for one line goes on over the next), shown
+// with the hub and again when it comes back.
+TEST(DevToolsSession, TheHubsHelpLinesStayInsideTheScreen)
+{
+    const Trace& t = run().t;
+    const std::vector<Event>& lines = t.all("hub-help");
+    ASSERT_FALSE(lines.empty());
+    std::string first;
+    std::string text;
+    for (const Event& line : lines)
+    {
+        SCOPED_TRACE(line.values.at(2));
+        if (line.frame != lines[0].frame)
+            break;
+        EXPECT_GE(line.number(0), 0.0f) << "the left edge";
+        EXPECT_LE(line.number(1), 1.0f) << "the right edge";
+        EXPECT_NEAR(line.number(0), 1.0f - line.number(1), 0.002f) << "centred";
+        std::string words = line.values.at(2);
+        std::replace(words.begin(), words.end(), '_', ' ');
+        text += (text.empty() ? "" : " ") + words;
+    }
+    EXPECT_EQ(text, "Use the left stick of the controller to navigate the menu. "
+                    "A to play the selected level. Select/Back+A to profile the selected level.");
+    const std::size_t shown = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const Event& e) { return e.frame == lines[0].frame; }));
+    EXPECT_EQ(lines.size(), 2 * shown) << "shown with the hub, and again when it came back after the act";
+}
+
 // The grid spans the extent of the level's collision objects; only the
 // grid points on the platform find a floor, each giving one camera
 // position 15 above its top; the six cells are measured in serpentine

@@ -214,7 +214,8 @@ bool aHubState::readHub(const kXmlElement& root)
 
 // Each line is centred by the width the font draws it at (a guess of six
 // grid pixels a letter would put the longer text past the right edge), and
-// a text too wide for the screen is broken after the last word that fits.
+// a text too wide for the screen is broken after the last sentence that fits
+// (or, without one, the last word).
 bool aHubState::makeHelpLines(const char* text, float y)
 {
     const float room = 1.0f - 2.0f * APSHS_HELP_MARGIN * m_horizontalScale;
@@ -227,19 +228,26 @@ bool aHubState::makeHelpLines(const char* text, float y)
             apshsDestroyText(line);
             return false;
         }
+        // The break goes after the last sentence that fits, else after the
+        // last word; a word wider than the whole room stays whole.
         std::size_t length = std::strlen(rest);
         if (line->calculateDisplayLength(line->m_text) > room)
-            for (std::size_t cut = length - 1; cut > 0; --cut)
+        {
+            std::size_t word = 0;
+            std::size_t sentence = 0;
+            for (std::size_t cut = 1; rest[cut]; ++cut)
             {
-                // A word wider than the whole room stays whole.
                 kString part;
-                if (rest[cut] == ' ' && part.set(rest, static_cast<std::int32_t>(cut)) &&
-                    line->calculateDisplayLength(part) <= room)
-                {
-                    length = cut;
-                    break;
-                }
+                if (rest[cut] != ' ' || !part.set(rest, static_cast<std::int32_t>(cut)) ||
+                    line->calculateDisplayLength(part) > room)
+                    continue;
+                word = cut;
+                if (rest[cut - 1] == '.')
+                    sentence = cut;
             }
+            if (sentence > 0 || word > 0)
+                length = sentence > 0 ? sentence : word;
+        }
         line->m_text.set(rest, static_cast<std::int32_t>(length));
         line->m_x = (1.0f - line->calculateDisplayLength(line->m_text)) / 2.0f;
         line->m_y = y * m_verticalScale;

@@ -64,16 +64,17 @@ const Golden PICTURES[] = {
      "the previewer: DANCER in red above sway and bow in white and wave in blue; on the grey floor square "
      "under a black sky the orange dancer with its green hat and striped card, waving, a little above "
      "the floor"},
-    {790, 0x5a739d80ca915c26ull,
+    {790, 0x43ba07278f93e802ull,
      "the hub: Demo (yellow) with TRAINING, Gallery (green) with G1TEX, G2LIGHT (blue) and G3ANIM, "
-     "Developer (yellow) with PROFILE, the acts white but the chosen one; the two orange help lines near "
-     "the bottom, running off the right edge"},
+     "Developer (yellow) with PROFILE, the acts white but the chosen one; near the bottom three orange "
+     "help lines, each centred inside the screen: the stick's, then the second text over two lines broken "
+     "after its first sentence"},
     {1140, 0xfcbb6326327f5aa3ull,
      "the profile done: black, Profile completed in 1.85 sec. Please press Start+B to return to... at the "
      "top left"},
-    {1290, 0xc05a7ff0a86fcc81ull,
+    {1290, 0x378ab077bc769415ull,
      "the hub back after the profile: as before, with Demo green and TRAINING blue, the others white and "
-     "yellow"},
+     "yellow, the three help lines back"},
 };
 // The state hash at the log's end, the hub on top.
 constexpr std::uint64_t EXIT_STATE = 0x57a38e89690529c1ull;

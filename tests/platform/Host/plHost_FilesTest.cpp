@@ -49,9 +49,13 @@ TEST(HostFiles, AFileToWriteIsJudgedBeforeAnythingIsWritten)
         std::string error = "left over";
         EXPECT_EQ(pl::hostCanWriteFile(c.path, error), c.writable) << c.path << ": " << error;
         if (c.writable)
+        {
             EXPECT_EQ(error, "") << c.path;
+        }
         else if (!c.path.empty())
+        {
             EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "new.qvil")) << "asking makes nothing";
     EXPECT_FALSE(std::filesystem::exists(folder / "sub/deeper.png"));

@@ -609,7 +609,6 @@ TEST(GameReplay, AnOutputThatCannotBeWrittenIsRefusedAtStart)
         std::string path;
     } cases[] = {
         {"--record-input", "/nonexistent/dir/x.qvil"},
-        {"--screenshot", "/nonexistent/dir/x.png"},
         {"--screenshot", folder.path()},
     };
     for (const auto& c : cases)

@@ -72,15 +72,17 @@ TEST(GameScreenshot, TheMainMenuIsVisibleOnceTheSplashesAreOver)
     EXPECT_EQ(count(0, 480, 0, 120, bright) + count(0, 480, 520, 640, bright), 0u) << shot;
 }
 
-// A file that cannot be written is reported, and the game still ends well.
-TEST(GameScreenshot, AnUnwritableScreenshotIsReportedNotFatal)
+// A picture that could not be written where it is asked for is refused
+// before the run (a run played through for a picture it then cannot keep
+// would be lost), naming the file, with exit status 1.
+TEST(GameScreenshot, AnUnwritableScreenshotIsRefusedAtStart)
 {
     kTestTempFolder folder("quorvel_shot");
     ASSERT_TRUE(folder.made());
     const std::string shot = folder / "missing/shot.png";
-    EXPECT_EQ(runFrames(folder, "2", shot), 0);
+    EXPECT_EQ(runFrames(folder, "2", shot), 1);
     const std::string errors = readText(folder / "errors.txt");
-    EXPECT_NE(errors.find("no screenshot: " + shot), std::string::npos) << errors;
+    EXPECT_NE(errors.find(shot + ": no folder"), std::string::npos) << errors;
 }
 
 // --first-frame names the first frame the game presents: a frame from 1 and

@@ -291,9 +291,10 @@ void aLoadState::handleSessionState(std::uint32_t state)
 bool aLoadState::holdsThisVersion() const
 {
     const unsigned char* b = m_saveBuffer.getBuffer();
-    const std::uint32_t version =
-        b ? (std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]))
-          : 0;
+    if (!b)
+        return false;
+    const std::uint32_t version = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
+                                  std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
     return version == aSaveGameData::SAVE_FILE_VERSION;
 }
 
@@ -301,7 +302,8 @@ bool aLoadState::slotFitsARecord(unsigned long slot) const
 {
     kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
     kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
-    return device && device->getSlotBufferLength(slot) == aSaveGameData::SAVE_FILE_SIZE && m_saveBuffer.isValid();
+    return device && device->getSlotBufferLength(slot) == aSaveGameData::SAVE_FILE_SIZE &&
+           m_saveBuffer.isValid();
 }
 
 long aLoadState::lookAtSlot(unsigned long slot)
@@ -314,7 +316,8 @@ long aLoadState::lookAtSlot(unsigned long slot)
     kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
     kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
     if (!slotFitsARecord(slot) ||
-        !device->readSlot(slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE) || !holdsThisVersion())
+        !device->readSlot(slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE) ||
+        !holdsThisVersion())
         return SLOT_DAMAGED;
     return SLOT_SAVED;
 }

@@ -117,7 +117,10 @@ private:
         }
         if (layout != m_help)
             for (std::size_t at = 0; at < layout.size(); at = layout.find('\n', at) + 1)
-                std::fprintf(out, "%d hub-help %s", frame, layout.substr(at, layout.find('\n', at) + 1 - at).c_str());
+            {
+                const std::string line = layout.substr(at, layout.find('\n', at) + 1 - at);
+                std::fprintf(out, "%d hub-help %s", frame, line.c_str());
+            }
         m_help = layout;
     }
 

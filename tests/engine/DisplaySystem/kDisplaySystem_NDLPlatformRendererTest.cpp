@@ -289,7 +289,6 @@ TEST_F(kNDLPlatformRendererTest, TextStaysInsideTheMarginsAndPutsTheStateBack)
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
 }
 
-
 // The licence notice, drawn where start-up draws it, stays on the screen
 // between the margins, and each of its lines ends at the end of a word:
 // where the text wraps without a line feed, a space stands on one side of

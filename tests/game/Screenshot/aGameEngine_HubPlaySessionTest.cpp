@@ -67,13 +67,7 @@ TEST(HubPlaySession, AOnAnActPlaysItsLevel)
     const Event& first = levels[0];
     EXPECT_GT(first.frame, HUB_ACCEPT);
     EXPECT_LT(first.frame, FIRST_REMOTE_A) << "the act is up before the Remotes are tried";
-    EXPECT_NEAR(first.number(0), 0.0f, 1e-3f);
-    EXPECT_NEAR(first.number(1), 0.0f, 1e-3f);
-    EXPECT_NEAR(first.number(2), HOVER, 1e-3f);
-    EXPECT_EQ(first.number(4), BOLT_HEALTH);
-    EXPECT_EQ(first.number(5), BOLT_HEALTH);
-    EXPECT_EQ(first.values.at(7), "0") << "coins";
-    EXPECT_EQ(first.values.at(9), "-1") << "no checkpoint";
+    expectActStart(first, 0.0f, 0.0f, HOVER, BOLT_HEALTH);
     EXPECT_EQ(t.texts("prompt"), std::vector<std::string>{}) << "no controller prompt over the act";
 }
 

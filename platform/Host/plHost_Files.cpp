@@ -116,13 +116,19 @@ bool hostCanWriteFile(const std::string& path, std::string& error)
         error = "no file named";
         return false;
     }
-    const fs::path host = hostMatchPath(path);
+    // The path is judged as given: the writers open it as given too (the
+    // caller settles its host spelling first, hostOutputPath), so that the
+    // check and the write never look at two different files.
+    const fs::path host(path);
     std::error_code ec;
     const fs::file_status status = fs::status(host, ec);
     if (fs::exists(status))
     {
-        if (!fs::is_regular_file(status))
-            error = path + ": not a file that can be written";
+        // Anything the process may write that is not a folder: a file, or a
+        // device or pipe a caller hands its output to (/dev/null,
+        // /dev/fd/3).
+        if (fs::is_directory(status))
+            error = path + ": a folder, not a file that can be written";
         else if (::access(host.c_str(), W_OK) != 0)
             error = path + ": the file may not be written";
         return error.empty();
@@ -133,6 +139,13 @@ bool hostCanWriteFile(const std::string& path, std::string& error)
     else if (::access(folder.c_str(), W_OK | X_OK) != 0)
         error = path + ": the folder " + folder.string() + " may not be written";
     return error.empty();
+}
+
+bool hostOutputPath(std::string& path, std::string& error)
+{
+    if (!path.empty())
+        path = hostMatchPath(path);
+    return hostCanWriteFile(path, error);
 }
 
 namespace

@@ -55,8 +55,9 @@ const char* hostStopReason();
 
 // The game could not start (it has said why): the run ends for that reason
 // and the program's exit status (hostExitStatus) is 1 instead of 0. It is 1
-// too when hostStop could not write the input log or the picture asked for
-// (their paths are checked at start, but the disc may fill meanwhile).
+// too when the input log, a picture (--screenshot, --screenshot-at) or the
+// first frame's number could not be written (their paths are checked at
+// start, but the disc may fill meanwhile).
 void hostFailStart();
 int hostExitStatus();
 

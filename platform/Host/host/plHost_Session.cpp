@@ -36,7 +36,8 @@ std::chrono::steady_clock::time_point g_nextRetrace;
 std::vector<std::uint8_t> g_lastShown;
 bool g_stopped = false;
 bool g_startFailed = false;
-// An input log or picture asked for could not be written at the end.
+// An input log, picture or first frame's number asked for could not be
+// written (at its frame or at the end): the run ends failing.
 bool g_outputLost = false;
 HostStateHash g_stateHash = nullptr;
 
@@ -102,14 +103,16 @@ void noteFirstFrame(std::uint32_t retraceCount)
     const std::string& file = hostOptions().firstFrame;
     if (file.empty())
         return;
+    // The number is written whole or the run ends failing: a full disc
+    // shows only when the written text is flushed, at the close.
     std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out)
+    bool written = out && std::fprintf(out, "%u\n", retraceCount) > 0;
+    written = out && std::fclose(out) == 0 && written;
+    if (!written)
     {
         std::fprintf(stderr, "quorvel: cannot write the first frame's number to %s\n", file.c_str());
-        return;
+        g_outputLost = true;
     }
-    std::fprintf(out, "%u\n", retraceCount);
-    std::fclose(out);
 }
 } // namespace
 
@@ -214,7 +217,10 @@ void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool bla
             continue;
         std::string error;
         if (!viWriteXfbPng(shot.file.c_str(), black ? nullptr : static_cast<const std::uint8_t*>(xfb), error))
+        {
             std::fprintf(stderr, "quorvel: no screenshot at frame %u: %s\n", retraceCount, error.c_str());
+            g_outputLost = true;
+        }
     }
     if (!hostWindowPumpEvents())
         g_windowClosed = true;
@@ -255,11 +261,12 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
     // What the run writes at its end, or at a frame, is found out now: a run
     // played through only to learn that its input log or picture had nowhere
     // to go would be lost.
-    std::vector<std::string> outputs = {options.recordInput, options.screenshot, options.firstFrame};
-    for (const HostOptions::Shot& shot : options.screenshotsAt)
-        outputs.push_back(shot.file);
-    for (const std::string& output : outputs)
-        if (!output.empty() && !hostCanWriteFile(output, error))
+    // Each path takes the spelling it is checked by and written at.
+    std::vector<std::string*> outputs = {&options.recordInput, &options.screenshot, &options.firstFrame};
+    for (HostOptions::Shot& shot : options.screenshotsAt)
+        outputs.push_back(&shot.file);
+    for (std::string* output : outputs)
+        if (!output->empty() && !hostOutputPath(*output, error))
         {
             std::fprintf(stderr, "quorvel: %s\n", error.c_str());
             return 1;

@@ -2,6 +2,7 @@
 // cursor, and starting an act.
 #include "game/PlayStates/aPlayStates_HubState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -204,10 +205,16 @@ bool aHubState::readHub(const kXmlElement& root)
     }
     findPreviousAct();
 
+    // Each text starts at its row or, when the text above it took more lines
+    // than one, on the line below that text's last.
     const char* const help[2] = {APSHS_HELP_NAVIGATE, APSHS_HELP_PLAY};
+    float y = APSHS_HELP_Y[0];
     for (int i = 0; i < 2; ++i)
-        if (!makeHelpLines(help[i], APSHS_HELP_Y[i]))
+    {
+        y = std::max(y, APSHS_HELP_Y[i]);
+        if (!makeHelpLines(help[i], y))
             return false;
+    }
     formatMenuText();
     return true;
 }
@@ -216,7 +223,7 @@ bool aHubState::readHub(const kXmlElement& root)
 // grid pixels a letter would put the longer text past the right edge), and
 // a text too wide for the screen is broken after the last sentence that fits
 // (or, without one, the last word).
-bool aHubState::makeHelpLines(const char* text, float y)
+bool aHubState::makeHelpLines(const char* text, float& y)
 {
     const float room = 1.0f - 2.0f * APSHS_HELP_MARGIN * m_horizontalScale;
     const char* rest = text;
@@ -584,7 +591,9 @@ void aHubState::takeAcceptingController()
     // The boot menu made every port active, so that any pad drives it; an
     // act played so would ask for all four pads (the play state stops for
     // any active pad that is not there). The act is played with the pad
-    // that chose it, as player 0's and only controller.
+    // that chose it, as player 0's and only controller: a change of the
+    // active list of our own, which outlives the act: back on the hub the
+    // cursor follows that pad (player 0's), while A still counts from any.
     aControllerSystem* controllers = aControllerSystem::get();
     std::int32_t port = -1;
     if (!controllers || !controllers->isInputTriggered(ACCEPT_BUTTON, port) || port < 0)

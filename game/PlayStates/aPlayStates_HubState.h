@@ -116,7 +116,8 @@ public:
     std::int32_t getCurrentChapter() const { return m_currentChapter; }
     std::int32_t getCurrentAct() const { return m_currentAct; }
     // The help texts' lines, in order (the two texts, each over as many
-    // lines as it needs to stay on the screen); null past the last.
+    // lines as it needs to stay on the screen, hence a list of lines rather
+    // than one text each); null past the last.
     std::int32_t getHelpLineCount() const { return m_helpTexts.getCount(); }
     const kGuiText* getHelpText(std::int32_t i) const
     {
@@ -141,9 +142,9 @@ private:
     bool parseActXML(const kXmlElement& element, tChapter& chapter);
     bool readPath(const kXmlElement& element, kTokenPath& out);
     kGuiText* makeText(const kString& text, const kColour& colour);
-    // A help text's lines from grid row y down; false when a line cannot be
-    // made.
-    bool makeHelpLines(const char* text, float y);
+    // A help text's lines from grid row y down, y left on the row below the
+    // last; false when a line cannot be made.
+    bool makeHelpLines(const char* text, float& y);
     void deleteChapters();
     tChapter* currentChapter() const;
     // The pad that pressed accept this frame becomes the only active

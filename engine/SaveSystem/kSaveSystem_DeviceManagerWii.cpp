@@ -246,10 +246,11 @@ bool kDeviceManagerWii::writeSlotFile(std::uint32_t slot, const kString& descrip
     if (created != pl::NAND_OK && created != pl::NAND_ERROR_EXISTS)
         return false;
 
-    // The entry as it will be stored: the new text and its NUL over what the
-    // slot's entry held.
-    char entry[DESCRIPTION_SIZE];
-    std::memcpy(entry, m_descriptions[slot], DESCRIPTION_SIZE);
+    // The entry as it will be stored: the new text, its NUL and zeros. What
+    // the slot's entry held after its text is not kept (no reader looks at
+    // those bytes): over a damaged file it would be the damaged bytes,
+    // written again into a new save.
+    char entry[DESCRIPTION_SIZE] = {};
     const std::size_t count = strnlen(description.c_str(), DESCRIPTION_MAXIMUM);
     std::memcpy(entry, description.c_str(), count);
     entry[count] = '\0';

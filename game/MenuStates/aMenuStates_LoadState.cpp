@@ -108,6 +108,7 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
         m_proceedRequested = false;
         m_deviceIndex = 0;
         m_slot = 0;
+        m_lookedSlot = -1;
         services->setSaveGameSlot(aSaveGameData::INVALID_SAVE_SLOT);
         m_currentSessionState = 0;
         m_inputEnabled = false;
@@ -136,7 +137,7 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
             break;
         if (saves)
             saves->endSession();
-        if (recordVersion() == aSaveGameData::SAVE_FILE_VERSION)
+        if (holdsThisVersion())
         {
             services->loadGameData(m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
             m_menuState = Finished;
@@ -274,7 +275,7 @@ void aLoadState::handleSessionState(std::uint32_t state)
         // version says whether they are a campaign: a record of another
         // version goes straight to the damaged file's message, so "Loaded."
         // never shows for a file that is not loaded.
-        if (recordVersion() != aSaveGameData::SAVE_FILE_VERSION)
+        if (!holdsThisVersion())
             m_menuState = LoadFinished;
         else
             m_dialog.record(s, 80, 10, NO_TEXT, NO_TEXT, false, D::Info);
@@ -287,12 +288,38 @@ void aLoadState::handleSessionState(std::uint32_t state)
     }
 }
 
-std::uint32_t aLoadState::recordVersion() const
+bool aLoadState::holdsThisVersion() const
 {
     const unsigned char* b = m_saveBuffer.getBuffer();
-    return b ? (std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 |
-                std::uint32_t(b[3]))
-             : 0;
+    if (!b)
+        return false;
+    const std::uint32_t version = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
+                                  std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
+    return version == aSaveGameData::SAVE_FILE_VERSION;
+}
+
+bool aLoadState::slotFitsARecord(unsigned long slot) const
+{
+    kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
+    kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
+    return device && device->getSlotBufferLength(slot) == aSaveGameData::SAVE_FILE_SIZE &&
+           m_saveBuffer.isValid();
+}
+
+long aLoadState::lookAtSlot(unsigned long slot)
+{
+    if (!kSaveSystem::get()->slotExists(slot))
+        return SLOT_EMPTY;
+    // What the load will ask of the file, asked now: a record's length, read
+    // whole, of this version. The record read is the load's own buffer,
+    // which a load fills again before it looks.
+    kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
+    kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
+    if (!slotFitsARecord(slot) ||
+        !device->readSlot(slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE) ||
+        !holdsThisVersion())
+        return SLOT_DAMAGED;
+    return SLOT_SAVED;
 }
 
 void aLoadState::showSlotPercentage()
@@ -311,18 +338,15 @@ void aLoadState::showSlotPercentage()
     const long percentage = aSaveDialog_percentageOf(description);
     if (percentage >= 0)
         setProperty(UICONTRACT_CLASS, PERCENTAGE_COMPLETE, percentage);
-    long state = saved ? SLOT_SAVED : SLOT_EMPTY;
-    if (saved)
+    // A file the load would call damaged is listed so, whatever its
+    // description says. The file is looked at once each time the slot
+    // becomes the highlighted one, not every frame it stays so.
+    if (n != m_lookedSlot)
     {
-        // A file that cannot hold a whole record is damaged, whatever its
-        // description says.
-        kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
-        kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
-        if (!device ||
-            device->getSlotBufferLength(static_cast<unsigned long>(n)) != aSaveGameData::SAVE_FILE_SIZE)
-            state = SLOT_DAMAGED;
+        m_lookedSlot = n;
+        m_lookedState = lookAtSlot(static_cast<unsigned long>(n));
     }
-    setProperty(UICONTRACT_CLASS, SLOT_STATE, state);
+    setProperty(UICONTRACT_CLASS, SLOT_STATE, m_lookedState);
 }
 
 void aLoadState::chooseSlot()
@@ -341,10 +365,7 @@ void aLoadState::chooseSlot()
     using D = aSaveDialog;
     if (saves->slotExists(m_slot))
     {
-        kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
-        kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
-        if (device && device->getSlotBufferLength(m_slot) == aSaveGameData::SAVE_FILE_SIZE &&
-            m_saveBuffer.isValid())
+        if (slotFitsARecord(m_slot))
             saves->requestLoad(m_slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
         else
             m_dialog.record(MenuSelectSlot, 77, 11, 44, NO_TEXT, false, D::Ok, Finished);

@@ -76,8 +76,16 @@ private:
     void handleSessionState(std::uint32_t state);
     void chooseSlot();
     void showSlotPercentage();
-    // The version in the first four bytes of the record read (big-endian).
-    std::uint32_t recordVersion() const;
+    // The file choice and the load judge a file by the same checks: the
+    // slot's data is as long as a record (and there is a buffer to read it
+    // into) ...
+    bool slotFitsARecord(unsigned long slot) const;
+    // ... and the record read carries this game's version in its first
+    // four bytes (big-endian).
+    bool holdsThisVersion() const;
+    // SLOT_EMPTY, SLOT_SAVED, or SLOT_DAMAGED when the load would refuse
+    // the file (read into the load's buffer to tell).
+    long lookAtSlot(unsigned long slot);
 
     aSaveDialog m_dialog;
     unsigned long m_deviceIndex = 0;
@@ -88,4 +96,8 @@ private:
     std::uint32_t m_currentSessionState = 0;
     bool m_proceedRequested = false;
     long m_noSpaceTextId = 0;
+    // The slot the file choice last looked at (-1: none since the session
+    // started) and what it found.
+    long m_lookedSlot = -1;
+    long m_lookedState = SLOT_UNREAD;
 };

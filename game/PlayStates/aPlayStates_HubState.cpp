@@ -2,6 +2,7 @@
 // cursor, and starting an act.
 #include "game/PlayStates/aPlayStates_HubState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,10 @@ const char* const APSHS_HELP_NAVIGATE = "Use the left stick of the controller to
 const char* const APSHS_HELP_PLAY =
     "A to play the selected level. Select/Back+A to profile the selected level.";
 constexpr float APSHS_HELP_Y[2] = {600.0f, 630.0f};
+// A help text wider than the screen less this margin each side (the menu's
+// left column, in grid pixels) goes on over further lines this far apart.
+constexpr float APSHS_HELP_MARGIN = 50.0f;
+constexpr float APSHS_HELP_LINE_SPACING = 30.0f;
 const kColour APSHS_ORANGE(1.0f, 0.5f, 0.0f, 1.0f);
 constexpr float APSHS_COLUMNS[3] = {50.0f, 440.0f, 730.0f};
 constexpr float APSHS_ROWS[4] = {122.0f, 222.0f, 380.0f, 480.0f};
@@ -107,8 +112,9 @@ aHubState::aHubState() : m_gameData(m_statistics) {}
 aHubState::~aHubState()
 {
     deleteChapters();
-    apshsDestroyText(m_helpTexts[0]);
-    apshsDestroyText(m_helpTexts[1]);
+    for (kGuiText*& line : m_helpTexts)
+        apshsDestroyText(line);
+    m_helpTexts.clear();
 }
 
 void aHubState::deleteChapters()
@@ -199,18 +205,65 @@ bool aHubState::readHub(const kXmlElement& root)
     }
     findPreviousAct();
 
+    // Each text starts at its row or, when the text above it took more lines
+    // than one, on the line below that text's last.
     const char* const help[2] = {APSHS_HELP_NAVIGATE, APSHS_HELP_PLAY};
+    float y = APSHS_HELP_Y[0];
     for (int i = 0; i < 2; ++i)
     {
-        m_helpTexts[i] = makeText(kString(help[i]), APSHS_ORANGE);
-        if (!m_helpTexts[i])
+        y = std::max(y, APSHS_HELP_Y[i]);
+        if (!makeHelpLines(help[i], y))
             return false;
-        const float length = static_cast<float>(std::strlen(help[i]));
-        m_helpTexts[i]->m_x = (GRID_WIDTH / 2.0f - 6.0f * length) * m_horizontalScale;
-        m_helpTexts[i]->m_y = APSHS_HELP_Y[i] * m_verticalScale;
-        m_helpTexts[i]->update();
     }
     formatMenuText();
+    return true;
+}
+
+// Each line is centred by the width the font draws it at (a guess of six
+// grid pixels a letter would put the longer text past the right edge), and
+// a text too wide for the screen is broken after the last sentence that fits
+// (or, without one, the last word).
+bool aHubState::makeHelpLines(const char* text, float& y)
+{
+    const float room = 1.0f - 2.0f * APSHS_HELP_MARGIN * m_horizontalScale;
+    const char* rest = text;
+    while (*rest)
+    {
+        kGuiText* line = makeText(kString(rest), APSHS_ORANGE);
+        if (!line || !m_helpTexts.add(line))
+        {
+            apshsDestroyText(line);
+            return false;
+        }
+        // The break goes after the last sentence that fits, else after the
+        // last word; a word wider than the whole room stays whole.
+        std::size_t length = std::strlen(rest);
+        if (line->calculateDisplayLength(line->m_text) > room)
+        {
+            std::size_t word = 0;
+            std::size_t sentence = 0;
+            for (std::size_t cut = 1; rest[cut]; ++cut)
+            {
+                kString part;
+                if (rest[cut] != ' ' || !part.set(rest, static_cast<std::int32_t>(cut)) ||
+                    line->calculateDisplayLength(part) > room)
+                    continue;
+                word = cut;
+                if (rest[cut - 1] == '.')
+                    sentence = cut;
+            }
+            if (sentence > 0 || word > 0)
+                length = sentence > 0 ? sentence : word;
+        }
+        line->m_text.set(rest, static_cast<std::int32_t>(length));
+        line->m_x = (1.0f - line->calculateDisplayLength(line->m_text)) / 2.0f;
+        line->m_y = y * m_verticalScale;
+        line->update();
+        rest += length;
+        while (*rest == ' ')
+            ++rest;
+        y += APSHS_HELP_LINE_SPACING;
+    }
     return true;
 }
 
@@ -525,11 +578,28 @@ void aHubState::tick(float, aGameEngine& engine)
     tChapter* chapter = currentChapter();
     if (!pressedAccept() || !chapter || m_currentAct < 0 || m_currentAct >= chapter->acts.getCount())
         return;
-    apshsShow(m_helpTexts[0], false);
-    apshsShow(m_helpTexts[1], false);
+    for (kGuiText* line : m_helpTexts)
+        apshsShow(line, false);
+    takeAcceptingController();
     pushAct(engine, *chapter, *chapter->acts[m_currentAct], heldSelect());
     if (m_networkPlay)
         engine.popState(*this);
+}
+
+void aHubState::takeAcceptingController()
+{
+    // The boot menu made every port active, so that any pad drives it; an
+    // act played so would ask for all four pads (the play state stops for
+    // any active pad that is not there). The act is played with the pad
+    // that chose it, as player 0's and only controller: a change of the
+    // active list of our own, which outlives the act: back on the hub the
+    // cursor follows that pad (player 0's), while A still counts from any.
+    aControllerSystem* controllers = aControllerSystem::get();
+    std::int32_t port = -1;
+    if (!controllers || !controllers->isInputTriggered(ACCEPT_BUTTON, port) || port < 0)
+        return;
+    controllers->deactivateControllers();
+    controllers->activateController(port);
 }
 
 aLevelState* aHubState::createLevelState()
@@ -574,8 +644,8 @@ void aHubState::onFocus(aGameEngine&)
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->clearDialog();
     findNextAct();
-    apshsShow(m_helpTexts[0], true);
-    apshsShow(m_helpTexts[1], true);
+    for (kGuiText* line : m_helpTexts)
+        apshsShow(line, true);
     setChaptersTextState(true);
     updateMenuText();
 }

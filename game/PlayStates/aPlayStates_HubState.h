@@ -3,7 +3,10 @@
 // chapters and acts, shows them as a plain text menu on a 1024 x 768 grid,
 // moves through the acts with player 0's stick or pad, and starts the chosen
 // act ("MENUSKIP"; with "SELECT" held, as a profiling run) by pushing a
-// level state, whose act handler it is. It keeps statistics, campaign data
+// level state, whose act handler it is, with the pad that pressed
+// "MENUSKIP" as the only active controller. Its help lines are centred by
+// the width the font draws them at, a line too wide for the screen broken
+// between words. It keeps statistics, campaign data
 // and global audio data of its own. A hub in network play starts the act in
 // network mode and removes itself.
 //
@@ -112,7 +115,14 @@ public:
     const tChapter& getChapter(std::int32_t i) const { return *m_chapters[i]; }
     std::int32_t getCurrentChapter() const { return m_currentChapter; }
     std::int32_t getCurrentAct() const { return m_currentAct; }
-    const kGuiText* getHelpText(std::int32_t i) const { return m_helpTexts[i]; }
+    // The help texts' lines, in order (the two texts, each over as many
+    // lines as it needs to stay on the screen, hence a list of lines rather
+    // than one text each); null past the last.
+    std::int32_t getHelpLineCount() const { return m_helpTexts.getCount(); }
+    const kGuiText* getHelpText(std::int32_t i) const
+    {
+        return i >= 0 && i < m_helpTexts.getCount() ? m_helpTexts[i] : nullptr;
+    }
     bool isNetworkPlay() const { return m_networkPlay; }
     aGamePlayStatistics& getStatistics() { return m_statistics; }
     aGameWorkingData& getGameData() { return m_gameData; }
@@ -132,8 +142,14 @@ private:
     bool parseActXML(const kXmlElement& element, tChapter& chapter);
     bool readPath(const kXmlElement& element, kTokenPath& out);
     kGuiText* makeText(const kString& text, const kColour& colour);
+    // A help text's lines from grid row y down, y left on the row below the
+    // last; false when a line cannot be made.
+    bool makeHelpLines(const char* text, float& y);
     void deleteChapters();
     tChapter* currentChapter() const;
+    // The pad that pressed accept this frame becomes the only active
+    // controller; nothing changes when no local pad pressed it.
+    void takeAcceptingController();
     // The direction's pad or stick action is held; true on the change.
     bool pressed(std::int32_t direction, const kToken& stick, const kToken& pad);
 
@@ -142,7 +158,7 @@ private:
     float m_verticalScale = 1.0f / GRID_HEIGHT;
     std::int32_t m_currentAct = -1;
     std::int32_t m_currentChapter = -1;
-    kGuiText* m_helpTexts[2] = {nullptr, nullptr};
+    ktArray<kGuiText*> m_helpTexts;
     bool m_previousDirection[4] = {false, false, false, false};
     aGamePlayStatistics m_statistics;
     aGameWorkingData m_gameData;

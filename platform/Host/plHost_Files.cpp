@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace pl
@@ -105,6 +106,46 @@ bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+bool hostCanWriteFile(const std::string& path, std::string& error)
+{
+    error.clear();
+    if (path.empty())
+    {
+        error = "no file named";
+        return false;
+    }
+    // The path is judged as given: the writers open it as given too (the
+    // caller settles its host spelling first, hostOutputPath), so that the
+    // check and the write never look at two different files.
+    const fs::path host(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(host, ec);
+    if (fs::exists(status))
+    {
+        // Anything the process may write that is not a folder: a file, or a
+        // device or pipe a caller hands its output to (/dev/null,
+        // /dev/fd/3).
+        if (fs::is_directory(status))
+            error = path + ": a folder, not a file that can be written";
+        else if (::access(host.c_str(), W_OK) != 0)
+            error = path + ": the file may not be written";
+        return error.empty();
+    }
+    const fs::path folder = host.has_parent_path() ? host.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        error = path + ": no folder " + folder.string() + " to write it in";
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        error = path + ": the folder " + folder.string() + " may not be written";
+    return error.empty();
+}
+
+bool hostOutputPath(std::string& path, std::string& error)
+{
+    if (!path.empty())
+        path = hostMatchPath(path);
+    return hostCanWriteFile(path, error);
 }
 
 namespace

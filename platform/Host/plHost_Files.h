@@ -29,6 +29,18 @@ bool hostFileRead(const std::string& path, void* destination, std::uint64_t leng
 // be opened, written completely or closed.
 bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size);
 
+// Whether a file can be written at path, as given, before anything is run
+// that would write it at the end: what is there is no folder and the
+// process may write it (a regular file, or a device or pipe such as
+// /dev/null); otherwise its folder is there and the process may make files
+// in it. False with the reason in error. Nothing is created.
+bool hostCanWriteFile(const std::string& path, std::string& error);
+// The path an output the run writes (input log, picture) is written at:
+// path takes its host spelling (hostMatchPath, as the files the run reads
+// do), and that spelling is judged by hostCanWriteFile. The writers are
+// given the settled path, so the check and the write agree on the file.
+bool hostOutputPath(std::string& path, std::string& error);
+
 // The one confinement check of every folder that outside data may name
 // paths in (the disc's folder, the scripts' data folder). relative has '/'
 // separators and no empty, "." or ".." component, no ':' and no NUL; each

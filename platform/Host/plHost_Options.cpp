@@ -74,8 +74,8 @@ bool parseInRange(const char* text, unsigned long long lo, unsigned long long hi
     return true;
 }
 
-// The console settings the environment stands in for, with the values each
-// takes. A value outside them is refused at start rather than quietly
+// The console settings the environment stands in for, and the host's
+// headless switch, with the values each takes. A value outside them is refused at start rather than quietly
 // replaced by the default, so that a typing slip does not go unseen.
 struct RangedSetting
 {
@@ -87,6 +87,7 @@ struct RangedSetting
 constexpr RangedSetting RANGED[] = {
     {"QUORVEL_CONSOLE_LANGUAGE", 0, 9, "a console language from 0 to 9"},
     {"QUORVEL_WIDESCREEN", 0, 1, "0 or 1"},
+    {"QUORVEL_HEADLESS", 0, 1, "0 or 1"},
     {"QUORVEL_MEM1_MB", 1, 4096, "a size in MiB from 1 to 4096"},
     {"QUORVEL_MEM2_MB", 1, 4096, "a size in MiB from 1 to 4096"},
     {"QUORVEL_RASTER_THREADS", 1, 64, "a thread count from 1 to 64"},
@@ -206,7 +207,9 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
         if (i > 0 && (std::strcmp(a, "--data") == 0 || std::strcmp(a, "--frames") == 0 ||
                       std::strcmp(a, "--screenshot") == 0))
         {
-            if (i + 1 >= argc)
+            // An empty value is no value: --data "" would quietly mean the
+            // demo disc, --screenshot "" no picture.
+            if (i + 1 >= argc || !*argv[i + 1])
             {
                 error = std::string(a) + " needs a value";
                 return false;

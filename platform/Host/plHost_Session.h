@@ -35,7 +35,9 @@ using HostReport = void (*)(const char* how);
 // Answers -1 when the game should run, with its own arguments (the program
 // name first) in gameArgs; otherwise the status the program should exit with
 // at once (0 after --help, 2 for a malformed option, 1 when the disc folder
-// cannot be used). demoDisc is the disc folder when none is given; a
+// cannot be used, the input log to replay cannot be read, or a file the run
+// would write (input log, pictures, first frame's number) cannot be written
+// where it is asked for). demoDisc is the disc folder when none is given; a
 // relative one is taken from the running program's folder, not the working
 // folder.
 int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::string>& gameArgs, HostReport report);
@@ -52,7 +54,10 @@ void hostSetStateHash(HostStateHash hash);
 const char* hostStopReason();
 
 // The game could not start (it has said why): the run ends for that reason
-// and the program's exit status (hostExitStatus) is 1 instead of 0.
+// and the program's exit status (hostExitStatus) is 1 instead of 0. It is 1
+// too when the input log, a picture (--screenshot, --screenshot-at) or the
+// first frame's number could not be written (their paths are checked at
+// start, but the disc may fill meanwhile).
 void hostFailStart();
 int hostExitStatus();
 

@@ -5,6 +5,11 @@
 //   FRAME hub CHAPTER ACT NAME       the hub's cursor (chapter and act from
 //                                    1) and the chosen act's level name,
 //                                    while the hub is on the stack
+//   FRAME hub-help LEFT RIGHT TEXT   each help line the hub shows, where
+//                                    its glyphs start and end (fractions
+//                                    of the screen's width, four decimals)
+//                                    and its text (spaces as '_'), when the
+//                                    lines shown change
 //   FRAME profile STATE CELLS        the profile play state's state (0 to 5)
 //                                    when it leaves or enters 0, 5, or
 //                                    starts a cell (1), and the cells
@@ -24,6 +29,7 @@
 //   FRAME previewer-actor X Y Z SCALE
 //                                    where the actor shown stands and its
 //                                    scale (two decimals), when it changes
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -88,6 +94,34 @@ private:
         if (now != m_hub && !now.empty())
             std::fprintf(out, "%d hub %s\n", frame, now.c_str());
         m_hub = now;
+        seeHelp(hub, frame, out);
+    }
+
+    void seeHelp(const aHubState* hub, int frame, std::FILE* out)
+    {
+        std::string layout;
+        for (std::int32_t i = 0; hub && i < hub->getHelpLineCount(); ++i)
+        {
+            const kGuiText* line = hub->getHelpText(i);
+            if (!line || !line->m_visible || line->getRectangles().getCount() == 0)
+                continue;
+            float left = line->getRectangles()[0].left, right = left;
+            for (const kScreenRect& glyph : line->getRectangles())
+            {
+                left = std::min(left, glyph.left);
+                right = std::max(right, glyph.right);
+            }
+            char place[64];
+            std::snprintf(place, sizeof place, "%.4f %.4f ", left, right);
+            layout += place + words(line->m_text.c_str()) + "\n";
+        }
+        if (layout != m_help)
+            for (std::size_t at = 0; at < layout.size(); at = layout.find('\n', at) + 1)
+            {
+                const std::string line = layout.substr(at, layout.find('\n', at) + 1 - at);
+                std::fprintf(out, "%d hub-help %s", frame, line.c_str());
+            }
+        m_help = layout;
     }
 
     void seeProfile(const aProfilePlayState* profile, int frame, std::FILE* out)
@@ -160,7 +194,7 @@ private:
         m_actor = actor;
     }
 
-    std::string m_hub, m_previewer, m_actor;
+    std::string m_hub, m_help, m_previewer, m_actor;
     std::int32_t m_profileState = -1, m_cells = 0;
     bool m_extent = false;
 };

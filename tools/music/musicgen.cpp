@@ -3,12 +3,14 @@
 // a soft pad of the triad, a plucked arpeggio swaying between the speakers
 // and, in the level's pieces, a bass on the chord's root.
 //
-//   musicgen [menu|level|action|ambient] OUTPUT.OGG
+//   musicgen [menu|level|action|ambient|sting] OUTPUT.OGG
 //
 // menu (the default): the menus' calm loop; level: the act's idle music;
 // action: the faster loop the act plays while enemies fight a player;
 // ambient: an act's ambient sound, a pad alone swelling and fading on one
-// note (B3, 247 Hz, no note of the level's music), like wind in gusts.
+// note (B3, 247 Hz, no note of the level's music), like wind in gusts;
+// sting: the end of a battle, a quick cadence (C, F, G, C) over 2.4
+// seconds, played once.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,8 @@ const Piece PIECES[] = {
     // B4 in each bar (its pad B3, an octave down), a bar every two seconds;
     // nothing plucked.
     {"ambient", 0.5, {{71, 71, 71}, {71, 71, 71}, {71, 71, 71}, {71, 71, 71}}, 0, 0.05, 0.0, 0, 0.0},
+    // C, F, G, C at 400 beats a minute, up a fifth from the level's key.
+    {"sting", 0.15, {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {72, 76, 79}}, 2, 0.07, 0.25, 1, 0.3},
 };
 
 double midiHertz(int note)
@@ -131,7 +135,7 @@ int main(int argc, char** argv)
     }
     if (!piece || argc < 2 || argc > 3)
     {
-        std::fprintf(stderr, "usage: musicgen [menu|level|action|ambient] OUTPUT.OGG\n");
+        std::fprintf(stderr, "usage: musicgen [menu|level|action|ambient|sting] OUTPUT.OGG\n");
         return 2;
     }
     const char* output = argv[argc - 1];

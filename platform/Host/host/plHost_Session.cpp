@@ -12,6 +12,7 @@
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Host/host/plHost_Backend.h"
+#include "platform/Host/plHost_Files.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/System/plSystem_Backend.h"
@@ -35,6 +36,9 @@ std::chrono::steady_clock::time_point g_nextRetrace;
 std::vector<std::uint8_t> g_lastShown;
 bool g_stopped = false;
 bool g_startFailed = false;
+// An input log, picture or first frame's number asked for could not be
+// written (at its frame or at the end): the run ends failing.
+bool g_outputLost = false;
 HostStateHash g_stateHash = nullptr;
 
 // The default disc folder, when relative, is the running program's
@@ -99,14 +103,16 @@ void noteFirstFrame(std::uint32_t retraceCount)
     const std::string& file = hostOptions().firstFrame;
     if (file.empty())
         return;
+    // The number is written whole or the run ends failing: a full disc
+    // shows only when the written text is flushed, at the close.
     std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out)
+    bool written = out && std::fprintf(out, "%u\n", retraceCount) > 0;
+    written = out && std::fclose(out) == 0 && written;
+    if (!written)
     {
         std::fprintf(stderr, "quorvel: cannot write the first frame's number to %s\n", file.c_str());
-        return;
+        g_outputLost = true;
     }
-    std::fprintf(out, "%u\n", retraceCount);
-    std::fclose(out);
 }
 } // namespace
 
@@ -211,7 +217,10 @@ void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool bla
             continue;
         std::string error;
         if (!viWriteXfbPng(shot.file.c_str(), black ? nullptr : static_cast<const std::uint8_t*>(xfb), error))
+        {
             std::fprintf(stderr, "quorvel: no screenshot at frame %u: %s\n", retraceCount, error.c_str());
+            g_outputLost = true;
+        }
     }
     if (!hostWindowPumpEvents())
         g_windowClosed = true;
@@ -249,6 +258,19 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
         }
         g_replaying = true;
     }
+    // What the run writes at its end, or at a frame, is found out now: a run
+    // played through only to learn that its input log or picture had nowhere
+    // to go would be lost.
+    // Each path takes the spelling it is checked by and written at.
+    std::vector<std::string*> outputs = {&options.recordInput, &options.screenshot, &options.firstFrame};
+    for (HostOptions::Shot& shot : options.screenshotsAt)
+        outputs.push_back(&shot.file);
+    for (std::string* output : outputs)
+        if (!output->empty() && !hostOutputPath(*output, error))
+        {
+            std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+            return 1;
+        }
     if (!options.headless && !hostWindowOpen(error))
     {
         std::fprintf(stderr, "quorvel: no window can be opened (%s); running headless (--headless skips this).\n",
@@ -312,7 +334,7 @@ void hostFailStart()
 
 int hostExitStatus()
 {
-    return g_startFailed ? 1 : 0;
+    return g_startFailed || g_outputLost ? 1 : 0;
 }
 
 void hostSetStateHash(HostStateHash hash)
@@ -340,7 +362,10 @@ void hostStop()
     {
         std::string error;
         if (!g_log.writeFile(options.recordInput, error))
+        {
             std::fprintf(stderr, "quorvel: the input was not recorded: %s\n", error.c_str());
+            g_outputLost = true;
+        }
     }
     const std::uint32_t frames = viState().retraces;
     for (const HostOptions::Shot& shot : options.screenshotsAt)
@@ -352,7 +377,10 @@ void hostStop()
     {
         std::string error;
         if (!viWriteXfbPng(path.c_str(), g_lastShown.empty() ? nullptr : g_lastShown.data(), error))
+        {
             std::fprintf(stderr, "quorvel: no screenshot: %s\n", error.c_str());
+            g_outputLost = true;
+        }
     }
 }
 

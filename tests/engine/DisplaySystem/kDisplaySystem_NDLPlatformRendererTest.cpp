@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/Application/kApplication.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Interrupts.h"
@@ -285,6 +287,45 @@ TEST_F(kNDLPlatformRendererTest, TextStaysInsideTheMarginsAndPutsTheStateBack)
     EXPECT_EQ(after.vtxFormat[0][pl::GX_VA_POS].type, pl::GX_F32);
     EXPECT_EQ(after.vtxFormat[0][pl::GX_VA_TEX0].type, pl::GX_F32);
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
+// The licence notice, drawn where start-up draws it, stays on the screen
+// between the margins, and each of its lines ends at the end of a word:
+// where the text wraps without a line feed, a space stands on one side of
+// the break.
+TEST_F(kNDLPlatformRendererTest, TheLicenceNoticeBreaksNoWord)
+{
+    const pl::OsFontHeader& font = *renderer->getFont();
+    const std::string notice = kApplication::LICENCE_NOTICE;
+    pl::gxClearDraws();
+    renderer->renderText(notice.c_str(), kApplication::LICENCE_X, kApplication::LICENCE_Y, NiColor(1, 1, 1));
+    const auto corners = Corners();
+    std::string glyphs;
+    std::vector<bool> afterLineFeed;
+    bool lineFeed = false;
+    for (char c : notice)
+    {
+        if (c == '\n')
+        {
+            lineFeed = true;
+            continue;
+        }
+        glyphs += c;
+        afterLineFeed.push_back(lineFeed);
+        lineFeed = false;
+    }
+    ASSERT_EQ(corners.size(), glyphs.size());
+    for (std::size_t i = 0; i < corners.size(); ++i)
+    {
+        SCOPED_TRACE(glyphs.substr(0, i + 1));
+        EXPECT_GE(corners[i].first, 64);
+        EXPECT_LE(corners[i].first + font.cellWidth, 640 - 64);
+        EXPECT_LE(corners[i].second + font.cellHeight, 480);
+        if (i == 0 || corners[i].second == corners[i - 1].second)
+            continue;
+        EXPECT_TRUE(afterLineFeed[i] || glyphs[i - 1] == ' ' || glyphs[i] == ' ')
+            << "a word cut at the right margin";
+    }
 }
 
 } // namespace

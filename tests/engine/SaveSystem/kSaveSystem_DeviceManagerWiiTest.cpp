@@ -221,6 +221,40 @@ TEST_F(WiiSaveTest, ACutFileIsDamagedNotEmpty)
     EXPECT_EQ(fileBytes("3"), slotFile("New", pattern(DEVICE_SAVE_SIZE, 2)));
 }
 
+// A save writes its whole 96-byte description entry: its text, the NUL and
+// zeros, whatever file stood in the slot. Over a damaged file (its
+// description without a NUL, or a short text followed by other bytes) the
+// old bytes after the new text's NUL are not carried into the new save;
+// the file is the one a save into an empty slot writes.
+TEST_F(WiiSaveTest, ASaveOverADamagedFileWritesTheWholeDescription)
+{
+    std::vector<std::uint8_t> random = pattern(96 + DEVICE_SAVE_SIZE, 9);
+    std::vector<std::uint8_t> shortText = pattern(96 + DEVICE_SAVE_SIZE, 4);
+    const char* old = "Old";
+    std::copy(old, old + 4, shortText.begin());
+    const struct
+    {
+        const char* what;
+        std::string slot;
+        std::vector<std::uint8_t> file; // empty: no file
+    } cases[] = {
+        {"random bytes", "4", random},
+        {"a short text, then other bytes", "7", shortText},
+        {"an empty slot", "8", {}},
+    };
+    for (const auto& c : cases)
+        if (!c.file.empty())
+            putFile(c.slot, c.file);
+    ASSERT_TRUE(startSaveSystem());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const unsigned long slot = std::stoul(c.slot);
+        ASSERT_EQ(saveSession(slot, "New", pattern(DEVICE_SAVE_SIZE, 2), true), SaveSuccessful);
+        EXPECT_EQ(fileBytes(c.slot), slotFile("New", pattern(DEVICE_SAVE_SIZE, 2)));
+    }
+}
+
 TEST_F(WiiSaveTest, RequirementsCountSlotBannerAndReplacedFile)
 {
     ASSERT_TRUE(startSaveSystem());

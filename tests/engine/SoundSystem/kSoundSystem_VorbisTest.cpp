@@ -329,10 +329,11 @@ TEST_F(Vorbis, ARealFilePlaysToItsEnd)
 }
 
 // The demo disc's music, made by the build's music tool: the menus', the
-// level's idle and action pieces, each played as the game plays it.
+// level's idle and action pieces and the battle's end sting, each played
+// as the game plays it.
 TEST_F(Vorbis, TheDemoMusicPlays)
 {
-    for (const char* name : {"MENU.OGG", "LEVEL.OGG", "ACTION.OGG"})
+    for (const char* name : {"MENU.OGG", "LEVEL.OGG", "ACTION.OGG", "MUSIC/STINGS/STING1.OGG"})
     {
         SCOPED_TRACE(name);
         std::ifstream file(kTestPath("DEMO_DISC") + "/" + name, std::ios::binary);

@@ -261,9 +261,10 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
     }
 }
 
-// A damaged file is called damaged: beside it on the files, when it cannot
-// hold a whole record, and by the damaged file's message, which comes
-// before any "Loaded." (text 10), never after it.
+// A damaged file is called damaged: beside it on the files, by the checks
+// the load makes (a record's length, read whole, of this version), and by
+// the damaged file's message, which comes before any "Loaded." (text 10),
+// never after it.
 TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
 {
     const struct
@@ -273,8 +274,8 @@ TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
         unsigned char versionLow;
         long status;
     } cases[] = {
-        {"another version, whole size", aSaveGameData::SAVE_FILE_SIZE, 49, aLoadState::SLOT_SAVED},
-        {"random bytes, whole size", aSaveGameData::SAVE_FILE_SIZE, 0xA7, aLoadState::SLOT_SAVED},
+        {"another version, whole size", aSaveGameData::SAVE_FILE_SIZE, 49, aLoadState::SLOT_DAMAGED},
+        {"random bytes, whole size", aSaveGameData::SAVE_FILE_SIZE, 0xA7, aLoadState::SLOT_DAMAGED},
         {"a few bytes", 10, 50, aLoadState::SLOT_DAMAGED},
     };
     for (const auto& c : cases)
@@ -305,6 +306,54 @@ TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
         select();
         ASSERT_TRUE(mainMenuOpens());
         EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
+    }
+}
+
+// The file choice's word for each file, as the load would take it: a save
+// of this game beside the same save with its version word changed (50 to
+// 49), a file of random bytes as long as a record, one cut short and an
+// empty slot. Moving off a file and back looks at it again.
+TEST_F(LoadStateTest, TheFileChoiceCallsAFileDamagedAsTheLoadWould)
+{
+    std::vector<unsigned char> older = savedCampaign();
+    older[3] = 49;
+    std::vector<unsigned char> random(aSaveGameData::SAVE_FILE_SIZE);
+    std::uint32_t x = 1120;
+    for (unsigned char& b : random)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(x >> 24);
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> slot;
+        long status;
+    } cases[] = {
+        {"a save", savedCampaign(), aLoadState::SLOT_SAVED},
+        {"the save of version 49", older, aLoadState::SLOT_DAMAGED},
+        {"random bytes", random, aLoadState::SLOT_DAMAGED},
+        {"the save cut short", std::vector<unsigned char>(older.begin(), older.begin() + 1000),
+         aLoadState::SLOT_DAMAGED},
+        {"no file", {}, aLoadState::SLOT_EMPTY},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device().slots[0] = c.slot;
+        device().slots[1] = savedCampaign();
+        device().descriptions[0] = device().descriptions[1] = "Quorvel:QV Save - 0%";
+        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+        for (long slotNum : {1L, 2L, 1L})
+        {
+            highlight(slotNum);
+            step();
+            EXPECT_EQ(shown("slotState"), slotNum == 1 ? c.status : aLoadState::SLOT_SAVED) << slotNum;
+        }
+        ASSERT_NO_FATAL_FAILURE(choose(2));
+        ASSERT_TRUE(mainMenuOpens());
+        EXPECT_TRUE(root->isLevelComplete(kToken("TRAINING"))) << "the save beside it loads";
         ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
     }
 }

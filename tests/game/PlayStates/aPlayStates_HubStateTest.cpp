@@ -225,20 +225,60 @@ TEST_F(HubStateTest, TheMenuGridWithChapterThirteenAtTheCorner)
         EXPECT_FLOAT_EQ(c.acts[1]->text->m_y, (p.y + 40.0f) / 768.0f) << p.chapter;
         EXPECT_STREQ(c.acts[1]->text->m_text.c_str(), "Y");
     }
-    // The help texts, centred by their length, orange.
+    // The help texts, orange, centred by the width they take in the font
+    // (the measuring font here, where each fits one line).
     const struct
     {
-        std::size_t length;
+        const char* text;
         float y;
-    } help[] = {{58, 600.0f}, {74, 630.0f}};
+    } help[] = {{"Use the left stick of the controller to navigate the menu.", 600.0f},
+                {"A to play the selected level. Select/Back+A to profile the selected level.", 630.0f}};
+    ASSERT_EQ(hub->getHelpLineCount(), 2);
     for (int i = 0; i < 2; ++i)
     {
         const kGuiText* text = hub->getHelpText(i);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->m_text.length(), static_cast<std::int32_t>(help[i].length));
-        EXPECT_FLOAT_EQ(text->m_x, (512.0f - 6.0f * static_cast<float>(help[i].length)) / 1024.0f);
+        EXPECT_STREQ(text->m_text.c_str(), help[i].text);
+        const float width = text->calculateDisplayLength(text->m_text);
+        EXPECT_GT(text->m_x, 0.0f);
+        EXPECT_NEAR(text->m_x, 1.0f - (text->m_x + width), 1e-5f) << "as far from the right edge as the left";
         EXPECT_FLOAT_EQ(text->m_y, help[i].y / 768.0f);
         EXPECT_TRUE(sameColour(text->m_colour, kColour(1.0f, 0.5f, 0.0f, 1.0f)));
+    }
+    EXPECT_EQ(hub->getHelpText(2), nullptr);
+}
+
+// In a font too wide for the screen (one letter 0.02 of its width: 45
+// letters fit between the margins of 50 grid pixels), a help text breaks
+// after its last sentence that fits, else after its last word that does;
+// each line lies on the line below the one before it, also where the first
+// text's second line takes the second text's row.
+TEST_F(HubStateTest, HelpTextsTooWideBreakAtASentenceThenAWordEachLineBelowTheLast)
+{
+    kGuiFont& font = const_cast<kGuiFont&>(kGuiSystem::get()->getDefaultFont());
+    const float width = font.m_defaultWidth;
+    font.m_defaultWidth = 0.02f;
+    tHub* made = makeHubOfFile("<Hub><Tier><Chapter name=\"A\">" + act("ACT_1") + "</Chapter></Tier></Hub>");
+    font.m_defaultWidth = width;
+    ASSERT_NE(made, nullptr) << hub->getError().c_str();
+    const struct
+    {
+        const char* text;
+        float y;
+    } lines[] = {
+        {"Use the left stick of the controller to", 600.0f},
+        {"navigate the menu.", 630.0f},
+        {"A to play the selected level.", 660.0f},
+        {"Select/Back+A to profile the selected level.", 690.0f},
+    };
+    ASSERT_EQ(hub->getHelpLineCount(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const kGuiText* line = hub->getHelpText(i);
+        ASSERT_NE(line, nullptr);
+        EXPECT_STREQ(line->m_text.c_str(), lines[i].text);
+        EXPECT_FLOAT_EQ(line->m_y, lines[i].y / 768.0f) << lines[i].text;
+        EXPECT_GE(line->m_x, 50.0f / 1024.0f - 1e-5f) << lines[i].text;
     }
 }
 
@@ -338,6 +378,50 @@ TEST_F(HubStateTest, AnActStartsWithPlayerZeroAloneAndItsOutrosRunOnceAfterCompl
         // Back on the hub, the cursor stands on the following act.
         EXPECT_EQ(hub->getCurrentAct(), complete ? 1 : 0);
         EXPECT_TRUE(hub->getHelpText(0)->m_visible);
+    }
+}
+
+// The boot menu leaves every port active; the act is played by the pad that
+// chose it alone (the play state would wait for every active pad). A choice
+// no local pad made leaves the active controllers as they are.
+TEST_F(HubStateTest, TheActIsPlayedByThePadThatChoseItAlone)
+{
+    tOtherPad remote(2);
+    ASSERT_NO_FATAL_FAILURE(remote.start());
+    aControllerSystem& controllers = *aControllerSystem::get();
+    const std::string hubFile = "<Hub><Tier><Chapter name=\"A\">" + act("ACT_1") + "</Chapter></Tier></Hub>";
+    ASSERT_NE(makeHubOfFile(hubFile), nullptr) << hub->getError().c_str();
+    ASSERT_NO_FATAL_FAILURE(pushHub());
+    for (bool byRemote : {false, true})
+    {
+        SCOPED_TRACE(byRemote ? "chosen on port 2" : "chosen by no local pad");
+        for (std::int32_t port = 0; port < 4; ++port)
+            controllers.activateController(port);
+        const std::int32_t before = controllers.getActiveControllerCount();
+        ASSERT_GE(before, 4);
+        remote.hold(byRemote ? pl::PAD_BUTTON_A : 0u, 1.0f / 60.0f);
+        hub->made = nullptr;
+        pad.pressed = {"MENUSKIP"};
+        engine.tick(0.0f);
+        pad.pressed.clear();
+        remote.hold(0u, 1.0f / 60.0f);
+        tTestLevelState* levelState = hub->made;
+        ASSERT_NE(levelState, nullptr);
+        if (byRemote)
+        {
+            ASSERT_EQ(controllers.getActiveControllerCount(), 1);
+            EXPECT_EQ(controllers.getActiveControllerPort(0), 2);
+        }
+        else
+        {
+            EXPECT_EQ(controllers.getActiveControllerCount(), before);
+        }
+        levelState->getLevelData()->m_finished = true;
+        engine.popTo(*levelState);
+        engine.updateCurrentState();
+        for (int i = 0; i < 2; ++i)
+            engine.tick(0.75f);
+        EXPECT_EQ(describe(), (std::vector<std::string>{"Hub"}));
     }
 }
 

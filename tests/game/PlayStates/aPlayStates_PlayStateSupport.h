@@ -138,12 +138,14 @@ public:
 
 // The controller system's own pads: an input system over scripted
 // Remotes, each port with a mapping of the menu actions that needs the
-// Nunchuk. A Remote with a Nunchuk is on port 1 only, a pad that belongs
-// to no player; port 0, a lone player's, has lost its Remote.
+// Nunchuk. A Remote with a Nunchuk is on one port only (1 unless asked),
+// a pad that belongs to no player; port 0, a lone player's, has lost its
+// Remote.
 class tOtherPad
 {
 public:
     static constexpr std::int32_t PORT = 1;
+    explicit tOtherPad(std::int32_t at = PORT) : port(at) {}
     ~tOtherPad() { stop(); }
     // After the controller system exists.
     void start()
@@ -151,6 +153,7 @@ public:
         static const char* const mapping = R"(<Base><Mappings>
 <Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
   <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENUSKIP" input="WiiRemote_A"/>
   <Action name="MENU_LEFT_DPAD" input="WiiRemote_DpadLeft"/>
   <Action name="MENU_RIGHT_DPAD" input="WiiRemote_DpadRight"/>
 </Controller>
@@ -159,7 +162,7 @@ public:
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap));
         ASSERT_TRUE(kInputSystem::get()->initialise());
-        source.attach(PORT, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+        source.attach(port, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         inputFrame();
         kXmlDocument document;
         ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
@@ -167,9 +170,9 @@ public:
         // (the file named here is none, which the system reports).
         aControllerSystem& controllers = *aControllerSystem::get();
         controllers.initialize(kString());
-        for (std::int32_t port = 0; port < kInputSystem::get()->getNumControllerSlots(); ++port)
+        for (std::int32_t slot = 0; slot < kInputSystem::get()->getNumControllerSlots(); ++slot)
         {
-            aLocalController* pad = controllers.getLocalController(port);
+            aLocalController* pad = controllers.getLocalController(slot);
             ASSERT_NE(pad, nullptr);
             pad->loadControllerMappings(&document);
             pad->selectControllerMapping();
@@ -190,12 +193,13 @@ public:
     // input and controller systems read them.
     void hold(std::uint32_t buttons, float seconds)
     {
-        source.pushRecord(PORT, pl::ScriptedPadSource::restingRecord(buttons));
+        source.pushRecord(port, pl::ScriptedPadSource::restingRecord(buttons));
         inputFrame();
         aControllerSystem::get()->tick(seconds);
     }
 
     pl::ScriptedPadSource source;
+    const std::int32_t port;
 
 private:
     static void inputFrame() { static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f); }

@@ -87,7 +87,6 @@ constexpr int LEVEL_FRAME = 774, JUMP_FRAME = 857, ENGAGED_FRAME = 889, CHECKPOI
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
 constexpr float HOVER = 0.5f, BOLT_HEALTH = 50.0f, GRUNT_HEALTH = 30.0f;
-const std::string NO_CHECKPOINT = "-1";
 
 TEST(DemoSession, TheReplaysRunToTheirEnd)
 {
@@ -115,13 +114,7 @@ TEST(DemoSession, TheMenusLeadIntoTheLevel)
     ASSERT_EQ(levels.size(), 2u) << "the act's start and its restart";
     const Event& first = levels[0];
     EXPECT_EQ(first.frame, LEVEL_FRAME);
-    EXPECT_NEAR(first.number(0), 0.0f, 1e-3f);
-    EXPECT_NEAR(first.number(1), 0.0f, 1e-3f);
-    EXPECT_NEAR(first.number(2), HOVER, 1e-3f);
-    EXPECT_EQ(first.number(4), BOLT_HEALTH);
-    EXPECT_EQ(first.number(5), BOLT_HEALTH);
-    EXPECT_EQ(first.values.at(7), "0") << "coins";
-    EXPECT_EQ(first.values.at(9), NO_CHECKPOINT);
+    expectActStart(first, 0.0f, 0.0f, HOVER, BOLT_HEALTH);
 }
 
 // He jumps on the way (high enough to come down on the level's highest

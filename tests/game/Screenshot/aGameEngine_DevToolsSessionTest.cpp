@@ -64,16 +64,17 @@ const Golden PICTURES[] = {
      "the previewer: DANCER in red above sway and bow in white and wave in blue; on the grey floor square "
      "under a black sky the orange dancer with its green hat and striped card, waving, a little above "
      "the floor"},
-    {790, 0x5a739d80ca915c26ull,
+    {790, 0x43ba07278f93e802ull,
      "the hub: Demo (yellow) with TRAINING, Gallery (green) with G1TEX, G2LIGHT (blue) and G3ANIM, "
-     "Developer (yellow) with PROFILE, the acts white but the chosen one; the two orange help lines near "
-     "the bottom, running off the right edge"},
+     "Developer (yellow) with PROFILE, the acts white but the chosen one; near the bottom three orange "
+     "help lines, each centred inside the screen: the stick's, then the second text over two lines broken "
+     "after its first sentence"},
     {1140, 0xfcbb6326327f5aa3ull,
      "the profile done: black, Profile completed in 1.85 sec. Please press Start+B to return to... at the "
      "top left"},
-    {1290, 0xc05a7ff0a86fcc81ull,
+    {1290, 0x378ab077bc769415ull,
      "the hub back after the profile: as before, with Demo green and TRAINING blue, the others white and "
-     "yellow"},
+     "yellow, the three help lines back"},
 };
 // The state hash at the log's end, the hub on top.
 constexpr std::uint64_t EXIT_STATE = 0x57a38e89690529c1ull;
@@ -254,6 +255,36 @@ TEST(DevToolsSession, TheHubsCursorMovesByTheMenuRulesAndStepsOnAfterTheAct)
     ASSERT_EQ(moves.size(), expected.size());
     for (std::size_t i = 2; i < 10; ++i)
         EXPECT_EQ(moves[i].frame - moves[i - 1].frame, 20) << "the presses came 20 frames apart: " << i;
+}
+
+// The hub's two help texts stay on the screen as the font draws them: each
+// line centred, between the screen's edges, the texts' words all there and
+// in order (a text too wide for one line goes on over the next), shown
+// with the hub and again when it comes back.
+TEST(DevToolsSession, TheHubsHelpLinesStayInsideTheScreen)
+{
+    const Trace& t = run().t;
+    const std::vector<Event>& lines = t.all("hub-help");
+    ASSERT_FALSE(lines.empty());
+    std::string first;
+    std::string text;
+    for (const Event& line : lines)
+    {
+        SCOPED_TRACE(line.values.at(2));
+        if (line.frame != lines[0].frame)
+            break;
+        EXPECT_GE(line.number(0), 0.0f) << "the left edge";
+        EXPECT_LE(line.number(1), 1.0f) << "the right edge";
+        EXPECT_NEAR(line.number(0), 1.0f - line.number(1), 0.002f) << "centred";
+        std::string words = line.values.at(2);
+        std::replace(words.begin(), words.end(), '_', ' ');
+        text += (text.empty() ? "" : " ") + words;
+    }
+    EXPECT_EQ(text, "Use the left stick of the controller to navigate the menu. "
+                    "A to play the selected level. Select/Back+A to profile the selected level.");
+    const std::size_t shown = static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const Event& e) { return e.frame == lines[0].frame; }));
+    EXPECT_EQ(lines.size(), 2 * shown) << "shown with the hub, and again when it came back after the act";
 }
 
 // The grid spans the extent of the level's collision objects; only the

@@ -254,6 +254,20 @@ TEST(FrontEndSession, TheMenusScriptsRunWithoutAnError)
     EXPECT_EQ(run().battle.scriptErrors(), std::vector<std::string>{});
 }
 
+// The battle's end plays the battle's end-game sting (MUSIC\STINGS\STING1),
+// which the disc holds: the music turns to it, and the game's log names no
+// file missing from the disc.
+TEST(FrontEndSession, TheBattlesEndPlaysItsStingFromTheDisc)
+{
+    const Trace& t = run().battle;
+    EXPECT_EQ(t.errors.find("not on the disc"), std::string::npos) << t.errors;
+    std::vector<std::string> stings;
+    for (const Event& e : t.all("music"))
+        if (e.values.size() > 1 && e.values[1].find("STING1") != std::string::npos)
+            stings.push_back(e.values[0] + " " + e.values[1]);
+    EXPECT_EQ(stings.size(), 1u) << ::testing::PrintToString(stings);
+}
+
 // The trophy room marks every statue the campaign has unlocked: in a new
 // game none of the three. Its script draws a locked statue in dull stone
 // (150, 150, 160), without glow, its emblem four times a face (the texture

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <string>
@@ -592,6 +593,42 @@ TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
     const std::string out = readText(folder / "out.txt");
     EXPECT_NE(out.find("powered off after 54 frames"), std::string::npos) << out;
     EXPECT_NE(out.find("the replay ended"), std::string::npos) << out;
+}
+
+// A file the run would write where none can be written stops the program
+// before the game starts (it would play every frame only to lose what it
+// was run for), naming the file; a writable one beside it runs.
+TEST(GameReplay, AnOutputThatCannotBeWrittenIsRefusedAtStart)
+{
+    kTestTempFolder folder("quorvel_nowrite");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    const struct
+    {
+        const char* option;
+        std::string path;
+    } cases[] = {
+        {"--record-input", "/nonexistent/dir/x.qvil"},
+        {"--screenshot", folder.path()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        EXPECT_EQ(runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                              "--headless", "--frames", "30", c.option, c.path},
+                             folder / "out.txt", folder / "errors.txt"),
+                  1);
+        EXPECT_NE(readText(folder / "errors.txt").find(c.path + ": "), std::string::npos)
+            << readText(folder / "errors.txt");
+        EXPECT_EQ(readText(folder / "out.txt").find("after"), std::string::npos)
+            << "no frame was run: " << readText(folder / "out.txt");
+    }
+    EXPECT_EQ(runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                          "--headless", "--frames", "5", "--record-input", folder / "x.qvil"},
+                         folder / "out.txt", folder / "errors.txt"),
+              0)
+        << readText(folder / "errors.txt");
+    EXPECT_TRUE(std::filesystem::exists(folder / "x.qvil"));
 }
 
 // A damaged log stops the program before the game starts, naming the file

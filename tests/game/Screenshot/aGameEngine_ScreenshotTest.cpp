@@ -5,9 +5,11 @@
 // nothing outside the middle columns), since exact pixels change as the game
 // grows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,15 +74,69 @@ TEST(GameScreenshot, TheMainMenuIsVisibleOnceTheSplashesAreOver)
     EXPECT_EQ(count(0, 480, 0, 120, bright) + count(0, 480, 520, 640, bright), 0u) << shot;
 }
 
-// A file that cannot be written is reported, and the game still ends well.
-TEST(GameScreenshot, AnUnwritableScreenshotIsReportedNotFatal)
+// A picture that could not be written where it is asked for is refused
+// before the run (a run played through for a picture it then cannot keep
+// would be lost), naming the file, with exit status 1.
+TEST(GameScreenshot, AnUnwritableScreenshotIsRefusedAtStart)
 {
     kTestTempFolder folder("quorvel_shot");
     ASSERT_TRUE(folder.made());
     const std::string shot = folder / "missing/shot.png";
-    EXPECT_EQ(runFrames(folder, "2", shot), 0);
+    EXPECT_EQ(runFrames(folder, "2", shot), 1);
     const std::string errors = readText(folder / "errors.txt");
-    EXPECT_NE(errors.find("no screenshot: " + shot), std::string::npos) << errors;
+    EXPECT_NE(errors.find(shot + ": no folder"), std::string::npos) << errors;
+}
+
+// Each file the run writes is written where the start's check found room
+// for it: a folder named in another letter case is the folder that is there
+// (as for every file the run reads), and a device such as /dev/null takes
+// the output. A picture at a frame or a first frame's number that then
+// cannot be written (a file standing for a full disc) ends the run with
+// status 1, naming what was lost, as a lost input log or last picture does.
+TEST(GameScreenshot, EachOutputIsWrittenWhereItWasCheckedOrTheRunFails)
+{
+    kTestTempFolder folder("quorvel_outputs");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    std::filesystem::create_directory(folder / "out");
+    const auto run = [&](std::vector<std::string> outputs) {
+        std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                                         "--headless", "--frames", "3"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        return runProgram(args, "", folder / "errors.txt");
+    };
+    std::string at1 = "1:";
+    at1.append(folder / "at1.png");
+    EXPECT_EQ(run({"--screenshot", folder / "OUT/last.png", "--screenshot-at", at1, "--screenshot-at", "2:/dev/null",
+                   "--first-frame", "/dev/null"}),
+              0)
+        << readText(folder / "errors.txt");
+    unsigned width = 0, height = 0;
+    EXPECT_EQ(readRgb(folder / "out/last.png", width, height).size(), 640u * 480u * 3u);
+    EXPECT_EQ(readRgb(folder / "at1.png", width, height).size(), 640u * 480u * 3u);
+
+    // A link to /dev/full may be written but takes no byte (and a writer
+    // that removes what it could not finish removes the link, not the
+    // device).
+    const struct
+    {
+        const char* option;
+        const char* prefix;
+        const char* report;
+    } lost[] = {
+        {"--screenshot-at", "1:", "no screenshot at frame 1: "},
+        {"--first-frame", "", "cannot write the first frame's number to "},
+    };
+    for (const auto& c : lost)
+    {
+        SCOPED_TRACE(c.option);
+        const std::string full = folder / "full";
+        std::filesystem::remove(full);
+        ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+        EXPECT_EQ(run({c.option, std::string(c.prefix).append(full)}), 1);
+        const std::string errors = readText(folder / "errors.txt");
+        EXPECT_NE(errors.find(std::string(c.report).append(full)), std::string::npos) << errors;
+    }
 }
 
 // --first-frame names the first frame the game presents: a frame from 1 and

@@ -1,5 +1,7 @@
 #include "aGameEngine_Trace.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -183,4 +185,15 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
         }
     }
     return t;
+}
+
+void expectActStart(const Event& level, float x, float y, float z, float health)
+{
+    EXPECT_NEAR(level.number(0), x, 1e-3f);
+    EXPECT_NEAR(level.number(1), y, 1e-3f);
+    EXPECT_NEAR(level.number(2), z, 1e-3f);
+    EXPECT_EQ(level.number(4), health);
+    EXPECT_EQ(level.number(5), health);
+    EXPECT_EQ(level.values.at(7), "0") << "coins";
+    EXPECT_EQ(level.values.at(9), "-1") << "no checkpoint";
 }

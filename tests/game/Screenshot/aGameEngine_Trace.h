@@ -100,6 +100,11 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
             const std::vector<std::string>& hostArgs = {}, const std::string& discPath = "QUORVEL_BUILT_DISC",
             const std::vector<std::string>& env = {});
 
+// An act's first frame as its "level" event gives it: the first player at
+// (x, y), at height z, his health whole at `health`, no coin and no
+// checkpoint yet.
+void expectActStart(const Event& level, float x, float y, float z, float health);
+
 // A log's golden rows (the table of aGameEngine_ReplayTest.cpp) checked in
 // a traced run, so that a session test replays its log once for its events
 // and its pictures: the arguments that make the run write the rows'

@@ -111,20 +111,22 @@ TEST(HostOptions, ReplayOptionsAndWhichRunsRepeatExactly)
     }
 }
 
+// "1" is on, "0" or nothing off; any other value is refused (below), not
+// taken as off.
 TEST(HostOptions, HeadlessFromTheEnvironmentOnlyForOne)
 {
     const struct
     {
         const char* value;
         bool headless;
-    } cases[] = {{"1", true}, {"0", false}, {"yes", false}, {nullptr, false}};
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {nullptr, false}};
     for (const auto& c : cases)
     {
         ScopedVariable headless("QUORVEL_HEADLESS", c.value);
         pl::HostOptions o;
         std::vector<std::string> rest;
         std::string error;
-        ASSERT_TRUE(parse({"quorvel"}, o, rest, error));
+        ASSERT_TRUE(parse({"quorvel"}, o, rest, error)) << error;
         EXPECT_EQ(o.headless, c.headless) << (c.value ? c.value : "(unset)");
     }
 }
@@ -136,7 +138,10 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
                                                        {"quorvel", "--frames", "-3"},
                                                        {"quorvel", "--frames", "12x"},
                                                        {"quorvel", "--data"},
+                                                       {"quorvel", "--data", ""},
+                                                       {"quorvel", "--frames", ""},
                                                        {"quorvel", "--screenshot"},
+                                                       {"quorvel", "--screenshot", ""},
                                                        {"quorvel", "--record-input"},
                                                        {"quorvel", "--replay-input", ""},
                                                        {"quorvel", "--first-frame"},
@@ -192,6 +197,11 @@ TEST(HostOptions, ConsoleSettingsOutsideTheirValuesAreRefusedWithTheirName)
         {"QUORVEL_WIDESCREEN", "1 ", false},
         {"QUORVEL_WIDESCREEN", "0", true},
         {"QUORVEL_WIDESCREEN", "1", true},
+        {"QUORVEL_HEADLESS", "yes", false},
+        {"QUORVEL_HEADLESS", "true", false},
+        {"QUORVEL_HEADLESS", "2", false},
+        {"QUORVEL_HEADLESS", "0", true},
+        {"QUORVEL_HEADLESS", "1", true},
     };
     for (const auto& c : cases)
     {

@@ -51,6 +51,7 @@
 // "battle-camera N EX EY EZ LX LY LZ" (where player N's viewport camera
 // stands and what it looks at, when that changes, until his hero first
 // leaves the spot where he appeared),
+// "battle-limit TEXT" (the limit the battle select shows, when it changes),
 // "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
@@ -87,6 +88,7 @@
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/MenuStates/aMenuStates_BattleSelectState.h"
 #include "game/MenuStates/aMenuStates_CheatState.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_LevelSelectState.h"
@@ -179,6 +181,16 @@ public:
             m_turns.clear();
             m_drift.clear();
             m_rise.clear();
+        }
+        if (const auto* select = dynamic_cast<const aBattleSelectState*>(engine.getTop()))
+        {
+            const std::string limit = textNamed(*select, "LimitValue");
+            if (!limit.empty())
+                say(frame, "battle-limit", limit, m_limit);
+        }
+        else
+        {
+            m_limit.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -535,6 +547,25 @@ private:
     }
 
     // The texts of the cheat screen's rows; empty until it has loaded.
+    // The text a screen's text element of that name shows ("" when none).
+    static std::string textNamed(const aBaseUiFaceState& screen, const char* wanted)
+    {
+        Vuzor::CElement* root = presentationRoot(screen);
+        if (!root)
+            return {};
+        static const Vuzor::TString none;
+        std::string text;
+        Vuzor::WalkSubtree(*root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               if (e.GetTypeInfo()->typeID == Vuzor::TYPEID_TEXT &&
+                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == wanted)
+                                   text = e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none, Vuzor::GRAPH_NONE).c_str();
+                               return text.empty();
+                           });
+        return text;
+    }
+
     static std::string cheatRows(const aBaseUiFaceState& screen)
     {
         Vuzor::CElement* root = presentationRoot(screen);
@@ -596,6 +627,7 @@ private:
         std::string last;
     };
     std::vector<tCameraSeen> m_cameras;
+    std::string m_limit;
     std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 

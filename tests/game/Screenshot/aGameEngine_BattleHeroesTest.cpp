@@ -139,12 +139,13 @@ TEST_F(BattleHeroesSession, EachPlayerPlaysTheBattleClassOfTheHeroHeTurnedTo)
         options.push_back(joined(e));
     ASSERT_FALSE(options.empty());
     EXPECT_EQ(options.back(), "2 0 1") << "battle play, no time limit, one kill";
-    // The limit as the battle select shows it, stepped down its ladder: one
-    // kill in the singular.
+    // The limit as the battle select shows it, stepped down its ladder, and
+    // again each time the results lead back to it: one kill in the
+    // singular.
     std::vector<std::string> limits;
     for (const Event& e : s_trace->all("battle-limit"))
         limits.push_back(joined(e));
-    EXPECT_EQ(limits, (std::vector<std::string>{"5 kills", "2 kills", "1 kill"}));
+    EXPECT_EQ(limits, (std::vector<std::string>{"5 kills", "2 kills", "1 kill", "1 kill", "1 kill"}));
 
     std::vector<std::string> players;
     for (const Event& e : s_trace->all("players"))

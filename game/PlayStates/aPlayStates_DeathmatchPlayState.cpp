@@ -75,6 +75,7 @@ aDeathmatchPlayState::~aDeathmatchPlayState()
         m_reported = true;
         m_handler->setActComplete(record);
     }
+    tearDown();
 }
 
 bool aDeathmatchPlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,

@@ -92,6 +92,14 @@ aPlayState::aPlayState()
 
 aPlayState::~aPlayState()
 {
+    tearDown();
+}
+
+void aPlayState::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
     if (kInputSystem* input = kInputSystem::get())
         input->removeConnectReceiver(this);
     if (m_playerCoordinatesText)

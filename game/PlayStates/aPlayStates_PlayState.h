@@ -194,6 +194,11 @@ protected:
     void fade(std::int32_t viewport, const kToken& name, bool out, bool hideOthers);
     kGameLevel& level() const { return m_workingData->m_level; }
     void releaseWorkingData();
+    // Lets the level and everything the state holds for it go, once. A
+    // derived state calls it first in its destructor: the level's objects
+    // send the state level events as they go, and those reach the derived
+    // state's handlers and members, which must still be there.
+    void tearDown();
 
     // Message handlers.
     void message_playerSpawn(std::int32_t id);
@@ -272,6 +277,7 @@ private:
     float m_playTime = 0.0f;
     aPlayOptions* m_options = nullptr;
     aPlayWorkingData* m_workingData = nullptr;
+    bool m_tornDown = false;
     aViewportData m_fullScreenViewports;
     aPlayerManager m_playerManager;
     aMusicManager m_musicManager;

@@ -58,6 +58,8 @@ aProfilePlayState::~aProfilePlayState()
     if (m_statusText)
         if (kGuiSystem* gui = kGuiSystem::get())
             gui->destroyText(m_statusText);
+    m_statusText = nullptr;
+    tearDown();
 }
 
 bool aProfilePlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,

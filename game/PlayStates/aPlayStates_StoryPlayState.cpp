@@ -20,6 +20,13 @@ constexpr float APSSPS_SKIN_TEXT_SECONDS = 5.0f;
 const kToken WORLD_UI_SALE("SALE");
 } // namespace
 
+aStoryPlayState::~aStoryPlayState()
+{
+    // The level goes while the bank and the checkpoints it sends to are
+    // still there.
+    tearDown();
+}
+
 aCheckpoint* aStoryCheckpointManager::current() const
 {
     return static_cast<aCheckpoint*>(m_current.get());

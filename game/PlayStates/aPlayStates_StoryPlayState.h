@@ -51,7 +51,7 @@ class aStoryPlayState : public aPlayState
 
 public:
     aStoryPlayState();
-    ~aStoryPlayState() override = default;
+    ~aStoryPlayState() override;
 
     bool initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,
                     aiActHandler& actHandler) override;

@@ -173,8 +173,23 @@ TEST(Uifontpack, TheGuiFontDrawsTheActionPromptsButton)
         }
         cutRows += runs.find("#.#") != std::string::npos;
     }
-    EXPECT_GT(lit, 24 * 32 / 3) << "a disc, not a thin outline";
+    // A thin outline round the cell would light some 100 pixels.
+    EXPECT_GT(lit, 24 * 32 / 4) << "a disc, not a thin outline";
     EXPECT_GT(cutRows, 4) << "a letter cut out of the disc";
+    // The letter is the one of the button that makes the action, the
+    // Nunchuk's C: no row of the disc crosses it twice, as an A's two legs
+    // would be crossed.
+    for (int y = top; y < bottom; ++y)
+    {
+        std::string runs;
+        for (int x = left; x < right; ++x)
+        {
+            const char here = alpha(gui, x, y) ? '#' : '.';
+            if (runs.empty() || runs.back() != here)
+                runs += here;
+        }
+        EXPECT_EQ(runs.find("#.#.#"), std::string::npos) << "row " << y - top << ": " << runs;
+    }
     // Every pixel outside the button's cell is the presentation font's.
     std::size_t differ = 0, litWithout = 0;
     for (int y = 0; y < static_cast<int>(height); ++y)

@@ -41,7 +41,8 @@
 //                                           ("story" also runs Bolt into the
 //                                           grunt's blows in the story act)
 //                                           (storyroute.cpp) and writes it
-//   demoplan extras|battle|heroes OUT.qvil  the front end's sessions
+//   demoplan extras|battle|battle4|heroes OUT.qvil
+//                                           the front end's sessions
 //                                           (tools/demoplan/frontend.h)
 //   demoplan credits OUT.qvil [...]         the attract movie, the developers'
 //                                           cheat, the credits, the level
@@ -1114,7 +1115,7 @@ int usage()
         stderr,
         "usage: demoplan play|coins|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] "
         "[host options]\n"
-        "       demoplan story|story-ask|extras|battle|heroes|credits OUT.qvil [host options]\n"
+        "       demoplan story|story-ask|extras|battle|battle4|heroes|credits OUT.qvil [host options]\n"
         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -1150,7 +1151,8 @@ int main(int argc, char** argv)
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool battles = mode == "battle" || mode == "heroes";
-    const bool route = mode == "extras" || battles || mode == "credits";
+    const bool fourPlayers = mode == "battle4";
+    const bool route = mode == "extras" || battles || fourPlayers || mode == "credits";
     const bool dialogRoute = mode == "dialog";
     const bool plan = mode == "play" || mode == "coins" || mode == "load" || mode == "save" ||
                       mode == "padplay" || dialogRoute || mode == "decline" || mode == "keep" ||
@@ -1158,8 +1160,8 @@ int main(int argc, char** argv)
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
-    // the battle plays with three.
-    const std::uint8_t attached = storyRoute ? 0x3 : battles ? 0x7 : 0x1;
+    // the battle plays with three, or four.
+    const std::uint8_t attached = storyRoute ? 0x3 : battles ? 0x7 : fourPlayers ? 0xF : 0x1;
 
     // The log the host replays: the one traced, or, when planning, one that
     // keeps the Remote attached and numbers its frames.
@@ -1228,6 +1230,7 @@ int main(int argc, char** argv)
     planner.m_retry = mode == "retry";
     frontend::tRoute frontRoute(pads,
                                 mode == "battle"        ? frontend::battleRoute()
+                                : fourPlayers           ? frontend::fourPlayersRoute()
                                 : mode == "heroes"      ? frontend::heroesRoute()
                                 : mode == "credits"     ? frontend::creditsRoute()
                                 : dialogRoute           ? frontend::subtitleRoute()

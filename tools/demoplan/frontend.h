@@ -27,6 +27,9 @@
 //                              the join screen, where its owner alone turns
 //                              his hero and leaves,
 //                              back to the main menu
+//   demoplan battle4 OUT.qvil  with four Remotes, a battle of the select's
+//                              defaults started and watched, nobody moving,
+//                              for four seconds (fourPlayersRoute)
 //   demoplan heroes OUT.qvil   with three Remotes, two battles of one kill
 //                              between the arena's other heroes
 //                              (heroesRoute)
@@ -45,6 +48,10 @@
 // in a battle), "battle-health N HEALTH" (player N's hero's health, when it
 // changes), "battle-death N" and "battle-spawn N X Y Z" (where he stands
 // when he is first seen alive and when he is back after a death),
+// "battle-camera N EX EY EZ LX LY LZ" (where player N's viewport camera
+// stands and what it looks at, when that changes, until his hero first
+// leaves the spot where he appeared),
+// "battle-limit TEXT" (the limit the battle select shows, when it changes),
 // "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
@@ -79,7 +86,9 @@
 
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/MenuStates/aMenuStates_BattleSelectState.h"
 #include "game/MenuStates/aMenuStates_CheatState.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_LevelSelectState.h"
@@ -173,6 +182,16 @@ public:
             m_drift.clear();
             m_rise.clear();
         }
+        if (const auto* select = dynamic_cast<const aBattleSelectState*>(engine.getTop()))
+        {
+            const std::string limit = textNamed(*select, "LimitValue");
+            if (!limit.empty())
+                say(frame, "battle-limit", limit, m_limit);
+        }
+        else
+        {
+            m_limit.clear();
+        }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
             const std::string rows = cheatRows(*cheatScreen);
@@ -244,11 +263,13 @@ public:
                 kills += (i ? " " : "") + std::to_string(battle->getKills(i));
             say(frame, "battle-kills", kills, m_kills);
             battleHeroes(battle->getWorkingData()->m_level, frame);
+            battleCameras(*battle->getWorkingData(), frame);
         }
         else
         {
             m_kills.clear();
             m_heroes.clear();
+            m_cameras.clear();
         }
     }
 
@@ -292,6 +313,38 @@ private:
                 std::fprintf(m_out, "%d battle-health %d %.1f\n", frame, i, health);
             seen.alive = alive;
             seen.health = health;
+        }
+    }
+
+    // Each battle viewport's camera while its hero stands where he first
+    // appeared: where it is and what it looks at, when that changes.
+    template <class tData> void battleCameras(const tData& data, int frame)
+    {
+        const std::int32_t players = data.m_level.getLogicalPlayerCount();
+        m_cameras.resize(static_cast<std::size_t>(players));
+        for (std::int32_t i = 0; i < players; ++i)
+        {
+            tCameraSeen& seen = m_cameras[static_cast<std::size_t>(i)];
+            const auto* hero = tessan_cast<aAvatar>(data.m_level.getLogicalPlayer(i));
+            const aCameraZoneManager* manager = data.m_cameraZoneSystem.getManager(i);
+            if (!hero || !manager || seen.done)
+                continue;
+            const kVectorF3 at = hero->getPosition();
+            if (!seen.placed)
+            {
+                seen.placed = true;
+                seen.spawn = at;
+            }
+            if ((at - seen.spawn).length() > 0.1f)
+            {
+                seen.done = true;
+                continue;
+            }
+            const aCameraParams& p = manager->getLastApplied();
+            char text[160];
+            std::snprintf(text, sizeof text, "%d %.2f %.2f %.2f %.2f %.2f %.2f", i, p.position.x, p.position.y,
+                          p.position.z, p.lookAt.x, p.lookAt.y, p.lookAt.z);
+            say(frame, "battle-camera", text, seen.last);
         }
     }
 
@@ -494,6 +547,25 @@ private:
     }
 
     // The texts of the cheat screen's rows; empty until it has loaded.
+    // The text a screen's text element of that name shows ("" when none).
+    static std::string textNamed(const aBaseUiFaceState& screen, const char* wanted)
+    {
+        Vuzor::CElement* root = presentationRoot(screen);
+        if (!root)
+            return {};
+        static const Vuzor::TString none;
+        std::string text;
+        Vuzor::WalkSubtree(*root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               if (e.GetTypeInfo()->typeID == Vuzor::TYPEID_TEXT &&
+                                   e.String(Vuzor::ATTRIB_ASSET_NAME_ID, none, Vuzor::GRAPH_NONE) == wanted)
+                                   text = e.String(Vuzor::ATTRIB_TEXT_TEXTSTRING_ID, none, Vuzor::GRAPH_NONE).c_str();
+                               return text.empty();
+                           });
+        return text;
+    }
+
     static std::string cheatRows(const aBaseUiFaceState& screen)
     {
         Vuzor::CElement* root = presentationRoot(screen);
@@ -547,6 +619,15 @@ private:
     std::FILE* m_out;
     std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
     std::vector<tHeroSeen> m_heroes;
+    struct tCameraSeen
+    {
+        bool placed = false;
+        bool done = false;
+        kVectorF3 spawn;
+        std::string last;
+    };
+    std::vector<tCameraSeen> m_cameras;
+    std::string m_limit;
     std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 
@@ -726,6 +807,30 @@ std::vector<tPress> battleRoute()
                                                          {join, 0, B, NEXT},
                                                          {select, 0, B, FIRST}})
         r.push_back(p);
+    return r;
+}
+
+// Four Remotes battle: the battle select's defaults (kills, five), all
+// four join and say ready on the arena's heroes, and + starts the battle in
+// four viewports, where nobody moves for four seconds; then the log ends.
+std::vector<tPress> fourPlayersRoute()
+{
+    const char* const select = "UI/BATTLESELECT.BNI";
+    const char* const join = "UI/DMCHARJOIN.BNI";
+    std::vector<tPress> r = mainMenuTo(BATTLE_ENTRY);
+    for (const tPress& p : std::initializer_list<tPress>{{select, 0, DOWN, FIRST},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, A, NEXT},
+                                                         {join, 1, A, FIRST},
+                                                         {join, 2, A, NEXT},
+                                                         {join, 3, A, NEXT}})
+        r.push_back(p);
+    for (int port = 0; port < 4; ++port)
+        r.push_back({join, port, A, NEXT});
+    r.push_back({join, 0, PLUS, NEXT});
+    // No button: only the wait, once the battle is on top.
+    r.push_back({"aDeathmatchPlayState", 0, 0, 4 * 60});
     return r;
 }
 

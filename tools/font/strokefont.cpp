@@ -118,10 +118,11 @@ struct Pen
 
 // The letters: points 2 pixels apart, strokes two pixels wide and one high.
 constexpr Pen LETTER_PEN{2, 1, 2, 2, 1, 15};
-// The button's letter is the font's own "A" at half size, one pixel thick,
-// cut out of the disc's middle.
+// The button's letter is the font's own "C" at half size, one pixel thick,
+// cut out of the disc's middle: the prompt asks for the button that makes
+// the action, the Nunchuk's C (INPUTMAP.XML's UP_ATTACK).
 constexpr Pen BUTTON_LETTER_PEN{5, 4, 1, 1, 1, 0};
-constexpr int BUTTON_LETTER = 'A' - 32;
+constexpr int BUTTON_LETTER = 'C' - 32;
 
 void plot(Sheet& s, int x, int y, std::uint8_t value)
 {

@@ -32,7 +32,8 @@ bool draw(Sheet& sheet, int scale, const char* tool);
 
 // The pad's action button, which the game's texts write as the byte 0xBD
 // (the action prompt starts with it): a disc about a capital's size with
-// the font's own "A", at half size, cut out of it, drawn into the sheet's
+// the font's own "C" (the Nunchuk's C makes the action), at half size, cut
+// out of it, drawn into the sheet's
 // one spare cell (96 cells hold the 95 printable characters). Only fonts
 // whose texts can hold the byte draw it, after draw().
 constexpr int BUTTON_CELL = GLYPH_COUNT;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -120,4 +121,44 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     for (int i = 1; i < extras.getCount(); ++i)
         EXPECT_EQ(extras[i], kToken(OPEN_FROM_THE_START[i - 1])) << i;
     EXPECT_EQ(model.getPercentageComplete(), 67);
+}
+
+// The pause menu's level information names the act by its own text: no
+// two acts share a name (the battle arena is no training act), and every
+// language of the disc has each act's name.
+TEST(DemoCampaign, EveryActHasANameOfItsOwnInEveryLanguage)
+{
+    ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr);
+    tCampaign demo;
+    ASSERT_TRUE(demo.setup(demoFile("LEVELS.XML"), demoFile("SKINS.XML"), demoFile("STATUES.XML"),
+                           demoFile("INGAMEMENU.XML")));
+    std::map<std::int32_t, std::string> owners;
+    for (const aGameMediator::tLevelData& level : demo.mediator.getLevels())
+    {
+        const std::string act = level.options->m_name.str();
+        const std::int32_t id = level.options->m_levelNameId;
+        EXPECT_GE(id, 0) << act;
+        const auto [at, added] = owners.emplace(id, act);
+        EXPECT_TRUE(added) << act << " has the name " << id << " of " << at->second;
+    }
+    for (const char* language : {"ENGLISH", "GERMAN"})
+    {
+        const std::string path =
+            std::string(std::getenv("QUORVEL_DATA")) + "/main/GAMEDATA/LANGUAGE/" + language + "/INGAME_MENU.XML";
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        kXmlDocument texts;
+        texts.LoadMemory(static_cast<unsigned long>(text.size()), text.c_str());
+        ASSERT_NE(texts.RootElement(), nullptr) << path;
+        std::set<std::int32_t> ids;
+        for (const kXmlElement* e = texts.RootElement()->FirstChildElement("STRING"); e;
+             e = e->NextSiblingElement("STRING"))
+        {
+            int id = -1;
+            if (e->QueryIntAttribute("ID", &id) == 0)
+                ids.insert(id);
+        }
+        for (const auto& [id, act] : owners)
+            EXPECT_TRUE(ids.count(id)) << language << " has no name for " << act << " (" << id << ")";
+    }
 }

@@ -531,6 +531,16 @@ TEST_F(Mediator, LaunchChoosesThePlayers)
         {"C1A1", 1, true, {"Eve", "Fox"}, 2, {"Ace", "Bree"}, 2},
         // Battle always plays the chosen ones, up to four.
         {"C2A1", 2, false, {"Ace", "Bree", "Cole", "Dax"}, 3, {"Ace", "Bree", "Cole", "Dax"}, 3},
+        // The story join screen writes player 2's character even for an act
+        // whose chapter has one (an empty name there): no second player is
+        // made of it, and the one the act has is still player 1.
+        {"C2A1", 0, true, {"Dax", ""}, 1, {"Dax"}, 1},
+        {"C2A1", 0, true, {"Dax", ""}, 2, {"Dax"}, 1},
+        // A second character that nobody joined for still comes along.
+        {"C1A1", 0, true, {"Eve", "Fox"}, 1, {"Eve", "Fox"}, 1},
+        // A battle slot without a name is no player; the others keep their
+        // order and count as joined.
+        {"C2A1", 2, false, {"Ace", "", "Cole"}, 2, {"Ace", "Cole"}, 2},
     };
     for (const Case& c : cases)
     {

@@ -113,6 +113,44 @@ TEST_F(StoryTest, ACheckpointReachedOutlivesThePlayStateAndASkinIsRecordedOnce)
     dropState();
 }
 
+// The level's objects send the play state level events as the level goes
+// with it (a vending machine the hero stands by lets its price display go):
+// they reach the story's own handlers while the story is still whole, at
+// the state's end as during play.
+TEST_F(StoryTest, LevelEventsSentAsTheLevelGoesReachTheWholeStory)
+{
+    aStoryPlayState* story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    auto* coin = dynamic_cast<objtest::kTestThing*>(level().getGameObjectManager().getGameObject(kToken("Coin")));
+    ASSERT_NE(coin, nullptr);
+    kMessageVariantArray price;
+    price.add(std::int32_t(0));
+    price.add(std::int32_t(2));
+    EXPECT_TRUE(story->processMessage(kToken("message_purchaseHudActivate"), price));
+    int heard = 0;
+    coin->onSleep = [&heard](objtest::kTestThing& thing)
+    {
+        kMessageVariantArray player;
+        player.add(std::int32_t(0));
+        thing.getGameLevel()->broadcastLevelEvent(kToken("message_purchaseHudDeactivate"), player);
+        kMessageVariantArray skin;
+        skin.add(std::int32_t(0));
+        skin.add(kToken("LastSkin"));
+        thing.getGameLevel()->broadcastLevelEvent(kToken("message_skinCollected"), skin);
+        ++heard;
+    };
+    // The live case first: the same events during play.
+    coin->onSleep(*coin);
+    ASSERT_EQ(game.m_skinsCollected.getCount(), 1);
+    game.m_skinsCollected.clear();
+    heard = 0;
+    dropState();
+    EXPECT_GE(heard, 1) << "the coin went to sleep as the level went";
+    ASSERT_EQ(game.m_skinsCollected.getCount(), 1);
+    EXPECT_EQ(game.m_skinsCollected[0], kToken("LastSkin"));
+}
+
 // The checkpoint reached is held by a handle: destroyed (a level script
 // removed it), it is no longer the current one, and reaching another works.
 TEST_F(StoryTest, ACurrentCheckpointThatIsDestroyedIsCurrentNoMore)

@@ -51,8 +51,9 @@ struct tShot
 //       way), the second's and third's whole; the first view over the
 //       grass to the brick wall, the grunt striking Ruko (pale, half hidden
 //       behind it), the coin, two crates and grey platforms; the second
-//       and third each a blue hero at their start (the two stand on one
-//       spot), with crates and grey platforms beyond
+//       and third each the two blue heroes at their start, two apart
+//       (each at his own place of the hero start), with crates and grey
+//       platforms beyond
 //  2535 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
 //  2765 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
@@ -60,7 +61,7 @@ struct tShot
 //  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0xc9730daebbf93933ull}, {2535, 0xcdaae5a504e632faull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0xb090430fd3b81018ull}, {2535, 0xcdaae5a504e632faull},
     {2765, 0x9783527549149938ull}, {4235, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;
@@ -138,6 +139,13 @@ TEST_F(BattleHeroesSession, EachPlayerPlaysTheBattleClassOfTheHeroHeTurnedTo)
         options.push_back(joined(e));
     ASSERT_FALSE(options.empty());
     EXPECT_EQ(options.back(), "2 0 1") << "battle play, no time limit, one kill";
+    // The limit as the battle select shows it, stepped down its ladder, and
+    // again each time the results lead back to it: one kill in the
+    // singular.
+    std::vector<std::string> limits;
+    for (const Event& e : s_trace->all("battle-limit"))
+        limits.push_back(joined(e));
+    EXPECT_EQ(limits, (std::vector<std::string>{"5 kills", "2 kills", "1 kill", "1 kill", "1 kill"}));
 
     std::vector<std::string> players;
     for (const Event& e : s_trace->all("players"))

@@ -292,13 +292,13 @@ const GoldenRow GOLDEN[] = {
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0xdec0adf0ff91b26aull,
+    {"town.qvil", 1320, 0x5bb939372fcd3aa6ull,
      "Bolt up the street beside the crate (the idol behind it), the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
      "on its brown pole above him before the wall, the green guard behind it, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's yellow star with its "
      "label (mostly hidden) right of the crate, "
-     "the sign's text across the middle and the action prompt - Press to Interact at the bottom; "
+     "the sign's text across the middle and the action prompt (the C button's disc) - Press to Interact at the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},

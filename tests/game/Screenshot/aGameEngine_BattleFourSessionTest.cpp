@@ -1,0 +1,105 @@
+// A battle of four, in its recorded session data/replays/battle4.qvil: made
+// by `demoplan battle4` (tools/demoplan/frontend.h; the tool plans with the
+// fourth port numbering its frames, so the fourth Remote's presses only
+// take effect when the log is replayed), with four Remotes: the main menu's
+// "Battle", the battle select's defaults (kills, five), all four join and
+// say ready on the arena's heroes (Bolt, Sprocket, then Bolt for the
+// others), + starts the battle in four viewports; nobody moves; the first
+// player opens the pause menu and its Level information, closes both with
+// B, and the log ends.
+// What the checks expect comes from the arena's design: it stands in the
+// demo level (LEVELS.XML's DM1), whose two checkpoints (the hero start at
+// (0, 0), HEROSTART.DDF, and the checkpoint past the grunt at (0, 18.5),
+// CHECKPOINT.DDF) each have four spawn places, (0, 0), (2, 0), (-2, 0) and
+// (4, 0) from the point, a hero's hover height (0.5) above the ground;
+// the battle puts player n at the n-th place of the checkpoint it draws
+// for him. The arena's name in the pause menu is its own (INGAME_MENU.XML's
+// text 401).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// Named: the unity build compiles the replay tests together.
+namespace battleFour
+{
+
+// The battle's first frame when the log was made: a log that reaches it on
+// another frame has been overtaken by a change of the game.
+constexpr int BATTLE_FRAME = 1077;
+constexpr float CHECKPOINT_YS[] = {0.0f, 18.5f};
+constexpr float PLACE_XS[] = {0.0f, 2.0f, -2.0f, 4.0f};
+constexpr float HOVER = 0.5f;
+
+class BattleFourSession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_battle_four");
+        s_trace = std::make_unique<Trace>(trace("battle4.qvil", *s_folder, "trace"));
+    }
+    static void TearDownTestSuite()
+    {
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_trace->status, 0) << s_trace->errors;
+        const std::vector<Event>& kills = s_trace->all("battle-kills");
+        ASSERT_FALSE(kills.empty());
+        ASSERT_EQ(kills[0].frame, BATTLE_FRAME) << "the log reaches the battle on another frame";
+    }
+
+    inline static std::unique_ptr<kTestTempFolder> s_folder;
+    inline static std::unique_ptr<Trace> s_trace;
+};
+
+// Four players join, and each starts on a spot of his own: at his number's
+// place of a checkpoint, none inside another.
+TEST_F(BattleFourSession, FourPlayersStartOnFourSpotsOfTheirOwn)
+{
+    const Trace& t = *s_trace;
+    EXPECT_EQ(t.all("players").back().values, (std::vector<std::string>{"4", "Bolt,Sprocket,Bolt,Bolt"}));
+    EXPECT_EQ(t.all("battle-kills")[0].values, (std::vector<std::string>{"0", "0", "0", "0"}));
+    const std::vector<Event>& spawns = t.all("battle-spawn");
+    ASSERT_EQ(spawns.size(), 4u) << "each once; nobody dies";
+    for (std::size_t n = 0; n < spawns.size(); ++n)
+    {
+        SCOPED_TRACE("player " + std::to_string(n));
+        const Event& e = spawns[n];
+        EXPECT_EQ(e.frame, BATTLE_FRAME);
+        EXPECT_EQ(e.values.at(0), std::to_string(n));
+        EXPECT_FLOAT_EQ(e.number(1), PLACE_XS[n]);
+        const float y = e.number(2);
+        EXPECT_TRUE(y == CHECKPOINT_YS[0] || y == CHECKPOINT_YS[1]) << y;
+        EXPECT_FLOAT_EQ(e.number(3), HOVER);
+        for (std::size_t m = 0; m < n; ++m)
+        {
+            const float dx = e.number(1) - spawns[m].number(1), dy = y - spawns[m].number(2);
+            // Two places apart at least: a hero is about one wide.
+            EXPECT_GE(std::sqrt(dx * dx + dy * dy), 2.0f) << "player " << m;
+        }
+    }
+}
+
+// The pause menu's Level information names the arena, not the training
+// act, whose name it used to share.
+TEST_F(BattleFourSession, LevelInformationNamesTheArena)
+{
+    const std::vector<std::string> lines = s_trace->texts("ingame-text");
+    std::vector<std::string> pages;
+    for (const std::string& line : lines)
+        if (line.rfind("Level information |", 0) == 0)
+            pages.push_back(line);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].substr(0, pages[0].find(" | Time")), "Level information | - | Battle arena");
+}
+
+} // namespace battleFour

@@ -697,13 +697,9 @@ bool aGameMediator::loadLevel(const kToken& act, const aMenuOptions& options, co
     // A join screen writes an empty name for a player slot that has no
     // character (player 2 of an act whose chapter has one): that is no
     // player, and asking the level for its archetype only fails.
-    std::int32_t added = 0;
-    for (std::int32_t i = 0; i < players.getCount() && added < limit; ++i)
+    for (std::int32_t i = 0; i < players.getCount() && i < limit; ++i)
         if (!players[i].isEmpty())
-        {
-            levelOptions.m_players.addPlayer(players[i], added < options.m_numPlayers);
-            ++added;
-        }
+            levelOptions.m_players.addPlayer(players[i], i < options.m_numPlayers);
     levelOptions.m_audio.updatePlayerData(levelOptions.m_players);
 
     levelOptions.m_cheats.clear();

@@ -195,9 +195,10 @@ protected:
     kGameLevel& level() const { return m_workingData->m_level; }
     void releaseWorkingData();
     // Lets the level and everything the state holds for it go, once. A
-    // derived state calls it first in its destructor: the level's objects
-    // send the state level events as they go, and those reach the derived
-    // state's handlers and members, which must still be there.
+    // derived state calls it in its destructor before its own members go:
+    // the level's objects send the state level events as they go, and those
+    // reach the derived state's handlers and members, which must still be
+    // there.
     void tearDown();
 
     // Message handlers.

@@ -23,7 +23,10 @@ const kToken WORLD_UI_SALE("SALE");
 aStoryPlayState::~aStoryPlayState()
 {
     // The level goes while the bank and the checkpoints it sends to are
-    // still there.
+    // still there. A load that failed before its end left the prop counter
+    // registered with the level: it lets go first, while the level is there.
+    if (getWorkingData())
+        m_propCounter.loadedLevel(level());
     tearDown();
 }
 

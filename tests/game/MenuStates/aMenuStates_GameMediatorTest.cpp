@@ -539,8 +539,9 @@ TEST_F(Mediator, LaunchChoosesThePlayers)
         // A second character that nobody joined for still comes along.
         {"C1A1", 0, true, {"Eve", "Fox"}, 1, {"Eve", "Fox"}, 1},
         // A battle slot without a name is no player; the others keep their
-        // order and count as joined.
-        {"C2A1", 2, false, {"Ace", "", "Cole"}, 2, {"Ace", "Cole"}, 2},
+        // order and their slots' joining.
+        {"C2A1", 2, false, {"Ace", "", "Cole"}, 2, {"Ace", "Cole"}, 1},
+        {"C2A1", 2, false, {"Ace", "", "Cole"}, 3, {"Ace", "Cole"}, 2},
     };
     for (const Case& c : cases)
     {

@@ -151,6 +151,20 @@ TEST_F(StoryTest, LevelEventsSentAsTheLevelGoesReachTheWholeStory)
     EXPECT_EQ(game.m_skinsCollected[0], kToken("LastSkin"));
 }
 
+// A story whose load stops before its end (a failed stage pops the state)
+// goes with its level while its prop counter is still registered there.
+TEST_F(StoryTest, AStoryDroppedBeforeItsLoadEndedLetsItsLevelGoCleanly)
+{
+    ASSERT_NE(makeStory(), nullptr);
+    dropState();
+    // The next attempt loads and plays as usual.
+    aStoryPlayState* story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    EXPECT_EQ(story->getStartCheckpoint()->getNumber(), 0);
+    dropState();
+}
+
 // The checkpoint reached is held by a handle: destroyed (a level script
 // removed it), it is no longer the current one, and reaching another works.
 TEST_F(StoryTest, ACurrentCheckpointThatIsDestroyedIsCurrentNoMore)

@@ -222,7 +222,9 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
         EXPECT_TRUE(loaded.failed);
         ASSERT_FALSE(loaded.messages.empty());
         if (c.message)
+        {
             EXPECT_EQ(loaded.messages[0], c.message);
+        }
         if (c.place)
         {
             // The place is the damaged line.

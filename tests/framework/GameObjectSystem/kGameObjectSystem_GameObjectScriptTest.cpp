@@ -378,8 +378,8 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
         frame({});
         EXPECT_EQ(scriptLog(), (Log{"Platform lost Rider"}));
         SquirrelObject answer;
-        const std::string error = runScript(vm, "return ::kept.getName();", &answer);
-        EXPECT_EQ(error.empty() && answer.GetType() == OT_STRING ? std::string(answer.ToString()) : error,
+        const std::string raised = runScript(vm, "return ::kept.getName();", &answer);
+        EXPECT_EQ(raised.empty() && answer.GetType() == OT_STRING ? std::string(answer.ToString()) : raised,
                   c.keptRider);
         answer = SquirrelObject();
         ASSERT_TRUE(run("kept <- null;"));

@@ -285,7 +285,9 @@ TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
         const std::string reported = testing::internal::GetCapturedStderr() + message.c_str();
         EXPECT_EQ(loaded.getWorld() != nullptr, c.result != 0);
         if (c.messages.empty())
+        {
             EXPECT_EQ(reported, "");
+        }
         for (const std::string& m : c.messages)
         {
             const std::size_t first = reported.find(m);

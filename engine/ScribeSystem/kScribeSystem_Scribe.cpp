@@ -228,11 +228,11 @@ std::int32_t kScribe::readRevision(const char* className, std::int32_t current, 
         return -1;
     if (revision < minimum || revision > current)
     {
-        // Callers that keep only the first message still learn where.
-        const kString where = m_reader->where();
-        flagFailure(kString("Incompatible revision for class: ") + className + " at " + where);
+        // The first message names the class alone; the second gives the
+        // revision met and the place in the file.
+        flagFailure(kString("Incompatible revision for class: ") + className);
         kString detail;
-        detail.printf("Revision %d of class %s read before %s", revision, className, where.c_str());
+        detail.printf("Revision %d of class %s read before %s", revision, className, m_reader->where().c_str());
         flagFailure(detail);
     }
     else if (revision != current)

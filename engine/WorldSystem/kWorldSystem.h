@@ -49,7 +49,9 @@ public:
     std::int32_t getWorldCount() const { return m_worlds.getCount(); }
 
     // Reads a world (an owned object under "World") and registers it; null
-    // when the archive failed (its owner reports the archive's messages).
+    // when the archive failed. The archive's messages are not printed here:
+    // its owner reports them all, once (a level record hands them to the
+    // level's loader with its error).
     kWorld* loadWorld(kScribe& scribe);
     // Opens path (binary or text), reads the world, closes the archive and
     // flushes the world; null on any failure, with the messages printed.

@@ -380,10 +380,12 @@ bool kDDFParser::checkArrayType(const kDDFVariant& value, eItemType& elementType
     }
 }
 
-keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner)
+keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner,
+                                ktArray<kToken>* unspecifiedOrder)
 {
     m_errorText.empty();
     m_chain.clear();
+    m_unspecifiedDeclared.clear();
     forgetReadings();
     tUnspecifiedList unspecified;
     const keParseResult result = parseFile(name, items, metaData, unspecified, owner);
@@ -404,6 +406,10 @@ keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDat
         item.value = getDefaultVariantForType(entry.data().type);
         items.insert(entry.key(), item);
     }
+    if (unspecifiedOrder)
+        for (const kToken& key : m_unspecifiedDeclared)
+            if (unspecified.exists(key))
+                unspecifiedOrder->add(key);
     return kDDFRecord::PARSE_UNSPECIFIED;
 }
 
@@ -837,7 +843,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         tUnspecifiedItem pending;
         pending.isStatic = isStatic ? 1 : 0;
         pending.type = type;
-        if (!unspecified.insert(key, pending))
+        if (!unspecified.insert(key, pending) || !m_unspecifiedDeclared.add(key))
         {
             setErrorMessage("Out of memory while adding: ", name.text());
             return kDDFRecord::PARSE_RULE_BROKEN;

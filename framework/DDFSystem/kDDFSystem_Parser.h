@@ -121,8 +121,11 @@ public:
     // metaData is not null, into metaData (meta data is read and checked
     // either way). 0, 1 (success with items left unspecified) or a failure;
     // the tables are filled in place and hold a partial result after a
-    // failure.
-    keParseResult parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner);
+    // failure. unspecifiedOrder, when given, receives the names of the items
+    // left unspecified in the order their declarations were read (the item
+    // table holds them in the order of their names).
+    keParseResult parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner,
+                        ktArray<kToken>* unspecifiedOrder = nullptr);
 
     const kString& getErrorText() const { return m_errorText; }
 
@@ -242,4 +245,6 @@ private:
     // file's writes are those from its start on.
     ktArray<kToken> m_itemWrites;
     ktArray<tMetaWrite> m_metaWrites;
+    // Per load: every item declared "unspecified", in the order read.
+    ktArray<kToken> m_unspecifiedDeclared;
 };

@@ -5,7 +5,9 @@
 kDDFRecord::keParseResult kDDFRecord::load(const kString& name, bool withMetaData, kiDDFOwner& owner)
 {
     kDDFParser parser;
-    const keParseResult result = parser.parse(name, m_items, withMetaData ? &m_metaData : nullptr, owner);
+    m_unspecifiedOrder.clear();
+    const keParseResult result =
+        parser.parse(name, m_items, withMetaData ? &m_metaData : nullptr, owner, &m_unspecifiedOrder);
     if (result != PARSE_OK)
         m_errorText = parser.getErrorText();
     m_name = name;

@@ -6,6 +6,7 @@
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/DDFSystem/kDDFSystem_Variant.h"
@@ -72,6 +73,10 @@ public:
 
     // Iterated newest item first (the engine's iterable hash map).
     const tItemTable& getItems() const { return m_items; }
+    // The items left unspecified, in the order the definition declares them
+    // (ancestors first); the item table stores them in the order of their
+    // names, after every specified item.
+    const ktArray<kToken>& getUnspecifiedItems() const { return m_unspecifiedOrder; }
     const tMetaDataTable& getMetaData() const { return m_metaData; }
     const kString& getName() const { return m_name; }
     const kString& getErrorText() const { return m_errorText; }
@@ -80,6 +85,7 @@ private:
     std::uint32_t flagsOf(const kToken& item) const;
 
     tItemTable m_items;
+    ktArray<kToken> m_unspecifiedOrder;
     tMetaDataTable m_metaData;
     kString m_name;
     kString m_errorText;

@@ -17,18 +17,8 @@ bool kGameObjectArchetype::initialise(const kArchetypeRecord& record, kGameObjec
 {
     if (record.isAbstract())
     {
-        const char* unspecified = "unknown";
-        if (const kDDFRecord* ddf = record.getDDFRecord())
-        {
-            // The item table iterates newest first; the record's own order
-            // is the reverse.
-            const auto& items = ddf->getItems();
-            for (auto it = items.begin(); it != items.end(); ++it)
-                if (it->data().flags & kDDFRecord::ITEM_UNSPECIFIED)
-                    unspecified = it->key().str();
-        }
         err.printf("Archetype '%s' has unspecified value for item '%s'", record.getArchetypeName().str(),
-                   unspecified);
+                   record.getFirstUnspecifiedItemName());
         return false;
     }
     m_manager = &manager;

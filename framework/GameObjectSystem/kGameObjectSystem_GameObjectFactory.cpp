@@ -104,7 +104,9 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         if (record->getID() > largestId)
             largestId = record->getID();
     }
-    m_nextObjectId = static_cast<std::int64_t>(largestId) + 1;
+    const std::int64_t firstMadeMeanwhile = static_cast<std::int64_t>(largestId) + 1;
+    m_nextObjectId = firstMadeMeanwhile;
+    std::int32_t largestMade = -1;
     for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
     {
         kString text;
@@ -127,9 +129,16 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
                     releaseGameObject(*object);
                     text.printf("Out of memory creating object %d", record->getID());
                 }
+                else if (record->getID() > largestMade)
+                    largestMade = record->getID();
             }
         noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
     }
+    // Play carries on after the largest id made: a record left out leaves
+    // its id free. Objects made meanwhile took ids above every record's, and
+    // those go on from there.
+    if (m_nextObjectId == firstMadeMeanwhile)
+        m_nextObjectId = static_cast<std::int64_t>(largestMade) + 1;
     return true;
 }
 
@@ -185,8 +194,13 @@ kGameObject* kGameObjectFactory::createGameObject(const kToken& archetypeDDFName
 
 void kGameObjectFactory::releaseGameObject(kGameObject& object)
 {
-    // Before any destructor runs: a script its teardown calls finds the
-    // object gone, not half destroyed.
+    // The links go first, while the object is whole and can be named: the
+    // other side's notice (a platform's script told of a rider leaving)
+    // may run script that asks for it. Then its handles expire, before any
+    // destructor runs: a script its teardown calls, or a value kept past
+    // the notice, finds the object gone, not half destroyed.
+    object.detach();
+    object.detachAttachments();
     object.expireHandles();
     delete &object;
 }

@@ -146,11 +146,12 @@ kGameObject* kGameObjectManager::createGameObjectWithName(const kToken& archetyp
 
 void kGameObjectManager::destroyGameObject(kGameObject& object)
 {
-    // Only what this manager registered is its to delete: a bare object a
-    // script made (and frees), or another level's, is left alone.
-    if (object.m_dying)
-        return;
-    if (auto it = m_idMap.find(object.getID()); it == m_idMap.end() || it->data() != &object)
+    // Only what this manager's factory made is its to delete: a bare object
+    // a script made (and frees), or another level's, is left alone. One not
+    // registered yet (destroyed in its own onPostCreate, or by its record's
+    // script while the records are made) is marked all the same, and its
+    // registration keeps it on the kill list.
+    if (object.m_dying || object.getGameObjectManager() != this)
         return;
     object.m_dying = true;
     addToList(object, m_killList);
@@ -185,7 +186,8 @@ template <class FN> void kGameObjectManager::forActiveObjects(FN fn)
 
 void kGameObjectManager::registerGameObject(kGameObject& object)
 {
-    addToList(object, m_inactiveList);
+    // A dying object waits on the kill list, never to be activated.
+    addToList(object, object.m_dying ? m_killList : m_inactiveList);
     m_idMap.insert(object.getID(), &object);
     if (!object.getName().isEmpty())
         m_nameMap.insert(object.getName(), &object);

@@ -71,11 +71,14 @@ public:
     kGameObject* createGameObjectWithName(const kToken& archetypeDDFName, const kTransform& transform,
                                           const kToken& name);
     // Marks the object dying (once) and moves it to the kill list; it is
-    // deleted at the start of the next update.
+    // deleted at the start of the next update. Any object this manager's
+    // factory made is taken, registered or not yet; others are left alone.
     void destroyGameObject(kGameObject& object);
     kGameObjectArchetype* loadArchetype(const kToken& ddfName);
     // The reason the last loadArchetype failed.
     const kString& getLoadArchetypeError() const { return m_loadArchetypeError; }
+    // A dying object (destroyed while it was made) goes to the kill list,
+    // not the inactive list: it is never activated.
     void registerGameObject(kGameObject& object);
     void deregisterGameObject(kGameObject& object);
     kGameObject* getGameObject(const kToken& name) const;

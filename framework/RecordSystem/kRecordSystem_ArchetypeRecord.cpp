@@ -44,6 +44,15 @@ void kArchetypeRecord::resynch(const kDDFRecord& record)
     m_ddfRecord = &record;
 }
 
+const char* kArchetypeRecord::getFirstUnspecifiedItemName() const
+{
+    if (m_ddfRecord)
+        for (const kToken& item : m_ddfRecord->getUnspecifiedItems())
+            if (isItemUnspecified(item))
+                return item.str();
+    return "unknown";
+}
+
 bool kArchetypeRecord::isAbstract() const
 {
     if (!m_ddfRecord)

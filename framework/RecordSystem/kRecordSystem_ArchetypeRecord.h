@@ -44,6 +44,9 @@ class kArchetypeRecord : public kScribable, public kPooledObject
     // True when some item of the bound DDF record is still unspecified: such
     // an archetype cannot be instantiated.
     bool isAbstract() const;
+    // The name of the first item still unspecified in the order the
+    // definition declares its items; "unknown" when there is none.
+    const char* getFirstUnspecifiedItemName() const;
 
     // value points at the item's value when it is specified and of type T
     // (true); null when the item is missing or of another type (false). An

@@ -93,8 +93,18 @@ bool kGameLevelRecord::transcribeSelf(const kTokenPath& path, kScribe::keScribeM
     scribe.close();
     if (scribe.failed())
     {
-        const ktArray<kString>& messages = scribe.getErrorMessages();
-        error = messages.getCount() > 0 ? messages[0] : kString("The archive failed.");
+        // Every message, one a line: the first rarely says where (a class
+        // refused, then the revision met and the place). The caller reports
+        // the text; nothing read here printed it.
+        error.empty();
+        for (const kString& message : scribe.getErrorMessages())
+        {
+            if (!error.isEmpty())
+                error += "\n";
+            error += message;
+        }
+        if (error.isEmpty())
+            error = "The archive failed.";
         return false;
     }
     return true;

@@ -119,10 +119,10 @@ bool ConstructNativeInstance(HSQUIRRELVM vm, void* tag, void* object);
 // (game objects) stores a key in its instances instead of the object's
 // address: toKey makes the key of an object, toObject finds the object of a
 // key again at each use, null once it is gone. Every path above answers the
-// object, never the key: GetNativeObject, members, and instances made by
-// CreateNativeClassInstance or by the class's own constructor. One codec
-// per tag, for the whole process; false when the table is full or the tag
-// has another codec.
+// object, never the key: GetNativeObject, SquirrelObject::GetInstanceUP,
+// members, and instances made by CreateNativeClassInstance or by the
+// class's own constructor. One codec per tag, for the whole process; false
+// when the table is full or the tag has another codec.
 struct tReferenceCodec
 {
     void* (*toKey)(void* object);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/ScriptSystem/kScriptSystem_SqBind.h"
 #include "platform/Log/plLog_Channel.h"
 #include "squirrel/include/sqstdaux.h"
 #include "squirrel/include/sqstdblob.h"
@@ -298,13 +299,10 @@ void* SquirrelObject::GetInstanceUP(void* typeTag) const
 {
     if (!m_vm || GetType() != OT_INSTANCE)
         return nullptr;
-    void* pointer = nullptr;
+    // The object, not what the instance stores for it: a class whose
+    // instances hold keys answers here as everywhere else.
     sq_pushobject(m_vm, m_object);
-    if (SQ_FAILED(sq_getinstanceup(m_vm, -1, &pointer, typeTag)))
-    {
-        pointer = nullptr;
-        sq_reseterror(m_vm);
-    }
+    void* pointer = SqBind::GetNativeObject(m_vm, -1, typeTag);
     sq_pop(m_vm, 1);
     return pointer;
 }

@@ -56,8 +56,10 @@ public:
     SquirrelObject GetValue(const char* key) const;
     SquirrelObject GetValue(SQInteger key) const;
 
-    // The native pointer of an instance whose class chain carries the tag;
-    // null otherwise, with the machine's error cleared.
+    // The native object of an instance whose class chain carries the tag
+    // (SqBind::GetNativeObject: the object itself for a class whose
+    // instances hold keys, null once it is gone); null otherwise, with the
+    // machine's error cleared.
     void* GetInstanceUP(void* typeTag) const;
     bool GetTypeTag(void** tag) const;
     SQInteger ToInteger() const;

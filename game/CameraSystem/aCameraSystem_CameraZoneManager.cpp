@@ -93,6 +93,7 @@ void aCameraZoneManager::detachImpl(bool swap)
     if (m_followed && !swap)
     {
         m_currentZone = nullptr;
+        m_currentZoneGone = false;
         m_tickedOnce = false;
     }
 }
@@ -114,7 +115,12 @@ void aCameraZoneManager::detachReference(kGameObject& object)
             m_heldZones.remove(m_heldZones.begin() + i);
             m_touchedZones.del(zone);
             if (m_currentZone == zone)
+            {
+                // Its view was on screen: the next source blends in from it
+                // as it would had the player left the zone.
                 m_currentZone = nullptr;
+                m_currentZoneGone = true;
+            }
             break;
         }
     if (&object != m_followed)
@@ -218,10 +224,12 @@ void aCameraZoneManager::tick(float dt)
             choice = zone;
     }
     const aCameraZone* previous = m_currentZone;
+    const bool previousGone = m_currentZoneGone;
     m_currentZone = choice;
+    m_currentZoneGone = false;
     m_touchedZones.clear();
     releaseZones();
-    if (choice != previous && m_tickedOnce)
+    if ((choice != previous || previousGone) && m_tickedOnce)
     {
         m_blendStart = m_lastApplied;
         m_blendTimer = m_blendLength;

@@ -76,6 +76,9 @@ private:
     aCameraTarget m_target;
     kVectorF3 m_targetPosition;
     aCameraZone* m_currentZone = nullptr;
+    // The current zone was destroyed since the last tick: the source changed
+    // even if no zone is chosen now.
+    bool m_currentZoneGone = false;
     aCameraParams m_lastApplied;
     aCameraParams m_blendStart;
     bool m_tickedOnce = false;

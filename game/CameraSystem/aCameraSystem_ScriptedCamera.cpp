@@ -120,14 +120,15 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
         return false;
     m_animation = tessan_cast<kPropInstance>(instance);
     // The camera destroys its prop when it goes: a prop another record of the
-    // level also names would be destroyed under that holder.
+    // level also names would be destroyed under that holder. The camera is
+    // made without it, as one whose prop is missing: no bone following and
+    // no animations, but its messages still work.
     if (const kGameObjectRecord* other = m_animation ? otherRecordNaming(record, *m_animation) : nullptr)
     {
         err.printf(
             "scripted camera \"%s\" cannot own the prop its \"cameraAnimation\" names: \"%s\" names it too",
             record.getName().str(), other->getName().str());
         m_animation = nullptr;
-        return false;
     }
     float reach = radius;
     if (m_animation)

@@ -49,18 +49,7 @@ bool aHudBaseArchetype::refuseAbstractRecord(const kArchetypeRecord& record, kSt
 {
     if (!record.isAbstract())
         return true;
-    const char* missing = "unknown";
-    if (const kDDFRecord* ddf = record.getDDFRecord())
-    {
-        // The item table iterates newest first: the last unspecified item
-        // met is the first in the definition's order.
-        for (auto it = ddf->getItems().begin(); it != ddf->getItems().end(); ++it)
-        {
-            if (record.isItemUnspecified(it->key()))
-                missing = it->key().str();
-        }
-    }
     err.printf("Archetype '%s' has unspecified value for item '%s'", record.getArchetypeName().str(),
-               missing);
+               record.getFirstUnspecifiedItemName());
     return false;
 }

@@ -34,7 +34,8 @@ void aSaveState::onInitialise()
     m_menuState = SaveQuery;
     // The screen sends the presentation its own input (below).
     m_inputEnabled = false;
-    if (aiMenuServices* services = getMenuService())
+    aiMenuServices* services = getMenuService();
+    if (!m_campaignModel && services)
         m_campaignModel = services->getCampaignModel();
 }
 

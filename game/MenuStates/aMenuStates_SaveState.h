@@ -15,7 +15,7 @@
 // has no slot, the act was not completed, the player's user is not signed
 // in or a cheat is active. The root menu state makes the screen directly
 // and hands it itself as the menu services, from which the screen takes
-// the campaign model (getCampaignModel).
+// the campaign model (getCampaignModel) unless it was made with one.
 #include <cstdint>
 
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
@@ -44,6 +44,9 @@ class aSaveState : public aBaseUiFaceState
     static const kToken STATUSCONTRACT_CLASS;
 
     aSaveState() : aBaseUiFaceState(true, true) {}
+    explicit aSaveState(aGameMediator& campaignModel) : aBaseUiFaceState(true, true), m_campaignModel(&campaignModel)
+    {
+    }
     ~aSaveState() override = default;
 
     void onInitialise() override;

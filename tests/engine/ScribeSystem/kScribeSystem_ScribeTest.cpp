@@ -124,10 +124,11 @@ TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
         ASSERT_EQ(messages.size(), 2u);
         const std::string before = "Revision " + std::to_string(stored) + " of class tNode read before ";
         EXPECT_EQ(messages[1].rfind(before, 0), 0u) << messages[1];
-        // The first message alone names the class and the place.
+        // The first message is the class's name alone; the second gives the
+        // place.
         const std::string where = messages[1].substr(std::min(before.size(), messages[1].size()));
         EXPECT_EQ(where.rfind(GetParam() == kScribe::TEXT_WRITE ? "line " : "offset ", 0), 0u) << where;
-        EXPECT_EQ(messages[0], "Incompatible revision for class: tNode at " + where);
+        EXPECT_EQ(messages[0], "Incompatible revision for class: tNode");
         EXPECT_TRUE(postLoadLog().empty());
         ASSERT_NE(loaded, nullptr) << "the root object was created before the failure";
         EXPECT_EQ(loaded->m_long, 0) << "fields after the failure stay as they were";

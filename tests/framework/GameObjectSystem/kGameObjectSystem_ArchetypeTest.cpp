@@ -155,6 +155,26 @@ TEST_F(ArchetypeTest, FailingArchetypesLeaveTheirObjectsOutAndAProblemIsNotHidde
     EXPECT_EQ(manager.getFactory()->getArchetype(kToken("Abstract")), nullptr);
 }
 
+// An abstract archetype is refused naming its first unspecified item in
+// the order its definition declares them, not the order of their names.
+TEST_F(ArchetypeTest, AnAbstractArchetypeNamesItsFirstDeclaredUnspecifiedItem)
+{
+    setDDFs({{"ZetaFirst", ddfText("kTestThing", "unspecified float zeta;\nunspecified float alpha;\n")},
+             {"AlphaFirst", ddfText("kTestThing", "unspecified float alpha;\nunspecified float zeta;\n")}});
+    initialise();
+    const struct
+    {
+        const char* ddf;
+        const char* error;
+    } cases[] = {{"ZetaFirst", "Archetype 'ZetaFirst' has unspecified value for item 'zeta'"},
+                 {"AlphaFirst", "Archetype 'AlphaFirst' has unspecified value for item 'alpha'"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(manager.loadArchetype(kToken(c.ddf)), nullptr) << c.ddf;
+        EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), c.error);
+    }
+}
+
 // A record whose type names no registered class (a misspelt type name) is
 // the level's only problem: the load still says it had one, and which.
 TEST_F(ArchetypeTest, AnObjectWhoseClassIsNotRegisteredIsAProblemNamedOnItsOwn)

@@ -197,6 +197,7 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
         const char* find;
         const char* replace;
         const char* message;
+        const char* place = nullptr; // the second message, up to the damaged line's number
     } cases[] = {
         {"typeID: \"tArchived\"", "typeID: \"tNoSuchObject\"",
          "Failed to instantiate type: tNoSuchObject from pool: DefaultHeap"},
@@ -205,8 +206,8 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
          "Failed to instantiate type: kGameObjectRecord from pool: DefaultHeap"},
         {"pool: \"DefaultHeap\"", "pool: \"NoSuchHeap\"",
          "Failed to instantiate type: tArchived from pool: NoSuchHeap"},
-        {"kGameObject Version: 1", "kGameObject Version: 2",
-         "Incompatible revision for class: kGameObject at line "},
+        {"kGameObject Version: 1", "kGameObject Version: 2", "Incompatible revision for class: kGameObject",
+         "Revision 2 of class kGameObject read before line "},
         {"Partner: oid:", "Partner: oops:", nullptr},
     };
     for (const Case& c : cases)
@@ -222,11 +223,14 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
         ASSERT_FALSE(loaded.messages.empty());
         if (c.message)
         {
-            // A message that ends naming a line names the damaged one.
-            std::string expected = c.message;
-            if (expected.ends_with(" at line "))
-                expected += std::to_string(1 + std::count(damaged.begin(), damaged.begin() + at, '\n'));
-            EXPECT_EQ(loaded.messages[0], expected);
+            EXPECT_EQ(loaded.messages[0], c.message);
+        }
+        if (c.place)
+        {
+            // The place is the damaged line.
+            ASSERT_GE(loaded.messages.size(), 2u);
+            EXPECT_EQ(loaded.messages[1],
+                      c.place + std::to_string(1 + std::count(damaged.begin(), damaged.begin() + at, '\n')));
         }
         EXPECT_EQ(loaded.holder.focus, nullptr) << "no reference is patched after a failure";
         loaded.holder.release();

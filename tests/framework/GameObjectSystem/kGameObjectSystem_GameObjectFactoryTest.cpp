@@ -1,5 +1,7 @@
 // Object ids: unique for a level's life, whether they come from the level's
 // records or are given to objects made while the records are being made.
+#include <vector>
+
 #include "kGameObjectSystem_TestSupport.h"
 
 using namespace objtest;
@@ -53,6 +55,57 @@ TEST_F(FactoryTest, ObjectsMadeWhileRecordsAreMadeTakeIdsNoRecordHas)
     kGameObject* later = manager.createGameObject(kToken("Thing"), kTransform());
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->getID(), 7);
+}
+
+// Objects made in play carry on after the largest id of the objects the
+// records made: a record left out (its class unknown) leaves its id free,
+// unless objects made while the records were made already went past it.
+TEST_F(FactoryTest, PlayIdsCarryOnAfterTheLargestIdMade)
+{
+    struct tRecord
+    {
+        const char* ddf;
+        std::int32_t id;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<tRecord> records;
+        std::int32_t firstInPlay;
+    } cases[] = {
+        {"no records", {}, 0},
+        {"1 made, 9 left out", {{"Thing", 1}, {"Ghost", 9}}, 2},
+        {"9 left out, 1 made", {{"Ghost", 9}, {"Thing", 1}}, 2},
+        {"1 and 9 made", {{"Thing", 1}, {"Thing", 9}}, 10},
+        {"every record left out", {{"Ghost", 4}}, 0},
+        // The maker's object took 10, above every record's id.
+        {"1 made by a maker, 9 left out", {{"Maker", 1}, {"Ghost", 9}}, 11},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        setDDFs({{"Thing", ddfText("kTestThing")},
+                 {"Maker", ddfText("kMaker", "", "\"Thing\"")},
+                 {"Ghost", ddfText("kNoSuchClass")}});
+        for (const tRecord& r : c.records)
+            addRecord(r.ddf, "", r.id);
+        initialise();
+        kGameObject* later = manager.createGameObject(kToken("Thing"), kTransform());
+        if (!later)
+        {
+            // No record loaded the archetype: load it as play would.
+            ASSERT_NE(manager.loadArchetype(kToken("Thing")), nullptr);
+            later = manager.createGameObject(kToken("Thing"), kTransform());
+        }
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(later->getID(), c.firstInPlay);
+        EXPECT_EQ(manager.getGameObject(c.firstInPlay), later);
+        kGameObject* next = manager.createGameObject(kToken("Thing"), kTransform());
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->getID(), c.firstInPlay + 1);
+    }
 }
 
 TEST_F(FactoryTest, RecordsThatRepeatAnIdRefuseTheLevel)

@@ -2,6 +2,7 @@
 // moves queued while a list is walked, the kill list, lookups, reference
 // holders and object systems, and an update that allocates nothing.
 #include <algorithm>
+#include <iterator>
 
 #include "support/kTestSupport_GateHeap.h"
 #include "kGameObjectSystem_TestSupport.h"
@@ -29,6 +30,41 @@ bool onList(const kGameObjectManager::tObjectList& list, const kGameObject* obje
 class ManagerTest : public ObjectFixture
 {
 };
+
+bool startsWith(const kToken& name, const char* prefix)
+{
+    return std::string(name.str()).rfind(prefix, 0) == 0;
+}
+
+// Objects destroyed as they are made: "Made..." by their archetype's making
+// (as a record's script does in "setSelf"), "Post..." in their own
+// onPostCreate; both before the manager has registered them.
+class kDoomedThing : public kTestThing
+{
+public:
+    void onPostCreate(const kGameObjectRecord& record, kString& err) override
+    {
+        kTestThing::onPostCreate(record, err);
+        if (startsWith(getName(), "Post"))
+            getGameObjectManager()->destroyGameObject(*this);
+    }
+};
+
+class kDoomedThingArchetype : public kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        kGameObject* object = make<kDoomedThing>(record, err);
+        if (object && startsWith(object->getName(), "Made"))
+            getGameObjectManager()->destroyGameObject(*object);
+        return object;
+    }
+};
+TESSAN_DEFINE_TYPEINFO(kDoomedThingArchetype, objtest::kTestThingArchetype)
+TESSAN_DEFINE_FACTORY(kDoomedThingArchetype, objtest::kTestThingArchetype)
 
 struct tManagerHolder final : kiGameObjectReferent
 {
@@ -169,6 +205,53 @@ TEST_F(ManagerTest, TeardownPutsEveryObjectToSleepWhenOneDestroysItself)
     std::sort(slept.begin(), slept.end());
     EXPECT_EQ(slept, (std::vector<std::string>{"deactivate A", "deactivate B", "deactivate C"}));
     EXPECT_TRUE(manager.getKillList().isEmpty());
+}
+
+// An object destroyed before it is registered, from the level's records or
+// made in play, is dying from then on: registered, it waits on the kill
+// list, is never activated or ticked, and goes at the next update. Its
+// live neighbours of the same kind wake and tick.
+TEST_F(ManagerTest, AnObjectDestroyedWhileItIsMadeNeverWakes)
+{
+    registerFactory_kDoomedThingArchetype();
+    setDDFs({{"Thing", ddfText("kTestThing")}, {"Doomed", ddfText("kDoomedThing")}});
+    addRecord("Doomed", "MadeRecord", 1);
+    addRecord("Doomed", "PostRecord", 2);
+    addRecord("Doomed", "LiveRecord", 3);
+    initialise();
+    for (const char* name : {"MadeInPlay", "PostInPlay", "LiveInPlay"})
+        EXPECT_NE(manager.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken(name)), nullptr);
+    const struct
+    {
+        const char* name;
+        bool dies;
+    } cases[] = {{"MadeRecord", true}, {"PostRecord", true}, {"LiveRecord", false},
+                 {"MadeInPlay", true}, {"PostInPlay", true}, {"LiveInPlay", false}};
+    std::vector<std::int32_t> ids;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kTestThing* object = thing(c.name);
+        ASSERT_NE(object, nullptr);
+        ids.push_back(object->getID());
+        EXPECT_EQ(object->isDying(), c.dies);
+        EXPECT_EQ(onList(manager.getKillList(), object), c.dies);
+        EXPECT_EQ(onList(manager.getInactiveList(), object), !c.dies);
+    }
+    takeLog();
+    frame({ORIGIN});
+    frame({ORIGIN});
+    const std::vector<std::string> log = takeLog();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const std::string name = cases[i].name;
+        EXPECT_EQ(contains(log, "activate " + name), !cases[i].dies);
+        EXPECT_EQ(contains(log, "tick " + name), !cases[i].dies);
+        EXPECT_EQ(manager.getGameObject(ids[i]) == nullptr, cases[i].dies);
+    }
+    EXPECT_TRUE(manager.getKillList().isEmpty());
+    EXPECT_EQ(manager.getObjectCount(), 2u);
 }
 
 TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)

@@ -43,6 +43,18 @@ protected:
 
 using Log = std::vector<std::string>;
 
+// An object that tells its script of every object leaving it.
+class kAnnouncer : public kTestThing
+{
+public:
+    void onDetach(kGameObject& rider, kAttachmentPoint& point) override
+    {
+        broadcastEvent(kToken("onExit"), &rider);
+        kTestThing::onDetach(rider, point);
+    }
+};
+OBJTEST_THING_ARCHETYPE(kAnnouncerArchetype, kAnnouncer)
+
 TEST_F(GameObjectScriptTest, MessagesAndEventsReachFunctionsThatNeedNoMoreArguments)
 {
     setValue(addRecord("Thing", "Door", 1), "script",
@@ -283,5 +295,94 @@ TEST_F(GameObjectScriptTest, AnObjectRefusedAfterItsScriptMovedItLeavesNothingBe
     EXPECT_EQ(manager.getDirtyList().getHead(), nullptr);
     frame({});
     EXPECT_NE(thing("Kept"), nullptr);
+}
+} // namespace
+namespace
+{
+// Native code given a kept "kGameObject" value gets the object itself while
+// it lives (dying included), and null once it is gone.
+TEST_F(GameObjectScriptTest, AKeptValueGivesNativeCodeItsObjectUntilTheObjectGoes)
+{
+    setValue(addRecord("Thing", "Keeper", 1), "script", kToken("function keep(other) { ::kept <- other; }"));
+    addRecord("Thing", "Victim", 2);
+    initialise();
+    frame({});
+    kTestThing* victim = thing("Victim");
+    thing("Keeper")->processMessage(kToken("keep"), args(static_cast<kGameObject*>(victim)));
+    auto native = [&](void* tag)
+    {
+        SquirrelObject kept = SquirrelVM::GetRootTable()->GetValue("kept");
+        return kept.GetInstanceUP(tag);
+    };
+    EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
+    EXPECT_EQ(native(SqBind::typeTag<kVectorF3>()), nullptr);
+    manager.destroyGameObject(*victim);
+    EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
+    frame({});
+    EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), nullptr);
+    ASSERT_TRUE(run("kept <- null;"));
+}
+
+// The script of an object that a rider leaves hears of it with both named,
+// whether the rider steps off, is destroyed, or the object itself is; a
+// value of the destroyed rider kept past the call answers as null does.
+TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
+{
+    enum eHow
+    {
+        STEPS_OFF,
+        RIDER_DESTROYED,
+        PLATFORM_DESTROYED
+    };
+    const struct
+    {
+        const char* what;
+        eHow how;
+        const char* keptRider; // what the kept rider value's name, or its error, is afterwards
+    } cases[] = {
+        {"the rider steps off", STEPS_OFF, "Rider"},
+        {"the rider is destroyed", RIDER_DESTROYED, "Invalid Instance Type"},
+        {"the platform is destroyed", PLATFORM_DESTROYED, "Rider"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        registerFactory_kAnnouncerArchetype();
+        setDDFs({{"Thing", ddfText("kTestThing")}, {"Platform", ddfText("kAnnouncer")}});
+        setValue(addRecord("Platform", "Platform", 1), "script",
+                 kToken("function onExit(platform, rider) {\n"
+                        "  ::kept <- rider;\n"
+                        "  ::log.append(platform.getName() + \" lost \" + rider.getName()); }"));
+        addRecord("Thing", "Rider", 2);
+        initialise();
+        frame({});
+        kTestThing* platform = thing("Platform");
+        kTestThing* rider = thing("Rider");
+        ASSERT_TRUE(platform && rider);
+        rider->attachToObjectSpace(*platform, kToken("DEFAULT"));
+        ASSERT_EQ(rider->getAttachee(), platform);
+        switch (c.how)
+        {
+        case STEPS_OFF:
+            rider->detach();
+            break;
+        case RIDER_DESTROYED:
+            manager.destroyGameObject(*rider);
+            break;
+        case PLATFORM_DESTROYED:
+            manager.destroyGameObject(*platform);
+            break;
+        }
+        frame({});
+        EXPECT_EQ(scriptLog(), (Log{"Platform lost Rider"}));
+        SquirrelObject answer;
+        const std::string raised = runScript(vm, "return ::kept.getName();", &answer);
+        EXPECT_EQ(raised.empty() && answer.GetType() == OT_STRING ? std::string(answer.ToString()) : raised,
+                  c.keptRider);
+        answer = SquirrelObject();
+        ASSERT_TRUE(run("kept <- null;"));
+    }
 }
 } // namespace

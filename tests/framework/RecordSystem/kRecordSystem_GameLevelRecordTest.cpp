@@ -2,7 +2,9 @@
 // load results 0, 1 and 2, old files with a plain record list, and the
 // release of what the caller did not take.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
 #include "engine/WorldSystem/kWorldSystem.h"
@@ -239,6 +241,61 @@ TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
     kString message;
     EXPECT_EQ(loaded.load(file("empty.lvl"), false, &system(), message), 0);
     EXPECT_FALSE(message.isEmpty());
+}
+
+// A level whose world the archive refuses gives every message of the
+// refusal, each once: the class, then the revision met and where.
+TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
+{
+    {
+        kGameLevelRecord original;
+        fill(original);
+        kString message;
+        ASSERT_TRUE(original.transcribeSelf(file("level.txt"), kScribe::TEXT_WRITE, message, nullptr, false));
+    }
+    ktArray<char> bytes;
+    ASSERT_TRUE(kArchiveFile::readAll(file("level.txt"), bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string revision = "kWorld Version: 6";
+    const std::size_t at = text.find(revision);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n'));
+    const struct
+    {
+        const char* what;
+        const char* version;
+        std::int32_t result;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"intact", "kWorld Version: 6", 1, {}},
+        {"a later revision", "kWorld Version: 99", 0,
+         {"Incompatible revision for class: kWorld", "Revision 99 of class kWorld read before line " + line}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string damaged = text;
+        damaged.replace(at, revision.size(), c.version);
+        ASSERT_TRUE(kArchiveFile::writeAll(file("damaged.txt"), damaged.data(),
+                                           static_cast<std::int32_t>(damaged.size())));
+        kGameLevelRecord loaded;
+        kString message;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loaded.load(file("damaged.txt"), false, &system(), message), c.result);
+        const std::string reported = testing::internal::GetCapturedStderr() + message.c_str();
+        EXPECT_EQ(loaded.getWorld() != nullptr, c.result != 0);
+        if (c.messages.empty())
+        {
+            EXPECT_EQ(reported, "");
+        }
+        for (const std::string& m : c.messages)
+        {
+            const std::size_t first = reported.find(m);
+            EXPECT_NE(first, std::string::npos) << m << " in " << reported;
+            EXPECT_EQ(reported.find(m, first + 1), std::string::npos) << m << " twice in " << reported;
+        }
+        loaded.clear();
+    }
 }
 
 TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)

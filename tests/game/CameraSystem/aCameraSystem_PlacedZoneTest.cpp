@@ -326,4 +326,87 @@ TEST_F(PlacedZones, AZoneDestroyedBetweenItsContactAndTheTickIsForgotten)
         managers[0] = nullptr;
     }
 }
+
+// The zone in use goes out of use by the player's walking out of it or by
+// its death; either way the view blends from the zone's over 0.8 s to the
+// default camera's, never jumps.
+TEST_F(PlacedZones, LeavingTheCurrentZoneAndDestroyingItBothBlend)
+{
+    enum eHow
+    {
+        WALKED_OUT,
+        DESTROYED_WHILE_REPORTED,
+        DESTROYED_WHILE_CURRENT
+    };
+    struct tCase
+    {
+        const char* what;
+        eHow how;
+    };
+    const tCase cases[] = {{"walked out", WALKED_OUT},
+                           {"destroyed after this frame's contact", DESTROYED_WHILE_REPORTED},
+                           {"destroyed while current", DESTROYED_WHILE_CURRENT}};
+    const float dt = 1.0f / 60.0f;
+    const kVectorF3 zoneView(-50, -20, 30);
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        kGameObjectRecord& f = zone("Fixed", "FixedZone", 1, kVectorF3(-50, 0, 0));
+        setValue(f, "cameraPosition", kVectorF3(0, -20, 30));
+        setValue(f, "priority", std::int32_t(1));
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        aCameraZone* fixed = placed("FixedZone");
+        ASSERT_NE(fixed, nullptr);
+        tAvatar player;
+        player.setPosition(kVectorF3(-50.0f, 0.0f, 0.0f));
+        player.resetCamera = true;
+        managers[0] = new aCameraZoneManager(0);
+        ASSERT_TRUE(managers[0]->initialise(level));
+        ASSERT_TRUE(managers[0]->constructDefaultCamera(player));
+        managers[0]->setToFollow(player);
+        managers[0]->tick(dt);
+        player.resetCamera = false;
+        // Long enough in the zone for the blend into it to end.
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            collide();
+            managers[0]->tick(dt);
+        }
+        ASSERT_EQ(managers[0]->getCurrentZone(), fixed);
+        ASSERT_LE(managers[0]->getBlendTimer(), 0.0f);
+        expectNear(level.getCamera(0)->getBaseParams().m_position, zoneView);
+
+        if (c.how == WALKED_OUT)
+        {
+            // The target jumps out with the player: no contact since.
+            player.setPosition(kVectorF3(-50.0f, 40.0f, 0.0f));
+            player.resetCamera = true;
+        }
+        else
+        {
+            if (c.how == DESTROYED_WHILE_REPORTED)
+                collide();
+            manager.destroyGameObject(*fixed);
+            manager.effectuateKillList();
+        }
+        managers[0]->tick(dt);
+        player.resetCamera = false;
+        EXPECT_EQ(managers[0]->getCurrentZone(), nullptr);
+        EXPECT_NEAR(managers[0]->getBlendTimer(), aCameraZoneManager::BLEND_LENGTH - dt, 1e-4f);
+        // The first frame of the blend still shows almost the zone's view.
+        expectNear(level.getCamera(0)->getBaseParams().m_position, zoneView, 1.0f);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            collide();
+            managers[0]->tick(dt);
+        }
+        EXPECT_EQ(managers[0]->getCurrentZone(), nullptr);
+        // Then the default camera's view, well away from the zone's.
+        EXPECT_GT(std::fabs(level.getCamera(0)->getBaseParams().m_position.y - zoneView.y), 20.0f);
+        delete managers[0];
+        managers[0] = nullptr;
+    }
+}
 } // namespace

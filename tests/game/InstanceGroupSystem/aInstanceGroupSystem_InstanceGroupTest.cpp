@@ -161,8 +161,10 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
 }
 // A scripted camera destroys the prop its "cameraAnimation" names when it
 // goes; a prop another record also names (another scripted camera, an
-// instance group) would be destroyed under it. Such a camera is refused at
-// load, naming the other, and the prop stays the level's.
+// instance group) would be destroyed under it. Such a camera is refused the
+// prop at load, naming the other, and the prop stays the level's; the
+// camera is still made, without bone following or animations, and its
+// messages still work.
 TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
 {
     struct tCase
@@ -170,7 +172,7 @@ TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
         const char* what;
         bool secondCamera, group;
         const char* problems;
-        bool cameraMade;
+        bool cameraOwnsProp;
     };
     const tCase cases[] = {
         {"a camera alone", false, false, "", true},
@@ -198,7 +200,7 @@ TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
         prop->submitActivationTransaction();
         flush();
         // Only a prop no camera owns is the test's to destroy.
-        if (!c.cameraMade)
+        if (!c.cameraOwnsProp)
             placed.push_back(prop);
         setValue(addRecord("Camera", "Cam1", 1), "cameraAnimation", prop);
         if (c.secondCamera)
@@ -213,10 +215,22 @@ TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
         const keResult result = startProps();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problems);
         EXPECT_EQ(result, *c.problems ? K_RESULT_SUCCEEDED_WITH_PROBLEMS : K_RESULT_SUCCEEDED);
-        EXPECT_EQ(manager.getGameObject(kToken("Cam1")) != nullptr, c.cameraMade);
-        EXPECT_EQ(manager.getGameObject(kToken("Cam2")), nullptr);
+        kGameObject* cameras[] = {manager.getGameObject(kToken("Cam1")), manager.getGameObject(kToken("Cam2"))};
+        ASSERT_NE(cameras[0], nullptr);
+        EXPECT_EQ(cameras[1] != nullptr, c.secondCamera);
         EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
         frame();
+        // A level script turns each camera on and off again.
+        for (kGameObject* camera : cameras)
+        {
+            if (!camera)
+                continue;
+            const int before = propLevel.pushed;
+            EXPECT_TRUE(camera->processMessage(kToken("activateCamera"), kMessageVariantArray()));
+            EXPECT_EQ(propLevel.pushed, before + 1);
+            EXPECT_TRUE(camera->processMessage(kToken("deactivateCamera"), kMessageVariantArray()));
+            EXPECT_EQ(propLevel.pushed, before);
+        }
         manager.clear();
         flush();
         kCameraSystem::destroy();

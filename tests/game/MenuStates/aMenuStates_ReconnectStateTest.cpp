@@ -27,13 +27,36 @@ struct ReconnectTest : MenuFixture
         step();
         step();
     }
+    // The screen on top: it names controller 2, stays while it is missing
+    // and goes once it is back.
+    void namesTheLostControllerUntilItIsBack();
 };
 
+// Made by the root menu state, or with the campaign model, which the
+// screen keeps and does not consult.
 TEST_F(ReconnectTest, NamesTheLostControllerUntilItIsBack)
 {
-    source.detach(1);
-    inputFrame();
-    root->displayReconnectPrompt(engine);
+    for (bool withModel : {false, true})
+    {
+        SCOPED_TRACE(withModel ? "made with the campaign model" : "made by the root menu state");
+        source.detach(1);
+        inputFrame();
+        if (withModel)
+        {
+            auto* made = new (*kMemorySystem::get().getDefaultHeap()) aReconnectState(root->getMediator());
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->getCampaignModel(), &root->getMediator());
+            made->uiFaceInitialise(kToken("RECONNECTSTATE"), kTokenPath("MENU/A.BNI"), root);
+            engine.pushState(made);
+        }
+        else
+            root->displayReconnectPrompt(engine);
+        namesTheLostControllerUntilItIsBack();
+    }
+}
+
+void ReconnectTest::namesTheLostControllerUntilItIsBack()
+{
     auto* screen = dynamic_cast<aReconnectState*>(engine.getTop());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getDisconnectedPort(), 1);

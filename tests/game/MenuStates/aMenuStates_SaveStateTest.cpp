@@ -34,10 +34,11 @@ struct SaveStateTest : SaveScreenFixture
         root->getMediator().setActComplete(data);
         root->setSaveGameSlot(slot);
     }
-    // Pushes the save screen and lets its presentation load.
-    aSaveState* pushSaveScreen()
+    // Pushes the save screen (made by the root menu state's way unless
+    // given) and lets its presentation load.
+    aSaveState* pushSaveScreen(aSaveState* made = nullptr)
     {
-        auto* screen = new (heap()) aSaveState();
+        auto* screen = made ? made : new (heap()) aSaveState();
         EXPECT_NE(screen, nullptr);
         if (!screen)
             return nullptr;
@@ -110,6 +111,27 @@ TEST_F(SaveStateTest, NothingToSaveLeavesAtTheFirstUpdate)
         }
         EXPECT_EQ(device().writes, 0);
     }
+}
+
+// A save screen made with a campaign model saves that campaign, into its
+// slot; one made without takes the root menu state's (above).
+TEST_F(SaveStateTest, AScreenMadeWithACampaignModelSavesThatCampaign)
+{
+    completedAct(2);
+    aGameMediator campaign;
+    campaign.setSaveSlot(3);
+    aSaveState* screen = pushSaveScreen(new (heap()) aSaveState(campaign));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startSave(*screen));
+    EXPECT_TRUE(stepUntilGone("SAVESTATE"));
+    kSink sink;
+    ASSERT_TRUE(campaign.saveGameData(sink, aSaveGameData::SAVE_FILE_SIZE));
+    char* data = nullptr;
+    std::int32_t count = 0;
+    sink.getBuffer(&data, count);
+    EXPECT_EQ(device().writes, 1);
+    EXPECT_EQ(device().slots[3], std::vector<unsigned char>(data, data + count));
+    EXPECT_TRUE(device().slots[2].empty());
 }
 
 TEST_F(SaveStateTest, ThePromptAndTheProgressWarning)

@@ -11,10 +11,10 @@ kTextPak::~kTextPak() = default;
 
 bool kTextPak::getFile(const kTokenPath& path, kString& text) const
 {
-    auto it = m_files.find(path);
-    if (it == m_files.end())
+    const kString* found = m_files.find(path);
+    if (!found)
         return false;
-    text = it->data();
+    text = *found;
     return true;
 }
 
@@ -31,7 +31,7 @@ bool kTextPak::addFile(const kTokenPath& path, const kString& text)
         return true;
     if (!m_fileList.add(path))
         return false;
-    if (m_files.insert(path, text) == m_files.end())
+    if (!m_files.insert(path, text))
     {
         m_fileList.delTail();
         return false;
@@ -42,7 +42,9 @@ bool kTextPak::addFile(const kTokenPath& path, const kString& text)
 void kTextPak::transcribe(kScribe& scribe)
 {
     ktArray<kString> names;
-    ktHashMap<kToken, kString, 1, 31, 32> files;
+    // Path text to file text, written and read as a hash map of tokens to
+    // strings (newest entry first).
+    ktTextPakTable<kToken> files;
     if (scribe.isWriting())
     {
         for (const kTokenPath& path : m_fileList)
@@ -50,7 +52,7 @@ void kTextPak::transcribe(kScribe& scribe)
             const kString text = path.asString('\\');
             kString data;
             getFile(path, data);
-            if (!names.add(text) || files.insert(kToken(text), data) == files.end())
+            if (!names.add(text) || !files.insert(kToken(text), data))
             {
                 scribe.flagFailure("Out of memory while writing a text pak.");
                 return;
@@ -70,8 +72,10 @@ void kTextPak::transcribe(kScribe& scribe)
             scribe.flagFailure("Out of memory while reading a text pak.");
             return;
         }
-    for (auto it = files.begin(); it != files.end(); ++it)
-        if (m_files.insert(kTokenPath(it->key()), it->data()) == m_files.end())
+    // Newest entry first, as the map is iterated: of two keys naming one
+    // path the newer one's text stays.
+    for (std::int32_t i = 0; i < files.getCount(); ++i)
+        if (!m_files.insert(kTokenPath(files.fromNewest(i).key), files.fromNewest(i).text))
         {
             scribe.flagFailure("Out of memory while reading a text pak.");
             return;

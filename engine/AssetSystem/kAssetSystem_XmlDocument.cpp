@@ -174,23 +174,20 @@ const char* tooManyAttributes(const char* text, unsigned long size)
                 case COMMENT:
                 case COMMENT_DASH:
                 case COMMENT_DASHES:
-                    if (c == '>' && state == COMMENT_DASHES)
-                        go(CONTENT, 0, 0);
-                    else if (c == '-')
-                        go(state == COMMENT ? COMMENT_DASH : COMMENT_DASHES, 0, 0);
-                    else
-                        go(COMMENT, 0, 0);
-                    break;
                 case CDATA:
                 case CDATA_BRACKET:
                 case CDATA_BRACKETS:
-                    if (c == '>' && state == CDATA_BRACKETS)
+                {
+                    // Ended by two marks and a '>': "-->" or "]]>".
+                    const int body = state <= COMMENT_DASHES ? COMMENT : CDATA;
+                    if (c == '>' && state == body + 2)
                         go(CONTENT, 0, 0);
-                    else if (c == ']')
-                        go(state == CDATA ? CDATA_BRACKET : CDATA_BRACKETS, 0, 0);
+                    else if (c == (body == COMMENT ? '-' : ']'))
+                        go(state == body ? body + 1 : body + 2, 0, 0);
                     else
-                        go(CDATA, 0, 0);
+                        go(body, 0, 0);
                     break;
+                }
                 case NAME_OF_ELEMENT:
                     if (c == '>')
                         go(CONTENT, 0, 0);

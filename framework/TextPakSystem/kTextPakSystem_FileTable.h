@@ -6,47 +6,75 @@
 // fixed number of chains would take time n squared over that number (a pak
 // of 80,000 files, seconds).
 //
-// Entries keep the order the engine's iterable hash maps give, newest
-// first: the order in which a pak's archive holds its texts.
+// It answers as the engine's iterable hash maps do (iteration newest entry
+// first, insert keeping an existing entry), so the archive reads and writes
+// it as such a map.
 #include <cstdint>
-#include <type_traits>
 
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 template <class K>
 class ktTextPakTable
 {
 public:
-    struct tEntry
+    using tPair = ktKeyPair<K, kString>;
+
+    // Walks the entries from the newest to the oldest.
+    class iterator
     {
-        K key;
-        kString text;
+    public:
+        iterator(ktArray<tPair>* entries, std::int32_t index) : m_entries(entries), m_index(index) {}
+        tPair& operator*() const { return (*m_entries)[m_index]; }
+        tPair* operator->() const { return &(*m_entries)[m_index]; }
+        iterator& operator++()
+        {
+            --m_index;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_index == other.m_index; }
+        bool operator!=(const iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        ktArray<tPair>* m_entries;
+        std::int32_t m_index;
     };
 
-    std::int32_t getCount() const { return m_entries.getCount(); }
-    // The entry i places from the newest (0: the newest).
-    const tEntry& fromNewest(std::int32_t i) const { return m_entries[m_entries.getCount() - 1 - i]; }
+    std::uint32_t getCount() const { return static_cast<std::uint32_t>(m_entries.getCount()); }
+    iterator begin() { return iterator(&m_entries, m_entries.getCount() - 1); }
+    iterator end() { return iterator(&m_entries, -1); }
 
     // The text of key's entry, or null.
     const kString* find(const K& key) const
     {
         const std::int32_t slot = slotOf(key);
-        return slot >= 0 && m_slots[slot] >= 0 ? &m_entries[m_slots[slot]].text : nullptr;
+        return slot >= 0 && m_slots[slot] >= 0 ? &m_entries[m_slots[slot]].data() : nullptr;
     }
     bool exists(const K& key) const { return find(key) != nullptr; }
 
-    // The text of key's entry: an entry already there keeps its text, a new
-    // one holds text. Null, with nothing changed, when out of memory.
-    kString* insert(const K& key, const kString& text)
+    // Key's entry: one already there keeps its text, a new one holds text.
+    // end(), with nothing changed, when out of memory.
+    iterator insert(const K& key, const kString& text)
     {
-        if (const kString* found = find(key))
-            return const_cast<kString*>(found);
-        if (!reserve(m_entries.getCount() + 1) || !m_entries.add(tEntry{key, text}))
-            return nullptr;
-        m_slots[slotOf(key)] = m_entries.getCount() - 1;
-        return &m_entries[m_entries.getCount() - 1].text;
+        std::int32_t slot = slotOf(key);
+        if (slot >= 0 && m_slots[slot] >= 0)
+            return iterator(&m_entries, m_slots[slot]);
+        if (!reserve(m_entries.getCount() + 1) || !m_entries.add(tPair(key, text)))
+            return end();
+        slot = slotOf(key);
+        m_slots[slot] = m_entries.getCount() - 1;
+        return iterator(&m_entries, m_slots[slot]);
+    }
+
+    // Takes key's entry out (the index is built again: not for a hot path).
+    void remove(const K& key)
+    {
+        const std::int32_t slot = slotOf(key);
+        if (slot < 0 || m_slots[slot] < 0)
+            return;
+        m_entries.remove(&m_entries[m_slots[slot]]);
+        index();
     }
 
     void clear()
@@ -59,51 +87,6 @@ public:
     // Index slots looked at by lookups so far: what loading costs, without
     // a clock.
     std::uint64_t getProbes() const { return m_probes; }
-
-    // "Count", then per entry "Key" (the name) and "Data" (the text), newest
-    // first, as an archived hash map of names to texts. Reading adds Count
-    // entries; a name met again keeps its first text.
-    void transcribe(kScribe& s)
-        requires(std::is_same_v<K, kToken>)
-    {
-        std::int32_t count = getCount();
-        s.transcribeUnregistered("Count", count);
-        if (s.failed())
-            return;
-        if (s.isWriting())
-        {
-            for (std::int32_t i = 0; i < count && !s.failed(); ++i)
-            {
-                kToken key = fromNewest(i).key;
-                s.transcribeUnregistered("Key", key);
-                s.transcribe("Data", m_entries[count - 1 - i].text);
-            }
-            return;
-        }
-        if (!kScribeImp::prepareCount(s, count, 2))
-            return;
-        for (std::int32_t i = 0; i < count && !s.failed(); ++i)
-        {
-            kToken key;
-            s.transcribeUnregistered("Key", key);
-            if (s.failed())
-                return;
-            if (exists(key))
-            {
-                kString ignored;
-                s.transcribeUnregistered("Data", ignored);
-                continue;
-            }
-            // The text is read into its entry (texts can be long: no copy).
-            kString* text = insert(key, kString());
-            if (!text)
-            {
-                kScribeImp::outOfMemory(s);
-                return;
-            }
-            s.transcribeUnregistered("Data", *text);
-        }
-    }
 
 private:
     // Fibonacci hashing of the name record's address: the top bits of the
@@ -126,7 +109,7 @@ private:
         {
             ++m_probes;
             const std::int32_t entry = m_slots[static_cast<std::int32_t>(slot)];
-            if (entry < 0 || m_entries[entry].key == key)
+            if (entry < 0 || m_entries[entry].key() == key)
                 return static_cast<std::int32_t>(slot);
             slot = (slot + 1) & mask;
         }
@@ -144,15 +127,21 @@ private:
         if (bits > 30 || !m_entries.reserve(std::int32_t{1} << (bits - 1)) ||
             !m_slots.setCount(std::int32_t{1} << bits))
             return false;
-        for (std::int32_t& slot : m_slots)
-            slot = -1;
         m_bits = bits;
-        for (std::int32_t i = 0; i < m_entries.getCount(); ++i)
-            m_slots[slotOf(m_entries[i].key)] = i;
+        index();
         return true;
     }
 
-    ktArray<tEntry> m_entries; // oldest first
+    // Enters every entry in an emptied index.
+    void index()
+    {
+        for (std::int32_t& slot : m_slots)
+            slot = -1;
+        for (std::int32_t i = 0; i < m_entries.getCount(); ++i)
+            m_slots[slotOf(m_entries[i].key())] = i;
+    }
+
+    ktArray<tPair> m_entries;      // oldest first
     ktArray<std::int32_t> m_slots; // entry indices; -1 for an empty slot
     std::int32_t m_bits = 0;       // the index has 2^m_bits slots
     mutable std::uint64_t m_probes = 0;

@@ -31,7 +31,7 @@ bool kTextPak::addFile(const kTokenPath& path, const kString& text)
         return true;
     if (!m_fileList.add(path))
         return false;
-    if (!m_files.insert(path, text))
+    if (m_files.insert(path, text) == m_files.end())
     {
         m_fileList.delTail();
         return false;
@@ -52,7 +52,7 @@ void kTextPak::transcribe(kScribe& scribe)
             const kString text = path.asString('\\');
             kString data;
             getFile(path, data);
-            if (!names.add(text) || !files.insert(kToken(text), data))
+            if (!names.add(text) || files.insert(kToken(text), data) == files.end())
             {
                 scribe.flagFailure("Out of memory while writing a text pak.");
                 return;
@@ -74,8 +74,8 @@ void kTextPak::transcribe(kScribe& scribe)
         }
     // Newest entry first, as the map is iterated: of two keys naming one
     // path the newer one's text stays.
-    for (std::int32_t i = 0; i < files.getCount(); ++i)
-        if (!m_files.insert(kTokenPath(files.fromNewest(i).key), files.fromNewest(i).text))
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (m_files.insert(kTokenPath(it->key()), it->data()) == m_files.end())
         {
             scribe.flagFailure("Out of memory while reading a text pak.");
             return;

@@ -36,20 +36,34 @@ tElementParse libraryElementParse()
 // Where the first start tag with more than MAX_ATTRIBUTES attributes has its
 // attribute one too many, or null when no start tag has that many.
 //
-// The scan reads every start tag the parser could read: it does not follow
-// the parser's view of comments, text and references (a view a scan beside
-// it could get wrong), but starts a reading of a start tag at every '<' that
-// can open an element, wherever it stands, and keeps the readings that
-// are still inside a tag. Where the parser could read a byte in two ways
-// (a quote that a character reference, which runs to the next ';', or a
-// UTF-8 sequence, which swallows up to three bytes after its lead, may hide)
-// both readings are kept. Readings in the same state go on alike, so each
-// state keeps only its largest count: the scan is linear, and it never
+// The scan follows the parser through the document: text between markup,
+// start tags with their attributes, end tags, comments ("<!--" to "-->"),
+// CDATA sections ("<![CDATA[" to "]]>") and the markup the parser keeps
+// unread ("<!..." and "<?..." to the first '>'), so that words in comments,
+// CDATA and processing instructions are no attributes. Where the parser
+// could read a byte in two ways, both readings are kept: a UTF-8 lead byte
+// swallows the bytes of its sequence (a '<' or a quote among them is no
+// markup), a character reference ("&#" in text, '&' in a value) runs to
+// the next ';', and where the parser skips white space a byte-order mark
+// (EF BB BF, and EF BF BE, EF BF BF) counts as white space. Each closing
+// sequence ends its construct at its first occurrence, which is never
+// later than the parser ends it. Readings in the same state go on alike, so
+// each state keeps only its largest count: the scan is linear, and it never
 // counts fewer attributes on a start tag than the parser would read.
 const char* tooManyAttributes(const char* text, unsigned long size)
 {
     enum tState
     {
+        CONTENT,          // text between markup (and around the root)
+        REFERENCE,        // in text, after "&#": runs to the next ';'
+        END_TAG,          // "</" to '>'
+        COMMENT,          // after "<!--"
+        COMMENT_DASH,     // after one '-'
+        COMMENT_DASHES,   // after two or more
+        CDATA,            // after "<!["
+        CDATA_BRACKET,    // after one ']'
+        CDATA_BRACKETS,   // after two or more
+        UNREAD,           // "<!..." or "<?..." to the first '>'
         NAME_OF_ELEMENT,  // the element's name
         IN_TAG,           // before an attribute, or "/>" or ">"
         NAME,             // an attribute's name
@@ -62,106 +76,184 @@ const char* tooManyAttributes(const char* text, unsigned long size)
         DOUBLE_REFERENCE,
         STATES
     };
-    // Bytes a UTF-8 lead byte may still swallow: 0 to 3.
-    constexpr int SWALLOW = 4;
-    // Each state's count, and which states hold a reading (bit
-    // state x SWALLOW + left), now and after the byte.
-    std::int32_t counts[2][STATES * SWALLOW] = {};
+    // The states the parser reads byte by byte: there `left` counts bytes
+    // that are skipped for certain (a construct's opening). Elsewhere it
+    // counts bytes a UTF-8 lead byte may still swallow.
+    const auto bytewise = [](int state) { return state >= REFERENCE && state <= UNREAD; };
+    constexpr int SWALLOW = 4; // left: 0 to 3
+    constexpr int SLOTS = STATES * SWALLOW;
+    constexpr int WORDS = (SLOTS + 63) / 64;
+    static_assert(WORDS == 2);
+    // Each slot's count, and which slots (state x SWALLOW + left) hold a
+    // reading, now and after the byte.
+    std::int32_t counts[2][SLOTS] = {};
     std::int32_t* runs = counts[0];
     std::int32_t* next = counts[1];
-    std::uint64_t alive = 0;
-    std::uint64_t nextAlive = 0;
+    std::uint64_t alive[WORDS] = {std::uint64_t{1} << (CONTENT * SWALLOW)};
+    std::uint64_t nextAlive[WORDS] = {};
     const auto space = [](unsigned char c)
     { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    const auto startsWith = [&](unsigned long i, const char* prefix)
+    {
+        const unsigned long n = std::strlen(prefix);
+        return i + n <= size && std::memcmp(text + i, prefix, n) == 0;
+    };
+    const auto byteOrderMark = [&](unsigned long i)
+    {
+        return startsWith(i, "\xEF\xBB\xBF") || startsWith(i, "\xEF\xBF\xBE") || startsWith(i, "\xEF\xBF\xBF");
+    };
 
     for (unsigned long i = 0; i < size; ++i)
     {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (!alive && c != '<')
-            continue; // text between tags
-        const int swallow = c >= 0x80 ? SWALLOW - 1 : 0;
-        nextAlive = 0;
+        // Plain text, the usual case, changes nothing.
+        if (alive[0] == std::uint64_t{1} << (CONTENT * SWALLOW) && alive[1] == 0 && c < 0x80 && c != '<' &&
+            c != '&')
+            continue;
+        const int length = TiXmlBase::utf8ByteTable[c];
+        const int swallow = length > 1 ? length - 1 : 0;
+        std::memset(nextAlive, 0, sizeof nextAlive);
         bool refused = false;
         const auto go = [&](int state, int left, std::int32_t count)
         {
             if (count > kXmlDocument::MAX_ATTRIBUTES)
                 refused = true;
             const int index = state * SWALLOW + left;
-            const std::uint64_t bit = std::uint64_t{1} << index;
-            if (!(nextAlive & bit) || count > next[index])
+            const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+            std::uint64_t& word = nextAlive[index / 64];
+            if (!(word & bit) || count > next[index])
                 next[index] = count;
-            nextAlive |= bit;
+            word |= bit;
         };
-        for (std::uint64_t bits = alive; bits; bits &= bits - 1)
-        {
-            const int index = std::countr_zero(bits);
-            const int state = index / SWALLOW;
-            const int left = index % SWALLOW;
-            const std::int32_t n = runs[index];
-            if (left > 0)
-                go(state, left - 1, n); // the byte is part of the sequence before it
-            switch (state)
+        for (int w = 0; w < WORDS; ++w)
+            for (std::uint64_t bits = alive[w]; bits; bits &= bits - 1)
             {
-            case NAME_OF_ELEMENT:
-                if (c != '>')
-                    go(space(c) || c == '/' ? IN_TAG : NAME_OF_ELEMENT, swallow, n);
-                break;
-            case IN_TAG:
-            case AFTER_NAME:
-                if (space(c) || c == '/')
-                    go(state == AFTER_NAME && c != '/' ? AFTER_NAME : IN_TAG, swallow, n);
-                else if (c == '=' && state == AFTER_NAME)
-                    go(EQUALS, swallow, n);
-                else if (c != '>')
-                    go(c == '=' ? EQUALS : NAME, swallow, n + 1); // an attribute begins
-                break;
-            case NAME:
-                if (c != '>')
-                    go(space(c) ? AFTER_NAME : c == '=' ? EQUALS : c == '/' ? IN_TAG : NAME, swallow, n);
-                break;
-            case EQUALS:
-                if (c == '\'' || c == '"')
-                    go(c == '"' ? DOUBLE : SINGLE, swallow, n);
-                else if (c != '>')
-                    go(space(c) ? EQUALS : c == '/' ? IN_TAG : UNQUOTED, swallow, n);
-                break;
-            case UNQUOTED:
-                if (c != '>')
-                    go(space(c) || c == '/' ? IN_TAG : UNQUOTED, swallow, n);
-                break;
-            case SINGLE:
-            case DOUBLE:
-            case SINGLE_REFERENCE:
-            case DOUBLE_REFERENCE:
-            {
-                const bool single = state == SINGLE || state == SINGLE_REFERENCE;
-                const bool reference = state == SINGLE_REFERENCE || state == DOUBLE_REFERENCE;
-                const int plain = single ? SINGLE : DOUBLE;
-                const int inReference = single ? SINGLE_REFERENCE : DOUBLE_REFERENCE;
-                if (c == (single ? '\'' : '"'))
+                const int index = w * 64 + std::countr_zero(bits);
+                const int state = index / SWALLOW;
+                const int left = index % SWALLOW;
+                const std::int32_t n = runs[index];
+                if (left > 0)
                 {
-                    go(IN_TAG, swallow, n);
-                    if (reference)
-                        go(inReference, swallow, n);
+                    go(state, left - 1, n); // the byte is part of what came before
+                    if (bytewise(state))
+                        continue;
                 }
-                else if (c == '&')
-                    go(inReference, swallow, n);
-                else
-                    go(reference && c != ';' ? inReference : plain, swallow, n);
-                break;
+                // Where the parser skips white space, a byte-order mark is
+                // white space too.
+                if (c == 0xEF && (state == IN_TAG || state == AFTER_NAME || state == EQUALS) && byteOrderMark(i))
+                    go(state, 2, n);
+                switch (state)
+                {
+                case CONTENT:
+                    if (c == '<')
+                    {
+                        const unsigned char after = i + 1 < size ? static_cast<unsigned char>(text[i + 1]) : 0;
+                        if (startsWith(i, "<!--"))
+                            go(COMMENT, 3, 0);
+                        else if (startsWith(i, "<![CDATA["))
+                            go(CDATA, 0, 0);
+                        else if (after == '/')
+                            go(END_TAG, 0, 0);
+                        else if (((after | 0x20) >= 'a' && (after | 0x20) <= 'z') || after == '_' || after >= 0x80)
+                            go(NAME_OF_ELEMENT, 0, 0);
+                        else
+                            go(UNREAD, 0, 0);
+                        break;
+                    }
+                    if (c == '&' && i + 1 < size && text[i + 1] == '#')
+                        go(REFERENCE, 0, 0);
+                    go(CONTENT, swallow, 0);
+                    break;
+                case REFERENCE:
+                    go(c == ';' ? CONTENT : REFERENCE, 0, 0);
+                    break;
+                case END_TAG:
+                case UNREAD:
+                    go(c == '>' ? CONTENT : state, 0, 0);
+                    break;
+                case COMMENT:
+                case COMMENT_DASH:
+                case COMMENT_DASHES:
+                case CDATA:
+                case CDATA_BRACKET:
+                case CDATA_BRACKETS:
+                {
+                    // Ended by two marks and a '>': "-->" or "]]>".
+                    const int body = state <= COMMENT_DASHES ? COMMENT : CDATA;
+                    if (c == '>' && state == body + 2)
+                        go(CONTENT, 0, 0);
+                    else if (c == (body == COMMENT ? '-' : ']'))
+                        go(state == body ? body + 1 : body + 2, 0, 0);
+                    else
+                        go(body, 0, 0);
+                    break;
+                }
+                case NAME_OF_ELEMENT:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else
+                        go(space(c) || c == '/' ? IN_TAG : NAME_OF_ELEMENT, swallow, n);
+                    break;
+                case IN_TAG:
+                case AFTER_NAME:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else if (space(c) || c == '/')
+                        go(state == AFTER_NAME && c != '/' ? AFTER_NAME : IN_TAG, swallow, n);
+                    else if (c == '=' && state == AFTER_NAME)
+                        go(EQUALS, swallow, n);
+                    else
+                        go(c == '=' ? EQUALS : NAME, swallow, n + 1); // an attribute begins
+                    break;
+                case NAME:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else
+                        go(space(c) ? AFTER_NAME : c == '=' ? EQUALS : c == '/' ? IN_TAG : NAME, swallow, n);
+                    break;
+                case EQUALS:
+                    if (c == '\'' || c == '"')
+                        go(c == '"' ? DOUBLE : SINGLE, swallow, n);
+                    else if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else
+                        go(space(c) ? EQUALS : c == '/' ? IN_TAG : UNQUOTED, swallow, n);
+                    break;
+                case UNQUOTED:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else
+                        go(space(c) || c == '/' ? IN_TAG : UNQUOTED, swallow, n);
+                    break;
+                case SINGLE:
+                case DOUBLE:
+                case SINGLE_REFERENCE:
+                case DOUBLE_REFERENCE:
+                {
+                    const bool single = state == SINGLE || state == SINGLE_REFERENCE;
+                    const bool reference = state == SINGLE_REFERENCE || state == DOUBLE_REFERENCE;
+                    const int plain = single ? SINGLE : DOUBLE;
+                    const int inReference = single ? SINGLE_REFERENCE : DOUBLE_REFERENCE;
+                    if (c == (single ? '\'' : '"'))
+                    {
+                        go(IN_TAG, swallow, n);
+                        if (reference)
+                            go(inReference, swallow, n);
+                    }
+                    else if (c == '&')
+                        go(inReference, swallow, n);
+                    else
+                        go(reference && c != ';' ? inReference : plain, swallow, n);
+                    break;
+                }
+                default:
+                    break;
+                }
             }
-            default:
-                break;
-            }
-        }
-        // Any '<' may open an element, except those of comments, markup
-        // declarations, processing instructions and end tags.
-        if (c == '<' && !(i + 1 < size && (text[i + 1] == '!' || text[i + 1] == '?' || text[i + 1] == '/')))
-            go(NAME_OF_ELEMENT, 0, 0);
         if (refused)
             return text + i;
         std::swap(runs, next);
-        alive = nextAlive;
+        std::memcpy(alive, nextAlive, sizeof alive);
     }
     return nullptr;
 }

@@ -70,9 +70,11 @@ void kNDLScreenTexture::setRectangles(const ktArray<kScreenRect>& rectangles)
         const int polygon = m_screenElementsData->Insert(4);
         if (polygon < 0)
         {
-            pl::logLine(pl::LogLevel::Warning, "DisplaySystem",
-                        "screen texture: %d rectangles do not fit, the first %d are drawn\n",
-                        static_cast<int>(rectangles.getCount()), static_cast<int>(m_quads.getCount()));
+            if (!m_cutReported)
+                pl::logLine(pl::LogLevel::Warning, "DisplaySystem",
+                            "screen texture: %d rectangles do not fit, the first %d are drawn\n",
+                            static_cast<int>(rectangles.getCount()), static_cast<int>(m_quads.getCount()));
+            m_cutReported = true;
             break;
         }
         m_quads.add(q);

@@ -41,4 +41,7 @@ private:
     NiScreenElementsPtr m_screenElements;
     NiScreenElementsDataPtr m_screenElementsData;
     ktArray<tQuad> m_quads;
+    // Whether a list was cut already: a text is laid out every frame, and
+    // one warning says all there is to say about it.
+    bool m_cutReported = false;
 };

@@ -744,10 +744,10 @@ void transcribe(kScribe& s, ktArray<T>& array, bool owned)
 
 // "Count", then per entry "Key" (a kToken) and "Data" (a kString), in the
 // map's iteration order. Reading inserts Count entries (an existing key keeps
-// its text).
-template <int ORDERED, int BUCKETS, int PAGE, void (*HASH)(const kToken&, std::uint32_t&),
-          bool (*COMPARE)(const kToken&, const kToken&)>
-void transcribe(kScribe& s, ktHashMap<kToken, kString, ORDERED, BUCKETS, PAGE, HASH, COMPARE>& map, bool)
+// its text). Any map of tokens to strings that answers as the hash maps do.
+template <class MAP>
+    requires std::is_same_v<typename MAP::tPair, ktKeyPair<kToken, kString>>
+void transcribe(kScribe& s, MAP& map, bool)
 {
     std::int32_t count = static_cast<std::int32_t>(map.getCount());
     s.transcribeUnregistered("Count", count);
@@ -755,7 +755,7 @@ void transcribe(kScribe& s, ktHashMap<kToken, kString, ORDERED, BUCKETS, PAGE, H
         return;
     if (s.isWriting())
     {
-        static_assert(ORDERED == 1, "only iterable maps are archived");
+        static_assert(requires(typename MAP::iterator it) { ++it; }, "only iterable maps are archived");
         for (auto it = map.begin(); it != map.end() && !s.failed(); ++it)
         {
             kToken key = it->key();

@@ -70,8 +70,15 @@ void kVisualInstance::createGeometry()
         geometry->setUseOcclusionCulling(culled);
         geometry->setAlphaLayer(0);
         addGeometryToLights(*geometry);
+        if (!m_sources.add(i))
+        {
+            removeGeometryFromLights(*geometry);
+            renderer->destroyGeometry(geometry);
+            continue;
+        }
         if (!m_geometries.add(geometry))
         {
+            m_sources.delTail();
             removeGeometryFromLights(*geometry);
             renderer->destroyGeometry(geometry);
         }
@@ -89,6 +96,7 @@ void kVisualInstance::destroyGeometry()
             renderer->destroyGeometry(geometry);
     }
     m_geometries.clear();
+    m_sources.clear();
     m_builtRing = -1;
 }
 
@@ -98,11 +106,13 @@ void kVisualInstance::onTransformModified()
     // same data they may differ from those the geometry was built with. A
     // wanted ring the element does not have (its deactivation not yet
     // committed) has no placements, so the geometry keeps where it is until
-    // it is destroyed.
+    // it is destroyed. Each geometry takes the placement of the ring entry
+    // it was made from.
     const kVisualElement* element = visualElement();
     for (std::int32_t i = 0; i < m_geometries.getCount(); ++i)
     {
-        const kTransform* placement = element ? element->getGeometryTransform(m_wantedRing, i) : nullptr;
+        const kTransform* placement =
+            element ? element->getGeometryTransform(m_wantedRing, m_sources[i]) : nullptr;
         if (placement)
             m_geometries[i]->setWorldTransform(*placement * getTransform());
     }

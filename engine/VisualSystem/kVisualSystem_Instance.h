@@ -63,6 +63,9 @@ private:
     std::int32_t m_wantedRing = -1;
     std::int32_t m_builtRing = -1;
     ktArray<kABCGeometry*> m_geometries;
+    // For each geometry, its index in the ring's list: a geometry left out
+    // moves the later ones down in m_geometries, not in the ring.
+    ktArray<std::int32_t> m_sources;
 };
 
 void registerFactory_kVisualInstance();

@@ -11,10 +11,10 @@ kTextPak::~kTextPak() = default;
 
 bool kTextPak::getFile(const kTokenPath& path, kString& text) const
 {
-    auto it = m_files.find(path);
-    if (it == m_files.end())
+    const kString* found = m_files.find(path);
+    if (!found)
         return false;
-    text = it->data();
+    text = *found;
     return true;
 }
 
@@ -42,7 +42,9 @@ bool kTextPak::addFile(const kTokenPath& path, const kString& text)
 void kTextPak::transcribe(kScribe& scribe)
 {
     ktArray<kString> names;
-    ktHashMap<kToken, kString, 1, 31, 32> files;
+    // Path text to file text, written and read as a hash map of tokens to
+    // strings (newest entry first).
+    ktTextPakTable<kToken> files;
     if (scribe.isWriting())
     {
         for (const kTokenPath& path : m_fileList)
@@ -70,6 +72,8 @@ void kTextPak::transcribe(kScribe& scribe)
             scribe.flagFailure("Out of memory while reading a text pak.");
             return;
         }
+    // Newest entry first, as the map is iterated: of two keys naming one
+    // path the newer one's text stays.
     for (auto it = files.begin(); it != files.end(); ++it)
         if (m_files.insert(kTokenPath(it->key()), it->data()) == m_files.end())
         {

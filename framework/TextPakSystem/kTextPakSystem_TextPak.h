@@ -10,8 +10,8 @@
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
-#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/TextPakSystem/kTextPakSystem_FileTable.h"
 
 class kAssetBase;
 class kScribe;
@@ -62,13 +62,18 @@ public:
     const kString& getExtension() const { return m_extension; }
     // Why the last read failed ("" when it did not).
     const kString& getLoadMessage() const { return m_loadMessage; }
+    // Index slots the file table's lookups have looked at (what loading
+    // and finding files cost).
+    std::uint64_t getTableProbes() const { return m_files.getProbes(); }
 
 protected:
     bool m_loaded = false;
     kTokenPath m_path;
     kString m_name;
     kString m_extension;
-    ktHashMap<kTokenPath, kString, 1, 31, 32> m_files;
+    // Path to text. A hash map of 31 chains would serve, but a pak of many
+    // files would then take a time that grows with their square to read.
+    ktTextPakTable<kTokenPath> m_files;
     ktArray<kTokenPath> m_fileList;
     kString m_loadMessage;
 };

@@ -11,7 +11,8 @@
 namespace Vuzor
 {
 
-static_assert(sizeof(void*) >= sizeof(std::uint64_t), "element ids need 53 bits");
+static_assert(sizeof(void*) >= sizeof(std::uint64_t), "element ids need 46 bits");
+static_assert(CElementStore::FIRST_ID % 2 == 1 && CElementStore::ID_STEP % 2 == 0, "ids are odd: no element lies at one");
 
 // The store ---------------------------------------------------------------
 
@@ -36,14 +37,20 @@ CElement* CElementStore::Adopt(CElement* element)
     {
         return nullptr;
     }
-    // Some 2^52 elements later the ids would leave what a script number
-    // holds exactly; nothing is made from then on.
+    // "No element" is odd too: the counter steps over it.
+    if (reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_ulNextID)) == ID_NONE)
+    {
+        m_ulNextID += ID_STEP;
+    }
+    // Some 2^45 elements later the ids would leave what a script number
+    // gives back from its text; nothing is made from then on.
     if (m_ulNextID >= END_ID)
     {
         Dispose(element);
         return nullptr;
     }
-    void* const id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_ulNextID++));
+    void* const id = reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_ulNextID));
+    m_ulNextID += ID_STEP;
     m_LiveIDs.emplace(id, element);
     element->SetID(id);
     return element;

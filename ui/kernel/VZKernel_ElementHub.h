@@ -23,9 +23,16 @@
 // An element's id is not its address: the store hands out ids from a
 // counter and resolves them through its map, so an id, once its element is
 // gone, never names another one (the allocator may well place a new element
-// where the old one was). Ids start above every address the host can give
-// and stay below 2^53, so a script number holds one exactly and an element
-// address mistaken for an id is never live.
+// where the old one was). Ids are odd and below 2^46: Lua writes a number
+// with 14 significant digits, and every id below 10^14 comes back from its
+// text exactly, so a script can keep an id as text. No range of the address
+// space can be promised free of host mappings (the kernel maps wherever a
+// hint or a fixed request asks, below vm.mmap_min_addr too for a process
+// with CAP_SYS_RAWIO), but every element lies on a 16-byte boundary (the
+// runtime's pools and the C heap align every block so): an odd id never
+// equals an element's address, so an address mistaken for an id is never
+// live, and the lookup through the map keeps any other stale or made-up id
+// from being followed.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -81,9 +88,11 @@ public:
     using TElementMap =
         std::map<void*, CElement*, std::less<void*>, CAllocator<std::pair<void* const, CElement*>>>;
 
-    // The first id handed out and the bound no id reaches.
-    static constexpr std::uint64_t FIRST_ID = std::uint64_t{1} << 52;
-    static constexpr std::uint64_t END_ID = std::uint64_t{1} << 53;
+    // The first id handed out, the step between ids and the bound no id
+    // reaches (some 3.5 * 10^13 elements).
+    static constexpr std::uint64_t FIRST_ID = 1;
+    static constexpr std::uint64_t ID_STEP = 2;
+    static constexpr std::uint64_t END_ID = std::uint64_t{1} << 46;
 
     // The element of a live id; null for any other.
     CElement* GetElement(void* const& id) const

@@ -94,11 +94,9 @@ int IndexEvent(lua_State* L)
         }
         lua_pop(L, 1);
     }
-    if (IsMachineryKey(L, 2))
-    {
-        lua_pushnil(L);
-        return 1;
-    }
+    // A machinery key is not looked up in the classes, whose own fields it
+    // would reach; the element's properties and children may still have it.
+    const bool machinery = IsMachineryKey(L, 2);
     const bool numeric = lua_isnumber(L, 2) != 0;
     if (!lua_getmetatable(L, 1)) // 4: the current class metatable
     {
@@ -117,7 +115,7 @@ int IndexEvent(lua_State* L)
             }
             lua_pop(L, 1);
         }
-        else
+        else if (!machinery)
         {
             lua_pushvalue(L, 2);
             lua_rawget(L, 4);

@@ -25,8 +25,9 @@ namespace Vuzor
 // class (or of the stand-in of a derived class) answers. Reads and writes
 // through a stand-in reach the class, except its machinery (keys beginning
 // with "__", "." or "tolua_"): reading it gives nil, writing it raises an
-// error; reading it through an object gives nil too (a field the script set
-// on the object itself aside). So no script reaches a metatable the
+// error; reading it through an object skips the classes and asks only the
+// object's own fields and get_customproperty (an element's attribute or
+// child of that name). So no script reaches a metatable the
 // binding puts on userdata: none can install a finalizer there, replace
 // the class's collector or call it on a live object. Called once every
 // class and module of a state is opened.

@@ -227,6 +227,9 @@ const char* CLuaObjectElement::get_type()
     return GetElement().GetTypeInfo()->name;
 }
 
+// The whole id rather than its low 32 bits: ids pass 2^31 once 2^30
+// elements have been made, and the number must still name this element
+// (getByID, and its text, give it back exactly).
 double CLuaObjectElement::get_id()
 {
     GetElement();

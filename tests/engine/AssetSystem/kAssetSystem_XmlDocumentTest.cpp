@@ -149,6 +149,16 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
     std::string markupAttributes;
     for (int i = 0; i < limit + 10; ++i)
         markupAttributes += (i == limit ? "\n a" : " a") + std::to_string(i) + (i % 2 ? "='>\"<x>&amp;'" : "=\"'/>\"");
+    // In a UTF-8 document (here marked so by its first bytes) the parser
+    // skips a byte-order mark where it skips white space, so one before each
+    // quoted value hides no attribute.
+    const auto marked = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += (i == kXmlDocument::MAX_ATTRIBUTES ? "\na" : "a") + std::to_string(i) + "=\xEF\xBB\xBF\"" + std::to_string(i) + "\"";
+        return text;
+    };
     const struct
     {
         const char* what;
@@ -156,6 +166,11 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
         const char* message; // "" when the text parses
     } cases[] = {
         {"forty thousand", "<r>\n<e" + attributes + "/></r>", "XML text:3: an element with more than 256 attributes"},
+        {"one too many behind byte-order marks", "\xEF\xBB\xBF<r>\n<e " + marked(limit + 1) + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"forty thousand behind byte-order marks", "\xEF\xBB\xBF<r>\n<e " + marked(40000) + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"the limit behind byte-order marks", "\xEF\xBB\xBF<r>\n<e " + marked(limit) + "/></r>", ""},
         {"on the child of a full parent", "<r" + fineAttributes + ">\n<e" + attributes + "/></r>",
          "XML text:3: an element with more than 256 attributes"},
         {"the limit on the parent and on each child",
@@ -200,6 +215,10 @@ TEST(XmlDocument, MarkupThatOpensNoElementDoesNotCountTowardsTheLimit)
             "</r>",
         repeat("<s>text &lt; more</s>", 1000),
         "<r>" + deepButFine + "<!-- " + many + " -->" + deepButFine + "</r>",
+        // More words than an element may have attributes, behind a '<', in
+        // a comment, a CDATA section and a processing instruction.
+        "<r><!-- <x " + repeat("w ", 300) + "--><![CDATA[<x " + repeat("w ", 300) + "]]><?do <x " +
+            repeat("w ", 300) + "?><e a='1' b='2' c='3'/></r>",
     };
     for (const std::string& text : cases)
     {

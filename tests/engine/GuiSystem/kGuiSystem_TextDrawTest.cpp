@@ -10,6 +10,7 @@
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Log/plLog_Sim.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -72,5 +73,35 @@ TEST_F(GuiTextDrawTest, ATextIsOneScreenTextureDrawnInTheGuiPass)
     r().endRender();
     r().endFrame();
     gui.destroyText(text);
+}
+
+// A text longer than its screen texture's pool holds is drawn cut, and the
+// warning comes once for the text, not with every update; a text that fits
+// draws whole and warns of nothing.
+TEST_F(GuiTextDrawTest, ATextCutAtItsPoolIsReportedOnce)
+{
+    kGuiSystem& gui = *kGuiSystem::get();
+    kGuiText* longText = gui.createText();
+    kGuiText* shortText = gui.createText();
+    ASSERT_NE(longText, nullptr);
+    ASSERT_NE(shortText, nullptr);
+    longText->m_text = kString(std::string(11000, 'A').c_str());
+    shortText->m_text = kString("AB");
+    pl::clearLogRecords();
+    for (int update = 0; update < 3; ++update)
+    {
+        longText->update();
+        shortText->update();
+    }
+    const auto quadsOf = [](const kGuiText* text)
+    { return static_cast<const kNDLScreenTexture*>(text->getScreenTexture())->getQuads().getCount(); };
+    EXPECT_EQ(quadsOf(longText), 65535 / 6) << "cut where the pool is full";
+    EXPECT_EQ(quadsOf(shortText), 2);
+    std::size_t warnings = 0;
+    for (const pl::LogRecord& line : pl::getLogRecords())
+        warnings += line.text.find("do not fit") != std::string::npos;
+    EXPECT_EQ(warnings, 1u);
+    gui.destroyText(shortText);
+    gui.destroyText(longText);
 }
 } // namespace

@@ -253,6 +253,49 @@ TEST_F(Visuals, EachGeometryKeepsThePlacementOfItsOwnPath)
     EXPECT_FALSE(e->isRingValid(1));
 }
 
+// An asset that loads without geometry data is left out of the instance;
+// the geometries after it keep their own paths' placements when built and
+// after every move.
+TEST_F(Visuals, AGeometryLeftOutForWantOfDataShiftsNoPlacement)
+{
+    owned.push_back(std::make_unique<tAsset>("EMPTY", nullptr));
+    assets["EMPTY"] = owned.back().get();
+    const struct
+    {
+        kRingAssets ring;
+        std::vector<rectest::RecGeometryData*> data; // of the geometries built
+        std::vector<float> y;                        // their placements' y
+    } rows[] = {
+        {ring({{"EMPTY", at(0, 0, 7)}, {"B", at(0, 1, 0)}}), {&dataB}, {1.0f}},
+        {ring({{"B", at(0, 1, 0)}, {"EMPTY", at(0, 5, 7)}, {"C", at(0, 2, 0)}}), {&dataB, &dataC}, {1.0f, 2.0f}},
+    };
+    for (const auto& row : rows)
+    {
+        kVisualSetup setup;
+        setup.m_rings.add(row.ring);
+        tVisualElement* e = element(setup);
+        kVisualInstance* i = place(*e, at(5, 0, 0));
+        settle();
+        for (float x : {5.0f, 6.0f, 4.0f})
+        {
+            if (x != 5.0f)
+            {
+                i->submitTransformTransaction(at(x, 0, 0));
+                settle();
+            }
+            ASSERT_EQ(i->getGeometryCount(), row.data.size());
+            for (std::uint32_t n = 0; n < row.data.size(); ++n)
+            {
+                const kVectorF3 p = geometry(*i, n)->world.getTranslate();
+                EXPECT_EQ(geometry(*i, n)->data, row.data[n]);
+                EXPECT_EQ(p.x, x) << "geometry " << n;
+                EXPECT_EQ(p.y, row.y[n]) << "geometry " << n << " at x " << x;
+                EXPECT_EQ(p.z, 0.0f) << "geometry " << n << " at x " << x;
+            }
+        }
+    }
+}
+
 TEST_F(Visuals, AFailedAssetFailsTheElementsLoad)
 {
     owned.push_back(std::make_unique<tAsset>("BAD", nullptr, true));

@@ -108,6 +108,89 @@ TEST_F(TextPakTest, RoundTripKeepsListOrderTextsAndFindsAnyCase)
     EXPECT_EQ(copy.getFileList().getCount(), 0);
 }
 
+// The texts are archived as a map iterated newest first; read back, a key
+// met again keeps its first text, and of two keys naming one path (they
+// differ in case) the one the map gives first, the newer, keeps its text.
+TEST_F(TextPakTest, TextsAreArchivedNewestFirstAndTheMapsOrderDecidesBetweenKeysOfOnePath)
+{
+    ASSERT_TRUE(pak.addFile(kTokenPath("b.sel"), text("two")));
+    ASSERT_TRUE(pak.addFile(kTokenPath("a.sel"), text("one")));
+    ASSERT_TRUE(pak.addFile(kTokenPath("c.sel"), text("three")));
+    tBytes expected;
+    word(expected, 0); // FileList
+    word(expected, 0); // Count
+    word(expected, 3);
+    for (const char* name : {"B.SEL", "A.SEL", "C.SEL"})
+        str(expected, name);
+    word(expected, 0); // TextPakFiles
+    word(expected, 0); // Count
+    word(expected, 3);
+    for (const auto& [name, data] : {std::pair{"C.SEL", "three"}, {"A.SEL", "one"}, {"B.SEL", "two"}})
+    {
+        word(expected, 0); // Key
+        str(expected, name);
+        str(expected, data);
+    }
+    EXPECT_EQ(bytesOf(pak), expected);
+
+    const struct
+    {
+        std::vector<std::pair<const char*, const char*>> entries; // in the archive's order
+        const char* path;
+        const char* text;
+    } rows[] = {
+        {{{"X.SEL", "first"}, {"X.SEL", "second"}}, "x.sel", "first"},
+        {{{"y.sel", "older"}, {"Y.SEL", "newer"}}, "Y.SEL", "newer"},
+        {{{"Y.SEL", "older"}, {"z.sel", "other"}, {"y.sel", "newer"}}, "y.sel", "newer"},
+    };
+    for (const auto& row : rows)
+    {
+        tBytes bytes;
+        word(bytes, 0); // FileList
+        word(bytes, 0); // Count
+        word(bytes, 0);
+        word(bytes, 0); // TextPakFiles
+        word(bytes, 0); // Count
+        word(bytes, static_cast<std::uint32_t>(row.entries.size()));
+        for (const auto& [name, data] : row.entries)
+        {
+            word(bytes, 0); // Key
+            str(bytes, name);
+            str(bytes, data);
+        }
+        kTextPakConsole reader(kTokenPath("X"), kString(), kString());
+        ASSERT_TRUE(reader.loadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+        kString out;
+        ASSERT_TRUE(reader.getFile(kTokenPath(row.path), out)) << row.path;
+        EXPECT_STREQ(out.c_str(), row.text) << row.path;
+    }
+}
+
+// Reading a pak costs a few index probes a file, however many files it
+// holds; every file is found, in any case.
+TEST_F(TextPakTest, AManyFilePakIsReadWithAFewProbesAFile)
+{
+    constexpr int FILES = 5000;
+    const auto name = [](int i) { return "dir\\file" + std::to_string(i) + ".sel"; };
+    for (int i = 0; i < FILES; ++i)
+        ASSERT_TRUE(pak.addFile(kTokenPath(name(i).c_str()), kString()));
+    const tBytes bytes = bytesOf(pak);
+    kTextPakConsole reader(kTokenPath("X"), kString(), kString());
+    ASSERT_TRUE(reader.loadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+    // A map of 31 chains would look at some FILES / 62 entries a file (80).
+    EXPECT_LE(reader.getTableProbes(), 16u * FILES);
+    ASSERT_EQ(reader.getFileList().getCount(), FILES);
+    kString out;
+    for (int i : {0, 1, FILES / 2, FILES - 1})
+    {
+        EXPECT_STREQ(reader.getFileList()[i].asString('\\').c_str(),
+                     ("DIR\\FILE" + std::to_string(i) + ".SEL").c_str());
+        EXPECT_TRUE(reader.getFile(kTokenPath(("Dir/File" + std::to_string(i) + ".Sel").c_str()), out)) << i;
+    }
+    EXPECT_FALSE(reader.getFile(kTokenPath(name(FILES).c_str()), out));
+    EXPECT_EQ(bytesOf(reader), bytes);
+}
+
 TEST_F(TextPakTest, CorruptArchivesAreRefusedWithAMessage)
 {
     ASSERT_TRUE(pak.addFile(kTokenPath("a.sel"), text("alpha")));

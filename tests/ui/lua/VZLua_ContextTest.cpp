@@ -1149,6 +1149,40 @@ TEST_F(VZLuaElement, AnIdKeptPastItsElementNamesNoLaterElementAtItsAddress)
     EXPECT_EQ(kernel->GetElement(fresh)->GetParent(), kernel->GetElement(root));
 }
 
+// A script may keep an id as text: the text gives back every digit, so the
+// number read from it names the same live element. A deleted element's id
+// is given to no later element, and an element's address names nothing.
+TEST_F(VZLuaElement, AnIdReadBackFromItsTextNamesTheSameElement)
+{
+    void* const gone = Add(p, "group", root, "Gone");
+    Expose(p, "gone", gone);
+    ASSERT_EQ(Run("goneText = tostring(gone.id) vz.deleteElement(gone)"), "");
+    for (const char* name : {"Later1", "Later2"})
+    {
+        Add(p, "text", root, name);
+    }
+    EXPECT_EQ(Run("local same = 0 "
+                  "for i = 1, root:getNumChildren() do "
+                  "  local c = root:getChildByIndex(i) "
+                  "  if rawequal(Presentation:getByID(tonumber(tostring(c.id))), c) then same = same + 1 end "
+                  "end "
+                  "return root:getNumChildren(), same, "
+                  "rawequal(Presentation:getByID(tonumber(tostring(root.id))), root)"),
+              "77true");
+    EXPECT_EQ(Run("for i = 1, 100 do "
+                  "  local e = vz.createElement('group') "
+                  "  if tostring(e.id) == goneText then return 'reused' end "
+                  "end "
+                  "return Presentation:getByID(tonumber(goneText))"),
+              "nil");
+    for (void* const id : {root, ship, title, label})
+    {
+        const std::string address =
+            std::to_string(reinterpret_cast<std::uintptr_t>(static_cast<const void*>(kernel->GetElement(id))));
+        EXPECT_EQ(Run(("return Presentation:getByID(" + address + ")").c_str()), "nil") << address;
+    }
+}
+
 // Registrations whose owner or target is destroyed hear nothing more, also
 // when a later element gets the same id.
 TEST_F(VZLuaHandlers, RegistrationsEndWithTheirElements)

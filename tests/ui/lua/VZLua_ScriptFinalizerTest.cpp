@@ -112,6 +112,43 @@ TEST_F(VZLuaContext, NoScriptReachesTheCollector)
     kernel->DeletePresentation(p);
 }
 
+// A key shaped like the binding's machinery hides only the machinery: read
+// through an element's object it is still the element's own property or
+// child of that name, and what the script wrote there reads back; the
+// classes' own fields stay out of reach beside it.
+TEST_F(VZLuaContext, MachineryShapedKeysStillReachTheElement)
+{
+    CPresentation* p = kernel->CreatePresentation("machinery");
+    void* root = Add(p, "scene", nullptr, "root");
+    p->SetRoot(root);
+    Add(p, "group", root, "__sub");
+    Add(p, "group", root, ".dot");
+    Add(p, "group", root, "tolua_kid");
+    Expose(p, "root", root);
+    const struct
+    {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        // Written, then read back through the object and through get.
+        {"root.__note = 'x' return root.__note, root:get('__note')", "xx"},
+        {"root['.note'] = 2 return root['.note'], root:get('.note')", "22"},
+        {"root.tolua_note = true return root.tolua_note, root:get('tolua_note')", "truetrue"},
+        // Children of those names.
+        {"return root.__sub.name, root['.dot'].name, root.tolua_kid.name", "__sub.dottolua_kid"},
+        {"return rawequal(root.__sub, root:getChildWithValue('name', '__sub'))", "true"},
+        // The element's own attribute of a metamethod's name is its value,
+        // not the class's handler; without one the key reads nil.
+        {"root.__index = 7 return root.__index, type(getmetatable(root).__index)", "7nil"},
+        {"return root.__gc, root['.get'], root.tolua_ubox, root.__newindex", "nilnilnilnil"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(p, c.chunk), c.expected) << c.chunk;
+    }
+    kernel->DeletePresentation(p);
+}
+
 // Whatever a script reaches from the globals, an element object, a value
 // and the string metatable, through fields, getmetatable and the
 // metamethods it finds there (called on what it has), no table it gets is

@@ -132,7 +132,7 @@ TEST(WalkGuardDeathTest, AWalkOverAChangedContainerStopsTheProgram)
              for (const auto& pair : sorted)
                  sorted.get(pair.key() + 1);
          },
-         "ktArray<ktKeyPair<int, int> > at 0x[0-9a-f]+ changed during a walk over it"},
+         "ktArray<ktKeyPair<int, int> ?> at 0x[0-9a-f]+ changed during a walk over it"},
         {"a list given an item",
          []
          {
@@ -176,15 +176,13 @@ TEST(WalkGuardDeathTest, AWalkOverAChangedContainerStopsTheProgram)
 
 #ifdef _GLIBCXX_DEBUG
 // The standard containers' walks, checked by the standard library's debug
-// mode: the vector has room, so its items stay where they were.
+// mode: the walk's callback removes a later item, which moves nothing but
+// the end the walk holds.
 TEST(WalkGuardDeathTest, AStandardContainerChangedUnderItsWalkStopsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::vector<int> items;
-    items.reserve(8);
-    items.push_back(1);
-    items.push_back(2);
+    std::vector<int> items{1, 2, 3};
     EXPECT_DEATH(
-        for (int item : items) if (item == 1) items.push_back(3), "singular iterator");
+        for (int item : items) if (item == 1) items.erase(items.begin() + 2), "singular iterator");
 }
 #endif

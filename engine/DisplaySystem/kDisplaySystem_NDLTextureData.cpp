@@ -26,13 +26,11 @@ void kNDLTexturePalette::addTexture(const kTokenPath& path, NiTexture* texture)
 
 void kNDLTexturePalette::removeTexture(NiTexture* texture)
 {
-    for (auto it = m_textures.begin(); it != m_textures.end();)
-    {
-        auto here = it;
-        ++it;
-        if (here->data() == texture)
-            m_textures.remove(here);
-    }
+    // Removing through the walk's own position (removeit), which the walk
+    // then steps on from.
+    for (auto it = m_textures.begin(); it != m_textures.end(); ++it)
+        if (it->data() == texture)
+            it = m_textures.removeit(it);
 }
 
 NiTexture* kNDLTexturePalette::GetTexture(const char* name, NiTexture* asking)

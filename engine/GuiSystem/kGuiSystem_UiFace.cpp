@@ -339,7 +339,7 @@ bool kUiFaceSceneGraph::loadFonts(PresentationInfo& slot)
                     listPath.asString().c_str());
         return false;
     }
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(list.begin());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&list[0]);
     const std::uint32_t count = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                                 static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     if (count > 0x00FFFFFFu || static_cast<long>(list.getCount()) != 4 + FONT_NAME_BYTES * static_cast<long>(count))

@@ -103,7 +103,7 @@ void kBankManager::unloadSoundBank(const kTokenPath& path)
 
 template <class BANK> void kBankManager::update(Maps<BANK>& maps)
 {
-    for (auto* pair = maps.pending.begin(); pair != maps.pending.end(); ++pair)
+    for (auto pair = maps.pending.begin(); pair != maps.pending.end(); ++pair)
     {
         BANK* bank = pair->data();
         if (bank->hasFailed())

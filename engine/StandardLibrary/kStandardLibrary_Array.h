@@ -10,6 +10,11 @@
 //
 // Allocation failures never write anything: the operations that allocate
 // answer false (or null / -1) and leave the container as it was.
+//
+// In the checked build the growable array's walks are guarded
+// (platform/Log/plLog_WalkGuard.h): begin() and end() hand out positions
+// that stop the program when used after the array changed other than
+// through them; every other build hands out bare pointers.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Algorithm.h"
 #include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
 #include "platform/Log/plLog_Channel.h"
+#include "platform/Log/plLog_WalkGuard.h"
 
 namespace kContainerDetail
 {
@@ -59,6 +65,13 @@ class ktArray : public kContainerClass
 public:
     using value_type = T;
     static constexpr std::size_t ALIGNMENT = 16;
+#ifdef QUORVEL_CHECKED_WALKS
+    using iterator = pl::ArrayWalk<T, ktArray>;
+    using const_iterator = pl::ArrayWalk<const T, ktArray>;
+#else
+    using iterator = T*;
+    using const_iterator = const T*;
+#endif
 
     ktArray() = default;
     ktArray(const ktArray& other) : kContainerClass() { *this = other; }
@@ -83,6 +96,7 @@ public:
         clear();
         m_items = block;
         m_count = m_capacity = other.m_count;
+        m_walks.changed();
         return *this;
     }
 
@@ -94,16 +108,21 @@ public:
         kContainerDetail::freeItems(m_items);
         m_items = nullptr;
         m_count = m_capacity = 0;
+        m_walks.changed();
     }
 
     std::int32_t getCount() const { return m_count; }
     std::int32_t getCapacity() const { return m_capacity; }
     bool isEmpty() const { return m_count == 0; }
 
-    T* begin() { return m_items; }
-    T* end() { return m_items + m_count; }
-    const T* begin() const { return m_items; }
-    const T* end() const { return m_items + m_count; }
+    iterator begin() { return walk(m_items); }
+    iterator end() { return walk(m_items + m_count); }
+    const_iterator begin() const { return walk(m_items); }
+    const_iterator end() const { return walk(m_items + m_count); }
+
+    // A container whose walks cope with changes made under them (none of the
+    // arrays walked with iterators is one today).
+    void allowChangeDuringWalk() { m_walks.allowChangeDuringWalk(); }
 
     // Past the count, the block holds no element (or one already
     // destroyed), even where the capacity reaches.
@@ -148,6 +167,7 @@ public:
             m_items = block;
             m_capacity = capacity;
             ++m_count;
+            m_walks.changed();
             return true;
         }
         if (i < m_count)
@@ -161,6 +181,7 @@ public:
         }
         ::new (static_cast<void*>(m_items + i)) T(item);
         ++m_count;
+        m_walks.changed();
         return true;
     }
 
@@ -173,6 +194,16 @@ public:
             return nullptr;
         return m_items + i;
     }
+
+#ifdef QUORVEL_CHECKED_WALKS
+    // The same through a walk's position: the walk goes on from the answer
+    // (null when the array could not grow).
+    iterator insert(iterator position, const T& item)
+    {
+        T* at = insert(position.get(), item);
+        return at ? walk(at) : iterator();
+    }
+#endif
 
     std::int32_t getNextBufferSize() const { return m_capacity + m_capacity / 2 + 1; }
 
@@ -192,6 +223,7 @@ public:
         }
         m_items = block;
         m_capacity = n;
+        m_walks.changed();
         return true;
     }
 
@@ -218,6 +250,7 @@ public:
         if (n > 0)
             kMemcpy(m_items, items, static_cast<std::size_t>(n) * sizeof(T));
         m_count = n;
+        m_walks.changed();
         return true;
     }
 
@@ -230,8 +263,15 @@ public:
         const std::int32_t i = static_cast<std::int32_t>(position - m_items);
         kMemmove(m_items + i, m_items + i + 1, static_cast<std::size_t>(m_count - i - 1) * sizeof(T));
         --m_count;
+        m_walks.changed();
         return position - 1;
     }
+
+#ifdef QUORVEL_CHECKED_WALKS
+    // The same through a walk's position: the walk goes on from the answer,
+    // as the forward loops that remove while they walk do.
+    iterator remove(iterator position) { return walk(remove(position.get())); }
+#endif
 
     void delHead() { remove(m_items); }
     void delTail() { remove(m_items + m_count - 1); }
@@ -298,6 +338,7 @@ public:
                 ::new (static_cast<void*>(m_items + i)) T();
         }
         m_count = n;
+        m_walks.changed();
         return true;
     }
 
@@ -318,6 +359,7 @@ public:
         {
             destroy(n, m_count);
             m_count = n;
+            m_walks.changed();
         }
         return true;
     }
@@ -331,6 +373,7 @@ public:
             kContainerDetail::freeItems(m_items);
             m_items = nullptr;
             m_capacity = 0;
+            m_walks.changed();
             return true;
         }
         if (m_capacity == m_count)
@@ -362,9 +405,18 @@ private:
             m_items[i].~T();
     }
 
+#ifdef QUORVEL_CHECKED_WALKS
+    iterator walk(T* at) { return iterator(at, m_walks); }
+    const_iterator walk(const T* at) const { return const_iterator(at, m_walks); }
+#else
+    static T* walk(T* at) { return at; }
+    static const T* walk(const T* at) { return at; }
+#endif
+
     T* m_items = nullptr;
     std::int32_t m_count = 0;
     std::int32_t m_capacity = 0;
+    [[no_unique_address]] pl::WalkGuard m_walks;
 };
 
 // N items held inline; nothing else.

@@ -114,7 +114,7 @@ public:
         return position->data();
     }
 
-    tPair* remove(tPair* position) { return tBase::remove(position); }
+    using tBase::remove;
 
 private:
     std::int32_t lowerIndex(const K& key) const

@@ -12,6 +12,11 @@
 //
 // Allocation failures never write anything: insert/replace answer end(),
 // get answers null; operator[] cannot answer and treats exhaustion as fatal.
+//
+// In the checked build a walk (iterating, or forEachInChains) that steps on
+// after the map gained or lost an item other than through its own iterator
+// stops the program (platform/Log/plLog_WalkGuard.h); a found position held
+// without walking stays usable, as items do not move.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -22,6 +27,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
 #include "engine/StandardLibrary/kStandardLibrary_LitePool.h"
+#include "platform/Log/plLog_WalkGuard.h"
 
 // The value type of a set.
 struct kEmptyType
@@ -118,10 +124,11 @@ public:
 
         tIterator() = default;
         explicit tIterator(tLinkPtr item) : m_item(item) {}
+        tIterator(tLinkPtr item, const pl::WalkGuard& walks) : m_item(item), m_mark(walks) {}
         // iterator -> const_iterator
         template <bool OTHER>
             requires(CONST && !OTHER)
-        tIterator(const tIterator<OTHER>& other) : m_item(other.getLinks())
+        tIterator(const tIterator<OTHER>& other) : m_item(other.getLinks()), m_mark(other.getMark())
         {
         }
 
@@ -131,6 +138,7 @@ public:
         tIterator& operator++()
             requires(ORDERED == 1)
         {
+            m_mark.check();
             m_item = m_item->m_next;
             return *this;
         }
@@ -138,12 +146,13 @@ public:
             requires(ORDERED == 1)
         {
             tIterator old = *this;
-            m_item = m_item->m_next;
+            ++*this;
             return old;
         }
         tIterator& operator--()
             requires(ORDERED == 1)
         {
+            m_mark.check();
             m_item = m_item->m_prev;
             return *this;
         }
@@ -154,9 +163,11 @@ public:
         bool isNull() const { return m_item == nullptr; }
         tLinkPtr getLinks() const { return m_item; }
         tItemPtr getItem() const { return static_cast<tItemPtr>(m_item); }
+        const pl::WalkMark<ktHashMap>& getMark() const { return m_mark; }
 
     private:
         tLinkPtr m_item = nullptr;
+        [[no_unique_address]] pl::WalkMark<ktHashMap> m_mark;
     };
 
     using iterator = tIterator<false>;
@@ -190,14 +201,14 @@ public:
     iterator begin()
     {
         if constexpr (ORDERED == 1)
-            return iterator(m_end.m_next);
+            return at(m_end.m_next);
         else
             return iterator();
     }
     const_iterator begin() const
     {
         if constexpr (ORDERED == 1)
-            return const_iterator(m_end.m_next);
+            return at(m_end.m_next);
         else
             return const_iterator();
     }
@@ -207,23 +218,30 @@ public:
     template <class FN>
     void forEachInChains(FN fn)
     {
+        const pl::WalkMark<ktHashMap> walk(m_walks);
         for (kHashTableItem& chain : m_buckets)
             for (kDataTableItem* item = chain.m_first; item; item = next(item))
+            {
                 fn(item->m_pair);
+                walk.check();
+            }
     }
 
-    iterator end() { return iterator(&m_end); }
-    const_iterator end() const { return const_iterator(&m_end); }
+    iterator end() { return at(&m_end); }
+    const_iterator end() const { return at(&m_end); }
+
+    // A map whose walks cope with changes made under them.
+    void allowChangeDuringWalk() { m_walks.allowChangeDuringWalk(); }
 
     iterator find(const K& key)
     {
         kDataTableItem* item = searchChain(getHashItem(key), key);
-        return item ? iterator(item) : end();
+        return item ? at(item) : end();
     }
     const_iterator find(const K& key) const
     {
         const kDataTableItem* item = searchChain(getHashItem(key), key);
-        return item ? const_iterator(item) : end();
+        return item ? at(item) : end();
     }
 
     bool exists(const K& key) const { return searchChain(getHashItem(key), key) != nullptr; }
@@ -234,12 +252,12 @@ public:
     {
         kHashTableItem& chain = getHashItem(key);
         if (kDataTableItem* item = searchChain(chain, key))
-            return iterator(item);
+            return at(item);
         kDataTableItem* item = createItem(key, value);
         if (!item)
             return end();
         insertItem(chain, item);
-        return iterator(item);
+        return at(item);
     }
 
     // Overwrites the value of the item with an equal key, else inserts;
@@ -250,13 +268,13 @@ public:
         if (kDataTableItem* item = searchChain(chain, key))
         {
             item->m_pair.data() = value;
-            return iterator(item);
+            return at(item);
         }
         kDataTableItem* item = createItem(key, value);
         if (!item)
             return end();
         insertItem(chain, item);
-        return iterator(item);
+        return at(item);
     }
 
     // The value for key, inserting a default-constructed one when absent;
@@ -314,7 +332,7 @@ public:
             return position;
         tLinks* previous = position.getLinks()->m_prev;
         unlinkAndDelete(position);
-        return iterator(previous);
+        return at(previous);
     }
 
     void clear()
@@ -325,6 +343,7 @@ public:
         m_count = 0;
         if constexpr (ORDERED == 1)
             m_end.m_next = m_end.m_prev = &m_end;
+        m_walks.changed();
     }
 
     // Rebuilds the map in fresh pages: the pairs are copied out in iteration
@@ -372,6 +391,9 @@ public:
     }
 
 private:
+    iterator at(tLinks* item) { return iterator(item, m_walks); }
+    const_iterator at(const tLinks* item) const { return const_iterator(item, m_walks); }
+
     [[gnu::always_inline]] static kDataTableItem* next(kDataTableItem* item)
     {
         return static_cast<kDataTableItem*>(item->m_chain);
@@ -421,6 +443,7 @@ private:
     void insertItem(kHashTableItem& chain, kDataTableItem* item)
     {
         ++m_count;
+        m_walks.changed();
         if constexpr (ORDERED == 1)
         {
             item->m_next = m_end.m_next;
@@ -437,6 +460,7 @@ private:
     void removeItem(kHashTableItem& chain, kDataTableItem* before, kDataTableItem* item)
     {
         --m_count;
+        m_walks.changed();
         if constexpr (ORDERED == 1)
         {
             item->m_prev->m_next = item->m_next;
@@ -473,4 +497,5 @@ private:
     tLinks m_end;
     std::uint32_t m_count = 0;
     tPool m_pool;
+    [[no_unique_address]] pl::WalkGuard m_walks;
 };

@@ -8,10 +8,16 @@
 // leave the list unchanged. Should the sentinel itself not be allocated, the
 // list behaves as an empty list whose pushes fail until the sentinel can be
 // made.
+//
+// In the checked build a walk that steps on after the list changed other
+// than through its own iterator stops the program
+// (platform/Log/plLog_WalkGuard.h); a position held without walking (a
+// found node) stays usable, as nodes do not move.
 #include <cstdint>
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
+#include "platform/Log/plLog_WalkGuard.h"
 
 // The links of a list node; the sentinel is a bare link.
 struct kListLink : public kPooledObject
@@ -20,13 +26,15 @@ struct kListLink : public kPooledObject
     kListLink* previous = nullptr;
 };
 
-// An iterator position: a node pointer, stepped along next.
-template <class NODE>
+// An iterator position: a node pointer, stepped along next. LIST is the
+// list type the walk guard's report names.
+template <class NODE, class LIST = void>
 class ktIteratorBase
 {
 public:
     ktIteratorBase() = default;
     explicit ktIteratorBase(kListLink* node) : m_node(node) {}
+    ktIteratorBase(kListLink* node, const pl::WalkGuard& walks) : m_node(node), m_mark(walks) {}
 
     kListLink* getNode() const { return m_node; }
     bool operator==(const ktIteratorBase& other) const { return m_node == other.m_node; }
@@ -34,9 +42,14 @@ public:
 
 protected:
     NODE* node() const { return static_cast<NODE*>(m_node); }
-    void step() { m_node = m_node->next; }
+    void step()
+    {
+        m_mark.check();
+        m_node = m_node->next;
+    }
 
     kListLink* m_node = nullptr;
+    [[no_unique_address]] pl::WalkMark<LIST> m_mark;
 };
 
 template <class T>
@@ -49,11 +62,15 @@ public:
         T item;
     };
 
-    class kConstIterator : public ktIteratorBase<kBaseListItem>
+    class kConstIterator : public ktIteratorBase<kBaseListItem, ktLinkedList>
     {
     public:
         kConstIterator() = default;
-        explicit kConstIterator(kListLink* node) : ktIteratorBase<kBaseListItem>(node) {}
+        explicit kConstIterator(kListLink* node) : ktIteratorBase<kBaseListItem, ktLinkedList>(node) {}
+        kConstIterator(kListLink* node, const pl::WalkGuard& walks)
+            : ktIteratorBase<kBaseListItem, ktLinkedList>(node, walks)
+        {
+        }
         const T& operator*() const { return this->node()->item; }
         const T* operator->() const { return &this->node()->item; }
         kConstIterator& operator++()
@@ -74,6 +91,7 @@ public:
     public:
         kIterator() = default;
         explicit kIterator(kListLink* node) : kConstIterator(node) {}
+        kIterator(kListLink* node, const pl::WalkGuard& walks) : kConstIterator(node, walks) {}
         T& operator*() const { return this->node()->item; }
         T* operator->() const { return &this->node()->item; }
         kIterator& operator++()
@@ -114,10 +132,13 @@ public:
         return *this;
     }
 
-    kIterator begin() { return kIterator(m_sentinel ? m_sentinel->next : nullptr); }
-    kIterator end() { return kIterator(m_sentinel); }
-    kConstIterator begin() const { return kConstIterator(m_sentinel ? m_sentinel->next : nullptr); }
-    kConstIterator end() const { return kConstIterator(m_sentinel); }
+    kIterator begin() { return kIterator(m_sentinel ? m_sentinel->next : nullptr, m_walks); }
+    kIterator end() { return kIterator(m_sentinel, m_walks); }
+    kConstIterator begin() const { return kConstIterator(m_sentinel ? m_sentinel->next : nullptr, m_walks); }
+    kConstIterator end() const { return kConstIterator(m_sentinel, m_walks); }
+
+    // A list whose walks cope with changes made under them.
+    void allowChangeDuringWalk() { m_walks.allowChangeDuringWalk(); }
     std::int32_t getCount() const { return m_count; }
     bool empty() const { return m_count == 0; }
 
@@ -197,6 +218,7 @@ public:
         node->previous->next = node->next;
         node->next->previous = node->previous;
         --m_count;
+        m_walks.changed();
         delete static_cast<kBaseListItem*>(node);
     }
 
@@ -207,7 +229,7 @@ public:
         kListLink* node = position.getNode();
         kListLink* before = node ? node->previous : nullptr;
         removeItem(node);
-        return kIterator(before);
+        return kIterator(before, m_walks);
     }
 
     kIterator find(const T& item)
@@ -242,6 +264,7 @@ public:
         }
         m_sentinel->next = m_sentinel->previous = m_sentinel;
         m_count = 0;
+        m_walks.changed();
     }
 
 private:
@@ -271,6 +294,7 @@ private:
         after->next->previous = node;
         after->next = node;
         ++m_count;
+        m_walks.changed();
     }
 
     void copyFrom(const ktLinkedList& other)
@@ -282,4 +306,5 @@ private:
 
     kListLink* m_sentinel = nullptr;
     std::int32_t m_count = 0;
+    [[no_unique_address]] pl::WalkGuard m_walks;
 };

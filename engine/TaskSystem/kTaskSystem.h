@@ -50,7 +50,16 @@ public:
 
     using tTaskMap = ktHashMap<kManagedTask*, tTaskRecord, 1, 31, 32>;
 
-    kTaskSystem() = default;
+    // The two groups are made to change under their own walk: a task's
+    // slice may add tasks (linked ahead of the walk, so not reached by it)
+    // and remove any (the walk's next record is moved past a removed one,
+    // the running one is removed after its slice). The checked build's walk
+    // guard leaves them alone.
+    kTaskSystem()
+    {
+        m_continuous.allowChangeDuringWalk();
+        m_immediate.allowChangeDuringWalk();
+    }
     // Destroys both groups and their callbacks; the tasks are not told.
     ~kTaskSystem() override = default;
 

@@ -40,7 +40,14 @@ eStageResult kSpatialQueryTask::queryTree()
     return m_stack.isEmpty() ? STAGE_COMPLETE : STAGE_AGAIN;
 }
 
-kPebbleTask::kPebbleTask(kWorld& world) : kSpatialQueryTask(world), m_cursor(m_ringed.end()) {}
+kPebbleTask::kPebbleTask(kWorld& world) : kSpatialQueryTask(world), m_cursor(m_ringed.end())
+{
+    // The sweep walks the map a slice at a time while instances come and go
+    // (and its own callbacks forget some): the cursor is moved past every
+    // entry removed under it, and entries added go ahead of it. The checked
+    // build's walk guard leaves the map alone.
+    m_ringed.allowChangeDuringWalk();
+}
 
 bool kPebbleTask::touchesRing(const kSphere& sphere, std::int32_t k) const
 {

@@ -368,7 +368,7 @@ bool aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
     transform.setScale(where.getScale());
     transform.setRotate(where.getRotate());
     transform.setTranslate(where.getTranslate() + where.getRotate().rotate(SWAP_IN_POSITION_ADJUSTMENT));
-    auto* entry = m_stored.begin();
+    auto entry = m_stored.begin();
     while (entry != m_stored.end() && !(entry->data().m_currentHealth > 0.0f))
         ++entry;
     if (entry == m_stored.end())

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/Log/plLog_Backend.h"
+#include "platform/Log/plLog_WalkGuard.h"
 
 namespace pl
 {
@@ -117,6 +118,23 @@ void logWriteToStderr(const char* text, std::size_t length)
 void assertionFailed(const char* file, int line, const char* condition)
 {
     logLine(LogLevel::Fatal, "assert", "%s:%d: assertion failed: %s", file, line, condition);
+    std::abort();
+}
+
+void walkedAfterChange(const char* containerType, const void* address)
+{
+    // The name comes as the compiler prints the naming function,
+    // "... [CONTAINER = ktArray<int>]": only the type is reported.
+    const char* name = containerType;
+    std::size_t length = std::strlen(name);
+    if (const char* type = std::strstr(containerType, "CONTAINER = "))
+    {
+        name = type + std::strlen("CONTAINER = ");
+        const char* close = std::strrchr(name, ']');
+        length = close ? static_cast<std::size_t>(close - name) : std::strlen(name);
+    }
+    logLine(LogLevel::Fatal, "walk", "%.*s at %p changed during a walk over it", static_cast<int>(length), name,
+            address);
     std::abort();
 }
 

@@ -4,9 +4,14 @@
 // after the last item, so an array of pointers is also a null-terminated
 // list. Capacities only grow (doubling on append); the items keep their
 // order when one is removed.
+//
+// In the checked build its walks are guarded as the engine's arrays are
+// (platform/Log/plLog_WalkGuard.h): a walk used after an append, a removal
+// or a growth stops the program.
 #include <cstring>
 #include <type_traits>
 
+#include "platform/Log/plLog_WalkGuard.h"
 #include "ui/kernel/VZKernel_Memory.h"
 
 namespace Vuzor
@@ -18,6 +23,13 @@ template <class T> class CLightweightVector
 
 public:
     static constexpr unsigned long INITIAL_CAPACITY = 10;
+#ifdef QUORVEL_CHECKED_WALKS
+    using iterator = pl::ArrayWalk<T, CLightweightVector>;
+    using const_iterator = pl::ArrayWalk<const T, CLightweightVector>;
+#else
+    using iterator = T*;
+    using const_iterator = const T*;
+#endif
 
     CLightweightVector() { Capacity(INITIAL_CAPACITY); }
     ~CLightweightVector() { CMemoryFilter::Free(m_pItems); }
@@ -42,6 +54,7 @@ public:
         m_pItems = static_cast<T*>(grown);
         std::memset(static_cast<void*>(m_pItems + m_ulCapacity), 0, (n - m_ulCapacity) * sizeof(T));
         m_ulCapacity = n;
+        m_Walks.changed();
         return true;
     }
     // False, appending nothing, when the buffer cannot grow.
@@ -52,6 +65,7 @@ public:
             return false;
         }
         m_pItems[m_ulCount++] = item;
+        m_Walks.changed();
         return true;
     }
     // Removes the item at index, moving the later ones (and the zeroed slot
@@ -65,6 +79,7 @@ public:
         std::memmove(static_cast<void*>(m_pItems + index), m_pItems + index + 1,
                      (m_ulCount - index) * sizeof(T));
         --m_ulCount;
+        m_Walks.changed();
     }
 
     unsigned long Count() const { return m_ulCount; }
@@ -72,15 +87,24 @@ public:
     T& operator[](unsigned long i) { return m_pItems[i]; }
     const T& operator[](unsigned long i) const { return m_pItems[i]; }
     T* Data() { return m_pItems; }
-    T* begin() { return m_pItems; }
-    T* end() { return m_pItems + m_ulCount; }
-    const T* begin() const { return m_pItems; }
-    const T* end() const { return m_pItems + m_ulCount; }
+    iterator begin() { return Walk(m_pItems); }
+    iterator end() { return Walk(m_pItems + m_ulCount); }
+    const_iterator begin() const { return Walk(m_pItems); }
+    const_iterator end() const { return Walk(m_pItems + m_ulCount); }
 
 private:
+#ifdef QUORVEL_CHECKED_WALKS
+    iterator Walk(T* at) { return iterator(at, m_Walks); }
+    const_iterator Walk(const T* at) const { return const_iterator(at, m_Walks); }
+#else
+    static T* Walk(T* at) { return at; }
+    static const T* Walk(const T* at) { return at; }
+#endif
+
     T* m_pItems = nullptr;
     unsigned long m_ulCount = 0;
     unsigned long m_ulCapacity = 0;
+    [[no_unique_address]] pl::WalkGuard m_Walks;
 };
 
 } // namespace Vuzor

@@ -611,4 +611,40 @@ TEST_F(LightweightVector, StaysNullTerminatedGrowsByDoublingAndRemovesInOrder)
     }
 }
 
+#ifdef QUORVEL_CHECKED_WALKS
+// The checked build's walk guard: an item appended from inside a walk over
+// the vector (room left, so nothing moves) stops the program, naming it; a
+// walk that removes by index and leaves goes on.
+using LightweightVectorDeathTest = LightweightVector;
+
+TEST_F(LightweightVectorDeathTest, AnAppendUnderAWalkStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CLightweightVector<int> v;
+    ASSERT_TRUE(v.Append(1));
+    ASSERT_TRUE(v.Append(2));
+    for (int& item : v)
+    {
+        if (item == 1)
+        {
+            v.RemoveAt(0);
+            break;
+        }
+    }
+    ASSERT_EQ(v.Count(), 1u);
+    EXPECT_EQ(v[0], 2);
+    EXPECT_DEATH(
+        {
+            for (int item : v)
+            {
+                if (item == 2)
+                {
+                    v.Append(3);
+                }
+            }
+        },
+        "Vuzor::CLightweightVector<int> at 0x[0-9a-f]+ changed during a walk over it");
+}
+#endif
+
 } // namespace

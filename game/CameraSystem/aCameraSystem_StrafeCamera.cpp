@@ -41,6 +41,12 @@ float clamp01(float v)
 {
     return std::min(std::max(v, 0.0f), 1.0f);
 }
+
+// How far off the line of sight, as a share of half the vertical field of
+// view, the followed object may lie. The free rig (25 behind, 15 above,
+// looking 50 ahead) holds it 19.7 degrees off, inside this; a rig pulled in
+// by a wall behind, or tipped with a vehicle's pitch, would lose it.
+constexpr float FRAMING_SHARE = 0.9f;
 } // namespace
 
 aStrafeCamera::aStrafeCamera()
@@ -88,6 +94,33 @@ void aStrafeCamera::setToFollow(kGameObject& object, bool)
         readBack(map, PARAM_POSITION_LERP_FACTOR, m_positionLerpFactor);
     }
     calcNewPositions(m_eye, m_lookAt);
+    keepInFrame();
+}
+
+void aStrafeCamera::keepInFrame()
+{
+    const kGameObject* object = getFollowTarget();
+    if (!object)
+        return;
+    const kVectorF3 sight = m_lookAt - m_eye;
+    const kVectorF3 toObject = object->getPosition() - m_eye;
+    const float reach = sight.length();
+    if (reach <= kMath::K_EPSILON || toObject.length() <= kMath::K_EPSILON)
+        return;
+    const kVectorF3 along = sight.normalized();
+    const kVectorF3 v = toObject.normalized();
+    const float limit = FRAMING_SHARE * 0.5f * m_fovVertical * kMath::K_PI / 180.0f;
+    const float cosine = std::min(std::max(along.dot(v), -1.0f), 1.0f);
+    if (kMath::arcCos(cosine) <= limit)
+        return;
+    // Turn the line of sight towards the object, in the plane of the two,
+    // until the object lies at the limit; an object straight behind gives
+    // no plane, and the sight is then aimed at it.
+    const kVectorF3 across = along - v * cosine;
+    kVectorF3 turned = v;
+    if (across.length() > kMath::K_EPSILON)
+        turned = v * kMath::cos(limit) + across.normalized() * kMath::sin(limit);
+    m_lookAt = m_eye + turned * reach;
 }
 
 void aStrafeCamera::calcNewPositions(kVectorF3& eye, kVectorF3& lookAt) const
@@ -145,6 +178,7 @@ void aStrafeCamera::tick(float dt)
     m_eye = m_eye * (1.0f - k) + eye * k;
     const float k2 = clamp01(m_lookatLerpFactor * dt);
     m_lookAt = m_lookAt * (1.0f - k2) + lookAt * k2;
+    keepInFrame();
 }
 
 void aStrafeCamera::tickToMatch(float, const kVectorF3& position, const kVectorF3& lookAt)

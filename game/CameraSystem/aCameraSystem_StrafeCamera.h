@@ -5,6 +5,10 @@
 // while they are held; eye and look-at point ease toward the rig at their
 // own rates. aVehiclelCamera (so spelled in data) is the same camera under
 // the vehicles' class name.
+// The proposal keeps the followed object in the picture: where the rig's
+// line of sight would leave it near the edge of the view or outside (a wall
+// close behind pulls the eye in under its fixed height; a vehicle's pitch
+// tips the look-at point up), the look-at point turns towards the object.
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
@@ -45,6 +49,10 @@ class aStrafeCamera : public aBaseCamera
     const kVectorF3& getLookAt() const { return m_lookAt; }
 
 private:
+    // Turns the look-at point towards the followed object when the object
+    // lies too far off the line of sight (the eye stays).
+    void keepInFrame();
+
     kCollisionComponent* m_collision = nullptr;
     kMask m_collisionMask = 0;
     kVectorF3 m_eye;

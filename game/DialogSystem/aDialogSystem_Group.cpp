@@ -1,5 +1,6 @@
 #include "game/DialogSystem/aDialogSystem_Group.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,9 +101,20 @@ void aDialogText::place()
     m_text->update();
 }
 
+float aDialogText::getStep() const
+{
+    // The layout's step is a line of the console's font; a taller font
+    // would have its lines overlap, so the step is never less than the
+    // font's own line, turned into layout units.
+    float step = MOVE_UP_STEP;
+    if (m_text)
+        step = std::max(step, m_text->getFont().getLineHeight() / (kGuiFont::cFontPixelScaleY * m_yScale));
+    return step * m_lineScale;
+}
+
 void aDialogText::moveUp()
 {
-    m_y -= MOVE_UP_STEP * m_lineScale;
+    m_y -= getStep();
     place();
     if (m_text)
     {

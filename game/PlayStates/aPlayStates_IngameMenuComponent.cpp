@@ -649,8 +649,14 @@ void aIngameMenuComponent::render()
     kGuiSystem* gui = kGuiSystem::get();
     if (!renderer || !gui)
         return;
+    // Only the menu's own texts go over its panel: the others (subtitles,
+    // the HUD's texts, a dead player's message) were drawn with the
+    // picture and stay under the panel, dimmed with it, where they would
+    // otherwise cross the menu's lines.
     renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->render();
+    for (kGuiText* text : m_texts)
+        if (text)
+            text->render();
     renderer->endRender();
 }
 

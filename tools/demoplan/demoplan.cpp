@@ -1114,7 +1114,7 @@ int usage()
         stderr,
         "usage: demoplan play|coins|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] "
         "[host options]\n"
-        "       demoplan story|story-ask|extras|battle|heroes|credits OUT.qvil [host options]\n"
+        "       demoplan story|story-ask|extras|battle|heroes|credits|cheats OUT.qvil [host options]\n"
         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -1150,7 +1150,7 @@ int main(int argc, char** argv)
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool battles = mode == "battle" || mode == "heroes";
-    const bool route = mode == "extras" || battles || mode == "credits";
+    const bool route = mode == "extras" || battles || mode == "credits" || mode == "cheats";
     const bool dialogRoute = mode == "dialog";
     const bool plan = mode == "play" || mode == "coins" || mode == "load" || mode == "save" ||
                       mode == "padplay" || dialogRoute || mode == "decline" || mode == "keep" ||
@@ -1230,6 +1230,7 @@ int main(int argc, char** argv)
                                 mode == "battle"        ? frontend::battleRoute()
                                 : mode == "heroes"      ? frontend::heroesRoute()
                                 : mode == "credits"     ? frontend::creditsRoute()
+                                : mode == "cheats"      ? frontend::cheatsRoute(true)
                                 : dialogRoute           ? frontend::subtitleRoute()
                                 : gallery.cheatsFirst() ? frontend::cheatsRoute()
                                                         : frontend::extrasRoute(),

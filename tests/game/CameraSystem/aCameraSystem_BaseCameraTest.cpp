@@ -159,6 +159,21 @@ TEST_F(StrafeCamera, TheRigSitsBehindAndAboveLookingAhead)
     expectCameraNear(camera.getLookAt(), kVectorF3(0.0f, -50.0f, 5.0f));
 }
 
+// The angle, in degrees, between the camera's line of sight and the line
+// from its eye to a point.
+float degreesOffSight(const aStrafeCamera& camera, const kVectorF3& point)
+{
+    const kVectorF3 sight = (camera.getLookAt() - camera.getEye()).normalized();
+    const kVectorF3 to = (point - camera.getEye()).normalized();
+    return std::acos(std::fmin(1.0f, sight.dot(to))) * 180.0f / 3.14159265f;
+}
+
+// The eye is pulled in under its fixed height, which would leave the object
+// below the view (59 degrees down from an eye 9 behind and 15 above, where
+// the sight falls 14 degrees): the look-at point turns down towards it, in
+// the plane of the two, until it lies 0.9 of half the field of view (45)
+// off the sight, as far from the eye as before. The free rig holds the
+// object 19.7 degrees off and is left as it is.
 TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
 {
     struct Case
@@ -168,6 +183,7 @@ TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
     // Walls at 10 and 2 units behind (the box's near face).
     for (const Case& c : {Case{10.0f, 9.0f}, Case{2.0f, 2.0f}})
     {
+        SCOPED_TRACE(c.wall);
         kWorld w;
         flattest::tFlatCollision f{w};
         f.box(kVectorF3(0.0f, c.wall + 1.0f, 5.0f), kVectorF3(50.0f, 1.0f, 50.0f), flattest::mask("Wall"));
@@ -175,7 +191,18 @@ TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
         cam.useWorld(w);
         cam.setToFollow(avatar, false);
         expectCameraNear(cam.getEye(), kVectorF3(0.0f, c.wantY, 20.0f));
+        const kVectorF3 rigLookAt(0.0f, -50.0f, 5.0f);
+        EXPECT_NEAR(degreesOffSight(cam, avatar.getPosition()), 0.9f * 22.5f, 0.01f);
+        EXPECT_NEAR(cam.getLookAt().x, 0.0f, 1e-3f);
+        EXPECT_LT(cam.getLookAt().z, rigLookAt.z) << "turned down, towards the object";
+        EXPECT_NEAR((cam.getLookAt() - cam.getEye()).length(), (rigLookAt - cam.getEye()).length(), 1e-2f);
+        // Ticked on, the proposal keeps it there.
+        cam.tick(0.1f);
+        EXPECT_NEAR(degreesOffSight(cam, avatar.getPosition()), 0.9f * 22.5f, 0.01f);
     }
+    camera.setToFollow(avatar, false);
+    EXPECT_NEAR(degreesOffSight(camera, avatar.getPosition()), 19.65f, 0.01f);
+    expectCameraNear(camera.getLookAt(), kVectorF3(0.0f, -50.0f, 5.0f));
 }
 
 TEST_F(StrafeCamera, TheAxesTurnTheRigInTheObjectsFrameAndTheEyeEasesBack)

@@ -583,6 +583,24 @@ TEST_F(GalleryRideSession, TheVehicleCameraSitsBehindAndAboveTheVehicle)
     EXPECT_NEAR(eye.number(5), pz, 0.01f);
 }
 
+// The angle, in degrees, between the camera's line of sight and the line
+// from its eye to a point.
+float degreesOffSight(const Event& camera, const float point[3])
+{
+    float to[3], sight[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        to[i] = point[i] - camera.number(i);
+        sight[i] = camera.number(3 + i) - camera.number(i);
+    }
+    const float dot = to[0] * sight[0] + to[1] * sight[1] + to[2] * sight[2];
+    const float lengths =
+        std::sqrt((to[0] * to[0] + to[1] * to[1] + to[2] * to[2]) * (sight[0] * sight[0] + sight[1] * sight[1] +
+                                                                      sight[2] * sight[2]));
+    EXPECT_GT(lengths, 0.0f) << camera.frame;
+    return lengths > 0.0f ? std::acos(std::clamp(dot / lengths, -1.0f, 1.0f)) * 180.0f / PI : 180.0f;
+}
+
 // The rider is in the picture from the act's first frame on, through the
 // start zone and the hand-over to the vehicle camera, until the scooter has
 // run into the north wall: the middle of his body's sphere lies within half
@@ -594,20 +612,39 @@ TEST_F(GalleryRideSession, TheRiderIsInViewFromTheStartToTheNorthWall)
         const Event* camera = at("ride-camera", frame);
         const Event* scooter = at("ride-scooter", frame);
         ASSERT_TRUE(camera && scooter) << frame;
-        float toRider[3], sight[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            toRider[i] = scooter->number(X + i) - camera->number(i);
-            sight[i] = camera->number(3 + i) - camera->number(i);
-        }
-        toRider[2] += SPHERE_OFFSET;
-        const float dot = toRider[0] * sight[0] + toRider[1] * sight[1] + toRider[2] * sight[2];
-        const float lengths = std::sqrt((toRider[0] * toRider[0] + toRider[1] * toRider[1] + toRider[2] * toRider[2]) *
-                                        (sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]));
-        ASSERT_GT(lengths, 0.0f) << frame;
-        const float degrees = std::acos(std::clamp(dot / lengths, -1.0f, 1.0f)) * 180.0f / PI;
-        EXPECT_LE(degrees, FOV / 2.0f) << "the rider out of view at frame " << frame;
+        const float rider[3] = {scooter->number(X), scooter->number(Y), scooter->number(Z) + SPHERE_OFFSET};
+        EXPECT_LE(degreesOffSight(*camera, rider), FOV / 2.0f) << "the rider out of view at frame " << frame;
     }
+}
+
+// After the swap the vehicle camera follows the speeder, which comes in
+// with the north-east corner's wall close behind it (the rig pulled in under
+// its fixed height) and later climbs with its nose up: on every frame until
+// the swap back the speeder lies inside the view (within half the vertical
+// field of view of the line of sight) at a distance the rig allows: no
+// nearer than its least distance behind (3), no further than its eye from
+// the vehicle (25 behind, 15 above) and the eye's easing lag (at 12 units
+// a second, eased at 7 a second: about a unit and a half).
+TEST_F(GalleryRideSession, TheSpeederStaysInViewUntilTheSwapBack)
+{
+    constexpr float NEAREST = 3.0f, LAG = 2.0f;
+    const std::vector<Event> riders = s_trace->all("ride-rider");
+    ASSERT_EQ(riders.size(), 3u);
+    int frames = 0;
+    for (int frame = riders[1].frame; frame < riders[2].frame; ++frame)
+    {
+        const Event* camera = at("ride-camera", frame);
+        const Event* speeder = at("ride-speeder", frame);
+        ASSERT_TRUE(camera && speeder) << frame;
+        const float p[3] = {speeder->number(SX), speeder->number(SY), speeder->number(SZ)};
+        EXPECT_LE(degreesOffSight(*camera, p), FOV / 2.0f) << "the speeder out of view at frame " << frame;
+        const float distance = std::hypot(p[0] - camera->number(0), p[1] - camera->number(1),
+                                          p[2] - camera->number(2));
+        EXPECT_GE(distance, NEAREST) << frame;
+        EXPECT_LE(distance, std::hypot(BACK, HEIGHT) + LAG) << frame;
+        ++frames;
+    }
+    EXPECT_GT(frames, SWAP_BACK - SWAP - 5);
 }
 
 TEST_F(GalleryRideSession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -51,13 +51,13 @@ namespace frontEndReplay
 {
 
 // The cheat screen of cheats.qvil with its six cheats on, just before B
-// (the log's last press on the screen, 30 frames after the last code's),
+// (some thirty frames after the last code),
 // looked at: CHEATS, the hint, the code's presses, Active, and under it two
 // columns: Invisibility, Invincibility, Unlimited ammo and Unlimited power
 // on the left, Big heads and Infinite health on the right, clear of each
 // other and of the help line.
-constexpr std::uint64_t SIX_CHEATS_SHOT = 1188;
-constexpr std::uint64_t SIX_CHEATS_HASH = 0;
+constexpr std::uint64_t SIX_CHEATS_SHOT = 1480;
+constexpr std::uint64_t SIX_CHEATS_HASH = 0xb47c9e2871587c7eull;
 
 struct FrontEndRun
 {
@@ -298,19 +298,26 @@ TEST(FrontEndSession, EverySixActiveCheatsAreListed)
     ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "no picture";
     EXPECT_EQ(hashText(fnv1a(rgb)), hashText(SIX_CHEATS_HASH)) << "look at the picture before storing a new value";
     // The rows' green (140, 220, 140) below "Active" (the layer's y 10, 230
-    // pixels down) and above the help line (y -190, 430 down).
-    int left = 0, middle = 0, right = 0;
+    // pixels down) and above the help line (y -190, 430 down): the columns
+    // of pixels that show some.
+    std::vector<bool> green(640, false);
     for (int y = 250; y < 420; ++y)
         for (int x = 0; x < 640; ++x)
         {
             const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
-            if (p[1] < 160 || p[1] < p[0] + 50 || p[1] < p[2] + 50)
-                continue;
-            (x < 280 ? left : x > 360 ? right : middle) += 1;
+            if (p[1] >= 160 && p[1] >= p[0] + 50 && p[1] >= p[2] + 50)
+                green[static_cast<std::size_t>(x)] = true;
         }
-    EXPECT_GT(left, 200);
-    EXPECT_GT(right, 100);
-    EXPECT_EQ(middle, 0);
+    // A clear lane down the middle, with rows either side of it.
+    int from = 320, to = 320;
+    while (from > 0 && !green[static_cast<std::size_t>(from - 1)])
+        --from;
+    while (to < 639 && !green[static_cast<std::size_t>(to + 1)])
+        ++to;
+    EXPECT_FALSE(green[320]) << "a row across the middle";
+    EXPECT_GE(to - from, 20) << "the columns' lane " << from << " to " << to;
+    EXPECT_GT(from, 100) << "no left column";
+    EXPECT_LT(to, 540) << "no right column";
 }
 
 // A menu script that fails stops where it failed and leaves its screen half

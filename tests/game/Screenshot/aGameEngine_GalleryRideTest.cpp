@@ -95,10 +95,10 @@ const tPicture PICTURES[] = {
     {279, 0xd18b5fc19254c31cull,
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
      "of the finish gate at the left edge, the HUD's bars top left"},
-    {505, 0x4ed22b68ea6779a0ull,
-     "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
-     "round behind it"},
-    {889, 0xc4ed3c4fd9930922ull,
+    {505, 0x6db946a07aaa8547ull,
+     "Bolt on the speeder just come in by the north-east corner's walls, seen from above at the bottom of the "
+     "picture as the camera swings round behind it, the walls' corner above him, black sky over the field"},
+    {889, 0x6d118e8489ff9e03ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
 };
@@ -631,7 +631,8 @@ TEST_F(GalleryRideSession, TheSpeederStaysInViewUntilTheSwapBack)
     const std::vector<Event> riders = s_trace->all("ride-rider");
     ASSERT_EQ(riders.size(), 3u);
     int frames = 0;
-    for (int frame = riders[1].frame; frame < riders[2].frame; ++frame)
+    // The camera takes the next vehicle a frame before the trace names it.
+    for (int frame = riders[1].frame; frame < riders[2].frame - 1; ++frame)
     {
         const Event* camera = at("ride-camera", frame);
         const Event* speeder = at("ride-speeder", frame);

@@ -74,6 +74,10 @@ aDialogText::aDialogText(const kToken& text)
     if (!m_text)
         return;
     m_text->m_text = text.str();
+    // A new subtitle is moved up once as it is queued; it comes to rest a
+    // layout step above the start, where the bottom line stands whatever
+    // the font's step.
+    m_y = START_Y - MOVE_UP_STEP * m_lineScale + getStep();
     place();
 }
 

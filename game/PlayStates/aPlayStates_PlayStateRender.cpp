@@ -86,7 +86,11 @@ void aPlayState::render(const aGameEngine&)
     if (bloom && renderer)
         renderer->renderBloomed(kBloomParams());
 
-    if (kGuiSystem* gui = kGuiSystem::get())
+    // Under the in-game menu the GUI's texts (subtitles, the HUD's texts)
+    // are not drawn: they would cross the menu's lines, which the menu
+    // draws itself over its panel.
+    kGuiSystem* gui = kGuiSystem::get();
+    if (gui && !m_ingameMenuActive)
     {
         if (renderer)
             renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());

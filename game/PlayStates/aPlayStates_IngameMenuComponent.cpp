@@ -676,14 +676,19 @@ void aIngameMenuComponent::render()
     kGuiSystem* gui = kGuiSystem::get();
     if (!renderer || !gui)
         return;
+    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
+    renderTexts();
+    renderer->endRender();
+}
+
+void aIngameMenuComponent::renderTexts()
+{
     // Only the menu's own texts: the others (subtitles, the HUD's texts, a
     // dead player's message) would cross the menu's lines, and the play
     // state leaves them out while the menu is open.
-    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
     for (kGuiText* text : m_texts)
         if (text)
             text->render();
-    renderer->endRender();
 }
 
 void aIngameMenuComponent::renderGeometry()

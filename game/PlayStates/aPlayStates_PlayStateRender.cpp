@@ -1,5 +1,6 @@
 // The play state's picture: per viewport the sky and the level, per
-// viewport the HUD, then bloom, the GUI, the in-game menu and the prompts,
+// viewport the HUD, then bloom, the GUI (under the in-game menu only the
+// menu's texts), the in-game menu and the prompts,
 // and with the time left in the frame the faces of the shadow cube.
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -86,15 +87,17 @@ void aPlayState::render(const aGameEngine&)
     if (bloom && renderer)
         renderer->renderBloomed(kBloomParams());
 
-    // Under the in-game menu the GUI's texts (subtitles, the HUD's texts)
-    // are not drawn: they would cross the menu's lines, which the menu
-    // draws itself over its panel.
-    kGuiSystem* gui = kGuiSystem::get();
-    if (gui && !m_ingameMenuActive)
+    // Under the in-game menu the GUI's other texts (subtitles, the HUD's
+    // texts) are not drawn: they would cross the menu's lines. Its own are
+    // drawn here as well as over its panel.
+    if (kGuiSystem* gui = kGuiSystem::get())
     {
         if (renderer)
             renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-        gui->render();
+        if (m_ingameMenuActive)
+            m_ingameMenu.renderTexts();
+        else
+            gui->render();
         if (renderer)
             renderer->endRender();
     }

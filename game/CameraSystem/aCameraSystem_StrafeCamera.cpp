@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/Math/kMath.h"
 #include "engine/Math/kMath_Matrix.h"
@@ -42,11 +43,25 @@ float clamp01(float v)
     return std::min(std::max(v, 0.0f), 1.0f);
 }
 
-// How far off the line of sight, as a share of half the vertical field of
-// view, the followed object may lie. The free rig (25 behind, 15 above,
-// looking 50 ahead) holds it 19.7 degrees off, inside this; a rig pulled in
-// by a wall behind, or tipped with a vehicle's pitch, would lose it.
-constexpr float FRAMING_SHARE = 0.9f;
+// The vehicle camera's aim turns only when the vehicle would be outside
+// the picture: its look-at point is kept while the vehicle lies inside this
+// share of the picture's half height and half width (the free rig holds it
+// 19.7 degrees below the sight, well inside).
+constexpr float FRAMING_SHARE = 0.95f;
+
+// Whether the point, seen from the eye along sight (unit, roll-free), lies
+// inside the share of the picture.
+bool insidePicture(const kVectorF3& sight, const kVectorF3& toPoint, float tanHalfV, float aspect)
+{
+    const float depth = sight.dot(toPoint);
+    if (depth <= kMath::K_EPSILON)
+        return false;
+    const kVectorF3 up = aCameraUpFor(sight);
+    const kVectorF3 right = sight.cross(up).normalized();
+    const kVectorF3 upright = right.cross(sight);
+    const float limitV = FRAMING_SHARE * tanHalfV * depth;
+    return kMath::fabsf(toPoint.dot(upright)) <= limitV && kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
+}
 } // namespace
 
 aStrafeCamera::aStrafeCamera()
@@ -94,33 +109,60 @@ void aStrafeCamera::setToFollow(kGameObject& object, bool)
         readBack(map, PARAM_POSITION_LERP_FACTOR, m_positionLerpFactor);
     }
     calcNewPositions(m_eye, m_lookAt);
-    keepInFrame();
 }
 
-void aStrafeCamera::keepInFrame()
+aVehiclelCamera::aVehiclelCamera()
 {
+    m_keepsObjectInPicture = true;
+}
+
+kVectorF3 aStrafeCamera::getShownLookAt() const
+{
+    // Deviation: the rig alone can lose a vehicle (a wall close behind
+    // pulls the eye in under its fixed height; the vehicle's pitch tips the
+    // look-at point up), so the vehicle camera turns the aim it shows
+    // towards the vehicle while the vehicle would be outside the picture.
+    // The eased look-at point is left as the rig made it.
     const kGameObject* object = getFollowTarget();
-    if (!object)
-        return;
+    if (!m_keepsObjectInPicture || !object)
+        return m_lookAt;
     const kVectorF3 sight = m_lookAt - m_eye;
     const kVectorF3 toObject = object->getPosition() - m_eye;
     const float reach = sight.length();
     if (reach <= kMath::K_EPSILON || toObject.length() <= kMath::K_EPSILON)
-        return;
+        return m_lookAt;
+    // The picture over the whole screen (the vehicles are ridden alone).
+    const float tanHalfV = kMath::tan(0.5f * m_fovVertical * kMath::K_DEG_TO_RAD);
+    const float aspect = kCameraSystem::getDefaultAspectRatio();
     const kVectorF3 along = sight.normalized();
-    const kVectorF3 v = toObject.normalized();
-    const float limit = FRAMING_SHARE * 0.5f * m_fovVertical * kMath::K_PI / 180.0f;
-    const float cosine = std::min(std::max(along.dot(v), -1.0f), 1.0f);
-    if (kMath::arcCos(cosine) <= limit)
-        return;
-    // Turn the line of sight towards the object, in the plane of the two,
-    // until the object lies at the limit; an object straight behind gives
+    if (insidePicture(along, toObject, tanHalfV, aspect))
+        return m_lookAt;
+    // Turn the sight towards the object, in the plane of the two, by the
+    // least angle that brings it inside; an object straight behind gives
     // no plane, and the sight is then aimed at it.
+    const kVectorF3 v = toObject.normalized();
+    const float cosine = std::min(std::max(along.dot(v), -1.0f), 1.0f);
     const kVectorF3 across = along - v * cosine;
-    kVectorF3 turned = v;
-    if (across.length() > kMath::K_EPSILON)
-        turned = v * kMath::cos(limit) + across.normalized() * kMath::sin(limit);
-    m_lookAt = m_eye + turned * reach;
+    if (across.length() <= kMath::K_EPSILON)
+        return m_eye + v * reach;
+    const kVectorF3 side = across.normalized();
+    const float off = kMath::arcCos(cosine);
+    const auto turnedBy = [&](float angle)
+    {
+        const float rest = off - angle;
+        return v * kMath::cos(rest) + side * kMath::sin(rest);
+    };
+    float low = 0.0f;
+    float high = off;
+    for (int step = 0; step < 24; ++step)
+    {
+        const float mid = 0.5f * (low + high);
+        if (insidePicture(turnedBy(mid), toObject, tanHalfV, aspect))
+            high = mid;
+        else
+            low = mid;
+    }
+    return m_eye + turnedBy(high) * reach;
 }
 
 void aStrafeCamera::calcNewPositions(kVectorF3& eye, kVectorF3& lookAt) const
@@ -178,7 +220,6 @@ void aStrafeCamera::tick(float dt)
     m_eye = m_eye * (1.0f - k) + eye * k;
     const float k2 = clamp01(m_lookatLerpFactor * dt);
     m_lookAt = m_lookAt * (1.0f - k2) + lookAt * k2;
-    keepInFrame();
 }
 
 void aStrafeCamera::tickToMatch(float, const kVectorF3& position, const kVectorF3& lookAt)
@@ -192,7 +233,7 @@ void aStrafeCamera::updateCameraParams(aCameraParams& params)
     if (!getFollowTarget())
         return;
     params.position = m_eye;
-    params.lookAt = m_lookAt;
+    params.lookAt = getShownLookAt();
     params.fovVertical = m_fovVertical;
     params.farPlane = m_farPlane;
 }

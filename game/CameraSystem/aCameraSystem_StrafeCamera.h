@@ -5,10 +5,9 @@
 // while they are held; eye and look-at point ease toward the rig at their
 // own rates. aVehiclelCamera (so spelled in data) is the same camera under
 // the vehicles' class name.
-// The proposal keeps the followed object in the picture: where the rig's
-// line of sight would leave it near the edge of the view or outside (a wall
-// close behind pulls the eye in under its fixed height; a vehicle's pitch
-// tips the look-at point up), the look-at point turns towards the object.
+// The vehicle camera keeps its vehicle in the picture: where the rig's line
+// of sight would leave it outside, the look-at point it proposes turns
+// towards the vehicle (the eased look-at point stays the rig's).
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
@@ -47,12 +46,14 @@ class aStrafeCamera : public aBaseCamera
 
     const kVectorF3& getEye() const { return m_eye; }
     const kVectorF3& getLookAt() const { return m_lookAt; }
+    // The look-at point proposed: the eased one, turned for the vehicle
+    // camera towards a vehicle that would lie outside the picture.
+    kVectorF3 getShownLookAt() const;
+
+protected:
+    bool m_keepsObjectInPicture = false;
 
 private:
-    // Turns the look-at point towards the followed object when the object
-    // lies too far off the line of sight (the eye stays).
-    void keepInFrame();
-
     kCollisionComponent* m_collision = nullptr;
     kMask m_collisionMask = 0;
     kVectorF3 m_eye;
@@ -73,4 +74,5 @@ private:
 class aVehiclelCamera : public aStrafeCamera
 {
     TESSAN_DECLARE_FACTORY()
+    aVehiclelCamera();
 };

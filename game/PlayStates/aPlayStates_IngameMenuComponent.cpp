@@ -677,18 +677,14 @@ void aIngameMenuComponent::render()
     if (!renderer || !gui)
         return;
     renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    renderTexts();
-    renderer->endRender();
-}
-
-void aIngameMenuComponent::renderTexts()
-{
-    // Only the menu's own texts: the others (subtitles, the HUD's texts, a
-    // dead player's message) would cross the menu's lines, and the play
-    // state leaves them out while the menu is open.
+    // Deviation: the pass over the panel draws the menu's own texts alone,
+    // not every GUI text. The others (subtitles, the HUD's texts, a dead
+    // player's message), drawn by the play state's GUI pass before the
+    // panel, stay dimmed under it instead of crossing the menu's lines.
     for (kGuiText* text : m_texts)
         if (text)
             text->render();
+    renderer->endRender();
 }
 
 void aIngameMenuComponent::renderGeometry()

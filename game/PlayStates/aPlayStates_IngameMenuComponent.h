@@ -100,8 +100,6 @@ public:
     void tick(float dt, aPlayWorkingData& workingData, aPlayOptions& options, bool& closed, bool& quit,
               bool& volumesChanged, bool& preferencesChanged, float playTime);
     void render();
-    // The menu's own texts alone, in a pass the caller has begun.
-    void renderTexts();
     void onDefocus();
     void releaseAll();
     void releaseText();

@@ -1,6 +1,5 @@
 // The play state's picture: per viewport the sky and the level, per
-// viewport the HUD, then bloom, the GUI (under the in-game menu only the
-// menu's texts), the in-game menu and the prompts,
+// viewport the HUD, then bloom, the GUI, the in-game menu and the prompts,
 // and with the time left in the frame the faces of the shadow cube.
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -87,29 +86,26 @@ void aPlayState::render(const aGameEngine&)
     if (bloom && renderer)
         renderer->renderBloomed(kBloomParams());
 
-    // Under the in-game menu the GUI's other texts (subtitles, the HUD's
-    // texts) are not drawn: they would cross the menu's lines. Its own are
-    // drawn here as well as over its panel.
     if (kGuiSystem* gui = kGuiSystem::get())
     {
         if (renderer)
             renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-        if (m_ingameMenuActive)
-            m_ingameMenu.renderTexts();
-        else
-            gui->render();
+        gui->render();
         if (renderer)
             renderer->endRender();
     }
     if (m_ingameMenuActive)
         m_ingameMenu.render();
     // The prompts' panels go over the picture (its depth cleared); their
-    // texts are GUI texts, drawn again over the panels.
+    // texts are GUI texts, drawn again over the panels. Deviation: only the
+    // prompt's own are drawn again, as over the in-game menu's panel: the
+    // GUI pass above drew the rest, which stay dimmed under the panel
+    // instead of crossing the prompt's lines.
     constexpr unsigned long PROMPT_CLEAR_DEPTH = 2;
     if (m_controllerPromptShowing)
-        m_controllerPrompt.render(PROMPT_CLEAR_DEPTH);
+        m_controllerPrompt.render(PROMPT_CLEAR_DEPTH, true);
     if (m_quitPromptShowing)
-        m_quitPrompt.render(PROMPT_CLEAR_DEPTH);
+        m_quitPrompt.render(PROMPT_CLEAR_DEPTH, true);
 
     if (cubeShadows && lights)
         while (!kTimer::isFrameUp() && lights->updateNextFace())

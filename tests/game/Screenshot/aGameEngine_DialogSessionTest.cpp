@@ -204,8 +204,9 @@ std::vector<int> yellowRows(const std::vector<std::uint8_t>& rgb)
 // yellow pixels or more) are three bands apart from each other, the
 // lowest where a new subtitle comes to rest (302 of 600 rows, 241 of 480).
 // Under the in-game menu, while all three are still shown (none has faded
-// out yet), none of their yellow is drawn.
-TEST(DialogSession, TheSubtitlesStandALineApartAndAreHiddenUnderTheMenu)
+// out yet), they are dimmed under its panel and not drawn again over it:
+// none of their yellow at full brightness.
+TEST(DialogSession, TheSubtitlesStandALineApartAndAreDimmedUnderTheMenu)
 {
     const dialogsession::DialogRun& r = run();
     ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;

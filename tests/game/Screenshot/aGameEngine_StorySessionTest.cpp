@@ -122,11 +122,12 @@ const StoryPicture STORY_PICTURES[] = {
      "Bolt dead, the act going on: his (left) view closed black with Wait for the next checkpoint in "
      "white; the right view Sprocket's back at the start, Bolt lying between the crates, the grunt and "
      "its flag beyond at the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
-    {PAUSE_PICTURE, 0x8cb12c309cd05357ull,
-     "the in-game menu over the act after Bolt's death: the panel over both views, Bolt's (left) dark under "
-     "it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume (white), Options, Level "
-     "information and Quit in dark blue, the rows smaller than over one view so that Level information ends "
-     "before the right-hand view; no Wait for the next checkpoint"},
+    {PAUSE_PICTURE, 0x0587c1119cb14788ull,
+     "the in-game menu over the act after Bolt's death: the panel over both views, Bolt's closed (left) view "
+     "steel blue under it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume (white), "
+     "Options, Level information and Quit in dark blue, the rows smaller than over one view so that Level "
+     "information ends before the right-hand view; Wait for the next checkpoint dimmed to a pale blue under "
+     "the panel, behind Resume and Options"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
@@ -657,10 +658,12 @@ TEST(StorySession, TheSplitScreensCoinCounterStandsClearOfTheBars)
 }
 
 // With Bolt dead his view holds Wait for the next checkpoint; the in-game
-// menu, opened over it, is read on its own: under it the GUI's other texts
-// are not drawn (no light pixels of the message between its rows Resume
-// and Options, where the message's lower lines stood), and its texts stay
-// in the left view (none of its white or dark blue in the right-hand one).
+// menu, opened over it, is read on its own: the GUI's other texts are drawn
+// under its panel, dimmed, and not again over it (none of the message's
+// white at full brightness between its rows Resume and Options, where the
+// message's lower lines stand, but the message's dimmed pale blue there),
+// and its texts stay in the left view (none of its white or dark blue in
+// the right-hand one).
 TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
 {
     const Trace& t = runs().story;
@@ -678,12 +681,14 @@ TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
     p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(PAUSE_PICTURE)), width,
                     height);
     ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
-    int light = 0, rightText = 0, leftText = 0;
+    int light = 0, dimmed = 0, rightText = 0, leftText = 0;
     for (int y = 232; y < 250; ++y)
         for (int x = 20; x < 300; ++x)
         {
             const std::uint8_t* q = p.at(x, y);
-            light += std::min({q[0], q[1], q[2]}) > 140 ? 1 : 0;
+            const int least = std::min({q[0], q[1], q[2]});
+            light += least > 215 ? 1 : 0;
+            dimmed += least > 130 && least <= 215 ? 1 : 0;
         }
     for (int y = 140; y < 400; ++y)
         for (int x = 0; x < 640; ++x)
@@ -692,7 +697,8 @@ TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
             const bool text = (q[0] < 40 && q[1] < 90 && q[2] > 60) || std::min({q[0], q[1], q[2]}) > 215;
             (x < 320 ? leftText : rightText) += text ? 1 : 0;
         }
-    EXPECT_EQ(light, 0) << "the message drawn under the menu";
+    EXPECT_EQ(light, 0) << "the message drawn over the menu's panel";
+    EXPECT_GT(dimmed, 50) << "the message not drawn under the menu's panel";
     EXPECT_GT(leftText, 500) << "no menu";
     EXPECT_EQ(rightText, 0) << "the menu's texts run into the right-hand view";
 }

@@ -471,12 +471,16 @@ void aIngameMenuComponent::createText(std::int32_t screen, aPlayWorkingData& wor
     m_texts[1] = makeText(strings[1], 0.125f, 0.1975f, heading);
     for (std::int32_t row = 0; row < 4; ++row)
         m_texts[2 + row] = makeText(strings[2 + row], 0.2f, 0.42f + APSIMC_ROW_STEP * static_cast<float>(row), 3.0f);
-    // The texts start in the screen's left half. With the two players' views
-    // side by side a text that ran on into the right-hand view would cross
-    // the line between the views: the headings, and the rows alike, are made
-    // smaller until the widest of them ends before it.
-    const float right =
-        (aViewportUtility::isDoubleVerticalViewport(workingData.m_viewports) ? 0.5f : 1.0f) - APSIMC_TEXT_MARGIN;
+    // Deviation: the texts start in the screen's left half, and where a line
+    // splits the screen down the middle (two views side by side, or four) a
+    // text that ran on into the right-hand view would cross it. There the
+    // headings, and the rows alike, are made smaller until the widest of
+    // them ends before the line; over one view, or two stacked, they keep
+    // their size.
+    const aViewportData& views = workingData.m_viewports;
+    if (!aViewportUtility::isDoubleVerticalViewport(views) && !aViewportUtility::isQuadViewport(views))
+        return;
+    const float right = 0.5f - APSIMC_TEXT_MARGIN;
     const auto fit = [&](std::int32_t first, std::int32_t end)
     {
         float shrink = 1.0f;

@@ -107,9 +107,9 @@ void aDialogText::place()
 
 float aDialogText::getStep() const
 {
-    // The layout's step is a line of the console's font; a taller font
-    // would have its lines overlap, so the step is never less than the
-    // font's own line, turned into layout units.
+    // Deviation: the layout's step is a line of the console's font; ours
+    // is taller and its lines would overlap, so the step is never less
+    // than the font's own line, turned into layout units.
     float step = MOVE_UP_STEP;
     if (m_text)
         step = std::max(step, m_text->getFont().getLineHeight() / (kGuiFont::cFontPixelScaleY * m_yScale));

@@ -136,11 +136,11 @@ void aHudComponentViewport::setViewportData(float left, float top, float right, 
     m_viewDirection = camera.m_direction;
     if (m_reticule)
         m_reticule->updateScreenPosition(viewportTransformGet(viewport), 1.0f, planeHeight, camera);
-    // The elements keep their size on the screen, so a viewport narrower
-    // than the screen has no room for the top corners' elements side by
-    // side: a top-right icon's number, running leftwards, would cross the
-    // top-left bars. There the top-right elements stand below the lowest
-    // top-left one in use.
+    // Deviation: the elements keep their size on the screen, so a viewport
+    // narrower than the screen has no room for the top corners' elements
+    // side by side: a top-right icon's number, running leftwards, would
+    // cross the top-left bars. There the top-right elements (and the fades
+    // at the top right) stand below the lowest top-left one in use.
     float below = 0.0f;
     if (scale > 1.0f)
         for (const aHudComponentViewportData& record : m_active)
@@ -160,7 +160,10 @@ void aHudComponentViewport::setViewportData(float left, float top, float right, 
         for (std::int32_t j = 0; j < count; ++j)
         {
             const auto location = static_cast<aHudLayoutType::tLocation::tEnum>(fade->getLayout(j));
-            const kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(location, 1.0f, planeHeight);
+            kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(location, 1.0f, planeHeight);
+            // A fade at the top right goes where its elements went.
+            if (location == aHudLayoutType::tLocation::TOP_RIGHT)
+                anchor.z += below;
             fade->setTransformLayout(location,
                                      kTransform(anchor * hud, scale * hud.getScale(), hud.getRotate()));
         }

@@ -247,7 +247,9 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
             const float off = degreesOffSight(eye, lookAt, a.getPosition());
             EXPECT_GT(off, c.dt == 0.0f ? 19.6f : 20.25f);
             if (c.vehicleToo)
+            {
                 EXPECT_LT(off, 21.4f) << "inside the picture";
+            }
             expectCameraNear(cam->getEye(), eye);
             expectCameraNear(cam->getLookAt(), lookAt);
             expectCameraNear(shownLookAt(*cam), lookAt);

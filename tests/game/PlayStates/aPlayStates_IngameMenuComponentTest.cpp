@@ -511,8 +511,12 @@ TEST_F(IngameMenuTextTest, TextsFitTheLeftHalfOnlyWhereTheViewsAreSideBySide)
         if (layout.split)
         {
             for (int i = 0; i < 6; ++i)
+            {
                 if (const kGuiText* t = menu->getText(i))
+                {
                     EXPECT_LE(t->m_x + t->calculateDisplayLength(t->m_text), 0.48f + 1e-4f) << textOf(i);
+                }
+            }
             EXPECT_LT(heading.m_scale, headingScale) << "the heading crossed the line unshrunk";
             EXPECT_EQ(menu->getText(0)->m_scale, heading.m_scale) << "the headings at one size";
         }

@@ -8,9 +8,10 @@
 // The vehicle camera keeps its vehicle in the picture: where the rig's line
 // of sight would leave it outside, the look-at point it proposes turns
 // towards the vehicle (the eased look-at point stays the rig's).
-// Limitations: the vehicle camera judges its picture by the screen's
-// aspect, as one view over the whole screen; a split screen's view is
-// another shape.
+// Limitations:
+// [ ] the vehicle camera's picture in a split screen: it judges its picture by the
+//     screen's aspect, as one view over the whole screen (test:
+//     StrafeCamera.TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture)
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 

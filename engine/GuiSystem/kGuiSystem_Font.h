@@ -73,6 +73,7 @@ public:
     // The width the string takes in this text's font and scale.
     float calculateDisplayLength(const kString& text) const;
     const ktArray<kScreenRect>& getRectangles() const { return m_rectangles; }
+    const kGuiFont& getFont() const { return *m_font; }
     // Null when the font has no glyph image with the renderer.
     const kABCScreenTexture* getScreenTexture() const { return m_screenTexture; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/Math/kMath.h"
 #include "engine/Math/kMath_Matrix.h"
@@ -40,6 +41,26 @@ template <class T> void readBack(const aGameCameraParams& map, const kToken& nam
 float clamp01(float v)
 {
     return std::min(std::max(v, 0.0f), 1.0f);
+}
+
+// The vehicle camera's aim turns only when the vehicle would be outside
+// the picture: its look-at point is kept while the vehicle lies inside this
+// share of the picture's half height and half width (the free rig holds it
+// 19.7 degrees below the sight, well inside).
+constexpr float FRAMING_SHARE = 0.95f;
+
+// Whether the point, seen from the eye along sight (unit, roll-free), lies
+// inside the share of the picture.
+bool insidePicture(const kVectorF3& sight, const kVectorF3& toPoint, float tanHalfV, float aspect)
+{
+    const float depth = sight.dot(toPoint);
+    if (depth <= kMath::K_EPSILON)
+        return false;
+    const kVectorF3 up = aCameraUpFor(sight);
+    const kVectorF3 right = sight.cross(up).normalized();
+    const kVectorF3 upright = right.cross(sight);
+    const float limitV = FRAMING_SHARE * tanHalfV * depth;
+    return kMath::fabsf(toPoint.dot(upright)) <= limitV && kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
 }
 } // namespace
 
@@ -88,6 +109,60 @@ void aStrafeCamera::setToFollow(kGameObject& object, bool)
         readBack(map, PARAM_POSITION_LERP_FACTOR, m_positionLerpFactor);
     }
     calcNewPositions(m_eye, m_lookAt);
+}
+
+aVehiclelCamera::aVehiclelCamera()
+{
+    m_keepsObjectInPicture = true;
+}
+
+kVectorF3 aStrafeCamera::getShownLookAt() const
+{
+    // Deviation: the rig alone can lose a vehicle (a wall close behind
+    // pulls the eye in under its fixed height; the vehicle's pitch tips the
+    // look-at point up), so the vehicle camera turns the aim it shows
+    // towards the vehicle while the vehicle would be outside the picture.
+    // The eased look-at point is left as the rig made it.
+    const kGameObject* object = getFollowTarget();
+    if (!m_keepsObjectInPicture || !object)
+        return m_lookAt;
+    const kVectorF3 sight = m_lookAt - m_eye;
+    const kVectorF3 toObject = object->getPosition() - m_eye;
+    const float reach = sight.length();
+    if (reach <= kMath::K_EPSILON || toObject.length() <= kMath::K_EPSILON)
+        return m_lookAt;
+    // The picture over the whole screen (the vehicles are ridden alone).
+    const float tanHalfV = kMath::tan(0.5f * m_fovVertical * kMath::K_DEG_TO_RAD);
+    const float aspect = kCameraSystem::getDefaultAspectRatio();
+    const kVectorF3 along = sight.normalized();
+    if (insidePicture(along, toObject, tanHalfV, aspect))
+        return m_lookAt;
+    // Turn the sight towards the object, in the plane of the two, by the
+    // least angle that brings it inside; an object straight behind gives
+    // no plane, and the sight is then aimed at it.
+    const kVectorF3 v = toObject.normalized();
+    const float cosine = std::min(std::max(along.dot(v), -1.0f), 1.0f);
+    const kVectorF3 across = along - v * cosine;
+    if (across.length() <= kMath::K_EPSILON)
+        return m_eye + v * reach;
+    const kVectorF3 side = across.normalized();
+    const float off = kMath::arcCos(cosine);
+    const auto turnedBy = [&](float angle)
+    {
+        const float rest = off - angle;
+        return v * kMath::cos(rest) + side * kMath::sin(rest);
+    };
+    float low = 0.0f;
+    float high = off;
+    for (int step = 0; step < 24; ++step)
+    {
+        const float mid = 0.5f * (low + high);
+        if (insidePicture(turnedBy(mid), toObject, tanHalfV, aspect))
+            high = mid;
+        else
+            low = mid;
+    }
+    return m_eye + turnedBy(high) * reach;
 }
 
 void aStrafeCamera::calcNewPositions(kVectorF3& eye, kVectorF3& lookAt) const
@@ -158,7 +233,7 @@ void aStrafeCamera::updateCameraParams(aCameraParams& params)
     if (!getFollowTarget())
         return;
     params.position = m_eye;
-    params.lookAt = m_lookAt;
+    params.lookAt = getShownLookAt();
     params.fovVertical = m_fovVertical;
     params.farPlane = m_farPlane;
 }

@@ -5,6 +5,13 @@
 // while they are held; eye and look-at point ease toward the rig at their
 // own rates. aVehiclelCamera (so spelled in data) is the same camera under
 // the vehicles' class name.
+// The vehicle camera keeps its vehicle in the picture: where the rig's line
+// of sight would leave it outside, the look-at point it proposes turns
+// towards the vehicle (the eased look-at point stays the rig's).
+// Limitations:
+// [ ] the vehicle camera's picture in a split screen: it judges its picture by the
+//     screen's aspect, as one view over the whole screen (test:
+//     StrafeCamera.TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture)
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
@@ -43,6 +50,12 @@ class aStrafeCamera : public aBaseCamera
 
     const kVectorF3& getEye() const { return m_eye; }
     const kVectorF3& getLookAt() const { return m_lookAt; }
+    // The look-at point proposed: the eased one, turned for the vehicle
+    // camera towards a vehicle that would lie outside the picture.
+    kVectorF3 getShownLookAt() const;
+
+protected:
+    bool m_keepsObjectInPicture = false;
 
 private:
     kCollisionComponent* m_collision = nullptr;
@@ -65,4 +78,5 @@ private:
 class aVehiclelCamera : public aStrafeCamera
 {
     TESSAN_DECLARE_FACTORY()
+    aVehiclelCamera();
 };

@@ -1,5 +1,6 @@
 #include "game/DialogSystem/aDialogSystem_Group.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,10 @@ aDialogText::aDialogText(const kToken& text)
     if (!m_text)
         return;
     m_text->m_text = text.str();
+    // A new subtitle is moved up once as it is queued; it comes to rest a
+    // layout step above the start, where the bottom line stands whatever
+    // the font's step.
+    m_y = START_Y - MOVE_UP_STEP * m_lineScale + getStep();
     place();
 }
 
@@ -100,9 +105,20 @@ void aDialogText::place()
     m_text->update();
 }
 
+float aDialogText::getStep() const
+{
+    // Deviation: the layout's step is a line of the console's font; ours
+    // is taller and its lines would overlap, so the step is never less
+    // than the font's own line, turned into layout units.
+    float step = MOVE_UP_STEP;
+    if (m_text)
+        step = std::max(step, m_text->getFont().getLineHeight() / (kGuiFont::cFontPixelScaleY * m_yScale));
+    return step * m_lineScale;
+}
+
 void aDialogText::moveUp()
 {
-    m_y -= MOVE_UP_STEP * m_lineScale;
+    m_y -= getStep();
     place();
     if (m_text)
     {

@@ -56,6 +56,9 @@ public:
     aDialogText& operator=(const aDialogText&) = delete;
 
     void moveUp();
+    // How far moveUp raises it, in layout units: a line of its font at
+    // its line scale, and at least MOVE_UP_STEP times the line scale.
+    float getStep() const;
     // False once it has faded out.
     bool tick(float dt);
 

@@ -1,5 +1,6 @@
 #include "game/PlayStates/aPlayStates_HudComponentViewport.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
@@ -135,17 +136,34 @@ void aHudComponentViewport::setViewportData(float left, float top, float right, 
     m_viewDirection = camera.m_direction;
     if (m_reticule)
         m_reticule->updateScreenPosition(viewportTransformGet(viewport), 1.0f, planeHeight, camera);
+    // Deviation: the elements keep their size on the screen, so a viewport
+    // narrower than the screen has no room for the top corners' elements
+    // side by side: a top-right icon's number, running leftwards, would
+    // cross the top-left bars. There the top-right elements (and the fades
+    // at the top right) stand below the lowest top-left one in use.
+    float below = 0.0f;
+    if (scale > 1.0f)
+        for (const aHudComponentViewportData& record : m_active)
+            if (record.m_location == aHudLayoutType::tLocation::TOP_LEFT)
+                below = std::min(below, record.m_offset.z * scale);
     for (ktArray<aHudComponentViewportData>* list : {&m_active, &m_leaving})
         for (aHudComponentViewportData& record : *list)
-            record.updateDriverTransform(
-                hud, aHudComponentLayout::getLayoutDatum(record.m_location, 1.0f, planeHeight), scale);
+        {
+            kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(record.m_location, 1.0f, planeHeight);
+            if (record.m_location == aHudLayoutType::tLocation::TOP_RIGHT)
+                anchor.z += below;
+            record.updateDriverTransform(hud, anchor, scale);
+        }
     for (aHudFade* fade : m_fades)
     {
         const std::int32_t count = fade->getLayoutCount();
         for (std::int32_t j = 0; j < count; ++j)
         {
             const auto location = static_cast<aHudLayoutType::tLocation::tEnum>(fade->getLayout(j));
-            const kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(location, 1.0f, planeHeight);
+            kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(location, 1.0f, planeHeight);
+            // A fade at the top right goes where its elements went.
+            if (location == aHudLayoutType::tLocation::TOP_RIGHT)
+                anchor.z += below;
             fade->setTransformLayout(location,
                                      kTransform(anchor * hud, scale * hud.getScale(), hud.getRotate()));
         }

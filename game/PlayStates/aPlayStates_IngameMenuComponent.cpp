@@ -41,6 +41,8 @@ const kColour APSIMC_SHADOW_COLOUR(0.0f, 0.0f, 0.0f, 1.0f);
 constexpr float APSIMC_WIDTH = 640.0f;
 constexpr float APSIMC_HEIGHT = 480.0f;
 constexpr float APSIMC_ASPECT = 4.0f / 3.0f;
+// What a text leaves free before the edge of its area, in screen widths.
+constexpr float APSIMC_TEXT_MARGIN = 0.02f;
 // Everything but the panel is drawn at 448 of the 480 lines.
 constexpr float APSIMC_SCALE = 448.0f / 480.0f;
 // The texts' sizes are the layout's times this. The layout was made for a
@@ -469,6 +471,35 @@ void aIngameMenuComponent::createText(std::int32_t screen, aPlayWorkingData& wor
     m_texts[1] = makeText(strings[1], 0.125f, 0.1975f, heading);
     for (std::int32_t row = 0; row < 4; ++row)
         m_texts[2 + row] = makeText(strings[2 + row], 0.2f, 0.42f + APSIMC_ROW_STEP * static_cast<float>(row), 3.0f);
+    // Deviation: the texts start in the screen's left half, and where a line
+    // splits the screen down the middle (two views side by side, or four) a
+    // text that ran on into the right-hand view would cross it. There the
+    // headings, and the rows alike, are made smaller until the widest of
+    // them ends before the line; over one view, or two stacked, they keep
+    // their size.
+    const aViewportData& views = workingData.m_viewports;
+    if (!aViewportUtility::isDoubleVerticalViewport(views) && !aViewportUtility::isQuadViewport(views))
+        return;
+    const float right = 0.5f - APSIMC_TEXT_MARGIN;
+    const auto fit = [&](std::int32_t first, std::int32_t end)
+    {
+        float shrink = 1.0f;
+        for (std::int32_t i = first; i < end; ++i)
+            if (const kGuiText* text = m_texts[i])
+            {
+                const float width = text->calculateDisplayLength(text->m_text);
+                if (width > 0.0f && text->m_x + width > right)
+                    shrink = std::min(shrink, (right - text->m_x) / width);
+            }
+        for (std::int32_t i = first; i < end && shrink < 1.0f; ++i)
+            if (kGuiText* text = m_texts[i])
+            {
+                text->m_scale *= shrink;
+                text->update();
+            }
+    };
+    fit(0, 2);
+    fit(2, TEXT_COUNT);
 }
 
 namespace
@@ -650,7 +681,13 @@ void aIngameMenuComponent::render()
     if (!renderer || !gui)
         return;
     renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->render();
+    // Deviation: the pass over the panel draws the menu's own texts alone,
+    // not every GUI text. The others (subtitles, the HUD's texts, a dead
+    // player's message), drawn by the play state's GUI pass before the
+    // panel, stay dimmed under it instead of crossing the menu's lines.
+    for (kGuiText* text : m_texts)
+        if (text)
+            text->render();
     renderer->endRender();
 }
 

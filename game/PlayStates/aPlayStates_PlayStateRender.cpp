@@ -97,12 +97,15 @@ void aPlayState::render(const aGameEngine&)
     if (m_ingameMenuActive)
         m_ingameMenu.render();
     // The prompts' panels go over the picture (its depth cleared); their
-    // texts are GUI texts, drawn again over the panels.
+    // texts are GUI texts, drawn again over the panels. Deviation: only the
+    // prompt's own are drawn again, as over the in-game menu's panel: the
+    // GUI pass above drew the rest, which stay dimmed under the panel
+    // instead of crossing the prompt's lines.
     constexpr unsigned long PROMPT_CLEAR_DEPTH = 2;
     if (m_controllerPromptShowing)
-        m_controllerPrompt.render(PROMPT_CLEAR_DEPTH);
+        m_controllerPrompt.render(PROMPT_CLEAR_DEPTH, true);
     if (m_quitPromptShowing)
-        m_quitPrompt.render(PROMPT_CLEAR_DEPTH);
+        m_quitPrompt.render(PROMPT_CLEAR_DEPTH, true);
 
     if (cubeShadows && lights)
         while (!kTimer::isFrameUp() && lights->updateNextFace())

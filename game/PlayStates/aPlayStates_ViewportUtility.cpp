@@ -41,6 +41,13 @@ bool aViewportUtility::isDoubleVerticalViewport(const aViewportData& data)
     return data == expected;
 }
 
+bool aViewportUtility::isQuadViewport(const aViewportData& data)
+{
+    aViewportData expected;
+    makeQuadViewport(expected);
+    return data == expected;
+}
+
 void aViewportUtility::getViewportData(const aViewportData& data, std::int32_t viewport,
                                        kCameraParams& params, float minZ, float maxZ, float aspect,
                                        float fieldOfView)

@@ -20,6 +20,7 @@ public:
     // exactly).
     static bool isDoubleHorizontalViewport(const aViewportData& data);
     static bool isDoubleVerticalViewport(const aViewportData& data);
+    static bool isQuadViewport(const aViewportData& data);
     // Writes only the viewport, aspect, inverse aspect and field of view of
     // params: the aspect is widened by the viewport's width-to-height ratio;
     // the field of view grows by 1 / ratio for viewports no wider than tall

@@ -338,7 +338,7 @@ void aPromptComponentText::respond(const aPromptInput& input, bool& ok, bool& ca
     updateTextColour();
 }
 
-void aPromptComponentText::render(unsigned long clearMode)
+void aPromptComponentText::render(unsigned long clearMode, bool ownTextsOnly)
 {
     kGuiSystem* gui = kGuiSystem::get();
     kABCRenderer* renderer = kRenderer::exists() ? kRenderer::get() : nullptr;
@@ -355,7 +355,17 @@ void aPromptComponentText::render(unsigned long clearMode)
             renderer->renderCustomGeometry(*m_panel[i], false);
     renderer->endRender();
     renderer->startRender(gui->getCamera(), TEXT_PASS_CLEAR, gui->getRenderFlags());
-    gui->render();
+    if (ownTextsOnly)
+    {
+        for (kGuiText* text : {m_titleText, m_buttonOneText, m_buttonTwoText})
+            if (text)
+                text->render();
+        for (kGuiText* line : m_bodyLines)
+            if (line)
+                line->render();
+    }
+    else
+        gui->render();
     renderer->endRender();
 }
 

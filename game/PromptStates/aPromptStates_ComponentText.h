@@ -67,8 +67,9 @@ public:
     // renderer's clear mode for the panel's pass (4 when nothing was drawn
     // under it, 2 over a screen already drawn); the text pass after it
     // clears only the depth. The texts are GUI texts, so that pass draws
-    // every on-screen text of the GUI system.
-    void render(unsigned long clearMode);
+    // every on-screen text of the GUI system, or with ownTextsOnly the
+    // prompt's own (a caller that has drawn the others under the panel).
+    void render(unsigned long clearMode, bool ownTextsOnly = false);
     void onFocus();
     void onDefocus() { release(); }
     void release();

@@ -1115,7 +1115,8 @@ int usage()
         stderr,
         "usage: demoplan play|coins|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] "
         "[host options]\n"
-        "       demoplan story|story-ask|extras|battle|battle4|heroes|credits OUT.qvil [host options]\n"
+        "       demoplan story|story-ask|extras|battle|battle4|heroes|credits|cheats OUT.qvil [host options]
+"
         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -1152,7 +1153,7 @@ int main(int argc, char** argv)
     const bool storyRoute = !demostory::route(mode).empty();
     const bool battles = mode == "battle" || mode == "heroes";
     const bool fourPlayers = mode == "battle4";
-    const bool route = mode == "extras" || battles || fourPlayers || mode == "credits";
+    const bool route = mode == "extras" || battles || fourPlayers || mode == "credits" || mode == "cheats";
     const bool dialogRoute = mode == "dialog";
     const bool plan = mode == "play" || mode == "coins" || mode == "load" || mode == "save" ||
                       mode == "padplay" || dialogRoute || mode == "decline" || mode == "keep" ||
@@ -1233,6 +1234,7 @@ int main(int argc, char** argv)
                                 : fourPlayers           ? frontend::fourPlayersRoute()
                                 : mode == "heroes"      ? frontend::heroesRoute()
                                 : mode == "credits"     ? frontend::creditsRoute()
+                                : mode == "cheats"      ? frontend::cheatsRoute(true)
                                 : dialogRoute           ? frontend::subtitleRoute()
                                 : gallery.cheatsFirst() ? frontend::cheatsRoute()
                                                         : frontend::extrasRoute(),

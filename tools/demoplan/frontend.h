@@ -33,6 +33,9 @@
 //   demoplan heroes OUT.qvil   with three Remotes, two battles of one kill
 //                              between the arena's other heroes
 //                              (heroesRoute)
+//   demoplan cheats OUT.qvil   "Extras", the cheat screen, six codes
+//                              entered (cheatsRoute), back through the
+//                              cheat reminder to the main menu
 //
 // Each route is a list of presses, each made when its screen is on top with
 // its presentation loaded and enough frames have passed since the press
@@ -746,8 +749,9 @@ std::vector<tPress> subtitleRoute()
 
 // The hero's cheats on (CHEATS.XML's Invisibility, Invincibility,
 // UnlimitedAmmo and UnlimitedPowerUp, each code from an empty sequence),
+// and with `more` BIG_HEADS and INFINITE_HEALTH after them, six in all;
 // back through the reminder and the extras screen to the main menu.
-std::vector<tPress> cheatsRoute()
+std::vector<tPress> cheatsRoute(bool more = false)
 {
     const char* const extras = "UI/EXTRAS.BNI";
     std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
@@ -757,6 +761,11 @@ std::vector<tPress> cheatsRoute()
     enterCode(r, {RIGHT, DOWN, RIGHT, DOWN}, CHEAT);
     enterCode(r, {RIGHT, LEFT, RIGHT, LEFT}, CHEAT);
     enterCode(r, {RIGHT, MINUS, RIGHT, MINUS}, CHEAT);
+    if (more)
+    {
+        enterCode(r, {UP, UP, DOWN, DOWN}, CHEAT);
+        enterCode(r, {LEFT, RIGHT, LEFT, RIGHT, MINUS}, CHEAT);
+    }
     r.push_back({CHEATS_SCREEN, 0, B, FORGET});
     r.push_back({"aPromptStateText", 0, A, FIRST});
     r.push_back({extras, 0, B, FIRST});

@@ -26,7 +26,7 @@
 //                                         bank, the two thrusters' tilts and
 //                                         its state machine's state
 //   FRAME ride-camera EX EY EZ LX LY LZ   every frame: the vehicle camera's
-//                                         eye and look-at point
+//                                         eye and the look-at point it shows
 //   FRAME ride-spark X Y Z                a spark first seen (a wall hit, a
 //                                         shot, a vehicle come in), where it
 //                                         stands
@@ -74,7 +74,7 @@ public:
         const ktArray<aiGameCamera*> cameras = data->m_cameraZoneSystem.getGameCameras();
         if (const auto* camera = cameras.isEmpty() ? nullptr : dynamic_cast<const aStrafeCamera*>(cameras[0]))
         {
-            const kVectorF3 e = camera->getEye(), l = camera->getLookAt();
+            const kVectorF3 e = camera->getEye(), l = camera->getShownLookAt();
             std::fprintf(out, "%d ride-camera %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, e.x, e.y, e.z, l.x, l.y,
                          l.z);
         }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/CameraSystem/aCameraSystem_GameCameras.h"
@@ -175,6 +176,121 @@ TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
         cam.useWorld(w);
         cam.setToFollow(avatar, false);
         expectCameraNear(cam.getEye(), kVectorF3(0.0f, c.wantY, 20.0f));
+    }
+}
+
+// The angle, in degrees, between a line of sight and the line from the eye
+// to a point.
+float degreesOffSight(const kVectorF3& eye, const kVectorF3& lookAt, const kVectorF3& point)
+{
+    const kVectorF3 sight = (lookAt - eye).normalized();
+    const kVectorF3 to = (point - eye).normalized();
+    return std::acos(std::fmin(1.0f, sight.dot(to))) * 180.0f / 3.14159265f;
+}
+
+// The look-at point a camera proposes this frame.
+kVectorF3 shownLookAt(aStrafeCamera& camera)
+{
+    aCameraParams params;
+    camera.updateCameraParams(params);
+    return params.lookAt;
+}
+
+// Ordinary play that takes the object more than 20 degrees off the sight:
+// the strafe camera (a hero's) proposes the eased rig's look-at point
+// whatever it does, and so does the vehicle camera while the vehicle stays
+// inside the picture (within 0.95 of the half field of view's 22.5).
+TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
+{
+    struct Case
+    {
+        const char* what;
+        kVectorF3 moved; // where the object goes after the camera took it up
+        float stick;     // the vertical camera-control axis, held from the start
+        float dt;
+        bool vehicleToo; // the vehicle stays inside the picture
+    };
+    const Case cases[] = {
+        {"standing", kVectorF3(0.0f, 0.0f, 5.0f), 0.0f, 0.0f, true},
+        {"walking backwards", kVectorF3(0.0f, 1.2f, 5.0f), 0.0f, 1.0f / 60.0f, true},
+        {"falling", kVectorF3(0.0f, 0.0f, 4.0f), 0.0f, 1.0f / 60.0f, true},
+        {"a touch of pitch stick", kVectorF3(0.0f, 0.0f, 5.0f), 0.1f, 1.0f / 60.0f, true},
+        // The rig looks up, its eye pulled in by the floor: the hero is
+        // out of the picture, as the player asked.
+        {"full pitch stick", kVectorF3(0.0f, 0.0f, 5.0f), 1.0f, 1.0f / 60.0f, false},
+    };
+    for (const Case& c : cases)
+        for (const bool vehicle : {false, true})
+        {
+            if (vehicle && !c.vehicleToo)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (vehicle ? " (vehicle)" : " (hero)"));
+            tAvatar a;
+            tPad p;
+            a.pad = &p;
+            a.setPosition(kVectorF3(0.0f, 0.0f, 5.0f));
+            p.values["CAMERA_MOVEMENT_VERTICAL_AXIS"] = c.stick;
+            std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+            cam->useWorld(world);
+            cam->setToFollow(a, false);
+            kVectorF3 eye = cam->getEye(), lookAt = cam->getLookAt();
+            a.setPosition(c.moved);
+            if (c.dt > 0.0f)
+            {
+                // The rig eases as it always has: 7 and 12 of the way per second.
+                kVectorF3 rigEye, rigLookAt;
+                cam->calcNewPositions(rigEye, rigLookAt);
+                eye = eye * (1.0f - 7.0f * c.dt) + rigEye * (7.0f * c.dt);
+                lookAt = lookAt * (1.0f - 12.0f * c.dt) + rigLookAt * (12.0f * c.dt);
+                cam->tick(c.dt);
+            }
+            const float off = degreesOffSight(eye, lookAt, a.getPosition());
+            EXPECT_GT(off, c.dt == 0.0f ? 19.6f : 20.25f);
+            if (c.vehicleToo)
+            {
+                EXPECT_LT(off, 21.4f) << "inside the picture";
+            }
+            expectCameraNear(cam->getEye(), eye);
+            expectCameraNear(cam->getLookAt(), lookAt);
+            expectCameraNear(shownLookAt(*cam), lookAt);
+        }
+}
+
+// A wall close behind pulls the eye in under its fixed height and leaves
+// the vehicle below the picture (59 degrees down from an eye 9 behind and
+// 15 above, the sight falling 14 degrees). The vehicle camera shows the
+// sight turned down towards it, in the plane of the two, just far enough
+// to hold it 0.95 of the half picture's height below the middle; the eased
+// look-at point stays the rig's. The strafe camera shows the rig's aim.
+TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture)
+{
+    kWorld w;
+    flattest::tFlatCollision f{w};
+    f.box(kVectorF3(0.0f, 11.0f, 5.0f), kVectorF3(50.0f, 1.0f, 50.0f), flattest::mask("Wall"));
+    const kVectorF3 rigLookAt(0.0f, -50.0f, 5.0f);
+    const float edge = std::atan(0.95f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+    for (const bool vehicle : {false, true})
+    {
+        SCOPED_TRACE(vehicle ? "vehicle" : "hero");
+        std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+        cam->useWorld(w);
+        cam->setToFollow(avatar, false);
+        expectCameraNear(cam->getEye(), kVectorF3(0.0f, 9.0f, 20.0f));
+        expectCameraNear(cam->getLookAt(), rigLookAt);
+        const kVectorF3 shown = shownLookAt(*cam);
+        if (!vehicle)
+        {
+            expectCameraNear(shown, rigLookAt);
+            continue;
+        }
+        EXPECT_NEAR(degreesOffSight(cam->getEye(), shown, avatar.getPosition()), edge, 0.02f);
+        EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+        EXPECT_LT(shown.z, rigLookAt.z) << "turned down, towards the vehicle";
+        EXPECT_NEAR((shown - cam->getEye()).length(), (rigLookAt - cam->getEye()).length(), 1e-2f);
+        // The next frame eases from the rig's aim, not the turned one.
+        cam->tick(0.1f);
+        expectCameraNear(cam->getLookAt(), rigLookAt);
+        EXPECT_NEAR(degreesOffSight(cam->getEye(), shownLookAt(*cam), avatar.getPosition()), edge, 0.02f);
     }
 }
 

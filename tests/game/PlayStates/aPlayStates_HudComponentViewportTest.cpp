@@ -5,6 +5,7 @@
 // HUD plane and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -285,6 +286,47 @@ TEST_F(HudViewportTest, ElementsSitOnTheirViewportsPlane)
     EXPECT_FLOAT_EQ(t.z, 0.175f);
     EXPECT_FLOAT_EQ(t.getScale(), 2.0f);
     EXPECT_EQ(screen(1).getViewDirection(), kVectorF3(1.0f, 0.0f, 0.0f));
+}
+
+// Over a viewport as wide as the screen (one view, two stacked) a top-right
+// element stands at its own place in its corner. In a narrower one (two
+// side by side, four) the elements keep their size on the screen and the
+// corners have no room side by side: a top-right element stands below the
+// lowest top-left one (here the radar, 0.3 below the corner, doubled).
+TEST_F(HudViewportTest, TopRightElementsGoBelowTheTopLeftOnesOnlyInANarrowView)
+{
+    hud().viewportPlayerSet(0, kToken("hero"), true);
+    hud().iconActiveSet(0, kToken("cost"), Loc::TOP_RIGHT, false, 0.0f);
+    ASSERT_EQ(classesOf(screen().getActive()), "power@0:hero health@0:hero radar@0:hero icon@2:cost");
+    kCameraParams camera;
+    camera.m_direction = kVectorF3(1.0f, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* layout;
+        float left, top, right, bottom;
+        bool narrow;
+    };
+    const Case cases[] = {
+        {"one view", 0.0f, 0.0f, 1.0f, 1.0f, false},
+        {"the top of two stacked", 0.0f, 0.0f, 1.0f, 0.5f, false},
+        {"the left of two side by side", 0.0f, 0.0f, 0.5f, 1.0f, true},
+        {"the top left of four", 0.0f, 0.0f, 0.5f, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        hud().viewportDataSet(0, c.left, c.top, c.right, c.bottom, 4.0f / 3.0f, camera);
+        const float scale = 1.0f / (c.right - c.left);
+        const float planeHeight = scale * ((c.bottom - c.top) / (4.0f / 3.0f));
+        const aHudComponentViewportData& icon = screen().getActive()[3];
+        const float corner = aHudComponentLayout::getLayoutDatum(Loc::TOP_RIGHT, 1.0f, planeHeight).z;
+        float lowest = 0.0f;
+        for (std::int32_t i = 0; i < 3; ++i)
+            lowest = std::min(lowest, screen().getActive()[i].m_offset.z * scale);
+        const float want = corner + (c.narrow ? lowest : 0.0f) + icon.m_offset.z * scale;
+        EXPECT_FLOAT_EQ(icon.m_element->getTransform().z, want);
+        EXPECT_FLOAT_EQ(lowest, -0.3f * scale);
+    }
 }
 
 class RenderLog : public rectest::RecordingRenderer

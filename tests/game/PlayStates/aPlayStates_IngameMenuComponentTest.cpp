@@ -3,6 +3,8 @@
 // and written by confirmation, and what is built of texts and geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -472,6 +474,64 @@ TEST_F(IngameMenuTextTest, ScreensShowTheirTextsPlacedForTheFrame)
 
     menu->onDefocus();
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+// Over two views side by side, or four, a line splits the screen down the
+// middle: the menu's texts (headings and rows, each group at one size) end
+// before it. Over one view, or two stacked, they keep the layout's sizes
+// however far they run: the quit screen's long heading crosses the middle.
+TEST_F(IngameMenuTextTest, TextsFitTheLeftHalfOnlyWhereTheViewsAreSideBySide)
+{
+    rectest::RecordingRendererScope scope;
+    begin(true);
+    const float headingScale = 448.0f * 2.4f * 0.75f / 480.0f, rowScale = 448.0f * 3.0f * 0.75f / 480.0f;
+    struct Layout
+    {
+        const char* name;
+        void (*make)(aViewportData&);
+        bool split;
+    };
+    const Layout layouts[] = {
+        {"one view", &aViewportUtility::makeSingleViewport, false},
+        {"two stacked", &aViewportUtility::makeDoubleHorizontalViewport, false},
+        {"side by side", &aViewportUtility::makeDoubleVerticalViewport, true},
+        {"four", &aViewportUtility::makeQuadViewport, true},
+    };
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        layout.make(working.m_viewports);
+        // The quit screen, made for this layout.
+        step(UP);
+        step(ACCEPT);
+        ASSERT_EQ(menu->getScreen(), 6);
+        ASSERT_EQ(textOf(1), "Progress since the checkpoint is lost");
+        const kGuiText& heading = *menu->getText(1);
+        const float headingEnd = heading.m_x + heading.calculateDisplayLength(heading.m_text);
+        if (layout.split)
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                if (const kGuiText* t = menu->getText(i))
+                {
+                    EXPECT_LE(t->m_x + t->calculateDisplayLength(t->m_text), 0.48f + 1e-4f) << textOf(i);
+                }
+            }
+            EXPECT_LT(heading.m_scale, headingScale) << "the heading crossed the line unshrunk";
+            EXPECT_EQ(menu->getText(0)->m_scale, heading.m_scale) << "the headings at one size";
+        }
+        else
+        {
+            EXPECT_GT(headingEnd, 0.5f) << "the heading runs past the middle";
+            EXPECT_NEAR(heading.m_scale, headingScale, 1e-5f);
+            EXPECT_NEAR(menu->getText(0)->m_scale, headingScale, 1e-5f);
+        }
+        // The rows are short: at the layout's size wherever they stand.
+        EXPECT_NEAR(menu->getText(2)->m_scale, rowScale, 1e-5f) << textOf(2);
+        step(DOWN);
+        step(ACCEPT); // No: the main screen, Resume selected
+        ASSERT_EQ(menu->getScreen(), 0);
+    }
 }
 
 TEST_F(IngameMenuTextTest, WithoutTheCollectionNoTexts)

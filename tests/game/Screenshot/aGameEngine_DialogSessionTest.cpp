@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ const char* const LOG = "dialog.qvil";
 // The golden row's picture: the first line's subtitle held fully opaque
 // (it fades in over 1.33 s) before the line ends.
 constexpr std::uint64_t SUBTITLE_SHOT = 1840;
+// The three lines' subtitles on screen together, and the same three under
+// the in-game menu (open from the game's frame 2106, its Sound screen at
+// 2184; pictures run some fifteen frames ahead of the game's frames).
+constexpr std::uint64_t THREE_LINES_SHOT = 1953, UNDER_MENU_SHOT = 2200;
 
 struct DialogRun
 {
@@ -58,6 +63,8 @@ const DialogRun& run()
     static const bool traced = [](DialogRun& made)
     {
         std::vector<std::string> args = goldenPictureArgs(LOG, made.folder);
+        for (const std::string& a : shotArgs({THREE_LINES_SHOT, UNDER_MENU_SHOT}, made.folder.path(), "dialog-"))
+            args.push_back(a);
         args.push_back("--audio-wav=" + (made.folder / "dialog.wav"));
         made.dialog = trace(LOG, made.folder, "dialog", args);
         made.sound = TracedSound::read(made.folder / "dialog.wav", made.dialog);
@@ -170,6 +177,75 @@ TEST(DialogSession, TheSubtitleIsDrawnYellowAcrossTheMiddle)
     EXPECT_GT(right, 320) << "the whole line";
     EXPECT_GE(top, 241);
     EXPECT_LE(bottom, 262);
+}
+
+// The rows of a picture's subtitle band (x 100 to 540, y 120 to 330) and
+// how many of each row's pixels are the subtitles' yellow (red and green
+// alike and high, blue at most half of them, whatever the fade).
+std::vector<int> yellowRows(const std::vector<std::uint8_t>& rgb)
+{
+    std::vector<int> rows;
+    for (int y = 120; y < 330; ++y)
+    {
+        int n = 0;
+        for (int x = 100; x < 540; ++x)
+        {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+            n += p[0] >= 100 && p[1] >= 100 && 2 * p[2] <= p[0] && 2 * p[2] <= p[1] && std::abs(p[0] - p[1]) <= 60;
+        }
+        rows.push_back(n);
+    }
+    return rows;
+}
+
+// The three subtitles shown together, one a line, each pushed up by a line
+// of the font (taller than the layout's step of 16 units): the bodies of
+// the three lines (rows where a line's letters stand side by side, 30
+// yellow pixels or more) are three bands apart from each other, the
+// lowest where a new subtitle comes to rest (302 of 600 rows, 241 of 480).
+// Under the in-game menu, while all three are still shown (none has faded
+// out yet), they are dimmed under its panel and not drawn again over it:
+// none of their yellow at full brightness.
+TEST(DialogSession, TheSubtitlesStandALineApartAndAreDimmedUnderTheMenu)
+{
+    const dialogsession::DialogRun& r = run();
+    ASSERT_EQ(r.dialog.status, 0) << r.dialog.errors;
+    const std::vector<Event> shown = r.dialog.all("subtitle"), gone = r.dialog.all("subtitle-gone");
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_FALSE(gone.empty());
+    EXPECT_LT(shown.back().frame + 20, static_cast<int>(dialogsession::THREE_LINES_SHOT));
+    EXPECT_GT(gone.front().frame, static_cast<int>(dialogsession::UNDER_MENU_SHOT) - 15) << "faded before the menu";
+
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> lines =
+        readRgb(shotPath(r.folder.path(), "dialog-", dialogsession::THREE_LINES_SHOT), width, height);
+    ASSERT_EQ(lines.size(), 640u * 480u * 3u);
+    const std::vector<int> rows = yellowRows(lines);
+    std::vector<std::pair<int, int>> bands; // first and last row
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] >= 30)
+        {
+            const int y = 120 + static_cast<int>(i);
+            if (!bands.empty() && bands.back().second == y - 1)
+                bands.back().second = y;
+            else
+                bands.push_back({y, y});
+        }
+    std::string profile;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i])
+            profile += std::to_string(120 + i) + ":" + std::to_string(rows[i]) + " ";
+    ASSERT_EQ(bands.size(), 3u) << profile;
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        EXPECT_GE(bands[i].first - bands[i - 1].second, 3) << profile;
+    EXPECT_GE(bands.back().first, 241) << profile;
+    EXPECT_LE(bands.back().first, 246) << profile;
+
+    const std::vector<std::uint8_t> menu =
+        readRgb(shotPath(r.folder.path(), "dialog-", dialogsession::UNDER_MENU_SHOT), width, height);
+    ASSERT_EQ(menu.size(), 640u * 480u * 3u);
+    const std::vector<int> under = yellowRows(menu);
+    EXPECT_EQ(std::accumulate(under.begin(), under.end(), 0), 0) << "subtitles over the menu";
 }
 
 // ------------------------------------------------------------ the sound

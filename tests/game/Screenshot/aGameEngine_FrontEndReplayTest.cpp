@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "tests/support/kTestSupport_Paths.h"
@@ -49,11 +50,21 @@
 namespace frontEndReplay
 {
 
+// The cheat screen of cheats.qvil with its six cheats on, just before B
+// (some thirty frames after the last code),
+// looked at: CHEATS, the hint, the code's presses, Active, and under it two
+// columns: Invisibility, Invincibility, Unlimited ammo and Unlimited power
+// on the left, Big heads and Infinite health on the right, clear of each
+// other and of the help line.
+constexpr std::uint64_t SIX_CHEATS_SHOT = 1480;
+constexpr std::uint64_t SIX_CHEATS_HASH = 0xb47c9e2871587c7eull;
+
 struct FrontEndRun
 {
     // A folder each: their pictures of the same frames.
-    kTestTempFolder extrasFolder{"quorvel_front_end_extras"}, battleFolder{"quorvel_front_end_battle"};
-    Trace extras, battle;
+    kTestTempFolder extrasFolder{"quorvel_front_end_extras"}, battleFolder{"quorvel_front_end_battle"},
+        cheatsFolder{"quorvel_front_end_cheats"};
+    Trace extras, battle, cheats;
 };
 
 const FrontEndRun& run()
@@ -65,6 +76,8 @@ const FrontEndRun& run()
                             goldenPictureArgs("extras.qvil", made.extrasFolder));
         made.battle = trace("battle.qvil", made.battleFolder, "battle",
                             goldenPictureArgs("battle.qvil", made.battleFolder));
+        made.cheats = trace("cheats.qvil", made.cheatsFolder, "cheats",
+                            shotArgs({SIX_CHEATS_SHOT}, made.cheatsFolder.path(), "cheats-"));
         return true;
     }(r);
     (void)traced;
@@ -243,6 +256,68 @@ TEST(FrontEndSession, TheCheatScreenShowsOneRowPerActiveCheat)
     ASSERT_EQ(cheats.size(), expected.size());
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].frame, cheats[i].frame) << expected[i];
+}
+
+// The texts of the "cheat-rows" events, each row's words joined by spaces.
+std::vector<std::string> rowsShown(const Trace& t)
+{
+    std::vector<std::string> shown;
+    for (const Event& e : t.all("cheat-rows"))
+        shown.push_back(allValues(e));
+    return shown;
+}
+
+// cheats.qvil enters six codes (CHEATS.XML): the four of the heroes'
+// gallery, then BIG_HEADS and INFINITE_HEALTH. The game keeps eight slots;
+// every cheat that is on has its row, in the order they came on, the list
+// growing by one at each code. Four rows fit under "Active" above the help
+// line: from the fifth on the rows stand in two columns either side of the
+// middle, so the picture shows the rows' green on both sides and none
+// across the middle, where one column of rows would stand.
+TEST(FrontEndSession, EverySixActiveCheatsAreListed)
+{
+    const Trace& t = run().cheats;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    EXPECT_EQ(t.firstValues("cheats").back(),
+              "Invisibility,Invincibility,UnlimitedAmmo,UnlimitedPowerUp,BIG_HEADS,INFINITE_HEALTH");
+    const std::vector<std::string> names = {"Invisibility", "Invincibility", "Unlimited ammo",
+                                            "Unlimited power", "Big heads",    "Infinite health"};
+    std::vector<std::string> expected = {"none"};
+    std::string list;
+    for (const std::string& name : names)
+    {
+        list += (list.empty() ? "" : ",") + name;
+        expected.push_back(list);
+    }
+    EXPECT_EQ(rowsShown(t), expected);
+    EXPECT_EQ(t.scriptErrors(), std::vector<std::string>{});
+
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(run().cheatsFolder.path(), "cheats-", SIX_CHEATS_SHOT), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "no picture";
+    EXPECT_EQ(hashText(fnv1a(rgb)), hashText(SIX_CHEATS_HASH)) << "look at the picture before storing a new value";
+    // The rows' green (140, 220, 140) below "Active" (the layer's y 10, 230
+    // pixels down) and above the help line (y -190, 430 down): the columns
+    // of pixels that show some.
+    std::vector<bool> green(640, false);
+    for (int y = 250; y < 420; ++y)
+        for (int x = 0; x < 640; ++x)
+        {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+            if (p[1] >= 160 && p[1] >= p[0] + 50 && p[1] >= p[2] + 50)
+                green[static_cast<std::size_t>(x)] = true;
+        }
+    // A clear lane down the middle, with rows either side of it.
+    int from = 320, to = 320;
+    while (from > 0 && !green[static_cast<std::size_t>(from - 1)])
+        --from;
+    while (to < 639 && !green[static_cast<std::size_t>(to + 1)])
+        ++to;
+    EXPECT_FALSE(green[320]) << "a row across the middle";
+    EXPECT_GE(to - from, 20) << "the columns' lane " << from << " to " << to;
+    EXPECT_GT(from, 100) << "no left column";
+    EXPECT_LT(to, 540) << "no right column";
 }
 
 // A menu script that fails stops where it failed and leaves its screen half

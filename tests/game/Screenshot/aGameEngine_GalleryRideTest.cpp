@@ -96,8 +96,8 @@ const tPicture PICTURES[] = {
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
      "of the finish gate at the left edge, the HUD's bars top left"},
     {505, 0x4ed22b68ea6779a0ull,
-     "Bolt on the speeder just come in by the north-east corner's walls, seen from above as the camera swings "
-     "round behind it"},
+     "Bolt on the speeder just come in by the north-east corner's walls, seen from above at the bottom of the "
+     "picture as the camera swings round behind it, the walls' corner above him, black sky over the field"},
     {889, 0xc4ed3c4fd9930922ull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
      "air ahead, the checkpoint's red flag on its pole short of the south wall"},
@@ -583,6 +583,24 @@ TEST_F(GalleryRideSession, TheVehicleCameraSitsBehindAndAboveTheVehicle)
     EXPECT_NEAR(eye.number(5), pz, 0.01f);
 }
 
+// The angle, in degrees, between the camera's line of sight and the line
+// from its eye to a point.
+float degreesOffSight(const Event& camera, const float point[3])
+{
+    float to[3], sight[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        to[i] = point[i] - camera.number(i);
+        sight[i] = camera.number(3 + i) - camera.number(i);
+    }
+    const float dot = to[0] * sight[0] + to[1] * sight[1] + to[2] * sight[2];
+    const float lengths =
+        std::sqrt((to[0] * to[0] + to[1] * to[1] + to[2] * to[2]) * (sight[0] * sight[0] + sight[1] * sight[1] +
+                                                                      sight[2] * sight[2]));
+    EXPECT_GT(lengths, 0.0f) << camera.frame;
+    return lengths > 0.0f ? std::acos(std::clamp(dot / lengths, -1.0f, 1.0f)) * 180.0f / PI : 180.0f;
+}
+
 // The rider is in the picture from the act's first frame on, through the
 // start zone and the hand-over to the vehicle camera, until the scooter has
 // run into the north wall: the middle of his body's sphere lies within half
@@ -594,20 +612,67 @@ TEST_F(GalleryRideSession, TheRiderIsInViewFromTheStartToTheNorthWall)
         const Event* camera = at("ride-camera", frame);
         const Event* scooter = at("ride-scooter", frame);
         ASSERT_TRUE(camera && scooter) << frame;
-        float toRider[3], sight[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            toRider[i] = scooter->number(X + i) - camera->number(i);
-            sight[i] = camera->number(3 + i) - camera->number(i);
-        }
-        toRider[2] += SPHERE_OFFSET;
-        const float dot = toRider[0] * sight[0] + toRider[1] * sight[1] + toRider[2] * sight[2];
-        const float lengths = std::sqrt((toRider[0] * toRider[0] + toRider[1] * toRider[1] + toRider[2] * toRider[2]) *
-                                        (sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]));
-        ASSERT_GT(lengths, 0.0f) << frame;
-        const float degrees = std::acos(std::clamp(dot / lengths, -1.0f, 1.0f)) * 180.0f / PI;
-        EXPECT_LE(degrees, FOV / 2.0f) << "the rider out of view at frame " << frame;
+        const float rider[3] = {scooter->number(X), scooter->number(Y), scooter->number(Z) + SPHERE_OFFSET};
+        EXPECT_LE(degreesOffSight(*camera, rider), FOV / 2.0f) << "the rider out of view at frame " << frame;
     }
+}
+
+// Where a point stands in the camera's picture (a 4:3 view, no roll, +Z
+// up): its sideways and upward offsets from the middle over its depth,
+// as shares of the half picture's width and height. Both within 1 is in
+// the picture.
+void pictureShares(const Event& camera, const float point[3], float& across, float& up)
+{
+    float to[3], sight[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        to[i] = point[i] - camera.number(i);
+        sight[i] = camera.number(3 + i) - camera.number(i);
+    }
+    const float sightLength = std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+    const float f[3] = {sight[0] / sightLength, sight[1] / sightLength, sight[2] / sightLength};
+    // right = f x Z, upright = right x f.
+    const float rightLength = std::hypot(f[1], f[0]);
+    const float r[3] = {f[1] / rightLength, -f[0] / rightLength, 0.0f};
+    const float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
+    const float depth = to[0] * f[0] + to[1] * f[1] + to[2] * f[2];
+    const float halfHeight = std::tan(FOV / 2.0f * PI / 180.0f);
+    across = depth > 0.0f ? (to[0] * r[0] + to[1] * r[1] + to[2] * r[2]) / (depth * halfHeight * 4.0f / 3.0f) : 9.0f;
+    up = depth > 0.0f ? (to[0] * u[0] + to[1] * u[1] + to[2] * u[2]) / (depth * halfHeight) : 9.0f;
+}
+
+// After the swap the vehicle camera follows the speeder, which comes in
+// with the north-east corner's wall close behind it (the rig pulled in under
+// its fixed height) and later climbs with its nose up: on every frame until
+// the swap back the speeder lies inside the picture (the vertical field of
+// view over the 4:3 view's height) at a distance the rig allows: no
+// nearer than its least distance behind (3), no further than its eye from
+// the vehicle (25 behind, 15 above) and the eye's easing lag (at 12 units
+// a second, eased at 7 a second: about a unit and a half).
+TEST_F(GalleryRideSession, TheSpeederStaysInViewUntilTheSwapBack)
+{
+    constexpr float NEAREST = 3.0f, LAG = 2.0f;
+    const std::vector<Event> riders = s_trace->all("ride-rider");
+    ASSERT_EQ(riders.size(), 3u);
+    int frames = 0;
+    // The camera takes the next vehicle a frame before the trace names it.
+    for (int frame = riders[1].frame; frame < riders[2].frame - 1; ++frame)
+    {
+        const Event* camera = at("ride-camera", frame);
+        const Event* speeder = at("ride-speeder", frame);
+        ASSERT_TRUE(camera && speeder) << frame;
+        const float p[3] = {speeder->number(SX), speeder->number(SY), speeder->number(SZ)};
+        float across = 0.0f, up = 0.0f;
+        pictureShares(*camera, p, across, up);
+        EXPECT_LE(std::fabs(across), 1.0f) << "the speeder off the picture's side at frame " << frame;
+        EXPECT_LE(std::fabs(up), 1.0f) << "the speeder off the picture's top or bottom at frame " << frame;
+        const float distance = std::hypot(p[0] - camera->number(0), p[1] - camera->number(1),
+                                          p[2] - camera->number(2));
+        EXPECT_GE(distance, NEAREST) << frame;
+        EXPECT_LE(distance, std::hypot(BACK, HEIGHT) + LAG) << frame;
+        ++frames;
+    }
+    EXPECT_GT(frames, SWAP_BACK - SWAP - 5);
 }
 
 TEST_F(GalleryRideSession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -35,6 +35,7 @@
 // stored; what each shows is written beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,10 @@ const StoryPicture ASK_PICTURES[] = {
      "(grey-blue), and Best: none yet at the bottom"},
 };
 
+// The in-game menu opened over the story act after Bolt's death (open from
+// frame 2046 to the quit, in the game's frames).
+constexpr int PAUSE_PICTURE = 2065;
+
 const StoryPicture STORY_PICTURES[] = {
     {730, 0x93e031483abb6319ull,
      "the difficulty screen with Normal highlighted (gold, in gold brackets), Easy and Hard grey-blue"},
@@ -101,22 +106,28 @@ const StoryPicture STORY_PICTURES[] = {
      "the crates, the platforms either side, the grunt and its flag at the brick wall beyond; top left of "
      "each view the red heart mark and the green health bar whole on its dark back, below it the yellow "
      "power mark and the power bar's dark back empty; the radar's dark square at the middle left"},
-    {1500, 0x83f09229bb81dc02ull,
+    {1500, 0x9464e71412b129fbull,
      "left: Bolt at the grunt after three blows, close before his camera, the grunt and the checkpoint's "
      "flag beyond him at the brick wall, a platform and a crate at the left edge; the green health bar "
-     "three fifths of its back, thinner than whole (the bar's clip scales it every way), the coin "
-     "counter's white 1000 over the back's right part and the coin's yellow square top right of the "
-     "view, the power bar's back empty; right: Sprocket still at the start, Bolt small at the grunt, "
-     "Sprocket's bar whole"},
-    {1700, 0x094ca47772a3301cull,
+     "three fifths of its back, thinner than whole (the bar's clip scales it every way), the power "
+     "bar's back empty, below them the coin counter's white 1000 and the coin's yellow square at the "
+     "view's right (the view too narrow for them beside the bars); right: Sprocket still at the "
+     "start, Bolt small at the grunt, Sprocket's bar whole"},
+    {1700, 0x1d6afd4af768b4cdull,
      "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
      "of the traced ones), standing at the grunt, his HUD dimmed: the health bar a thin green stub a "
-     "fifth of its back, the counter 1000 and the coin's square, the power bar's back empty; right: "
+     "fifth of its back, the power bar's back empty, the counter 1000 and the coin's square below them; right: "
      "Sprocket at the start, Bolt small at the grunt, his HUD dimmed too, his bar whole"},
     {1900, 0x7454945d781079e6ull,
      "Bolt dead, the act going on: his (left) view closed black with Wait for the next checkpoint in "
      "white; the right view Sprocket's back at the start, Bolt lying between the crates, the grunt and "
      "its flag beyond at the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
+    {PAUSE_PICTURE, 0x0587c1119cb14788ull,
+     "the in-game menu over the act after Bolt's death: the panel over both views, Bolt's closed (left) view "
+     "steel blue under it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume (white), "
+     "Options, Level information and Quit in dark blue, the rows smaller than over one view so that Level "
+     "information ends before the right-hand view; Wait for the next checkpoint dimmed to a pale blue under "
+     "the panel, behind Resume and Options"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
@@ -440,7 +451,7 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     // in the same place in the three pictures (one viewport, one layout),
     // so the back's longest run in any of them so far is the ruler: dimmed
     // over the brick wall, as at 1700, the power bar's back takes the
-    // wall's red, and the digits of the coin counter cut the health bar's.
+    // wall's red.
     constexpr int HUD_WIDTH = 200, HUD_HEIGHT = 80;
     std::pair<int, int> back{0, -1};
     for (const int frame : {1300, 1500, 1700})
@@ -605,4 +616,89 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
         }
     EXPECT_EQ(trainingOver, (Strings{"0 fade iris out playing", "0 fade iris out done", "0"}));
     EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "0.999");
+}
+
+// Split screen, the two views side by side, each as narrow as half the
+// screen while the HUD's elements keep their size on the screen: the coin
+// counter (white digits, its coin's square) stands below the top-left
+// bars, not across them, and inside its own (left) view. In the pictures
+// after the coin: the bars' pixels (the health bar's green and the bars'
+// dark back) and the counter's white lie in separate rows.
+TEST(StorySession, TheSplitScreensCoinCounterStandsClearOfTheBars)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    for (const int frame : {1500, 1700})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(frame)), width,
+                        height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        int barsBottom = -1, whiteTop = 480, whiteCount = 0, whiteRight = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x)
+            {
+                const std::uint8_t* q = p.at(x, y);
+                if (x < 320 && (isGreen(q) || isBack(q)) && y < 120)
+                    barsBottom = std::max(barsBottom, y);
+                if (q[0] > 200 && q[1] > 200 && q[2] > 200 && x < 320)
+                {
+                    ++whiteCount;
+                    whiteTop = std::min(whiteTop, y);
+                    whiteRight = std::max(whiteRight, x);
+                }
+            }
+        ASSERT_GE(barsBottom, 0) << "no bars";
+        ASSERT_GT(whiteCount, 100) << "no counter";
+        EXPECT_GT(whiteTop, barsBottom) << "the counter across the bars";
+        EXPECT_LT(whiteRight, 300) << "the counter cut at its view's edge";
+    }
+}
+
+// With Bolt dead his view holds Wait for the next checkpoint; the in-game
+// menu, opened over it, is read on its own: the GUI's other texts are drawn
+// under its panel, dimmed, and not again over it (none of the message's
+// white at full brightness between its rows Resume and Options, where the
+// message's lower lines stand, but the message's dimmed pale blue there),
+// and its texts stay in the left view (none of its white or dark blue in
+// the right-hand one).
+TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> deaths = t.all("bolt-dead");
+    ASSERT_EQ(deaths.size(), 1u);
+    int opened = -1;
+    for (const Event& e : t.all("ingame"))
+        if (e.frame > deaths[0].frame && e.values.at(0) == "0" && opened < 0)
+            opened = e.frame;
+    ASSERT_GT(opened, 0) << "the menu never opened after the death";
+    EXPECT_LT(opened, PAUSE_PICTURE);
+    Picture p;
+    unsigned width = 0, height = 0;
+    p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(PAUSE_PICTURE)), width,
+                    height);
+    ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+    int light = 0, dimmed = 0, rightText = 0, leftText = 0;
+    for (int y = 232; y < 250; ++y)
+        for (int x = 20; x < 300; ++x)
+        {
+            const std::uint8_t* q = p.at(x, y);
+            const int least = std::min({q[0], q[1], q[2]});
+            light += least > 215 ? 1 : 0;
+            dimmed += least > 130 && least <= 215 ? 1 : 0;
+        }
+    for (int y = 140; y < 400; ++y)
+        for (int x = 0; x < 640; ++x)
+        {
+            const std::uint8_t* q = p.at(x, y);
+            const bool text = (q[0] < 40 && q[1] < 90 && q[2] > 60) || std::min({q[0], q[1], q[2]}) > 215;
+            (x < 320 ? leftText : rightText) += text ? 1 : 0;
+        }
+    EXPECT_EQ(light, 0) << "the message drawn over the menu's panel";
+    EXPECT_GT(dimmed, 50) << "the message not drawn under the menu's panel";
+    EXPECT_GT(leftText, 500) << "no menu";
+    EXPECT_EQ(rightText, 0) << "the menu's texts run into the right-hand view";
 }

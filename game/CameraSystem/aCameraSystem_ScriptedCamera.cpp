@@ -86,31 +86,6 @@ aCameraScripted::~aCameraScripted()
     }
 }
 
-const kGameObjectRecord* aCameraScripted::otherRecordNaming(const kGameObjectRecord& record,
-                                                            const kInstance& instance) const
-{
-    kGameObjectManager* manager = getGameObjectManager();
-    kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
-    kRecordManager* records = factory ? factory->getRecordManager() : nullptr;
-    if (!records)
-        return nullptr;
-    for (const kGameObjectRecord* other : records->getGameObjectRecords())
-    {
-        if (!other || other == &record)
-            continue;
-        for (auto it = other->getInstanceValues().begin(); it != other->getInstanceValues().end(); ++it)
-        {
-            const kDDFVariant& value = it->data();
-            if (value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == &instance)
-                return other;
-            if (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
-                value.get<ktArray<kInstance*>>().exists(const_cast<kInstance*>(&instance)))
-                return other;
-        }
-    }
-    return nullptr;
-}
-
 bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kString& err)
 {
     kInstance* instance = nullptr;
@@ -119,13 +94,9 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
         !aReadRecordItem(record, kToken("activationRadius"), radius, err))
         return false;
     m_animation = tessan_cast<kPropInstance>(instance);
-    // The camera destroys its prop when it goes: a prop another record of the
-    // level also names would be destroyed under that holder.
-    if (const kGameObjectRecord* other = m_animation ? otherRecordNaming(record, *m_animation) : nullptr)
+    // The camera destroys its prop when it goes.
+    if (m_animation && !isOnlyHolder(record, *m_animation, "scripted camera", "cameraAnimation", err))
     {
-        err.printf(
-            "scripted camera \"%s\" cannot own the prop its \"cameraAnimation\" names: \"%s\" names it too",
-            record.getName().str(), other->getName().str());
         m_animation = nullptr;
         return false;
     }

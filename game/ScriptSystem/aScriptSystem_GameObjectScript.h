@@ -126,7 +126,7 @@ private:
     template <class... T> void levelEvent(const kToken& message, const T&... args);
 
     kGameObjectHandle m_self;
-    ktArray<kGameObject*> m_ownedObjects;
+    ktArray<kGameObjectHandle> m_ownedObjects;
 };
 
 void registerFactory_aGameObjectScript();

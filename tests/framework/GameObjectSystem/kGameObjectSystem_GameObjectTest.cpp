@@ -108,7 +108,7 @@ TEST_F(GameObjectTest, ADestroyedConstraintHoldsNothing)
     kTestThing& kept = *thing("Kept");
     kept.setConstraintRadius(1.0f);
     kept.setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
-    frame();
+    manager.updatePositions();
     expectAt(kept, 9.0f, 0.0f, 0.0f);
 
     manager.destroyGameObject(*thing("Fence"));
@@ -116,7 +116,7 @@ TEST_F(GameObjectTest, ADestroyedConstraintHoldsNothing)
     ASSERT_EQ(manager.getGameObject(kToken("Fence")), nullptr);
     EXPECT_EQ(kept.getConstraint(), nullptr);
     kept.setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
-    frame();
+    manager.updatePositions();
     expectAt(kept, 50.0f, 0.0f, 0.0f);
 }
 

@@ -542,10 +542,13 @@ TEST_F(NPCControllerTest, APatrolPathDestroyedWhileWalkedReadsAsNone)
     controller->driftToNextWaypoint(true);
     EXPECT_FALSE(controller->isDrifting());
 
-    // Another path, alive, is followed.
+    // Another path, alive, is followed: away from its waypoint the NPC
+    // drifts toward it.
     ASSERT_TRUE(controller->setPatrolPath(kToken("Post")));
     EXPECT_TRUE(controller->pathIsValid());
-    EXPECT_EQ(only(tickAt(0.0f), "event"), (tLines{"event WAYPOINT_REACHED"}));
+    controller->driftToNextWaypoint(true);
+    EXPECT_TRUE(controller->isDrifting());
+    EXPECT_EQ(only(tickAt(0.0f, 4.0f), "cmd controller_setForce").size(), 1u);
 }
 
 // The same for a constraint: while it lives it says whether the closest

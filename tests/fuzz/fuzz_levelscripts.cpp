@@ -23,9 +23,9 @@
 // reads the base items ("constraintObject", "attacheeName") and its own; a
 // line without class and items is a timer as before.
 //
-// The level is a world with collision, three placed props (models answering
-// their bones by hand, "AnimNode" among them, outside any scene database),
-// and three placed objects of its own
+// The level is a world with collision, three placed props (models of the
+// world answering their bones by hand, "AnimNode" among them), and three
+// placed objects of its own
 // ahead of the input's records: a fixed camera zone "CameraZone" around the
 // origin, a checkpoint "Checkpoint" and a trigger zone "Trigger" whose box
 // meets the camera zone's, so that each tick it sends "onEnter" and
@@ -56,10 +56,7 @@
 //     an actor's files; "linkedToProp" and "patrolPath" are set on the
 //     records but nothing made here reads them (their holders are tested
 //     in the avatar and NPC tests).
-// [ ] the placed props belong to no scene database, so a platform's going
-//     frees none of them: a second holder of a platform's prop is refused
-//     at load here, but its use after the free is reached in the instance
-//     group tests only.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +77,8 @@
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCamera.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
@@ -361,6 +360,29 @@ bool addObject(kRecordManager& records, const char* ddf, const tRecord& from,
 
 void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
 {
+    // The world outlives the objects that hold shapes and props in it.
+    kWorld world;
+    flattest::tFlatWorld collision(world);
+    // The level's props, which a moving platform may take over (and destroy
+    // with itself) and an instance group move. The world deletes the rest.
+    auto* animations = new kAnimationComponent(world);
+    if (!world.addWorldComponent(animations))
+        std::abort();
+    auto* propElement = new kPropElement(*animations);
+    std::vector<kPropInstance*> props;
+    for (std::size_t i = 0; i < PLACED_PROPS; ++i)
+    {
+        auto* prop = tessan_cast<kPropInstance>(propElement->createInstance(
+            kTransform(kVectorF3(static_cast<float>(i), 1.0f, 0.0f), 1.0f, kQuatF4())));
+        if (!prop || !prop->addBone(kToken("root"), kTransform()) ||
+            !prop->addBone(kToken("AnimNode"), kTransform(kVectorF3(0.0f, 0.0f, 2.0f), 1.0f, kQuatF4())))
+            std::abort();
+        prop->setActive(true);
+        prop->submitActivationTransaction();
+        props.push_back(prop);
+    }
+    collision.commit();
+
     auto* recordManager = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
     if (!recordManager)
         std::abort();
@@ -373,24 +395,9 @@ void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
         if (!addObject(*recordManager, placed.ddf, record))
             std::abort(); // the data files are the target's own
     }
-    // The level's props, which a moving platform may take over and an
-    // instance group move.
-    std::vector<kPropInstance*> props;
-    for (std::size_t i = 0; i < PLACED_PROPS; ++i)
-    {
-        auto* prop = new kPropInstance();
-        if (!prop->addBone(kToken("root"), kTransform()) ||
-            !prop->addBone(kToken("AnimNode"), kTransform(kVectorF3(0.0f, 0.0f, 2.0f), 1.0f, kQuatF4())))
-            std::abort();
-        prop->setActive(true);
-        props.push_back(prop);
-    }
     for (const tRecord& record : records)
         if (!addObject(*recordManager, record.ddf, record, props))
             std::abort();
-    // The world outlives the objects that hold shapes in it.
-    kWorld world;
-    flattest::tFlatWorld collision(world);
     tLevel level;
     level.world = &world;
     aCheckpointSystem checkpoints;
@@ -460,8 +467,6 @@ void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
     }
     manager.clear();
     manager.deregisterGameObjectSystem(checkpoints);
-    for (kPropInstance* prop : props)
-        delete prop;
 }
 } // namespace
 

@@ -74,9 +74,11 @@ aAvatar::~aAvatar()
 {
     // A guard a script or the level removed (not one that died, which has
     // told its gate already) is gone all the same: its gate counts it out.
-    // Not at the level's end, where nothing is removed on its own.
-    if (isDying())
-        onDestroyLinkNotify(this);
+    // Not at the level's end, where the gate has left the level too.
+    if (kGameObject* gate = isDying() ? m_linkedGate.getObject() : nullptr)
+        if (kGameObjectManager* manager = getGameObjectManager();
+            manager && manager->getGameObject(gate->getID()) == gate)
+            onDestroyLinkNotify(this);
     if (m_audio)
         m_audio->stopListeningForAnimationTagSoundCues();
     if (m_scriptedController)

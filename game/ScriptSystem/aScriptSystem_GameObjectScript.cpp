@@ -70,7 +70,8 @@ kMessageVariantArray filterFrom(HSQUIRRELVM vm, SQInteger index)
 aGameObjectScript::~aGameObjectScript()
 {
     for (const kGameObjectHandle& owned : m_ownedObjects)
-        if (kGameObject* object = owned.get(); kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
+        if (kGameObject* object = owned.get();
+            kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
         {
             manager->deregisterReference(*object, *this);
             manager->destroyGameObject(*object);

@@ -162,8 +162,9 @@ public:
                                       "vector waypointDistanceTolerance = (1.0, 1.0, 1.0);\n"
                                       "vector[] waypoints = {(0.0, 0.0, 0.0), (5.0, 0.0, 0.0)};\n")
                                 .c_str()));
-        pak.addFile(kTokenPath("DDF\\FUZZGROUP.DDF"),
-                    kString(objectDDF("", "aInstanceGroup", "\"Group\"", "instance[] instances = {};\n").c_str()));
+        pak.addFile(
+            kTokenPath("DDF\\FUZZGROUP.DDF"),
+            kString(objectDDF("", "aInstanceGroup", "\"Group\"", "instance[] instances = {};\n").c_str()));
         pak.addFile(kTokenPath("DDF\\FUZZPLATFORM.DDF"),
                     kString(objectDDF("", "aMovingPlatform", "\"MovingSolid\"",
                                       "instance propInstance = null;\nchild element[] elements = {};\n"
@@ -341,9 +342,9 @@ bool addObject(kRecordManager& records, const char* ddf, const tRecord& from,
     if (from.propInstance >= -1)
         record->getInstanceValues().replace(
             kToken("propInstance"),
-            kDDFVariant(from.propInstance >= 0 ? static_cast<kInstance*>(props[static_cast<std::size_t>(
-                                                     from.propInstance)])
-                                               : static_cast<kInstance*>(nullptr)));
+            kDDFVariant(from.propInstance >= 0
+                            ? static_cast<kInstance*>(props[static_cast<std::size_t>(from.propInstance)])
+                            : static_cast<kInstance*>(nullptr)));
     if (from.hasInstances)
     {
         ktArray<kInstance*> instances;

@@ -119,7 +119,7 @@ TEST_F(MinaretTest, ADeliveryThatBroadcastsAgainServesEachOneShotOnce)
 {
     struct tAgain final : kiEventCallback
     {
-        tAgain(kGameObject& from, const char* name) : sender(&from), name(name) {}
+        tAgain(kGameObject& from, const char* label) : sender(&from), name(label) {}
         void call(kGameObject&, const kMessageVariantArray& args) override
         {
             g_log.push_back(name);

@@ -243,7 +243,9 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         kGameObject* first = manager.getGameObject(kToken(nameOf(c.first, 1).c_str()));
         EXPECT_EQ(first != nullptr, c.firstMade);
         if (c.second)
+        {
             EXPECT_EQ(manager.getGameObject(kToken(nameOf(c.second, 2).c_str())), nullptr);
+        }
         EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
         frame();
         // A script destroys the owner (had it been made) and moves the group.

@@ -70,7 +70,7 @@ public:
     bool isAutomaticRefresh() const { return m_automaticRefresh; }
     bool isHoldingTarget() const { return m_holdTarget; }
     std::int32_t getTargetId() const { return m_targetId; }
-    const kCollisionInstance* getTargetInstance() const { return m_targetInstance; }
+    const kCollisionInstance* getTargetInstance() const;
     const kTransform& getEyeTransform() const { return m_eyeTransform; }
     const kFrustum& getAimingFrustum() const { return m_aimingFrustum; }
     const kFrustum& getKeepingFrustum() const { return m_keepingFrustum; }
@@ -105,5 +105,4 @@ private:
     bool m_targetLost = true;
     kTransform m_targetTransform;
     std::int32_t m_targetId = -1;
-    kCollisionInstance* m_targetInstance = nullptr;
 };

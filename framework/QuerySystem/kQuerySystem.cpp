@@ -66,8 +66,12 @@ void kSphereQuery::insertInstance(kCollisionInstance& instance)
     kGameObjectInstances::tEntry* entry = m_found.findOrAdd(*object, added);
     if (!entry)
         return;
-    if (added && manager)
-        manager->registerReference(*object, *this);
+    // An object whose end the manager cannot tell us is not cached.
+    if (added && manager && !manager->registerReference(*object, *this))
+    {
+        m_found.remove(*object);
+        return;
+    }
     entry->instances.addUnique(&instance);
 }
 

@@ -93,7 +93,10 @@ public:
     const kVectorF3& getGroundNormal() const { return m_groundNormal; }
     float getHeightAboveGround() const { return m_heightAboveGround; }
     float getFallSpeed() const { return m_fallSpeed; }
-    // Null once the game object whose shape it is has gone.
+    // The ground's owner while snapping is on. Kept with a handle to its
+    // game object: null once that object is gone, not the freed address;
+    // an object made later at that address is a new ground, and the
+    // ground listener is told of the change.
     kABCCollisionListener* getGroundObject() const;
 
     // Tunable by the owner.

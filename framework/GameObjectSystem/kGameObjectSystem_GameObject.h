@@ -319,6 +319,8 @@ private:
     kMinaret* m_minaret = nullptr;
     kAnimationInstance* m_attachmentPointInstance = nullptr;
     kToken m_attachmentPointDefaultBone;
+    // By handle, not by address: level data names the constraint and a
+    // script may destroy it; from then on the object moves unconstrained.
     ktInterfaceHandle<kiConstraint> m_constraint;
     bool m_constraintEnabled = true;
     bool m_ignoreAttachmentScale = false;

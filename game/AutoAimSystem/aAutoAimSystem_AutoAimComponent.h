@@ -105,4 +105,7 @@ private:
     bool m_targetLost = true;
     kTransform m_targetTransform;
     std::int32_t m_targetId = -1;
+    // The target's shape is not kept here but by the sphere query (hold,
+    // getHeld), which lets it go when the world destroys it: the object may
+    // live on with a new shape.
 };

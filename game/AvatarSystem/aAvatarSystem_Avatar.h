@@ -257,6 +257,8 @@ protected:
     float m_frozenTime = 0.0f;
     bool m_attackSoundPlayed = false;
     kToken m_linkedToProp;
+    // By handle, not by address: a script may destroy the gate while its
+    // guard lives; the guard's end then tells no one.
     ktInterfaceHandle<aiLinkedGate> m_linkedGate;
     std::int32_t m_crushFrameCount = 0;
     bool m_crushedThisFrame = false;

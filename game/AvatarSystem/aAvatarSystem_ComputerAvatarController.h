@@ -55,6 +55,7 @@ protected:
     // Requires an iterator; lets it go when its path is gone.
     void updatePathIterator();
 
+    // By handle, not by address: a destroyed path reads as no path.
     kGameObjectHandle m_patrolPath;
     aPathIterator* m_pathIterator = nullptr;
     // Whether this frame's path step found the avatar at its destination

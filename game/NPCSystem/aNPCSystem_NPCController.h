@@ -158,6 +158,7 @@ private:
     float m_headingX = 0.0f;
     float m_headingY = 0.0f;
     kToken m_focus;
+    // The object's constraint, copied by handle: null once destroyed.
     ktInterfaceHandle<kiConstraint> m_constraint;
     kVectorF3 m_closestPlayerPosition;
     kVectorF3 m_targetPosition;

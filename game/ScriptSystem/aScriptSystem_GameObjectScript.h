@@ -126,6 +126,7 @@ private:
     template <class... T> void levelEvent(const kToken& message, const T&... args);
 
     kGameObjectHandle m_self;
+    // By handle: a timer another script destroyed is skipped at teardown.
     ktArray<kGameObjectHandle> m_ownedObjects;
 };
 

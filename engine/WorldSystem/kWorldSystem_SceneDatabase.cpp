@@ -467,6 +467,10 @@ void kSceneDatabase::release()
     for (kInstance* instance = m_requests.getHead(); instance; instance = instance->m_requestLink.next)
         instance->setRequests(instance->getRequests() | kInstance::REQUEST_DESTROY);
     flush();
+    // Backwards: a view may remove itself when told.
+    for (std::int32_t i = m_views.getCount() - 1; i >= 0; --i)
+        if (i < m_views.getCount())
+            m_views[i]->onDatabaseRelease();
     for (kElement* element : m_elements)
     {
         if (kWorldComponent* component = ksdComponentOf(element))

@@ -47,6 +47,9 @@ public:
     // Once a flush has told every commit: a view that put off part of its
     // work on the commits finishes it here, before anyone else runs.
     virtual void onFlushed() {}
+    // The database has destroyed every instance and is going away: a view
+    // that outlives it forgets it here (it may remove itself).
+    virtual void onDatabaseRelease() {}
 
     // Whether the view has to be told of a move (a commit of a new transform
     // or radius and nothing else). Most commits of a frame are moves that the

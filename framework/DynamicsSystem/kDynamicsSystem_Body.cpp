@@ -6,6 +6,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_View.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 
 void kDynamicsBody::initialise(kGameObject& owner, kCollisionComponent* collision, const kVectorF3& position,
                                const kVectorF3& gravityDirection, float gravity, float groundHeight,
@@ -31,6 +32,7 @@ void kDynamicsBody::initialise(kGameObject& owner, kCollisionComponent* collisio
     m_floorsSolid = false;
     m_slideDampingDirection = kVectorF3();
     m_groundObject = nullptr;
+    m_groundOwner.reset();
     m_groundListener = nullptr;
     m_system = &system;
 }
@@ -172,6 +174,13 @@ void kDynamicsBody::setPosition(const kVectorF3& position, const tBodyGroundData
                       ground.instance ? ground.instance->getListener() : nullptr);
 }
 
+kABCCollisionListener* kDynamicsBody::getGroundObject() const
+{
+    if (m_groundOwner == kGameObjectHandle() || m_groundOwner.get())
+        return m_groundObject;
+    return nullptr;
+}
+
 void kDynamicsBody::setBodyGroundData(const kVectorF3& normal, bool contact, float height,
                                       kABCCollisionListener* groundObject)
 {
@@ -179,9 +188,14 @@ void kDynamicsBody::setBodyGroundData(const kVectorF3& normal, bool contact, flo
     const bool hadContact = m_groundContact;
     m_groundContact = contact;
     m_heightAboveGround = height;
-    kABCCollisionListener* previous = m_groundObject;
+    const kABCCollisionListener* previous = m_groundObject;
+    const kGameObjectHandle previousOwner = m_groundOwner;
     m_groundObject = contact && m_groundSnapping ? groundObject : nullptr;
-    if (m_groundObject != previous && m_groundListener)
+    // The same address is the same ground only while its object lives.
+    const bool ownerGone = !(previousOwner == kGameObjectHandle()) && !previousOwner.get();
+    if (m_groundObject != previous || ownerGone)
+        m_groundOwner = internal_query_concrete<kGameObject>("kABCCollisionListener", m_groundObject);
+    if ((m_groundObject != previous || !(m_groundOwner == previousOwner)) && m_groundListener)
         m_groundListener->onGroundObjectChange(m_groundObject);
     if (contact != hadContact && m_groundListener)
         m_groundListener->onGroundContactStatusChange(contact);

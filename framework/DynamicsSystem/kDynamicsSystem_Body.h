@@ -14,6 +14,7 @@
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 
 class kABCCollisionListener;
 class kCollisionComponent;
@@ -92,7 +93,11 @@ public:
     const kVectorF3& getGroundNormal() const { return m_groundNormal; }
     float getHeightAboveGround() const { return m_heightAboveGround; }
     float getFallSpeed() const { return m_fallSpeed; }
-    kABCCollisionListener* getGroundObject() const { return m_groundObject; }
+    // The ground's owner while snapping is on. Kept with a handle to its
+    // game object: null once that object is gone, not the freed address;
+    // an object made later at that address is a new ground, and the
+    // ground listener is told of the change.
+    kABCCollisionListener* getGroundObject() const;
 
     // Tunable by the owner.
     bool m_gravityEnabled = true;
@@ -125,6 +130,11 @@ private:
     float m_heightAboveGround = 0.0f;
     bool m_groundContact = false;
     kGameObject* m_owner = nullptr;
+    // The ground's listener is read only while m_groundOwner, the game object
+    // it belongs to, lives: a script may destroy that object while the body
+    // stands on it, and a new object may take its address (a change all the
+    // same). A listener of no game object (level geometry) has a null owner.
     kABCCollisionListener* m_groundObject = nullptr;
+    kGameObjectHandle m_groundOwner;
     kiGroundObjectListener* m_groundListener = nullptr;
 };

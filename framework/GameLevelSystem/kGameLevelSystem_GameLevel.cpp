@@ -46,6 +46,7 @@ kGameLevel::~kGameLevel()
     for (kiGameLevelSystem* system : m_levelSystems)
         system->onLevelDeregister(*this);
     m_objectManager.clear();
+    m_queries.detachWorld();
     if (kWorldSystem* worlds = kWorldSystem::get())
     {
         if (m_levelWorld)

@@ -6,6 +6,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
@@ -13,6 +14,7 @@
 #include "framework/MessageSystem/kMessageSystem.h"
 #include "framework/ProximitySystem/kProximitySystem.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
 #include "platform/Log/plLog_Channel.h"
 
@@ -160,9 +162,38 @@ void kGameObject::onPostCreate(const kGameObjectRecord& record, kString& err)
         kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_CONSTRAINT_OBJECT, err);
     if (manager && !constraint.isEmpty())
         if (kGameObject* object = manager->getGameObject(constraint))
-            m_constraint = internal_query_interface<kiConstraint>("kiConstraint", object);
+            m_constraint.reset("kiConstraint", object);
 
     m_initialiseEventSent = false;
+}
+
+bool kGameObject::isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,
+                               const char* item, kString& err) const
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
+    kRecordManager* records = factory ? factory->getRecordManager() : nullptr;
+    if (!records)
+        return true;
+    auto* named = const_cast<kInstance*>(&instance);
+    for (const kGameObjectRecord* other : records->getGameObjectRecords())
+    {
+        if (!other || other == &record)
+            continue;
+        for (auto it = other->getInstanceValues().begin(); it != other->getInstanceValues().end(); ++it)
+        {
+            const kDDFVariant& value = it->data();
+            if ((value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == named) ||
+                (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
+                 value.get<ktArray<kInstance*>>().exists(named)))
+            {
+                err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind,
+                           record.getName().str(), item, other->getName().str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void kGameObject::tick(float)
@@ -285,16 +316,18 @@ void kGameObject::finalizeTransform(std::int32_t pass)
     {
         m_attachmentPoint->getOwner()->finalizeTransform(pass);
         const kTransform before = m_transform;
-        m_attachmentPoint->calculateAttachmentWorldTransform(m_transform, m_body || m_constraint);
+        m_attachmentPoint->calculateAttachmentWorldTransform(m_transform, m_body || getConstraint());
         if (m_ignoreAttachmentScale)
             m_transform.scale = before.scale;
         onAttachmentMovement(before, m_transform);
     }
-    if (m_constraint && m_constraintEnabled)
+    // A constraint a script destroyed holds nothing any more.
+    kiConstraint* constraint = m_constraintEnabled ? getConstraint() : nullptr;
+    if (constraint)
     {
-        if (kGameObject* constrainer = m_constraint->getGameObject())
+        if (kGameObject* constrainer = constraint->getGameObject())
             constrainer->finalizeTransform(pass);
-        m_constraint->repositionWithinConstraints(m_constraintRadius, m_transform);
+        constraint->repositionWithinConstraints(m_constraintRadius, m_transform);
     }
     if (m_body)
     {

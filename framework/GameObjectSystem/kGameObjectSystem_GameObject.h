@@ -32,6 +32,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
 
@@ -42,6 +43,7 @@ class kGameObject;
 class kGameObjectArchetype;
 class kGameObjectManager;
 class kGameObjectRecord;
+class kInstance;
 class kMessageComponent;
 class kMinaret;
 class kProximityObject;
@@ -63,6 +65,35 @@ public:
 
 protected:
     ~kiConstraint() = default;
+};
+
+// An interface of another game object kept across frames (a constraint, a
+// gate): the object's handle and where the interface lies in it, so that it
+// answers null once a script or the level destroyed the object, as the
+// handle does.
+template <class I> class ktInterfaceHandle
+{
+public:
+    ktInterfaceHandle() = default;
+    // The interface named name of object; null when the object is null or
+    // does not implement it.
+    ktInterfaceHandle(const char* name, kGameObject* object) { reset(name, object); }
+    void reset(const char* name, kGameObject* object);
+    void reset() { *this = ktInterfaceHandle(); }
+
+    // The interface, or null once its object is gone.
+    I* get() const
+    {
+        kGameObject* object = m_object.get();
+        return object ? reinterpret_cast<I*>(reinterpret_cast<char*>(object) + m_offset) : nullptr;
+    }
+    kGameObject* getObject() const { return m_object.get(); }
+    // Whether an interface was taken, alive or gone since.
+    bool isSet() const { return !(m_object == kGameObjectHandle()); }
+
+private:
+    kGameObjectHandle m_object;
+    std::ptrdiff_t m_offset = 0;
 };
 
 class kGameObject : public kiMessageHandler, public kScribable, public kPooledObject
@@ -156,7 +187,9 @@ public:
     void expireHandles();
     bool isJumping() const { return m_jump; }
     kDynamicsBody* getBody() const { return m_body; }
-    kiConstraint* getConstraint() const { return m_constraint; }
+    // The constraint the record named while its object lives; null without
+    // one and once a script destroyed it.
+    kiConstraint* getConstraint() const { return m_constraint.get(); }
     // While off, the constraint (if any) no longer holds the object.
     void setConstraintEnabled(bool on) { m_constraintEnabled = on; }
     bool isConstraintEnabled() const { return m_constraintEnabled; }
@@ -248,6 +281,14 @@ protected:
                reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
     }
 
+    // An object that takes over an instance the level placed and destroys it
+    // with itself must be its only holder: another record naming it (an
+    // instance group, a second owner) would keep it freed. False, with err
+    // saying "<kind> "<name>" cannot own the prop its "<item>" names:
+    // "<other>" names it too", when another record of the level names it.
+    bool isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,
+                      const char* item, kString& err) const;
+
     // A derived object that made its own body hands it over here, and takes
     // it back (null) before the base would release it to the level's pool.
     void setBody(kDynamicsBody* body) { m_body = body; }
@@ -278,7 +319,9 @@ private:
     kMinaret* m_minaret = nullptr;
     kAnimationInstance* m_attachmentPointInstance = nullptr;
     kToken m_attachmentPointDefaultBone;
-    kiConstraint* m_constraint = nullptr;
+    // By handle, not by address: level data names the constraint and a
+    // script may destroy it; from then on the object moves unconstrained.
+    ktInterfaceHandle<kiConstraint> m_constraint;
     bool m_constraintEnabled = true;
     bool m_ignoreAttachmentScale = false;
     float m_activationRadius = 0.0f;
@@ -304,6 +347,16 @@ template <class I> I* internal_query_interface(const char* name, kGameObject* ob
     if (offset < 0)
         return nullptr;
     return reinterpret_cast<I*>(reinterpret_cast<char*>(object) + offset);
+}
+
+template <class I> void ktInterfaceHandle<I>::reset(const char* name, kGameObject* object)
+{
+    reset();
+    const std::ptrdiff_t offset = object ? object->getThunk(name) : -1;
+    if (offset < 0)
+        return;
+    m_object = object;
+    m_offset = offset;
 }
 
 // The object of class T (or derived from it) that holds p, the interface

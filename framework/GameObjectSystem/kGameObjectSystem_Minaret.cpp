@@ -58,6 +58,12 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
     subscription.filter = filter;
     if (subscription.filter.getCount() != filter.getCount())
         return false;
+    for (const kMessageVariant& value : filter)
+        if (!subscription.filterObjects.add(value.getType() == kMessageVariant::tagOf<kGameObject*>()
+                                                ? kGameObjectHandle(value.get<kGameObject*>())
+                                                : kGameObjectHandle()))
+            return false;
+    subscription.serial = ++m_nextSerial;
     subscription.listenerId = listener.getID();
     subscription.event = event;
     subscription.persistent = persistent;
@@ -76,23 +82,52 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
 
 bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArray& args)
 {
+    constexpr std::int32_t OBJECT = kMessageVariant::tagOf<kGameObject*>();
     for (std::int32_t i = 0; i < listener.filter.getCount() && i + 1 < args.getCount(); ++i)
-        if (listener.filter[i] != args[i + 1])
+    {
+        const kMessageVariant& wanted = listener.filter[i];
+        const kMessageVariant& given = args[i + 1];
+        if (wanted.getType() == OBJECT && given.getType() == OBJECT)
+        {
+            if (!(listener.filterObjects[i] == kGameObjectHandle(given.get<kGameObject*>())))
+                return false;
+        }
+        else if (wanted != given)
             return false;
+    }
     return true;
 }
 
 void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
 {
-    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    // The subscriptions that match now, newest first; each is looked up
+    // again at its turn, since an earlier delivery may have removed it.
+    ktArray<std::uint32_t> due;
+    for (const tListener& listener : m_listeners)
+        if (listener.event == event && filterAccepts(listener, args) && !due.add(listener.serial))
+            return;
+    for (const std::uint32_t serial : due)
     {
-        tListener& listener = *it;
-        if (listener.event != event || !filterAccepts(listener, args))
+        auto it = m_listeners.begin();
+        while (it != m_listeners.end() && it->serial != serial)
+            ++it;
+        if (it == m_listeners.end())
             continue;
-        if (kGameObject* object = m_manager->getGameObject(listener.listenerId))
-            listener.callback->call(*object, args);
-        if (!listener.persistent)
-            it = removeListener(it);
+        const std::int32_t id = it->listenerId;
+        if (it->persistent)
+        {
+            if (kGameObject* object = m_manager->getGameObject(id))
+                it->callback->call(*object, args);
+            continue;
+        }
+        // A one-shot subscription leaves before it is served, so that what
+        // its delivery runs cannot serve it again; its callback goes after.
+        kiEventCallback* callback = it->callback;
+        it->callback = nullptr;
+        removeListener(it);
+        if (kGameObject* object = m_manager->getGameObject(id))
+            callback->call(*object, args);
+        delete callback;
     }
 }
 

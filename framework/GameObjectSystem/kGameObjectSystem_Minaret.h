@@ -3,13 +3,20 @@
 // named events, optionally filtered on the arguments, once (removed after
 // the first delivery) or for good; the newest subscription is served first.
 // A subscription holds its listener by id and registers the broadcaster as
-// a holder of a reference to it, so it goes away with the listener.
+// a holder of a reference to it, so it goes away with the listener. A filter
+// value that names an object matches that object only, by its handle: never
+// another object made later at the address of a destroyed one.
+// A delivery may run scripts that subscribe, broadcast again or deliver a
+// one-shot subscription first: each broadcast serves the subscriptions that
+// matched when it began and that are still there when their turn comes.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_LinkedList.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 
@@ -57,6 +64,10 @@ public:
     struct tListener
     {
         kMessageVariantArray filter;
+        // One per filter value: the object of a value that names one.
+        ktArray<kGameObjectHandle> filterObjects;
+        // Tells a subscription from one made later in a freed node's place.
+        std::uint32_t serial = 0;
         std::int32_t listenerId = -1;
         kiEventCallback* callback = nullptr;
         kToken event;
@@ -90,4 +101,5 @@ private:
 
     ktLinkedList<tListener> m_listeners;
     kGameObjectManager* m_manager;
+    std::uint32_t m_nextSerial = 0;
 };

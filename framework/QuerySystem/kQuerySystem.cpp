@@ -2,6 +2,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -65,9 +66,20 @@ void kSphereQuery::insertInstance(kCollisionInstance& instance)
     kGameObjectInstances::tEntry* entry = m_found.findOrAdd(*object, added);
     if (!entry)
         return;
-    if (added && manager)
-        manager->registerReference(*object, *this);
+    // An object whose end the manager cannot tell us is not cached.
+    if (added && manager && !manager->registerReference(*object, *this))
+    {
+        m_found.remove(*object);
+        return;
+    }
     entry->instances.addUnique(&instance);
+}
+
+void kSphereQuery::forgetInstance(const kCollisionInstance& instance)
+{
+    m_found.removeInstance(instance);
+    if (m_held == &instance)
+        m_held = nullptr;
 }
 
 void kSphereQuery::reset()
@@ -78,6 +90,37 @@ void kSphereQuery::reset()
     m_found.clear();
     m_lastCentre = kVectorF3();
     m_lastRebuild = NEVER;
+}
+
+kQuerySystem::kQuerySystem()
+{
+    // Only destroy commits concern the queries; moves are not told.
+    setMoveFilter(0, false);
+}
+
+void kQuerySystem::initialise(kWorld& world)
+{
+    if (m_world == &world)
+        return;
+    detachWorld();
+    m_world = &world;
+    world.addView(*this);
+}
+
+void kQuerySystem::detachWorld()
+{
+    if (m_world)
+        m_world->removeView(*this);
+    m_world = nullptr;
+}
+
+void kQuerySystem::onTransaction(const kTransaction& transaction)
+{
+    if (!(transaction.getChangeMask() & kInstance::REQUEST_DESTROY))
+        return;
+    if (const kCollisionInstance* instance = tessan_cast<kCollisionInstance>(&transaction.getInstance()))
+        for (kSphereQuery* query : m_queries)
+            query->forgetInstance(*instance);
 }
 
 kSphereQuery* kQuerySystem::createSphereQuery()

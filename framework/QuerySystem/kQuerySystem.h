@@ -5,10 +5,16 @@
 // has moved far enough or enough time has passed. Requests filter the cache.
 // The level owns one kQuerySystem, which makes the queries on the level
 // world and keeps the clock that drives their refresh.
+// An object can replace or release one of its shapes while it lives (a
+// script's message does it): the system watches its world's scene database
+// and takes each destroyed shape out of every query's cache, and out of the
+// one shape a query's owner holds between selections (a target), before the
+// shape is freed.
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/QuerySystem/kQuerySystem_Selection.h"
 
@@ -36,6 +42,12 @@ public:
     // Forgets every object; the next update rebuilds.
     void reset();
     void detachReference(kGameObject& object) override { m_found.remove(object); }
+    // The one shape the owner keeps between selections (null: none); read
+    // back by getHeld, which is null once the world has destroyed it.
+    void hold(kCollisionInstance* instance) { m_held = instance; }
+    kCollisionInstance* getHeld() const { return m_held; }
+    // The world is about to destroy the shape.
+    void forgetInstance(const kCollisionInstance& instance);
 
     const kGameObjectInstances& getFound() const { return m_found; }
     float getLastRebuildTime() const { return m_lastRebuild; }
@@ -53,18 +65,24 @@ private:
     float m_lastRebuild = NEVER;
     kQuerySystem* m_system;
     kGameObjectInstances m_found;
+    kCollisionInstance* m_held = nullptr;
 };
 
-class kQuerySystem : public kPooledObject
+class kQuerySystem : public kABCSceneView, public kPooledObject
 {
 public:
-    kQuerySystem() = default;
+    kQuerySystem();
     // Queries still registered are not deleted: their owners release them.
-    virtual ~kQuerySystem() = default;
+    ~kQuerySystem() override { detachWorld(); }
     kQuerySystem(const kQuerySystem&) = delete;
     kQuerySystem& operator=(const kQuerySystem&) = delete;
 
-    void initialise(kWorld& world) { m_world = &world; }
+    // Watches the world's scene database until detachWorld.
+    void initialise(kWorld& world);
+    // Stops watching; the world's owner calls it before it releases the world.
+    void detachWorld();
+    void onTransaction(const kTransaction& transaction) override;
+    void onDatabaseRelease() override { detachWorld(); }
     void tick(float seconds) { m_clock += seconds; }
     float getClock() const { return m_clock; }
 

@@ -29,6 +29,12 @@ void kGameObjectInstances::remove(const kGameObject& object)
             entry = m_entries.remove(entry);
 }
 
+void kGameObjectInstances::removeInstance(const kCollisionInstance& instance)
+{
+    for (tEntry& entry : m_entries)
+        entry.instances.del(const_cast<kCollisionInstance*>(&instance));
+}
+
 void kGameObjectSelection::initialise(const kVectorF3& centre, float radius, kMask include, kMask exclude,
                                       const kGameObjectInstances& source)
 {

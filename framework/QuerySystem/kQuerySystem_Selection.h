@@ -28,6 +28,8 @@ public:
     // list cannot grow.
     tEntry* findOrAdd(kGameObject& object, bool& added);
     void remove(const kGameObject& object);
+    // Drops the instance from every entry (an object keeps its entry).
+    void removeInstance(const kCollisionInstance& instance);
     void clear() { m_entries.clear(); }
 
 private:

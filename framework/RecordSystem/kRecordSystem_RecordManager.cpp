@@ -1,5 +1,7 @@
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 
+#include <cstdint>
+
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "framework/DDFSystem/kDDFSystem_Owner.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
@@ -74,8 +76,11 @@ bool kRecordManager::backwardsCompatibilityAdd(kGameObjectRecord* record)
 {
     if (!record || !m_gameObjectRecords.add(record))
         return false;
+    // The largest id leaves no id free after it: the first free id stays
+    // there (the factory counts its ids in 64 bits and refuses to make an
+    // object past it).
     if (record->getID() >= m_firstFreeID)
-        m_firstFreeID = record->getID() + 1;
+        m_firstFreeID = record->getID() == INT32_MAX ? INT32_MAX : record->getID() + 1;
     return true;
 }
 

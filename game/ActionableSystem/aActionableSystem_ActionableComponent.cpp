@@ -269,8 +269,9 @@ void aActionableComponent::onCollide(kCollisionInstance&, kCollisionInstance&,
         internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener", otherListener);
     if (!object || !m_actionEnabled || m_contacts.exists(object))
         return;
-    m_contacts.add(object);
-    m_manager->registerReference(*object, *this);
+    // Listed only while the manager will tell us of its end.
+    if (m_manager->registerReference(*object, *this))
+        m_contacts.add(object);
 }
 
 void aActionableComponent::detachReference(kGameObject& object)

@@ -98,13 +98,21 @@ void aAutoAimComponent::processAutomaticRefresh(float dt)
     }
 }
 
+const kCollisionInstance* aAutoAimComponent::getTargetInstance() const
+{
+    return m_sphereQuery ? m_sphereQuery->getHeld() : nullptr;
+}
+
 bool aAutoAimComponent::isHeldTargetStillValid()
 {
+    // The shape is the query's to keep: an object that lives on can still
+    // replace the shape it was aimed at, and the query forgets it then.
     kGameObject* object = m_manager ? m_manager->getGameObject(m_targetId) : nullptr;
-    if (!object || !m_targetInstance)
+    const kCollisionInstance* instance = m_sphereQuery ? m_sphereQuery->getHeld() : nullptr;
+    if (!object || !instance)
         return false;
-    m_targetTransform.setTranslate(m_targetInstance->getTransform().getTranslate());
-    m_targetTransform.setRotate(m_targetInstance->getTransform().getRotate());
+    m_targetTransform.setTranslate(instance->getTransform().getTranslate());
+    m_targetTransform.setRotate(instance->getTransform().getRotate());
     return isTargetValid(m_eyeTransform.getTranslate(), m_targetTransform.getTranslate(),
                          m_eyeTransform.getRotate().conjugated(), m_keepingFrustum, object);
 }
@@ -135,7 +143,7 @@ bool aAutoAimComponent::selectTarget()
             m_targetTransform.setTranslate(position);
             m_targetTransform.setRotate(instance->getTransform().getRotate());
             m_targetId = entry.object->getID();
-            m_targetInstance = instance;
+            m_sphereQuery->hold(instance);
             bestScore = score;
             bestMask = mask;
             found = true;

@@ -70,7 +70,7 @@ public:
     bool isAutomaticRefresh() const { return m_automaticRefresh; }
     bool isHoldingTarget() const { return m_holdTarget; }
     std::int32_t getTargetId() const { return m_targetId; }
-    const kCollisionInstance* getTargetInstance() const { return m_targetInstance; }
+    const kCollisionInstance* getTargetInstance() const;
     const kTransform& getEyeTransform() const { return m_eyeTransform; }
     const kFrustum& getAimingFrustum() const { return m_aimingFrustum; }
     const kFrustum& getKeepingFrustum() const { return m_keepingFrustum; }
@@ -105,5 +105,7 @@ private:
     bool m_targetLost = true;
     kTransform m_targetTransform;
     std::int32_t m_targetId = -1;
-    kCollisionInstance* m_targetInstance = nullptr;
+    // The target's shape is not kept here but by the sphere query (hold,
+    // getHeld), which lets it go when the world destroys it: the object may
+    // live on with a new shape.
 };

@@ -72,6 +72,13 @@ aAvatar::aAvatar() = default;
 
 aAvatar::~aAvatar()
 {
+    // A guard a script or the level removed (not one that died, which has
+    // told its gate already) is gone all the same: its gate counts it out.
+    // Not at the level's end, where the gate has left the level too.
+    if (kGameObject* gate = isDying() ? m_linkedGate.getObject() : nullptr)
+        if (kGameObjectManager* manager = getGameObjectManager();
+            manager && manager->getGameObject(gate->getID()) == gate)
+            onDestroyLinkNotify(this);
     if (m_audio)
         m_audio->stopListeningForAnimationTagSoundCues();
     if (m_scriptedController)
@@ -437,16 +444,26 @@ void aAvatar::fireProjectile(const kTransform& muzzle, const ktArray<kToken>& pr
     }
 }
 
+void aAvatar::onObjectLinked(aiLinkedGate* gate)
+{
+    kGameObjectManager* manager = gate ? getGameObjectManager() : nullptr;
+    m_linkedGate.reset(aiLinkedGate::INTERFACE_NAME,
+                       manager ? manager->getGameObject(m_linkedToProp) : nullptr);
+    if (m_linkedGate.get() != gate)
+        m_linkedGate.reset();
+}
+
 void aAvatar::onDestroyLinkNotify(kGameObject*)
 {
-    if (m_linkedGate)
+    // A gate a script destroyed first has no guards to count.
+    if (aiLinkedGate* gate = m_linkedGate.get())
     {
-        m_linkedGate->onLinkDestroy(this);
+        gate->onLinkDestroy(this);
         kSoundSystem* sound = kSoundSystem::get();
         if (sound && sound->cueExists(PICKUP_KEY_CUE))
             sound->playSound(PICKUP_KEY_CUE);
     }
-    m_linkedGate = nullptr;
+    m_linkedGate.reset();
 }
 
 // ------------------------------------------------------------------ damage

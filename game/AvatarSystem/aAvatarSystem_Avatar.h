@@ -116,7 +116,8 @@ public:
                                   const kVectorF3& direction, float damage, const kToken& bodyPart);
     virtual void onInstantKill(std::int32_t damageMask) { sufferDeath(damageMask); }
     virtual void shoot() { m_shootRequested = true; }
-    void onObjectLinked(aiLinkedGate* gate) override { m_linkedGate = gate; }
+    // Only the gate "linkedToProp" names is kept, by its object's handle.
+    void onObjectLinked(aiLinkedGate* gate) override;
     void onDestroyLinkNotify(kGameObject* object) override;
 
     // The creation sequence; the archetype destroys the avatar when it fails.
@@ -179,7 +180,8 @@ public:
     aScriptedAvatarController* getScriptedController() const { return m_scriptedController; }
     aiAvatarController* getNormalController() const { return m_normalController; }
     const kToken& getLinkedToProp() const { return m_linkedToProp; }
-    aiLinkedGate* getLinkedGate() const { return m_linkedGate; }
+    // Null once a script destroyed the gate.
+    aiLinkedGate* getLinkedGate() const { return m_linkedGate.get(); }
     bool isShootRequested() const { return m_shootRequested; }
     bool hasOfficialGroundContact() const { return m_officialGroundContact; }
     float getFallStartHeight() const { return m_fallStartHeight; }
@@ -255,7 +257,9 @@ protected:
     float m_frozenTime = 0.0f;
     bool m_attackSoundPlayed = false;
     kToken m_linkedToProp;
-    aiLinkedGate* m_linkedGate = nullptr;
+    // By handle, not by address: a script may destroy the gate while its
+    // guard lives; the guard's end then tells no one.
+    ktInterfaceHandle<aiLinkedGate> m_linkedGate;
     std::int32_t m_crushFrameCount = 0;
     bool m_crushedThisFrame = false;
     // Node attachments whose node has not been looked for yet, by id (one

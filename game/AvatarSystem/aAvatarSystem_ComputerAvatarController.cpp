@@ -45,9 +45,11 @@ bool aComputerAvatarController::setPatrolPath(const kToken& name)
         return true;
     releasePatrolPath();
     kGameObject* object = m_objectManager ? m_objectManager->getGameObject(name) : nullptr;
-    m_patrolPath = tessan_cast<aPath>(object);
-    if (m_patrolPath)
-        m_pathIterator = m_patrolPath->createIterator();
+    if (const aPath* path = tessan_cast<aPath>(object))
+    {
+        m_patrolPath = object;
+        m_pathIterator = path->createIterator();
+    }
     if (!m_pathIterator)
     {
         releasePatrolPath();
@@ -62,7 +64,17 @@ void aComputerAvatarController::releasePatrolPath()
     if (m_pathIterator)
         aPath::releaseIterator(*m_pathIterator);
     m_pathIterator = nullptr;
-    m_patrolPath = nullptr;
+    m_patrolPath.reset();
+}
+
+bool aComputerAvatarController::pathIsValid() const
+{
+    return m_pathIterator && m_patrolPath.get();
+}
+
+const aPath* aComputerAvatarController::getPatrolPath() const
+{
+    return m_pathIterator ? m_pathIterator->getPath() : nullptr;
 }
 
 void aComputerAvatarController::setClosestWaypoint()
@@ -72,6 +84,12 @@ void aComputerAvatarController::setClosestWaypoint()
 
 void aComputerAvatarController::updatePathIterator()
 {
+    if (!m_patrolPath.get())
+    {
+        releasePatrolPath();
+        m_reachedWaypoint = false;
+        return;
+    }
     m_reachedWaypoint = m_pathIterator->update(m_avatarTransform.getTranslate());
     if (m_reachedWaypoint)
         m_pathIterator->incrementWaypoint();

@@ -1,8 +1,11 @@
 #pragma once
 // aComputerAvatarController: the base of controllers that a program rather
 // than a pad drives. It can walk a patrol path: each tick it steps its path
-// iterator on when the avatar has reached the current waypoint.
+// iterator on when the avatar has reached the current waypoint. A path a
+// script destroys reads as none: the controller lets its iterator go at its
+// next tick, and until then the path counts as not valid.
 #include "engine/Foundation/kFoundation_Token.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarController.h"
 
 class aPath;
@@ -39,20 +42,21 @@ public:
     // finds no path or the path makes no iterator.
     bool setPatrolPath(const kToken& name);
     void releasePatrolPath();
-    bool pathIsValid() const { return m_pathIterator != nullptr; }
+    bool pathIsValid() const;
     // The path's waypoint nearest the avatar becomes the destination.
     // Requires a valid path.
     void setClosestWaypoint();
 
-    const aPath* getPatrolPath() const { return m_patrolPath; }
+    const aPath* getPatrolPath() const;
     aPathIterator* getPathIterator() const { return m_pathIterator; }
 
 protected:
     void reset(bool, aControllerCommandStructure&) {}
-    // Requires a path.
+    // Requires an iterator; lets it go when its path is gone.
     void updatePathIterator();
 
-    const aPath* m_patrolPath = nullptr;
+    // By handle, not by address: a destroyed path reads as no path.
+    kGameObjectHandle m_patrolPath;
     aPathIterator* m_pathIterator = nullptr;
     // Whether this frame's path step found the avatar at its destination
     // (and so stepped on): when it did not, the destination is unchanged and

@@ -70,13 +70,15 @@ bool aCameraZoneManager::constructDefaultCamera(const kGameObject& object)
 void aCameraZoneManager::setToFollowImpl(kGameObject& object, bool swap)
 {
     detach(swap);
+    // An object the manager cannot tell us the end of is not followed.
+    kGameObjectManager* manager = object.getGameObjectManager();
+    if (manager && !manager->registerReference(object, *this))
+        return;
     m_followed = &object;
     if (m_defaultCamera)
         m_defaultCamera->setToFollow(object, swap);
     if (m_overrideCamera)
         m_overrideCamera->setToFollow(object, swap);
-    if (kGameObjectManager* manager = object.getGameObjectManager())
-        manager->registerReference(object, *this);
 }
 
 void aCameraZoneManager::detach(bool swap)

@@ -56,10 +56,10 @@ void aCameraFallingDeath::setFallingCorpse(std::int32_t corpseId, std::int32_t p
     if (playerNumber < 0 || !manager || !level)
         return destroySelf();
     kGameObject* corpse = manager->getGameObject(corpseId);
-    if (!corpse)
+    // A corpse the manager cannot tell us the end of is not watched.
+    if (!corpse || !manager->registerReference(*corpse, *this))
         return destroySelf();
     m_corpse = corpse;
-    manager->registerReference(*corpse, *this);
     const kCamera* current = level->getCamera(playerNumber);
     kCameraSystem* cameras = kCameraSystem::get();
     if (!current || !cameras)

@@ -86,31 +86,6 @@ aCameraScripted::~aCameraScripted()
     }
 }
 
-const kGameObjectRecord* aCameraScripted::otherRecordNaming(const kGameObjectRecord& record,
-                                                            const kInstance& instance) const
-{
-    kGameObjectManager* manager = getGameObjectManager();
-    kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
-    kRecordManager* records = factory ? factory->getRecordManager() : nullptr;
-    if (!records)
-        return nullptr;
-    for (const kGameObjectRecord* other : records->getGameObjectRecords())
-    {
-        if (!other || other == &record)
-            continue;
-        for (auto it = other->getInstanceValues().begin(); it != other->getInstanceValues().end(); ++it)
-        {
-            const kDDFVariant& value = it->data();
-            if (value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == &instance)
-                return other;
-            if (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
-                value.get<ktArray<kInstance*>>().exists(const_cast<kInstance*>(&instance)))
-                return other;
-        }
-    }
-    return nullptr;
-}
-
 bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kString& err)
 {
     kInstance* instance = nullptr;
@@ -123,11 +98,8 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
     // level also names would be destroyed under that holder. The camera is
     // made without it, as one whose prop is missing: no bone following and
     // no animations, but its messages still work.
-    if (const kGameObjectRecord* other = m_animation ? otherRecordNaming(record, *m_animation) : nullptr)
+    if (m_animation && !isOnlyHolder(record, *m_animation, "scripted camera", "cameraAnimation", err))
     {
-        err.printf(
-            "scripted camera \"%s\" cannot own the prop its \"cameraAnimation\" names: \"%s\" names it too",
-            record.getName().str(), other->getName().str());
         m_animation = nullptr;
     }
     float reach = radius;

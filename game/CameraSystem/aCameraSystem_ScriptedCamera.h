@@ -68,11 +68,6 @@ public:
     kShakeEffect* getShake() const { return m_shake; }
 
 private:
-    // A record of the level other than record whose instance values name
-    // instance, else null.
-    const kGameObjectRecord* otherRecordNaming(const kGameObjectRecord& record,
-                                               const kInstance& instance) const;
-
     kCamera* m_camera;
     bool m_active = false;
     float m_savedFov = 0.0f;

@@ -154,8 +154,9 @@ void aGiantRobot::onPostCreate(const kGameObjectRecord& record, kString& err)
         args.add(definition.extents);
         args.add(getID());
         part->processMessage(aGiantRobotBodyPart::MESSAGE_SET_COLLISION_INSTANCE, args);
-        m_bodyParts.add(part);
-        manager->registerReference(*part, *this);
+        // Listed only while the manager will tell us of its end.
+        if (manager->registerReference(*part, *this) && !m_bodyParts.add(part))
+            manager->deregisterReference(*part, *this);
     }
 }
 

@@ -384,8 +384,11 @@ void aHeroPlayerController::addActionableObject(std::int32_t id)
     kGameObject* object = m_objectManager ? m_objectManager->getGameObject(id) : nullptr;
     if (!object || m_actionableObjects.exists(object))
         return;
-    m_objectManager->registerReference(*object, *this);
-    m_actionableObjects.add(object);
+    // Unregistered, nothing would tell the list the object is gone.
+    if (!m_objectManager->registerReference(*object, *this))
+        return;
+    if (!m_actionableObjects.add(object))
+        m_objectManager->deregisterReference(*object, *this);
 }
 
 void aHeroPlayerController::removeActionableObject(std::int32_t id)

@@ -92,6 +92,12 @@ bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingP
         err = "Failed to create the Prop Instance.";
         return false;
     }
+    // The platform destroys its prop when it goes.
+    if (!isOnlyHolder(record, *m_propInstance, "moving platform", "propInstance", err))
+    {
+        m_propInstance = nullptr;
+        return false;
+    }
     setAttachmentPointInstance(m_propInstance, NODE_BONE);
     m_propInstance->registerListener(*this);
     m_propInstance->submitPropertyChangeTransaction(PROP_FLAGS_CLEARED, false);

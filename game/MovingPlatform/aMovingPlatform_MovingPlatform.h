@@ -123,6 +123,7 @@ private:
     bool m_gate = false;
     kToken m_gateAnimation;
     std::int32_t m_guardianCount = 0;
+    // Only compared with the guard that reports its end, never called.
     ktArray<aiLinkedGuardian*> m_guardians;
     float m_lastTagTime = 0.0f;
     ktArray<tAddedTag> m_addedTags;

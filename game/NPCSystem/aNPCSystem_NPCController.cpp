@@ -139,13 +139,13 @@ void aNPCController::reset(bool keep, aControllerCommandStructure& record)
     for (const kToken* focus :
          {&FOCUS_NONE, &FOCUS_PLAYER, &FOCUS_NEXT_WAYPOINT, &FOCUS_RANDOM_DIRECTION, &FOCUS_CODE_SET_TARGET})
         record.addVariableChange(*focus, *focus);
-    if (!m_constraint)
+    if (!m_constraint.get())
         record.addVariableChange(VARIABLE_CLOSEST_PLAYER_IN_CONSTRAINTS, true);
     m_randomDirection = m_targetPosition = m_closestPlayerPosition = kVectorF3(0.0f, 0.0f, 0.0f);
-    if (!keep && m_pathIterator)
+    if (!keep && pathIsValid())
     {
         // A start waypoint outside the route would read past its waypoints.
-        const std::int32_t last = std::max(m_patrolPath->getWaypointCount() - 1, 0);
+        const std::int32_t last = std::max(getPatrolPath()->getWaypointCount() - 1, 0);
         m_pathIterator->setWaypoint(std::clamp(m_startWaypoint, 0, last));
         m_pathIterator->direction = m_followsPathForwardsInitially ? 1 : -1;
     }
@@ -171,7 +171,7 @@ void aNPCController::updatePathInformation(aControllerCommandStructure& record)
     // Without a step this frame the base has just found the NPC away from
     // this same destination.
     const bool atDestination =
-        m_reachedWaypoint && m_pathIterator->path->isCloseEnoughToPosition(position, m_waypointDestination);
+        m_reachedWaypoint && getPatrolPath()->isCloseEnoughToPosition(position, m_waypointDestination);
     const bool moved = m_pathIterator->changed;
     const bool nextAvailable = moved || !atDestination;
     if (m_drifting)
@@ -290,9 +290,14 @@ inline void aNPCController::updatePlayerInformation(aControllerCommandStructure&
     }
     reportDistance(VARIABLE_CLOSEST_PLAYER_DISTANCE, distanceSquared, m_lastClosestDistanceSquared, record);
     m_inRange = distanceSquared <= m_awarenessRadius * m_awarenessRadius;
-    if (m_constraint)
+    if (m_constraint.isSet())
     {
-        const bool inside = m_constraint->isPositionWithinConstraints(m_closestPlayerPosition);
+        // Once a script destroyed the constraint, the NPC has none: every
+        // player counts as inside, as a reset without one says.
+        const kiConstraint* constraint = m_constraint.get();
+        const bool inside = !constraint || constraint->isPositionWithinConstraints(m_closestPlayerPosition);
+        if (!constraint)
+            m_constraint.reset();
         if (inside != m_lastInConstraints)
         {
             record.addVariableChange(VARIABLE_CLOSEST_PLAYER_IN_CONSTRAINTS, inside);
@@ -431,6 +436,11 @@ kVectorF3 aNPCController::drawRandomDirection()
     const float a = randomFraction();
     const float b = randomFraction();
     return kVectorF3(b - 0.5f, a - 0.5f, 0.0f);
+}
+
+void aNPCController::setConstraint(const kiConstraint* constraint)
+{
+    m_constraint.reset("kiConstraint", constraint ? constraint->getGameObject() : nullptr);
 }
 
 void aNPCController::setFocus(const kToken& name, bool snap)

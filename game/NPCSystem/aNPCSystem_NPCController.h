@@ -12,6 +12,7 @@
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/Math/kMath.h"
 #include "engine/Math/kMath_Transform.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
 
 class aiPlayer;
@@ -69,8 +70,9 @@ public:
     bool getAutoAimTargetPosition(kVectorF3& out) const;
     // The aim bone's transform, set by the NPC each frame.
     void setAimTransform(const kTransform& transform) { m_aimTransform = transform; }
-    // The NPC's position constraint, or null.
-    void setConstraint(const kiConstraint* constraint) { m_constraint = constraint; }
+    // The NPC's position constraint, or null; held through its object, so
+    // that a constraint a script destroys reads as none from then on.
+    void setConstraint(const kiConstraint* constraint);
     bool isEngaged() const { return m_engaged; }
     const kToken& getFocus() const { return m_focus; }
     const kVectorF3& getRandomDirection() const { return m_randomDirection; }
@@ -156,7 +158,8 @@ private:
     float m_headingX = 0.0f;
     float m_headingY = 0.0f;
     kToken m_focus;
-    const kiConstraint* m_constraint = nullptr;
+    // The object's constraint, copied by handle: null once destroyed.
+    ktInterfaceHandle<kiConstraint> m_constraint;
     kVectorF3 m_closestPlayerPosition;
     kVectorF3 m_targetPosition;
     kVectorF3 m_waypointDestination;

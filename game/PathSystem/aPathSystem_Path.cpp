@@ -15,9 +15,17 @@ const kToken aPath::DDFVALUE_WAYPOINTS("waypoints");
 bool aPath::s_drawPath = false;
 
 aPathIterator::aPathIterator(const aPath& path_, bool circular_, std::int32_t count_)
-    : path(&path_), circular(circular_), count(count_), period(circular_ ? count_ : 2 * count_ - 2)
+    : circular(circular_), count(count_), period(circular_ ? count_ : 2 * count_ - 2),
+      m_path(const_cast<aPath*>(&path_))
 {
     processResetMessage();
+}
+
+const aPath* aPathIterator::getPath() const
+{
+    // Only the path made this iterator, and the handle never names another
+    // object: the cast is exact.
+    return static_cast<const aPath*>(m_path.get());
 }
 
 void aPathIterator::processResetMessage()
@@ -46,8 +54,9 @@ void aPathIterator::incrementWaypoint()
         index = r < count ? r : period - r;
     }
     changed = index != current;
-    endReached =
-        (current == 0 && direction == -1) || (current == path->getWaypointCount() - 1 && direction == 1);
+    const aPath* path = getPath();
+    const std::int32_t last = (path ? path->getWaypointCount() : count) - 1;
+    endReached = (current == 0 && direction == -1) || (current == last && direction == 1);
     previous = current;
     current = index;
 }
@@ -59,17 +68,20 @@ void aPathIterator::setWaypoint(std::int32_t index)
 
 void aPathIterator::setClosestWaypoint(const kVectorF3& position)
 {
-    setWaypoint(path->getClosestWaypoint(position));
+    if (const aPath* path = getPath())
+        setWaypoint(path->getClosestWaypoint(position));
 }
 
 kVectorF3 aPathIterator::getDestination() const
 {
-    return path->getWaypointPosition(current);
+    const aPath* path = getPath();
+    return path ? path->getWaypointPosition(current) : kVectorF3(0.0f, 0.0f, 0.0f);
 }
 
 bool aPathIterator::atDestination(const kVectorF3& position) const
 {
-    return path->isCloseEnoughToWaypoint(position, current);
+    const aPath* path = getPath();
+    return path && path->isCloseEnoughToWaypoint(position, current);
 }
 
 bool aPath::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)

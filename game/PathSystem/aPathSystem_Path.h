@@ -17,11 +17,16 @@
 class aPath;
 
 // One walker's place on a path. Users read current, changed and endReached
-// and write direction.
+// and write direction. The path is held by handle: a script may destroy it
+// while walkers hold iterators on it, and from then on the iterator walks
+// nothing (no destination is reached, the closest waypoint stays put).
 class aPathIterator : public kPooledObject
 {
 public:
     aPathIterator(const aPath& path, bool circular, std::int32_t count);
+
+    // The path walked, null once it was destroyed.
+    const aPath* getPath() const;
 
     // First waypoint, forwards, no flags.
     void processResetMessage();
@@ -34,10 +39,10 @@ public:
     // Destination, previous waypoint and step counter all become index.
     void setWaypoint(std::int32_t index);
     void setClosestWaypoint(const kVectorF3& position);
+    // The current waypoint in world space; (0, 0, 0) without a path.
     kVectorF3 getDestination() const;
     bool atDestination(const kVectorF3& position) const;
 
-    const aPath* path;
     std::int32_t current = 0;
     // The waypoint left by the last step: the last one reached.
     std::int32_t previous = 0;
@@ -48,6 +53,9 @@ public:
     std::int32_t period;
     bool changed = false;
     bool endReached = false;
+
+private:
+    kGameObjectHandle m_path;
 };
 
 class aPath : public kGameObject

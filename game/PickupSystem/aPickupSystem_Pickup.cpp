@@ -174,10 +174,14 @@ void aPickup::onPickupAccepted(kGameObject* collector)
         const kVectorF3 d = collector->getPosition() - getPosition();
         if (!kind.getSoundCueNameFly().isEmpty() && d.squaredLength() >= FLY_CUE_MIN_DISTANCE_SQUARED)
             m_audio->playSoundCue(kind.getSoundCueNameFly());
-        m_flyTarget = collector;
-        if (kGameObjectManager* manager = getGameObjectManager())
-            manager->registerReference(*collector, *this);
-        return;
+        // A collector whose end the manager cannot tell us is not flown
+        // to: the pickup is collected at once.
+        kGameObjectManager* manager = getGameObjectManager();
+        if (!manager || manager->registerReference(*collector, *this))
+        {
+            m_flyTarget = collector;
+            return;
+        }
     }
     onPickupCollected(collector);
 }

@@ -116,8 +116,8 @@ void aProjectileBase::setCreator(std::int32_t creatorId)
         return;
     if (m_creator)
         manager->deregisterReference(*m_creator, *this);
-    m_creator = creator;
-    manager->registerReference(*creator, *this);
+    // Kept only while the manager will tell us of its end.
+    m_creator = manager->registerReference(*creator, *this) ? creator : nullptr;
     if (kiGameLevel* level = getGameLevel())
         level->recordGameplayEvent(kToken(EVENT_PROJECTILE_CREATED), creatorId, -1);
     if (!getProjectileArchetype().isAttached())

@@ -89,6 +89,7 @@ protected:
     bool m_hasLinkedAnimation = false;
     kToken m_linkedAnimation;
     std::int32_t m_liveGuardians = 0;
+    // Only compared with the guard that reports its end, never called.
     ktArray<aiLinkedGuardian*> m_guardians;
 };
 

@@ -69,8 +69,9 @@ kMessageVariantArray filterFrom(HSQUIRRELVM vm, SQInteger index)
 
 aGameObjectScript::~aGameObjectScript()
 {
-    for (kGameObject* object : m_ownedObjects)
-        if (kGameObjectManager* manager = object->getGameObjectManager())
+    for (const kGameObjectHandle& owned : m_ownedObjects)
+        if (kGameObject* object = owned.get();
+            kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
         {
             manager->deregisterReference(*object, *this);
             manager->destroyGameObject(*object);
@@ -80,7 +81,7 @@ aGameObjectScript::~aGameObjectScript()
 
 void aGameObjectScript::detachReference(kGameObject& object)
 {
-    m_ownedObjects.del(&object);
+    m_ownedObjects.del(kGameObjectHandle(&object));
 }
 
 kiGameLevel* aGameObjectScript::level() const
@@ -123,8 +124,19 @@ kGameObject* aGameObjectScript::createTimer()
     kGameObject* timer = manager->createGameObject(TIMER_ARCHETYPE, getSelf()->getTransform());
     if (!timer)
         return nullptr;
-    manager->registerReference(*timer, *this);
-    m_ownedObjects.add(timer);
+    // A timer this script could not be told the end of, or could not list,
+    // is not made: the script would keep it past its destruction.
+    if (!manager->registerReference(*timer, *this))
+    {
+        manager->destroyGameObject(*timer);
+        return nullptr;
+    }
+    if (!m_ownedObjects.add(kGameObjectHandle(timer)))
+    {
+        manager->deregisterReference(*timer, *this);
+        manager->destroyGameObject(*timer);
+        return nullptr;
+    }
     timer->attachRigidlyToObject(*getSelf(), TIMER_ATTACH_NODE, kTransform());
     return timer;
 }

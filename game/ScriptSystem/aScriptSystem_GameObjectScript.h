@@ -126,7 +126,8 @@ private:
     template <class... T> void levelEvent(const kToken& message, const T&... args);
 
     kGameObjectHandle m_self;
-    ktArray<kGameObject*> m_ownedObjects;
+    // By handle: a timer another script destroyed is skipped at teardown.
+    ktArray<kGameObjectHandle> m_ownedObjects;
 };
 
 void registerFactory_aGameObjectScript();

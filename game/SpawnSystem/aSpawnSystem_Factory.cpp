@@ -82,8 +82,13 @@ void aFactory::produce()
     kGameObject* product = manager->createGameObject(m_product, transform);
     if (!product)
         return;
-    manager->registerReference(*product, *this);
-    m_products.add(product);
+    // A product the factory cannot follow to its end is not made.
+    if (!manager->registerReference(*product, *this) || !m_products.add(product))
+    {
+        manager->deregisterReference(*product, *this);
+        manager->destroyGameObject(*product);
+        return;
+    }
     if (hasRoom())
         m_productionTimer = m_productionTime;
 }

@@ -76,13 +76,15 @@ bool aTOWManager_Standard::add(kGameObject* object, const kTransform* transform)
         entry.m_hasTransform = true;
         entry.m_transform = *transform;
     }
-    if (!m_participants.add(entry))
+    // A participant whose end the manager cannot tell us is refused.
+    kGameObjectManager* manager = object->getGameObjectManager();
+    if ((manager && !manager->registerReference(*object, *this)) || !m_participants.add(entry))
     {
+        if (manager)
+            manager->deregisterReference(*object, *this);
         delete entry.m_inputMechanicClone;
         return false;
     }
-    if (kGameObjectManager* manager = object->getGameObjectManager())
-        manager->registerReference(*object, *this);
     participant->onEnterTOW();
     return true;
 }

@@ -130,8 +130,12 @@ void aTugOfWarProp::updateActionCollision()
     for (kGameObject* object : now)
         if (!before.exists(object))
         {
-            if (manager)
-                manager->registerReference(*object, *this);
+            // One whose end the manager cannot tell us is not kept.
+            if (manager && !manager->registerReference(*object, *this))
+            {
+                m_touchingBefore.del(object);
+                continue;
+            }
             startTugOfWar(*object);
         }
 }

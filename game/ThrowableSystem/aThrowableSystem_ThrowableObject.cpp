@@ -152,9 +152,13 @@ void aThrowableObject::setHolder(aiThrowableObjectHandler* holder)
         manager->deregisterReference(*m_holderObject, *this);
     m_holder = holder;
     m_holderObject = internal_query_concrete<kGameObject>(HANDLER_INTERFACE_NAME, holder);
-    // A holder that leaves the level is forgotten, so nothing calls it after.
-    if (m_holderObject && manager)
-        manager->registerReference(*m_holderObject, *this);
+    // A holder that leaves the level is forgotten, so nothing calls it
+    // after; one whose end the manager cannot tell us is not kept at all.
+    if (m_holderObject && manager && !manager->registerReference(*m_holderObject, *this))
+    {
+        m_holder = nullptr;
+        m_holderObject = nullptr;
+    }
 }
 
 void aThrowableObject::detachReference(kGameObject& object)

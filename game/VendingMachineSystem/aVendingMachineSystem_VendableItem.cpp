@@ -98,14 +98,15 @@ bool aVendableItem::spawn(const kTransform& transform, float maxOffset, float ma
     if (!m_object)
         return false;
     m_vendable = internal_query_interface<aiVendable>(aiVendable::INTERFACE_NAME, m_object);
-    if (!m_vendable)
+    // Not kept unless the manager will tell us of its end.
+    if (!m_vendable || !m_manager->registerReference(*m_object, *this))
     {
         m_manager->destroyGameObject(*m_object);
         m_object = nullptr;
+        m_vendable = nullptr;
         return false;
     }
     m_vendable->vendableStocked();
-    m_manager->registerReference(*m_object, *this);
     m_offset = randomVector(maxOffset);
     m_object->setPosition(m_centre + m_offset);
     m_velocity = randomVector(maxVelocity);

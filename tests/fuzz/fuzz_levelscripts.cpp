@@ -6,12 +6,26 @@
 // starts a record (the id a decimal number, the names up to 31 characters
 // without blanks, "-" for none); the lines after it, up to the next such
 // line, are its "script" item. Text before the first record line is
-// ignored; at most eight records are read. Every record is of one class of
-// the game (a timer, the simplest there is, so that "createTimer" works as
-// well), attached to the object its attachee names, as a level's records
-// are.
+// ignored; at most eight records are read. A record is a timer (the
+// simplest class there is, so that "createTimer" works as well), attached
+// to the object its attachee names, as a level's records are.
 //
-// The level is a world with collision and three placed objects of its own
+// The record line may go on with a class and items, so that records name
+// other objects that scripts then destroy under them:
+//   @@ <id> <name> <attachee> <class> <item>=<value> ...
+// The class is one of timer (also any word not listed), constraint (a
+// physical constraint), path (two waypoints), group (an instance group),
+// platform (a moving platform) and trigger (a trigger zone). The items are
+// "constraintObject", "linkedToProp", "patrolPath", "attacheeName" and
+// "linkedAnimName" (a name each, "-" for none), "propInstance" (the number
+// of one of the level's three placed props, "-" for none) and "instances"
+// (such numbers separated by commas); other items are ignored. Every class
+// reads the base items ("constraintObject", "attacheeName") and its own; a
+// line without class and items is a timer as before.
+//
+// The level is a world with collision, three placed props (models of the
+// world answering their bones by hand, "AnimNode" among them), and three
+// placed objects of its own
 // ahead of the input's records: a fixed camera zone "CameraZone" around the
 // origin, a checkpoint "Checkpoint" and a trigger zone "Trigger" whose box
 // meets the camera zone's, so that each tick it sends "onEnter" and
@@ -36,6 +50,13 @@
 // frame. The player then leaves, and the level is released.
 //
 // Whatever the scripts do, nothing crashes and the machine closes.
+//
+// Limitations:
+// [ ] no avatar, NPC or prop class: each needs a body, a state machine and
+//     an actor's files; "linkedToProp" and "patrolPath" are set on the
+//     records but nothing made here reads them (their holders are tested
+//     in the avatar and NPC tests).
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +77,15 @@
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCamera.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
+#include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
+#include "game/MovingPlatform/aMovingPlatform_Archetypes.h"
+#include "game/PathSystem/aPathSystem_Archetypes.h"
+#include "game/PhysicalConstraintSystem/aPhysicalConstraintSystem_Archetypes.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
 #include "game/TriggerSystem/aTriggerSystem_Archetypes.h"
@@ -64,6 +93,7 @@
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
 #include "tests/fuzz/fuzz_TimerObjects.h"
 #include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
+#include "tests/support/aTestSupport_ScriptedAudio.h"
 #include "tests/support/kTestSupport_FlatWorld.h"
 
 namespace
@@ -71,6 +101,7 @@ namespace
 constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 constexpr std::size_t MAX_RECORDS = 8;
 constexpr int FRAMES = 12;
+constexpr std::size_t PLACED_PROPS = 3;
 
 struct tRecord
 {
@@ -78,7 +109,27 @@ struct tRecord
     std::string name;
     std::string attachee;
     std::string script;
+    // The data file of the record's class.
+    const char* ddf = "SCRIPTED";
+    // Name items as given ("-" already made empty).
+    std::vector<std::pair<std::string, std::string>> names;
+    // "propInstance": a placed prop's number, -1 for none, -2 when not given.
+    int propInstance = -2;
+    // "instances", when given.
+    bool hasInstances = false;
+    std::vector<int> instances;
 };
+
+struct tClass
+{
+    const char* word;
+    const char* ddf;
+};
+const tClass CLASSES[] = {{"timer", "SCRIPTED"},        {"constraint", "FUZZCONSTRAINT"},
+                          {"path", "FUZZPATH"},         {"group", "FUZZGROUP"},
+                          {"platform", "FUZZPLATFORM"}, {"trigger", "FUZZTRIGGER"}};
+const char* const NAME_ITEMS[] = {"constraintObject", "linkedToProp", "patrolPath", "attacheeName",
+                                  "linkedAnimName"};
 
 // The level's own objects: a camera zone and a trigger zone that meets it,
 // both around the origin where the player stands, and a checkpoint.
@@ -100,6 +151,24 @@ public:
                     kString(objectDDF("", "aCheckpoint", "\"Checkpoint\"",
                                       "vector[] playerSpawnPositions = {(0.0, 0.0, 1.0)};\n"
                                       "vector playerFaceDirection = (0.0, 1.0, 0.0);\n")
+                                .c_str()));
+        pak.addFile(kTokenPath("DDF\\FUZZCONSTRAINT.DDF"),
+                    kString(objectDDF("", "aPhysicalConstraint", "\"Constraint\"",
+                                      "vector extents = (4.0, 4.0, 4.0);\n")
+                                .c_str()));
+        pak.addFile(kTokenPath("DDF\\FUZZPATH.DDF"),
+                    kString(objectDDF("", "aPath", "\"Path\"",
+                                      "bool pathIsCircular = false;\n"
+                                      "vector waypointDistanceTolerance = (1.0, 1.0, 1.0);\n"
+                                      "vector[] waypoints = {(0.0, 0.0, 0.0), (5.0, 0.0, 0.0)};\n")
+                                .c_str()));
+        pak.addFile(
+            kTokenPath("DDF\\FUZZGROUP.DDF"),
+            kString(objectDDF("", "aInstanceGroup", "\"Group\"", "instance[] instances = {};\n").c_str()));
+        pak.addFile(kTokenPath("DDF\\FUZZPLATFORM.DDF"),
+                    kString(objectDDF("", "aMovingPlatform", "\"MovingSolid\"",
+                                      "instance propInstance = null;\nchild element[] elements = {};\n"
+                                      "string linkedAnimName = \"\";\n")
                                 .c_str()));
         pak.addFile(kTokenPath("DDF\\FUZZTRIGGER.DDF"),
                     kString(objectDDF("", "aTriggerZone", "\"TriggerZone\"",
@@ -136,8 +205,13 @@ bool setUp()
     registerFactory_aCameraZone_FixedArchetype();
     registerFactory_aCheckpointArchetype();
     registerFactory_aTriggerZoneArchetype();
+    registerFactory_aPathArchetype();
+    registerFactory_aPhysicalConstraintArchetype();
+    registerFactory_aInstanceGroupArchetype();
+    registerFactory_aMovingPlatformArchetype();
     if (!kCameraSystem::create(kString("kCameraSystem"), heap) ||
-        !kCollisionSystem::create(kString("kCollisionSystem"), heap))
+        !kCollisionSystem::create(kString("kCollisionSystem"), heap) ||
+        !aAudioSystem::create(kString("aAudioSystem"), heap))
         return false;
     kScriptSystem::create(heap);
     return kScriptSystem::get() && kScriptSystem::get()->initialise() &&
@@ -156,6 +230,52 @@ std::string nameOf(const char*& p, const char* end)
     while (p < end && *p != ' ' && *p != '\n')
         ++p;
     return name == "-" ? std::string() : name;
+}
+
+// A placed prop's number ("-" none), kept below the number of props.
+int propNumber(const std::string& text)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return -1;
+    return (text[0] - '0') % static_cast<int>(PLACED_PROPS);
+}
+
+// The class word and the "<item>=<value>" words after the attachee.
+void readClassAndItems(const char*& p, const char* end, tRecord& record)
+{
+    const std::string word = nameOf(p, end);
+    for (const tClass& c : CLASSES)
+        if (word == c.word)
+            record.ddf = c.ddf;
+    while (p < end && *p != '\n' && *p != '\r')
+    {
+        const std::string item = nameOf(p, end);
+        if (item.empty())
+        {
+            if (p < end && (*p == '\n' || *p == '\r'))
+                break;
+            continue;
+        }
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = item.substr(0, equals);
+        std::string value = item.substr(equals + 1);
+        if (value == "-")
+            value.clear();
+        for (const char* name : NAME_ITEMS)
+            if (key == name)
+                record.names.emplace_back(key, value);
+        if (key == "propInstance")
+            record.propInstance = propNumber(value);
+        if (key == "instances")
+        {
+            record.hasInstances = true;
+            for (std::size_t at = 0; at < value.size() && record.instances.size() < PLACED_PROPS; ++at)
+                if (value[at] >= '0' && value[at] <= '9')
+                    record.instances.push_back(propNumber(value.substr(at, 1)));
+        }
+    }
 }
 
 std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
@@ -190,6 +310,7 @@ std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
             record.id = static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -id : id));
             record.name = nameOf(q, lineEnd);
             record.attachee = nameOf(q, lineEnd);
+            readClassAndItems(q, lineEnd, record);
             records.push_back(record);
         }
         else if (!records.empty())
@@ -202,7 +323,8 @@ std::vector<tRecord> readRecords(const std::uint8_t* data, std::size_t size)
     return records;
 }
 
-bool addObject(kRecordManager& records, const char* ddf, const tRecord& from)
+bool addObject(kRecordManager& records, const char* ddf, const tRecord& from,
+               const std::vector<kPropInstance*>& props = {})
 {
     kString error;
     kArchetypeRecord* archetype = records.loadArchetype(kToken(ddf), error);
@@ -215,6 +337,22 @@ bool addObject(kRecordManager& records, const char* ddf, const tRecord& from)
     record->getInstanceValues().replace(kToken("script"), kDDFVariant(kToken(from.script.c_str())));
     record->getInstanceValues().replace(kToken("attacheeName"), kDDFVariant(kToken(from.attachee.c_str())));
     record->getInstanceValues().replace(kToken("attacheeBoneName"), kDDFVariant(kToken("NONE")));
+    for (const auto& [item, value] : from.names)
+        record->getInstanceValues().replace(kToken(item.c_str()), kDDFVariant(kToken(value.c_str())));
+    if (from.propInstance >= -1)
+        record->getInstanceValues().replace(
+            kToken("propInstance"),
+            kDDFVariant(from.propInstance >= 0
+                            ? static_cast<kInstance*>(props[static_cast<std::size_t>(from.propInstance)])
+                            : static_cast<kInstance*>(nullptr)));
+    if (from.hasInstances)
+    {
+        ktArray<kInstance*> instances;
+        for (int number : from.instances)
+            if (number >= 0)
+                instances.add(props[static_cast<std::size_t>(number)]);
+        record->getInstanceValues().replace(kToken("instances"), kDDFVariant(instances));
+    }
     if (records.backwardsCompatibilityAdd(record))
         return true;
     delete record;
@@ -223,6 +361,29 @@ bool addObject(kRecordManager& records, const char* ddf, const tRecord& from)
 
 void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
 {
+    // The world outlives the objects that hold shapes and props in it.
+    kWorld world;
+    flattest::tFlatWorld collision(world);
+    // The level's props, which a moving platform may take over (and destroy
+    // with itself) and an instance group move. The world deletes the rest.
+    auto* animations = new kAnimationComponent(world);
+    if (!world.addWorldComponent(animations))
+        std::abort();
+    auto* propElement = new kPropElement(*animations);
+    std::vector<kPropInstance*> props;
+    for (std::size_t i = 0; i < PLACED_PROPS; ++i)
+    {
+        auto* prop = tessan_cast<kPropInstance>(propElement->createInstance(
+            kTransform(kVectorF3(static_cast<float>(i), 1.0f, 0.0f), 1.0f, kQuatF4())));
+        if (!prop || !prop->addBone(kToken("root"), kTransform()) ||
+            !prop->addBone(kToken("AnimNode"), kTransform(kVectorF3(0.0f, 0.0f, 2.0f), 1.0f, kQuatF4())))
+            std::abort();
+        prop->setActive(true);
+        prop->submitActivationTransaction();
+        props.push_back(prop);
+    }
+    collision.commit();
+
     auto* recordManager = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
     if (!recordManager)
         std::abort();
@@ -236,11 +397,8 @@ void runLevel(tLevelOwner& owner, const std::vector<tRecord>& records)
             std::abort(); // the data files are the target's own
     }
     for (const tRecord& record : records)
-        if (!addObject(*recordManager, "SCRIPTED", record))
+        if (!addObject(*recordManager, record.ddf, record, props))
             std::abort();
-    // The world outlives the objects that hold shapes in it.
-    kWorld world;
-    flattest::tFlatWorld collision(world);
     tLevel level;
     level.world = &world;
     aCheckpointSystem checkpoints;
@@ -317,6 +475,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool ready = setUp();
     static tLevelOwner owner;
+    // The platforms' sound: a stand-in that plays nothing.
+    static aScriptedAudio audio;
     if (!ready)
         std::abort();
     if (size > (16u << 10))
@@ -335,5 +495,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scripts.getVM()->_ss->_instructionbudget = INSTRUCTION_BUDGET;
     runLevel(owner, records);
     scripts.shutdown();
+    audio.log.clear();
     return 0;
 }

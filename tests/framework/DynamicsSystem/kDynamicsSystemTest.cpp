@@ -1,7 +1,7 @@
 // Bodies on a flat floor (top at z = 0): gravity with drag, the ground snap
 // and its strict limit, the move threshold, sweeps blocked by a wall, the
 // forced re-probe after the last blocked sweep, ground-change reports and
-// the pool's order.
+// the pool's order, and a ground object destroyed under a body.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -31,6 +31,22 @@ struct tListener final : kiGroundObjectListener
         log.push_back(contact ? "contact" : "no contact");
     }
     std::vector<std::string> log;
+};
+
+// A game object whose shape a body can stand on: it answers the collision
+// listener's name, as the game's props and platforms do.
+class tGroundObject final : public kGameObject, public kABCCollisionListener
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        if (std::string(name) == "kABCCollisionListener")
+            return interfaceOffset<kABCCollisionListener>(this);
+        return kGameObject::getThunk(name);
+    }
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override
+    {
+    }
 };
 
 // Every sweep goes half way and is blocked.
@@ -253,6 +269,39 @@ TEST_F(DynamicsTest, GroundChangesAreReportedOnceObjectBeforeContact)
     b.teleport(kVectorF3(3.0f, 0.0f, 5.0f));
     b.teleport(kVectorF3(0.0f, 0.0f, 30.0f));
     EXPECT_EQ(listener.log, (std::vector<std::string>{"object", "contact", "no object", "no contact"}));
+}
+
+// A script destroys the platform a body stands on and a new one is made in
+// its memory: the body must not take the new platform for the old one (it
+// reports the change, so that an avatar rides the new one), and in between
+// it answers no ground object rather than the freed one. While the first
+// platform lives, standing on it is reported once, however often it is
+// probed.
+TEST_F(DynamicsTest, AGroundObjectDestroyedUnderTheBodyIsNoLongerItsGround)
+{
+    kDynamicsBody& b = body(kVectorF3());
+    tListener listener;
+    b.setGroundListener(&listener);
+    alignas(tGroundObject) unsigned char memory[sizeof(tGroundObject)];
+    auto* first = new (memory) tGroundObject;
+    flat.floor->setListener(first);
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f));
+    b.teleport(kVectorF3(3.0f, 0.0f, 5.0f));
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"object", "contact"}));
+    EXPECT_EQ(b.getGroundObject(), static_cast<kABCCollisionListener*>(first));
+
+    first->~tGroundObject();
+    EXPECT_EQ(b.getGroundObject(), nullptr);
+    auto* second = new (memory) tGroundObject;
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    flat.floor->setListener(second);
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f));
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"object", "contact", "object"}));
+    EXPECT_EQ(b.getGroundObject(), static_cast<kABCCollisionListener*>(second));
+    b.teleport(kVectorF3(3.0f, 0.0f, 5.0f));
+    EXPECT_EQ(listener.log.size(), 3u);
+    flat.floor->setListener(&ground);
+    second->~tGroundObject();
 }
 
 TEST_F(DynamicsTest, NewestBodyFirstAndReleasedBodiesComeBackRenewed)

@@ -100,6 +100,26 @@ TEST_F(GameObjectTest, AConstraintSwitchedOffHoldsNothingUntilSwitchedOn)
     expectAt(kept, 9.0f, 1.0f, 0.0f);
 }
 
+// The record names its constraint once; a script may destroy the constraint
+// later, and from then on the object has none (it moves freely) while the
+// live constraint held it until then.
+TEST_F(GameObjectTest, ADestroyedConstraintHoldsNothing)
+{
+    kTestThing& kept = *thing("Kept");
+    kept.setConstraintRadius(1.0f);
+    kept.setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
+    manager.updatePositions();
+    expectAt(kept, 9.0f, 0.0f, 0.0f);
+
+    manager.destroyGameObject(*thing("Fence"));
+    frame(); // frees the fence
+    ASSERT_EQ(manager.getGameObject(kToken("Fence")), nullptr);
+    EXPECT_EQ(kept.getConstraint(), nullptr);
+    kept.setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
+    manager.updatePositions();
+    expectAt(kept, 50.0f, 0.0f, 0.0f);
+}
+
 TEST_F(GameObjectTest, SetPositionMessageRunsOnlyWithAVector)
 {
     kTestThing& a = *thing("A");

@@ -88,6 +88,60 @@ TEST_F(MinaretTest, FilterValueIIsComparedWithArgumentIPlusOne)
     }
 }
 
+// A filter naming an object matches that object, not a later one made at
+// the address of the one that went (here the same storage, made again).
+TEST_F(MinaretTest, AFilterNamingAnObjectMatchesThatObjectOnly)
+{
+    alignas(kTestThing) unsigned char storage[sizeof(kTestThing)];
+    kTestThing* gone = ::new (storage) kTestThing();
+    kEventScriptCallback callback(kToken("heard"));
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), kToken("pick"),
+                                               args(static_cast<kGameObject*>(gone)), false));
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), kToken("pick"),
+                                               args(static_cast<kGameObject*>(thing("S2"))), false));
+    gone->~kTestThing();
+    kTestThing* newcomer = ::new (storage) kTestThing();
+    ASSERT_EQ(static_cast<void*>(newcomer), static_cast<void*>(gone));
+    sender().broadcastEvent(kToken("pick"), static_cast<kGameObject*>(newcomer));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{}) << "the newcomer is not the one named";
+    EXPECT_EQ(subscriptions("S"), 2);
+    // The live object named is matched.
+    sender().broadcastEvent(kToken("pick"), static_cast<kGameObject*>(thing("S2")));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"heard L from S"});
+    EXPECT_EQ(subscriptions("S"), 1);
+    newcomer->~kTestThing();
+}
+
+// A one-shot subscription whose delivery broadcasts the same event again:
+// the inner broadcast serves the subscriptions still waiting, and the outer
+// one goes on with those that are left, each one-shot heard once.
+TEST_F(MinaretTest, ADeliveryThatBroadcastsAgainServesEachOneShotOnce)
+{
+    struct tAgain final : kiEventCallback
+    {
+        tAgain(kGameObject& from, const char* label) : sender(&from), name(label) {}
+        void call(kGameObject&, const kMessageVariantArray& args) override
+        {
+            g_log.push_back(name);
+            if (std::string(name) == "again" && args.getCount() == 1)
+                sender->broadcastEvent(kToken("bang"), std::int32_t(2));
+        }
+        kiEventCallback* clone() const override { return new (getHeap()) tAgain(*this); }
+        kGameObject* sender;
+        const char* name;
+    };
+    tAgain always(sender(), "always");
+    tAgain once(sender(), "once");
+    tAgain again(sender(), "again");
+    ASSERT_TRUE(sender().registerEventCallback(always, listener(), kToken("bang"), args(), true));
+    ASSERT_TRUE(sender().registerEventCallback(once, *thing("S2"), kToken("bang"), args(), false));
+    ASSERT_TRUE(sender().registerEventCallback(again, listener(), kToken("bang"), args(), false));
+    kMessageVariantArray first = args(static_cast<kGameObject*>(&sender()));
+    sender().broadcastEvent(kToken("bang"), first);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"again", "once", "always", "always"}));
+    EXPECT_EQ(subscriptions("S"), 1);
+}
+
 TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)
 {
     kTestThing& other = *thing("S2");

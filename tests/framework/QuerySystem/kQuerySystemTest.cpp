@@ -181,4 +181,30 @@ TEST_F(QueryTest, AnObjectDestroyedWhileCachedIsGoneFromTheNextSelect)
     EXPECT_EQ(names(query->getFound()), (tNames{"B"}));
     EXPECT_EQ(select(kVectorF3(), 10.0f, mask("Body")), (tNames{"B"}));
 }
+
+// An object that lives on but drops one of its shapes (a script can make it
+// replace its collision): the cache, not due for a rebuild, loses that shape
+// and keeps the object's other one and the other objects; a shape the
+// query's owner holds is let go too, another held shape is kept.
+TEST_F(QueryTest, AShapeDestroyedWhileItsObjectLivesLeavesTheCache)
+{
+    const kMask all = mask("Body") | mask("Hand");
+    query->initialise(10.0f, all, 0, 100.0f, 100.0f);
+    EXPECT_EQ(select(kVectorF3(), 10.0f, all), (tNames{"A", "B"}));
+    query->hold(aHand);
+    aHand->submitDestroyTransaction();
+    flat.commit();
+    EXPECT_EQ(query->getHeld(), nullptr);
+    EXPECT_EQ(select(kVectorF3(), 10.0f, all), (tNames{"A", "B"}));
+    EXPECT_EQ(query->getLastRebuildTime(), 0.0f); // the cache was not rebuilt
+    ASSERT_EQ(selection.begin()->instances.getCount(), 1);
+    EXPECT_EQ(selection.begin()->instances[0], aBody);
+    EXPECT_EQ((selection.begin() + 1)->instances[0], bBody);
+
+    query->hold(bBody);
+    aBody->submitDestroyTransaction();
+    flat.commit();
+    EXPECT_EQ(query->getHeld(), bBody);
+    EXPECT_EQ(select(kVectorF3(), 10.0f, all), (tNames{"B"}));
+}
 } // namespace

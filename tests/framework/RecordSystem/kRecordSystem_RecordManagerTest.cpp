@@ -170,6 +170,12 @@ TEST_F(RecordManagerTest, BackwardsCompatibleAddsRaiseTheFirstFreeID)
         ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", id)));
     EXPECT_EQ(manager->getFirstFreeID(), 10);
     EXPECT_EQ(manager->getGameObjectRecords().getCount(), 3);
+    // The largest id a level can hold leaves no id after it: the first free
+    // one stays at the top rather than wrap below every id.
+    ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", INT32_MAX)));
+    EXPECT_EQ(manager->getFirstFreeID(), INT32_MAX);
+    ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", 11)));
+    EXPECT_EQ(manager->getFirstFreeID(), INT32_MAX);
     manager->clear();
     EXPECT_EQ(manager->getFirstFreeID(), 0);
     EXPECT_EQ(manager->getGameObjectRecords().getCount(), 0);

@@ -274,6 +274,30 @@ TEST_F(AutoAim, AHeldTargetIsKeptUntilItLeaves)
     EXPECT_EQ(targetId(), 3);
 }
 
+// A locked target that lives on but replaces the shape it was aimed at (a
+// script's message can make an object do so) is found again by its new
+// shape; the old one, freed, is never read.
+TEST_F(AutoAim, AHeldTargetThatReplacesItsShapeIsFoundAgain)
+{
+    start({{"Enemy", "E"}});
+    kCollisionInstance& old = place("E", 0.0f, -6.0f);
+    aim->setAutomaticRefresh(true);
+    aim->tick(0.1f);
+    EXPECT_EQ(targetId(), 2);
+    EXPECT_EQ(aim->getTargetInstance(), &old);
+    aim->setHoldTarget(true);
+    old.submitDestroyTransaction();
+    flat->commit();
+    const kCollisionInstance& replacement = place("E", 1.0f, -8.0f);
+    aim->tick(0.1f);
+    EXPECT_EQ(targetId(), 2);
+    EXPECT_EQ(aim->getTargetInstance(), &replacement);
+    kVectorF3 at;
+    ASSERT_TRUE(aim->getAutoAimTargetPosition(at));
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.y, -8.0f, 1e-5f);
+}
+
 // Unlocked, a held target is reconsidered every tracking refresh time.
 TEST_F(AutoAim, AnUnlockedTargetIsReconsideredOnRefresh)
 {

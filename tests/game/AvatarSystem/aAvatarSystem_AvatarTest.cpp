@@ -591,6 +591,46 @@ TEST_F(Avatar, TheGuardianLinksToItsGateAndTellsItOfItsEnd)
     EXPECT_EQ(gate->destroys, 1) << "once";
 }
 
+// A script may destroy a gate while its guards live, and remove a guard
+// without killing it. A guard whose gate is gone tells nobody when it dies;
+// a guard removed is counted out by its gate all the same, as one that dies
+// is, so that the gate's last guard still opens it.
+TEST_F(Avatar, AGuardOutlivingItsGateTellsNoneAndARemovedGuardTellsItsGate)
+{
+    tGateArchetype::registerCreate();
+    setDDFs({{"Guard", avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate\";"}})},
+             {"Guard2", avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate2\";"}})},
+             {"Gate", objtest::ddfText("tGate")}});
+    addRecord("Gate", "Gate", 1);
+    addRecord("Gate", "Gate2", 2);
+    addRecord("Guard", "Dies", 3);
+    addRecord("Guard", "Removed", 4);
+    addRecord("Guard2", "Orphan", 5);
+    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+    auto* gate = static_cast<tGate*>(manager.getGameObject(kToken("Gate")));
+    ASSERT_EQ(gate->links, 2);
+
+    manager.destroyGameObject(*avatar("Removed"));
+    tickFrame();
+    ASSERT_EQ(avatar("Removed"), nullptr);
+    EXPECT_EQ(gate->destroys, 1) << "the removed guard is counted out";
+
+    aTestAvatar* orphan = avatar("Orphan");
+    ASSERT_NE(orphan->getLinkedGate(), nullptr);
+    manager.destroyGameObject(*manager.getGameObject(kToken("Gate2")));
+    tickFrame();
+    EXPECT_EQ(orphan->getLinkedGate(), nullptr) << "a destroyed gate is no gate";
+    orphan->onDestroyLinkNotify(orphan); // would call into the freed gate
+
+    // The live gate hears its other guard's death.
+    aTestAvatar* dies = avatar("Dies");
+    dies->onDestroyLinkNotify(dies);
+    EXPECT_EQ(gate->destroys, 2);
+    manager.destroyGameObject(*dies);
+    tickFrame();
+    EXPECT_EQ(gate->destroys, 2) << "a guard that died has told its gate already";
+}
+
 TEST_F(Avatar, DestructionAfterTheSystemsReleasesOnlyToThoseThatExist)
 {
     make();

@@ -13,6 +13,7 @@
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_InstanceGroup.h"
+#include "game/MovingPlatform/aMovingPlatform_Archetypes.h"
 #include "support/kTestSupport_Maths.h"
 
 using namespace proptest;
@@ -159,77 +160,129 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
     EXPECT_EQ(startProps(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
     EXPECT_EQ(manager.getGameObject(kToken("G")), nullptr);
 }
-// A scripted camera destroys the prop its "cameraAnimation" names when it
-// goes; a prop another record also names (another scripted camera, an
-// instance group) would be destroyed under it. Such a camera is refused the
-// prop at load, naming the other, and the prop stays the level's; the
-// camera is still made, without bone following or animations, and its
-// messages still work.
-TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
+// A scripted camera and a moving platform destroy the prop they name
+// ("cameraAnimation", "propInstance") when they go; a prop another record
+// also names (another such owner, an instance group) would be destroyed
+// under it. Such an owner is refused the prop at load, naming the other, and
+// the prop stays the level's: the group still moves it after the owner's
+// place in the level was destroyed. A refused camera is still made, as one
+// whose prop is missing (no bone following, no animations), and its
+// messages still work; a refused platform is not made. An owner alone takes
+// its prop over.
+TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
 {
     struct tCase
     {
         const char* what;
-        bool secondCamera, group;
+        const char* first;  // "Camera" or "Platform": "Cam1" or "Lift1"
+        const char* second; // the same for "Cam2" or "Lift2", or null
+        bool group;
         const char* problems;
-        bool cameraOwnsProp;
+        bool firstOwnsProp;
     };
     const tCase cases[] = {
-        {"a camera alone", false, false, "", true},
-        {"two cameras", true, false,
+        {"a camera alone", "Camera", nullptr, false, "", true},
+        {"two cameras", "Camera", "Camera", false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"Cam2\" names it too\n"
+         "\"Cam2\" names it too
+"
          "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"Cam1\" names it too\n",
+         "\"Cam1\" names it too
+",
          false},
-        {"a camera and a group", false, true,
+        {"a camera and a group", "Camera", nullptr, true,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"G\" names it too\n",
+         "\"G\" names it too
+",
+         false},
+        {"a platform alone", "Platform", nullptr, false, "", true},
+        {"a platform and a group", "Platform", nullptr, true,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"G\" names it too
+",
+         false},
+        {"a camera and a platform", "Camera", "Platform", false,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Lift2\" names it too
+"
+         "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
+         "\"Cam1\" names it too
+",
          false},
     };
+    const auto nameOf = [](const char* type, int number)
+    { return std::string(std::string(type) == "Camera" ? "Cam" : "Lift") + std::to_string(number); };
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         restart();
         ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
         registerFactory_aCameraScriptedArchetype();
-        setDDFs(
-            {{"Group", objtest::ddfText("aInstanceGroup")}, {"Camera", objtest::ddfText("aCameraScripted")}});
+        registerFactory_aMovingPlatformArchetype();
+        setDDFs({{"Group", objtest::ddfText("aInstanceGroup")},
+                 {"Camera", objtest::ddfText("aCameraScripted")},
+                 {"Platform", objtest::ddfText("aMovingPlatform", "instance propInstance = null;
+"
+                                                                  "child element[] elements = {};
+"
+                                                                  "string linkedAnimName = \"\";
+")}});
         kPropElement* actor = animations->loadPropElement(kTokenPath("HERO.XML"), kToken("idle"));
-        kInstance* prop = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
-        prop->submitActivationTransaction();
+        kInstance* shared = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
+        shared->submitActivationTransaction();
         flush();
-        // Only a prop no camera owns is the test's to destroy.
-        if (!c.cameraOwnsProp)
-            placed.push_back(prop);
-        setValue(addRecord("Camera", "Cam1", 1), "cameraAnimation", prop);
-        if (c.secondCamera)
-            setValue(addRecord("Camera", "Cam2", 2), "cameraAnimation", prop);
+        // Only a prop no owner took over is the test's to destroy.
+        if (!c.firstOwnsProp)
+            placed.push_back(shared);
+        const auto addOwner = [&](const char* type, int number)
+        {
+            setValue(addRecord(type, nameOf(type, number).c_str(), number),
+                     std::string(type) == "Camera" ? "cameraAnimation" : "propInstance", shared);
+        };
+        addOwner(c.first, 1);
+        if (c.second)
+            addOwner(c.second, 2);
         if (c.group)
         {
             ktArray<kInstance*> instances;
-            instances.add(prop);
+            instances.add(shared);
             setValue(addRecord("Group", "G", 3), "instances", instances);
         }
         testing::internal::CaptureStderr();
         const keResult result = startProps();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problems);
         EXPECT_EQ(result, *c.problems ? K_RESULT_SUCCEEDED_WITH_PROBLEMS : K_RESULT_SUCCEEDED);
-        kGameObject* cameras[] = {manager.getGameObject(kToken("Cam1")), manager.getGameObject(kToken("Cam2"))};
-        ASSERT_NE(cameras[0], nullptr);
-        EXPECT_EQ(cameras[1] != nullptr, c.secondCamera);
+        const auto isCamera = [](const char* type) { return std::string(type) == "Camera"; };
+        kGameObject* first = manager.getGameObject(kToken(nameOf(c.first, 1).c_str()));
+        EXPECT_EQ(first != nullptr, c.firstOwnsProp || isCamera(c.first));
+        kGameObject* second = c.second ? manager.getGameObject(kToken(nameOf(c.second, 2).c_str())) : nullptr;
+        if (c.second)
+        {
+            EXPECT_EQ(second != nullptr, isCamera(c.second));
+        }
         EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
         frame();
         // A level script turns each camera on and off again.
-        for (kGameObject* camera : cameras)
+        for (const auto& [camera, type] : {std::pair{first, c.first}, std::pair{second, c.second}})
         {
-            if (!camera)
+            if (!camera || !isCamera(type))
                 continue;
             const int before = propLevel.pushed;
             EXPECT_TRUE(camera->processMessage(kToken("activateCamera"), kMessageVariantArray()));
             EXPECT_EQ(propLevel.pushed, before + 1);
             EXPECT_TRUE(camera->processMessage(kToken("deactivateCamera"), kMessageVariantArray()));
             EXPECT_EQ(propLevel.pushed, before);
+        }
+        // A script destroys the refused owner and moves the group.
+        if (first && !c.firstOwnsProp)
+            manager.destroyGameObject(*first);
+        frame();
+        if (auto* group = prop<aInstanceGroup>("G"))
+        {
+            group->setTransform(at(kVectorF3(0.0f, 5.0f, 0.0f)));
+            frame();
+            flush();
+            EXPECT_NEAR(shared->getTransform().y, 8.0f, 1e-5f) << "the prop moves with its group";
         }
         manager.clear();
         flush();

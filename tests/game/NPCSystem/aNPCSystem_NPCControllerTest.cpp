@@ -519,6 +519,66 @@ TEST_F(NPCControllerTest, APathDestroyedBeforeItsWalkerLeavesItNothingToTouch)
     controller = nullptr;
 }
 
+// A script may destroy the path an NPC walks while the NPC lives: from then
+// on the NPC has no path (no waypoint events, no drifting, a reset places
+// nothing), and a live path named afterwards is walked as before.
+TEST_F(NPCControllerTest, APatrolPathDestroyedWhileWalkedReadsAsNone)
+{
+    setItem(*npcRecord, "patrolPath", kToken("Route"));
+    make();
+    ASSERT_TRUE(controller->pathIsValid());
+    controller->driftToNextWaypoint(true);
+    EXPECT_EQ(only(tickAt(0.0f), "event"), (tLines{"event WAYPOINT_REACHED"}));
+
+    manager.destroyGameObject(*manager.getGameObject(kToken("Route")));
+    frame(); // frees the path
+    ASSERT_EQ(manager.getGameObject(kToken("Route")), nullptr);
+    EXPECT_FALSE(controller->pathIsValid());
+    EXPECT_EQ(controller->getPatrolPath(), nullptr);
+    aControllerCommandStructure reset;
+    controller->processResetMessage(false, reset);
+    EXPECT_TRUE(only(tickAt(10.0f), "event").empty());
+    EXPECT_EQ(controller->getPathIterator(), nullptr) << "the walker let the iterator go";
+    controller->driftToNextWaypoint(true);
+    EXPECT_FALSE(controller->isDrifting());
+
+    // Another path, alive, is followed: away from its waypoint the NPC
+    // drifts toward it.
+    ASSERT_TRUE(controller->setPatrolPath(kToken("Post")));
+    EXPECT_TRUE(controller->pathIsValid());
+    controller->driftToNextWaypoint(true);
+    EXPECT_TRUE(controller->isDrifting());
+    EXPECT_EQ(only(tickAt(0.0f, 4.0f), "cmd controller_setForce").size(), 1u);
+}
+
+// The same for a constraint: while it lives it says whether the closest
+// player is inside; once a script destroyed it the NPC has none, which
+// counts every player as inside, as a reset without one says.
+TEST_F(NPCControllerTest, AConstraintDestroyedWhileHeldReadsAsNone)
+{
+    auto* box = tessan_cast<aPhysicalConstraint>(manager.getGameObject(kToken("Box")));
+    ASSERT_NE(box, nullptr);
+    controller = new aNPCController();
+    controller->setConstraint(box);
+    aControllerCommandStructure record;
+    kString message;
+    ASSERT_TRUE(controller->initialise(*npcRecord, record, message));
+    controller->onPostCreate(manager, playerLevel, collision, 1.0f);
+    players.place(5.0f);
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"),
+              (tLines{"var closestPlayerInConstraints=bool:1"}));
+    players.place(8.0f);
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"),
+              (tLines{"var closestPlayerInConstraints=bool:0"}));
+
+    manager.destroyGameObject(*box);
+    frame(); // frees the constraint
+    ASSERT_EQ(manager.getGameObject(kToken("Box")), nullptr);
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"),
+              (tLines{"var closestPlayerInConstraints=bool:1"}));
+    EXPECT_TRUE(only(tickAt(0.0f), "var closestPlayerInConstraints").empty());
+}
+
 TEST_F(NPCControllerTest, APatrolPathReportsItsWaypointsAndDriftsTowardThem)
 {
     setItem(*npcRecord, "patrolPath", kToken("Route"));

@@ -739,6 +739,43 @@ TEST_F(PropTest, AGateOpensWhenItsLastLinkedGuardianDies)
     EXPECT_EQ(gate->getGuardians().getCount(), 3);
 }
 
+// Guards of the level linked to prop gates by their "linkedToProp": a guard
+// a script removes without killing it is counted out like one that dies, so
+// the gate opens when the other dies; a gate a script destroys is never
+// told of its guard's death afterwards.
+TEST_F(PropTest, AGateOpensWhenItsGuardsAreRemovedOrDieAndAGoneGateHearsNothing)
+{
+    setDDFs({{"Prop", propDDF({{"linkedAnimName", "string linkedAnimName = \"walk\";"}})},
+             {"Guard", avatartest::avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate\";"}})},
+             {"Guard2", avatartest::avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate2\";"}})}});
+    addRecord("Prop", "Gate", 1);
+    addRecord("Prop", "Gate2", 2, kVectorF3(10.0f, 0.0f, 0.0f));
+    addRecord("Guard", "Removed", 3);
+    addRecord("Guard", "Dies", 4);
+    addRecord("Guard2", "Orphan", 5);
+    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    frame();
+    aProp* gate = prop("Gate");
+    ASSERT_EQ(gate->getLiveGuardianCount(), 2);
+
+    manager.destroyGameObject(*avatar("Removed"));
+    frame();
+    EXPECT_EQ(gate->getLiveGuardianCount(), 1);
+    EXPECT_TRUE(gate->getPropComponent().isEnabled()) << "one guard is left";
+    avatar("Dies")->onDestroyLinkNotify(avatar("Dies"));
+    EXPECT_EQ(gate->getLiveGuardianCount(), 0);
+    EXPECT_FALSE(gate->getPropComponent().isEnabled());
+    EXPECT_EQ(gate->getPropComponent().getCurrentAnimation(), kToken("walk"));
+
+    aTestAvatar* orphan = avatar("Orphan");
+    manager.destroyGameObject(*prop("Gate2"));
+    frame();
+    EXPECT_EQ(orphan->getLinkedGate(), nullptr);
+    orphan->onDestroyLinkNotify(orphan);
+    manager.destroyGameObject(*orphan);
+    frame();
+}
+
 TEST_F(PropTest, AGuardianLinkedTwiceCountsTwiceAndAPlainPropIsNoGate)
 {
     aProp* gate = make({{"linkedAnimName", "string linkedAnimName = \"walk\";"}});

@@ -24,6 +24,14 @@
 // then on. A container made to be changed while it is walked says so with
 // allowChangeDuringWalk(), next to a comment saying why its walks cope.
 //
+// This is stricter than the containers promise: an array may take an item
+// within its room without moving the others, and a hash map's iterator stays
+// valid until its own item goes, but a walk that goes on over either after
+// any change stops here all the same. The walks these faults come from do
+// not know which change a callback made, so the guard does not either.
+// ktLinkedList::insertAfter hands back no iterator: a walk that inserts after
+// its own position and steps on is reported too.
+//
 // In every other build the guard and the mark are empty classes (members
 // declared [[no_unique_address]] take no room), ArrayWalk is not used (the
 // arrays hand out bare pointers) and every call compiles to nothing.

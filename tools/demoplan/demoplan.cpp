@@ -1115,8 +1115,7 @@ int usage()
         stderr,
         "usage: demoplan play|coins|load|save|decline|keep|retry|padplay|dialog OUT.qvil [--file 1|2|3] "
         "[host options]\n"
-        "       demoplan story|story-ask|extras|battle|battle4|heroes|credits|cheats OUT.qvil [host options]
-"
+        "       demoplan story|story-ask|extras|battle|battle4|heroes|credits|cheats OUT.qvil [host options]\n"
         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
         "       demoplan trace LOG.qvil [--audio-wav=OUT.wav] [host options]\n"
         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");

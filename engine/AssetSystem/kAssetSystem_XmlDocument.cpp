@@ -38,18 +38,25 @@ tElementParse libraryElementParse()
 //
 // The scan follows the parser through the document: text between markup,
 // start tags with their attributes, end tags, comments ("<!--" to "-->"),
-// CDATA sections ("<![CDATA[" to "]]>") and the markup the parser keeps
-// unread ("<!..." and "<?..." to the first '>'), so that words in comments,
-// CDATA and processing instructions are no attributes. Where the parser
+// CDATA sections ("<![CDATA[" to "]]>"), declarations and the markup the
+// parser keeps unread ("<!..." and "<?..." to the first '>'), so that words
+// in comments, CDATA and processing instructions are no attributes. A
+// declaration is any markup opening with "<?xml" in any case, in an element
+// too: there a word opening with "version", "encoding" or "standalone" (in
+// any case) is read as an attribute, whose quoted value may hold a '>', so
+// the declaration ends at the first '>' outside its quotes. Where the parser
 // could read a byte in two ways, both readings are kept: a UTF-8 lead byte
 // swallows the bytes of its sequence (a '<' or a quote among them is no
 // markup), a character reference ("&#" in text, '&' in a value) runs to
 // the next ';', and where the parser skips white space a byte-order mark
-// (EF BB BF, and EF BF BE, EF BF BF) counts as white space. Each closing
-// sequence ends its construct at its first occurrence, which is never
-// later than the parser ends it. Readings in the same state go on alike, so
-// each state keeps only its largest count: the scan is linear, and it never
-// counts fewer attributes on a start tag than the parser would read.
+// (EF BB BF, and EF BF BE, EF BF BF) counts as white space. Comments, CDATA
+// sections, end tags and unread markup end at the first occurrence of their
+// closing sequence, as the parser ends them. Where the parser gives up on a
+// declaration (a name without its '=', a quote inside an unquoted value) it
+// reads nothing more, and that reading ends. Readings in the same state go
+// on alike, so each state keeps only its largest count: the scan is linear,
+// and it never counts fewer attributes on a start tag than the parser would
+// read.
 const char* tooManyAttributes(const char* text, unsigned long size)
 {
     enum tState
@@ -64,6 +71,7 @@ const char* tooManyAttributes(const char* text, unsigned long size)
         CDATA_BRACKET,    // after one ']'
         CDATA_BRACKETS,   // after two or more
         UNREAD,           // "<!..." or "<?..." to the first '>'
+        DECLARATION_OPEN, // "<?xml": skips its last letters
         NAME_OF_ELEMENT,  // the element's name
         IN_TAG,           // before an attribute, or "/>" or ">"
         NAME,             // an attribute's name
@@ -74,12 +82,22 @@ const char* tooManyAttributes(const char* text, unsigned long size)
         DOUBLE,           // a value in ""
         SINGLE_REFERENCE, // in '', after an '&': a quote may be inside a reference
         DOUBLE_REFERENCE,
+        DECLARATION,      // in "<?xml ...>", before a word or the '>'
+        DECLARATION_WORD, // a word that is no attribute: runs to white space or '>'
+        DECLARATION_NAME, // "version", "encoding" or "standalone", as an attribute
+        DECLARATION_AFTER_NAME,
+        DECLARATION_EQUALS,
+        DECLARATION_UNQUOTED,
+        DECLARATION_SINGLE, // its values, in the order of the tag's
+        DECLARATION_DOUBLE,
+        DECLARATION_SINGLE_REFERENCE,
+        DECLARATION_DOUBLE_REFERENCE,
         STATES
     };
     // The states the parser reads byte by byte: there `left` counts bytes
     // that are skipped for certain (a construct's opening). Elsewhere it
     // counts bytes a UTF-8 lead byte may still swallow.
-    const auto bytewise = [](int state) { return state >= REFERENCE && state <= UNREAD; };
+    const auto bytewise = [](int state) { return state >= REFERENCE && state <= DECLARATION_OPEN; };
     constexpr int SWALLOW = 4; // left: 0 to 3
     constexpr int SLOTS = STATES * SWALLOW;
     constexpr int WORDS = (SLOTS + 63) / 64;
@@ -97,6 +115,17 @@ const char* tooManyAttributes(const char* text, unsigned long size)
     {
         const unsigned long n = std::strlen(prefix);
         return i + n <= size && std::memcmp(text + i, prefix, n) == 0;
+    };
+    // Whether the text at i opens with word, in any case.
+    const auto startsWithWord = [&](unsigned long i, const char* word)
+    {
+        const unsigned long n = std::strlen(word);
+        if (i + n > size)
+            return false;
+        for (unsigned long k = 0; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) | 0x20) != static_cast<unsigned char>(word[k]))
+                return false;
+        return true;
     };
     const auto byteOrderMark = [&](unsigned long i)
     {
@@ -140,7 +169,10 @@ const char* tooManyAttributes(const char* text, unsigned long size)
                 }
                 // Where the parser skips white space, a byte-order mark is
                 // white space too.
-                if (c == 0xEF && (state == IN_TAG || state == AFTER_NAME || state == EQUALS) && byteOrderMark(i))
+                if (c == 0xEF &&
+                    (state == IN_TAG || state == AFTER_NAME || state == EQUALS || state == DECLARATION ||
+                     state == DECLARATION_AFTER_NAME || state == DECLARATION_EQUALS) &&
+                    byteOrderMark(i))
                     go(state, 2, n);
                 switch (state)
                 {
@@ -152,6 +184,8 @@ const char* tooManyAttributes(const char* text, unsigned long size)
                             go(COMMENT, 3, 0);
                         else if (startsWith(i, "<![CDATA["))
                             go(CDATA, 0, 0);
+                        else if (after == '?' && startsWithWord(i + 2, "xml"))
+                            go(DECLARATION_OPEN, 3, 0);
                         else if (after == '/')
                             go(END_TAG, 0, 0);
                         else if (((after | 0x20) >= 'a' && (after | 0x20) <= 'z') || after == '_' || after >= 0x80)
@@ -170,6 +204,48 @@ const char* tooManyAttributes(const char* text, unsigned long size)
                 case END_TAG:
                 case UNREAD:
                     go(c == '>' ? CONTENT : state, 0, 0);
+                    break;
+                case DECLARATION_OPEN:
+                    go(DECLARATION, 0, 0); // the 'l': a word may follow at once
+                    break;
+                case DECLARATION:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else if (space(c))
+                        go(DECLARATION, 0, 0);
+                    else if (startsWithWord(i, "version") || startsWithWord(i, "encoding") ||
+                             startsWithWord(i, "standalone"))
+                        go(DECLARATION_NAME, 0, 0);
+                    else
+                        go(DECLARATION_WORD, swallow, 0);
+                    break;
+                case DECLARATION_WORD:
+                    go(c == '>' ? CONTENT : space(c) ? DECLARATION : DECLARATION_WORD, swallow, 0);
+                    break;
+                case DECLARATION_NAME:
+                case DECLARATION_AFTER_NAME:
+                    // Past the name only white space may come before the '='.
+                    if (c == '=')
+                        go(DECLARATION_EQUALS, 0, 0);
+                    else if (space(c))
+                        go(DECLARATION_AFTER_NAME, 0, 0);
+                    else if (state == DECLARATION_NAME && c != '>')
+                        go(DECLARATION_NAME, swallow, 0);
+                    break;
+                case DECLARATION_EQUALS:
+                    if (c == '\'' || c == '"')
+                        go(c == '"' ? DECLARATION_DOUBLE : DECLARATION_SINGLE, 0, 0);
+                    else if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else
+                        go(space(c) ? DECLARATION_EQUALS : c == '/' ? DECLARATION_WORD : DECLARATION_UNQUOTED,
+                           swallow, 0);
+                    break;
+                case DECLARATION_UNQUOTED:
+                    if (c == '>')
+                        go(CONTENT, 0, 0);
+                    else if (c != '\'' && c != '"')
+                        go(space(c) ? DECLARATION : c == '/' ? DECLARATION_WORD : DECLARATION_UNQUOTED, swallow, 0);
                     break;
                 case COMMENT:
                 case COMMENT_DASH:
@@ -229,14 +305,21 @@ const char* tooManyAttributes(const char* text, unsigned long size)
                 case DOUBLE:
                 case SINGLE_REFERENCE:
                 case DOUBLE_REFERENCE:
+                case DECLARATION_SINGLE:
+                case DECLARATION_DOUBLE:
+                case DECLARATION_SINGLE_REFERENCE:
+                case DECLARATION_DOUBLE_REFERENCE:
                 {
-                    const bool single = state == SINGLE || state == SINGLE_REFERENCE;
-                    const bool reference = state == SINGLE_REFERENCE || state == DOUBLE_REFERENCE;
-                    const int plain = single ? SINGLE : DOUBLE;
-                    const int inReference = single ? SINGLE_REFERENCE : DOUBLE_REFERENCE;
+                    // A declaration's values are read as an element's.
+                    const bool declaration = state >= DECLARATION_SINGLE;
+                    const int first = declaration ? DECLARATION_SINGLE : SINGLE;
+                    const bool single = (state - first) % 2 == 0;
+                    const bool reference = state - first >= 2;
+                    const int plain = first + (single ? 0 : 1);
+                    const int inReference = plain + 2;
                     if (c == (single ? '\'' : '"'))
                     {
-                        go(IN_TAG, swallow, n);
+                        go(declaration ? DECLARATION : IN_TAG, swallow, n);
                         if (reference)
                             go(inReference, swallow, n);
                     }

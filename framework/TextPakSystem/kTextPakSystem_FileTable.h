@@ -121,11 +121,17 @@ private:
     {
         if (m_bits > 0 && count <= (std::int32_t{1} << (m_bits - 1)))
             return true;
+        // The index is at most 2^30 slots: the width is checked before each
+        // shift, so no shift reaches past the 32 bits.
         std::int32_t bits = m_bits > 0 ? m_bits + 1 : 4;
-        while (count > (std::int32_t{1} << (bits - 1)))
-            ++bits;
-        if (bits > 30 || !m_entries.reserve(std::int32_t{1} << (bits - 1)) ||
-            !m_slots.setCount(std::int32_t{1} << bits))
+        for (;; ++bits)
+        {
+            if (bits > 30)
+                return false;
+            if (count <= (std::int32_t{1} << (bits - 1)))
+                break;
+        }
+        if (!m_entries.reserve(std::int32_t{1} << (bits - 1)) || !m_slots.setCount(std::int32_t{1} << bits))
             return false;
         m_bits = bits;
         index();

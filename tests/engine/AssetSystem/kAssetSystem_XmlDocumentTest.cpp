@@ -184,6 +184,22 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
          "XML text:3: an element with more than 256 attributes"},
         {"behind a reference over a comment's start", "<r>&#<!--#49;\n<e" + attributes + "/></r>",
          "XML text:3: an element with more than 256 attributes"},
+        // A declaration ("<?xml" in any case, in an element too) reads its
+        // version, encoding and standalone values as attributes' values: a
+        // '>' there ends nothing, and what looks like a comment or a CDATA
+        // section behind it opens none. A word that is no such name runs
+        // only to the first '>'.
+        {"behind a comment's start in a declaration's value", "<?xml version='><!--'?><r>\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"behind a CDATA start in a declaration's value",
+         "<?xml encoding=\"><![CDATA[\"?><r>\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"behind a declaration in an element", "<r><?XML Standalone = '><!--' ?>\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
+        {"the limit behind a declaration holding markup",
+         "<?xml version='>' encoding=\"<x " + repeat("w ", 300) + "\"?><r>\n<e" + fineAttributes + "/></r>", ""},
+        {"in a comment behind a declaration's other word", "<?xml xversion='><!-- ' ?>\n<e" + attributes + "/> --><r/>",
+         ""},
         {"a long comment and long text", "<r><!-- " + repeat("a='1' ", 1000) + "-->" + repeat("it's a=1 ", 1000) +
          "<e" + fineAttributes + "/></r>", ""},
     };

@@ -20,10 +20,18 @@ public:
     // Texts of at most SMALL_TEXT bytes with their NUL come from size classes.
     static constexpr std::uint32_t SMALL_TEXT = 24;
 
+    // Both intern tables start with 3,001 and 1,009 chains and grow as they
+    // fill, so interning stays a short chain walk with tens of thousands of
+    // names (a pak of many files). A token's chain is its 16-bit hash modulo
+    // the chain count, so the token table stops growing at 65,537 chains; a
+    // path is placed by the identities of its tokens, since its own 12-bit
+    // hash would stop the spreading at 4,096 chains.
+    static constexpr std::uint32_t TOKEN_CHAINS_MAX = 65537;
+    static constexpr std::uint32_t PATH_CHAINS_MAX = 1u << 22;
     using tTokenTable = ktHashMap<kTokenData, kEmptyType, 0, 3001, 4096, &ktGenHash<kTokenData>::hash,
-                                  &kTokenData::same>;
-    using tPathTable = ktHashMap<kTokenPathData, kEmptyType, 0, 1009, 2048, &ktGenHash<kTokenPathData>::hash,
-                                 &kTokenPathData::same>;
+                                  &kTokenData::same, TOKEN_CHAINS_MAX>;
+    using tPathTable = ktHashMap<kTokenPathData, kEmptyType, 0, 1009, 2048, &kTokenPathData::chainHash,
+                                 &kTokenPathData::same, PATH_CHAINS_MAX>;
 
     kTokenManager();
     virtual ~kTokenManager();
@@ -55,6 +63,8 @@ public:
 
     std::uint32_t getTokenCount() const { return m_tokens.getCount(); }
     std::uint32_t getPathCount() const { return m_paths.getCount(); }
+    std::uint32_t getTokenChainCount() const { return m_tokens.getChainCount(); }
+    std::uint32_t getPathChainCount() const { return m_paths.getChainCount(); }
     kABCHeap* getTokenHeap() const { return m_tokenHeap; }
     kABCHeap* getTokenPathHeap() const { return m_pathHeap; }
 

@@ -36,6 +36,14 @@ bool kTokenPathData::same(const kTokenPathData& a, const kTokenPathData& b)
     return true;
 }
 
+void kTokenPathData::chainHash(const kTokenPathData& key, std::uint32_t& result)
+{
+    std::uint64_t h = (static_cast<std::uint64_t>(key.count) << 8) | key.flags;
+    for (std::int32_t i = 0; i < key.count; ++i)
+        h = (h ^ reinterpret_cast<std::uintptr_t>(key.tokens[i].getData())) * 0x9E3779B97F4A7C15ull;
+    result = static_cast<std::uint32_t>(h >> 32);
+}
+
 kTokenPath::kTokenPath(const kTokenPath& other) : m_data(manager().getPath(other.m_data)) {}
 
 void kTokenPath::clear()

@@ -22,6 +22,11 @@ struct kTokenPathData
     mutable std::uint32_t refCount = 0;
 
     static bool same(const kTokenPathData& a, const kTokenPathData& b);
+    // Places a record in the path table's chains. The stored hash has 12
+    // bits, too few to spread a table of many thousand paths; the identities
+    // of the interned tokens, with the count and flags, say no less about
+    // which records are the same and spread as far as the table grows.
+    static void chainHash(const kTokenPathData& key, std::uint32_t& result);
 };
 
 template <>

@@ -1,14 +1,21 @@
 #pragma once
 // Chained hash map with a bucket count fixed at compile time (it never
-// rehashes). Items live in a lite pool on the map's own heap and never move,
-// so an iterator stays valid until its item is removed or the map cleared.
+// rehashes, unless GROW says so). Items live in a lite pool on the map's own
+// heap and never move, so an iterator stays valid until its item is removed
+// or the map cleared.
 //
-//   ktHashMap<K, V, ORDERED, BUCKETS, PAGE, HASH, COMPARE>
+//   ktHashMap<K, V, ORDERED, BUCKETS, PAGE, HASH, COMPARE, GROW>
 //     ORDERED  1: items are threaded on an iteration list that runs from the
 //                 newest item to the oldest; 0: the map cannot be iterated.
 //     BUCKETS  number of chains; PAGE items per pool page (multiple of 32).
 //     HASH     (key, uint32 result); default ktGenHash<K>::hash.
 //     COMPARE  (key, key) -> equal; default compareLogical<K>.
+//     GROW     0: BUCKETS chains for good. Otherwise the most chains the map
+//              may have: once it holds more than two items a chain it moves
+//              its items to twice as many chains plus one (on its own heap),
+//              so a lookup walks a few items however many the map holds.
+//              Only the order of items within chains changes, which only
+//              forEachInChains shows.
 //
 // Allocation failures never write anything: insert/replace answer end(),
 // get answers null; operator[] cannot answer and treats exhaustion as fatal.
@@ -90,11 +97,12 @@ struct kBaseTableItem<1>
 
 template <class K, class V, int ORDERED, int BUCKETS, int PAGE,
           void (*HASH)(const K&, std::uint32_t&) = &ktGenHash<K>::hash,
-          bool (*COMPARE)(const K&, const K&) = &compareLogical<K>>
+          bool (*COMPARE)(const K&, const K&) = &compareLogical<K>, std::uint32_t GROW = 0>
 class ktHashMap : public kContainerClass
 {
     static_assert(ORDERED == 0 || ORDERED == 1, "ORDERED is 0 or 1");
     static_assert(BUCKETS > 0, "a hash map needs at least one chain");
+    static_assert(GROW == 0 || GROW >= BUCKETS, "a growing map starts with BUCKETS chains");
 
 public:
     using tLinks = kBaseTableItem<ORDERED>;
@@ -179,7 +187,13 @@ public:
         reset();
         copyFrom(other);
     }
-    ~ktHashMap() { clear(); }
+    ~ktHashMap()
+    {
+        clear();
+        if constexpr (GROW != 0)
+            if (m_grown)
+                kMemorySystem::get().free(m_grown);
+    }
 
     // Clears this map and inserts every item of other; an iterable source is
     // inserted in its iteration order, so the copy iterates in reverse.
@@ -195,6 +209,14 @@ public:
 
     std::uint32_t getCount() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
+    // The number of chains (BUCKETS unless the map has grown).
+    std::uint32_t getChainCount() const
+    {
+        if constexpr (GROW != 0)
+            return m_chainCount;
+        else
+            return static_cast<std::uint32_t>(BUCKETS);
+    }
 
     // Iteration (ORDERED = 1): newest item first. For ORDERED = 0 begin() is
     // a null iterator: such maps are not iterated.
@@ -219,8 +241,9 @@ public:
     void forEachInChains(FN fn)
     {
         const pl::WalkMark<ktHashMap> walk(m_walks);
-        for (kHashTableItem& chain : m_buckets)
-            for (kDataTableItem* item = chain.m_first; item; item = next(item))
+        kHashTableItem* chains = getChains();
+        for (std::uint32_t c = 0; c < getChainCount(); ++c)
+            for (kDataTableItem* item = chains[c].m_first; item; item = next(item))
             {
                 fn(item->m_pair);
                 walk.check();
@@ -338,8 +361,9 @@ public:
     void clear()
     {
         m_pool.clear();
-        for (kHashTableItem& chain : m_buckets)
-            chain.m_first = nullptr;
+        kHashTableItem* chains = getChains();
+        for (std::uint32_t c = 0; c < getChainCount(); ++c)
+            chains[c].m_first = nullptr;
         m_count = 0;
         if constexpr (ORDERED == 1)
             m_end.m_next = m_end.m_prev = &m_end;
@@ -369,17 +393,20 @@ public:
     // Internal steps, public for the few users that work on chains directly.
     // Always built in: a lookup is these steps and little more, and a call
     // left in a hot lookup (interning a token) costs more than the walk.
-    [[gnu::always_inline]] kHashTableItem& getHashItem(const K& key) { return m_buckets[bucketOf(key)]; }
+    [[gnu::always_inline]] kHashTableItem& getHashItem(const K& key) { return getChains()[bucketOf(key)]; }
     [[gnu::always_inline]] const kHashTableItem& getHashItem(const K& key) const
     {
-        return m_buckets[bucketOf(key)];
+        return getChains()[bucketOf(key)];
     }
 
-    [[gnu::always_inline]] static std::uint32_t bucketOf(const K& key)
+    [[gnu::always_inline]] std::uint32_t bucketOf(const K& key) const
     {
         std::uint32_t hash = 0;
         HASH(key, hash);
-        return hash % static_cast<std::uint32_t>(BUCKETS);
+        if constexpr (GROW != 0)
+            return hash % m_chainCount;
+        else
+            return hash % static_cast<std::uint32_t>(BUCKETS);
     }
 
     [[gnu::always_inline]] static kDataTableItem* searchChain(const kHashTableItem& chain, const K& key)
@@ -399,8 +426,55 @@ private:
         return static_cast<kDataTableItem*>(item->m_chain);
     }
 
+    [[gnu::always_inline]] kHashTableItem* getChains()
+    {
+        if constexpr (GROW != 0)
+            return m_grown ? m_grown : m_buckets;
+        else
+            return m_buckets;
+    }
+    [[gnu::always_inline]] const kHashTableItem* getChains() const
+    {
+        return const_cast<ktHashMap*>(this)->getChains();
+    }
+
+    // Moves every item to twice as many chains plus one. When the new chains
+    // cannot be had the map keeps its chains: lookups only walk further.
+    void grow()
+    {
+        const std::uint32_t oldCount = m_chainCount;
+        std::uint32_t newCount = 2 * oldCount + 1;
+        if (newCount > GROW)
+            newCount = GROW;
+        auto* chains = static_cast<kHashTableItem*>(kMemorySystem::get().malloc(
+            newCount * sizeof(kHashTableItem), alignof(kHashTableItem), &getHeap()));
+        if (!chains)
+            return;
+        for (std::uint32_t c = 0; c < newCount; ++c)
+            chains[c].m_first = nullptr;
+        kHashTableItem* old = getChains();
+        m_chainCount = newCount;
+        for (std::uint32_t c = 0; c < oldCount; ++c)
+        {
+            for (kDataTableItem* item = old[c].m_first; item;)
+            {
+                kDataTableItem* following = next(item);
+                kHashTableItem& chain = chains[bucketOf(item->m_pair.key())];
+                item->m_chain = chain.m_first;
+                chain.m_first = item;
+                item = following;
+            }
+        }
+        if (m_grown)
+            kMemorySystem::get().free(m_grown);
+        m_grown = chains;
+    }
+
+    // Construction only: a grown map keeps its chains when cleared.
     void reset()
     {
+        if constexpr (GROW != 0)
+            m_chainCount = static_cast<std::uint32_t>(BUCKETS);
         for (kHashTableItem& chain : m_buckets)
             chain.m_first = nullptr;
         m_count = 0;
@@ -420,8 +494,9 @@ private:
         }
         else
         {
-            for (const kHashTableItem& chain : map.m_buckets)
-                for (const kDataTableItem* item = chain.m_first; item;
+            const kHashTableItem* chains = map.getChains();
+            for (std::uint32_t c = 0; c < map.getChainCount(); ++c)
+                for (const kDataTableItem* item = chains[c].m_first; item;
                      item = static_cast<const kDataTableItem*>(item->m_chain))
                     fn(item);
         }
@@ -453,6 +528,10 @@ private:
         }
         item->m_chain = chain.m_first;
         chain.m_first = item;
+        // chain is not valid after this: no caller looks at it again.
+        if constexpr (GROW != 0)
+            if (m_count > 2 * m_chainCount && m_chainCount < GROW)
+                grow();
     }
 
     // before: the item before item in its chain, or item itself when it is
@@ -498,4 +577,10 @@ private:
     std::uint32_t m_count = 0;
     tPool m_pool;
     [[no_unique_address]] pl::WalkGuard m_walks;
+    struct tNoChains
+    {
+    };
+    // The chains of a grown map, replacing m_buckets (GROW != 0 only).
+    [[no_unique_address]] std::conditional_t<GROW != 0, kHashTableItem*, tNoChains> m_grown{};
+    [[no_unique_address]] std::conditional_t<GROW != 0, std::uint32_t, tNoChains> m_chainCount{};
 };

@@ -97,11 +97,38 @@ void* kLitePool::talloc(const void* prototype, std::int32_t C, std::size_t pageS
     // 5. Build the item.
     void* item = create(*page, static_cast<std::int32_t>(32 * (w % static_cast<std::uint32_t>(C)) + h), prototype);
 
-    // 6. Keep the pages in address order.
+    // 6. Keep the pages in address order. All pages but the new last one are
+    //    already in order, so one insertion step places it: a full sorting
+    //    pass here would cost a walk over every page per page created, which
+    //    makes filling a pool quadratic in its items. The summary describes
+    //    the pages by position: when the page moves, the bits of the pages it
+    //    passed move up with them, which is what regenerating from the pages
+    //    would give without reading them (the new page, one slot in use, has
+    //    no full word).
     if (created && m_pages.getCount() >= 2)
     {
-        kAlgorithm::bubbleSort(m_pages, tsortPages);
-        tregenerate(C);
+        const std::int32_t last = m_pages.getCount() - 1;
+        std::int32_t at = last;
+        while (at > 0 && tsortPages(page, m_pages[at - 1]))
+        {
+            m_pages[at] = m_pages[at - 1];
+            --at;
+            ++m_pageVisits;
+        }
+        if (at != last)
+        {
+            m_pages[at] = page;
+            const std::uint32_t perPage = static_cast<std::uint32_t>(C);
+            const std::uint32_t first = static_cast<std::uint32_t>(at) * perPage;
+            for (std::uint32_t moved = static_cast<std::uint32_t>(last + 1) * perPage; moved-- > first;)
+            {
+                const std::uint32_t from = moved - perPage;
+                if (moved >= first + perPage && ((m_summary[from / 32] >> (from % 32)) & 1u))
+                    m_summary[moved / 32] |= 1u << (moved % 32);
+                else
+                    m_summary[moved / 32] &= ~(1u << (moved % 32));
+            }
+        }
     }
     return item;
 }
@@ -186,6 +213,7 @@ void kLitePool::tregenerate(std::int32_t C)
     for (std::int32_t p = 0; p < pageCount; ++p)
     {
         const kMask* masks = m_pages[p]->getMasks();
+        ++m_pageVisits;
         for (std::int32_t m = 0; m < C; ++m, ++global)
             if (masks[m] == FULL)
                 m_summary[global / 32] |= 1u << (global % 32);

@@ -66,6 +66,10 @@ public:
     kLitePage* getPage(std::int32_t i) const { return m_pages[i]; }
     std::uint32_t getSummaryCount() const { return m_summary.getCount(); }
     kMask getSummary(std::uint32_t i) const { return m_summary[i]; }
+    // Pages stepped over to keep the array in address order, and pages read
+    // to rebuild the summary, since the pool was made: the bookkeeping work
+    // beyond the one page an allocation or release touches.
+    std::uint64_t getPageVisits() const { return m_pageVisits; }
 
 private:
     // The heap that holds the pool object: pages live next to their owner.
@@ -74,6 +78,7 @@ private:
 
     ktBuffer<kMask, 16> m_summary;
     ktArray<kLitePage*> m_pages;
+    std::uint64_t m_pageVisits = 0;
 };
 
 template <class T, std::int32_t PAGE>

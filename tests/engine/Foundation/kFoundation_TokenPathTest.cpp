@@ -214,3 +214,36 @@ TEST(kTokenPath, HashCombinesTheTokenHashes)
 }
 
 } // namespace
+
+// The intern tables grow with the names they hold: tens of thousands of
+// distinct names and paths leave at most two records a chain (a lookup walks
+// a few records), and every name still finds its one record.
+TEST(kTokenManager, InternTablesKeepTheirChainsShortAsTheyFill)
+{
+    kTokenManager& m = kToken::manager();
+    for (const int count : {5000, 50000})
+    {
+        SCOPED_TRACE(count);
+        std::vector<kTokenPath> paths;
+        std::vector<kToken> names;
+        paths.reserve(count);
+        names.reserve(count);
+        for (int i = 0; i < count; ++i)
+        {
+            const std::string name = "grow" + std::to_string(count) + "_" + std::to_string(i);
+            names.emplace_back(name.c_str());
+            paths.emplace_back(("dir\\" + name + ".sel").c_str());
+        }
+        EXPECT_LE(m.getTokenCount(), 2 * m.getTokenChainCount());
+        EXPECT_LE(m.getPathCount(), 2 * m.getPathChainCount());
+        for (int i : {0, count / 2, count - 1})
+        {
+            const std::string name = "grow" + std::to_string(count) + "_" + std::to_string(i);
+            EXPECT_EQ(kToken(name.c_str()), names[i]);
+            EXPECT_EQ(kTokenPath(("DIR/" + name + ".SEL").c_str()), paths[i]);
+            EXPECT_STREQ(
+                paths[i].asString('\\').c_str(),
+                (std::string("DIR\\") + kTokenPath::toToken(name.c_str(), true).str() + ".SEL").c_str());
+        }
+    }
+}

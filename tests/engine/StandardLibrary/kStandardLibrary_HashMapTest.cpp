@@ -344,3 +344,63 @@ TEST(ktHashMap, ItemsLiveOnTheMapsHeapAndFailuresWriteNothing)
     EXPECT_NE(map.insert(100, 1), map.end());
     heap.destroy(&map);
 }
+
+namespace
+{
+// Counts the key comparisons lookups make: the items they walk.
+std::uint64_t g_growComparisons = 0;
+bool countingEqual(const std::uint32_t& a, const std::uint32_t& b)
+{
+    ++g_growComparisons;
+    return a == b;
+}
+void spreadHash(const std::uint32_t& key, std::uint32_t& result)
+{
+    result = key * 2654435761u;
+}
+using tGrowing = ktHashMap<std::uint32_t, std::int32_t, 0, 31, 32, &spreadHash, &countingEqual, 1u << 20>;
+using tFixed = ktHashMap<std::uint32_t, std::int32_t, 0, 31, 32, &spreadHash, &countingEqual>;
+} // namespace
+
+// A growing map walks a few items a lookup at any size, and every key keeps
+// its value through the moves; a fixed map keeps its chains and walks about
+// count / 62 items a lookup.
+TEST(ktHashMap, AGrowingMapWalksAFewItemsALookupAtAnySize)
+{
+    for (const std::uint32_t count : {5000u, 50000u})
+    {
+        SCOPED_TRACE(count);
+        tGrowing map;
+        for (std::uint32_t k = 0; k < count; ++k)
+            ASSERT_NE(map.insert(k * 7u, static_cast<std::int32_t>(k)), map.end());
+        EXPECT_EQ(map.getCount(), count);
+        EXPECT_GE(2 * map.getChainCount(), count);
+        g_growComparisons = 0;
+        for (std::uint32_t k = 0; k < count; ++k)
+        {
+            auto it = map.find(k * 7u);
+            ASSERT_NE(it, map.end());
+            ASSERT_EQ(it->data(), static_cast<std::int32_t>(k));
+        }
+        EXPECT_LE(g_growComparisons, 3ull * count);
+        EXPECT_FALSE(map.exists(count * 7u));
+        std::uint32_t visited = 0;
+        map.forEachInChains([&](auto&) { ++visited; });
+        EXPECT_EQ(visited, count);
+        for (std::uint32_t k = 0; k < count; k += 2)
+            map.remove(k * 7u);
+        EXPECT_EQ(map.getCount(), count / 2);
+        EXPECT_TRUE(map.exists(7u) && !map.exists(0u));
+        map.clear();
+        EXPECT_EQ(map.getCount(), 0u);
+        EXPECT_FALSE(map.exists(7u));
+    }
+    tFixed fixed;
+    for (std::uint32_t k = 0; k < 5000; ++k)
+        fixed.insert(k, 0);
+    EXPECT_EQ(fixed.getChainCount(), 31u);
+    g_growComparisons = 0;
+    for (std::uint32_t k = 0; k < 5000; ++k)
+        EXPECT_TRUE(fixed.exists(k));
+    EXPECT_GT(g_growComparisons, 5000ull * 5000 / 62 / 2);
+}

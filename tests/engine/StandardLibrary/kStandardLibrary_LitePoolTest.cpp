@@ -124,6 +124,36 @@ TEST(kLitePool, ALowerSecondPageMovesToTheFrontAndServesTheNextAllocations)
     heap.destroy(&pool);
 }
 
+// Filling a pool costs the same bookkeeping per item at any size: a page
+// created above the others is placed without walking them, so only pages
+// that really move, and the summary rebuilt after a move, are visited.
+TEST(kLitePool, FillingAPoolVisitsABoundedNumberOfPagesPerItem)
+{
+    for (const int count : {5000, 50000})
+    {
+        SCOPED_TRACE(count);
+        tIntPool pool;
+        std::vector<std::int32_t*> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(pool.alloc(i));
+        ASSERT_EQ(pool.getPageCount(), (count + 31) / 32);
+        // The heap hands a few pages out below earlier ones (in the holes the
+        // growing page array leaves), and each of those is stepped past the
+        // pages above it: about one page an item at 50,000 items, so two
+        // is the bound. Sorting every page per page created, and rebuilding
+        // the summary from every page, visits some count * count / 1,000
+        // (24,000 for 5,000 items, 2,400,000 for 50,000).
+        EXPECT_LE(pool.getPageVisits(), static_cast<std::uint64_t>(2 * count));
+        expectConsistent(pool);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(*items[i], i);
+        EXPECT_EQ(lowestFreeSlot(pool), count % 32 ? addr(items.back()) + sizeof(std::int32_t) : 0u);
+        for (std::int32_t* item : items)
+            pool.release(item);
+        EXPECT_EQ(pool.getPageCount(), 0);
+    }
+}
+
 TEST(kLitePool, ReleasedSlotOfAFullPageIsReusedExactly)
 {
     tIntPool pool;

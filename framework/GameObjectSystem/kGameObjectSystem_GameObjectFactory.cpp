@@ -196,11 +196,11 @@ void kGameObjectFactory::releaseGameObject(kGameObject& object)
 {
     // The links go first, while the object is whole and can be named: the
     // other side's notice (a platform's script told of a rider leaving)
-    // may run script that asks for it. Then its handles expire, before any
-    // destructor runs: a script its teardown calls, or a value kept past
-    // the notice, finds the object gone, not half destroyed.
-    object.detach();
-    object.detachAttachments();
+    // may run script that asks for it. The going object itself hears
+    // nothing, as it would not from its destructor. Then its handles
+    // expire, before any destructor runs: a script its teardown calls, or a
+    // value kept past the notice, finds the object gone, not half destroyed.
+    object.detachAsGone();
     object.expireHandles();
     delete &object;
 }

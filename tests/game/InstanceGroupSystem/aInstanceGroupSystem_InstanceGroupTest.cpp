@@ -202,7 +202,9 @@ TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
         // Only a prop no camera owns is the test's to destroy.
         if (!c.cameraOwnsProp)
             placed.push_back(prop);
-        setValue(addRecord("Camera", "Cam1", 1), "cameraAnimation", prop);
+        kGameObjectRecord& first = addRecord("Camera", "Cam1", 1);
+        setValue(first, "cameraAnimation", prop);
+        setValue(first, "activationRadius", 3.0f);
         if (c.secondCamera)
             setValue(addRecord("Camera", "Cam2", 2), "cameraAnimation", prop);
         if (c.group)
@@ -219,6 +221,13 @@ TEST_F(InstanceGroupTest, AScriptedCameraIsRefusedAPropAnotherRecordNames)
         ASSERT_NE(cameras[0], nullptr);
         EXPECT_EQ(cameras[1] != nullptr, c.secondCamera);
         EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
+        // Owned or not, the prop still reaches as far: the camera wakes
+        // within 2000 times the prop's scaled radius and its own item.
+        const auto* shown = tessan_cast<kPropInstance>(prop);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_GT(shown->getRadius(), 0.0f);
+        EXPECT_FLOAT_EQ(cameras[0]->getActivationRadius(),
+                        2000.0f * (shown->getRadius() * shown->getTransform().getScale() + 3.0f));
         frame();
         // A level script turns each camera on and off again.
         for (kGameObject* camera : cameras)

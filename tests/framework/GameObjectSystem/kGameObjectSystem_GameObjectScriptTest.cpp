@@ -311,13 +311,21 @@ TEST_F(GameObjectScriptTest, AKeptValueGivesNativeCodeItsObjectUntilTheObjectGoe
     frame({});
     kTestThing* victim = thing("Victim");
     thing("Keeper")->processMessage(kToken("keep"), args(static_cast<kGameObject*>(victim)));
-    auto native = [&](void* tag)
+    auto native = [&](void* tag, const char* name = "kept")
     {
-        SquirrelObject kept = SquirrelVM::GetRootTable()->GetValue("kept");
+        SquirrelObject kept = SquirrelVM::GetRootTable()->GetValue(name);
         return kept.GetInstanceUP(tag);
     };
     EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
     EXPECT_EQ(native(SqBind::typeTag<kVectorF3>()), nullptr);
+    // An instance of a class that does not descend from "kGameObject" is
+    // none, whatever it holds: here the table in which a script-made
+    // object's instance names its object.
+    ASSERT_TRUE(run("class Impostor { __ot = null; }\n"
+                    "::bare <- kGameObject(); ::impostor <- Impostor(); ::impostor.__ot = ::bare.__ot;"));
+    EXPECT_NE(native(SqBind::typeTag<kGameObject>(), "bare"), nullptr);
+    EXPECT_EQ(native(SqBind::typeTag<kGameObject>(), "impostor"), nullptr);
+    ASSERT_TRUE(run("impostor <- null; bare <- null;"));
     manager.destroyGameObject(*victim);
     EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
     frame({});

@@ -135,8 +135,11 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
     }
     // Play carries on after the largest id made: a record left out leaves
-    // its id free. Objects made meanwhile took ids above every record's, and
-    // those go on from there.
+    // its id free. The one exception: objects made meanwhile (by a record's
+    // script or archetype) already took ids above every record's, and
+    // starting again after the largest made would hand one of theirs out
+    // twice; play goes on after theirs instead, leaving the ids of records
+    // left out above the largest made unused.
     if (m_nextObjectId == firstMadeMeanwhile)
         m_nextObjectId = static_cast<std::int64_t>(largestMade) + 1;
     return true;

@@ -188,7 +188,10 @@ template <class FN> void kGameObjectManager::forActiveObjects(FN fn)
 
 void kGameObjectManager::registerGameObject(kGameObject& object)
 {
-    // A dying object waits on the kill list, never to be activated.
+    // Every object starts inactive, save one destroyed before it was
+    // registered: it goes to the kill list instead, so that it is never
+    // activated or ticked and is deleted at the next update, as it would
+    // have been had it been registered when it was destroyed.
     addToList(object, object.m_dying ? m_killList : m_inactiveList);
     m_idMap.insert(object.getID(), &object);
     if (!object.getName().isEmpty())

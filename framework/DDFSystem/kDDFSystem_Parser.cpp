@@ -406,6 +406,11 @@ keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDat
         item.value = getDefaultVariantForType(entry.data().type);
         items.insert(entry.key(), item);
     }
+    // The items above are added in the order of their names, and walking
+    // the table gives neither that nor the declaration order. A refusal
+    // that names "the first unspecified item" names the one the author
+    // wrote first, not the one the name order or the table would give, so
+    // the declaration order is kept beside the table and handed out.
     if (unspecifiedOrder)
         for (const kToken& key : m_unspecifiedDeclared)
             if (unspecified.exists(key))

@@ -46,8 +46,7 @@ void kGameObject::expireHandles()
 kGameObject::~kGameObject()
 {
     expireHandles();
-    detach();
-    detachAttachments();
+    detachAsGone();
     kGameObjectManager* manager = getGameObjectManager();
     if (m_proximityObject && manager)
         manager->releaseProximityObject(*m_proximityObject);
@@ -465,23 +464,28 @@ kGameObject* kGameObject::createAttachment(const kToken& archetypeName, const kT
     return object;
 }
 
-void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point)
+void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point, const kGameObject* going)
 {
-    point.getOwner()->onDetach(attached, point);
+    kGameObject& owner = *point.getOwner();
+    if (&owner == going)
+        owner.kGameObject::onDetach(attached, point);
+    else
+        owner.onDetach(attached, point);
     delete &point;
-    attached.onDetachedFromAttachee();
+    if (&attached != going)
+        attached.onDetachedFromAttachee();
 }
 
-void kGameObject::detach()
+void kGameObject::cutAttachee(const kGameObject* going)
 {
     if (!m_attachmentPoint)
         return;
     kAttachmentPoint* point = m_attachmentPoint;
     m_attachmentPoint = nullptr;
-    releaseAttachmentPoint(*this, *point);
+    releaseAttachmentPoint(*this, *point, going);
 }
 
-void kGameObject::detachAttachments()
+void kGameObject::cutAttachments(const kGameObject* going)
 {
     // A copy: onDetach, which derived classes override, may detach others.
     const ktArray<tAttachment> attachments(m_attachments);
@@ -491,8 +495,24 @@ void kGameObject::detachAttachments()
         if (object.m_attachmentPoint != attachment.point)
             continue;
         object.m_attachmentPoint = nullptr;
-        releaseAttachmentPoint(object, *attachment.point);
+        releaseAttachmentPoint(object, *attachment.point, going);
     }
+}
+
+void kGameObject::detach()
+{
+    cutAttachee(nullptr);
+}
+
+void kGameObject::detachAttachments()
+{
+    cutAttachments(nullptr);
+}
+
+void kGameObject::detachAsGone()
+{
+    cutAttachee(this);
+    cutAttachments(this);
 }
 
 kGameObject* kGameObject::getAttachee() const

@@ -261,6 +261,11 @@ public:
     kGameObject* createAttachment(const kToken& archetypeName, const kToken& bone, const kTransform& offset);
     void detach();
     void detachAttachments();
+    // Cuts every link of an object that is going: the object it rides on
+    // and its riders are told, while it can still be named; its own
+    // onDetach and onDetachedFromAttachee are not reached, as they are not
+    // once its destructor has begun.
+    void detachAsGone();
     kGameObject* getAttachee() const;
     // Whether riding on attachee would close a circle: attachee is this
     // object or rides, down its chain, on it.
@@ -305,8 +310,13 @@ private:
     bool callScript(const kToken& name, const kMessageVariantArray& args);
     // The "setPosition" message.
     void onSetPositionMessage(const kVectorF3& position) { setPosition(position); }
-    // Deletes the point and tells its owner; the caller forgets the point.
-    static void releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point);
+    // Deletes the point and tells its owner, then the attached object; the
+    // caller forgets the point. Of going (an object being deleted) only the
+    // base class's part is told.
+    static void releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point,
+                                       const kGameObject* going = nullptr);
+    void cutAttachee(const kGameObject* going);
+    void cutAttachments(const kGameObject* going);
 
     ktArray<tAttachment> m_attachments;
     kAttachmentPoint* m_attachmentPoint = nullptr;

@@ -135,8 +135,11 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
     }
     // Play carries on after the largest id made: a record left out leaves
-    // its id free. Objects made meanwhile took ids above every record's, and
-    // those go on from there.
+    // its id free. The one exception: objects made meanwhile (by a record's
+    // script or archetype) already took ids above every record's, and
+    // starting again after the largest made would hand one of theirs out
+    // twice; play goes on after theirs instead, leaving the ids of records
+    // left out above the largest made unused.
     if (m_nextObjectId == firstMadeMeanwhile)
         m_nextObjectId = static_cast<std::int64_t>(largestMade) + 1;
     return true;
@@ -196,11 +199,11 @@ void kGameObjectFactory::releaseGameObject(kGameObject& object)
 {
     // The links go first, while the object is whole and can be named: the
     // other side's notice (a platform's script told of a rider leaving)
-    // may run script that asks for it. Then its handles expire, before any
-    // destructor runs: a script its teardown calls, or a value kept past
-    // the notice, finds the object gone, not half destroyed.
-    object.detach();
-    object.detachAttachments();
+    // may run script that asks for it. The going object itself hears
+    // nothing, as it would not from its destructor. Then its handles
+    // expire, before any destructor runs: a script its teardown calls, or a
+    // value kept past the notice, finds the object gone, not half destroyed.
+    object.detachAsGone();
     object.expireHandles();
     delete &object;
 }

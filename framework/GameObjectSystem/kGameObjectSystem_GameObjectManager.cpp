@@ -149,12 +149,14 @@ void kGameObjectManager::destroyGameObject(kGameObject& object)
     // Only what this manager's factory made is its to delete: a bare object
     // a script made (and frees), or another level's, is left alone. One not
     // registered yet (destroyed in its own onPostCreate, or by its record's
-    // script while the records are made) is marked all the same, and its
-    // registration keeps it on the kill list.
+    // script while the records are made) is only marked: its registration
+    // puts it on the kill list. It may yet fail to be made and be deleted
+    // unregistered, and a move queued for it then would list freed memory.
     if (object.m_dying || object.getGameObjectManager() != this)
         return;
     object.m_dying = true;
-    addToList(object, m_killList);
+    if (auto it = m_idMap.find(object.getID()); it != m_idMap.end() && it->data() == &object)
+        addToList(object, m_killList);
 }
 
 kGameObjectArchetype* kGameObjectManager::loadArchetype(const kToken& ddfName)
@@ -186,7 +188,10 @@ template <class FN> void kGameObjectManager::forActiveObjects(FN fn)
 
 void kGameObjectManager::registerGameObject(kGameObject& object)
 {
-    // A dying object waits on the kill list, never to be activated.
+    // Every object starts inactive, save one destroyed before it was
+    // registered: it goes to the kill list instead, so that it is never
+    // activated or ticked and is deleted at the next update, as it would
+    // have been had it been registered when it was destroyed.
     addToList(object, object.m_dying ? m_killList : m_inactiveList);
     m_idMap.insert(object.getID(), &object);
     if (!object.getName().isEmpty())

@@ -93,9 +93,12 @@ bool kGameLevelRecord::transcribeSelf(const kTokenPath& path, kScribe::keScribeM
     scribe.close();
     if (scribe.failed())
     {
-        // Every message, one a line: the first rarely says where (a class
-        // refused, then the revision met and the place). The caller reports
-        // the text; nothing read here printed it.
+        // Every message, one a line, not the first alone: the first rarely
+        // says where (a class refused, then the revision met and the place).
+        // The world's reader does not print a failed archive's messages
+        // either, as a file's reader does: the caller reports this text, so
+        // each message reaches the player once, including those of a failure
+        // after the world was read, which the world's reader never sees.
         error.empty();
         for (const kString& message : scribe.getErrorMessages())
         {

@@ -299,12 +299,19 @@ void* SquirrelObject::GetInstanceUP(void* typeTag) const
 {
     if (!m_vm || GetType() != OT_INSTANCE)
         return nullptr;
-    // The object, not what the instance stores for it: a class whose
-    // instances hold keys answers here as everywhere else.
+    // Only a class chain that carries the tag answers (what an instance
+    // holds in its slots proves nothing), and with the object, not what the
+    // instance stores for it: a class whose instances hold keys answers
+    // here as everywhere else.
+    void* stored = nullptr;
     sq_pushobject(m_vm, m_object);
-    void* pointer = SqBind::GetNativeObject(m_vm, -1, typeTag);
+    if (SQ_FAILED(sq_getinstanceup(m_vm, -1, &stored, typeTag)))
+    {
+        stored = nullptr;
+        sq_reseterror(m_vm);
+    }
     sq_pop(m_vm, 1);
-    return pointer;
+    return SqBind::ObjectForStored(typeTag, stored);
 }
 
 bool SquirrelObject::GetTypeTag(void** tag) const

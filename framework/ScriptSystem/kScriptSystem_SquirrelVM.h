@@ -57,9 +57,8 @@ public:
     SquirrelObject GetValue(SQInteger key) const;
 
     // The native object of an instance whose class chain carries the tag
-    // (SqBind::GetNativeObject: the object itself for a class whose
-    // instances hold keys, null once it is gone); null otherwise, with the
-    // machine's error cleared.
+    // (the object itself for a class whose instances hold keys, null once
+    // it is gone); null otherwise, with the machine's error cleared.
     void* GetInstanceUP(void* typeTag) const;
     bool GetTypeTag(void** tag) const;
     SQInteger ToInteger() const;

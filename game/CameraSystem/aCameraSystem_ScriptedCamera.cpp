@@ -93,23 +93,22 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
     if (!aReadRecordItem(record, kToken("cameraAnimation"), instance, err) ||
         !aReadRecordItem(record, kToken("activationRadius"), radius, err))
         return false;
-    m_animation = tessan_cast<kPropInstance>(instance);
+    kPropInstance* prop = tessan_cast<kPropInstance>(instance);
+    // The prop's extent widens the reach whether the camera owns it or not:
+    // it is in the level either way. Without a prop the item alone sets it.
+    const float reach = radius + (prop ? prop->getRadius() * prop->getTransform().getScale() : 0.0f);
+    setActivationRadius(2000.0f * reach);
     // The camera destroys its prop when it goes: a prop another record of the
     // level also names would be destroyed under that holder. The camera is
     // made without it, as one whose prop is missing: no bone following and
     // no animations, but its messages still work.
-    if (m_animation && !isOnlyHolder(record, *m_animation, "scripted camera", "cameraAnimation", err))
+    if (prop && !isOnlyHolder(record, *prop, "scripted camera", "cameraAnimation", err))
     {
-        m_animation = nullptr;
+        prop = nullptr;
     }
-    float reach = radius;
+    m_animation = prop;
     if (m_animation)
-    {
         m_animation->registerListener(*this);
-        reach += m_animation->getRadius() * m_animation->getTransform().getScale();
-    }
-    // Without a prop the item alone sets the reach.
-    setActivationRadius(2000.0f * reach);
     m_active = false;
     return true;
 }

@@ -39,9 +39,22 @@ bool startsWith(const kToken& name, const char* prefix)
 // Objects destroyed as they are made: "Made..." by their archetype's making
 // (as a record's script does in "setSelf"), "Post..." in their own
 // onPostCreate; both before the manager has registered them.
+// "Fail..." destroys itself as it is set up (as its script's "setSelf"
+// may) and then refuses to be made, so it is deleted unregistered.
 class kDoomedThing : public kTestThing
 {
 public:
+    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                    kString& err)
+    {
+        if (!kTestThing::initialise(record, archetype, err))
+            return false;
+        if (!startsWith(getName(), "Fail"))
+            return true;
+        getGameObjectManager()->destroyGameObject(*this);
+        err.printf("%s refuses to be made", getName().str());
+        return false;
+    }
     void onPostCreate(const kGameObjectRecord& record, kString& err) override
     {
         kTestThing::onPostCreate(record, err);
@@ -251,6 +264,43 @@ TEST_F(ManagerTest, AnObjectDestroyedWhileItIsMadeNeverWakes)
         EXPECT_EQ(manager.getGameObject(ids[i]) == nullptr, cases[i].dies);
     }
     EXPECT_TRUE(manager.getKillList().isEmpty());
+    EXPECT_EQ(manager.getObjectCount(), 2u);
+}
+
+// One that destroys itself while it is made and then fails to be made is
+// deleted by its maker: nothing of it is left on a list, even when it was
+// made while the lists were walked (its move to the kill list queued). The
+// object that made it, and one made beside it, live on.
+TEST_F(ManagerTest, AnObjectDestroyedThenRefusedWhileTheListsAreWalkedLeavesNothingBehind)
+{
+    registerFactory_kDoomedThingArchetype();
+    setDDFs({{"Thing", ddfText("kTestThing")}, {"Doomed", ddfText("kDoomedThing")}});
+    addRecord("Thing", "Maker", 1);
+    addRecord("Doomed", "FailRecord", 2);
+    initialise();
+    EXPECT_EQ(thing("FailRecord"), nullptr);
+    EXPECT_EQ(manager.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailOutside")), nullptr);
+    kGameObject* made = nullptr;
+    bool refused = false;
+    thing("Maker")->onTick = [&](kTestThing& self) {
+        if (made)
+            return;
+        kGameObjectManager& objects = *self.getGameObjectManager();
+        refused = objects.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailInTick")) ==
+                  nullptr;
+        made = objects.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("LiveInTick"));
+    };
+    frame({ORIGIN});
+    EXPECT_TRUE(refused);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(manager.getKillList().isEmpty());
+    EXPECT_TRUE(onList(manager.getInactiveList(), made));
+    takeLog();
+    frame({ORIGIN});
+    frame({ORIGIN});
+    const std::vector<std::string> log = takeLog();
+    EXPECT_TRUE(contains(log, "tick Maker"));
+    EXPECT_TRUE(contains(log, "tick LiveInTick"));
     EXPECT_EQ(manager.getObjectCount(), 2u);
 }
 

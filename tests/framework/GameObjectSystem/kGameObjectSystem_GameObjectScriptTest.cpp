@@ -1,6 +1,7 @@
 // Scripts of game objects: the per-object class from the "script" item,
 // messages and events reaching its functions by arity, and scripts seeing
 // objects through "kGameObject", whose missing members become messages.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
         broadcastEvent(kToken("onExit"), &rider);
         kTestThing::onDetach(rider, point);
     }
+    void onDetachedFromAttachee() override { g_log.push_back(entry("alone", getName())); }
 };
 OBJTEST_THING_ARCHETYPE(kAnnouncerArchetype, kAnnouncer)
 
@@ -309,13 +311,21 @@ TEST_F(GameObjectScriptTest, AKeptValueGivesNativeCodeItsObjectUntilTheObjectGoe
     frame({});
     kTestThing* victim = thing("Victim");
     thing("Keeper")->processMessage(kToken("keep"), args(static_cast<kGameObject*>(victim)));
-    auto native = [&](void* tag)
+    auto native = [&](void* tag, const char* name = "kept")
     {
-        SquirrelObject kept = SquirrelVM::GetRootTable()->GetValue("kept");
+        SquirrelObject kept = SquirrelVM::GetRootTable()->GetValue(name);
         return kept.GetInstanceUP(tag);
     };
     EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
     EXPECT_EQ(native(SqBind::typeTag<kVectorF3>()), nullptr);
+    // An instance of a class that does not descend from "kGameObject" is
+    // none, whatever it holds: here the table in which a script-made
+    // object's instance names its object.
+    ASSERT_TRUE(run("class Impostor { __ot = null; }\n"
+                    "::bare <- kGameObject(); ::impostor <- Impostor(); ::impostor.__ot = ::bare.__ot;"));
+    EXPECT_NE(native(SqBind::typeTag<kGameObject>(), "bare"), nullptr);
+    EXPECT_EQ(native(SqBind::typeTag<kGameObject>(), "impostor"), nullptr);
+    ASSERT_TRUE(run("impostor <- null; bare <- null;"));
     manager.destroyGameObject(*victim);
     EXPECT_EQ(native(SqBind::typeTag<kGameObject>()), static_cast<kGameObject*>(victim));
     frame({});
@@ -324,8 +334,11 @@ TEST_F(GameObjectScriptTest, AKeptValueGivesNativeCodeItsObjectUntilTheObjectGoe
 }
 
 // The script of an object that a rider leaves hears of it with both named,
-// whether the rider steps off, is destroyed, or the object itself is; a
-// value of the destroyed rider kept past the call answers as null does.
+// whether the rider steps off or is destroyed; a value of the destroyed
+// rider kept past the call answers as null does. An object being destroyed
+// hears nothing itself: a destroyed platform's script is not told of its
+// riders, a destroyed rider is not told it rides alone, while the side that
+// lives on is.
 TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
 {
     enum eHow
@@ -338,11 +351,13 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
     {
         const char* what;
         eHow how;
-        const char* keptRider; // what the kept rider value's name, or its error, is afterwards
+        Log heard;             // the platform's script
+        bool riderTold;        // the rider's own notice that it rides alone
+        const char* keptRider; // the kept rider value's name, its error, or "none"
     } cases[] = {
-        {"the rider steps off", STEPS_OFF, "Rider"},
-        {"the rider is destroyed", RIDER_DESTROYED, "Invalid Instance Type"},
-        {"the platform is destroyed", PLATFORM_DESTROYED, "Rider"},
+        {"the rider steps off", STEPS_OFF, {"Platform lost Rider"}, true, "Rider"},
+        {"the rider is destroyed", RIDER_DESTROYED, {"Platform lost Rider"}, false, "Invalid Instance Type"},
+        {"the platform is destroyed", PLATFORM_DESTROYED, {}, true, "none"},
     };
     for (const auto& c : cases)
     {
@@ -350,12 +365,13 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
         TearDown();
         SetUp();
         registerFactory_kAnnouncerArchetype();
-        setDDFs({{"Thing", ddfText("kTestThing")}, {"Platform", ddfText("kAnnouncer")}});
+        setDDFs({{"Rider", ddfText("kAnnouncer")}, {"Platform", ddfText("kAnnouncer")}});
+        ASSERT_TRUE(run("kept <- null;"));
         setValue(addRecord("Platform", "Platform", 1), "script",
                  kToken("function onExit(platform, rider) {\n"
                         "  ::kept <- rider;\n"
                         "  ::log.append(platform.getName() + \" lost \" + rider.getName()); }"));
-        addRecord("Thing", "Rider", 2);
+        addRecord("Rider", "Rider", 2);
         initialise();
         frame({});
         kTestThing* platform = thing("Platform");
@@ -363,6 +379,7 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
         ASSERT_TRUE(platform && rider);
         rider->attachToObjectSpace(*platform, kToken("DEFAULT"));
         ASSERT_EQ(rider->getAttachee(), platform);
+        takeLog();
         switch (c.how)
         {
         case STEPS_OFF:
@@ -376,9 +393,13 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
             break;
         }
         frame({});
-        EXPECT_EQ(scriptLog(), (Log{"Platform lost Rider"}));
+        EXPECT_EQ(scriptLog(), c.heard);
+        const std::vector<std::string> log = takeLog();
+        EXPECT_EQ(std::find(log.begin(), log.end(), "alone Rider") != log.end(), c.riderTold);
+        EXPECT_EQ(std::find(log.begin(), log.end(), "alone Platform"), log.end());
         SquirrelObject answer;
-        const std::string raised = runScript(vm, "return ::kept.getName();", &answer);
+        const std::string raised =
+            runScript(vm, "return ::kept == null ? \"none\" : ::kept.getName();", &answer);
         EXPECT_EQ(raised.empty() && answer.GetType() == OT_STRING ? std::string(answer.ToString()) : raised,
                   c.keptRider);
         answer = SquirrelObject();

@@ -77,6 +77,15 @@ protected:
         return record;
     }
 
+    // Writes the filled level to the file name in mode.
+    void writeFilled(const char* name, kScribe::keScribeMode mode)
+    {
+        kGameLevelRecord original;
+        fill(original);
+        kString message;
+        ASSERT_TRUE(original.transcribeSelf(file(name), mode, message, nullptr, false)) << message.c_str();
+    }
+
     // A level: a world, a derived archetype "Fast" of Base, three objects.
     void fill(kGameLevelRecord& level)
     {
@@ -247,12 +256,9 @@ TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
 // refusal, each once: the class, then the revision met and where.
 TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
 {
-    {
-        kGameLevelRecord original;
-        fill(original);
-        kString message;
-        ASSERT_TRUE(original.transcribeSelf(file("level.txt"), kScribe::TEXT_WRITE, message, nullptr, false));
-    }
+    writeFilled("level.txt", kScribe::TEXT_WRITE);
+    if (HasFatalFailure())
+        return;
     ktArray<char> bytes;
     ASSERT_TRUE(kArchiveFile::readAll(file("level.txt"), bytes));
     const std::string text(bytes.begin(), bytes.end());
@@ -300,12 +306,9 @@ TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
 
 TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
 {
-    {
-        kGameLevelRecord original;
-        fill(original);
-        kString message;
-        ASSERT_TRUE(original.transcribeSelf(file("level.bin"), kScribe::BINARY_WRITE, message, nullptr, false));
-    }
+    writeFilled("level.bin", kScribe::BINARY_WRITE);
+    if (HasFatalFailure())
+        return;
     ktArray<char> bytes;
     ASSERT_TRUE(kArchiveFile::readAll(file("level.bin"), bytes));
     for (std::int32_t keep : {0, 4, bytes.getCount() / 2, bytes.getCount() - 1})

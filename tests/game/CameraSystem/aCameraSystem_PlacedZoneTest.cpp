@@ -79,6 +79,32 @@ protected:
         kGameObject* object = manager.getGameObject(kToken(name));
         return object ? static_cast<aCameraZone*>(object) : nullptr;
     }
+    // The level: one fixed zone left of the origin, its camera up and back.
+    aCameraZone* fixedZone()
+    {
+        kGameObjectRecord& f = zone("Fixed", "FixedZone", 1, kVectorF3(-50, 0, 0));
+        setValue(f, "cameraPosition", kVectorF3(0, -20, 30));
+        setValue(f, "priority", std::int32_t(1));
+        return initialise() == K_RESULT_SUCCEEDED ? placed("FixedZone") : nullptr;
+    }
+    // A fresh level for the next case of a table, with the fixed zone.
+    aCameraZone* restartWithFixedZone()
+    {
+        TearDown();
+        SetUp();
+        return fixedZone();
+    }
+    // Player 1's manager, following player, who stands in the fixed zone.
+    bool followInFixedZone(tAvatar& player)
+    {
+        player.setPosition(kVectorF3(-50.0f, 0.0f, 0.0f));
+        player.resetCamera = true;
+        managers[0] = new aCameraZoneManager(0);
+        if (!managers[0]->initialise(level) || !managers[0]->constructDefaultCamera(player))
+            return false;
+        managers[0]->setToFollow(player);
+        return true;
+    }
     // Shapes moved by the ticks reach the broad phase, then contacts are
     // reported, as the level does each frame.
     void collide()
@@ -292,22 +318,11 @@ TEST_F(PlacedZones, AZoneDestroyedBetweenItsContactAndTheTickIsForgotten)
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        kGameObjectRecord& f = zone("Fixed", "FixedZone", 1, kVectorF3(-50, 0, 0));
-        setValue(f, "cameraPosition", kVectorF3(0, -20, 30));
-        setValue(f, "priority", std::int32_t(1));
-        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
-        aCameraZone* fixed = placed("FixedZone");
+        aCameraZone* fixed = restartWithFixedZone();
         ASSERT_NE(fixed, nullptr);
         collide();
         tAvatar player;
-        player.setPosition(kVectorF3(-50.0f, 0.0f, 0.0f));
-        player.resetCamera = true;
-        managers[0] = new aCameraZoneManager(0);
-        ASSERT_TRUE(managers[0]->initialise(level));
-        ASSERT_TRUE(managers[0]->constructDefaultCamera(player));
-        managers[0]->setToFollow(player);
+        ASSERT_TRUE(followInFixedZone(player));
         managers[0]->tick(1.0f / 60.0f);
         collide();
         managers[0]->tick(1.0f / 60.0f);
@@ -351,21 +366,10 @@ TEST_F(PlacedZones, LeavingTheCurrentZoneAndDestroyingItBothBlend)
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        kGameObjectRecord& f = zone("Fixed", "FixedZone", 1, kVectorF3(-50, 0, 0));
-        setValue(f, "cameraPosition", kVectorF3(0, -20, 30));
-        setValue(f, "priority", std::int32_t(1));
-        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
-        aCameraZone* fixed = placed("FixedZone");
+        aCameraZone* fixed = restartWithFixedZone();
         ASSERT_NE(fixed, nullptr);
         tAvatar player;
-        player.setPosition(kVectorF3(-50.0f, 0.0f, 0.0f));
-        player.resetCamera = true;
-        managers[0] = new aCameraZoneManager(0);
-        ASSERT_TRUE(managers[0]->initialise(level));
-        ASSERT_TRUE(managers[0]->constructDefaultCamera(player));
-        managers[0]->setToFollow(player);
+        ASSERT_TRUE(followInFixedZone(player));
         managers[0]->tick(dt);
         player.resetCamera = false;
         // Long enough in the zone for the blend into it to end.

@@ -215,6 +215,25 @@ TEST_F(GiantRobotTest, PlatformsTellTheRobotWhoGetsOnAndOff)
     EXPECT_EQ(zoneOf("player1CurrentZone"), "None");
 }
 
+// A platform that is destroyed says nothing of its riders itself: the
+// robot hears only of riders that step off a platform that stays. The rider
+// is let go all the same.
+TEST_F(GiantRobotTest, ADestroyedPlatformDoesNotTellTheRobotOfItsRiders)
+{
+    make();
+    heroA->attachToObjectSpace(*part(1), kToken("AnimNode"));
+    heroB->attachToObjectSpace(*part(0), kToken("AnimNode"));
+    robot->tick(1.0f);
+    ASSERT_EQ(zoneOf("player1CurrentZone"), "WeaponNode");
+    ASSERT_STREQ(robot->getPlayerZone(1).pendingZone.str(), "DamageNode");
+    heroB->detach();
+    EXPECT_STREQ(robot->getPlayerZone(1).pendingZone.str(), "None");
+    manager.destroyGameObject(*part(1));
+    tickFrame();
+    EXPECT_EQ(heroA->getAttachee(), nullptr);
+    EXPECT_STREQ(robot->getPlayerZone(0).pendingZone.str(), "WeaponNode");
+}
+
 TEST_F(GiantRobotTest, RobotAndPlatformsLetGoOfEachOther)
 {
     make();

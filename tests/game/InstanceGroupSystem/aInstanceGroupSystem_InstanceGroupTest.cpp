@@ -236,8 +236,11 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             placed.push_back(shared);
         const auto addOwner = [&](const char* type, int number)
         {
-            setValue(addRecord(type, nameOf(type, number).c_str(), number),
-                     std::string(type) == "Camera" ? "cameraAnimation" : "propInstance", shared);
+            kGameObjectRecord& owner = addRecord(type, nameOf(type, number).c_str(), number);
+            const bool camera = std::string(type) == "Camera";
+            setValue(owner, camera ? "cameraAnimation" : "propInstance", shared);
+            if (camera)
+                setValue(owner, "activationRadius", 3.0f);
         };
         addOwner(c.first, 1);
         if (c.second)
@@ -261,6 +264,15 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             EXPECT_EQ(second != nullptr, isCamera(c.second));
         }
         EXPECT_EQ(manager.getGameObject(kToken("G")) != nullptr, c.group);
+        // Owned or not, the prop still reaches as far: a camera wakes within
+        // 2000 times the prop's scaled radius and its own item.
+        const auto* shown = tessan_cast<kPropInstance>(shared);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_GT(shown->getRadius(), 0.0f);
+        for (kGameObject* camera : {first, second})
+            if (camera && tessan_cast<aCameraScripted>(camera))
+                EXPECT_FLOAT_EQ(camera->getActivationRadius(),
+                                2000.0f * (shown->getRadius() * shown->getTransform().getScale() + 3.0f));
         frame();
         // A level script turns each camera on and off again.
         for (const auto& [camera, type] : {std::pair{first, c.first}, std::pair{second, c.second}})

@@ -184,30 +184,24 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         {"a camera alone", "Camera", nullptr, false, "", true},
         {"two cameras", "Camera", "Camera", false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"Cam2\" names it too
-"
+         "\"Cam2\" names it too\n"
          "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"Cam1\" names it too
-",
+         "\"Cam1\" names it too\n",
          false},
         {"a camera and a group", "Camera", nullptr, true,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"G\" names it too
-",
+         "\"G\" names it too\n",
          false},
         {"a platform alone", "Platform", nullptr, false, "", true},
         {"a platform and a group", "Platform", nullptr, true,
          "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
-         "\"G\" names it too
-",
+         "\"G\" names it too\n",
          false},
         {"a camera and a platform", "Camera", "Platform", false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"Lift2\" names it too
-"
+         "\"Lift2\" names it too\n"
          "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
-         "\"Cam1\" names it too
-",
+         "\"Cam1\" names it too\n",
          false},
     };
     const auto nameOf = [](const char* type, int number)

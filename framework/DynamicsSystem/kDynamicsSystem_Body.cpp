@@ -178,6 +178,7 @@ kABCCollisionListener* kDynamicsBody::getGroundObject() const
 {
     if (m_groundOwner == kGameObjectHandle() || m_groundOwner.get())
         return m_groundObject;
+    m_groundObject = nullptr;
     return nullptr;
 }
 

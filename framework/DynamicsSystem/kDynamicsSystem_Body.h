@@ -134,7 +134,10 @@ private:
     // it belongs to, lives: a script may destroy that object while the body
     // stands on it, and a new object may take its address (a change all the
     // same). A listener of no game object (level geometry) has a null owner.
-    kABCCollisionListener* m_groundObject = nullptr;
+    // Unlike a bare ground address, a freed one is not kept either: the first
+    // read after its owner went clears it (the handle stays, so that the next
+    // ground update still tells the listener of the change).
+    mutable kABCCollisionListener* m_groundObject = nullptr;
     kGameObjectHandle m_groundOwner;
     kiGroundObjectListener* m_groundListener = nullptr;
 };

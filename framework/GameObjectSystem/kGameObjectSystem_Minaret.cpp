@@ -63,7 +63,6 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
                                                 ? kGameObjectHandle(value.get<kGameObject*>())
                                                 : kGameObjectHandle()))
             return false;
-    subscription.serial = ++m_nextSerial;
     subscription.listenerId = listener.getID();
     subscription.event = event;
     subscription.persistent = persistent;
@@ -100,18 +99,21 @@ bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArr
 
 void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
 {
-    // The subscriptions that match now, newest first; each is looked up
-    // again at its turn, since an earlier delivery may have removed it.
-    ktArray<std::uint32_t> due;
-    for (const tListener& listener : m_listeners)
-        if (listener.event == event && filterAccepts(listener, args) && !due.add(listener.serial))
-            return;
-    for (const std::uint32_t serial : due)
+    // The walk is in place and needs no memory, so no subscription is ever
+    // left out for want of it. A subscription made during a delivery goes
+    // in at the head, behind every walk under way, and waits for the next
+    // broadcast; one removed during a delivery moves each walk that was to
+    // visit it next on to the node after it (unlink). Broadcasts nest: the
+    // walks are stacked.
+    tWalk walk;
+    walk.next = m_listeners.begin();
+    walk.outer = m_walks;
+    m_walks = &walk;
+    while (walk.next != m_listeners.end())
     {
-        auto it = m_listeners.begin();
-        while (it != m_listeners.end() && it->serial != serial)
-            ++it;
-        if (it == m_listeners.end())
+        const auto it = walk.next;
+        ++walk.next;
+        if (it->event != event || !filterAccepts(*it, args))
             continue;
         const std::int32_t id = it->listenerId;
         if (it->persistent)
@@ -120,8 +122,10 @@ void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
                 it->callback->call(*object, args);
             continue;
         }
-        // A one-shot subscription leaves before it is served, so that what
-        // its delivery runs cannot serve it again; its callback goes after.
+        // A one-shot subscription leaves just before it is served rather
+        // than after, so that a delivery that broadcasts the same event
+        // again does not serve it a second time (and one that always does
+        // so ends); its callback goes after.
         kiEventCallback* callback = it->callback;
         it->callback = nullptr;
         removeListener(it);
@@ -129,13 +133,22 @@ void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
             callback->call(*object, args);
         delete callback;
     }
+    m_walks = walk.outer;
+}
+
+ktLinkedList<kMinaret::tListener>::kIterator kMinaret::unlink(ktLinkedList<tListener>::kIterator it)
+{
+    for (tWalk* walk = m_walks; walk; walk = walk->outer)
+        if (walk->next == it)
+            ++walk->next;
+    delete it->callback;
+    return m_listeners.remove(it);
 }
 
 ktLinkedList<kMinaret::tListener>::kIterator kMinaret::removeListener(ktLinkedList<tListener>::kIterator it)
 {
     const std::int32_t id = it->listenerId;
-    delete it->callback;
-    auto before = m_listeners.remove(it);
+    auto before = unlink(it);
     // The reference manager lists this broadcaster once per listener, however
     // many subscriptions that listener has here: give it back only with the
     // last one, or the others would outlive their listener unnoticed.
@@ -152,8 +165,5 @@ void kMinaret::detachReference(kGameObject& object)
     const std::int32_t id = object.getID();
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
         if (it->listenerId == id)
-        {
-            delete it->callback;
-            it = m_listeners.remove(it);
-        }
+            it = unlink(it);
 }

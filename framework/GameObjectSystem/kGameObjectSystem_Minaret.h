@@ -8,7 +8,10 @@
 // another object made later at the address of a destroyed one.
 // A delivery may run scripts that subscribe, broadcast again or deliver a
 // one-shot subscription first: each broadcast serves the subscriptions that
-// matched when it began and that are still there when their turn comes.
+// matched when it began and that are still there when their turn comes, not
+// one made during it; a one-shot subscription is removed just before its
+// delivery, not after it, so a nested broadcast of the same event does not
+// serve it again.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -66,8 +69,6 @@ public:
         kMessageVariantArray filter;
         // One per filter value: the object of a value that names one.
         ktArray<kGameObjectHandle> filterObjects;
-        // Tells a subscription from one made later in a freed node's place.
-        std::uint32_t serial = 0;
         std::int32_t listenerId = -1;
         kiEventCallback* callback = nullptr;
         kToken event;
@@ -98,8 +99,17 @@ private:
     // subscription of this broadcaster has that listener, the reference is
     // given back. Answers the iterator before the removed one.
     ktLinkedList<tListener>::kIterator removeListener(ktLinkedList<tListener>::kIterator it);
+    // Deletes the callback and unlinks the subscription, moving on any
+    // broadcast whose next node it is. Answers the iterator before it.
+    ktLinkedList<tListener>::kIterator unlink(ktLinkedList<tListener>::kIterator it);
 
     ktLinkedList<tListener> m_listeners;
     kGameObjectManager* m_manager;
-    std::uint32_t m_nextSerial = 0;
+    // The broadcasts under way, innermost first: each one's next node.
+    struct tWalk
+    {
+        ktLinkedList<tListener>::kIterator next;
+        tWalk* outer = nullptr;
+    };
+    tWalk* m_walks = nullptr;
 };

@@ -73,8 +73,10 @@ aAvatar::aAvatar() = default;
 aAvatar::~aAvatar()
 {
     // A guard a script or the level removed (not one that died, which has
-    // told its gate already) is gone all the same: its gate counts it out.
-    // Not at the level's end, where the gate has left the level too.
+    // told its gate already) is gone all the same: its gate counts it out
+    // and the key cue plays, as for a death, where only a death used to
+    // tell the gate (one removed left it shut for good). Not at the level's
+    // end, where the gate has left the level too.
     if (kGameObject* gate = isDying() ? m_linkedGate.getObject() : nullptr)
         if (kGameObjectManager* manager = getGameObjectManager();
             manager && manager->getGameObject(gate->getID()) == gate)

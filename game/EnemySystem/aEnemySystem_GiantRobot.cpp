@@ -154,9 +154,16 @@ void aGiantRobot::onPostCreate(const kGameObjectRecord& record, kString& err)
         args.add(definition.extents);
         args.add(getID());
         part->processMessage(aGiantRobotBodyPart::MESSAGE_SET_COLLISION_INSTANCE, args);
-        // Listed only while the manager will tell us of its end.
-        if (manager->registerReference(*part, *this) && !m_bodyParts.add(part))
+        // Listed only while the manager will tell us of its end; a part
+        // that cannot be listed would stay in the level with no robot to
+        // take it along, so it goes at once.
+        if (!manager->registerReference(*part, *this))
+            manager->destroyGameObject(*part);
+        else if (!m_bodyParts.add(part))
+        {
             manager->deregisterReference(*part, *this);
+            manager->destroyGameObject(*part);
+        }
     }
 }
 

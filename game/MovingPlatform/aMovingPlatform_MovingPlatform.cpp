@@ -92,7 +92,10 @@ bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingP
         err = "Failed to create the Prop Instance.";
         return false;
     }
-    // The platform destroys its prop when it goes.
+    // The platform destroys its prop when it goes, so a prop another record
+    // names as well (an instance group that moves it, a second platform) is
+    // refused at load and the platform is not made, rather than taken over
+    // and left named by the other.
     if (!isOnlyHolder(record, *m_propInstance, "moving platform", "propInstance", err))
     {
         m_propInstance = nullptr;

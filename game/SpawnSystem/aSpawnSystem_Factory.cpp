@@ -82,8 +82,14 @@ void aFactory::produce()
     kGameObject* product = manager->createGameObject(m_product, transform);
     if (!product)
         return;
-    // A product the factory cannot follow to its end is not made.
-    if (!manager->registerReference(*product, *this) || !m_products.add(product))
+    // A product the factory cannot follow to its end is not made. The
+    // reference is given back only when this call took it.
+    if (!manager->registerReference(*product, *this))
+    {
+        manager->destroyGameObject(*product);
+        return;
+    }
+    if (!m_products.add(product))
     {
         manager->deregisterReference(*product, *this);
         manager->destroyGameObject(*product);

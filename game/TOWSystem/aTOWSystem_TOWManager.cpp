@@ -76,12 +76,19 @@ bool aTOWManager_Standard::add(kGameObject* object, const kTransform* transform)
         entry.m_hasTransform = true;
         entry.m_transform = *transform;
     }
-    // A participant whose end the manager cannot tell us is refused.
-    kGameObjectManager* manager = object->getGameObjectManager();
-    if ((manager && !manager->registerReference(*object, *this)) || !m_participants.add(entry))
+    // A participant whose end the manager cannot tell us is refused. It is
+    // listed first, so that a refusal has only the entry to take back: the
+    // reference is never given back here, where it may be one an earlier
+    // entry of the same object holds.
+    if (!m_participants.add(entry))
     {
-        if (manager)
-            manager->deregisterReference(*object, *this);
+        delete entry.m_inputMechanicClone;
+        return false;
+    }
+    kGameObjectManager* manager = object->getGameObjectManager();
+    if (manager && !manager->registerReference(*object, *this))
+    {
+        m_participants.delTail();
         delete entry.m_inputMechanicClone;
         return false;
     }

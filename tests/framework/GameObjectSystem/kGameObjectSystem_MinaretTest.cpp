@@ -142,6 +142,52 @@ TEST_F(MinaretTest, ADeliveryThatBroadcastsAgainServesEachOneShotOnce)
     EXPECT_EQ(subscriptions("S"), 1);
 }
 
+// What a delivery subscribes waits for the next broadcast: a listener
+// added during a broadcast is not served by it, and a one-shot that
+// subscribes again in its callback is served once per broadcast, by each
+// later one. Those already waiting are served beside them, each once.
+TEST_F(MinaretTest, ASubscriptionMadeDuringABroadcastWaitsForTheNextOne)
+{
+    struct tSubscriber final : kiEventCallback
+    {
+        tSubscriber(kGameObject& from, kGameObject& to, const char* label, bool again)
+            : sender(&from), newcomer(&to), name(label), resubscribe(again)
+        {
+        }
+        void call(kGameObject& listener, const kMessageVariantArray&) override
+        {
+            g_log.push_back(name);
+            if (resubscribe)
+                sender->registerEventCallback(*this, listener, kToken("bang"), kMessageVariantArray(), false);
+            else if (newcomer)
+            {
+                tSubscriber added(*sender, *sender, "added", false);
+                added.newcomer = nullptr;
+                sender->registerEventCallback(added, *newcomer, kToken("bang"), kMessageVariantArray(), true);
+                newcomer = nullptr;
+            }
+        }
+        kiEventCallback* clone() const override { return new (getHeap()) tSubscriber(*this); }
+        kGameObject* sender;
+        kGameObject* newcomer;
+        const char* name;
+        bool resubscribe;
+    };
+    tSubscriber waiting(sender(), sender(), "waiting", false);
+    waiting.newcomer = nullptr;
+    tSubscriber adder(sender(), *thing("S2"), "adder", false);
+    tSubscriber again(sender(), sender(), "again", true);
+    ASSERT_TRUE(sender().registerEventCallback(waiting, listener(), kToken("bang"), args(), true));
+    ASSERT_TRUE(sender().registerEventCallback(adder, listener(), kToken("bang"), args(), true));
+    ASSERT_TRUE(sender().registerEventCallback(again, listener(), kToken("bang"), args(), false));
+    sender().broadcastEvent(kToken("bang"), std::int32_t(1));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"again", "adder", "waiting"}));
+    EXPECT_EQ(subscriptions("S"), 4);
+    sender().broadcastEvent(kToken("bang"), std::int32_t(2));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"added", "again", "adder", "waiting"}));
+    EXPECT_EQ(subscriptions("S"), 4);
+}
+
 TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)
 {
     kTestThing& other = *thing("S2");

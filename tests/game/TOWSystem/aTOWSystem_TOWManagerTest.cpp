@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "../../engine/StandardLibrary/kStandardLibrary_ContainerTestSupport.h"
 #include "aTOWSystem_TOWSupport.h"
 #include "game/TOWSystem/aTOWSystem_InputMechanic.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
@@ -331,6 +332,33 @@ TEST_F(TOWManager, DestroyedParticipantsAreDroppedUntold)
     EXPECT_THAT(takeLog(), ElementsAre("T exit", "T exit", "T exit"));
     system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
+}
+
+// An entry the contest cannot list (its heap is exhausted) is refused, and
+// refusing a second entry of an object leaves the first one followed: when
+// the object goes the contest drops it, as any destroyed participant, and
+// keeps the other.
+TEST_F(TOWManager, ARefusedSecondEntryLeavesTheFirstFollowed)
+{
+    containertest::Exhaustion exhaustion;
+    auto* m = new (containertest::arenaHeap()) aTOWManager_Standard();
+    aTOWInputMechanic* mechanic = system().createInputMechanic(aTOWSystem::INPUTMECHANIC_BUTTON);
+    mechanic->addInput(kToken("P"));
+    m->init(&trigger, mechanic);
+    system().addManager(m);
+    // Two entries fill the list's first block; a third needs a new one.
+    ASSERT_TRUE(m->addParticipant(object("A")));
+    ASSERT_TRUE(m->addParticipant(object("B")));
+    exhaustion.exhaust();
+    EXPECT_FALSE(m->addParticipant(object("A")));
+    exhaustion.release();
+    EXPECT_EQ(m->getParticipantCount(), 2);
+    manager.destroyGameObject(*object("A"));
+    frame();
+    EXPECT_EQ(m->getParticipantCount(), 1) << "the contest was not told that A went";
+    takeLog();
+    toStruggle(m);
+    EXPECT_EQ(m->getParticipantCount(), 1);
 }
 
 TEST_F(TOWManager, DestroyingTheFirstMakesTheSecondTheAnimationSource)

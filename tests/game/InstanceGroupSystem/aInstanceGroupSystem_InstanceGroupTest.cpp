@@ -215,12 +215,9 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         registerFactory_aMovingPlatformArchetype();
         setDDFs({{"Group", objtest::ddfText("aInstanceGroup")},
                  {"Camera", objtest::ddfText("aCameraScripted")},
-                 {"Platform", objtest::ddfText("aMovingPlatform", "instance propInstance = null;
-"
-                                                                  "child element[] elements = {};
-"
-                                                                  "string linkedAnimName = \"\";
-")}});
+                 {"Platform", objtest::ddfText("aMovingPlatform", "instance propInstance = null;\n"
+                                                                  "child element[] elements = {};\n"
+                                                                  "string linkedAnimName = \"\";\n")}});
         kPropElement* actor = animations->loadPropElement(kTokenPath("HERO.XML"), kToken("idle"));
         kInstance* shared = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
         shared->submitActivationTransaction();

@@ -143,8 +143,12 @@ bool hostCanWriteFile(const std::string& path, std::string& error)
 
 bool hostOutputPath(std::string& path, std::string& error)
 {
-    if (!path.empty())
-        path = hostMatchPath(path);
+    // The folders take the spelling they have on disk; the file keeps the
+    // name as typed, so an output never lands on another file that only
+    // differs from it in case.
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        path = hostMatchPath(path.substr(0, slash)) + path.substr(slash);
     return hostCanWriteFile(path, error);
 }
 

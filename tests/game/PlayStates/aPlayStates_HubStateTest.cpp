@@ -346,7 +346,9 @@ TEST_F(HubStateTest, AnActStartsWithPlayerZeroAloneAndItsOutrosRunOnceAfterCompl
     {
         SCOPED_TRACE(complete ? "completed" : "quit");
         hub->made = nullptr;
-        pad.pressed = {"MENUSKIP"};
+        // The Remote's A alone, or a choice made by no local pad.
+        if (!byRemote)
+            pad.pressed = {"MENUSKIP"};
         engine.tick(0.0f);
         pad.pressed.clear();
         tTestLevelState* levelState = hub->made;
@@ -401,7 +403,9 @@ TEST_F(HubStateTest, TheActIsPlayedByThePadThatChoseItAlone)
         ASSERT_GE(before, 4);
         remote.hold(byRemote ? pl::PAD_BUTTON_A : 0u, 1.0f / 60.0f);
         hub->made = nullptr;
-        pad.pressed = {"MENUSKIP"};
+        // The Remote's A alone, or a choice made by no local pad.
+        if (!byRemote)
+            pad.pressed = {"MENUSKIP"};
         engine.tick(0.0f);
         pad.pressed.clear();
         remote.hold(0u, 1.0f / 60.0f);

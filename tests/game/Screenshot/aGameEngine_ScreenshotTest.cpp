@@ -5,6 +5,7 @@
 // nothing outside the middle columns), since exact pixels change as the game
 // grows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -117,7 +118,10 @@ TEST(GameScreenshot, EachOutputIsWrittenWhereItWasCheckedOrTheRunFails)
 
     // A link to /dev/full may be written but takes no byte (and a writer
     // that removes what it could not finish removes the link, not the
-    // device).
+    // device). Without that device there is no write that is sure to fail.
+    struct stat device = {};
+    if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+        GTEST_SKIP() << "no /dev/full here";
     const struct
     {
         const char* option;
@@ -136,6 +140,8 @@ TEST(GameScreenshot, EachOutputIsWrittenWhereItWasCheckedOrTheRunFails)
         EXPECT_EQ(run({c.option, std::string(c.prefix).append(full)}), 1);
         const std::string errors = readText(folder / "errors.txt");
         EXPECT_NE(errors.find(std::string(c.report).append(full)), std::string::npos) << errors;
+        struct stat still = {};
+        EXPECT_TRUE(::stat("/dev/full", &still) == 0 && S_ISCHR(still.st_mode)) << "the device is still there";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/Host/plHost_Files.h"
@@ -85,6 +86,9 @@ TEST(HostFiles, AnOutputIsJudgedAtThePathItIsWrittenAt)
     kTestTempFolder folder("quorvel_outpath");
     ASSERT_TRUE(folder.made());
     std::filesystem::create_directory(folder / "out");
+    // A file that differs from an output's name only in case is another
+    // file: the output keeps its name as typed and never lands on it.
+    { std::ofstream(folder / "out/Shot.png") << "kept"; }
     const struct
     {
         std::string given;
@@ -92,6 +96,8 @@ TEST(HostFiles, AnOutputIsJudgedAtThePathItIsWrittenAt)
     } cases[] = {
         {folder / "out/x.png", folder / "out/x.png"},
         {folder / "OUT/x.png", folder / "out/x.png"},
+        {folder / "OUT/shot.png", folder / "out/shot.png"},
+        {folder / "out/Shot.png", folder / "out/Shot.png"},
         {folder / "missing/x.png", ""},
     };
     for (const auto& c : cases)

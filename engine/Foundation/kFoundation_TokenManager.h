@@ -24,8 +24,13 @@ public:
     // fill, so interning stays a short chain walk with tens of thousands of
     // names (a pak of many files). A token's chain is its 16-bit hash modulo
     // the chain count, so the token table stops growing at 65,537 chains; a
-    // path is placed by the identities of its tokens, since its own 12-bit
-    // hash would stop the spreading at 4,096 chains.
+    // path is placed by a mix of its tokens' hashes, since its own 12-bit
+    // hash would stop the spreading at 4,096 chains. Fixed chain counts and
+    // a path's chain as its own hash modulo 1,009 would be the simpler
+    // tables; they make a pak of tens of thousands of files load in time
+    // that grows with the square of their number. Compaction still walks
+    // the chains in order, the same in every run, but that order follows
+    // the tables' size.
     static constexpr std::uint32_t TOKEN_CHAINS_MAX = 65537;
     static constexpr std::uint32_t PATH_CHAINS_MAX = 1u << 22;
     using tTokenTable = ktHashMap<kTokenData, kEmptyType, 0, 3001, 4096, &ktGenHash<kTokenData>::hash,

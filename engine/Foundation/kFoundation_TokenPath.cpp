@@ -39,8 +39,11 @@ bool kTokenPathData::same(const kTokenPathData& a, const kTokenPathData& b)
 void kTokenPathData::chainHash(const kTokenPathData& key, std::uint32_t& result)
 {
     std::uint64_t h = (static_cast<std::uint64_t>(key.count) << 8) | key.flags;
+    // From the tokens' own hashes, not their addresses: the chain a path
+    // lands in, and so the order compaction walks the table in, is the same
+    // in every run.
     for (std::int32_t i = 0; i < key.count; ++i)
-        h = (h ^ reinterpret_cast<std::uintptr_t>(key.tokens[i].getData())) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ key.tokens[i].getHash()) * 0x9E3779B97F4A7C15ull;
     result = static_cast<std::uint32_t>(h >> 32);
 }
 

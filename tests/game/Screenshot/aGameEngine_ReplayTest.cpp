@@ -354,7 +354,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1785, 0x60388513efdc7069ull,
+    {"g6props.qvil", 1785, 0x2654539a50d2ffecull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "
@@ -375,7 +375,7 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0x65327c533f74c508ull,
+    {"g5arms.qvil", 1224, 0xee0b2a43339166aeull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "

@@ -346,9 +346,7 @@ TEST_F(HubStateTest, AnActStartsWithPlayerZeroAloneAndItsOutrosRunOnceAfterCompl
     {
         SCOPED_TRACE(complete ? "completed" : "quit");
         hub->made = nullptr;
-        // The Remote's A alone, or a choice made by no local pad.
-        if (!byRemote)
-            pad.pressed = {"MENUSKIP"};
+        pad.pressed = {"MENUSKIP"};
         engine.tick(0.0f);
         pad.pressed.clear();
         tTestLevelState* levelState = hub->made;

@@ -261,9 +261,13 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         ASSERT_NE(shown, nullptr);
         ASSERT_GT(shown->getRadius(), 0.0f);
         for (kGameObject* camera : {first, second})
+        {
             if (camera && tessan_cast<aCameraScripted>(camera))
+            {
                 EXPECT_FLOAT_EQ(camera->getActivationRadius(),
                                 2000.0f * (shown->getRadius() * shown->getTransform().getScale() + 3.0f));
+            }
+        }
         frame();
         // A level script turns each camera on and off again.
         for (const auto& [camera, type] : {std::pair{first, c.first}, std::pair{second, c.second}})

@@ -141,7 +141,7 @@ const LatePicture LATE[] = {
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
-    {3015, 0xa31e0901b41dd509ull,
+    {3015, 0x5ea37ae012414897ull,
      "the bomb in flight, seen from above close by: Bolt (blue, red hat) with the bomb gun's dark barrel "
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
      "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
@@ -156,7 +156,7 @@ const LatePicture LATE[] = {
     {3664, 0xb6eb9fd704655208ull,
      "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
      "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
-    {4084, 0x9637bdddc547ac62ull,
+    {4084, 0x07250eca28b32894ull,
      "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
      "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "

@@ -401,9 +401,9 @@ TEST_F(HubStateTest, TheActIsPlayedByThePadThatChoseItAlone)
         ASSERT_GE(before, 4);
         remote.hold(byRemote ? pl::PAD_BUTTON_A : 0u, 1.0f / 60.0f);
         hub->made = nullptr;
-        // The Remote's A alone, or a choice made by no local pad.
-        if (!byRemote)
-            pad.pressed = {"MENUSKIP"};
+        // The hub's accept, and the Remote on port 2 holding A with it (or
+        // nothing local, for a choice no pad made).
+        pad.pressed = {"MENUSKIP"};
         engine.tick(0.0f);
         pad.pressed.clear();
         remote.hold(0u, 1.0f / 60.0f);

@@ -75,7 +75,10 @@ public:
         bool persistent = false;
     };
 
-    explicit kMinaret(kGameObjectManager& manager) : m_manager(&manager) {}
+    // A broadcast walks the list in place while its callbacks subscribe and
+    // unsubscribe: new subscriptions go in at the head, behind every walk,
+    // and a removal moves any walk standing on it on to the next (unlink).
+    explicit kMinaret(kGameObjectManager& manager) : m_manager(&manager) { m_listeners.allowChangeDuringWalk(); }
     virtual ~kMinaret();
     kMinaret(const kMinaret&) = delete;
     kMinaret& operator=(const kMinaret&) = delete;

@@ -715,8 +715,11 @@ bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
 
 bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
 {
+    // Copied as bytes: this runs per pixel, and the checked build's range
+    // checks on std::copy would cost more than the shading.
     std::int32_t in[4 * VECTORS];
-    std::copy(&registers[0][0], &registers[0][0] + 4 * GX_TEV_REGISTERS, in);
+    static_assert(sizeof registers <= sizeof in);
+    std::memcpy(in, registers, sizeof registers);
     for (int k = 0; k < 4; ++k)
         in[4 * V_ONE + k] = 255, in[4 * V_HALF + k] = 128, in[4 * V_ZERO + k] = 0;
     std::int32_t* const texc = in + 4 * V_TEX;
@@ -743,7 +746,7 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
         }
         else
             ras[0] = ras[1] = ras[2] = ras[3] = 0;
-        std::copy(stages[i].konst, stages[i].konst + 4, in + 4 * V_KONST);
+        std::memcpy(in + 4 * V_KONST, stages[i].konst, sizeof stages[i].konst);
 
         // a, b and c are 8-bit, d 11-bit.
         std::int32_t ca[4][3], aa[4];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -65,11 +66,21 @@ struct Raster : ::testing::Test
         pl::gxRasterSetThreads(1);
     }
 
+    // The frame buffers are cleared, counted and hashed whole, hundreds of
+    // times in a test: through a span over their storage, whose plain
+    // pointers the checked build of the standard library leaves alone (its
+    // iterator bookkeeping on 340,000 pixels a pass would cost more than
+    // the drawing under test, whose own accesses stay checked).
+    template <class T>
+    static std::span<const T> whole(const std::vector<T>& v)
+    {
+        return {v.data(), v.size()};
+    }
     static void clear(GxColor c, std::uint32_t z)
     {
         pl::GxEfb& e = pl::gxEfb();
-        std::fill(e.color.begin(), e.color.end(), c);
-        std::fill(e.depth.begin(), e.depth.end(), z);
+        std::fill(e.color.data(), e.color.data() + e.color.size(), c);
+        std::fill(e.depth.data(), e.depth.data() + e.depth.size(), z);
     }
     // Rasterises what the sim backend recorded.
     static void render()
@@ -98,7 +109,7 @@ struct Raster : ::testing::Test
     static std::uint64_t hashRgb()
     {
         std::uint64_t h = 1469598103934665603ull;
-        for (const GxColor& c : pl::gxEfb().color)
+        for (const GxColor& c : whole(pl::gxEfb().color))
             for (std::uint8_t b : {c.r, c.g, c.b})
                 h = (h ^ b) * 1099511628211ull;
         return h;
@@ -106,7 +117,7 @@ struct Raster : ::testing::Test
     static std::uint32_t count(GxColor c)
     {
         std::uint32_t n = 0;
-        for (const GxColor& p : pl::gxEfb().color)
+        for (const GxColor& p : whole(pl::gxEfb().color))
             n += p == c;
         return n;
     }
@@ -1431,7 +1442,7 @@ TEST_F(Mipmapped, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
                 };
                 const std::vector<GxColor> spans = scene(false);
                 EXPECT_TRUE(spans == scene(true));
-                EXPECT_NE(std::count(spans.begin(), spans.end(), GxColor{40, 50, 60, 70}),
+                EXPECT_NE(std::ranges::count(whole(spans), GxColor{40, 50, 60, 70}),
                           static_cast<std::ptrdiff_t>(spans.size()));
             }
     // The path is the spans': the stage offers itself with the mipmap's levels.
@@ -1623,7 +1634,7 @@ TEST_F(Textured, StagesTheRasteriserReadsItselfMatchTheFragmentPath)
                         const std::vector<std::uint32_t> read = scene(false);
                         EXPECT_TRUE(read == scene(true));
                         const std::uint32_t cleared = std::bit_cast<std::uint32_t>(GxColor{40, 50, 60, 70});
-                        EXPECT_GT(std::count_if(read.begin(), read.end(), [&](std::uint32_t c) { return c != cleared; }),
+                        EXPECT_GT(std::ranges::count_if(whole(read), [&](std::uint32_t c) { return c != cleared; }),
                                   5000);
                     }
 }

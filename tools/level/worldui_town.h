@@ -35,6 +35,8 @@
 //     stand in x-z, so a second line would stand behind the first rather than under it
 #include <string>
 
+#include "tools/font/strokefont.h"
+
 class kABCHeap;
 class kRecordManager;
 class kWorld;
@@ -47,6 +49,11 @@ constexpr const char* GLYPHS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr float GLYPH_PIXEL = 0.025f;
 constexpr float GLYPH_ADVANCE = 12.0f * GLYPH_PIXEL;
 constexpr float LINE_HEIGHT = 16.0f * GLYPH_PIXEL;
+// A glyph's cell about its place (tools/anim/objectmeshes --worldui): from
+// its left a cell wide, in height from the cell's bottom, under the
+// baseline, to its top.
+constexpr float GLYPH_BOTTOM = static_cast<float>(strokefont::BASELINE - strokefont::CELL_H) * GLYPH_PIXEL;
+constexpr float GLYPH_TOP = static_cast<float>(strokefont::BASELINE) * GLYPH_PIXEL;
 // Where the glyphs' files lie on the disc.
 constexpr const char* GLYPH_FOLDER = "WORLDS/MDFUI/GLYPHS/";
 // The seconds of each timed state.

@@ -458,9 +458,8 @@ TEST_F(GalleryTownSession, TheWorldUiGreetsAtTheStreetsEndAndPricesTheMachineBes
 // shows their glyphs' cells, the HUD's timed texts line by line): the HUD
 // places its own (the sign's words and "Checkpoint!" in the middle of the
 // view, the action prompt under it), so the world UI's are laid out clear
-// of those and of each other. The lantern's label, riding its bone round an
-// orbit that crosses the middle of the view, is held clear of the world
-// UI's other texts.
+// of those and of each other, the lantern's label on its bone's whole orbit
+// among them.
 TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts)
 {
     const Trace& t = *s_trace;
@@ -496,15 +495,19 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
                 boxes.push_back(b);
         }
         const auto hud = [](const Box& b) { return b.name.rfind("hud", 0) == 0; };
+        // The HUD's lines are centred across the view (both its places here
+        // lie half way across), which places the boxes on the screen.
+        for (const Box& b : boxes)
+            if (hud(b))
+            {
+                EXPECT_NEAR(b.left + b.right, 1.0f, 2e-3f) << e.frame << " " << b.name;
+            }
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
             {
                 const Box& a = boxes[i];
                 const Box& b = boxes[j];
                 if (hud(a) && hud(b))
-                    continue;
-                const bool lantern = a.name == "LightText" || b.name == "LightText";
-                if (lantern && (hud(a) || hud(b)))
                     continue;
                 if (hud(a) != hud(b) && (a.name.rfind("hud4", 0) == 0 || b.name.rfind("hud4", 0) == 0))
                     beside.insert(e.frame < checkpoint[0].frame ? "sign" : "checkpoint");

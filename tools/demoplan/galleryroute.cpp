@@ -829,8 +829,10 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
                     {
                         const kVectorF3 s = params.worldToScreen(kVectorF3(cx, 0.0f, cz) * place);
                         seen = seen && s.z > 0.0f;
-                        const float x = port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
-                        const float y = port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
+                        const float x =
+                            port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
+                        const float y =
+                            port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
                         left = std::min(left, x);
                         right = std::max(right, x);
                         top = std::min(top, y);

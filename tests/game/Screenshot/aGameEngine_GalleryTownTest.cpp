@@ -468,16 +468,14 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
         std::string name;
         float left, top, right, bottom;
     };
-    const std::vector<Event> level = t.all("level");
-    const std::vector<Event> checkpoint = t.all("checkpoint");
-    const std::vector<Event> exit = t.all("exit");
-    ASSERT_EQ(level.size(), 1u);
+    const std::vector<Event>& checkpoint = t.all("checkpoint");
     ASSERT_EQ(checkpoint.size(), 1u);
-    ASSERT_EQ(exit.size(), 1u);
+    // Every frame of the act, from its first to the session's last.
     const std::vector<Event>& screens = t.all("town-screen");
     ASSERT_FALSE(screens.empty());
-    EXPECT_EQ(screens.front().frame, level[0].frame);
-    EXPECT_EQ(screens.back().frame, exit[0].frame);
+    EXPECT_EQ(screens.front().frame, t.all("level").at(0).frame);
+    EXPECT_EQ(screens.back().frame, t.all("exit").at(0).frame);
+    EXPECT_EQ(screens.size(), static_cast<std::size_t>(screens.back().frame - screens.front().frame + 1));
     std::vector<std::string> overlaps;
     // Frames in which a world UI text was seen beside the sign's words, and
     // beside the checkpoint's: the cases the layout is for.

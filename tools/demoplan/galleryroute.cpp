@@ -1,6 +1,7 @@
 // demoplan's part for the gallery acts (see galleryroute.h).
 #include "tools/demoplan/galleryroute.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/StateSystem/kStateEngineSystem_State.h"
@@ -30,6 +32,7 @@
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "tools/level/gallery_story.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/worldui_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/takeoption.h"
@@ -791,6 +794,80 @@ void tTownTracer::seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out)
             }
 }
 
+void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
+                            int frame, std::FILE* out)
+{
+    std::string line;
+    char number[64];
+    const auto add = [&](const std::string& name, float left, float top, float right, float bottom)
+    {
+        std::snprintf(number, sizeof(number), " %.4f %.4f %.4f %.4f", left, top, right, bottom);
+        line += " " + name + number;
+    };
+    if (camera && ui)
+    {
+        const kCameraParams& params = camera->getEffectiveParams();
+        const kViewport& port = params.m_viewport;
+        using namespace worlduitown;
+        for (const aUiFaceWorldObjectBase* object : ui->getObjectManager().getObjects())
+        {
+            const auto* text = tessan_cast<aUiFaceWorldObjectText>(object);
+            if (!text || text->getCharacters().isEmpty())
+                continue;
+            // The corners of every glyph's cell, where the camera shows
+            // them; a text reaching behind the camera's near plane is left
+            // out (it is not seen whole).
+            float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+            bool seen = true;
+            for (const aUiFaceWorldObjectText::tCharData& glyph : text->getCharacters())
+            {
+                if (!glyph.instance)
+                    continue;
+                const kTransform& place = glyph.instance->getPendingTransform();
+                for (const float cx : {0.0f, GLYPH_ADVANCE})
+                    for (const float cz : {GLYPH_BOTTOM, GLYPH_TOP})
+                    {
+                        const kVectorF3 s = params.worldToScreen(kVectorF3(cx, 0.0f, cz) * place);
+                        seen = seen && s.z > 0.0f;
+                        const float x =
+                            port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
+                        const float y =
+                            port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            }
+            if (seen && right >= left)
+                add(text->getName().str(), left, top, right, bottom);
+        }
+    }
+    if (view)
+        for (const aHudComponentViewportDataText& text : view->getTexts())
+        {
+            const auto& lines = text.getLines();
+            for (std::int32_t k = 0; k < lines.getCount(); ++k)
+            {
+                const kGuiText* glyphs = lines[k].m_text;
+                if (!glyphs || glyphs->getRectangles().isEmpty())
+                    continue;
+                float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+                for (const kScreenRect& r : glyphs->getRectangles())
+                {
+                    left = std::min(left, r.left);
+                    right = std::max(right, r.right);
+                    top = std::min(top, r.top);
+                    bottom = std::max(bottom, r.bottom);
+                }
+                add("hud" + std::to_string(static_cast<int>(text.getLocation())) + "." + std::to_string(k), left, top,
+                    right, bottom);
+            }
+        }
+    if (!line.empty())
+        std::fprintf(out, "%d town-screen%s\n", frame, line.c_str());
+}
+
 void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
 {
     const auto stateOf = [](const aAvatar* avatar) -> std::string
@@ -885,8 +962,10 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
     else if (!idol && m_idol)
         std::fprintf(out, "%d town-idol gone\n", frame);
     m_idol = idol != nullptr;
-    if (const aUiFaceWorldLevel* worldUi = play ? play->getWorldUi() : nullptr)
+    const aUiFaceWorldLevel* worldUi = play ? play->getWorldUi() : nullptr;
+    if (worldUi)
         seeWorldUi(*worldUi->getUi(), frame, out);
+    seeScreen(data->m_level.getCamera(0), worldUi ? worldUi->getUi() : nullptr, view, frame, out);
     seeBolt(*data, frame, out);
     const auto& statues = data->getLevelData()->getGameData().m_statuesCollected;
     if (statues.getCount() != m_statues)

@@ -38,7 +38,9 @@
 #include "tools/demoplan/storyroute.h"
 
 class aGameEngine;
+class aHudComponentViewport;
 class aUiFaceWorld;
+class kCamera;
 class aPlayWorkingData;
 
 namespace demogallery
@@ -159,6 +161,15 @@ private:
 //                                      changes
 //   FRAME town-ui-follow X Y Z         every frame, where the world UI's
 //                                      attachment has put its target text
+//   FRAME town-screen NAME L T R B ... every frame, the screen rectangles
+//                                      (fractions of the screen, y down) the
+//                                      texts take in the first player's
+//                                      view: each world UI text with glyphs
+//                                      in front of the camera, by its name,
+//                                      the glyphs' whole cells projected;
+//                                      each line K of the HUD's timed text
+//                                      at location N, as hudN.K, its glyphs'
+//                                      rectangles
 //   FRAME town-bolt STATE              Bolt's state machine's state
 //   FRAME town-bolt-at X Y Z           where he stands as it changes
 //   FRAME town-guard STATE             the guard's state machine's state
@@ -180,6 +191,8 @@ public:
 private:
     void seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out);
     void seeBolt(aPlayWorkingData& data, int frame, std::FILE* out);
+    static void seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
+                          int frame, std::FILE* out);
 
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there

@@ -78,7 +78,7 @@ tItems soldState()
 std::vector<tRecord> records()
 {
     using gallerytown::MACHINE;
-    using gallerytown::SIGN;
+    constexpr float BOARD_X = MACHINE.x + PRICE_BOARD_EAST;
     return {
         {"StrokeFont", "WUI_STROKE", 0, 0, 0, {}},
         {"PriceVar", "WUIVAR", 0, 0, 0, {{"name", kDDFVariant(kToken("PRICE"))}, {"sintValue", kDDFVariant(std::int32_t(2))}}},
@@ -87,10 +87,10 @@ std::vector<tRecord> records()
         {"StockVar", "WUIVAR", 0, 0, 0, {{"name", kDDFVariant(kToken("STOCK"))}, {"sintValue", kDDFVariant(std::int32_t(1))}}},
         {"SoldOutVar", "WUIVAR", 0, 0, 0,
          {{"name", kDDFVariant(kToken("SOLDOUT"))}, {"type", kDDFVariant(std::int32_t(0))}}},
-        {"SignText", "WUITEXT", SIGN.x, SIGN.y, SIGN_TEXT_Z, {}},
-        {"PriceLabel", "WUITEXT", MACHINE.x, MACHINE.y, PRICE_LABEL_Z, {{"stringId", kDDFVariant(std::int32_t(1))}}},
-        {"PriceText", "WUITEXT", MACHINE.x, MACHINE.y, PRICE_TEXT_Z, {{"varName", kDDFVariant(kToken("PRICE"))}}},
-        {"NoteText", "WUITEXT", MACHINE.x, MACHINE.y, NOTE_TEXT_Z, {{"varName", kDDFVariant(kToken("NOTE"))}}},
+        {"SignText", "WUITEXT", SIGN_TEXT_X, SIGN_TEXT_Y, SIGN_TEXT_Z, {}},
+        {"PriceLabel", "WUITEXT", BOARD_X, MACHINE.y, PRICE_LABEL_Z, {{"stringId", kDDFVariant(std::int32_t(1))}}},
+        {"PriceText", "WUITEXT", BOARD_X, MACHINE.y, PRICE_TEXT_Z, {{"varName", kDDFVariant(kToken("PRICE"))}}},
+        {"NoteText", "WUITEXT", BOARD_X, MACHINE.y, NOTE_TEXT_Z, {{"varName", kDDFVariant(kToken("NOTE"))}}},
         {"LightText", "WUITEXT", 0, 0, 0, {{"stringId", kDDFVariant(std::int32_t(2))}}},
         {"LanternAttach", "WUIATTACH", 0, 0, 0,
          {{"followInstance", kDDFVariant(g_lantern)},

@@ -17,9 +17,10 @@
 //   NoteVar     the string "NOTE": empty until the sale;
 //   StockVar    the integer "STOCK": 1, the machine's one idol;
 //   SoldOutVar  the boolean "SOLDOUT": false until the sale;
-//   SignText    text 0 of TESSAN_GAME_FACE.XML over the info sign;
-//   PriceLabel  text 1 over the machine, PriceText (PRICE) under it, and
-//               NoteText (NOTE) over both;
+//   SignText    text 0 of TESSAN_GAME_FACE.XML, across the street's
+//               south end before the start;
+//   PriceLabel  text 1 on a board east of the machine, PriceText (PRICE)
+//               under it, and NoteText (NOTE) over both;
 //   LightText   text 2, following the lantern's bone (LanternAttach);
 //   the states "DEFAULT" and "BECKON", each going to the other after
 //   STATE_SECONDS, and "SOLD", where the sale leads: in either timed state
@@ -35,6 +36,8 @@
 //     stand in x-z, so a second line would stand behind the first rather than under it
 #include <string>
 
+#include "tools/font/strokefont.h"
+
 class kABCHeap;
 class kRecordManager;
 class kWorld;
@@ -47,15 +50,31 @@ constexpr const char* GLYPHS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr float GLYPH_PIXEL = 0.025f;
 constexpr float GLYPH_ADVANCE = 12.0f * GLYPH_PIXEL;
 constexpr float LINE_HEIGHT = 16.0f * GLYPH_PIXEL;
+// A glyph's cell about its place (tools/anim/objectmeshes --worldui): from
+// its left a cell wide, in height from the cell's bottom, under the
+// baseline, to its top.
+constexpr float GLYPH_BOTTOM = static_cast<float>(strokefont::BASELINE - strokefont::CELL_H) * GLYPH_PIXEL;
+constexpr float GLYPH_TOP = static_cast<float>(strokefont::BASELINE) * GLYPH_PIXEL;
 // Where the glyphs' files lie on the disc.
 constexpr const char* GLYPH_FOLDER = "WORLDS/MDFUI/GLYPHS/";
 // The seconds of each timed state.
 constexpr float STATE_SECONDS = 2.0f;
-// Heights of the texts' baselines above the ground.
-constexpr float SIGN_TEXT_Z = 2.0f;
-constexpr float PRICE_LABEL_Z = 2.7f;
-constexpr float PRICE_TEXT_Z = 2.35f;
-constexpr float NOTE_TEXT_Z = 3.1f;
+// Where the texts stand, clear of each other and of the texts the HUD
+// puts in the middle of the view (the sign's words while Bolt walks up from
+// the start, "Checkpoint!" at the checkpoint), which the camera, high behind
+// him and looking down the street, sweeps over all that stands low in it:
+// - the greeting across the street's south end, low before the start, which
+//   the camera passes over before the action prompt shows;
+// - the machine's texts stacked a line and a gap apart, on a board east of
+//   the machine, clear of the view's middle when seen from the checkpoint.
+constexpr float SIGN_TEXT_X = 0.0f;
+constexpr float SIGN_TEXT_Y = -6.5f;
+constexpr float SIGN_TEXT_Z = 0.3f;
+constexpr float PRICE_BOARD_EAST = 1.8f; // from the machine's middle
+constexpr float LINE_PITCH = LINE_HEIGHT + 0.15f;
+constexpr float PRICE_TEXT_Z = 2.2f;
+constexpr float PRICE_LABEL_Z = PRICE_TEXT_Z + LINE_PITCH;
+constexpr float NOTE_TEXT_Z = PRICE_LABEL_Z + LINE_PITCH;
 
 bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

@@ -27,9 +27,11 @@
 // - the objects' scripts on the HUD: the sale's flag model bottom right,
 //   the idol's coin model in its place for a second once it is collected,
 //   and the sparring target's boss bar top centre, blow by blow;
-// - the world UI (tools/level/worldui_town.h): the sign's words over the
-//   sign and the machine's price under its label over the machine, each
-//   centred on its place, from the first frame of the act; the lantern's
+// - the world UI (tools/level/worldui_town.h): its greeting across the
+//   street's south end and the machine's price under its label on a board
+//   beside the machine, each centred on its place, from the first frame of
+//   the act, and on screen clear of each other and of the HUD's texts in
+//   every frame; the lantern's
 //   label following its bone round the orbit frame by frame; the states
 //   taking turns on their timer until the sale's event leads to "SOLD" and
 //   the machine's note thanks the buyer;
@@ -398,7 +400,7 @@ TEST_F(GalleryTownSession, ObjectScriptsShowModelsAtTheSaleAndTheTargetsBlowsOnT
 // it and its last character starts as far right; spaces take an advance
 // and draw nothing. All stand from the act's first frame; the note over the
 // machine is empty until the sale writes "thanks" into it, shown upper case.
-TEST_F(GalleryTownSession, TheWorldUiWordsTheSignAndPricesTheMachineOverThem)
+TEST_F(GalleryTownSession, TheWorldUiGreetsAtTheStreetsEndAndPricesTheMachineBesideIt)
 {
     const Trace& t = *s_trace;
     using namespace worlduitown;
@@ -415,12 +417,12 @@ TEST_F(GalleryTownSession, TheWorldUiWordsTheSignAndPricesTheMachineOverThem)
         float x, y, z;
         int frame;
     };
-    const gallerytown::tSpot sign = gallerytown::SIGN, machine = gallerytown::MACHINE;
+    const float boardX = gallerytown::MACHINE.x + PRICE_BOARD_EAST, boardY = gallerytown::MACHINE.y;
     const Shown expected[] = {
-        {"SignText", "WELCOME TO TOWN", 13, sign.x, sign.y, SIGN_TEXT_Z, level[0].frame},
-        {"PriceLabel", "PRICE", 5, machine.x, machine.y, PRICE_LABEL_Z, level[0].frame},
-        {"PriceText", std::to_string(COST), 1, machine.x, machine.y, PRICE_TEXT_Z, level[0].frame},
-        {"NoteText", "THANKS", 6, machine.x, machine.y, NOTE_TEXT_Z, sale},
+        {"SignText", "WELCOME TO TOWN", 13, SIGN_TEXT_X, SIGN_TEXT_Y, SIGN_TEXT_Z, level[0].frame},
+        {"PriceLabel", "PRICE", 5, boardX, boardY, PRICE_LABEL_Z, level[0].frame},
+        {"PriceText", std::to_string(COST), 1, boardX, boardY, PRICE_TEXT_Z, level[0].frame},
+        {"NoteText", "THANKS", 6, boardX, boardY, NOTE_TEXT_Z, sale},
     };
     std::map<std::string, std::vector<Event>> texts;
     for (const Event& e : t.all("town-ui-text"))
@@ -449,6 +451,71 @@ TEST_F(GalleryTownSession, TheWorldUiWordsTheSignAndPricesTheMachineOverThem)
     // The texts are made once each; only the note changes.
     for (const char* name : {"SignText", "PriceLabel", "PriceText", "LightText"})
         EXPECT_EQ(texts[name].size(), 1u) << name;
+}
+
+// The texts on screen stand apart in every frame of the act, as the trace's
+// "town-screen" gives their rectangles (the world UI's texts as the camera
+// shows their glyphs' cells, the HUD's timed texts line by line): the HUD
+// places its own (the sign's words and "Checkpoint!" in the middle of the
+// view, the action prompt under it), so the world UI's are laid out clear
+// of those and of each other, the lantern's label on its bone's whole orbit
+// among them.
+TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts)
+{
+    const Trace& t = *s_trace;
+    struct Box
+    {
+        std::string name;
+        float left, top, right, bottom;
+    };
+    const std::vector<Event>& checkpoint = t.all("checkpoint");
+    ASSERT_EQ(checkpoint.size(), 1u);
+    // Every frame of the act, from its first to the session's last.
+    const std::vector<Event>& screens = t.all("town-screen");
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens.front().frame, t.all("level").at(0).frame);
+    EXPECT_EQ(screens.back().frame, t.all("exit").at(0).frame);
+    EXPECT_EQ(screens.size(), static_cast<std::size_t>(screens.back().frame - screens.front().frame + 1));
+    std::vector<std::string> overlaps;
+    // Frames in which a world UI text was seen beside the sign's words, and
+    // beside the checkpoint's: the cases the layout is for.
+    std::set<std::string> beside;
+    for (const Event& e : screens)
+    {
+        std::vector<Box> boxes;
+        ASSERT_EQ(e.values.size() % 5, 0u) << e.frame;
+        for (std::size_t i = 0; i + 4 < e.values.size(); i += 5)
+        {
+            // What lies off the screen is not seen.
+            const Box b = {e.values[i], std::max(e.number(i + 1), 0.0f), std::max(e.number(i + 2), 0.0f),
+                           std::min(e.number(i + 3), 1.0f), std::min(e.number(i + 4), 1.0f)};
+            if (b.left < b.right && b.top < b.bottom)
+                boxes.push_back(b);
+        }
+        const auto hud = [](const Box& b) { return b.name.rfind("hud", 0) == 0; };
+        // The HUD's lines are centred across the view (both its places here
+        // lie half way across), which places the boxes on the screen.
+        for (const Box& b : boxes)
+            if (hud(b))
+            {
+                EXPECT_NEAR(b.left + b.right, 1.0f, 2e-3f) << e.frame << " " << b.name;
+            }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            {
+                const Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (hud(a) && hud(b))
+                    continue;
+                if (hud(a) != hud(b) && (a.name.rfind("hud4", 0) == 0 || b.name.rfind("hud4", 0) == 0))
+                    beside.insert(e.frame < checkpoint[0].frame ? "sign" : "checkpoint");
+                if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    overlaps.push_back(std::to_string(e.frame) + " " + a.name + " " + b.name);
+            }
+    }
+    EXPECT_EQ(beside, (std::set<std::string>{"checkpoint", "sign"}));
+    // Each "FRAME A B" where A and B meet.
+    EXPECT_EQ(overlaps, std::vector<std::string>{}) << overlaps.size() << " overlaps";
 }
 
 // The lantern's label rides the lantern's "LIGHT" bone: ORBIT.TAF

@@ -276,7 +276,7 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x266abb3b7b5d2ac6ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0x3701a7f350f44c80ull,
+    {"town.qvil", 1200, 0x10d7ce96f4bb3349ull,
      "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
      "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
      "(a brown crate) beyond him (the idol's small yellow star behind it on this frame of its orbit) and "
@@ -284,50 +284,54 @@ const GoldenRow GOLDEN[] = {
      "before the wall the checkpoint's red flag on its brown pole with the town's guard (a green grunt) "
      "standing behind it, the sign's text in white "
      "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
-     "capitals: WELCOME TO TOWN over the flag, PRICE and under it 2 over the crate, LIGHT right of "
-     "Bolt by the lantern's yellow star, bright in the shade its effect takes no light from; the HUD: top "
+     "capitals, each clear of the sign's text: WELCOME TO TOWN low across the bottom of the view (the "
+     "street's south end, before Bolt), PRICE and under it 2 up and right of the machine's crate, LIGHT "
+     "top right by the lantern's yellow star high over the right platform; the HUD: top "
      "left a red heart mark "
      "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
      "middle left the radar's "
      "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0x5bb939372fcd3aa6ull,
+    {"town.qvil", 1320, 0x896a238ade7c0077ull,
      "Bolt up the street beside the crate (the idol behind it), the sparring target's crate "
      "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
-     "on its brown pole above him before the wall, the green guard behind it, the coins gone, the flag in "
-     "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's yellow star with its "
-     "label (mostly hidden) right of the crate, "
+     "on its brown pole above him before the wall, the green guard behind it, the coins gone, the sign's "
+     "flag in front (WELCOME TO TOWN passed out of the view), PRICE over 2 up and right of the crate, above "
+     "the sign's text, the lantern's yellow star with its label LIGHT top right, "
      "the sign's text across the middle and the action prompt (the C button's disc) - Press to Interact at the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},
-    {"town.qvil", 1360, 0x4db873f3173b815dull,
+    {"town.qvil", 1360, 0xcbc45c47fadbd047ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
-     "THANKS over PRICE over 2 above the machine, the lantern's yellow star below it, the sign's text "
+     "THANKS over PRICE over 2 apart up and right of the machine, right of them the two yellow stars of "
+     "the lantern (the town's and the world UI's, its orbit started again at the sale) and at the right "
+     "edge the start of LIGHT, the sign's text "
      "across the middle, the checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1379, 0x47b651c4cda949ecull,
+    {"town.qvil", 1379, 0xf8556d52dbc90f62ull,
      "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
-     "world UI's THANKS over PRICE over 2 above it, the town lantern's yellow star below right of the "
-     "crate and the world UI's LIGHT, its orbit started again at the sale, behind the right platform "
-     "(a corner of its L showing at the platform's edge), "
-     "the flag in front with WELCOME TO TOWN, the sign's text still across the middle; no prompt and "
+     "world UI's THANKS over PRICE over 2 up and right of it, the two lantern stars right of them and "
+     "LIGHT at the right edge over the higher one, "
+     "the sign's flag in front, the sign's text still across the middle; no prompt and "
      "nothing top right (the "
      "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
      "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner; the "
      "checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1500, 0xa82ee38108caf417ull,
+    {"town.qvil", 1500, 0x4dcd2e26cd1520b3ull,
      "Bolt at the sparring target after the first blow (the target hidden behind him but for its edge, "
      "back in its own brown once the blow's yellow flash is over; the Veltrium's gold "
      "edge over his head): top centre the "
      "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
-     "(idle), no model bottom right; the lantern's yellow star right of the crate under the world UI's "
-     "LIGHT; the checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
-    {"town.qvil", 1545, 0xad58ad0ff6e196aeull,
+     "(idle), no model bottom right; THANKS over PRICE over 2 up and right of the crate, the lantern's "
+     "yellow star right of them under the world UI's LIGHT; the sign's text across the middle; the "
+     "checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
+    {"town.qvil", 1545, 0x60ecd3757d04bddfull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
-     "it every way), the rest as before, the lantern's yellow star further right by the right platform"},
-    {"town.qvil", END, 0xcc313c8f0178d5bfull,
+     "it every way), the rest as before, the lantern's yellow star high at the right, its label out of "
+     "the view"},
+    {"town.qvil", END, 0x7514f4695d2e68f2ull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it

@@ -51,9 +51,10 @@
 // in a battle), "battle-health N HEALTH" (player N's hero's health, when it
 // changes), "battle-death N" and "battle-spawn N X Y Z" (where he stands
 // when he is first seen alive and when he is back after a death),
-// "battle-camera N EX EY EZ LX LY LZ" (where player N's viewport camera
-// stands and what it looks at, when that changes, until his hero first
-// leaves the spot where he appeared),
+// "battle-camera N EX EY EZ LX LY LZ FX FY" (where player N's viewport
+// camera stands and what it looks at, and the way his hero faces across
+// the ground, when that changes, until his hero first leaves the spot
+// where he appeared),
 // "battle-limit TEXT" (the limit the battle select shows, when it changes),
 // "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
@@ -320,7 +321,8 @@ private:
     }
 
     // Each battle viewport's camera while its hero stands where he first
-    // appeared: where it is and what it looks at, when that changes.
+    // appeared: where it is, what it looks at and the way he faces, when
+    // that changes.
     template <class tData> void battleCameras(const tData& data, int frame)
     {
         const std::int32_t players = data.m_level.getLogicalPlayerCount();
@@ -344,9 +346,10 @@ private:
                 continue;
             }
             const aCameraParams& p = manager->getLastApplied();
-            char text[160];
-            std::snprintf(text, sizeof text, "%d %.2f %.2f %.2f %.2f %.2f %.2f", i, p.position.x, p.position.y,
-                          p.position.z, p.lookAt.x, p.lookAt.y, p.lookAt.z);
+            const kVectorF3 facing = hero->getForward();
+            char text[192];
+            std::snprintf(text, sizeof text, "%d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f", i, p.position.x,
+                          p.position.y, p.position.z, p.lookAt.x, p.lookAt.y, p.lookAt.z, facing.x, facing.y);
             say(frame, "battle-camera", text, seen.last);
         }
     }

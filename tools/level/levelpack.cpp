@@ -12,7 +12,8 @@
 // gallery_cams.h; "g13story" and "g14tutor", see gallery_story.h and
 // gallery_tutor.h; "g15ruko", "g16plimm" and "g17hulvk", see gallery_ruko.h,
 // gallery_plimm.h and gallery_hulvak.h; the developer disc's XDEV/PROFILE.TBW for "devprofile",
-// see devprofile.h). With --hud it writes the HUD world an
+// see devprofile.h; the battle arena, ZLEVELS/ARENA.TBW, for "arena": the demo
+// level with camera rows of its own, see levelrecords.h). With --hud it writes the HUD world an
 // act's HUD loads (WORLDS/HUD.TBR, see hudworld.h). With --worldui it writes
 // the town gallery's world UI (WORLDS/MDFUI/LEVELS/G4TOWN.TBR, see worldui_town.h).
 //
@@ -112,6 +113,8 @@ const tGallery GALLERIES[] = {
     {"g16plimm", {&inTheDemoLevel, &levelworld::buildWorld, &galleryplimm::addObjects}},
     {"g17hulvk", {&inTheDemoLevel, &levelworld::buildWorld, &galleryhulvak::addObjects}},
     {"devprofile", {&inTheDemoLevel, &devprofile::buildWorld, &devprofile::addObjects}},
+    // Not a gallery: the battle arena, the demo level with its own cameras.
+    {"arena", {&inTheDemoLevel, &levelworld::buildWorld, &levelrecords::addArenaObjects}},
 };
 const tLevelWorld HUD_WORLD = {&hudworld::writeGeometry, &hudworld::buildWorld, &hudworld::addObjects};
 // The world UI's glyphs are written by objectmeshes.
@@ -204,7 +207,7 @@ int main(int argc, char** argv)
                      "       levelpack --gallery g1tex|g2light|g3anim|g4town|g5arms|g6props|g7foes|g8boss|\n"
                      "                           g9paths|g10ride|g11duel|g12cams|g13story|g14tutor|\n"
                      "                           g15ruko|g16plimm|g17hulvk|\n"
-                     "                           devprofile <level file>\n"
+                     "                           devprofile|arena <level file>\n"
                      "       levelpack --hud <HUD file>\n"
                      "       levelpack --worldui <world UI file>\n");
         return 2;

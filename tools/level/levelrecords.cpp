@@ -74,6 +74,19 @@ const tPlaced ROWS[] = {
     {"NorthCamera", "DEMOROW", {0.0f, 13.0f, 1.5f}, {}},
 };
 
+// The battle arena's cameras (LEVELS.XML's DM1 plays the demo level's ground
+// and objects with them): the demo level's southern row, then rows whose
+// rails stand 15 units south of the spawn places of the hero start (y = 0)
+// and of the checkpoint (y = 18.5), so that every hero appears with his
+// camera the same way behind him, wherever the battle puts him (the demo
+// level's northern row would leave the checkpoint's heroes 20.5 units
+// away, at its far end).
+const tPlaced ARENA_ROWS[] = {
+    {"SouthCamera", "DEMOSOUTH", {0.0f, -15.0f, 1.5f}, {}},
+    {"MiddleCamera", "ARENAROW", {0.0f, 1.5f, 1.5f}, {}},
+    {"NorthCamera", "ARENANORTH", {0.0f, 15.5f, 1.5f}, {}},
+};
+
 // The cameras of a gallery standing in the demo level's ground: a zone
 // round the start with its own camera, and a rail over the whole field
 // that looks at the hero.
@@ -114,6 +127,15 @@ bool addDerivedArchetypes(kRecordManager& records, kABCHeap& heap, std::string& 
     return true;
 }
 
+// The demo level's objects with the given camera rows.
+template <std::size_t N> bool addLevelObjects(kRecordManager& records, kABCHeap& heap, const tPlaced (&rows)[N],
+                                              std::string& error)
+{
+    return addDerivedArchetypes(records, heap, error) && place(records, heap, PLACED, error) &&
+           place(records, heap, rows, error) && place(records, heap, LEVEL_END, error) &&
+           levelrecords::addSoundObjects(records, heap, error);
+}
+
 } // namespace
 
 namespace levelrecords
@@ -125,9 +147,12 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return addDerivedArchetypes(records, heap, error) && place(records, heap, PLACED, error) &&
-           place(records, heap, ROWS, error) && place(records, heap, LEVEL_END, error) &&
-           addSoundObjects(records, heap, error);
+    return addLevelObjects(records, heap, ROWS, error);
+}
+
+bool addArenaObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return addLevelObjects(records, heap, ARENA_ROWS, error);
 }
 
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,

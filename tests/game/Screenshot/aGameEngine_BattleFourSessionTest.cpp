@@ -14,7 +14,12 @@
 // (4, 0) from the point, a hero's hover height (0.5) above the ground;
 // the battle puts player n at the n-th place of the checkpoint it draws
 // for him. The arena's name in the pause menu is its own (INGAME_MENU.XML's
-// text 401).
+// text 401). The arena's camera rows (ZLEVELS/ARENA.TBW, ARENAROW.DDF and
+// ARENANORTH.DDF) ride their rails 15 units south of the spawn places
+// their rows hold and 10 above the grass, keep level with the hero within
+// a unit across the field, and look due north, 36 degrees down, with a
+// vertical field of view of 50 degrees (DEMOROW.DDF); the heroes appear
+// facing north, the checkpoints' way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +40,9 @@ constexpr int BATTLE_FRAME = 1077;
 constexpr float CHECKPOINT_YS[] = {0.0f, 18.5f};
 constexpr float PLACE_XS[] = {0.0f, 2.0f, -2.0f, 4.0f};
 constexpr float HOVER = 0.5f;
+constexpr float RAIL_BEHIND = 15.0f, RAIL_HEIGHT = 10.0f, KEEP_LEVEL = 1.0f;
+constexpr float LOOK_DOWN = 36.0f, ROW_FOV = 50.0f;
+constexpr float DEGREES = 180.0f / 3.14159265f;
 
 class BattleFourSession : public ::testing::Test
 {
@@ -86,6 +94,62 @@ TEST_F(BattleFourSession, FourPlayersStartOnFourSpotsOfTheirOwn)
             // Two places apart at least: a hero is about one wide.
             EXPECT_GE(std::sqrt(dx * dx + dy * dy), 2.0f) << "player " << m;
         }
+    }
+}
+
+struct tVec
+{
+    float x, y, z;
+    tVec operator-(const tVec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    float dot(const tVec& o) const { return x * o.x + y * o.y + z * o.z; }
+    float length() const { return std::sqrt(dot(*this)); }
+};
+
+tVec at(const Event& e, std::size_t first)
+{
+    return {e.number(first), e.number(first + 1), e.number(first + 2)};
+}
+
+// From the battle's first frame each player's camera stands behind his
+// hero as the arena's rows are made to: the same way for all four, whether
+// the battle put him at the hero start or at the checkpoint by the north
+// wall, him in the middle of the view ahead of it, not far off at the top.
+TEST_F(BattleFourSession, EachCameraStartsBehindItsHero)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event>& spawns = t.all("battle-spawn");
+    ASSERT_EQ(spawns.size(), 4u);
+    for (std::size_t n = 0; n < spawns.size(); ++n)
+    {
+        SCOPED_TRACE("player " + std::to_string(n));
+        const Event* first = nullptr;
+        for (const Event& e : t.all("battle-camera"))
+            if (e.values.at(0) == std::to_string(n))
+            {
+                first = &e;
+                break;
+            }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->frame, BATTLE_FRAME);
+        const tVec hero = at(spawns[n], 1), eye = at(*first, 1), lookAt = at(*first, 4);
+        // Where the row puts the camera: south of him, level with him, above.
+        EXPECT_NEAR(hero.y - eye.y, RAIL_BEHIND, 0.01f);
+        EXPECT_LE(std::fabs(hero.x - eye.x), KEEP_LEVEL + 0.01f);
+        EXPECT_NEAR(eye.z, RAIL_HEIGHT, 0.01f);
+        // He is ahead of it and inside its view, near the middle: seen from
+        // the eye he is as far down as the view is, give or take a few
+        // degrees.
+        const tVec view = lookAt - eye, toHero = hero - eye;
+        ASSERT_GT(view.length(), 0.0f);
+        const float ahead = view.dot(toHero) / (view.length() * toHero.length());
+        EXPECT_GT(ahead, 0.0f);
+        EXPECT_LT(std::acos(std::fmin(ahead, 1.0f)) * DEGREES, ROW_FOV / 2.0f);
+        const float down = std::atan2(eye.z - hero.z, std::hypot(toHero.x, toHero.y)) * DEGREES;
+        EXPECT_NEAR(down, LOOK_DOWN, 5.0f);
+        // Behind him: the camera looks across the ground the way he faces.
+        const float fx = first->number(7), fy = first->number(8);
+        const float across = (view.x * fx + view.y * fy) / (std::hypot(view.x, view.y) * std::hypot(fx, fy));
+        EXPECT_GT(across, 0.99f);
     }
 }
 

@@ -48,9 +48,10 @@ struct tShot
 //  1440 the first battle in three viewports (the fourth quarter black),
 //       each its own HUD: the first's health bar a third short (the
 //       grunt's blows as Ruko walks south past it, out of the hunter's
-//       way), the second's and third's whole; the first view over the
-//       grass to the brick wall, the grunt striking Ruko (pale, half hidden
-//       behind it), the coin, two crates and grey platforms; the second
+//       way), the second's and third's whole; the first view, from the
+//       arena's northern row, over the grass to the brick wall, the grunt
+//       striking Ruko (pale, half hidden behind it), the coin and a grey
+//       platform (the crates below the view); the second
 //       and third each the two blue heroes at their start, two apart
 //       (each at his own place of the hero start), with crates and grey
 //       platforms beyond
@@ -61,8 +62,8 @@ struct tShot
 //  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0xb090430fd3b81018ull}, {2535, 0xcdaae5a504e632faull},
-    {2765, 0x9783527549149938ull}, {4235, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0xb1e338aba5f9373dull}, {2535, 0xcdaae5a504e632faull},
+    {2765, 0x865a084c1cea4826ull}, {4235, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;
 

@@ -201,7 +201,10 @@ const GoldenRow GOLDEN[] = {
     // The training level's steady camera and the three draws of every
     // melee query moved the fight again; the hunter now turns to the other
     // before he swings (the log was made again).
-    {"battle.qvil", 1500, 0x879893ffb7dcafb6ull,
+    // The arena's own camera rows put the middle row's rail a unit nearer
+    // the fight (the log was made again; the fight and its scores are as
+    // they were).
+    {"battle.qvil", 1500, 0xfa7d6fcdafd310e8ull,
      "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
      "(each camera in the same row of the field, looking north): the first player's hero (blue, red head) "
      "in the middle and the other nearer the camera, the grunt by the wall, the coin, two crates and the "

@@ -795,7 +795,7 @@ void tTownTracer::seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out)
 }
 
 void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
-                            int frame, std::FILE* out)
+                            const kGameObject* bolt, int frame, std::FILE* out)
 {
     std::string line;
     char number[64];
@@ -804,10 +804,36 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
         std::snprintf(number, sizeof(number), " %.4f %.4f %.4f %.4f", left, top, right, bottom);
         line += " " + name + number;
     };
-    if (camera && ui)
+    // Widens a rectangle to hold where the camera shows a world point;
+    // false when the point lies behind the camera.
+    const auto widen = [camera](const kVectorF3& at, float& left, float& top, float& right, float& bottom)
     {
         const kCameraParams& params = camera->getEffectiveParams();
         const kViewport& port = params.m_viewport;
+        const kVectorF3 s = params.worldToScreen(at);
+        const float x = port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
+        const float y = port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        return s.z > 0.0f;
+    };
+    if (camera && bolt)
+    {
+        // Bolt's box: its corners where the camera shows them.
+        const kVectorF3 at = bolt->getPosition();
+        float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+        bool seen = true;
+        for (const float dx : {-BOLT_HALF_WIDTH, BOLT_HALF_WIDTH})
+            for (const float dy : {-BOLT_HALF_WIDTH, BOLT_HALF_WIDTH})
+                for (const float dz : {-BOLT_HOVER, BOLT_HEIGHT - BOLT_HOVER})
+                    seen = widen(at + kVectorF3(dx, dy, dz), left, top, right, bottom) && seen;
+        if (seen)
+            add("bolt", left, top, right, bottom);
+    }
+    if (camera && ui)
+    {
         using namespace worlduitown;
         for (const aUiFaceWorldObjectBase* object : ui->getObjectManager().getObjects())
         {
@@ -826,18 +852,7 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
                 const kTransform& place = glyph.instance->getPendingTransform();
                 for (const float cx : {0.0f, GLYPH_ADVANCE})
                     for (const float cz : {GLYPH_BOTTOM, GLYPH_TOP})
-                    {
-                        const kVectorF3 s = params.worldToScreen(kVectorF3(cx, 0.0f, cz) * place);
-                        seen = seen && s.z > 0.0f;
-                        const float x =
-                            port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
-                        const float y =
-                            port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
+                        seen = widen(kVectorF3(cx, 0.0f, cz) * place, left, top, right, bottom) && seen;
             }
             if (seen && right >= left)
                 add(text->getName().str(), left, top, right, bottom);
@@ -965,7 +980,8 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
     const aUiFaceWorldLevel* worldUi = play ? play->getWorldUi() : nullptr;
     if (worldUi)
         seeWorldUi(*worldUi->getUi(), frame, out);
-    seeScreen(data->m_level.getCamera(0), worldUi ? worldUi->getUi() : nullptr, view, frame, out);
+    seeScreen(data->m_level.getCamera(0), worldUi ? worldUi->getUi() : nullptr, view,
+              data->m_level.getLogicalPlayer(0), frame, out);
     seeBolt(*data, frame, out);
     const auto& statues = data->getLevelData()->getGameData().m_statuesCollected;
     if (statues.getCount() != m_statues)

@@ -38,6 +38,7 @@
 #include "tools/demoplan/storyroute.h"
 
 class aGameEngine;
+class kGameObject;
 class aHudComponentViewport;
 class aUiFaceWorld;
 class kCamera;
@@ -169,7 +170,9 @@ private:
 //                                      the glyphs' whole cells projected;
 //                                      each line K of the HUD's timed text
 //                                      at location N, as hudN.K, its glyphs'
-//                                      rectangles
+//                                      rectangles; first Bolt's box
+//                                      (BOLT_HEIGHT), as bolt, while it is
+//                                      in front of the camera
 //   FRAME town-bolt STATE              Bolt's state machine's state
 //   FRAME town-bolt-at X Y Z           where he stands as it changes
 //   FRAME town-guard STATE             the guard's state machine's state
@@ -191,8 +194,14 @@ public:
 private:
     void seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out);
     void seeBolt(aPlayWorkingData& data, int frame, std::FILE* out);
+    // bolt: the first player's hero (null when none).
     static void seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
-                          int frame, std::FILE* out);
+                          const kGameObject* bolt, int frame, std::FILE* out);
+
+    // Bolt's box about his position: a unit wide and deep, from the ground,
+    // his hover height under his position (LVLAVATAR.DDF), to a little above
+    // his hat.
+    static constexpr float BOLT_HALF_WIDTH = 0.5f, BOLT_HOVER = 0.5f, BOLT_HEIGHT = 2.0f;
 
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there

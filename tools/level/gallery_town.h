@@ -8,8 +8,11 @@
 // a vending machine (VENDOR.DDF: a solid crate whose one good, an idol,
 // floats above it; it costs two coins). High beside the street the lantern
 // (LANTERN.DDF), an effect whose star goes round its circle for ever. The
-// hero's start, the cameras and the act's end zone are the demo level's,
-// and so is its world (levelworld.h). At the street's south end, beside the
+// hero's start and the act's end zone are the demo level's, and so is its
+// world (levelworld.h); its cameras stand where the demo ground's galleries'
+// do, but look down the street past Bolt (TOWNZONE.DDF, TOWNRAIL.DDF), so
+// that he stands in the upper half of the view, clear of the HUD's texts
+// across its middle. At the street's south end, beside the
 // machine and on the lantern stands the town's world UI, a file of its own
 // (worldui_town.h).
 // Past the machine stands a sparring target (TARGET.DDF: a crate that

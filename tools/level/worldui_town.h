@@ -62,13 +62,16 @@ constexpr float STATE_SECONDS = 2.0f;
 // Where the texts stand, clear of each other and of the texts the HUD
 // puts in the middle of the view (the sign's words while Bolt walks up from
 // the start, "Checkpoint!" at the checkpoint), which the camera, high behind
-// him and looking down the street, sweeps over all that stands low in it:
-// - the greeting across the street's south end, low before the start, which
-//   the camera passes over before the action prompt shows;
+// him and looking down the street past him (TOWNRAIL.DDF), sweeps over all
+// that stands low in it:
+// - the greeting across the street's south end, low before the start, 8
+//   units south of it (the view's bottom edge reaches 4.2 units ahead of
+//   the camera), which the camera passes over before the action prompt at
+//   the bottom of the view shows;
 // - the machine's texts stacked a line and a gap apart, on a board east of
 //   the machine, clear of the view's middle when seen from the checkpoint.
 constexpr float SIGN_TEXT_X = 0.0f;
-constexpr float SIGN_TEXT_Y = -6.5f;
+constexpr float SIGN_TEXT_Y = -8.0f;
 constexpr float SIGN_TEXT_Z = 0.3f;
 constexpr float PRICE_BOARD_EAST = 1.8f; // from the machine's middle
 constexpr float LINE_PITCH = LINE_HEIGHT + 0.15f;

@@ -492,6 +492,9 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
             if (b.left < b.right && b.top < b.bottom)
                 boxes.push_back(b);
         }
+        // Bolt's box is no text (BoltStandsClearOfTheTextsInTheMiddleOfTheView).
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.name == "bolt"; }),
+                    boxes.end());
         const auto hud = [](const Box& b) { return b.name.rfind("hud", 0) == 0; };
         // The HUD's lines are centred across the view (both its places here
         // lie half way across), which places the boxes on the screen.
@@ -516,6 +519,51 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
     EXPECT_EQ(beside, (std::set<std::string>{"checkpoint", "sign"}));
     // Each "FRAME A B" where A and B meet.
     EXPECT_EQ(overlaps, std::vector<std::string>{}) << overlaps.size() << " overlaps";
+}
+
+// The texts the HUD writes across the middle of the view (the sign's words
+// while Bolt walks up the street to the target, "Checkpoint!" beyond the
+// Veltrium) leave Bolt in sight: the town's cameras look down the street
+// past him (TOWNZONE.DDF, TOWNRAIL.DDF), so his box, seen from the camera,
+// stays clear of their lines in every frame they show.
+TEST_F(GalleryTownSession, BoltStandsClearOfTheTextsInTheMiddleOfTheView)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event>& checkpoint = t.all("checkpoint");
+    ASSERT_EQ(checkpoint.size(), 1u);
+    std::vector<std::string> covered;
+    std::set<std::string> seen; // "sign" and "checkpoint": Bolt seen beside their texts
+    int shown = 0;
+    for (const Event& e : t.all("town-screen"))
+    {
+        ASSERT_EQ(e.values.size() % 5, 0u) << e.frame;
+        const auto box = [&](std::size_t i)
+        {
+            return std::vector<float>{e.number(i + 1), e.number(i + 2), e.number(i + 3), e.number(i + 4)};
+        };
+        std::vector<float> bolt;
+        std::vector<std::pair<std::string, std::vector<float>>> lines;
+        for (std::size_t i = 0; i + 4 < e.values.size(); i += 5)
+            if (e.values[i] == "bolt")
+                bolt = box(i);
+            else if (e.values[i].rfind("hud" + std::to_string(MIDDLE_CENTRE) + ".", 0) == 0)
+                lines.emplace_back(e.values[i], box(i));
+        if (lines.empty())
+            continue;
+        ++shown;
+        // Bolt stands in the view while the texts show: his box is traced.
+        ASSERT_EQ(bolt.size(), 4u) << e.frame;
+        if (bolt[0] < 1.0f && bolt[2] > 0.0f && bolt[1] < 1.0f && bolt[3] > 0.0f)
+            seen.insert(e.frame < checkpoint[0].frame ? "sign" : "checkpoint");
+        for (const auto& [name, r] : lines)
+            if (bolt[0] < r[2] && r[0] < bolt[2] && bolt[1] < r[3] && r[1] < bolt[3])
+                covered.push_back(std::to_string(e.frame) + " " + name);
+    }
+    // The sign's eight seconds and the checkpoint's three.
+    EXPECT_GE(shown, SIGN_FRAMES + CHECKPOINT_TEXT_FRAMES - 2);
+    EXPECT_EQ(seen, (std::set<std::string>{"checkpoint", "sign"}));
+    // Each "FRAME LINE" whose text lies across Bolt.
+    EXPECT_EQ(covered, std::vector<std::string>{}) << covered.size() << " frames";
 }
 
 // The lantern's label rides the lantern's "LIGHT" bone: ORBIT.TAF

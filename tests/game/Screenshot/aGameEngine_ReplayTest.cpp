@@ -279,62 +279,61 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x266abb3b7b5d2ac6ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0x10d7ce96f4bb3349ull,
-     "the town gallery from the start camera: the demo level's grass, brick wall, platforms and goal; "
-     "Bolt (blue, red hat) at the start beside the sign, a red flag on a brown post, the vending machine "
-     "(a brown crate) beyond him (the idol's small yellow star behind it on this frame of its orbit) and "
-     "the sparring target (a second brown crate) just left of it, further up the street, and beyond them "
-     "before the wall the checkpoint's red flag on its brown pole with the town's guard (a green grunt) "
-     "standing behind it, the sign's text in white "
-     "across the middle: Welcome to town. An idol / costs 2 coins.; the world UI in small white "
-     "capitals, each clear of the sign's text: WELCOME TO TOWN low across the bottom of the view (the "
-     "street's south end, before Bolt), PRICE and under it 2 up and right of the machine's crate, LIGHT "
-     "top right by the lantern's yellow star high over the right platform; the HUD: top "
-     "left a red heart mark "
-     "and a full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, "
-     "middle left the radar's "
-     "dark square with one red dot (Bolt's own) at its centre, nothing top right"},
+    {"town.qvil", 1200, 0xe957c88cf59f57c8ull,
+     "the town gallery from the start camera, looking down the street past Bolt: the demo level's grass, "
+     "the brick wall along the top edge, the goal's turquoise gate top left under the HUD's bars, the "
+     "platforms; Bolt (blue, red hat) in the upper half at the start beside the sign, a red flag on a "
+     "brown post, the Veltrium's gold over his hat, the vending machine (a brown crate) right of him and "
+     "the sparring target (a second brown crate) just left of it, further up the street, and at the top "
+     "before the wall the checkpoint's red flag with the town's guard (a green grunt) behind it, the "
+     "sign's text in white across the middle, under Bolt's feet: Welcome to town. An idol / costs 2 "
+     "coins.; the world UI in small white capitals, each clear of the sign's text: WELCOME TO TOWN low "
+     "across the lower quarter of the view (the street's south end, before Bolt), PRICE and under it 2 "
+     "at the top, up and right of the machine's crate, LIGHT cut by the top edge at the right by the "
+     "lantern's yellow star; the HUD: top left a red heart mark and a full green health bar over the "
+     "power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's dark square "
+     "with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0x896a238ade7c0077ull,
-     "Bolt up the street beside the crate (the idol behind it), the sparring target's crate "
-     "just showing behind his head with the Veltrium's gold edge over its top, the checkpoint's red flag "
-     "on its brown pole above him before the wall, the green guard behind it, the coins gone, the sign's "
-     "flag in front (WELCOME TO TOWN passed out of the view), PRICE over 2 up and right of the crate, above "
-     "the sign's text, the lantern's yellow star with its label LIGHT top right, "
-     "the sign's text across the middle and the action prompt (the C button's disc) - Press to Interact at the bottom; "
-     "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
-     "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
-     "and the radar middle left as before"},
-    {"town.qvil", 1360, 0xcbc45c47fadbd047ull,
+    {"town.qvil", 1320, 0xda890232ae091e62ull,
+     "Bolt up the street in the upper half of the view, beside the machine's crate right of him, the "
+     "sparring target's crate hidden behind him, the checkpoint's red flag on its brown pole above his "
+     "hat before the wall, the green guard behind it, the coins gone, the sign's flag in front of the "
+     "view's middle (WELCOME TO TOWN passed out of the view), PRICE over 2 up and right of Bolt, under "
+     "the purchase display and above the sign's text, the sign's text across the middle under Bolt's "
+     "feet and the action prompt (the C button's disc) - Press to Interact at the bottom; top right the "
+     "purchase display over the wall: the coin counter 3000 in green (enough for the price) beside the "
+     "coin's yellow mark, which covers the lantern's star and the start of its label LIGHT at the top "
+     "edge, under it the price 2000 in white; the bars top left and the radar middle left as before"},
+    {"town.qvil", 1360, 0x4c089d5ed13c0162ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
-     "THANKS over PRICE over 2 apart up and right of the machine, right of them the two yellow stars of "
-     "the lantern (the town's and the world UI's, its orbit started again at the sale) and at the right "
-     "edge the start of LIGHT, the sign's text "
-     "across the middle, the checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1379, 0xf8556d52dbc90f62ull,
-     "after the sale: Bolt by the crate, nothing above it any more (the idol has flown to him), the "
-     "world UI's THANKS over PRICE over 2 up and right of it, the two lantern stars right of them and "
-     "LIGHT at the right edge over the higher one, "
-     "the sign's flag in front, the sign's text still across the middle; no prompt and "
-     "nothing top right (the "
-     "purchase display closed with the sale), the bars top left and the radar middle left; bottom right "
-     "the HUD's coin model, a yellow square, that the collected idol put up in place of the banner; the "
+     "THANKS over PRICE over 2 apart up and right of Bolt, right of them the two yellow stars of the "
+     "lantern (the world UI's, its orbit started again at the sale, and at the right edge the town's) "
+     "with the start of LIGHT, the "
+     "sign's text across the middle under Bolt's feet, the sign's flag in front, the checkpoint's red "
+     "flag up the street above Bolt, the green guard behind it"},
+    {"town.qvil", 1379, 0xd1a12400bd0e06f6ull,
+     "after the sale: Bolt by the machine's crate, nothing above it any more (the idol has flown to "
+     "him), the world UI's THANKS over PRICE over 2 up and right of him, the two lantern stars right of "
+     "them and LIGHT at the top right edge over the higher one, the sign's flag in front, the sign's "
+     "text still across the middle under Bolt's feet; no prompt and nothing top right (the purchase "
+     "display closed with the sale), the bars top left and the radar middle left; bottom right the HUD's "
+     "coin model, a yellow square, that the collected idol put up in place of the banner; the "
      "checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1500, 0x4dcd2e26cd1520b3ull,
-     "Bolt at the sparring target after the first blow (the target hidden behind him but for its edge, "
-     "back in its own brown once the blow's yellow flash is over; the Veltrium's gold "
-     "edge over his head): top centre the "
-     "boss bar, its red front two thirds of its long dark back; the bars top left and the radar dimmed "
-     "(idle), no model bottom right; THANKS over PRICE over 2 up and right of the crate, the lantern's "
-     "yellow star right of them under the world UI's LIGHT; the sign's text across the middle; the "
-     "checkpoint's red flag on its pole beyond Bolt's head, the green guard behind it"},
-    {"town.qvil", 1545, 0x60ecd3757d04bddfull,
+    {"town.qvil", 1500, 0xd5f19891f524f341ull,
+     "Bolt at the sparring target after the first blow (the target hidden behind him but for its brown "
+     "edge at his left, back in its own brown once the blow's yellow flash is over), the machine's crate "
+     "right of him: top centre the boss bar, its red front two thirds of its long dark back, over the "
+     "wall; the bars top left and the radar dimmed (idle), no model bottom right; THANKS over PRICE over "
+     "2 up and right of Bolt, the lantern's yellow star right of them under the world UI's LIGHT at the "
+     "right edge; the sign's text across the middle under Bolt's feet, the sign's flag in front; the "
+     "checkpoint's red flag on its pole above Bolt's head, the green guard behind it"},
+    {"town.qvil", 1545, 0x35bf3cd727abb9d0ull,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
      "it every way), the rest as before, the lantern's yellow star high at the right, its label out of "
      "the view"},
-    {"town.qvil", END, 0x7514f4695d2e68f2ull,
+    {"town.qvil", END, 0x6653b6b08d4eced0ull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it

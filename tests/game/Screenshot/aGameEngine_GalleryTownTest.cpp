@@ -35,6 +35,9 @@
 //   label following its bone round the orbit frame by frame; the states
 //   taking turns on their timer until the sale's event leads to "SOLD" and
 //   the machine's note thanks the buyer;
+// - Bolt, seen from the town's cameras (TOWNZONE.DDF, TOWNRAIL.DDF), which
+//   look down the street past him, clear of the HUD's texts in the middle
+//   of the view in every frame they show;
 // - the checkpoint beyond the Veltrium: the act keeps Bolt's power and
 //   banks his coin there, and the HUD says so;
 // - the guard beyond it parrying Bolt's swings, and his voice-over line for

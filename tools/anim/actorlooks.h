@@ -40,6 +40,10 @@ struct tLook
     tColour trim;   // the hat's, or the boss's head and arms
 };
 
+// Bolt's own look, the demo actor's (ACTORS/DEMO.NIF): a blue body and a
+// red hat.
+constexpr tColour BOLT = {0.15f, 0.35f, 0.85f}, BOLT_HAT = {0.85f, 0.1f, 0.1f};
+
 constexpr tLook LOOKS[] = {
     {"SPROCKET", tBody::HERO, {0.95f, 0.85f, 0.1f}, {0.15f, 0.35f, 0.85f}},
     {"RUKO", tBody::HERO, {0.95f, 0.4f, 0.05f}, {0.2f, 0.2f, 0.2f}},
@@ -50,7 +54,7 @@ constexpr tLook LOOKS[] = {
     {"OGRE", tBody::HERO, {0.55f, 0.8f, 0.05f}, {0.45f, 0.25f, 0.1f}},
     {"PCHULVAK", tBody::TUTOR, {0.2f, 0.2f, 0.22f}, {0.95f, 0.4f, 0.05f}},
     {"BFGRUKO", tBody::TUTOR, {0.95f, 0.15f, 0.15f}, {0.05f, 0.8f, 0.65f}},
-    {"LANKY", tBody::BOSS, {0.35f, 0.35f, 0.95f}, {0.15f, 0.15f, 0.45f}},
+    {"LANKY", tBody::BOSS, {0.3f, 0.2f, 0.95f}, {0.8f, 0.8f, 0.85f}},
     {"LOGNESS", tBody::BOSS, {0.8f, 0.1f, 0.95f}, {0.35f, 0.05f, 0.45f}},
     {"BULL", tBody::BOSS, {0.95f, 0.65f, 0.1f}, {0.45f, 0.3f, 0.05f}},
     {"GALAXIGAN", tBody::BOSS, {0.1f, 0.85f, 0.95f}, {0.05f, 0.4f, 0.45f}},

@@ -499,6 +499,11 @@ NiTriShape* cardShape()
     return shape;
 }
 
+NiColor colourOf(const actorlooks::tColour& c)
+{
+    return NiColor(c.r, c.g, c.b);
+}
+
 // The demo actor's body in the given colours: a skinned body (legs,
 // torso, head and two arms) and a hat. The skin list of the demo model's
 // body is hips, spine, head, left arm, right arm; their bind positions add
@@ -551,9 +556,8 @@ std::vector<tBox> gruntBoxes(const NiColor& colour, const NiColor& trim)
 // and the card on its billboard bone.
 bool writeActor(const std::string& folder)
 {
-    const NiColor blue(0.15f, 0.35f, 0.85f), red(0.85f, 0.1f, 0.1f);
     const NiColor orange(0.9f, 0.55f, 0.1f), green(0.1f, 0.7f, 0.2f);
-    return writeActorMesh(folder + "DEMO.NIF", actorBody(blue, red)) &&
+    return writeActorMesh(folder + "DEMO.NIF", actorBody(colourOf(actorlooks::BOLT), colourOf(actorlooks::BOLT_HAT))) &&
            writeActorMesh(folder + "DANCER.NIF", actorBody(orange, green), {cardShape()});
 }
 
@@ -652,14 +656,13 @@ bool writeLookTemplate(const std::string& disc, const actorlooks::tLook& look)
 // disc being made, whose actor templates they are made from.
 bool writeLooks(const std::string& disc)
 {
-    const auto colour = [](const actorlooks::tColour& c) { return NiColor(c.r, c.g, c.b); };
     const std::string folder = disc + actorlooks::FOLDER + "/";
     for (const actorlooks::tLook& look : actorlooks::LOOKS)
     {
         const std::string mesh = folder + look.name + ".NIF";
         const bool ok = look.body == actorlooks::tBody::BOSS
-                            ? writeMesh(mesh, gruntBoxes(colour(look.colour), colour(look.trim)))
-                            : writeActorMesh(mesh, actorBody(colour(look.colour), colour(look.trim)));
+                            ? writeMesh(mesh, gruntBoxes(colourOf(look.colour), colourOf(look.trim)))
+                            : writeActorMesh(mesh, actorBody(colourOf(look.colour), colourOf(look.trim)));
         if (!ok || !writeLookTemplate(disc, look))
             return false;
     }

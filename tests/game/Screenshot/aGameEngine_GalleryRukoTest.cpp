@@ -149,7 +149,7 @@ constexpr std::uint64_t STATE_AT_EXIT = 0x4261e9a5c0cef42eull;
 class GalleryRukoSession : public tActSession<GalleryRukoSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1354;
+    static constexpr int LEVEL_FRAME = 1355;
     static constexpr const char* FOLDER = "quorvel_gallery_ruko";
     static constexpr const char* PREFIX = "ruko-";
     static const char* log() { return LOG; }

@@ -31,6 +31,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 #include "tools/level/gallery_story.h"
 
 // Named: the unity build compiles the replay tests together.
@@ -408,6 +409,37 @@ TEST_F(GalleryStorySession, TheOgreLiftsTheBarrelAgainWhereItLandedAndHoldsItToT
             ogre.push_back(e.values.at(0));
     EXPECT_EQ(ogre, (std::vector<std::string>{"LiftHeavy", "Carry"})) << "reached for as heavy, then carried";
     EXPECT_EQ(s_trace->all("hero-in").size(), HEROES_IN);
+}
+
+// Each hero wears a look of his own (tools/anim/actorlooks.h): in the
+// pictures after each swap the hero in view shows his own body's colour,
+// and none of the one he replaced.
+TEST_F(GalleryStorySession, AfterEachSwapTheHeroInViewWearsHisOwnColour)
+{
+    const actorlooks::tLook* const ogre = actorlooks::find("OGRE");
+    const actorlooks::tLook* const vorlan = actorlooks::find("VORLAN");
+    ASSERT_TRUE(ogre && vorlan);
+    const struct
+    {
+        int offset; // of the picture
+        const actorlooks::tLook* shown;
+        const actorlooks::tLook* gone;
+    } CASES[] = {{397, vorlan, ogre}, {657, ogre, vorlan}, {1457, ogre, vorlan}};
+    // A hero close before the camera covers thousands of pixels; a few
+    // dozen of another hue may be edges blended between two colours.
+    constexpr std::size_t SHOWN = 500, STRAY = 50;
+    for (const auto& c : CASES)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(c.offset)),
+                    width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << c.offset;
+        EXPECT_GE(pixelsOfHue(rgb, c.shown->colour.r, c.shown->colour.g, c.shown->colour.b), SHOWN)
+            << "frame " << c.offset << ": " << c.shown->name << " in his own colour";
+        EXPECT_LT(pixelsOfHue(rgb, c.gone->colour.r, c.gone->colour.g, c.gone->colour.b), STRAY)
+            << "frame " << c.offset << ": " << c.gone->name << " swapped out";
+    }
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -63,9 +63,12 @@ constexpr int SWING_FRAMES = 10;
 constexpr std::size_t HEALTH = 2, ACTIVE = 5, STATE = 7;
 
 // The pictures, each looked at: the fight with Logness (the boss bar at
-// half, the formation flying past the far wall), Bolt beside the
-// formation's circuit (the three drones in a chain east of him, the leader
-// behind him), and the lanky robot flinching from the first blow, no coin
+// half, Logness hidden behind Bolt; beyond, the lanky robot indigo with
+// silver head and arms at the left edge, the giant robot crimson by the
+// left platform, the bull orange at the far wall and the formation flying
+// past it in cyan), Bolt beside the formation's circuit (the three cyan
+// drones in a chain east of him, the leader behind him, the orange bull
+// beyond him), and the lanky robot flinching from the first blow, no coin
 // counter up (the bosses' kills throw out no coins).
 struct tShot
 {
@@ -73,9 +76,9 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1330, 0xfcd8338b4a8a573full},
-    {1690, 0xfcd65a044b9f6775ull},
-    {2170, 0x1c83c9f7e92489b0ull},
+    {1330, 0x8288a45a76304d81ull},
+    {1690, 0xd39e4962bcbfcfbfull},
+    {2170, 0xa255eae26eb03728ull},
 };
 // The state at exit.
 constexpr std::uint64_t EXIT_STATE = 0xa0ecd945af41b1fcull;
@@ -494,9 +497,8 @@ TEST_F(GalleryBossSession, TheClosingSequenceDrivesBoltThroughHisScriptedControl
 TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
 {
     using actorlooks::tColour;
-    const auto pixels = [](const std::vector<std::uint8_t>& rgb, const tColour& c) {
-        return pixelsOfHue(rgb, c.r, c.g, c.b);
-    };
+    const auto pixels = [](const std::vector<std::uint8_t>& rgb, const tColour& c)
+    { return pixelsOfHue(rgb, c.r, c.g, c.b); };
     const struct
     {
         std::uint64_t frame;
@@ -511,7 +513,8 @@ TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
     for (const auto& c : CASES)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(shotPath(s_folder->path(), "boss-", c.frame), width, height);
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "boss-", c.frame), width, height);
         ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << c.frame;
         EXPECT_GE(pixels(rgb, actorlooks::BOLT), SHOWN) << "frame " << c.frame << ": Bolt";
         for (const char* name : c.bosses)
@@ -538,10 +541,12 @@ TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
         if (boss.body != actorlooks::tBody::BOSS)
             continue;
         const auto level = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
-        const std::vector<std::uint8_t> own = {level(boss.colour.r), level(boss.colour.g), level(boss.colour.b)};
+        const std::vector<std::uint8_t> own = {level(boss.colour.r), level(boss.colour.g),
+                                               level(boss.colour.b)};
         EXPECT_EQ(pixels(own, boss.colour), 1u) << boss.name;
         for (const tColour& hero : heroes)
-            EXPECT_EQ(pixels(own, hero), 0u) << boss.name << " passes for " << hero.r << " " << hero.g << " " << hero.b;
+            EXPECT_EQ(pixels(own, hero), 0u)
+                << boss.name << " passes for " << hero.r << " " << hero.g << " " << hero.b;
     }
 }
 

@@ -70,24 +70,26 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {397, 0xb09a095d5a7c6025ull,
-     "Vorlan (Bolt's body) standing before the grunt's green body at the field's middle, the goal's gate and "
+    {397, 0x75bf25fe7ba30b5full,
+     "Vorlan (Bolt's body in magenta, a dark hat) standing before the grunt's green body at the field's "
+     "middle, the goal's gate and "
      "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
      "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it; the barrel's blue "
      "block at the bottom left"},
-    {657, 0x81fa5a67969aa997ull,
-     "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
+    {657, 0xc888af4c7f9b4f72ull,
+     "the ogre (Bolt's body in lime green, a brown hat) close before the camera on the chequered grass, back "
+     "in; top left the health "
      "bar whole (100 of 100); the barrel's blue block at the top left"},
-    {1457, 0x5c70626378c32e41ull,
-     "the ogre (Bolt's body), swapped in by Vorlan's death, standing before the grunt's green body on the "
+    {1457, 0xea1fd34ac541492cull,
+     "the ogre (lime green), swapped in by Vorlan's death, standing before the grunt's green body on the "
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
      "100); left the radar's dark disc with its red blip; the barrel's blue block at the bottom left"},
-    {1657, 0x065ee912ad47b814ull,
-     "the ogre (Bolt's body) carrying the barrel, its blue block round him below his red hat, the grunt's "
+    {1657, 0x0bdca3ffd879b69eull,
+     "the ogre (lime green) carrying the barrel, its blue block round him below his brown hat, the grunt's "
      "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
      "health bar whole"},
-    {1977, 0x0dbd5f64158aeac3ull,
-     "the ogre (Bolt's body) carrying the barrel a second time, its blue block round him below his red hat, "
+    {1977, 0x99c701c1d56dc40bull,
+     "the ogre (lime green) carrying the barrel a second time, its blue block round him below his brown hat, "
      "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x4360abce2abcc71eull;

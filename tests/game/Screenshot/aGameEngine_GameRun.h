@@ -37,7 +37,8 @@ std::string hashText(std::uint64_t hash);
 // pixel counts when its hue lies within `degrees` of the colour's and it is
 // at least half as saturated (grey, white and black pixels have no hue and
 // never count).
-std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b, float degrees = 8.0f);
+std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b,
+                        float degrees = 8.0f);
 
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);

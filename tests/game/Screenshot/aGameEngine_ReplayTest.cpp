@@ -201,10 +201,12 @@ const GoldenRow GOLDEN[] = {
     // The training level's steady camera and the three draws of every
     // melee query moved the fight again; the hunter now turns to the other
     // before he swings (the log was made again).
-    {"battle.qvil", 1500, 0x879893ffb7dcafb6ull,
+    {"battle.qvil", 1500, 0x5333e032552af0e7ull,
      "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
-     "(each camera in the same row of the field, looking north): the first player's hero (blue, red head) "
-     "in the middle and the other nearer the camera, the grunt by the wall, the coin, two crates and the "
+     "(each camera in the same row of the field, looking north): the first player's hero (Bolt: blue, red "
+     "head) "
+     "in the middle and the other (Sprocket: yellow, a blue hat) nearer the camera, the grunt by the wall, "
+     "the coin, two crates and the "
      "grey platforms beyond; each view with its own HUD: the green health bar at the top left (each a "
      "fifth short), the empty power bar, the radar's dark square at the middle left and the clock's white "
      "square with 0:53 in pink digits"},
@@ -298,7 +300,8 @@ const GoldenRow GOLDEN[] = {
      "on its brown pole above him before the wall, the green guard behind it, the coins gone, the flag in "
      "front with WELCOME TO TOWN beside it, PRICE over 2 above the crate, the lantern's yellow star with its "
      "label (mostly hidden) right of the crate, "
-     "the sign's text across the middle and the action prompt (the C button's disc) - Press to Interact at the bottom; "
+     "the sign's text across the middle and the action prompt (the C button's disc) - Press to Interact at "
+     "the bottom; "
      "top right the purchase display: the coin counter 3000 in green (enough for the price) beside the "
      "coin's yellow mark, under it the price 2000 in white beside its own yellow mark; the bars top left "
      "and the radar middle left as before"},

@@ -183,13 +183,13 @@ TEST(Objectmeshes, EachLookIsTheTemplateOfItsBodyWithItsOwnMeshAndABadTemplateIs
 {
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);
-    const char* const worn[] = {"ACTORS/DEMO.XML", "ZTUTOR/TUTOR.XML", "OBJECTS/GRUNT.XML"};
     kTestTempFolder disc("objectmeshes-looks");
     ASSERT_TRUE(disc.made());
     for (const char* folder : {"ACTORS", "ZTUTOR", "OBJECTS", actorlooks::FOLDER})
         std::filesystem::create_directories(disc / folder);
-    for (const char* t : worn)
-        std::filesystem::copy_file(std::string(data) + "/main/" + t, disc / t);
+    for (const actorlooks::tBody b : {actorlooks::tBody::HERO, actorlooks::tBody::TUTOR, actorlooks::tBody::BOSS})
+        std::filesystem::copy_file(std::string(data) + "/main/" + actorlooks::wornTemplate(b),
+                                   disc / actorlooks::wornTemplate(b));
     const std::string run = kTestPath("OBJECTMESHES") + " --looks " + disc.path() + " 2>" + (disc / "err.txt");
     ASSERT_EQ(std::system(run.c_str()), 0) << readText(disc / "err.txt");
 
@@ -207,7 +207,7 @@ TEST(Objectmeshes, EachLookIsTheTemplateOfItsBodyWithItsOwnMeshAndABadTemplateIs
         SCOPED_TRACE(look.name);
         const std::string own = std::string(actorlooks::FOLDER) + "/" + look.name;
         const std::string xml = readText(disc / (own + ".XML"));
-        const std::string of = readText(disc / worn[static_cast<int>(look.body)]);
+        const std::string of = readText(disc / actorlooks::wornTemplate(look.body));
         ASSERT_FALSE(xml.empty());
         EXPECT_EQ(quotedAfter(xml, "<Mesh File="), own + ".NIF");
         EXPECT_EQ(body(xml), body(of));

@@ -32,6 +32,12 @@ enum class tBody
     BOSS,  // the grunt's, OBJECTS/GRUNT.XML
 };
 
+// The template of the body: the look's own is made from it.
+constexpr const char* wornTemplate(tBody body)
+{
+    return body == tBody::HERO ? "ACTORS/DEMO.XML" : body == tBody::TUTOR ? "ZTUTOR/TUTOR.XML" : "OBJECTS/GRUNT.XML";
+}
+
 struct tLook
 {
     const char* name; // of the files, <name>.NIF and <name>.XML

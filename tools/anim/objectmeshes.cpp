@@ -557,7 +557,8 @@ std::vector<tBox> gruntBoxes(const NiColor& colour, const NiColor& trim)
 bool writeActor(const std::string& folder)
 {
     const NiColor orange(0.9f, 0.55f, 0.1f), green(0.1f, 0.7f, 0.2f);
-    return writeActorMesh(folder + "DEMO.NIF", actorBody(colourOf(actorlooks::BOLT), colourOf(actorlooks::BOLT_HAT))) &&
+    return writeActorMesh(folder + "DEMO.NIF",
+                          actorBody(colourOf(actorlooks::BOLT), colourOf(actorlooks::BOLT_HAT))) &&
            writeActorMesh(folder + "DANCER.NIF", actorBody(orange, green), {cardShape()});
 }
 
@@ -619,9 +620,7 @@ bool writeDuel(const std::string& folder)
 // from the disc being made), its opening comment and its mesh its own.
 bool writeLookTemplate(const std::string& disc, const actorlooks::tLook& look)
 {
-    const char* worn = look.body == actorlooks::tBody::HERO    ? "ACTORS/DEMO.XML"
-                       : look.body == actorlooks::tBody::TUTOR ? "ZTUTOR/TUTOR.XML"
-                                                               : "OBJECTS/GRUNT.XML";
+    const char* worn = actorlooks::wornTemplate(look.body);
     std::string xml;
     if (!hostfile::readWhole(disc + worn, xml))
     {
@@ -635,7 +634,8 @@ bool writeLookTemplate(const std::string& disc, const actorlooks::tLook& look)
     const std::size_t commentEnd = comment == std::string::npos ? comment : xml.find("-->", comment);
     if (meshEnd == std::string::npos || commentEnd == std::string::npos || commentEnd > mesh)
     {
-        std::fprintf(stderr, "objectmeshes: %s%s: no opening comment and Mesh element with a File to change\n",
+        std::fprintf(stderr,
+                     "objectmeshes: %s%s: no opening comment and Mesh element with a File to change\n",
                      disc.c_str(), worn);
         return false;
     }

@@ -123,7 +123,7 @@ const tPicture PICTURES[] = {
      "Ruko (Bolt's body in orange, a dark hat) standing on the chequered grass in the middle, the grey "
      "platforms left and right of him, the goal's turquoise gate top left before the brick wall; top left "
      "the HUD's health bar whole, left the radar's dark disc"},
-    {346, 0xa3a390b886c7b3f9ull,
+    {346, 0x7bfcc5f44ea1aab1ull,
      "Grix (Bolt's body in violet, a yellow hat) a quarter second after coming back, seen from the "
      "south-west before the brick "
      "wall, the goal's gate at the left, the wall's east end and its corner at the right, the health bar "
@@ -131,28 +131,28 @@ const tPicture PICTURES[] = {
     // Where the goal's ground stripe meets the left edge, the floor and the
     // stripe lie at one depth and whichever is drawn first shows: a picture
     // that must not change between runs.
-    {406, 0x91285ea95e619b12ull,
+    {406, 0x32bdc1f48277e287ull,
      "Grix (violet) just over a second after coming back, in the middle on the chequered grass "
      "before the brick wall, the grey platforms left, middle and right, the goal's turquoise gate top left "
      "and its stripe on the ground running out at the left edge, the health bar whole, the radar's dark "
      "disc at the left"},
     // The shockwave's mesh is read from the disc as the first one is made
     // and shows some twenty frames later.
-    {611, 0xa3eef5b78f364574ull,
+    {611, 0x0722eb4948b09924ull,
      "Grix (violet) 0.4 s after his slam landed, standing in the sand-coloured block of its dust, which "
      "hides his "
      "legs, the brick wall behind, the grey platforms and the goal's gate top left, the health bar whole"},
-    {734, 0x3ec8433cb17f7a35ull,
+    {734, 0x48dd958816571cfeull,
      "Grix (violet) at the top of his second jump, high above the brick wall against the black sky, the "
      "camera "
      "left below him, the grey platforms on the grass, the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x706670d959ecbe60ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x4261e9a5c0cef42eull;
 
 class GalleryRukoSession : public tActSession<GalleryRukoSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1355;
+    static constexpr int LEVEL_FRAME = 1354;
     static constexpr const char* FOLDER = "quorvel_gallery_ruko";
     static constexpr const char* PREFIX = "ruko-";
     static const char* log() { return LOG; }

@@ -63,8 +63,8 @@ struct tShot
 //  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0x0000000000000001ull}, {2535, 0xcdaae5a504e632faull},
-    {2765, 0x0000000000000002ull}, {4235, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0xf12e1cf6489471f8ull}, {2535, 0xcdaae5a504e632faull},
+    {2765, 0x865a084c1cea4826ull}, {4235, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;
 

@@ -204,7 +204,7 @@ const GoldenRow GOLDEN[] = {
     // The arena's own camera rows put the middle row's rail a unit nearer
     // the fight (the log was made again; the fight and its scores are as
     // they were).
-    {"battle.qvil", 1500, 0x0000000000000003ull,
+    {"battle.qvil", 1500, 0x6551f7482f147192ull,
      "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
      "(each camera in the same row of the field, looking north): the first player's hero (Bolt: blue, red "
      "head) "

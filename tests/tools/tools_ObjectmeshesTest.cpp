@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tests/tools/tools_AnimFiles.h"
+#include "tools/anim/actorlooks.h"
 
 namespace
 {
@@ -169,4 +172,63 @@ TEST(Objectmeshes, TheCratesMeshFillsItsCollisionBoxAroundItsOriginInsideItsCull
         }
     }
     NiStaticDataManager::Shutdown();
+}
+
+// The heroes' and bosses' looks (tools/anim/actorlooks.h): each one's
+// template is the template of the body it wears, line for line (its model
+// and its clips), but for its opening comment and its mesh, which is its
+// own and loads. A disc whose template has no mesh to change, or lacks the
+// template, fails the run with a line naming that file.
+TEST(Objectmeshes, EachLookIsTheTemplateOfItsBodyWithItsOwnMeshAndABadTemplateIsNamed)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    kTestTempFolder disc("objectmeshes-looks");
+    ASSERT_TRUE(disc.made());
+    for (const char* folder : {"ACTORS", "ZTUTOR", "OBJECTS", actorlooks::FOLDER})
+        std::filesystem::create_directories(disc / folder);
+    for (const actorlooks::tBody b : {actorlooks::tBody::HERO, actorlooks::tBody::TUTOR, actorlooks::tBody::BOSS})
+        std::filesystem::copy_file(std::string(data) + "/main/" + actorlooks::wornTemplate(b),
+                                   disc / actorlooks::wornTemplate(b));
+    const std::string run = kTestPath("OBJECTMESHES") + " --looks " + disc.path() + " 2>" + (disc / "err.txt");
+    ASSERT_EQ(std::system(run.c_str()), 0) << readText(disc / "err.txt");
+
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    // A template's lines from its root on, the mesh's file left out.
+    const auto body = [](const std::string& xml) {
+        std::string out = xml.substr(xml.find("<ActorTemplate>"));
+        const std::size_t mesh = out.find("<Mesh File=\"");
+        return mesh == std::string::npos ? out : out.erase(mesh, out.find('>', mesh) - mesh);
+    };
+    for (const actorlooks::tLook& look : actorlooks::LOOKS)
+    {
+        SCOPED_TRACE(look.name);
+        const std::string own = std::string(actorlooks::FOLDER) + "/" + look.name;
+        const std::string xml = readText(disc / (own + ".XML"));
+        const std::string of = readText(disc / actorlooks::wornTemplate(look.body));
+        ASSERT_FALSE(xml.empty());
+        EXPECT_EQ(quotedAfter(xml, "<Mesh File="), own + ".NIF");
+        EXPECT_EQ(body(xml), body(of));
+        std::vector<unsigned char> bytes = animfiles::read(disc / (own + ".NIF"));
+        NiStream stream;
+        ASSERT_TRUE(stream.Load(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size())));
+        EXPECT_GT(stream.GetTopLevelObjectCount(), 0u);
+    }
+    NiStaticDataManager::Shutdown();
+
+    // The grunt's template without its mesh, then without the file.
+    {
+        std::ofstream(disc / "OBJECTS/GRUNT.XML") << "<!-- no mesh -->\n<ActorTemplate>\n    <Model File=\"X.TMF\"/>\n"
+                                                     "</ActorTemplate>\n";
+    }
+    EXPECT_NE(std::system(run.c_str()), 0);
+    EXPECT_NE(readText(disc / "err.txt").find("OBJECTS/GRUNT.XML: no opening comment and Mesh element"),
+              std::string::npos)
+        << readText(disc / "err.txt");
+    std::filesystem::remove(disc / "OBJECTS/GRUNT.XML");
+    EXPECT_NE(std::system(run.c_str()), 0);
+    EXPECT_NE(readText(disc / "err.txt").find("cannot read " + (disc / "OBJECTS/GRUNT.XML")), std::string::npos)
+        << readText(disc / "err.txt");
 }

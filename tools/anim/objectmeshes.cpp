@@ -50,6 +50,12 @@
 //   DUST.NIF   the puff where another blow strikes one, a sand-coloured
 //              block;
 //   SMOKE.NIF  the smoke above a badly hurt dummy's head, a dark block.
+// objectmeshes --looks DISC writes into DISC/ZLOOKS (DISC the folder the
+// disc is made in, which already holds the demo actor's, the tutorial
+// hero's and the grunt's templates) the heroes' and the bosses' looks
+// (tools/anim/actorlooks.h): each one's mesh, the demo actor's body and hat
+// or the grunt's body, head and arms in its own colours, and its actor
+// template, the template of the body it wears naming that mesh.
 // The effects' meshes (BLAST, SPARK, DUST, and STARS above) shine by their
 // own light alone: an effect takes none from the world.
 // objectmeshes --paths FOLDER writes the paths gallery's MOVER.NIF (FOLDER
@@ -103,6 +109,8 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tools/anim/actorlooks.h"
+#include "tools/common/hostfile.h"
 #include "tools/font/strokefont.h"
 #include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_paths.h"
@@ -491,51 +499,75 @@ NiTriShape* cardShape()
     return shape;
 }
 
-// The hero's look: a blue body and a red hat. The skin list of the demo
-// model's body is hips, spine, head, left arm, right arm; their bind
-// positions add up the bones' rest offsets from the root.
-bool writeActor(const std::string& folder)
+NiColor colourOf(const actorlooks::tColour& c)
 {
-    const NiColor blue(0.15f, 0.35f, 0.85f), red(0.85f, 0.1f, 0.1f);
-    const std::vector<NiPoint3> bind = {NiPoint3(0, 0, 0.5f), NiPoint3(0, 0, 0.9f), NiPoint3(0, 0, 1.4f),
-                                        NiPoint3(0.3f, 0, 1.2f), NiPoint3(-0.3f, 0, 1.2f)};
+    return NiColor(c.r, c.g, c.b);
+}
+
+// The demo actor's body in the given colours: a skinned body (legs,
+// torso, head and two arms) and a hat. The skin list of the demo model's
+// body is hips, spine, head, left arm, right arm; their bind positions add
+// up the bones' rest offsets from the root.
+struct tActorBody
+{
+    std::vector<NiPoint3> bind;
+    std::vector<tSkinnedBox> body;
+    tBox hat;
+};
+tActorBody actorBody(const NiColor& colour, const NiColor& hatColour)
+{
+    tActorBody a;
+    a.bind = {NiPoint3(0, 0, 0.5f), NiPoint3(0, 0, 0.9f), NiPoint3(0, 0, 1.4f), NiPoint3(0.3f, 0, 1.2f),
+              NiPoint3(-0.3f, 0, 1.2f)};
     // The feet are half a unit below the root (the hover height the
     // wearer's body rides at), so he stands on the floor.
-    const std::vector<tSkinnedBox> body = {
-        {{NiPoint3(0, 0, 0.0f), NiPoint3(0.3f, 0.2f, 0.5f), blue}, 0},
-        {{NiPoint3(0, 0, 0.85f), NiPoint3(0.35f, 0.25f, 0.4f), blue}, 1},
-        {{NiPoint3(0, 0, 1.45f), NiPoint3(0.25f, 0.25f, 0.25f), blue}, 2},
-        {{NiPoint3(0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 3},
-        {{NiPoint3(-0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 4},
+    a.body = {
+        {{NiPoint3(0, 0, 0.0f), NiPoint3(0.3f, 0.2f, 0.5f), colour}, 0},
+        {{NiPoint3(0, 0, 0.85f), NiPoint3(0.35f, 0.25f, 0.4f), colour}, 1},
+        {{NiPoint3(0, 0, 1.45f), NiPoint3(0.25f, 0.25f, 0.25f), colour}, 2},
+        {{NiPoint3(0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), colour}, 3},
+        {{NiPoint3(-0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), colour}, 4},
     };
     // The hat's group sits 0.2 above the head bone; the brim rests there.
-    const tBox hat{NiPoint3(0, 0, 0.1f), NiPoint3(0.3f, 0.3f, 0.1f), red};
-    // The animation gallery's dancer (tools/anim/galleryanims.h): the same
-    // body in orange, a green hat and the card on its billboard bone.
+    a.hat = {NiPoint3(0, 0, 0.1f), NiPoint3(0.3f, 0.3f, 0.1f), hatColour};
+    return a;
+}
+
+bool writeActorMesh(const std::string& path, const tActorBody& a, std::vector<NiTriShapePtr> more = {})
+{
+    more.insert(more.begin(), boxShape(a.hat));
+    return writeSkinnedMesh(path, a.body, a.bind, more);
+}
+
+// The grunt's groups: body, head, left arm, right arm; the arms reach
+// forward (-y), so that a turn about z swipes them.
+std::vector<tBox> gruntBoxes(const NiColor& colour, const NiColor& trim)
+{
+    return {
+        {NiPoint3(0, 0, 0.1f), NiPoint3(0.5f, 0.4f, 0.55f), colour},
+        {NiPoint3(0, -0.05f, 0.25f), NiPoint3(0.3f, 0.3f, 0.25f), trim},
+        {NiPoint3(0.1f, -0.35f, 0), NiPoint3(0.12f, 0.4f, 0.12f), trim},
+        {NiPoint3(-0.1f, -0.35f, 0), NiPoint3(0.12f, 0.4f, 0.12f), trim},
+    };
+}
+
+// The hero's look: a blue body and a red hat. The animation gallery's
+// dancer (tools/anim/galleryanims.h): the same body in orange, a green hat
+// and the card on its billboard bone.
+bool writeActor(const std::string& folder)
+{
     const NiColor orange(0.9f, 0.55f, 0.1f), green(0.1f, 0.7f, 0.2f);
-    std::vector<tSkinnedBox> dancer = body;
-    for (tSkinnedBox& b : dancer)
-        b.box.colour = orange;
-    tBox dancerHat = hat;
-    dancerHat.colour = green;
-    return writeSkinnedMesh(folder + "DEMO.NIF", body, bind, {boxShape(hat)}) &&
-           writeSkinnedMesh(folder + "DANCER.NIF", dancer, bind, {boxShape(dancerHat), cardShape()});
+    return writeActorMesh(folder + "DEMO.NIF",
+                          actorBody(colourOf(actorlooks::BOLT), colourOf(actorlooks::BOLT_HAT))) &&
+           writeActorMesh(folder + "DANCER.NIF", actorBody(orange, green), {cardShape()});
 }
 
 int run(const std::string& folder)
 {
     const NiColor green(0.3f, 0.6f, 0.2f), dark(0.2f, 0.4f, 0.15f), brown(0.55f, 0.35f, 0.15f),
         gold(1.0f, 0.8f, 0.1f), red(0.85f, 0.1f, 0.1f), yellow(1.0f, 1.0f, 0.3f);
-    // The grunt's groups: body, head, left arm, right arm; the arms reach
-    // forward (-y), so that a turn about z swipes them.
-    const std::vector<tBox> grunt = {
-        {NiPoint3(0, 0, 0.1f), NiPoint3(0.5f, 0.4f, 0.55f), green},
-        {NiPoint3(0, -0.05f, 0.25f), NiPoint3(0.3f, 0.3f, 0.25f), dark},
-        {NiPoint3(0.1f, -0.35f, 0), NiPoint3(0.12f, 0.4f, 0.12f), dark},
-        {NiPoint3(-0.1f, -0.35f, 0), NiPoint3(0.12f, 0.4f, 0.12f), dark},
-    };
     const bool ok =
-        writeMesh(folder + "GRUNT.NIF", grunt) &&
+        writeMesh(folder + "GRUNT.NIF", gruntBoxes(green, dark)) &&
         writeMesh(folder + "CRATE.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.6f, 0.6f, 0.6f), brown}}) &&
         writeMesh(folder + "COIN.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.4f, 0.06f, 0.4f), gold}}) &&
         writeMesh(folder + "FLAG.NIF", {{NiPoint3(0, 0, 1.5f), NiPoint3(0.06f, 0.06f, 1.5f), brown},
@@ -583,6 +615,59 @@ bool writeDuel(const std::string& folder)
            writeMesh(folder + "PLATE.NIF", {{NiPoint3(0, 0, 0), NiPoint3(PLATE_HALF, PLATE_HALF, PLATE_THICKNESS * 0.5f),
                                              NiColor(0.6f, 0.1f, 0.1f)}});
 }
+
+// The actor template of a look: the template of the body it wears (read
+// from the disc being made), its opening comment and its mesh its own.
+bool writeLookTemplate(const std::string& disc, const actorlooks::tLook& look)
+{
+    const char* worn = actorlooks::wornTemplate(look.body);
+    std::string xml;
+    if (!hostfile::readWhole(disc + worn, xml))
+    {
+        std::fprintf(stderr, "objectmeshes: cannot read %s%s\n", disc.c_str(), worn);
+        return false;
+    }
+    const std::string meshTag = "<Mesh File=\"";
+    const std::size_t mesh = xml.find(meshTag);
+    const std::size_t meshEnd = mesh == std::string::npos ? mesh : xml.find('"', mesh + meshTag.size());
+    const std::size_t comment = xml.find("<!--");
+    const std::size_t commentEnd = comment == std::string::npos ? comment : xml.find("-->", comment);
+    if (meshEnd == std::string::npos || commentEnd == std::string::npos || commentEnd > mesh)
+    {
+        std::fprintf(stderr,
+                     "objectmeshes: %s%s: no opening comment and Mesh element with a File to change\n",
+                     disc.c_str(), worn);
+        return false;
+    }
+    const std::string folder = std::string(actorlooks::FOLDER) + "/";
+    xml.replace(mesh + meshTag.size(), meshEnd - mesh - meshTag.size(), folder + look.name + ".NIF");
+    xml.replace(comment, commentEnd + 3 - comment,
+                std::string("<!-- ") + look.name + "'s look (tools/anim/objectmeshes --looks): " + worn +
+                    " with a mesh of its own colours. -->");
+    const std::string path = disc + folder + look.name + ".XML";
+    std::ofstream out(path, std::ios::binary);
+    out << xml;
+    if (!out)
+        std::fprintf(stderr, "objectmeshes: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+// The heroes' and the bosses' looks (tools/anim/actorlooks.h) into the
+// disc being made, whose actor templates they are made from.
+bool writeLooks(const std::string& disc)
+{
+    const std::string folder = disc + actorlooks::FOLDER + "/";
+    for (const actorlooks::tLook& look : actorlooks::LOOKS)
+    {
+        const std::string mesh = folder + look.name + ".NIF";
+        const bool ok = look.body == actorlooks::tBody::BOSS
+                            ? writeMesh(mesh, gruntBoxes(colourOf(look.colour), colourOf(look.trim)))
+                            : writeActorMesh(mesh, actorBody(colourOf(look.colour), colourOf(look.trim)));
+        if (!ok || !writeLookTemplate(disc, look))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool writeWorldUi(const std::string& folder)
@@ -616,7 +701,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n       objectmeshes --hud FOLDER\n"
                              "       objectmeshes --worldui FOLDER\n       objectmeshes --arms FOLDER\n"
-                             "       objectmeshes --paths FOLDER\n       objectmeshes --duel FOLDER\n");
+                             "       objectmeshes --paths FOLDER\n       objectmeshes --duel FOLDER\n"
+                             "       objectmeshes --looks DISC\n");
         return 2;
     }
     NiStandardAllocator allocator;
@@ -632,6 +718,8 @@ int main(int argc, char** argv)
         status = writePaths(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--duel")
         status = writeDuel(std::string(argv[2]) + "/") ? 0 : 1;
+    else if (argc == 3 && std::string(argv[1]) == "--looks")
+        status = writeLooks(std::string(argv[2]) + "/") ? 0 : 1;
     else if (argc == 3 && std::string(argv[1]) == "--worldui")
         status = writeWorldUi(std::string(argv[2]) + "/") ? 0 : 1;
     else

@@ -50,11 +50,12 @@ struct tShot
 //       grunt's blows as Ruko walks south past it, out of the hunter's
 //       way), the second's and third's whole; the first view, from the
 //       arena's northern row, over the grass to the brick wall, the grunt
-//       striking Ruko (pale, half hidden behind it), the coin and a grey
-//       platform (the crates below the view); the second
-//       and third each the two blue heroes at their start, two apart
-//       (each at his own place of the hero start), with crates and grey
-//       platforms beyond
+//       striking Ruko (his orange pale, half hidden behind it), the coin
+//       and a grey platform (the crates below the view); the second and
+//       third each the two heroes at their start, Kestrum teal with an
+//       orange hat and Plimm white with a magenta one, two apart (each at
+//       his own place of the hero start), with crates and grey platforms
+//       beyond
 //  2535 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
 //  2765 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
@@ -62,7 +63,7 @@ struct tShot
 //  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0xb1e338aba5f9373dull}, {2535, 0xcdaae5a504e632faull},
+    {1045, 0xab7d95351a33886bull}, {1440, 0xf12e1cf6489471f8ull}, {2535, 0xcdaae5a504e632faull},
     {2765, 0x865a084c1cea4826ull}, {4235, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;

@@ -42,6 +42,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 #include "tools/level/gallery_boss.h"
 
 // Named: the unity build compiles the replay tests together.
@@ -62,9 +63,12 @@ constexpr int SWING_FRAMES = 10;
 constexpr std::size_t HEALTH = 2, ACTIVE = 5, STATE = 7;
 
 // The pictures, each looked at: the fight with Logness (the boss bar at
-// half, the formation flying past the far wall), Bolt beside the
-// formation's circuit (the three drones in a chain east of him, the leader
-// behind him), and the lanky robot flinching from the first blow, no coin
+// half, Logness hidden behind Bolt; beyond, the lanky robot indigo with
+// silver head and arms at the left edge, the giant robot crimson by the
+// left platform, the bull orange at the far wall and the formation flying
+// past it in cyan), Bolt beside the formation's circuit (the three cyan
+// drones in a chain east of him, the leader behind him, the orange bull
+// beyond him), and the lanky robot flinching from the first blow, no coin
 // counter up (the bosses' kills throw out no coins).
 struct tShot
 {
@@ -72,9 +76,9 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1330, 0xfcd8338b4a8a573full},
-    {1690, 0xfcd65a044b9f6775ull},
-    {2170, 0x1c83c9f7e92489b0ull},
+    {1330, 0x8288a45a76304d81ull},
+    {1690, 0xd39e4962bcbfcfbfull},
+    {2170, 0xa255eae26eb03728ull},
 };
 // The state at exit.
 constexpr std::uint64_t EXIT_STATE = 0xa0ecd945af41b1fcull;
@@ -483,6 +487,66 @@ TEST_F(GalleryBossSession, TheClosingSequenceDrivesBoltThroughHisScriptedControl
     {
         EXPECT_EQ(scripted[i].frame, expected[i].first) << i;
         EXPECT_EQ(scripted[i].values, expected[i].second) << i;
+    }
+}
+
+// Every boss wears a look of its own (tools/anim/actorlooks.h), apart from
+// the heroes' and from the grunt's green: in the pictures each boss in view
+// shows its own body's colour beside Bolt's blue, and no boss's colour
+// passes for a hero's.
+TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
+{
+    using actorlooks::tColour;
+    const auto pixels = [](const std::vector<std::uint8_t>& rgb, const tColour& c)
+    { return pixelsOfHue(rgb, c.r, c.g, c.b); };
+    const struct
+    {
+        std::uint64_t frame;
+        std::vector<const char*> bosses; // in view
+    } CASES[] = {
+        {1330, {"LANKY", "ROBOT", "BULL", "GALAXIGAN"}},
+        {1690, {"BULL", "GALAXIGAN"}},
+        {2170, {"LANKY"}},
+    };
+    // A boss at the field's far side covers a few hundred pixels.
+    constexpr std::size_t SHOWN = 200;
+    for (const auto& c : CASES)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "boss-", c.frame), width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << c.frame;
+        EXPECT_GE(pixels(rgb, actorlooks::BOLT), SHOWN) << "frame " << c.frame << ": Bolt";
+        for (const char* name : c.bosses)
+        {
+            const actorlooks::tLook* boss = actorlooks::find(name);
+            ASSERT_TRUE(boss) << name;
+            EXPECT_GE(pixels(rgb, boss->colour), SHOWN) << "frame " << c.frame << ": " << name;
+        }
+    }
+    // A pixel of a boss's own colour is no hero's (nor the grunt's, whose
+    // green the bosses wore before, OBJECTS/GRUNT.NIF). The heroes in white
+    // or dark grey (Plimm, PCHulvak) have no hue to pass for: the bosses'
+    // colours are all strong ones.
+    std::vector<tColour> heroes = {actorlooks::BOLT, {0.3f, 0.6f, 0.2f}};
+    for (const actorlooks::tLook& look : actorlooks::LOOKS)
+    {
+        const tColour& c = look.colour;
+        const float high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
+        if (look.body != actorlooks::tBody::BOSS && high - low >= 0.5f * high)
+            heroes.push_back(c);
+    }
+    for (const actorlooks::tLook& boss : actorlooks::LOOKS)
+    {
+        if (boss.body != actorlooks::tBody::BOSS)
+            continue;
+        const auto level = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
+        const std::vector<std::uint8_t> own = {level(boss.colour.r), level(boss.colour.g),
+                                               level(boss.colour.b)};
+        EXPECT_EQ(pixels(own, boss.colour), 1u) << boss.name;
+        for (const tColour& hero : heroes)
+            EXPECT_EQ(pixels(own, hero), 0u)
+                << boss.name << " passes for " << hero.r << " " << hero.g << " " << hero.b;
     }
 }
 

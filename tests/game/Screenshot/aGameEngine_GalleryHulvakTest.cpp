@@ -92,20 +92,22 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {151, 0xfb50d157c60f3830ull,
-     "BFGRuko (Bolt's body) waving at the start, see-through: the grass's checks and the first lump's yellow "
-     "show through his blue body, his top power level's yellow glow about his legs; the gun lying east of "
-     "him; top left the HUD's health and power bars full",
+    {151, 0xb971cd2727ad3284ull,
+     "BFGRuko (Bolt's body in red, a teal hat) waving at the start, see-through: the grass's checks and "
+     "the first lump's yellow show through his red body, orange where they meet, his top power level's "
+     "yellow glow about his legs; the gun lying east of him; top left the HUD's health and power bars full",
      320, 215},
-    {1291, 0xae38ea7a5669f7f0ull,
-     "PCHulvak (Bolt's body) waving his speech idle north of the start, see-through; the two lumps still "
-     "lying before him, the top of his glow's yellow just above the nearer one, the gun to his right; top "
-     "left the health and power bars full",
+    {1291, 0xede642495e149d46ull,
+     "PCHulvak (Bolt's body in dark grey, an orange hat) waving his speech idle north of the start, "
+     "see-through, a faint dark shape on the grass; the two lumps still lying before him, the top of his "
+     "glow's yellow just above the nearer one, the gun to his right; top left the health and power bars "
+     "full",
      320, 210},
-    {1506, 0xae90269ee678ccfbull,
-     "PCHulvak, see-through, running south at the camera with the gun at his chest and his top power "
-     "level's yellow glow riding at his legs, its automatic fire's second shot (orange) flying on ahead of "
-     "him; the lumps behind him to the left; bottom left the gun's twelve shots",
+    {1506, 0x3a1a749752e58f6dull,
+     "PCHulvak, see-through (a faint dark shape, his hat brown), running south at the camera with the gun "
+     "at his chest and his top power level's yellow glow riding at his legs, its automatic fire's second "
+     "shot (orange) flying on ahead of him; the lumps behind him to the left; bottom left the gun's twelve "
+     "shots",
      310, 240},
     // The ride gallery afterwards (level frame 4569).
     {2503, 0x6ac0c1fa7431cfb4ull,

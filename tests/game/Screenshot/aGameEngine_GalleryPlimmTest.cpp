@@ -63,15 +63,18 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {1611, 0x4febce1c2baebf4cull,
-     "Plimm (Bolt's body) from behind at his first blow on the grunt under mega damage, its green head just over his; "
+    {1611, 0x2dd169227ea218dbull,
+     "Plimm (Bolt's body in white, a magenta hat) from behind at his first blow on the grunt under mega "
+     "damage, its green head just over his; "
      "the yellow money bag and spare health beyond, the platforms either side, the health bar top left full "
      "but for a sliver (37 of 40)"},
-    {1790, 0x5488c30a4d558c6eull,
-     "Plimm by the north wall, the beaten grunt lying behind him, the spare health to his right; top right "
+    {1790, 0x9e9058f6f56e9e5eull,
+     "Plimm (white, magenta hat) by the north wall, the beaten grunt lying behind him, the spare health to "
+     "his right; top right "
      "the coin icon with 1000 (one coin), at the bottom \"Skin collected!\""},
-    {2100, 0x1cda2ce81fca0235ull,
-     "Plimm back, standing on the spare health (a yellow sliver at his feet) by the east side; the health "
+    {2100, 0xbfd1c4f5d073733cull,
+     "Plimm (white) back, standing on the spare health (a yellow sliver at his feet) by the east side; the "
+     "health "
      "bar nearly full (39 of 40)"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x2c76ba94e23b8fccull;

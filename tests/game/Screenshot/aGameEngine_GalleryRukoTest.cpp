@@ -119,29 +119,32 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {289, 0x23ee95ae2cb56160ull,
-     "Ruko (Bolt's body: blue, red hat) standing on the chequered grass in the middle, the grey "
+    {289, 0x87f65c4b023188a2ull,
+     "Ruko (Bolt's body in orange, a dark hat) standing on the chequered grass in the middle, the grey "
      "platforms left and right of him, the goal's turquoise gate top left before the brick wall; top left "
      "the HUD's health bar whole, left the radar's dark disc"},
-    {346, 0xc1e96bd1cba04983ull,
-     "Grix (Bolt's body) a quarter second after coming back, seen from the south-west before the brick "
+    {346, 0x7bfcc5f44ea1aab1ull,
+     "Grix (Bolt's body in violet, a yellow hat) a quarter second after coming back, seen from the "
+     "south-west before the brick "
      "wall, the goal's gate at the left, the wall's east end and its corner at the right, the health bar "
      "whole"},
     // Where the goal's ground stripe meets the left edge, the floor and the
     // stripe lie at one depth and whichever is drawn first shows: a picture
     // that must not change between runs.
-    {406, 0xc8ad4b7ad7e36d57ull,
-     "Grix (Bolt's body) just over a second after coming back, in the middle on the chequered grass "
+    {406, 0x32bdc1f48277e287ull,
+     "Grix (violet) just over a second after coming back, in the middle on the chequered grass "
      "before the brick wall, the grey platforms left, middle and right, the goal's turquoise gate top left "
      "and its stripe on the ground running out at the left edge, the health bar whole, the radar's dark "
      "disc at the left"},
     // The shockwave's mesh is read from the disc as the first one is made
     // and shows some twenty frames later.
-    {611, 0x8d2d0c8f6ff7f8f1ull,
-     "Grix 0.4 s after his slam landed, standing in the sand-coloured block of its dust, which hides his "
+    {611, 0x0722eb4948b09924ull,
+     "Grix (violet) 0.4 s after his slam landed, standing in the sand-coloured block of its dust, which "
+     "hides his "
      "legs, the brick wall behind, the grey platforms and the goal's gate top left, the health bar whole"},
-    {734, 0xa47d7a278fd0d63cull,
-     "Grix at the top of his second jump, high above the brick wall against the black sky, the camera "
+    {734, 0x48dd958816571cfeull,
+     "Grix (violet) at the top of his second jump, high above the brick wall against the black sky, the "
+     "camera "
      "left below him, the grey platforms on the grass, the health bar whole"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x4261e9a5c0cef42eull;

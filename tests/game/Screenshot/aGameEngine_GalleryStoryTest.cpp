@@ -31,6 +31,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 #include "tools/level/gallery_story.h"
 
 // Named: the unity build compiles the replay tests together.
@@ -69,24 +70,26 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {397, 0xb09a095d5a7c6025ull,
-     "Vorlan (Bolt's body) standing before the grunt's green body at the field's middle, the goal's gate and "
+    {397, 0x75bf25fe7ba30b5full,
+     "Vorlan (Bolt's body in magenta, a dark hat) standing before the grunt's green body at the field's "
+     "middle, the goal's gate and "
      "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
      "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it; the barrel's blue "
      "block at the bottom left"},
-    {657, 0x81fa5a67969aa997ull,
-     "the ogre (Bolt's body) close before the camera on the chequered grass, back in; top left the health "
+    {657, 0xc888af4c7f9b4f72ull,
+     "the ogre (Bolt's body in lime green, a brown hat) close before the camera on the chequered grass, back "
+     "in; top left the health "
      "bar whole (100 of 100); the barrel's blue block at the top left"},
-    {1457, 0x5c70626378c32e41ull,
-     "the ogre (Bolt's body), swapped in by Vorlan's death, standing before the grunt's green body on the "
+    {1457, 0xea1fd34ac541492cull,
+     "the ogre (lime green), swapped in by Vorlan's death, standing before the grunt's green body on the "
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
      "100); left the radar's dark disc with its red blip; the barrel's blue block at the bottom left"},
-    {1657, 0x065ee912ad47b814ull,
-     "the ogre (Bolt's body) carrying the barrel, its blue block round him below his red hat, the grunt's "
+    {1657, 0x0bdca3ffd879b69eull,
+     "the ogre (lime green) carrying the barrel, its blue block round him below his brown hat, the grunt's "
      "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
      "health bar whole"},
-    {1977, 0x0dbd5f64158aeac3ull,
-     "the ogre (Bolt's body) carrying the barrel a second time, its blue block round him below his red hat, "
+    {1977, 0x99c701c1d56dc40bull,
+     "the ogre (lime green) carrying the barrel a second time, its blue block round him below his brown hat, "
      "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
 constexpr std::uint64_t STATE_AT_EXIT = 0x4360abce2abcc71eull;
@@ -408,6 +411,37 @@ TEST_F(GalleryStorySession, TheOgreLiftsTheBarrelAgainWhereItLandedAndHoldsItToT
             ogre.push_back(e.values.at(0));
     EXPECT_EQ(ogre, (std::vector<std::string>{"LiftHeavy", "Carry"})) << "reached for as heavy, then carried";
     EXPECT_EQ(s_trace->all("hero-in").size(), HEROES_IN);
+}
+
+// Each hero wears a look of his own (tools/anim/actorlooks.h): in the
+// pictures after each swap the hero in view shows his own body's colour,
+// and none of the one he replaced.
+TEST_F(GalleryStorySession, AfterEachSwapTheHeroInViewWearsHisOwnColour)
+{
+    const actorlooks::tLook* const ogre = actorlooks::find("OGRE");
+    const actorlooks::tLook* const vorlan = actorlooks::find("VORLAN");
+    ASSERT_TRUE(ogre && vorlan);
+    const struct
+    {
+        int offset; // of the picture
+        const actorlooks::tLook* shown;
+        const actorlooks::tLook* gone;
+    } CASES[] = {{397, vorlan, ogre}, {657, ogre, vorlan}, {1457, ogre, vorlan}};
+    // A hero close before the camera covers thousands of pixels; a few
+    // dozen of another hue may be edges blended between two colours.
+    constexpr std::size_t SHOWN = 500, STRAY = 50;
+    for (const auto& c : CASES)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(c.offset)),
+                    width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << c.offset;
+        EXPECT_GE(pixelsOfHue(rgb, c.shown->colour.r, c.shown->colour.g, c.shown->colour.b), SHOWN)
+            << "frame " << c.offset << ": " << c.shown->name << " in his own colour";
+        EXPECT_LT(pixelsOfHue(rgb, c.gone->colour.r, c.gone->colour.g, c.gone->colour.b), STRAY)
+            << "frame " << c.offset << ": " << c.gone->name << " swapped out";
+    }
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

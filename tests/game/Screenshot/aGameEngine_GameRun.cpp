@@ -5,7 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,46 @@ std::uint64_t pictureHash(const std::string& file)
     if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
         return 0;
     return fnv1a(rgb);
+}
+
+namespace
+{
+// A colour's hue in degrees (0 to 360) and its saturation (0 to 1); a
+// colour without any has saturation 0.
+void hueOf(float r, float g, float b, float& hue, float& saturation)
+{
+    const float high = std::max({r, g, b}), low = std::min({r, g, b});
+    const float span = high - low;
+    saturation = high > 0.0f ? span / high : 0.0f;
+    hue = 0.0f;
+    if (span <= 0.0f)
+        return;
+    if (high == r)
+        hue = 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f);
+    else if (high == g)
+        hue = 60.0f * ((b - r) / span + 2.0f);
+    else
+        hue = 60.0f * ((r - g) / span + 4.0f);
+}
+} // namespace
+
+std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b, float degrees)
+{
+    float hue = 0.0f, saturation = 0.0f;
+    hueOf(r, g, b, hue, saturation);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    {
+        // Too dark a pixel carries too few levels to tell its hue.
+        if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) < 48)
+            continue;
+        float h = 0.0f, s = 0.0f;
+        hueOf(rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f, h, s);
+        const float apart = std::fabs(h - hue);
+        if (s >= 0.5f * saturation && std::min(apart, 360.0f - apart) <= degrees)
+            ++count;
+    }
+    return count;
 }
 
 std::string hashText(std::uint64_t hash)

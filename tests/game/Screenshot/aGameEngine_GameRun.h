@@ -1,6 +1,7 @@
 #pragma once
 // Running the game program this build makes, as a separate process, and
 // reading the pictures it leaves: shared by the screenshot and replay tests.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,6 +30,15 @@ std::uint64_t pictureHash(const std::string& file);
 
 // A hash as the golden tables write it ("0x" and 16 hex digits).
 std::string hashText(std::uint64_t hash);
+
+// How many pixels of a picture (RGB rows) show a surface of the given
+// colour (each channel 0 to 1) under the demo levels' lights. Those are near
+// white, so a lit face keeps its colour's hue whatever its brightness: a
+// pixel counts when its hue lies within `degrees` of the colour's and it is
+// at least half as saturated (grey, white and black pixels have no hue and
+// never count).
+std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b,
+                        float degrees = 8.0f);
 
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);

@@ -204,10 +204,12 @@ const GoldenRow GOLDEN[] = {
     // The arena's own camera rows put the middle row's rail a unit nearer
     // the fight (the log was made again; the fight and its scores are as
     // they were).
-    {"battle.qvil", 1500, 0xfa7d6fcdafd310e8ull,
+    {"battle.qvil", 1500, 0x6551f7482f147192ull,
      "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
-     "(each camera in the same row of the field, looking north): the first player's hero (blue, red head) "
-     "in the middle and the other nearer the camera, the grunt by the wall, the coin, two crates and the "
+     "(each camera in the same row of the field, looking north): the first player's hero (Bolt: blue, red "
+     "head) "
+     "in the middle and the other (Sprocket: yellow, a blue hat) nearer the camera, the grunt by the wall, "
+     "the coin, two crates and the "
      "grey platforms beyond; each view with its own HUD: the green health bar at the top left (each a "
      "fifth short), the empty power bar, the radar's dark square at the middle left and the clock's white "
      "square with 0:53 in pink digits"},

@@ -100,31 +100,34 @@ const StoryPicture STORY_PICTURES[] = {
      "grey-blue"},
     // The story act in two views, each from its hero's camera row looking due north: Bolt's (left)
     // and Sprocket's (right).
-    {1300, 0xa9c64af313780475ull,
-     "the story act, both views alike, from the middle row's camera: Sprocket (blue, red hat, Bolt's "
-     "look) close before the camera at the start, Bolt further on running north past the coin between "
+    {1300, 0x0c1656dde1c42a15ull,
+     "the story act, both views alike, from the middle row's camera: Sprocket (Bolt's body in yellow, "
+     "a blue hat) close before the camera at the start, Bolt further on running north past the coin between "
      "the crates, the platforms either side, the grunt and its flag at the brick wall beyond; top left of "
      "each view the red heart mark and the green health bar whole on its dark back, below it the yellow "
      "power mark and the power bar's dark back empty; the radar's dark square at the middle left"},
-    {1500, 0x9464e71412b129fbull,
+    {1500, 0xf22e85cc4437d828ull,
      "left: Bolt at the grunt after three blows, close before his camera, the grunt and the checkpoint's "
      "flag beyond him at the brick wall, a platform and a crate at the left edge; the green health bar "
      "three fifths of its back, thinner than whole (the bar's clip scales it every way), the power "
      "bar's back empty, below them the coin counter's white 1000 and the coin's yellow square at the "
-     "view's right (the view too narrow for them beside the bars); right: Sprocket still at the "
+     "view's right (the view too narrow for them beside the bars); right: Sprocket (yellow) still at the "
      "start, Bolt small at the grunt, Sprocket's bar whole"},
-    {1700, 0x1d6afd4af768b4cdull,
+    {1700, 0x34f22b9d747064d9ull,
      "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
      "of the traced ones), standing at the grunt, his HUD dimmed: the health bar a thin green stub a "
-     "fifth of its back, the power bar's back empty, the counter 1000 and the coin's square below them; right: "
+     "fifth of its back, the power bar's back empty, the counter 1000 and the coin's square below them; "
+     "right: "
      "Sprocket at the start, Bolt small at the grunt, his HUD dimmed too, his bar whole"},
-    {1900, 0x7454945d781079e6ull,
+    {1900, 0x909004d5017f2ad5ull,
      "Bolt dead, the act going on: his (left) view closed black with Wait for the next checkpoint in "
-     "white; the right view Sprocket's back at the start, Bolt lying between the crates, the grunt and "
+     "white; the right view Sprocket's yellow back at the start, Bolt lying between the crates, the grunt "
+     "and "
      "its flag beyond at the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
-    {PAUSE_PICTURE, 0x0587c1119cb14788ull,
+    {PAUSE_PICTURE, 0xd7e8d4fff0271754ull,
      "the in-game menu over the act after Bolt's death: the panel over both views, Bolt's closed (left) view "
-     "steel blue under it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume (white), "
+     "steel blue under it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume "
+     "(white), "
      "Options, Level information and Quit in dark blue, the rows smaller than over one view so that Level "
      "information ends before the right-hand view; Wait for the next checkpoint dimmed to a pale blue under "
      "the panel, behind Resume and Options"},

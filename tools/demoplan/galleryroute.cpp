@@ -35,6 +35,7 @@
 #include "tools/level/worldui_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/effectson.h"
 #include "tools/demoplan/takeoption.h"
 #include "tools/demoplan/traceclock.h"
 
@@ -908,6 +909,10 @@ void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
         std::fprintf(out, "%d town-bolt-at %.4f %.4f %.4f\n", frame, at.x, at.y, at.z);
     }
     m_boltState = state;
+    const std::string effects = demoeffects::effectsOn(*bolt);
+    if (effects != m_boltEffects)
+        std::fprintf(out, "%d town-bolt-effects%s\n", frame, effects.empty() ? " -" : effects.c_str());
+    m_boltEffects = effects;
     const kVectorF3 k = bolt->getKnockbackDirection();
     if (k.x != m_knockback[0] || k.y != m_knockback[1] || k.z != m_knockback[2])
     {
@@ -941,6 +946,7 @@ void tTownTracer::see(aPlayWorkingData* data, aGameEngine& engine, int frame, st
         m_uiTexts.clear();
         m_boltState.clear();
         m_guardState.clear();
+        m_boltEffects.clear();
         m_knockback[0] = m_knockback[1] = m_knockback[2] = 0.0f;
         m_voice = {0, 0, -1};
     }

@@ -175,6 +175,10 @@ private:
 //                                      in front of the camera
 //   FRAME town-bolt STATE              Bolt's state machine's state
 //   FRAME town-bolt-at X Y Z           where he stands as it changes
+//   FRAME town-bolt-effects DDF@BONE... | -
+//                                      the effects riding on him (their
+//                                      records and bones), as that
+//                                      changes ("-" once none is left)
 //   FRAME town-guard STATE             the guard's state machine's state
 //   FRAME town-knockback KX KY KZ X Y Z
 //                                      Bolt's knockback direction, which a
@@ -210,7 +214,7 @@ private:
     std::int32_t m_statues = 0;
     std::string m_uiState;
     std::map<std::string, std::string> m_uiTexts; // text name to its count and string
-    std::string m_boltState, m_guardState;
+    std::string m_boltState, m_guardState, m_boltEffects;
     float m_knockback[3] = {};
     std::tuple<int, int, int> m_voice = {0, 0, -1};
 };

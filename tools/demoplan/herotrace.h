@@ -111,6 +111,7 @@
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
+#include "tools/demoplan/effectson.h"
 #include "tools/level/gallery_plimm.h"
 #include "tools/level/gallery_story.h"
 
@@ -196,11 +197,7 @@ public:
             m_power = power;
             std::fprintf(out, "%d hero-power %d %d\n", frame, power.first, power.second);
         }
-        std::string effects;
-        for (const kGameObject::tAttachment& a : hero->getAttachments())
-            if (tessan_cast<aEffect>(a.object) && a.object->getArchetype())
-                effects += std::string(" ") + a.object->getArchetype()->getDDFName().str() + "@" +
-                           (a.point ? a.point->getBoneName().str() : "-");
+        const std::string effects = demoeffects::effectsOn(*hero);
         if (effects != m_effects)
         {
             std::fprintf(out, "%d hero-effects%s\n", frame, effects.empty() ? " -" : effects.c_str());

@@ -68,7 +68,7 @@ struct GalleryGolden
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {1000, 0xda41558bd3dcce95ull,
+    {1000, 0x68156efec657537aull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
      "(blue, red hat) in front, and beyond him the three orange dancers dancing, half faded with the "
      "grass through their bodies, small heads under their green hats, each with a white-and-magenta "
@@ -78,13 +78,13 @@ const GalleryGolden PICTURES[] = {
      "on the far side of its "
      "circle",
      10},
-    {1068, 0xdad78e4fc0f38a66ull,
+    {1068, 0x90983af3cec12957ull,
      "the same view in the middle of the dancers' bow: their upper bodies leaning toward the camera, "
      "opaque, heads lowered with the green hats' tops seen, the cards above them, stripes upright; "
      "the statue and the grunt unchanged, the star lower and further right, on the near side of its "
      "circle",
      60},
-    {1125, 0x5c9bb34e8c929771ull,
+    {1125, 0xd901d93e745bba8full,
      "the same view after the bow: the dancers dancing again, half faded, their heads and green hats "
      "large, the cards' stripes tilted; the statue and the grunt unchanged, the star at the right of "
      "its circle, "

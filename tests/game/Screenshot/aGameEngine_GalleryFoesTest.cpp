@@ -87,18 +87,20 @@ const Picture PICTURES[] = {
     {3807, 0x6d0ad10e440945a0ull,
      "Bolt walking on at the gunner, which stands small at the top, darkened, the dark gun in its hand; "
      "yellow lumps of Veltrium top right; the health bar top left short"},
-    {3990, 0x446cc7543e681fc9ull,
-     "Bolt see-through (the cloak hides him) on the west side, the beaten gunner fading olive to his left, "
+    {3990, 0xc5147e787eb2e80bull,
+     "Bolt see-through (the cloak hides him) on the west side inside his top power level's yellow block "
+     "(PowerUpEffectLevel3, at his origin: the demo actor has no AnimNode bone), his red hat showing on top, the beaten gunner fading olive to his left, "
      "three yellow lumps of Veltrium ahead of him in a row towards the north wall, the goal's gate top "
      "right and below it, by the west platform's grey paving at the right edge, the stooge (a green "
      "grunt); the health bar top left short"},
-    {4296, 0x3a46c3ab02c29548ull,
-     "from high south-east: Bolt (blue, red hat) beyond the west platform's grey paving, and just past him "
+    {4296, 0xc54c978f45fdf530ull,
+     "from high south-east: Bolt (blue, red hat) beyond the west platform's grey paving, his top power "
+     "level's yellow block about him, and just past him "
      "the flung stooge, a green grunt in the air on its way north to the goal's turquoise-and-white gate "
      "at the north wall, a small yellow mark above them; the spare lump of Veltrium, which Bolt could not "
      "take, left of the paving; the health bar top left nearly empty, the power bar full and blue"},
-    {4312, 0xc519bd1c8c1bee28ull,
-     "the stooge after its bounce, tipped over flat (its hips' half turn) by the goal's line under the "
+    {4312, 0x94527fcc978fef4bull,
+     "Bolt in his top power level's yellow block beyond the paving; the stooge after its bounce, tipped over flat (its hips' half turn) by the goal's line under the "
      "gate, the spare lump left of the paving; top left under the bars the combo icon, an orange square with 1 "
      "in orange"},
 };
@@ -485,8 +487,9 @@ TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
 // level, and the level follows the points (held back a step by a gain that
 // jumps a level, none here); the hot patch's blow costs points and, below
 // the top level's threshold, the level; at the most he can carry a lump
-// stays where it lies. The cloak hides him for its two seconds, through the
-// patch's blow and the blinking after it.
+// stays where it lies. Each level reached (2 and 3, twice each) has its
+// effect made (Bolt.DDF loads both with him). The cloak hides him for its
+// two seconds, through the patch's blow and the blinking after it.
 TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim)
 {
     const std::vector<Event> gunnerBeaten = about("foe-beaten", "Gunner");
@@ -547,6 +550,7 @@ TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim
         EXPECT_EQ(gone[steps[i].from], past[i].frame + 1) << steps[i].from;
     }
     EXPECT_EQ(gone.count("LumpSpare"), 0u) << "taken with all the points he can carry";
+    EXPECT_EQ(s_trace->errors.find("no object can be made"), std::string::npos) << s_trace->errors;
     // He walked over it at full points.
     bool over = false;
     const galleryfoes::tLump& spare = galleryfoes::LUMPS[std::size(galleryfoes::LUMPS) - 1];
@@ -831,7 +835,7 @@ TEST_F(GalleryFoesSession, TheFlungStoogeFliesTumblesBouncesAndComesToRest)
 // The state at exit is checked here rather than in the golden table, so
 // that the sanitizer build's first minute of the log stops at its last
 // picture.
-constexpr std::uint64_t EXIT_STATE = 0xe73d300748738065ull;
+constexpr std::uint64_t EXIT_STATE = 0x1ef7dbcd304a257cull;
 
 TEST_F(GalleryFoesSession, TheGoldenPicturesAndTheStateAtExitMatch)
 {

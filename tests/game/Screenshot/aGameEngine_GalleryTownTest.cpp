@@ -38,6 +38,8 @@
 // - Bolt, seen from the town's cameras (TOWNZONE.DDF, TOWNRAIL.DDF), which
 //   look down the street past him, clear of the HUD's texts in the middle
 //   of the view in every frame they show;
+// - the power level the Veltrium brings putting its effect on Bolt for a
+//   second, with no object asked for that cannot be made;
 // - the checkpoint beyond the Veltrium: the act keeps Bolt's power and
 //   banks his coin there, and the HUD says so;
 // - the guard beyond it parrying Bolt's swings, and his voice-over line for
@@ -699,6 +701,34 @@ TEST_F(GalleryTownSession, TheCheckpointKeepsBoltsPowerAndBanksHisCoins)
             middle.emplace_back(e.frame, e.values.size() > 1 ? e.values[1] : "");
     ASSERT_EQ(middle.size(), 2u);
     EXPECT_EQ(middle[1], std::make_pair(checkpoint[0].frame, std::string("Checkpoint!")));
+}
+
+// Power level 2, which the Veltrium brings (as above), makes Bolt's class
+// attach that level's effect, PowerUpEffectLevel2, at his "AnimNode" bone on
+// that frame: it loads with him, as his record's prerequisite (Bolt.DDF).
+// The demo actor he wears has no such bone, so from his next tick on it is
+// carried in his own space (its point's bone "NONE"). It plays its
+// quarter-second clip four times over (its record) and is gone: 60 frames,
+// and up to two more, as its clip starts on the frame after it was made
+// and it leaves the level's objects on the frame after its last loop. No
+// other effect rides on him, and nothing the run asks for fails to be made.
+TEST_F(GalleryTownSession, TheSecondPowerLevelsEffectRidesOnBoltForItsLoops)
+{
+    constexpr int LOOPS = 4, CLIP_FRAMES = 15;
+    const Trace& t = *s_trace;
+    const std::vector<Event> power = t.all("bolt-power");
+    const std::vector<Event> effects = t.all("town-bolt-effects");
+    ASSERT_EQ(power.size(), 1u);
+    ASSERT_EQ(effects.size(), 3u) << "on at the bone, in his own space, and off again";
+    EXPECT_EQ(effects[0].frame, power[0].frame);
+    EXPECT_EQ(effects[0].values, (std::vector<std::string>{"PowerUpEffectLevel2@AnimNode"}));
+    EXPECT_EQ(effects[1].frame, power[0].frame + 1);
+    EXPECT_EQ(effects[1].values, (std::vector<std::string>{"PowerUpEffectLevel2@NONE"}));
+    EXPECT_EQ(effects[2].values, (std::vector<std::string>{"-"}));
+    EXPECT_GE(effects[2].frame - effects[0].frame, LOOPS * CLIP_FRAMES);
+    EXPECT_LE(effects[2].frame - effects[0].frame, LOOPS * CLIP_FRAMES + 2);
+    EXPECT_EQ(t.errors.find("no object can be made"), std::string::npos) << t.errors;
+    EXPECT_EQ(t.errors.find("Problem with"), std::string::npos) << t.errors;
 }
 
 // The length, in frames (60 a second), of an Ogg Vorbis file's sound:

@@ -272,7 +272,7 @@ const GoldenRow GOLDEN[] = {
      "the main menu with Quit highlighted in gold under Play, Story, Battle, Options and Extras "
      "(grey-blue), QUORVEL above"},
     {"credits.qvil", END, 0xdef1ccae711e59d8ull, "the state at exit, powered off from the main menu's Quit"},
-    {"dialog.qvil", 1840, 0xc21e9a261e30ab90ull,
+    {"dialog.qvil", 1840, 0xa31e2fc87bb7107aull,
      "the animation gallery from the field camera: Bolt (blue, red hat) standing in the north-west corner "
      "before the brick wall, the goal's turquoise gate and checkered banner right of him; across the "
      "middle of the screen, over the wall, his first line as a yellow subtitle, Nobody comes out to this "
@@ -372,7 +372,7 @@ const GoldenRow GOLDEN[] = {
     // The foes gallery (made by tools/demoplan; aGameEngine_GalleryFoesTest.cpp follows its events and
     // checks its state at exit).
     // One picture early in the act: the sanitizer build's first minute of the log stops there.
-    {"g7foes.qvil", 1290, 0xe0fb694bbc665054ull,
+    {"g7foes.qvil", 1290, 0x9b678017ecd7751dull,
      "the foes gallery from behind Bolt (blue, red hat) walking north from the start: just ahead of him "
      "the chaser (a green grunt) running at him, further up the erratic enemy, by the north wall top right "
      "the flyer and at the far right edge the big enemy; the platforms' grey paving left and right, the "

@@ -110,11 +110,13 @@ TEST(SoloActsSession, EachOneHeroActStartsWithItsHeroAlone)
 }
 
 // Neither act asks the disc for a record of the empty name: the run's log
-// has no record missing and no level load step failing.
+// has no record missing and no level load step failing while both acts
+// loaded.
 TEST(SoloActsSession, NoArchetypeIsAskedForTheEmptySlot)
 {
     const Trace& t = run().t;
     ASSERT_EQ(t.status, 0) << t.errors;
+    ASSERT_EQ(t.all("level").size(), 2u) << "both acts loaded";
     EXPECT_EQ(t.errors.find("Unable to find DDF file"), std::string::npos) << t.errors;
     EXPECT_EQ(t.errors.find("load step"), std::string::npos) << t.errors;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -223,12 +225,16 @@ TEST(Objectmeshes, EachLookIsTheTemplateOfItsBodyWithItsOwnMeshAndABadTemplateIs
         std::ofstream(disc / "OBJECTS/GRUNT.XML") << "<!-- no mesh -->\n<ActorTemplate>\n    <Model File=\"X.TMF\"/>\n"
                                                      "</ActorTemplate>\n";
     }
-    EXPECT_NE(std::system(run.c_str()), 0);
+    // Refused with the tool's own failure status (1), not a crash.
+    const auto refused = [](int rc) { return WIFEXITED(rc) && WEXITSTATUS(rc) == 1; };
+    int rc = std::system(run.c_str());
+    EXPECT_TRUE(refused(rc)) << rc;
     EXPECT_NE(readText(disc / "err.txt").find("OBJECTS/GRUNT.XML: no opening comment and Mesh element"),
               std::string::npos)
         << readText(disc / "err.txt");
     std::filesystem::remove(disc / "OBJECTS/GRUNT.XML");
-    EXPECT_NE(std::system(run.c_str()), 0);
+    rc = std::system(run.c_str());
+    EXPECT_TRUE(refused(rc)) << rc;
     EXPECT_NE(readText(disc / "err.txt").find("cannot read " + (disc / "OBJECTS/GRUNT.XML")), std::string::npos)
         << readText(disc / "err.txt");
 }

@@ -11,12 +11,16 @@
 // template. Bolt keeps the demo actor (a blue body and a red hat), and the
 // grunt its green.
 // Every body colour lies apart in hue from the others and from the demo
-// level's own (its green grass, grey stone and red brick, the grunt's green,
-// the barrel's blue), so that a hero's or a boss's pixels can be found in a
-// picture by their hue alone.
+// level's own (its green grass, red brick and turquoise goal, the grunt's
+// green, the barrel's blue), so that a hero's or a boss's pixels can be
+// found in a picture by their hue alone. The exceptions: Plimm's white and
+// PCHulvak's dark grey have no hue at all (nothing finds them by colour),
+// and Sprocket's yellow lies within a few degrees of the coins' gold (a
+// picture that counts him must keep coins out of it). The HUD's bars and
+// icons share hues with several looks: pictures are counted below them.
 namespace actorlooks
 {
-// The folder of the looks on the disc: it sorts after every other, so
+// The folder of the looks on the disc. data/layout/*.txt list it last, so
 // that its files move none that the other acts read.
 constexpr const char* FOLDER = "ZLOOKS";
 
@@ -59,11 +63,11 @@ constexpr tLook LOOKS[] = {
     {"VORLAN", tBody::HERO, {0.9f, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f}},
     {"OGRE", tBody::HERO, {0.55f, 0.8f, 0.05f}, {0.45f, 0.25f, 0.1f}},
     {"PCHULVAK", tBody::TUTOR, {0.2f, 0.2f, 0.22f}, {0.95f, 0.4f, 0.05f}},
-    {"BFGRUKO", tBody::TUTOR, {0.95f, 0.15f, 0.15f}, {0.05f, 0.8f, 0.65f}},
+    {"BFGRUKO", tBody::TUTOR, {0.95f, 0.15f, 0.88f}, {0.05f, 0.8f, 0.65f}},
     {"LANKY", tBody::BOSS, {0.3f, 0.2f, 0.95f}, {0.8f, 0.8f, 0.85f}},
     {"LOGNESS", tBody::BOSS, {0.8f, 0.1f, 0.95f}, {0.35f, 0.05f, 0.45f}},
-    {"BULL", tBody::BOSS, {0.95f, 0.65f, 0.1f}, {0.45f, 0.3f, 0.05f}},
-    {"GALAXIGAN", tBody::BOSS, {0.1f, 0.85f, 0.95f}, {0.05f, 0.4f, 0.45f}},
+    {"BULL", tBody::BOSS, {0.95f, 0.58f, 0.1f}, {0.45f, 0.3f, 0.05f}},
+    {"GALAXIGAN", tBody::BOSS, {0.1f, 0.65f, 0.95f}, {0.05f, 0.4f, 0.45f}},
     {"ROBOT", tBody::BOSS, {0.95f, 0.1f, 0.3f}, {0.45f, 0.05f, 0.15f}},
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the traces print of the effects riding on an object: the hero
-// tracer's "hero-effects" and the town tracer's "town-bolt-effects".
+// tracer's "hero-effects", the town tracer's "town-bolt-effects" and the
+// foes tracer's "foe-bolt-effects".
 #include <string>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"

@@ -48,11 +48,14 @@
 //
 // The power-ups past the gunner (galleryfoes::LUMPS): one line for each
 // when the level is first seen, one when it leaves the level (taken), and
-// one whenever Bolt's being hidden (1, by a cloak) or not (0) changes:
+// one whenever Bolt's being hidden (1, by a cloak) or not (0) changes, and
+// one whenever the effects riding on Bolt change (" DDF@BONE" each, as
+// demoeffects::effectsOn gives them, "-" for none):
 //
 //   FRAME lump NAME X Y Z
 //   FRAME lump-gone NAME
 //   FRAME bolt-hidden HIDDEN
+//   FRAME foe-bolt-effects EFFECT...
 //
 // The stooge knocked flying (an animation-driven projectile, FOES_FLUNG):
 // when it is first seen, its kind, where it is and its velocity, its
@@ -88,6 +91,7 @@
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "tools/demoplan/effectson.h"
 #include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_foes.h"
 
@@ -108,6 +112,7 @@ public:
             m_lumps.clear();
             m_ribbons.clear();
             m_hidden = false;
+            m_boltEffects.clear();
             m_flung.clear();
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
@@ -144,6 +149,11 @@ public:
         {
             m_hidden = hero->getVisuals().isInvisible();
             std::fprintf(out, "%d bolt-hidden %d\n", frame, m_hidden ? 1 : 0);
+        }
+        if (const std::string effects = bolt ? demoeffects::effectsOn(*bolt) : ""; effects != m_boltEffects)
+        {
+            std::fprintf(out, "%d foe-bolt-effects%s\n", frame, effects.empty() ? " -" : effects.c_str());
+            m_boltEffects = effects;
         }
         if (bolt && demoframes::beats() % 30 == 0)
         {
@@ -358,6 +368,7 @@ private:
     // Each foe's ribbons as last told: kept rows and being shown.
     std::map<std::string, std::vector<std::pair<int, bool>>> m_ribbons;
     bool m_hidden = false;
+    std::string m_boltEffects; // as last told
     std::map<std::int32_t, tFlung> m_flung; // the flung in flight, as last seen
 };
 } // namespace demofoes

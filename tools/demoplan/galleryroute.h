@@ -202,10 +202,11 @@ private:
     static void seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
                           const kGameObject* bolt, int frame, std::FILE* out);
 
-    // Bolt's box about his position: a unit wide and deep, from the ground,
-    // his hover height under his position (LVLAVATAR.DDF), to a little above
-    // his hat.
-    static constexpr float BOLT_HALF_WIDTH = 0.5f, BOLT_HOVER = 0.5f, BOLT_HEIGHT = 2.0f;
+    // Bolt's box about his position: 1.2 wide and deep (his arms reach 0.55
+    // from his middle, and a little margin beyond), from the ground, his
+    // hover height under his position (LVLAVATAR.DDF), to a little above his
+    // hat.
+    static constexpr float BOLT_HALF_WIDTH = 0.6f, BOLT_HOVER = 0.5f, BOLT_HEIGHT = 2.0f;
 
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,7 +67,7 @@ constexpr std::size_t HEALTH = 2, ACTIVE = 5, STATE = 7;
 // half, Logness hidden behind Bolt; beyond, the lanky robot indigo with
 // silver head and arms at the left edge, the giant robot crimson by the
 // left platform, the bull orange at the far wall and the formation flying
-// past it in cyan), Bolt beside the formation's circuit (the three cyan
+// past it in sky blue), Bolt beside the formation's circuit (the three sky-blue
 // drones in a chain east of him, the leader behind him, the orange bull
 // beyond him), and the lanky robot flinching from the first blow, no coin
 // counter up (the bosses' kills throw out no coins).
@@ -76,8 +77,8 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1330, 0x8288a45a76304d81ull},
-    {1690, 0xd39e4962bcbfcfbfull},
+    {1330, 0x110c9560063d4ed5ull},
+    {1690, 0x745eb149d012c2e7ull},
     {2170, 0xa255eae26eb03728ull},
 };
 // The state at exit.
@@ -510,12 +511,16 @@ TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
     };
     // A boss at the field's far side covers a few hundred pixels.
     constexpr std::size_t SHOWN = 200;
+    // The HUD's bars and icons fill the top rows: their colours (the boss
+    // bar's red and its edges blended into the dark backing, the coin's
+    // gold) are no boss's, so only the view below them is counted.
+    constexpr std::size_t HUD_ROWS = 70;
     for (const auto& c : CASES)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb =
-            readRgb(shotPath(s_folder->path(), "boss-", c.frame), width, height);
+        std::vector<std::uint8_t> rgb = readRgb(shotPath(s_folder->path(), "boss-", c.frame), width, height);
         ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << c.frame;
+        rgb.erase(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(HUD_ROWS * 640u * 3u));
         EXPECT_GE(pixels(rgb, actorlooks::BOLT), SHOWN) << "frame " << c.frame << ": Bolt";
         for (const char* name : c.bosses)
         {
@@ -548,6 +553,31 @@ TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
             EXPECT_EQ(pixels(own, hero), 0u)
                 << boss.name << " passes for " << hero.r << " " << hero.g << " " << hero.b;
     }
+    // Nor does any of the level's own colours pass for a look's, lit as the
+    // textures give them (tools/level/levelworld.cpp) or as the props' meshes
+    // do (tools/anim/objectmeshes.cpp): the white and dark grey looks
+    // (Plimm, PCHulvak) have no hue and find none of them. The looks whose
+    // hue lies within the window of one are the documented exceptions of
+    // actorlooks.h, listed here so that a new one is caught as well as one
+    // that moved away: no picture counts them beside that colour.
+    const struct
+    {
+        const char* what;
+        std::uint8_t r, g, b;
+    } LEVEL[] = {
+        {"light grass", 70, 150, 60},  {"dark grass", 52, 120, 45},     {"brick", 160, 60, 45},
+        {"brick joint", 190, 180, 170}, {"goal turquoise", 20, 200, 200}, {"goal white", 240, 240, 240},
+        {"stone", 150, 150, 150},       {"stone joint", 70, 70, 70},     {"coin gold", 255, 204, 26},
+        {"barrel blue", 51, 89, 204},   {"grunt green", 77, 153, 51},    {"grunt dark", 51, 102, 38},
+    };
+    const std::set<std::pair<std::string, std::string>> EXCEPTIONS = {
+        {"SPROCKET", "coin gold"}};
+    std::set<std::pair<std::string, std::string>> passing;
+    for (const auto& colour : LEVEL)
+        for (const actorlooks::tLook& look : actorlooks::LOOKS)
+            if (pixels({colour.r, colour.g, colour.b}, look.colour) != 0)
+                passing.insert({look.name, colour.what});
+    EXPECT_EQ(passing, EXCEPTIONS);
 }
 
 TEST_F(GalleryBossSession, ThePicturesAndTheStateAtExitAreTheStoredOnes)

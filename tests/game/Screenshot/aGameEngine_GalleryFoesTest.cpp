@@ -488,8 +488,10 @@ TEST_F(GalleryFoesSession, TheGunnersGunIsHiddenWhenItIsBeaten)
 // jumps a level, none here); the hot patch's blow costs points and, below
 // the top level's threshold, the level; at the most he can carry a lump
 // stays where it lies. Each level reached (2 and 3, twice each) has its
-// effect made (Bolt.DDF loads both with him). The cloak hides him for its
-// two seconds, through the patch's blow and the blinking after it.
+// effect made (Bolt.DDF loads both with him): put on him at his "AnimNode"
+// bone the frame the level changes, and none when only the points change.
+// The cloak hides him for its two seconds, through the patch's blow and
+// the blinking after it.
 TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim)
 {
     const std::vector<Event> gunnerBeaten = about("foe-beaten", "Gunner");
@@ -535,11 +537,24 @@ TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim
         if (e.frame > gunnerBeaten[0].frame)
             hurt = e.frame;
     ASSERT_NE(hurt, -1);
+    std::map<int, std::vector<std::string>> effects; // frame to the effects riding on Bolt then
+    for (const Event& e : s_trace->all("foe-bolt-effects"))
+        effects[e.frame] = e.values;
     for (std::size_t i = 0; i < past.size(); ++i)
     {
         SCOPED_TRACE("change " + std::to_string(i + 1));
         EXPECT_EQ(past[i].number(0), static_cast<float>(steps[i].level));
         EXPECT_EQ(past[i].number(1), static_cast<float>(steps[i].points));
+        // The level's effect, the newest on him, when the level changes.
+        const int before = i == 0 ? 1 : steps[i - 1].level;
+        const auto put = effects.find(past[i].frame);
+        if (steps[i].level == before)
+            EXPECT_TRUE(put == effects.end()) << "no effect for the points alone";
+        else
+        {
+            ASSERT_TRUE(put != effects.end()) << "no effect put on at the level's change";
+            EXPECT_EQ(put->second.back(), "PowerUpEffectLevel" + std::to_string(steps[i].level) + "@AnimNode");
+        }
         if (!steps[i].from)
         {
             EXPECT_EQ(past[i].frame, hurt) << "the points go with the patch's blow";

@@ -92,9 +92,10 @@ struct tPicture
     unsigned bodyX, bodyY; // a pixel of the hero's body
 };
 const tPicture PICTURES[] = {
-    {151, 0xb971cd2727ad3284ull,
-     "BFGRuko (Bolt's body in red, a teal hat) waving at the start, see-through: the grass's checks and "
-     "the first lump's yellow show through his red body, orange where they meet, his top power level's "
+    {151, 0xa2dac06f894a8805ull,
+     "BFGRuko (Bolt's body in magenta, a teal hat) waving at the start, see-through: the grass's checks "
+     "show through his magenta body, greyed to mauve, and the first lump's yellow, pink and orange where "
+     "they meet, his top power level's "
      "yellow glow about his legs; the gun lying east of him; top left the HUD's health and power bars full",
      320, 215},
     {1291, 0xede642495e149d46ull,

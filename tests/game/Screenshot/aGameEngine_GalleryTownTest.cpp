@@ -538,7 +538,7 @@ TEST_F(GalleryTownSession, BoltStandsClearOfTheTextsInTheMiddleOfTheView)
     ASSERT_EQ(checkpoint.size(), 1u);
     std::vector<std::string> covered;
     std::set<std::string> seen; // "sign" and "checkpoint": Bolt seen beside their texts
-    int shown = 0;
+    int shown = 0, inside = 0; // frames the texts show, and those with Bolt's box wholly in the view
     for (const Event& e : t.all("town-screen"))
     {
         ASSERT_EQ(e.values.size() % 5, 0u) << e.frame;
@@ -560,6 +560,8 @@ TEST_F(GalleryTownSession, BoltStandsClearOfTheTextsInTheMiddleOfTheView)
         ASSERT_EQ(bolt.size(), 4u) << e.frame;
         if (bolt[0] < 1.0f && bolt[2] > 0.0f && bolt[1] < 1.0f && bolt[3] > 0.0f)
             seen.insert(e.frame < checkpoint[0].frame ? "sign" : "checkpoint");
+        if (bolt[0] >= 0.0f && bolt[2] <= 1.0f && bolt[1] >= 0.0f && bolt[3] <= 1.0f)
+            ++inside;
         for (const auto& [name, r] : lines)
             if (bolt[0] < r[2] && r[0] < bolt[2] && bolt[1] < r[3] && r[1] < bolt[3])
                 covered.push_back(std::to_string(e.frame) + " " + name);
@@ -567,6 +569,8 @@ TEST_F(GalleryTownSession, BoltStandsClearOfTheTextsInTheMiddleOfTheView)
     // The sign's eight seconds and the checkpoint's three.
     EXPECT_GE(shown, SIGN_FRAMES + CHECKPOINT_TEXT_FRAMES - 2);
     EXPECT_EQ(seen, (std::set<std::string>{"checkpoint", "sign"}));
+    // Clear of the texts is not enough: he stays whole in sight throughout.
+    EXPECT_EQ(inside, shown);
     // Each "FRAME LINE" whose text lies across Bolt.
     EXPECT_EQ(covered, std::vector<std::string>{}) << covered.size() << " frames";
 }

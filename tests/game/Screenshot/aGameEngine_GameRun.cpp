@@ -112,6 +112,11 @@ std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, 
 {
     float hue = 0.0f, saturation = 0.0f;
     hueOf(r, g, b, hue, saturation);
+    // A colour with little or no saturation (white, grey, black) has no
+    // hue to find: its hue is an accident of rounding, and half its
+    // saturation would let every grey pixel in.
+    if (saturation < MIN_SATURATION)
+        return 0;
     std::size_t count = 0;
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
     {
@@ -121,7 +126,7 @@ std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, 
         float h = 0.0f, s = 0.0f;
         hueOf(rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f, h, s);
         const float apart = std::fabs(h - hue);
-        if (s >= 0.5f * saturation && std::min(apart, 360.0f - apart) <= degrees)
+        if (s > 0.0f && s >= 0.5f * saturation && std::min(apart, 360.0f - apart) <= degrees)
             ++count;
     }
     return count;

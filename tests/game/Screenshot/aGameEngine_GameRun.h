@@ -36,7 +36,9 @@ std::string hashText(std::uint64_t hash);
 // white, so a lit face keeps its colour's hue whatever its brightness: a
 // pixel counts when its hue lies within `degrees` of the colour's and it is
 // at least half as saturated (grey, white and black pixels have no hue and
-// never count).
+// never count). A colour less saturated than MIN_SATURATION (white, grey,
+// black) has no hue to find either: none of its pixels counts (0).
+constexpr float MIN_SATURATION = 0.3f;
 std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b,
                         float degrees = 8.0f);
 

@@ -15,8 +15,9 @@
 // green, the barrel's blue), so that a hero's or a boss's pixels can be
 // found in a picture by their hue alone. The exceptions: Plimm's white and
 // PCHulvak's dark grey have no hue at all (nothing finds them by colour),
-// and Sprocket's yellow lies within a few degrees of the coins' gold (a
-// picture that counts him must keep coins out of it). The HUD's bars and
+// Sprocket's yellow lies within a few degrees of the coins' gold, the
+// bull's and Ruko's oranges of the crates' brown and Bolt's blue of the
+// barrel's (a picture that counts one of them must keep those out of it). The HUD's bars and
 // icons share hues with several looks: pictures are counted below them.
 namespace actorlooks
 {

@@ -569,14 +569,19 @@ TEST_F(GalleryBossSession, EachBossInViewWearsItsOwnColourApartFromTheHeroes)
         {"brick joint", 190, 180, 170}, {"goal turquoise", 20, 200, 200}, {"goal white", 240, 240, 240},
         {"stone", 150, 150, 150},       {"stone joint", 70, 70, 70},     {"coin gold", 255, 204, 26},
         {"barrel blue", 51, 89, 204},   {"grunt green", 77, 153, 51},    {"grunt dark", 51, 102, 38},
+        {"crate brown", 140, 89, 38},   {"flag red", 217, 26, 26},
     };
+    // Bolt's blue is not a look of the table but is counted as one.
     const std::set<std::pair<std::string, std::string>> EXCEPTIONS = {
-        {"SPROCKET", "coin gold"}};
+        {"SPROCKET", "coin gold"}, {"BULL", "crate brown"}, {"RUKO", "crate brown"}, {"BOLT", "barrel blue"}};
+    std::vector<std::pair<std::string, actorlooks::tColour>> looks = {{"BOLT", actorlooks::BOLT}};
+    for (const actorlooks::tLook& look : actorlooks::LOOKS)
+        looks.emplace_back(look.name, look.colour);
     std::set<std::pair<std::string, std::string>> passing;
     for (const auto& colour : LEVEL)
-        for (const actorlooks::tLook& look : actorlooks::LOOKS)
-            if (pixels({colour.r, colour.g, colour.b}, look.colour) != 0)
-                passing.insert({look.name, colour.what});
+        for (const auto& [name, hue] : looks)
+            if (pixels({colour.r, colour.g, colour.b}, hue) != 0)
+                passing.insert({name, colour.what});
     EXPECT_EQ(passing, EXCEPTIONS);
 }
 

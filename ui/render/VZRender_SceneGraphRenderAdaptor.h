@@ -72,7 +72,6 @@ public:
     static void Static_PresentationEvent(Vuzor::CKernel::ENotifyType type, Vuzor::CPresentation* presentation,
                                          void* user);
     static void Static_HandleOnCreate(Vuzor::CElement& element, void* user);
-    static void Static_HandleOnCopy(Vuzor::CElement& element, void* user);
     static void Static_HandleOnDestroy(Vuzor::CElement& element, void* user);
 
 private:

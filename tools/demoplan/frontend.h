@@ -392,7 +392,9 @@ private:
         std::string text;
         const auto byte = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 255.0f))); };
         const Vuzor::CNIFManager& links =
-            static_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace())->getAdaptor().GetNIFManager();
+            static_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace())
+                ->getAdaptor()
+                .GetNIFManager();
         Vuzor::WalkSubtree(
             *root,
             [&](Vuzor::CElement& e)

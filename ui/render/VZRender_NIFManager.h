@@ -88,6 +88,7 @@ public:
     // The hub material and image references are resolved through while a
     // presentation is built or freed; null otherwise.
     void SetElementHub(CElementHub* hub) { m_pElementHub = hub; }
+    CElementHub* GetElementHub() const { return m_pElementHub; }
 
     // Loads a NIF stream from memory (read in place) and keeps its
     // top-level objects; false, keeping nothing, when it does not load or

@@ -1,7 +1,7 @@
 // Cameras and lights of presentation elements.
 //
 // A camera element has two objects: an empty node placed like any node
-// element (under "nifnode") and the camera (under "nifcamera"), which is no
+// element (its node link) and the camera (its camera link), which is no
 // child of the node but copies its placement while the element is active.
 // A light is not attached in the tree: it lights the node of the element's
 // parent, and when its kind changes it is replaced by a light of the new

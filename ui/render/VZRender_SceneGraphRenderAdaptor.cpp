@@ -441,12 +441,17 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
         }
     }
     // The element goes and with it the only record of what was built for
-    // it, whatever its kind: a material's or an image's property (which the
-    // geometry of a model that stays keeps for itself) and a model's or an
-    // image's cache entry go too.
+    // it, whatever its kind: a material's or an image's property too, and
+    // for a model the properties made for its material and image (which
+    // stay as elements, roots now, but with no model to draw them on) and
+    // its cache entries, as when its presentation goes. The hub of a build
+    // under way (a handler may delete while it runs) is kept.
     if (object != nullptr)
     {
+        CElementHub* const building = m_NIFManager.GetElementHub();
+        m_NIFManager.SetElementHub(&element.GetElementHub());
         m_NIFManager.FreeData(element, object);
+        m_NIFManager.SetElementHub(building);
     }
     m_NIFManager.DropLink(element, LINK_NODE);
     for (const NiNodePtr& node : lit)

@@ -1,10 +1,15 @@
 // Fuzz target: a presentation drawn as the game draws its menus, its
-// behaviour's script from arbitrary bytes. The GUI system over the display
+// behaviour's script and attributes of its elements from arbitrary bytes. The GUI system over the display
 // renderer on the simulated graphics backend loads a presentation file
 // from the simulated disc: a scene with two layers, each with its camera;
 // the front one holds a light, a group lit by a light of its own with a
 // model (its stream on the disc beside the file) and a text; beside them a
-// contract, and a behaviour whose script buffer holds the input. Every
+// contract, and a behaviour whose script buffer holds the input up to its
+// first 0xFF byte. After that byte come attributes the file's elements
+// carry besides their own, one a line: the element's id, the attribute's
+// name, its value type ("-" for a declared attribute's own) and its value
+// ("9 textstring - AB", "9 nifnode int32 4096"), so that the names and
+// values the runtime reads back come from the data too. Every
 // frame the GUI ticks (the update, then the traversal that runs the
 // behaviour), gets one of the game's menu inputs, and its layers are drawn.
 // Whatever the script deletes, changes or makes, no frame may draw what
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,7 @@
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "tests/fuzz/fuzz_LuaBudget.h"
+#include "tests/fuzz/fuzz_SplitFiles.h"
 #include "tests/support/kTestSupport_GuiFont.h"
 #include "tools/bgf/bgfbuild.h"
 #include "ui/lua/VZLua_Context.h"
@@ -124,6 +131,61 @@ const char* const DESCRIPTION = R"(<bgf byteorder="big" idwidth="4">
 // The script the description holds, which the input replaces (the
 // description's scripts must compile).
 const char* const PLACEHOLDER = "-- INPUT";
+
+// The type of each element of the description, by id.
+const struct
+{
+    std::uint64_t id;
+    const char* type;
+} TYPES[] = {{1, "scene"},        {2, "layer"},     {3, "camera"},        {4, "light"},
+             {5, "group"},        {6, "light"},     {7, "model"},         {8, "material"},
+             {9, "text"},         {10, "layer"},    {11, "camera"},       {12, "group"},
+             {30, "modelbuffer"}, {40, "contract"}, {50, "scriptbuffer"}, {51, "behavior"}};
+
+// Adds the attribute lines of text to the description's elements; a line
+// that names no element, no attribute of its type or no value of its type
+// is passed over. How many were added.
+std::size_t AddAttributes(const std::string& text, bgfbuild::Presentation& description)
+{
+    std::size_t added = 0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::uint64_t id = 0;
+        std::string name, type, value;
+        if (!(fields >> id >> name >> type))
+        {
+            continue;
+        }
+        std::getline(fields >> std::ws, value);
+        for (const auto& t : TYPES)
+        {
+            if (t.id != id)
+            {
+                continue;
+            }
+            bgfbuild::Attribute a;
+            std::string error;
+            const std::uint32_t code = type == "-" ? 0 : bgfbuild::codeOfName(type);
+            if (!bgfbuild::attribute(t.type, name, code, a) || !bgfbuild::parseValue(value, a, error))
+            {
+                break;
+            }
+            for (bgfbuild::Record& r : description.elements)
+            {
+                if (r.id == id)
+                {
+                    r.attributes.push_back(a);
+                    ++added;
+                }
+            }
+            break;
+        }
+    }
+    return added;
+}
 
 const float FRAME_SECONDS[] = {1.0f / 60, 1.0f / 60, 0.5f, 1.0f / 60, 2.0f, 1.0f / 60, 1.0f / 60, 60.0f};
 const char* const INPUTS[] = {"onUp", "onDown", "onSelect", "onBack", "onStart"};
@@ -227,13 +289,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const SSetUp& setUp = SetUp();
     bgfbuild::Presentation description = setUp.description;
+    std::string script, attributes;
+    fuzzSplitFiles(data, size, 2,
+                   [&](std::size_t index, const kString& part)
+                   { (index == 0 ? script : attributes).assign(part.c_str(), part.length()); });
     for (bgfbuild::Attribute& a : description.elements[setUp.script].attributes)
     {
         if (a.text == PLACEHOLDER)
         {
-            a.text.assign(reinterpret_cast<const char*>(data), size);
+            a.text = script;
         }
     }
+    // The file is the target's own but for what the input adds to it: only
+    // then may it fail to load (and the load end, its handle freed).
+    const bool own = AddAttributes(attributes, description) == 0;
     const std::vector<std::uint8_t> file = bgfbuild::write(description);
     if (!pl::discAddFile("UI/DRAW.BNI", file.data(), file.size()) ||
         !pl::discAddFile("UI/DRAW/GB0.NIF", setUp.model.data(), setUp.model.size()))
@@ -248,13 +317,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (h == -1 || !gui.isPresentationLoaded(h) || !gui.finishLoadPresentationAsynchronous(h))
     {
-        std::abort(); // the file is the target's own; only its script varies
+        if (own)
+        {
+            std::abort(); // the file is the target's own; only its script varies
+        }
+        // A failed load gave its handle back.
+        gui.tick(0.0f);
+        Draw();
+        return 0;
     }
     auto& face = *static_cast<kUiFaceSceneGraph*>(gui.getActiveUiFace());
     Vuzor::CLuaContextData* state = Vuzor::CLuaContext::FindContextData(face.getPresentation(h));
     if (state == nullptr)
     {
-        std::abort(); // the Lua context made no state for the presentation
+        if (own)
+        {
+            std::abort(); // the Lua context made no state for the presentation
+        }
+        gui.unloadPresentation(h);
+        gui.tick(0.0f);
+        Draw();
+        return 0;
     }
     lua_State* L = state->m_pLuaState->GetState();
     // One budget for the buffer and every handler it leaves behind.

@@ -391,13 +391,17 @@ private:
             return {};
         std::string text;
         const auto byte = [](float f) { return std::to_string(static_cast<int>(std::lround(f * 255.0f))); };
+        const Vuzor::CNIFManager& links =
+            static_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace())
+                ->getAdaptor()
+                .GetNIFManager();
         Vuzor::WalkSubtree(
             *root,
             [&](Vuzor::CElement& e)
             {
                 if (e.GetTypeInfo()->typeID != Vuzor::TYPEID_MODEL)
                     return true;
-                auto* node = NiDynamicCast<NiNode>(Vuzor::NifLink::Get(e, Vuzor::ATTRIB_NIFNODE_ID));
+                auto* node = NiDynamicCast<NiNode>(links.GetLink(e));
                 NiAVObject* shape = node ? node->GetAt(0) : nullptr;
                 auto* material =
                     shape ? static_cast<NiMaterialProperty*>(shape->GetProperty(NiProperty::MATERIAL))

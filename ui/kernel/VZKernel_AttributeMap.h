@@ -10,7 +10,9 @@
 // holds nothing, and a value that does not fit the declared field (a string
 // into a number, a vector into a bool, an array anywhere but an array
 // field) is refused rather than written. SetVariant is the checked entry
-// for values read from files.
+// for values read from files. A read takes a value only as the type it was
+// stored as (a declared field's code, a variant's own): anything else is
+// refused, never its bytes taken for another type's.
 // Limitations:
 // [ ] a variant form of 4x4 matrices: only a declared matrix field holds one
 // [ ] arrays in variant fields: only declared array fields and custom attributes hold them
@@ -225,7 +227,8 @@ private:
     bool CopyArrayIntoField(std::uint32_t index, std::uint32_t code, void* block);
     template <class T> bool WriteVariant(SVariantBase& v, const T& value);
     template <class T> static bool ReadVariant(const SVariantBase& v, T& out);
-    template <class T> static bool ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out);
+    template <class T>
+    static bool ReadBytes(const unsigned char* bytes, std::uint32_t code, std::uint32_t width, T& out);
 
     const STypeInfo2* m_pTypeInfo;
     CVariantHeap& m_VariantHeap;
@@ -268,23 +271,19 @@ inline bool CAttributeMap::Locate(std::uint32_t key, SLocation& where) const
     return true;
 }
 
-template <class T> bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out)
+template <class T>
+bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t code, std::uint32_t width, T& out)
 {
-    if constexpr (std::is_same_v<T, bool>)
+    // A value is read only as the type it was stored as. Its bytes read as
+    // another type would let whoever wrote it (a script, a file) choose what
+    // a reader takes them for: an integer read as an element id, a string's
+    // storage read as a number.
+    if (code != SValueCode<T>::value || width < sizeof(T))
     {
-        // Any non-zero first byte is true, whatever the value's own code.
-        out = bytes[0] != 0;
-        return width >= 1;
+        return false;
     }
-    else
-    {
-        if (width < sizeof(T))
-        {
-            return false;
-        }
-        std::memcpy(&out, bytes, sizeof(T));
-        return true;
-    }
+    std::memcpy(&out, bytes, sizeof(T));
+    return true;
 }
 
 template <class T> bool CAttributeMap::ReadVariant(const SVariantBase& v, T& out)
@@ -304,11 +303,7 @@ template <class T> bool CAttributeMap::ReadVariant(const SVariantBase& v, T& out
     }
     else
     {
-        if (v.m_Type == VT_NONE)
-        {
-            return false;
-        }
-        return ReadBytes(v.m_Data.m_Bytes, sizeof v.m_Data, out);
+        return ReadBytes(v.m_Data.m_Bytes, v.m_Type, sizeof v.m_Data, out);
     }
 }
 
@@ -416,7 +411,7 @@ template <class T> bool CAttributeMap::Get(std::uint32_t key, T& out) const
     }
     else
     {
-        return ReadBytes(where.field, ScalarFieldWidth(where.code), out);
+        return ReadBytes(where.field, where.code, ScalarFieldWidth(where.code), out);
     }
 }
 
@@ -466,6 +461,13 @@ E* CAttributeMap::Set(std::uint32_t key, const E* values, std::uint32_t count, b
 
 template <class E> bool CAttributeMap::Get(std::uint32_t key, E*& elements, std::uint32_t* count) const
 {
+    // Arrays too are read only as what they hold; a bool array, which has
+    // no read of its own, reads as its bytes, each 0 or 1.
+    const auto holds = [](std::uint32_t code)
+    {
+        return code == SArrayCode<E>::value ||
+               (std::is_same_v<E, std::uint8_t> && code == SArrayCode<bool>::value);
+    };
     SLocation where;
     if (!Locate(key, where))
     {
@@ -474,13 +476,13 @@ template <class E> bool CAttributeMap::Get(std::uint32_t key, E*& elements, std:
     void* block = nullptr;
     if (where.variant != nullptr)
     {
-        if (!IsArrayCode(where.variant->m_Type) || where.index >= 0)
+        if (!holds(where.variant->m_Type) || where.index >= 0)
         {
-            return false; // not an array, or a variant field, which holds none
+            return false; // not an array of E, or a variant field, which holds none
         }
         block = where.variant->m_Data.m_pPointer;
     }
-    else if (IsArrayCode(where.code))
+    else if (holds(where.code))
     {
         block = reinterpret_cast<const UVariantData*>(where.field)->m_pPointer;
     }

@@ -87,38 +87,44 @@ bool TextureHasAlpha(const NiTexturingProperty& property)
 
 // ------------------------------------------------------------------ links
 
-NiObject* NifLink::Get(const CElement& element, std::uint32_t key)
+NiObject* CNIFManager::GetLink(const CElement& element, ENifLink link) const
 {
-    void* object = nullptr;
-    return element.Get(key, object, GRAPH_NONE, CElement::DUMMY_ELEMENTID) ? static_cast<NiObject*>(object)
-                                                                           : nullptr;
+    const auto found = m_Links.find(element.GetID());
+    if (found == m_Links.end())
+    {
+        return nullptr;
+    }
+    return link == LINK_CAMERA ? found->second.camera : found->second.node;
 }
 
-void NifLink::Set(CElement& element, std::uint32_t key, NiObject* object)
+void CNIFManager::SetLink(const CElement& element, ENifLink link, NiObject* object)
 {
-    if (object != nullptr)
+    if (object == nullptr)
     {
-        object->IncRefCount();
+        DropLink(element, link);
+        return;
     }
-    NiObject* previous = Get(element, key);
-    element.Set(key, static_cast<void*>(object));
-    if (previous != nullptr)
-    {
-        previous->DecRefCount();
-    }
+    SLinks& links = m_Links[element.GetID()];
+    // The object linked before goes only once the new one is held: it may
+    // be the same one.
+    const NiObjectPtr previous = link == LINK_CAMERA ? links.camera : links.node;
+    (link == LINK_CAMERA ? links.camera : links.node) = object;
 }
 
-void NifLink::Drop(CElement& element, std::uint32_t key)
+void CNIFManager::DropLink(const CElement& element, ENifLink link)
 {
-    if (!element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    const auto found = m_Links.find(element.GetID());
+    if (found == m_Links.end())
     {
         return;
     }
-    NiObject* object = Get(element, key);
-    element.Remove(key, GRAPH_NONE);
-    if (object != nullptr)
+    // The reference goes after the table is back in order: the object's
+    // release may free others, whose own releases must find it so.
+    NiObjectPtr released;
+    std::swap(released, link == LINK_CAMERA ? found->second.camera : found->second.node);
+    if (found->second.node == nullptr && found->second.camera == nullptr)
     {
-        object->DecRefCount();
+        m_Links.erase(found);
     }
 }
 
@@ -175,6 +181,7 @@ CNIFManager::~CNIFManager()
     SetKernel(nullptr);
     m_TextureCache.clear();
     m_ModelCache.clear();
+    m_Links.clear();
     m_NifObjects.clear();
 }
 
@@ -460,7 +467,7 @@ NiNode* CNIFManager::CreateModel(CElement& model)
     {
         m_ModelCache.emplace(bufferID, node);
     }
-    NifLink::Set(model, ATTRIB_NIFNODE_ID, node);
+    SetLink(model, LINK_NODE, node);
     return node;
 }
 
@@ -471,7 +478,7 @@ NiAVObject* CNIFManager::CreateText(CElement& text)
         return nullptr;
     }
     auto* shape = new CSceneGraphText(m_FontLoader, m_FontCatalog, text, *m_pKernel);
-    NifLink::Set(text, ATTRIB_NIFNODE_ID, shape);
+    SetLink(text, LINK_NODE, shape);
     UpdateOrientation(text, shape);
     return shape;
 }
@@ -515,12 +522,12 @@ void CNIFManager::UnreferenceFont(int index)
 
 bool CNIFManager::AttachMaterial(CElement& material, NiAVObject* geometry, CElement& model)
 {
-    if (NifLink::Get(material, ATTRIB_NIFNODE_ID) != nullptr)
+    if (GetLink(material) != nullptr)
     {
         return false;
     }
     auto* property = new NiMaterialProperty();
-    NifLink::Set(material, ATTRIB_NIFNODE_ID, property);
+    SetLink(material, LINK_NODE, property);
     UpdateMaterial(material, property);
     UpdateMaterialOpacity(model, property);
     geometry->AttachProperty(property);
@@ -537,7 +544,7 @@ void CNIFManager::UpdateMaterial(CElement& material, NiMaterialProperty* propert
 {
     if (property == nullptr)
     {
-        property = NiDynamicCast<NiMaterialProperty>(NifLink::Get(material, ATTRIB_NIFNODE_ID));
+        property = NiDynamicCast<NiMaterialProperty>(GetLink(material));
         if (property == nullptr)
         {
             return;
@@ -567,7 +574,7 @@ void CNIFManager::UpdateMaterialOpacity(CElement& model, NiMaterialProperty* pro
 {
     if (property == nullptr)
     {
-        auto* node = NiDynamicCast<NiNode>(NifLink::Get(model, ATTRIB_NIFNODE_ID));
+        auto* node = NiDynamicCast<NiNode>(GetLink(model));
         NiAVObject* geometry = node != nullptr ? node->GetAt(0) : nullptr;
         property = geometry != nullptr
                        ? static_cast<NiMaterialProperty*>(geometry->GetProperty(NiProperty::MATERIAL))
@@ -673,7 +680,7 @@ bool CNIFManager::AttachTexture(CElement& image, CElement& material, CElement& m
                                                                 NiTextureTransform::MAX_TRANSFORM));
     UpdateTexture(image, property);
     geometry->AttachProperty(property);
-    NifLink::Set(image, ATTRIB_NIFNODE_ID, property);
+    SetLink(image, LINK_NODE, property);
     return true;
 }
 
@@ -681,7 +688,7 @@ void CNIFManager::UpdateTexture(CElement& image, NiTexturingProperty* property)
 {
     if (property == nullptr)
     {
-        property = NiDynamicCast<NiTexturingProperty>(NifLink::Get(image, ATTRIB_NIFNODE_ID));
+        property = NiDynamicCast<NiTexturingProperty>(GetLink(image));
         if (property == nullptr)
         {
             return;
@@ -721,14 +728,14 @@ void CNIFManager::UpdateActive(CElement& element)
     // Only an element with an object in the scene has its activity worked
     // out here: for any other, doing so would fill its "globalactive" again
     // and run its change handlers once more.
-    if (NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)) == nullptr)
+    if (NiDynamicCast<NiAVObject>(GetLink(element)) == nullptr)
     {
         return;
     }
     // Working out the activity runs change handlers, which may delete the
     // element and with it its object: the object is looked up again after.
     const bool active = CNodeFacade::GetActive(element);
-    if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
+    if (auto* object = NiDynamicCast<NiAVObject>(GetLink(element)))
     {
         object->SetAppCulled(!active);
     }
@@ -742,7 +749,7 @@ void CNIFManager::UpdateOrientation(CElement& element, NiAVObject* object)
     }
     if (object == nullptr)
     {
-        object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID));
+        object = NiDynamicCast<NiAVObject>(GetLink(element));
         if (object == nullptr)
         {
             return;
@@ -771,7 +778,7 @@ void CNIFManager::UpdateOrientation(CElement& element, NiAVObject* object)
     const NiAVObjectPtr held = object;
     if (IsType(element, TYPEID_CAMERA) && CNodeFacade::GetActive(element))
     {
-        if (auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID)))
+        if (auto* camera = NiDynamicCast<NiCamera>(GetLink(element, LINK_CAMERA)))
         {
             camera->SetRotate(object->GetRotate());
             camera->SetTranslate(object->GetTranslate());
@@ -804,7 +811,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
     {
         m_ModelCache.erase(bufferID);
     }
-    if (NifLink::Get(element, ATTRIB_NIFNODE_ID) == nullptr)
+    if (GetLink(element) == nullptr)
     {
         return;
     }
@@ -815,7 +822,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
     }
     if (CElement* image = FirstImage(*material))
     {
-        NifLink::Drop(*image, ATTRIB_NIFNODE_ID);
+        DropLink(*image, LINK_NODE);
         void* imageBufferID = nullptr;
         if (image->Get(NodeKey(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), imageBufferID, GRAPH_NONE,
                        CElement::DUMMY_ELEMENTID))
@@ -823,7 +830,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
             m_TextureCache.erase(imageBufferID);
         }
     }
-    NifLink::Drop(*material, ATTRIB_NIFNODE_ID);
+    DropLink(*material, LINK_NODE);
 }
 
 // ----------------------------------------------------------------- triggers
@@ -863,11 +870,11 @@ bool CNIFManager::Static_HandleOnCameraAttribute(CElement& element, const std::u
     return true;
 }
 
-bool CNIFManager::Static_HandleOnTextAttribute(CElement& element, const std::uint32_t&, void*)
+bool CNIFManager::Static_HandleOnTextAttribute(CElement& element, const std::uint32_t&, void* user)
 {
     // Every attribute registered for texts changes the text's geometry.
     // The shape class has no scene-graph class record of its own.
-    if (auto* text = dynamic_cast<CSceneGraphText*>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
+    if (auto* text = dynamic_cast<CSceneGraphText*>(static_cast<CNIFManager*>(user)->GetLink(element)))
     {
         text->UpdateText();
     }

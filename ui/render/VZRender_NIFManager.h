@@ -6,9 +6,15 @@
 // properties, and keeps those objects in step with the elements through
 // attribute triggers on the kernel's element hub.
 //
-// An element keeps its object in the custom attribute "nifnode" (a camera
-// element its camera in "nifcamera"), each holding one reference. The
-// creation operations store what they make there themselves and return it.
+// The manager keeps each element's object (and a camera element's camera)
+// in a table of its own keyed by the element's id, each entry holding one
+// reference. The creation operations store what they make there themselves
+// and return it. The links are not attributes: a script or a file can write
+// any attribute of an element, and a link kept among them ("nifnode",
+// "nifcamera" once were) would let it choose the address the manager calls
+// through or releases. Those two names are now ordinary custom attributes
+// that nothing reads. Element ids are never reused, so an entry left for an
+// element that is gone names nothing new.
 //
 // Models of one model buffer share geometry: the first takes the buffer's
 // NIF node itself, later ones get new shapes over the same shape data.
@@ -45,21 +51,14 @@ namespace Vuzor
 
 class CKernel;
 
-// The element attributes that link elements to their scene-graph objects.
-inline constexpr std::uint32_t ATTRIB_NIFNODE_ID = CHash::Hash("nifnode");
-inline constexpr std::uint32_t ATTRIB_NIFCAMERA_ID = CHash::Hash("nifcamera");
-
-// Storing and dropping the counted links of an element.
-namespace NifLink
+// The two links an element may have to scene-graph objects: its object (a
+// node, light, text shape, material or texturing property) and a camera
+// element's camera.
+enum ENifLink
 {
-// The object an element holds under key (null when it holds none).
-NiObject* Get(const CElement& element, std::uint32_t key);
-// Stores object under key, adding one reference; an object stored there
-// before loses the reference the element held.
-void Set(CElement& element, std::uint32_t key, NiObject* object);
-// Drops the reference held under key and removes the attribute.
-void Drop(CElement& element, std::uint32_t key);
-} // namespace NifLink
+    LINK_NODE,
+    LINK_CAMERA,
+};
 
 // The presentation's vectors and transforms in the scene graph's axes.
 class SceneGraphNodeFacade
@@ -89,6 +88,7 @@ public:
     // The hub material and image references are resolved through while a
     // presentation is built or freed; null otherwise.
     void SetElementHub(CElementHub* hub) { m_pElementHub = hub; }
+    CElementHub* GetElementHub() const { return m_pElementHub; }
 
     // Loads a NIF stream from memory (read in place) and keeps its
     // top-level objects; false, keeping nothing, when it does not load or
@@ -120,6 +120,16 @@ public:
 
     // Releases what an element's object left in the caches.
     void FreeData(CElement& element, NiObject* object);
+
+    // The object an element is linked to (null when none).
+    NiObject* GetLink(const CElement& element, ENifLink link = LINK_NODE) const;
+    // Links object (null: nothing) to the element, adding one reference; an
+    // object linked before loses the reference the link held.
+    void SetLink(const CElement& element, ENifLink link, NiObject* object);
+    // Drops the link's reference; nothing when there is none.
+    void DropLink(const CElement& element, ENifLink link);
+    // The number of elements with a link.
+    unsigned int GetLinkedCount() const { return static_cast<unsigned int>(m_Links.size()); }
 
     // The horizontal-to-vertical ratio of camera frustums (1 until set).
     void SetXYAspect(float aspect) { m_fXYAspect = aspect; }
@@ -158,6 +168,12 @@ private:
     using TNifObjects = std::vector<NiObjectPtr, CAllocator<NiObjectPtr>>;
     using TModelCache =
         std::map<void*, NiNodePtr, std::less<void*>, CAllocator<std::pair<void* const, NiNodePtr>>>;
+    struct SLinks
+    {
+        NiObjectPtr node;
+        NiObjectPtr camera;
+    };
+    using TLinks = std::map<void*, SLinks, std::less<void*>, CAllocator<std::pair<void* const, SLinks>>>;
     using TTextureCache = std::map<void*, NiTexturingPropertyPtr, std::less<void*>,
                                    CAllocator<std::pair<void* const, NiTexturingPropertyPtr>>>;
 
@@ -178,6 +194,7 @@ private:
     CElementHub* m_pElementHub = nullptr;
     TNifObjects m_NifObjects;
     TModelCache m_ModelCache;
+    TLinks m_Links;
     TTextureCache m_TextureCache;
     float m_fXYAspect = 1.0f;
     CSceneGraphFontLoader m_FontLoader;

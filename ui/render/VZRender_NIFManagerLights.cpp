@@ -1,7 +1,7 @@
 // Cameras and lights of presentation elements.
 //
 // A camera element has two objects: an empty node placed like any node
-// element (under "nifnode") and the camera (under "nifcamera"), which is no
+// element (its node link) and the camera (its camera link), which is no
 // child of the node but copies its placement while the element is active.
 // A light is not attached in the tree: it lights the node of the element's
 // parent, and when its kind changes it is replaced by a light of the new
@@ -58,8 +58,8 @@ bool SourceNamesKind(long source, const NiLight& light)
 NiNode* CNIFManager::CreateCamera(CElement& camera)
 {
     auto* node = new NiNode(0);
-    NifLink::Set(camera, ATTRIB_NIFNODE_ID, node);
-    NifLink::Set(camera, ATTRIB_NIFCAMERA_ID, new NiCamera());
+    SetLink(camera, LINK_NODE, node);
+    SetLink(camera, LINK_CAMERA, new NiCamera());
     UpdateOrientation(camera, nullptr);
     UpdateCamera(camera);
     return node;
@@ -67,7 +67,7 @@ NiNode* CNIFManager::CreateCamera(CElement& camera)
 
 void CNIFManager::UpdateCamera(CElement& element)
 {
-    auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID));
+    auto* camera = NiDynamicCast<NiCamera>(GetLink(element, LINK_CAMERA));
     if (camera == nullptr)
     {
         return;
@@ -105,7 +105,7 @@ NiLight* CNIFManager::CreateLight(CElement& element)
         light = new NiDirectionalLight();
         break;
     }
-    NifLink::Set(element, ATTRIB_NIFNODE_ID, light);
+    SetLink(element, LINK_NODE, light);
     light->SetSwitch(true);
     light->SetDimmer(1.0f);
     UpdateOrientation(element, light);
@@ -150,7 +150,7 @@ void CNIFManager::UpdateLightAttributes(CElement& element, NiLight* light, long 
 
 void CNIFManager::UpdateLight(CElement& element)
 {
-    auto* light = NiDynamicCast<NiLight>(NifLink::Get(element, ATTRIB_NIFNODE_ID));
+    auto* light = NiDynamicCast<NiLight>(GetLink(element));
     if (light == nullptr)
     {
         return;
@@ -167,7 +167,7 @@ void CNIFManager::UpdateLight(CElement& element)
     {
         lit = light->GetAffectedNodeList().GetHead();
     }
-    NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+    DropLink(element, LINK_NODE);
     NiLight* replacement = CreateLight(element);
     replacement->AttachAffectedNode(lit);
     // Swapping the light is not enough: the geometry below the lit node

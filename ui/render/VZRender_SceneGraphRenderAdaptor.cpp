@@ -38,10 +38,10 @@ CElement* RootElement(CPresentation* presentation)
 // going: the first other camera built below the layer, in the order the
 // tree was built (cameras below a layer inside it belong to that one), or
 // none when the layer holds no other.
-NiCamera* RemainingCamera(CElement& gone, NiNode* layerRoot)
+NiCamera* RemainingCamera(const CNIFManager& links, CElement& gone, NiNode* layerRoot)
 {
     CElement* layer = gone.GetParent();
-    while (layer != nullptr && NifLink::Get(*layer, ATTRIB_NIFNODE_ID) != layerRoot)
+    while (layer != nullptr && links.GetLink(*layer) != layerRoot)
     {
         layer = layer->GetParent();
     }
@@ -59,7 +59,7 @@ NiCamera* RemainingCamera(CElement& gone, NiNode* layerRoot)
                     }
                     if (&e != &gone && !e.IsDestroyed() && IsType(e, TYPEID_CAMERA))
                     {
-                        found = NiDynamicCast<NiCamera>(NifLink::Get(e, ATTRIB_NIFCAMERA_ID));
+                        found = NiDynamicCast<NiCamera>(links.GetLink(e, LINK_CAMERA));
                     }
                     return found == nullptr;
                 });
@@ -88,7 +88,6 @@ CSceneGraphRenderAdaptor::CSceneGraphRenderAdaptor() : m_spSceneRoot(new NiNode(
 {
     m_TextTrigger.m_pfnCreate = &Static_HandleOnCreate;
     m_TextTrigger.m_pUserData = this;
-    m_DestroyTrigger.m_pfnCreate = &Static_HandleOnCopy;
     m_DestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
     m_DestroyTrigger.m_pUserData = this;
 }
@@ -161,24 +160,6 @@ void CSceneGraphRenderAdaptor::Static_PresentationEvent(CKernel::ENotifyType typ
 void CSceneGraphRenderAdaptor::Static_HandleOnCreate(CElement& element, void* user)
 {
     static_cast<CSceneGraphRenderAdaptor*>(user)->HandleOnCreate(element);
-}
-
-void CSceneGraphRenderAdaptor::Static_HandleOnCopy(CElement& element, void*)
-{
-    // A copy of an element (a script's clone, of any type) arrives with its
-    // source's attributes, the links to the source's scene-graph objects
-    // among them, but holds no reference on them: its links would name
-    // objects the source lets go of, and storing its own object over such a
-    // link would release one that the source holds, and its writes ("active",
-    // "position") would reach the source's object. The copy forgets them:
-    // followed for every type, not only for texts.
-    for (std::uint32_t key : {ATTRIB_NIFNODE_ID, ATTRIB_NIFCAMERA_ID})
-    {
-        if (element.Has(key, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
-        {
-            element.Remove(key, GRAPH_NONE);
-        }
-    }
 }
 
 void CSceneGraphRenderAdaptor::Static_HandleOnDestroy(CElement& element, void* user)
@@ -289,7 +270,7 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
         if (type == TYPEID_LAYER)
         {
             auto* node = new NiNode(0);
-            NifLink::Set(element, ATTRIB_NIFNODE_ID, node);
+            m_NIFManager.SetLink(element, LINK_NODE, node);
             m_Layers.Append(Layer{node, nullptr, presentation});
             m_NIFManager.UpdateOrientation(element, node);
             layer = node;
@@ -297,7 +278,7 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
         else if (type == TYPEID_CAMERA)
         {
             m_NIFManager.CreateCamera(element);
-            auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID));
+            auto* camera = NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA));
             // The first camera built below a layer is the one it is drawn
             // with.
             for (unsigned long i = 0; layer != nullptr && camera != nullptr && i < m_Layers.Count(); ++i)
@@ -326,7 +307,7 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
         else if (type != TYPEID_MATERIAL && type != TYPEID_IMAGE)
         {
             auto* node = new NiNode(0);
-            NifLink::Set(element, ATTRIB_NIFNODE_ID, node);
+            m_NIFManager.SetLink(element, LINK_NODE, node);
             m_NIFManager.UpdateOrientation(element, node);
         }
 
@@ -341,7 +322,7 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
 
 NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
 {
-    auto* rootNode = NiDynamicCast<NiNode>(NifLink::Get(root, ATTRIB_NIFNODE_ID));
+    auto* rootNode = NiDynamicCast<NiNode>(m_NIFManager.GetLink(root));
     if (rootNode == nullptr)
     {
         return nullptr;
@@ -351,7 +332,7 @@ NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
     {
         CElement& element = *stack.back();
         stack.pop_back();
-        auto* node = NiDynamicCast<NiNode>(NifLink::Get(element, ATTRIB_NIFNODE_ID));
+        auto* node = NiDynamicCast<NiNode>(m_NIFManager.GetLink(element));
         if (node == nullptr)
         {
             continue;
@@ -359,7 +340,7 @@ NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
         for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
         {
             CElement& child = *it.Get();
-            NiObject* object = NifLink::Get(child, ATTRIB_NIFNODE_ID);
+            NiObject* object = m_NIFManager.GetLink(child);
             if (object == nullptr || IsType(child, TYPEID_MATERIAL))
             {
                 continue;
@@ -382,8 +363,7 @@ NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
 void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentation)
 {
     CElement* root = RootElement(presentation);
-    auto* object =
-        root != nullptr ? NiDynamicCast<NiAVObject>(NifLink::Get(*root, ATTRIB_NIFNODE_ID)) : nullptr;
+    auto* object = root != nullptr ? NiDynamicCast<NiAVObject>(m_NIFManager.GetLink(*root)) : nullptr;
     if (object == nullptr)
     {
         return;
@@ -394,8 +374,7 @@ void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentati
 
 void CSceneGraphRenderAdaptor::HandleOnCreate(CElement& element)
 {
-    // A copy has forgotten its source's links already (HandleOnCopy runs
-    // for every type, before the triggers of the text type).
+    // A copy has a new id, so none of its source's links.
     if (!IsType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
     {
         return;
@@ -419,7 +398,7 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
             m_PendingTexts.RemoveAt(i);
         }
     }
-    NiObject* const object = NifLink::Get(element, ATTRIB_NIFNODE_ID);
+    NiObject* const object = m_NIFManager.GetLink(element);
     // A layer goes with its element, not only with its presentation: the
     // host would draw (and cull) a root that is gone. A camera's link goes
     // with its element too, and a layer drawn with that camera takes the
@@ -432,49 +411,59 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
             m_Layers.RemoveAt(i);
         }
     }
-    if (auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID)))
+    if (auto* camera = NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA)))
     {
         for (Layer& layer : m_Layers)
         {
             if (layer.m_pActiveCamera == camera)
             {
-                layer.m_pActiveCamera = RemainingCamera(element, layer.m_pRoot);
+                layer.m_pActiveCamera = RemainingCamera(m_NIFManager, element, layer.m_pRoot);
             }
         }
-        NifLink::Drop(element, ATTRIB_NIFCAMERA_ID);
+        m_NIFManager.DropLink(element, LINK_CAMERA);
     }
     // A light is in no tree: the geometry below the nodes it lights holds
     // it in the effects gathered there, which are gathered again once it is
     // gone.
+    std::vector<NiNodePtr, CAllocator<NiNodePtr>> lit;
     if (auto* light = NiDynamicCast<NiDynamicEffect>(object))
     {
-        std::vector<NiNodePtr, CAllocator<NiNodePtr>> lit;
         for (NiTListIterator it = light->GetAffectedNodeList().GetHeadPos(); it != nullptr;)
         {
             lit.push_back(light->GetAffectedNodeList().GetNext(it));
         }
-        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
-        for (const NiNodePtr& node : lit)
-        {
-            node->UpdateEffects();
-        }
-        return;
     }
-    // The element goes and with it the only record of its object.
-    if (auto* av = NiDynamicCast<NiAVObject>(object))
+    else if (auto* av = NiDynamicCast<NiAVObject>(object))
     {
         if (NiNode* parent = av->GetParent())
         {
             parent->DetachChild(av);
         }
-        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+    }
+    // The element goes and with it the only record of what was built for
+    // it, whatever its kind: a material's or an image's property too, and
+    // for a model the properties made for its material and image (which
+    // stay as elements, roots now, but with no model to draw them on) and
+    // its cache entries, as when its presentation goes. The hub of a build
+    // under way (a handler may delete while it runs) is kept.
+    if (object != nullptr)
+    {
+        CElementHub* const building = m_NIFManager.GetElementHub();
+        m_NIFManager.SetElementHub(&element.GetElementHub());
+        m_NIFManager.FreeData(element, object);
+        m_NIFManager.SetElementHub(building);
+    }
+    m_NIFManager.DropLink(element, LINK_NODE);
+    for (const NiNodePtr& node : lit)
+    {
+        node->UpdateEffects();
     }
 }
 
 void CSceneGraphRenderAdaptor::AttachToParentNifNode(CElement& child, CElement& parent)
 {
-    auto* node = NiDynamicCast<NiNode>(NifLink::Get(parent, ATTRIB_NIFNODE_ID));
-    auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(child, ATTRIB_NIFNODE_ID));
+    auto* node = NiDynamicCast<NiNode>(m_NIFManager.GetLink(parent));
+    auto* object = NiDynamicCast<NiAVObject>(m_NIFManager.GetLink(child));
     if (node != nullptr && object != nullptr)
     {
         node->AttachChild(object, false);
@@ -522,7 +511,7 @@ void CSceneGraphRenderAdaptor::RemovePresentationObjects(CPresentation* presenta
         m_NIFManager.SetElementHub(presentation->GetElementHub());
         FreeTree(*root);
         m_NIFManager.SetElementHub(nullptr);
-        if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(*root, ATTRIB_NIFNODE_ID)))
+        if (auto* object = NiDynamicCast<NiAVObject>(m_NIFManager.GetLink(*root)))
         {
             if (NiNode* parent = object->GetParent())
             {
@@ -530,7 +519,7 @@ void CSceneGraphRenderAdaptor::RemovePresentationObjects(CPresentation* presenta
             }
             object->DetachAllProperties();
         }
-        NifLink::Drop(*root, ATTRIB_NIFNODE_ID);
+        m_NIFManager.DropLink(*root, LINK_NODE);
     }
     for (unsigned long i = m_Layers.Count(); i-- > 0;)
     {
@@ -550,7 +539,7 @@ void CSceneGraphRenderAdaptor::FreeTree(CElement& root)
                     {
                         return true;
                     }
-                    if (NiObject* object = NifLink::Get(element, ATTRIB_NIFNODE_ID))
+                    if (NiObject* object = m_NIFManager.GetLink(element))
                     {
                         if (auto* av = NiDynamicCast<NiAVObject>(object))
                         {
@@ -561,9 +550,9 @@ void CSceneGraphRenderAdaptor::FreeTree(CElement& root)
                             av->DetachAllProperties();
                         }
                         m_NIFManager.FreeData(element, object);
-                        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+                        m_NIFManager.DropLink(element, LINK_NODE);
                     }
-                    NifLink::Drop(element, ATTRIB_NIFCAMERA_ID);
+                    m_NIFManager.DropLink(element, LINK_CAMERA);
                     return true;
                 });
 }

@@ -72,7 +72,6 @@ public:
     static void Static_PresentationEvent(Vuzor::CKernel::ENotifyType type, Vuzor::CPresentation* presentation,
                                          void* user);
     static void Static_HandleOnCreate(Vuzor::CElement& element, void* user);
-    static void Static_HandleOnCopy(Vuzor::CElement& element, void* user);
     static void Static_HandleOnDestroy(Vuzor::CElement& element, void* user);
 
 private:
@@ -98,10 +97,10 @@ private:
     Vuzor::CLightweightVector<Layer> m_Layers;
     Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
     Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;
-    // Creation of texts is followed only outside streaming; creation and
-    // destruction of every element always, so that no copy keeps its
-    // source's links, no pending entry outlives its text and no scene-graph
-    // object outlives its element in the scene.
+    // Creation of texts is followed only outside streaming; destruction of
+    // every element always, so that no pending entry outlives its text and
+    // nothing built for an element outlives it. (A copy has an id of its
+    // own, and so none of its source's links.)
     Vuzor::CElementCreationTriggers m_TextTrigger;
     Vuzor::CElementCreationTriggers m_DestroyTrigger;
     bool m_bTextTriggerRegistered = false;

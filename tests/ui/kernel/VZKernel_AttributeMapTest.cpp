@@ -153,6 +153,38 @@ TEST_F(VZAttributeMap, ValuesThatDoNotFitTheirFieldAreRefused)
     EXPECT_EQ(map.Matrix16(ATTRIB_NODE_LOCALTRANSFORM_ID, _MATRIX16{}).m[15], 3.0f);
 }
 
+// A value is read only as the type it was stored as: a script's or a file's
+// integer is no element id, a string's storage no number, a float's bytes
+// no bool. The value itself still reads as its own type.
+TEST_F(VZAttributeMap, AValueOfAnotherTypeIsRefusedNotReinterpreted)
+{
+    CAttributeMapNode map(variants);
+    const std::uint32_t number = CHash::Hash("nifnode"), text = CHash::Hash("nifcamera");
+    ASSERT_TRUE(map.Set(number, std::int32_t{4096}, true));
+    ASSERT_TRUE(map.Set(text, LongText(), true));
+    ASSERT_TRUE(map.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, 0.5f, true));
+    const std::int32_t ints[] = {7, 8};
+    ASSERT_NE(map.Set(CHash::Hash("ints"), ints, 2, true), nullptr);
+    void* const none = reinterpret_cast<void*>(std::uintptr_t{1});
+    bool found = true;
+    EXPECT_EQ(map.ElementRef(number, none, &found), none) << "an integer is no element id";
+    EXPECT_FALSE(found);
+    EXPECT_EQ(map.ElementRef(text, none), none) << "nor a string's storage";
+    EXPECT_EQ(map.UInt32(text, 3), 3u);
+    EXPECT_EQ(map.Float(number, -1.0f), -1.0f);
+    EXPECT_EQ(map.UInt32(number, 3), 3u) << "another integer type is another type";
+    EXPECT_EQ(map.Int32(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, -1), -1) << "a declared float";
+    EXPECT_TRUE(map.Boolean(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, true)) << "its default";
+    EXPECT_FALSE(map.Boolean(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, false)) << "its default";
+    float* floats = nullptr;
+    EXPECT_FALSE(map.Get(CHash::Hash("ints"), floats, nullptr)) << "an int array is no float array";
+    // Each as what it is.
+    EXPECT_EQ(map.Int32(number, 0), 4096);
+    EXPECT_EQ(map.String(text, TString()), LongText());
+    EXPECT_EQ(map.Float(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, 0.0f), 0.5f);
+    EXPECT_EQ(map.Int32Array(CHash::Hash("ints"), 0, nullptr)[1], 8);
+}
+
 TEST_F(VZAttributeMap, CopyTakesEverythingAsIndependentCopies)
 {
     CAttributeMapAnimationTrack source(variants);

@@ -128,9 +128,9 @@ protected:
         kernel->ActivatePresentation(current, active);
     }
 
-    template <class T> static T* Object(const CElement* element, std::uint32_t key = ATTRIB_NIFNODE_ID)
+    template <class T> T* Object(const CElement* element, ENifLink link = LINK_NODE)
     {
-        return NiDynamicCast<T>(NifLink::Get(*element, key));
+        return NiDynamicCast<T>(Nif().GetLink(*element, link));
     }
 
     // A model of a buffer naming NIF object `index`, with one material

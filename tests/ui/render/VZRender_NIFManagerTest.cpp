@@ -18,9 +18,9 @@ namespace
 
 using VZNifManager = VZRender;
 
-NiTexturingProperty* TextureOf(const CElement* image)
+NiTexturingProperty* TextureOf(const CNIFManager& links, const CElement* image)
 {
-    return NiDynamicCast<NiTexturingProperty>(NifLink::Get(*image, ATTRIB_NIFNODE_ID));
+    return NiDynamicCast<NiTexturingProperty>(links.GetLink(*image));
 }
 
 TEST_F(VZNifManager, ModelsOfOneBufferShareGeometryAndImagesCloneTheTexture)
@@ -71,8 +71,8 @@ TEST_F(VZNifManager, ModelsOfOneBufferShareGeometryAndImagesCloneTheTexture)
     EXPECT_EQ(colors->GetSourceMode(), NiVertexColorProperty::SOURCE_IGNORE);
     EXPECT_EQ(colors->GetLightingMode(), NiVertexColorProperty::LIGHTING_E_A_D);
 
-    NiTexturingProperty* t1 = TextureOf(first.image);
-    NiTexturingProperty* t2 = TextureOf(second.image);
+    NiTexturingProperty* t1 = TextureOf(Nif(), first.image);
+    NiTexturingProperty* t2 = TextureOf(Nif(), second.image);
     ASSERT_NE(t1, nullptr);
     ASSERT_NE(t2, nullptr);
     EXPECT_NE(t1, t2);
@@ -126,7 +126,7 @@ TEST_F(VZNifManager, AModelBufferMustNameANodeOfTriangleShapes)
         {
             EXPECT_NE(std::string(Nif().GetLastError()).find(c.why), std::string::npos)
                 << c.index << ": " << Nif().GetLastError();
-            EXPECT_EQ(NifLink::Get(*m.model, ATTRIB_NIFNODE_ID), nullptr);
+            EXPECT_EQ(Nif().GetLink(*m.model), nullptr);
         }
     }
     Nif().SetElementHub(nullptr);
@@ -188,7 +188,7 @@ TEST_F(VZNifManager, TheHashedSourcePathNamesAnImageBuffersObject)
         kernel->GetElement(m.image->ElementRef(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID, nullptr, GRAPH_NONE));
     buffer->Set(CHash::Hash("VZSourceFilePath"), TString("3"));
     Stream();
-    NiTexturingProperty* texture = TextureOf(m.image);
+    NiTexturingProperty* texture = TextureOf(Nif(), m.image);
     ASSERT_NE(texture, nullptr);
     auto* source = NiDynamicCast<NiSourceTexture>(texture->GetMap(0)->GetTexture());
     ASSERT_NE(source, nullptr);
@@ -311,7 +311,7 @@ TEST_F(VZNifManager, MaterialColoursFollowTheirAttributes)
     m.material->Set(ATTRIB_MATERIAL_SPECULAR_ID, _COLOR4{255, 255, 255, 255});
     m.model->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 50.0f);
     Stream();
-    auto* material = NiDynamicCast<NiMaterialProperty>(NifLink::Get(*m.material, ATTRIB_NIFNODE_ID));
+    auto* material = NiDynamicCast<NiMaterialProperty>(Nif().GetLink(*m.material));
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(Object<NiNode>(m.model)->GetAt(0)->GetProperty(NiProperty::MATERIAL), material);
     EXPECT_FLOAT_EQ(material->GetEmittance().r, 1.0f) << "emissive 100 is the ambient colour";
@@ -339,7 +339,7 @@ TEST_F(VZNifManager, CameraFrustumFromTheFieldOfView)
     element->Set(ATTRIB_CAMERA_FOV_ID, 60.0f);
     element->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 2, 3, 0});
     Stream();
-    NiCamera* camera = Object<NiCamera>(element, ATTRIB_NIFCAMERA_ID);
+    NiCamera* camera = Object<NiCamera>(element, LINK_CAMERA);
     ASSERT_NE(camera, nullptr);
     const NiFrustum& f = camera->GetViewFrustum();
     EXPECT_NEAR(f.m_fTop, 0.5774f, 1e-4f);
@@ -395,7 +395,7 @@ TEST_F(VZNifManager, LightKindsAndTheirAttributes)
         EXPECT_EQ(light->GetEffectType(), c.type) << c.source;
         EXPECT_TRUE(light->GetSwitch());
         EXPECT_EQ(light->GetDimmer(), 1.0f);
-        EXPECT_EQ(NifLink::Get(*element, ATTRIB_NIFNODE_ID), light);
+        EXPECT_EQ(Nif().GetLink(*element), light);
         if (auto* point = NiDynamicCast<NiPointLight>(light))
         {
             EXPECT_FLOAT_EQ(point->GetConstantAttenuation(), 2.0f);
@@ -418,7 +418,7 @@ TEST_F(VZNifManager, LightKindsAndTheirAttributes)
     NiLight* light = Nif().CreateLight(*plain);
     plain->Set(ATTRIB_LIGHT_AMBIENT_ID, _COLOR4{255, 255, 255, 255});
     EXPECT_EQ(light->GetAmbientColor(), NiColor(0, 0, 0));
-    EXPECT_EQ(NifLink::Get(*plain, ATTRIB_NIFNODE_ID), light) << "not replaced";
+    EXPECT_EQ(Nif().GetLink(*plain), light) << "not replaced";
     Stream();
 }
 

@@ -33,10 +33,10 @@ TEST_F(VZRenderAdaptor, LayersTakeTheFirstCameraBuiltBelowThem)
     EXPECT_EQ(adaptor->GetLayerRoot(0), Object<NiNode>(front));
     EXPECT_EQ(adaptor->GetLayerRoot(1), Object<NiNode>(back));
     // Depth first: the camera in the group is built before its uncle.
-    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Object<NiCamera>(first, ATTRIB_NIFCAMERA_ID));
-    EXPECT_NE(Object<NiCamera>(second, ATTRIB_NIFCAMERA_ID), nullptr);
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Object<NiCamera>(first, LINK_CAMERA));
+    EXPECT_NE(Object<NiCamera>(second, LINK_CAMERA), nullptr);
     EXPECT_EQ(adaptor->GetLayerActiveCamera(1), nullptr) << "a layer without camera is not drawn";
-    EXPECT_NE(Object<NiCamera>(outside, ATTRIB_NIFCAMERA_ID), nullptr) << "built, but no layer's";
+    EXPECT_NE(Object<NiCamera>(outside, LINK_CAMERA), nullptr) << "built, but no layer's";
 
     // The tree: the scene's node under the root, the layers under it, the
     // camera's node (not the camera) under the group.
@@ -45,7 +45,7 @@ TEST_F(VZRenderAdaptor, LayersTakeTheFirstCameraBuiltBelowThem)
     EXPECT_EQ(sceneNode->GetParent(), adaptor->GetSceneRoot());
     EXPECT_EQ(Object<NiNode>(front)->GetParent(), sceneNode);
     EXPECT_EQ(Object<NiNode>(first)->GetParent(), Object<NiNode>(group));
-    EXPECT_EQ(Object<NiCamera>(first, ATTRIB_NIFCAMERA_ID)->GetParent(), nullptr);
+    EXPECT_EQ(Object<NiCamera>(first, LINK_CAMERA)->GetParent(), nullptr);
     EXPECT_EQ(adaptor->GetPresentationCount(), 1u);
 }
 
@@ -76,7 +76,7 @@ TEST_F(VZRenderAdaptor, EachPresentationTakesItsOwnLayersAway)
     // deleting it afterwards finds nothing more to free.
     adaptor->FlushResources();
     EXPECT_EQ(adaptor->GetLayerCount(), 0u);
-    EXPECT_EQ(NifLink::Get(*rootB, ATTRIB_NIFNODE_ID), nullptr);
+    EXPECT_EQ(Nif().GetLink(*rootB), nullptr);
     EXPECT_EQ(kept->GetRefCount(), 1u) << "only this test still holds the layer's node";
     kernel->DeletePresentation(b);
     EXPECT_EQ(adaptor->GetPresentationCount(), 0u);
@@ -212,10 +212,10 @@ TEST_F(VZRenderAdaptor, ElementsDeletedWhileShownLeaveWhatTheHostDraws)
     EXPECT_EQ(lights(), sorted({Object<NiDynamicEffect>(kept)}));
 
     ASSERT_EQ(adaptor->GetLayerCount(), 2u);
-    EXPECT_EQ(adaptor->GetLayerActiveCamera(1), Object<NiCamera>(backCamera, ATTRIB_NIFCAMERA_ID));
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(1), Object<NiCamera>(backCamera, LINK_CAMERA));
     hub.DestroyElement(backCamera->GetID());
     EXPECT_EQ(adaptor->GetLayerActiveCamera(1), nullptr);
-    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Object<NiCamera>(frontCamera, ATTRIB_NIFCAMERA_ID));
+    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Object<NiCamera>(frontCamera, LINK_CAMERA));
 
     NiNode* backNode = Object<NiNode>(back);
     hub.DestroyElement(frontCamera->GetID());
@@ -243,7 +243,7 @@ TEST_F(VZRenderAdaptor, ALayerWhoseCameraIsDeletedTakesItsNextCamera)
     Stream();
     ASSERT_EQ(adaptor->GetLayerCount(), 2u);
     ASSERT_EQ(adaptor->GetLayerRoot(0), Object<NiNode>(outer));
-    const auto camera = [&](CElement* e) { return Object<NiCamera>(e, ATTRIB_NIFCAMERA_ID); };
+    const auto camera = [&](CElement* e) { return Object<NiCamera>(e, LINK_CAMERA); };
     NiCamera* innerDrawnWith = camera(innerCamera);
     ASSERT_EQ(adaptor->GetLayerActiveCamera(0), camera(first));
     ASSERT_EQ(adaptor->GetLayerActiveCamera(1), innerDrawnWith);
@@ -279,16 +279,16 @@ TEST_F(VZRenderAdaptor, ACopyForgetsItsSourcesLinks)
     for (CElement* source : {layer, camera, group, light})
     {
         SCOPED_TRACE(source->GetTypeInfo()->name);
-        NiObjectPtr object = NifLink::Get(*source, ATTRIB_NIFNODE_ID);
+        NiObjectPtr object = Nif().GetLink(*source);
         ASSERT_NE(object, nullptr);
         const unsigned int references = object->GetRefCount();
         void* copy = current->CreateElement(source->GetTypeInfo()->typeHash, source->GetAttributeMap());
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(NifLink::Get(*kernel->GetElement(copy), ATTRIB_NIFNODE_ID), nullptr);
-        EXPECT_EQ(NifLink::Get(*kernel->GetElement(copy), ATTRIB_NIFCAMERA_ID), nullptr);
+        EXPECT_EQ(Nif().GetLink(*kernel->GetElement(copy)), nullptr);
+        EXPECT_EQ(Nif().GetLink(*kernel->GetElement(copy), LINK_CAMERA), nullptr);
         kernel->GetElementHub()->DestroyElement(copy);
         EXPECT_EQ(object->GetRefCount(), references);
-        EXPECT_EQ(NifLink::Get(*source, ATTRIB_NIFNODE_ID), object);
+        EXPECT_EQ(Nif().GetLink(*source), object);
     }
     EXPECT_EQ(adaptor->GetLayerCount(), 1u);
     EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);

@@ -49,9 +49,9 @@ protected:
         EXPECT_TRUE(lua.Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
         return std::string(out.c_str());
     }
-    static unsigned int Vertices(const CElement* text)
+    unsigned int Vertices(const CElement* text)
     {
-        auto* shape = dynamic_cast<CSceneGraphText*>(NifLink::Get(*text, ATTRIB_NIFNODE_ID));
+        auto* shape = dynamic_cast<CSceneGraphText*>(Nif().GetLink(*text));
         return shape != nullptr && shape->GetModelData() != nullptr ? shape->GetModelData()->GetVertexCount()
                                                                     : 0u;
     }
@@ -88,7 +88,7 @@ TEST_F(VZRenderText, ATextOfTheTreeFollowsItsAttributes)
     text->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{4, 0, 0, 0});
     Stream();
 
-    auto* shape = dynamic_cast<CSceneGraphText*>(NifLink::Get(*text, ATTRIB_NIFNODE_ID));
+    auto* shape = dynamic_cast<CSceneGraphText*>(Nif().GetLink(*text));
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->GetParent(), Object<NiNode>(group));
     EXPECT_EQ(shape->GetTranslate(), NiPoint3(0, 0, 4));
@@ -159,7 +159,7 @@ TEST_F(VZRenderText, OfTheElementsMadeAtRunTimeOnlyTextsMadeWithAFontDraw)
     text->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString("AB"));
     kernel->Apply(nullptr);
 
-    EXPECT_EQ(NifLink::Get(*kernel->GetElement(boxID), ATTRIB_NIFNODE_ID), nullptr);
+    EXPECT_EQ(Nif().GetLink(*kernel->GetElement(boxID)), nullptr);
     ASSERT_EQ(Object<NiNode>(group)->GetChildCount(), 1u) << "only the text is in the tree";
     EXPECT_EQ(Object<NiNode>(group)->GetAt(0), Object<NiAVObject>(text));
     EXPECT_EQ(Vertices(text), 0u) << "no font when it was made: no glyphs ever";
@@ -422,6 +422,119 @@ TEST_F(VZRenderText, AScriptsBoxLaysAFixedBoxOutAgain)
     kernel->PopFocus();
 
     kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+    delete lua;
+}
+
+// The links to a text's, a layer's and a camera's scene-graph objects are
+// the adaptor's own, not attributes: a script that writes "nifnode" or
+// "nifcamera" (a number, a string, nil) writes an ordinary custom attribute
+// and changes nothing drawn; the element written, changed or deleted
+// afterwards, still draws or goes as any other, and what it drew is let go
+// of once. The other text of the layer draws throughout.
+TEST_F(VZRenderText, ScriptsWritingTheOldLinkNamesChangeNothingDrawn)
+{
+    const struct
+    {
+        const char* written; // the global the chunk writes to
+        const char* chunk;
+        const char* then; // "delete", "text" or nothing
+    } cases[] = {
+        {"title", "title.nifnode = 1", "delete"},
+        {"title", "title.nifnode = 1", "text"},
+        {"title", "title.nifnode = 4096", "text"},
+        {"title", "title.nifnode = 'a string'", "text"},
+        {"title", "title.nifnode = 'a string'", "delete"},
+        {"title", "title.nifnode = nil", "delete"},
+        {"title", "title.nifnode = 1; title.nifnode = nil", "text"},
+        {"layer", "layer.nifnode = nil", "delete"},
+        {"layer", "layer.nifnode = 4096", "delete"},
+        {"camera", "camera.nifnode = nil; camera.nifcamera = nil", "delete"},
+        {"camera", "camera.nifcamera = 1", "delete"},
+        {"camera", "camera.nifcamera = 'a string'", ""},
+    };
+    auto* lua = new CLuaContext(*kernel);
+    const int font = Reference();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.chunk) + " then " + c.then);
+        CPresentation* p = Begin();
+        CElement* scene = Add("scene", nullptr);
+        CElement* layer = Add("layer", scene);
+        CElement* camera = Add("camera", layer);
+        CElement* title = AddText(layer, "AB");
+        CElement* other = AddText(layer, "V");
+        Stream();
+        kernel->PushFocus(p);
+        Bind(*lua, p, title, "title");
+        Bind(*lua, p, layer, "layer");
+        Bind(*lua, p, camera, "camera");
+        CElement* const written = std::string(c.written) == "title"   ? title
+                                  : std::string(c.written) == "layer" ? layer
+                                                                      : camera;
+        const NiNodePtr layerNode = Object<NiNode>(layer);
+        const NiAVObjectPtr shape = Object<NiAVObject>(title);
+        const NiAVObjectPtr otherShape = Object<NiAVObject>(other);
+        const NiObjectPtr drawnWith = Object<NiCamera>(camera, LINK_CAMERA);
+        const NiObjectPtr own = Nif().GetLink(*written);
+        ASSERT_TRUE(layerNode && shape && otherShape && drawnWith && own);
+        ASSERT_EQ(adaptor->GetLayerActiveCamera(0), drawnWith);
+        const std::uint32_t held = own->GetRefCount();
+        // What the test itself holds of each object.
+        const NiObject* const kept[] = {layerNode, shape, otherShape, drawnWith, own};
+        const auto ours = [&](const NiObject* object)
+        { return static_cast<std::uint32_t>(std::count(std::begin(kept), std::end(kept), object)); };
+
+        Run(*lua, c.chunk);
+        if (std::string(c.chunk) == "title.nifnode = 4096")
+        {
+            EXPECT_EQ(Run(*lua, "return tostring(title.nifnode)"), "4096") << "an ordinary attribute";
+        }
+        EXPECT_EQ(Nif().GetLink(*written), own) << "the link is not the attribute";
+        EXPECT_EQ(own->GetRefCount(), held) << "nothing released or taken";
+        EXPECT_EQ(shape->GetParent(), layerNode);
+        EXPECT_EQ(adaptor->GetLayerActiveCamera(0), drawnWith);
+
+        const std::string then = c.then;
+        if (then == "text")
+        {
+            Run(*lua, "title.textString = 'ABV'");
+            EXPECT_EQ(Vertices(title), 12u) << "three glyphs";
+            EXPECT_EQ(shape->GetParent(), layerNode);
+        }
+        else if (then == "delete")
+        {
+            const std::uint32_t before = layerNode->GetChildCount();
+            Run(*lua, (std::string("vz.deleteElement(") + c.written + ")").c_str());
+            EXPECT_EQ(own->GetRefCount(), ours(own)) << "released once: only the test holds it";
+            if (written == title)
+            {
+                EXPECT_EQ(shape->GetParent(), nullptr) << "the deleted text leaves the drawn tree";
+                EXPECT_EQ(layerNode->GetChildCount(), before - 1);
+            }
+            if (written == layer)
+            {
+                EXPECT_EQ(adaptor->GetLayerCount(), 0u) << "the layer is not drawn";
+            }
+            if (written == camera)
+            {
+                EXPECT_EQ(adaptor->GetLayerActiveCamera(0), nullptr) << "no camera left to draw with";
+                EXPECT_EQ(shape->GetParent(), layerNode);
+            }
+        }
+        if (written != layer)
+        {
+            EXPECT_EQ(otherShape->GetParent(), layerNode) << "the other text is still drawn";
+            EXPECT_EQ(Vertices(other), 4u);
+        }
+        kernel->PopFocus();
+        kernel->DeletePresentation(p);
+        EXPECT_EQ(Nif().GetLinkedCount(), 0u) << "every link went with its presentation";
+        for (const NiObject* object : kept)
+        {
+            EXPECT_EQ(object->GetRefCount(), ours(object)) << "only the test holds what was drawn";
+        }
+    }
     adaptor->UnreferenceFont(font);
     delete lua;
 }

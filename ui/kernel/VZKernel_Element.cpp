@@ -144,6 +144,11 @@ bool CElement::InsertChildBefore(CElement* child, CElement* before)
     return false;
 }
 
+std::uint64_t ElementListChanges()
+{
+    return s_ulListChanges;
+}
+
 void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context)
 {
     CElementHub::CWalk hold(root.GetElementHub());

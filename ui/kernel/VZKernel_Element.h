@@ -205,6 +205,10 @@ private:
     CElement* m_pCurrent;
 };
 
+// Counts every change of any child list (of any hub), for walks of their
+// own that must tell whether a handler moved something.
+std::uint64_t ElementListChanges();
+
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.
@@ -218,9 +222,6 @@ private:
 // none twice; an element destroyed is not entered, and its children, roots
 // now, are no longer part of the walk.
 using TSubtreeVisit = bool (*)(void* context, CElement& element);
-// Counts every change of any child list (of any hub), for walks of their
-// own that must tell whether a handler moved something.
-std::uint64_t ElementListChanges();
 void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context);
 
 template <class Visit> void WalkSubtree(CElement& root, Visit visit)

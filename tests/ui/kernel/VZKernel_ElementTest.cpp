@@ -319,12 +319,12 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
         add("T", "root");
         add("X", nullptr);
         add("X1", "X");
-        std::map<std::string, int> count;
+        std::vector<std::string> met;
         bool moved = false;
         WalkSubtree(*named.at("root"),
                     [&](CElement& e)
                     {
-                        ++count[names.at(&e)];
+                        met.push_back(names.at(&e));
                         if (!moved && names.at(&e) == c.at)
                         {
                             moved = true;
@@ -333,13 +333,7 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
                         return true;
                     });
         EXPECT_TRUE(moved);
-        std::string visited;
-        for (const auto& [name, n] : count)
-        {
-            visited += (visited.empty() ? "" : " ") + name;
-            EXPECT_EQ(n, 1) << name;
-        }
-        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(VZTest::MetOnce(met), c.visited);
     }
 }
 

@@ -229,9 +229,9 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         const char* parent;
         const char* listed;
     } cases[] = {
-        {"the ancestor the update is in, to the end of the root's children", "A", "T", "root A A1 A2 B M T"},
-        {"the root's next child, below an element still to come", "B", "A2", "root A A1 A2 B M T"},
-        {"the root's next child, below an element passed", "B", "A1", "root A A1 A2 B M T"},
+        {"the ancestor the update is in, to the end of the root's children", "A", "T", "A A1 A2 B M T root"},
+        {"the root's next child, below an element still to come", "B", "A2", "A A1 A2 B M T root"},
+        {"the root's next child, below an element passed", "B", "A1", "A A1 A2 B M T root"},
     };
     for (const auto& c : cases)
     {
@@ -264,19 +264,12 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         {
             names[e->GetID()] = name;
         }
-        std::map<std::string, int> count;
+        std::vector<std::string> met;
         for (void* id : Active())
         {
-            ++count[names.at(id)];
+            met.push_back(names.at(id));
         }
-        std::string listed;
-        for (const auto& [name, n] : count)
-        {
-            listed += (listed.empty() ? "" : " ") + name;
-            EXPECT_EQ(n, 1) << name;
-        }
-        // root sorts last by name: put it first to read as the tree does.
-        EXPECT_EQ("root " + listed.substr(0, listed.rfind(" root")), c.listed);
+        EXPECT_EQ(VZTest::MetOnce(met), c.listed);
         for (auto& [name, e] : named)
         {
             hub->DestroyElement(e->GetID());

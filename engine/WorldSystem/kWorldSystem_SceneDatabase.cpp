@@ -403,9 +403,10 @@ void kSceneDatabase::flush()
     // the walk goes to the head and waits for the next flush, unless it is
     // the very instance the walk goes on with.
     std::uint32_t step = 0;
-    for (kInstance* instance = m_requests.getHead(); instance; ++step)
+    tRequestList::kWalk pending(m_requests);
+    for (kInstance* instance = pending.next(); instance; instance = pending.next(), ++step)
     {
-        kInstance* next = instance->m_requestLink.next;
+        kInstance* next = pending.peek();
         // Without a note, the one after next is fetched from its link.
         if (!fetch(step + LEAD) && next)
             if (const kInstance* after = next->m_requestLink.next)
@@ -427,26 +428,19 @@ void kSceneDatabase::flush()
         }
         else
             commitRequest(*instance);
-        instance = next;
     }
 
     m_requestsNoted = 0;
 
-    for (kElement* element = m_loading.getHead(); element;)
-    {
-        kElement* next = element->m_loadingLink.next;
+    tLoadingList::kWalk loading(m_loading);
+    while (kElement* element = loading.next())
         if (updateLoading(*element))
             tLoadingList::remove(element);
-        element = next;
-    }
 
-    for (kInstance* instance = m_activating.getHead(); instance;)
-    {
-        kInstance* next = instance->m_activatingLink.next;
+    tActivatingList::kWalk activating(m_activating);
+    while (kInstance* instance = activating.next())
         if (updateActivating(*instance))
             tActivatingList::remove(instance);
-        instance = next;
-    }
 
     for (std::int32_t i = 0; i < m_views.getCount(); ++i)
         m_views[i]->onFlushed();

@@ -81,10 +81,10 @@ keOverlap kSphereTreeNode::testNode(kABCSpatialQuery& query, keOverlap parentOve
     const tInstanceList* lists[2] = {&m_renderables, &m_others};
     for (const tInstanceList* list : lists)
     {
-        for (kInstance* instance = list->getHead(); instance;)
+        // The query may move the instance to another node.
+        tInstanceList::kWalk walk(*list);
+        while (kInstance* instance = walk.next())
         {
-            // The query may move the instance to another node.
-            kInstance* next = instance->m_sphereViewLink.next;
             if (query.maskInstance(*instance))
             {
                 const keOverlap own =
@@ -92,7 +92,6 @@ keOverlap kSphereTreeNode::testNode(kABCSpatialQuery& query, keOverlap parentOve
                 if (own != OVERLAP_OUTSIDE)
                     query.onInstanceSelect(*instance, own);
             }
-            instance = next;
         }
     }
     return overlap;

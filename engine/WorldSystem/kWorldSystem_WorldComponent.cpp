@@ -23,13 +23,10 @@ void kWorldComponent::scribecall_transcribe(kScribe& scribe)
 
 void kWorldComponent::tick(float seconds)
 {
-    for (kInstance* instance = m_tickList.getHead(); instance;)
-    {
-        // An instance may leave the list while it ticks.
-        kInstance* next = instance->m_activeLink.next;
+    // An instance may leave the list while it ticks.
+    tTickList::kWalk walk(m_tickList);
+    while (kInstance* instance = walk.next())
         instance->tick(seconds);
-        instance = next;
-    }
 }
 
 void kWorldComponent::onInstanceActivation(kInstance& instance)

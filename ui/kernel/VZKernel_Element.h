@@ -8,7 +8,6 @@
 // builds an element and its typed map in one allocation (CElementImpl).
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "ui/kernel/VZKernel_AttributeMap.h"
 
@@ -206,67 +205,31 @@ private:
     CElement* m_pCurrent;
 };
 
+// Counts every change of any child list (of any hub), for walks of their
+// own that must tell whether a handler moved something.
+std::uint64_t ElementListChanges();
+
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.
-// When visit runs handlers, the caller holds a CElementHub::CWalk: an
-// element they destroy is not entered and is left by the sibling it had,
-// and its children, roots now, are no longer part of the walk. The way up
-// is the path, not the parent links: a handler that destroys an ancestor
-// cuts those, and the live elements after it must still be visited.
+// Visit may run handlers: the walk holds back the freeing of what they
+// destroy (a CElementHub::CWalk) for as long as it runs. A handler may also
+// move elements, within the subtree, out of it or into it, which leaves the
+// walk's place in a child list meaningless: whenever a child list changed
+// during a visit, the walk starts again from root through the tree as it is
+// now, going below the elements it has visited as they decided without
+// asking them again. So every element still in the subtree is visited, and
+// none twice; an element destroyed is not entered, and its children, roots
+// now, are no longer part of the walk.
+using TSubtreeVisit = bool (*)(void* context, CElement& element);
+void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context);
+
 template <class Visit> void WalkSubtree(CElement& root, Visit visit)
 {
-    // The ancestors of e, root first: the first levels in place, deeper ones
-    // in a vector, so that the usual shallow walk allocates nothing.
-    constexpr std::size_t SHALLOW = 16;
-    CElement* shallow[SHALLOW];
-    std::vector<CElement*, CAllocator<CElement*>> deep;
-    std::size_t depth = 0;
-    CElement* e = &root;
-    for (;;)
-    {
-        if (visit(*e) && !e->IsDestroyed() && e->GetFirstChild() != nullptr)
-        {
-            if (depth < SHALLOW)
-            {
-                shallow[depth] = e;
-            }
-            else
-            {
-                deep.push_back(e);
-            }
-            ++depth;
-            e = e->GetFirstChild();
-            continue;
-        }
-        for (;;)
-        {
-            if (depth == 0)
-            {
-                return; // back at the root
-            }
-            CElement* next = e->GetNextSibling();
-            while (next != nullptr && next->IsDestroyed())
-            {
-                next = next->GetNextSibling();
-            }
-            if (next != nullptr)
-            {
-                e = next;
-                break;
-            }
-            --depth;
-            if (depth < SHALLOW)
-            {
-                e = shallow[depth];
-            }
-            else
-            {
-                e = deep.back();
-                deep.pop_back();
-            }
-        }
-    }
+    WalkSubtreeWith(
+        root,
+        [](void* context, CElement& e) { return static_cast<bool>((*static_cast<Visit*>(context))(e)); },
+        &visit);
 }
 
 // An element of one type with that type's map inside it.

@@ -1,5 +1,8 @@
 #include "ui/kernel/VZKernel_SceneGraph.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
 
@@ -64,21 +67,62 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
     // walk ends, are not listed, and their children (roots now) are not
     // walked. A destroyed next child leads on to the sibling it had.
     CElementHub::CWalk walk(GetElementHub());
-    // Enters an element: lists it and pushes it when it is active.
+    // Every element entered, with what its update gave and whether its
+    // activity was cached after its children; once a handler has changed
+    // a child list, those entered until then, by address (no element's
+    // memory is reused while the walk holds it).
+    struct SEntered
+    {
+        CElement* element;
+        long localTime;
+        bool active;
+        bool finished;
+    };
+    std::vector<SEntered, CAllocator<SEntered>> entered;
+    std::vector<std::pair<CElement*, std::size_t>, CAllocator<std::pair<CElement*, std::size_t>>> before;
+    std::uint64_t changes = ElementListChanges();
+    // Enters an element: lists it and pushes it when it is active; one
+    // entered before is pushed again as it was.
     const auto enter = [&](CElement& e, long timeOfParent)
     {
-        long localTime = timeOfParent;
-        if (!CTimeFacade::Update(e, timeOfParent, globalTime, localTime) || e.IsDestroyed())
+        const auto found = std::lower_bound(before.begin(), before.end(), std::make_pair(&e, std::size_t{0}));
+        if (found != before.end() && found->first == &e)
         {
+            const SEntered& was = entered[found->second];
+            if (was.active && !e.IsDestroyed())
+            {
+                m_Stack.push_back(SFrame{&e, was.localTime, e.GetFirstChild(), found->second});
+            }
             return;
         }
-        m_SceneMessenger.AddActiveElement(e.GetID());
-        m_Stack.push_back(SFrame{&e, localTime, e.GetFirstChild()});
+        long localTime = timeOfParent;
+        const bool active = CTimeFacade::Update(e, timeOfParent, globalTime, localTime) && !e.IsDestroyed();
+        entered.push_back(SEntered{&e, localTime, active, false});
+        if (active)
+        {
+            m_SceneMessenger.AddActiveElement(e.GetID());
+            m_Stack.push_back(SFrame{&e, localTime, e.GetFirstChild(), entered.size() - 1});
+        }
     };
     const std::size_t base = m_Stack.size();
     enter(element, parentTime);
     while (m_Stack.size() > base)
     {
+        if (ElementListChanges() != changes)
+        {
+            // Where the frames stand in their child lists may mean nothing
+            // now: again from the top, through the tree as it is.
+            changes = ElementListChanges();
+            before.clear();
+            for (std::size_t i = 0; i < entered.size(); ++i)
+            {
+                before.emplace_back(entered[i].element, i);
+            }
+            std::sort(before.begin(), before.end());
+            m_Stack.resize(base);
+            enter(element, parentTime);
+            continue;
+        }
         SFrame& top = m_Stack.back();
         CElement* child = top.element->IsDestroyed() ? nullptr : top.nextChild;
         while (child != nullptr && child->IsDestroyed())
@@ -93,7 +137,13 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         }
         // After the children: cache the activity where no ancestor holds one.
         CElement& done = *top.element;
+        SEntered& record = entered[top.entered];
         m_Stack.pop_back();
+        if (record.finished)
+        {
+            continue;
+        }
+        record.finished = true;
         if (!done.IsDestroyed() &&
             !done.Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_SCENE, CElement::DUMMY_ELEMENTID))
         {

@@ -48,7 +48,9 @@ public:
     void Update();
     // Lists element and its active descendants, depth first. The walk keeps
     // its own stack, so a tree of any depth (it comes from a file) cannot
-    // exhaust the program's.
+    // exhaust the program's. A handler it runs may move elements: the walk
+    // then starts again from element through the tree as it is, neither
+    // updating nor listing again what it has been through.
     void Update(CElement& element, const long& parentTime);
 
     CSceneMessenger& GetSceneMessenger() { return m_SceneMessenger; }
@@ -59,6 +61,7 @@ private:
         CElement* element;
         long localTime;
         CElement* nextChild;
+        std::size_t entered; // its record in the walk's list of entered elements
     };
     using TStack = std::vector<SFrame, CAllocator<SFrame>>;
 

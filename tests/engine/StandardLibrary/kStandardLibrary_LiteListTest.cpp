@@ -56,6 +56,37 @@ TEST_F(ktLiteListTest, InsertLinksAtTheHeadThroughBackPointers)
     EXPECT_TRUE(tObjectList::isItemOnList(&a));
 }
 
+// The walk that takes each successor first: the body may unlink its own
+// item, move it to another list or back to the head of this one, and link
+// new items (at the head, behind the walk); every item listed when the walk
+// began is visited once, in order.
+TEST_F(ktLiteListTest, AWalkGoesOnPastTheItemItsBodyUnlinksOrMoves)
+{
+    tNode d{4}, e{5}, fresh{6};
+    tObjectList list, other;
+    for (tNode* n : {&e, &d, &c, &b, &a})
+        list.insert(n);
+    std::vector<int> visited;
+    tObjectList::kWalk walk(list);
+    while (tNode* n = walk.next())
+    {
+        visited.push_back(n->id);
+        if (n == &a)
+            tObjectList::remove(n);
+        else if (n == &b)
+            other.insert(n);
+        else if (n == &c)
+        {
+            list.insert(&fresh);
+            list.insert(n); // back to the head
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids(list), (std::vector<int>{3, 6, 4, 5}));
+    EXPECT_EQ(ids(other), (std::vector<int>{2}));
+    EXPECT_FALSE(tObjectList::isItemOnList(&a));
+}
+
 TEST_F(ktLiteListTest, InsertOfTheHeadLeavesTheListUnchanged)
 {
     tObjectList list;

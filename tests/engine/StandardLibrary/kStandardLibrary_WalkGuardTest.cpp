@@ -13,10 +13,18 @@
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_LinkedList.h"
+#include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
 
 namespace
 {
 using tMap = ktHashMap<int, int, 1, 31, 32>;
+
+struct tListed
+{
+    int id = 0;
+    ktLiteLink<tListed> link;
+};
+using tLiteList = ktLiteList<tListed, &tListed::link>;
 
 std::vector<int> itemsOf(const ktArray<int>& array)
 {
@@ -165,6 +173,45 @@ TEST(WalkGuardDeathTest, AWalkOverAChangedContainerStopsTheProgram)
              lookup.forEachInChains([&](auto& pair) { lookup.insert(pair.key() + 40, 0); });
          },
          "ktHashMap<int, int, 0, 31, 32.*> at 0x[0-9a-f]+ changed during a walk over it"},
+        // An intrusive list's walks: the item a range for stands on, or the
+        // successor a kWalk holds, leaves the list in the walk's body.
+        {"a lite list whose walked item leaves it",
+         []
+         {
+             tListed items[3];
+             tLiteList list;
+             for (tListed& item : items)
+                 list.insert(&item);
+             for (tListed& item : list)
+                 tLiteList::remove(&item);
+         },
+         "ktLiteList<.*tListed, &.*tListed::link> at 0x[0-9a-f]+ changed during a walk over it"},
+        {"a lite list whose held successor is destroyed",
+         []
+         {
+             tListed items[3];
+             tLiteList list;
+             for (tListed& item : items)
+                 list.insert(&item);
+             tLiteList::kWalk walk(list);
+             while (tListed* item = walk.next())
+                 if (item == &items[2])
+                     tLiteList::remove(&items[1]); // as its destructor does
+         },
+         "ktLiteList<.*tListed, &.*tListed::link> at 0x[0-9a-f]+ changed during a walk over it"},
+        {"a lite list whose held successor moves to another list",
+         []
+         {
+             tListed items[2];
+             tLiteList list, other;
+             for (tListed& item : items)
+                 list.insert(&item);
+             tLiteList::kWalk walk(list);
+             while (tListed* item = walk.next())
+                 if (item == &items[1])
+                     other.insert(&items[0]);
+         },
+         "ktLiteList<.*tListed, &.*tListed::link> at 0x[0-9a-f]+ changed during a walk over it"},
     };
     for (const auto& c : cases)
     {

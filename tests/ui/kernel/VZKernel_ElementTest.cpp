@@ -3,7 +3,9 @@
 // up it, copying one value from another element, and the child list.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "VZTestHub.h"
 #include "ui/kernel/VZKernel_Element.h"
@@ -263,6 +265,75 @@ TEST_F(VZElement, ASubtreeWalkVisitsEveryLevelOnItsWayBackUp)
                         return &e == root;
                     });
         EXPECT_EQ(visited, (std::vector<CElement*>{root, expected[1], leaves[0]}));
+    }
+}
+
+// A visit that moves an element, the one the walk is in or an ancestor of
+// it, one already visited or one still to come: the walk then reaches
+// every element that is in the subtree once it is over, each once, and
+// none that the move took out of it. The tree: root{A{A1,A2},B{B1},M,T},
+// and X{X1} outside it.
+TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
+{
+    const struct
+    {
+        const char* what;
+        const char* at;     // the visit that moves
+        const char* moved;  // what it moves
+        const char* parent; // where to
+        const char* visited;
+    } cases[] = {
+        {"the ancestor the walk is in, to the end of the root's children", "A1", "A", "T",
+         "A A1 A2 B B1 M T root"},
+        {"the ancestor the walk is in, below an element still to come", "A2", "A", "M",
+         "A A1 A2 B B1 M T root"},
+        {"a visited element, below one still to come", "A2", "A1", "B", "A A1 A2 B B1 M T root"},
+        {"an element still to come, below a visited one", "A2", "M", "A1", "A A1 A2 B B1 M T root"},
+        {"an element still to come, out of the subtree", "A1", "B", "X", "A A1 A2 M T root"},
+        {"the element being visited, out of the subtree", "A1", "A1", "X", "A A1 A2 B B1 M T root"},
+        {"an element from outside, to a place still to come", "A1", "X1", "M", "A A1 A2 B B1 M T X1 root"},
+        {"an element from outside, to a place already passed", "A2", "X1", "A1", "A A1 A2 B B1 M T X1 root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        std::map<const CElement*, std::string> names;
+        const auto add = [&](const char* name, const char* parent)
+        {
+            CElement* e = Make("node");
+            named[name] = e;
+            names[e] = name;
+            if (parent != nullptr)
+            {
+                Attach(e, named.at(parent));
+            }
+        };
+        add("root", nullptr);
+        add("A", "root");
+        add("A1", "A");
+        add("A2", "A");
+        add("B", "root");
+        add("B1", "B");
+        add("M", "root");
+        add("T", "root");
+        add("X", nullptr);
+        add("X1", "X");
+        std::vector<std::string> met;
+        bool moved = false;
+        WalkSubtree(*named.at("root"),
+                    [&](CElement& e)
+                    {
+                        met.push_back(names.at(&e));
+                        if (!moved && names.at(&e) == c.at)
+                        {
+                            moved = true;
+                            Attach(named.at(c.moved), named.at(c.parent));
+                        }
+                        return true;
+                    });
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(VZTest::MetOnce(met), c.visited);
     }
 }
 

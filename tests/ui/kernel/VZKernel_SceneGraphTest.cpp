@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementTraverser.h"
@@ -203,6 +206,75 @@ TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
     EXPECT_EQ(active.front(), chain.back());
     EXPECT_EQ(active.back(), chain.front());
     EXPECT_TRUE(hub->GetElement(chain.front())->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE));
+}
+
+// A change handler the update runs (here, of the activity it caches on A1
+// after A1's children) moves an element: A, whose children the update is
+// in, to the end of the root's children; or B, which the root's frame
+// would visit next, below A2. The update still lists every active element
+// once.
+TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce)
+{
+    struct SMove
+    {
+        CSceneGraph* scene;
+        CElement* moved;
+        CElement* parent;
+        int runs = 0;
+    };
+    const struct
+    {
+        const char* what;
+        const char* moved;
+        const char* parent;
+        const char* listed;
+    } cases[] = {
+        {"the ancestor the update is in, to the end of the root's children", "A", "T", "A A1 A2 B M T root"},
+        {"the root's next child, below an element still to come", "B", "A2", "A A1 A2 B M T root"},
+        {"the root's next child, below an element passed", "B", "A1", "A A1 A2 B M T root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        named["root"] = Make("scene");
+        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{
+                 {"A", "root"}, {"A1", "A"}, {"A2", "A"}, {"B", "root"}, {"M", "root"}, {"T", "root"}})
+        {
+            named[name] = Child("group", named.at(parent));
+        }
+        SMove move{scene, named.at(c.moved), named.at(c.parent)};
+        CElementAttributeTrigger trigger(
+            [](CElement& e, const std::uint32_t&, void* data)
+            {
+                auto& m = *static_cast<SMove*>(data);
+                if (m.runs++ == 0 && e.GetFirstChild() == nullptr)
+                {
+                    m.scene->Attach(m.moved->GetID(), m.parent->GetID());
+                }
+                return true;
+            },
+            &move);
+        ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger));
+        scene->GetSceneMessenger().SetRoot(named.at("root")->GetID());
+        scene->Update();
+        hub->UnregisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger);
+        std::map<void*, std::string> names;
+        for (const auto& [name, e] : named)
+        {
+            names[e->GetID()] = name;
+        }
+        std::vector<std::string> met;
+        for (void* id : Active())
+        {
+            met.push_back(names.at(id));
+        }
+        EXPECT_EQ(VZTest::MetOnce(met), c.listed);
+        for (auto& [name, e] : named)
+        {
+            hub->DestroyElement(e->GetID());
+        }
+    }
 }
 
 } // namespace

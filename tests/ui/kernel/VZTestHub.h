@@ -1,6 +1,9 @@
 #pragma once
 // An element hub with the 38 types registered, on the test heap, and a
 // recorder of attribute triggers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,20 @@
 
 namespace VZTest
 {
+
+// The names a walk met, sorted and joined by spaces; each must have been
+// met once.
+inline std::string MetOnce(std::vector<std::string> met)
+{
+    std::sort(met.begin(), met.end());
+    std::string joined;
+    for (std::size_t i = 0; i < met.size(); ++i)
+    {
+        EXPECT_TRUE(i == 0 || met[i] != met[i - 1]) << met[i] << " met twice";
+        joined += (i == 0 ? "" : " ") + met[i];
+    }
+    return joined;
+}
 
 class CHubFixture : public CHeapFixture
 {

@@ -533,6 +533,76 @@ TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerDestroy
     }
 }
 
+// The same walks when the handler moves A, the ancestor the walk is in,
+// to the end of the root's children (below T): the elements after A must
+// still be reached, and A's subtree not walked twice. Without the move (the
+// control) the walk reaches them as well.
+TEST_F(VZLuaDestroyDuringFrames, ASubtreeWalkGoesOnPastAnAncestorAHandlerMoves)
+{
+    const auto globalX = [&](const char* name)
+    { return std::to_string(static_cast<int>(CNodeFacade::GetGlobalTransform(Element(name))[3][0])); };
+    const auto opacity = [&](const char* name)
+    { return std::to_string(std::lround(100 * CNodeFacade::GetOpacity(Element(name)))); };
+    const struct
+    {
+        const char* what;
+        const char* watched; // on A1
+        std::function<void()> cache;
+        std::function<void()> change;
+        std::function<std::string()> read; // B, M and T
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"the activity that switching the root off drops", "globalactive",
+         [&] { EXPECT_EQ(Run("return A1.globalactive, B.globalactive, M.globalactive"), "truetruetrue"); },
+         [&] { EXPECT_EQ(Run("root.active = false"), ""); },
+         [&] { return Run("return B.globalactive, M.globalactive, T.globalactive"); }, "truetruetrue",
+         "falsefalsefalse"},
+        {"the transforms that moving the root marks", "globaltransformdirty",
+         [&]
+         {
+             kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 0, 0, 0});
+             EXPECT_EQ(globalX("A1"), "1");
+         },
+         [&] {
+             kernel->GetElement(root)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{5, 0, 0, 0});
+         },
+         [&] { return globalX("B") + globalX("M") + globalX("T"); }, "111", "555"},
+        {"the opacity that a new opacity of the root drops", "globalopacity",
+         [&]
+         {
+             kernel->GetElement(root)->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 50.0f);
+             EXPECT_EQ(opacity("A1"), "50");
+         },
+         [&] { kernel->GetElement(root)->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 10.0f); },
+         [&] { return opacity("B") + opacity("M") + opacity("T"); }, "505050", "101010"},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool move : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (move ? "" : " (control)"));
+            Release();
+            Build();
+            c.cache();
+            EXPECT_EQ(c.read(), c.before);
+            // Counts how often A1's value is dropped or marked: once.
+            ASSERT_EQ(Run((std::string("heard = 0 moved = ") + (move ? "false" : "true") +
+                           " root:registerForChange(A1, '" + c.watched +
+                           "', function() heard = heard + 1 "
+                           "if not moved then moved = true vzscenegraph.attach(T, A) end end)")
+                              .c_str()),
+                      "");
+            c.change();
+            EXPECT_EQ(Run("return heard"), "1");
+            EXPECT_EQ(c.read(), c.after);
+            Frames(6);
+            EXPECT_EQ(c.read(), c.after);
+            EXPECT_EQ(Tree(), move ? "B,M,T(A(A1,A2))" : "A(A1,A2),B,M,T");
+        }
+    }
+}
+
 // The Lua context delivers an event to a handler, a scriptlet to its
 // target, or its first turn to a behaviour only after it has written the
 // owner's marks or worked out its activity, which runs change handlers: one

@@ -71,7 +71,8 @@
 // comes back to its title screen.
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
-// RENDER_EVERY is drawn, and the two after each action. FUZZ_ACTS_TRACE=1
+// RENDER_EVERY is drawn, and the one after each action (never two
+// running). FUZZ_ACTS_TRACE=1
 // in the environment has the target say what each act took (frames and
 // time) and FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
@@ -119,7 +120,7 @@ namespace
 // Frames an act runs once loaded, by default and at most, and the frames
 // its load may take (the largest gallery loads in a few hundred).
 constexpr int FRAMES = 120;
-constexpr int MAX_FRAMES = 240;
+constexpr int MAX_FRAMES = 200;
 constexpr int LOAD_FRAMES = 1500;
 // Frames the boot may take to reach the title screen, and the frames the
 // stack may take to settle back there.
@@ -148,19 +149,24 @@ public:
         return over;
     }
     // Drawing is most of a frame's time under the sanitizers: one frame in
-    // RENDER_EVERY is drawn, and so are the two after each action of the
-    // input, which draw what it destroyed or changed at once.
+    // RENDER_EVERY is drawn, and the frame after an action of the input,
+    // which draws what it destroyed or changed at once; never two frames
+    // running, so that an input of many actions stays within its time.
     void render() override
     {
-        if (++frame % RENDER_EVERY == 0 || drawSoon > 0)
+        ++frame;
+        if (frame % RENDER_EVERY == 0 || (drawSoon && frame - drawn > 1))
+        {
             aQuorvel::render();
-        if (drawSoon > 0)
-            --drawSoon;
+            drawn = frame;
+            drawSoon = false;
+        }
     }
     std::function<bool()> script;
     bool quitted = false;
     int frame = 0;
-    int drawSoon = 0;
+    int drawn = 0;
+    bool drawSoon = false;
 };
 
 struct tAction
@@ -394,7 +400,7 @@ public:
                     for (; next < input.actions.size() && input.actions[next].frame <= frame; ++next)
                     {
                         act(input.actions[next].words);
-                        m_game->drawSoon = 2;
+                        m_game->drawSoon = true;
                     }
                     sendPads();
                     return ++frame > input.frames;

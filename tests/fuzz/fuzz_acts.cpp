@@ -70,6 +70,13 @@
 // Whatever the input does, nothing crashes, nothing leaks, and the game
 // comes back to its title screen.
 //
+// Limitations:
+// [ ] the act's HUD pieces, in-game menu texts and world UI objects
+//     destroyed, moved or re-parented: the HUD world, the GUI system's
+//     texts and the world UI's object list offer no way to take one piece
+//     out from outside the game's own code; the world UI's events, states
+//     and variables are reached (the "ui world" lines)
+//
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
 // RENDER_EVERY is drawn, and the one after each action (never two
 // running). FUZZ_ACTS_TRACE=1

@@ -26,7 +26,11 @@ class kiGameLevel;
 class kSoundElement;
 class kSoundInstance;
 
-class aAudioComponentFoundation
+// Pooled: a projectile kind makes its bounce sound's foundation on its heap
+// and deletes it, and a delete must give the block back to the heap it came
+// from in any program, not only in one whose global operators go to the
+// engine's heaps.
+class aAudioComponentFoundation : public kPooledObject
 {
 public:
     virtual ~aAudioComponentFoundation() = default;
@@ -88,7 +92,8 @@ public:
     {
         if (!m_instance)
             return true;
-        if (!m_playingCues.isEmpty() || !m_pendingCues.isEmpty() || m_voiceOver != -1 || !m_voiceOvers.isEmpty())
+        if (!m_playingCues.isEmpty() || !m_pendingCues.isEmpty() || m_voiceOver != -1 ||
+            !m_voiceOvers.isEmpty())
             return false;
         for (const auto& pair : m_channels)
             if (pair.data().current || !pair.data().requests.isEmpty())

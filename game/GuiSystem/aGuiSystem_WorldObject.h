@@ -188,7 +188,10 @@ private:
     ktHashMap<kToken, aUiFaceWorldObjectCharacters*, 0, 31, 32> m_fonts;
 };
 
-class aUiFaceWorld
+// Pooled: the world level makes it on the act's heap and deletes it, and a
+// delete must give the block back to the heap it came from in any program,
+// not only in one whose global operators go to the engine's heaps.
+class aUiFaceWorld : public kPooledObject
 {
 public:
     static const kToken s_defaultPendingStateName[3];

@@ -218,6 +218,31 @@ TEST(WorldUiVariables, VariableObjectsFillTheTable)
     EXPECT_EQ(lives.getSint(), 3);
 }
 
+// The world level makes its world on the act's heap and deletes it when the
+// act is torn down: a program without the game's own global operators (the
+// tests, the tools) must free it through the same heap, and a world made
+// beside it goes on with its variables.
+TEST(WorldUiVariables, AWorldMadeOnAHeapIsFreedThroughIt)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    aUiFaceWorld* dead = new (heap) aUiFaceWorld();
+    aUiFaceWorld* live = new (heap) aUiFaceWorld();
+    ASSERT_NE(dead, nullptr);
+    ASSERT_NE(live, nullptr);
+    aUiFaceWorldObjectVarArchetype archetype;
+    TableRecord record;
+    record.set("name", kToken("lives")).set("type", std::int32_t(1)).set("sintValue", std::int32_t(3));
+    ASSERT_NE(add(*dead, archetype, record), nullptr);
+    ASSERT_NE(add(*live, archetype, record), nullptr);
+    delete dead;
+    EXPECT_EQ(live->getVar(kToken("lives")).getSint(), 3);
+    aUiFaceWorldVar changed = live->getVar(kToken("lives"));
+    changed.setSint(2);
+    ASSERT_TRUE(live->setVar(kToken("lives"), changed));
+    EXPECT_EQ(live->getVar(kToken("lives")).getSint(), 2);
+    delete live;
+}
+
 // States: the instances are props of a scene database of the test's own, so
 // that their visibility requests can be read.
 struct StateTest : ::testing::Test

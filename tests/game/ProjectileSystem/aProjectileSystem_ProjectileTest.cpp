@@ -110,6 +110,21 @@ protected:
     }
 };
 
+// A kind with a bounce sound makes that sound's data on the level's heap and
+// frees it with the kind as the level goes: in a program without the game's
+// global operators too. The projectile of the kind flies as before.
+TEST_F(Projectiles, ABounceSoundGoesWithItsKind)
+{
+    level({{"soundCueNameBounce", "\"Boing\""}});
+    aProjectileBase* p = fire(kVectorF3(0.0f, 0.0f, 5.0f));
+    ASSERT_NE(p, nullptr);
+    fly(*p, 0.1f);
+    EXPECT_FALSE(p->isDying());
+    expectNear(p->getPosition(), kVectorF3(0.0f, -3.0f, 5.0f));
+    manager.clear();
+    EXPECT_EQ(manager.getObjectCount(), 0u);
+}
+
 // The wall's face is at y = -10; the projectile starts at y = 0 and moves 3
 // units a step, so its fourth step reaches the wall: a ray stops 0.02 short
 // of the face, a sphere of radius 0.5 0.02 off its touching centre; the

@@ -1,0 +1,886 @@
+// Fuzz target: the acts of the demo disc played in this process, headless,
+// while the input destroys their objects, sends them messages, presses the
+// controllers' buttons and rewrites the acts' UI presentations.
+//
+// The game runs as ./play runs it, on the disc the build makes (the folder
+// the variable QUORVEL_BUILT_DISC names, or the build's data folder beside
+// the program's, build/<dir>/data), on the simulated backends with the
+// stepped 60 Hz clock and a NAND folder of its own. It boots once a
+// process (before the first input), up to its title screen; each input
+// then starts its act from
+// there, as the menus do (the level select's launch: the act's own
+// players, story mode, or battle mode for the arena), plays it, and goes
+// back to the title screen by popping what the act pushed, as the in-game
+// menu's Quit does. An act that is still loading after LOAD_FRAMES frames
+// is left the same way.
+//
+// The input is a list of lines, each one step of the story; a line the
+// target does not understand is skipped:
+//   act <ref>                the act to play (one of LEVELS.XML's refs);
+//                            the first such line counts, and an input
+//                            without one plays nothing
+//   players <1-4>            the controllers in play (a battle's players)
+//   frames <n>               how many frames the act runs once loaded (at
+//                            most MAX_FRAMES; FRAMES without the line)
+//   at <frame> <action>      an action before the act's frame <frame>
+//                            (counted from the first frame whose act has
+//                            its hero, the act's fade-in included), in the
+//                            order the lines give
+// The actions:
+//   hold <pad> <buttons>     buttons held from then on ("A", "B", "1",
+//                            "2", "PLUS", "MINUS", "HOME", "C", "Z",
+//                            "UP", "DOWN", "LEFT", "RIGHT", joined by "+")
+//   release <pad> <buttons>  those buttons let go
+//   press <pad> <buttons>    held for this frame and let go after it
+//   stick <pad> <x> <y>      the Nunchuk's stick (-1 to 1) from then on
+//   swing <pad> <x> <y> <z>  the Remote's acceleration for this frame
+//   destroy <object>         the object destroyed (the kill list frees it
+//                            at the next update, as a script's kill does)
+//   message <object> <name> <arg>...   the message sent to the object
+//   event <object> <name> <arg>...     the event the object broadcasts
+//   ui delete <ui> <element>           the element destroyed
+//   ui move <ui> <element> <element>   the first put before the second,
+//                                      under the second's parent
+//   ui parent <ui> <element> <element> the first made the second's last child
+//   ui set <ui> <element> <attribute> <type>:<value>
+//                            an attribute written: b (bool), i (int32),
+//                            u (uint32), f (float), s (string), v (four
+//                            floats "x,y,z,w"), c (a colour "r,g,b,a"),
+//                            e (another element of the presentation)
+//   ui fire <ui> <element> <name>      the event fired at the element
+//   ui world event <name>    the act's world UI (the town's sign and price)
+//   ui world state <name>    fires the event, enters the state, or
+//   ui world var <name> <type>:<value>  writes the variable (b, i, f, s)
+// An <object> is a name of the level's objects, or "#<n>": the n-th of
+// those alive (the objects the manager holds and has not marked dying, the
+// active update lists and then the inactive one), counted modulo their
+// number; "hero<n>" is player n's object (0 the first). A message's or
+// event's arguments are numbers ("12" an int32, "1.5" a float), "true" and
+// "false", "@<object>" an object, "(x,y,z)" a vector, and names otherwise.
+// The UI runtime's presentations are the menus' screens, which an act
+// shows over itself when it ends (its results and save screens); an act's
+// own HUD and world UI are worlds of records (the "ui world" lines), and
+// its in-game menu the GUI system's texts, which the game makes and frees
+// itself.
+// A <ui> is "#<n>", the n-th presentation the UI runtime holds, or a word
+// the presentation's name holds ("HUD", "INGAME", ...); an <element> is
+// "#<n>", the n-th element of the presentation's tree in order, or the
+// value of an element's "name" attribute.
+//
+// Whatever the input does, nothing crashes, nothing leaks, and the game
+// comes back to its title screen.
+//
+// Limitations:
+// [ ] the act's HUD pieces, in-game menu texts and world UI objects
+//     destroyed, moved or re-parented: the HUD world, the GUI system's
+//     texts and the world UI's object list offer no way to take one piece
+//     out from outside the game's own code; the world UI's events, states
+//     and variables are reached (the "ui world" lines)
+//
+// Drawing is most of a frame's cost under the sanitizers, so one frame in
+// RENDER_EVERY is drawn, and the one after each action (never two
+// running). FUZZ_ACTS_TRACE=1
+// in the environment has the target say what each act took (frames and
+// time) and FUZZ_ACTS_LIST=1 what it holds (its objects by number and
+// name, and the presentations), for writing inputs.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/GuiSystem/kGuiSystem.h"
+#include "engine/GuiSystem/kGuiSystem_UiFace.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/GuiSystem/aGuiSystem_WorldObject.h"
+#include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_TitleState.h"
+#include "game/PlayStates/aPlayStates_LevelOptions.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "platform/Disc/plDisc_Folder.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Nand/plNand_Sim.h"
+#include "platform/Time/plTime_Sim.h"
+#include "tests/fuzz/fuzz_Lines.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "ui/kernel/VZKernel_Element.h"
+#include "ui/kernel/VZKernel_ElementHub.h"
+#include "ui/kernel/VZKernel_Hash.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/kernel/VZKernel_Presentation.h"
+
+namespace
+{
+// Frames an act runs once loaded, by default and at most, and the frames
+// its load may take (the largest gallery loads in a few hundred).
+constexpr int FRAMES = 120;
+constexpr int MAX_FRAMES = 200;
+constexpr int LOAD_FRAMES = 1500;
+// Frames the boot may take to reach the title screen, and the frames the
+// stack may take to settle back there.
+constexpr int BOOT_FRAMES = 3000;
+constexpr int LEAVE_FRAMES = 120;
+constexpr int PADS = 4;
+constexpr int RENDER_EVERY = 4;
+constexpr std::size_t MAX_LINES = 400;
+
+// The game, with the target's script run after each heartbeat; the script
+// answers whether this part of the run is over.
+class tActsGame : public aQuorvel
+{
+public:
+    bool onHeartBeat() override
+    {
+        const bool quit = aQuorvel::onHeartBeat();
+        pl::stepTimeBaseToRetrace();
+        if (quit)
+            quitted = true;
+        const bool over = quit || (script && script());
+        // Nothing reads what the frame drew: the recorder would otherwise
+        // keep every draw of every frame.
+        pl::gxClearDraws();
+        pl::gxClearCallLog();
+        return over;
+    }
+    // Drawing is most of a frame's time under the sanitizers: one frame in
+    // RENDER_EVERY is drawn, and the frame after an action of the input,
+    // which draws what it destroyed or changed at once; never two frames
+    // running, so that an input of many actions stays within its time.
+    void render() override
+    {
+        ++frame;
+        if (frame % RENDER_EVERY == 0 || (drawSoon && frame - drawn > 1))
+        {
+            aQuorvel::render();
+            drawn = frame;
+            drawSoon = false;
+        }
+    }
+    std::function<bool()> script;
+    bool quitted = false;
+    int frame = 0;
+    int drawn = 0;
+    bool drawSoon = false;
+};
+
+struct tAction
+{
+    int frame = 0;
+    std::vector<std::string> words;
+};
+
+struct tInput
+{
+    std::string act;
+    int players = 1;
+    int frames = FRAMES;
+    std::vector<tAction> actions;
+};
+
+std::vector<std::string> wordsOf(const kString& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = line.c_str(); *p; ++p)
+    {
+        if (*p == ' ' || *p == '\t' || *p == '\r')
+        {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        }
+        else if (word.size() < 64)
+            word += *p;
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+bool numberOf(const std::string& text, long& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+tInput readInput(const std::uint8_t* data, std::size_t size)
+{
+    tInput input;
+    std::size_t lines = 0;
+    fuzzLines(data, size,
+              [&](const kString& line)
+              {
+                  if (++lines > MAX_LINES)
+                      return;
+                  std::vector<std::string> words = wordsOf(line);
+                  long n = 0;
+                  if (words.size() == 2 && words[0] == "act" && input.act.empty())
+                      input.act = words[1];
+                  else if (words.size() == 2 && words[0] == "players" && numberOf(words[1], n) && n >= 1 &&
+                           n <= PADS)
+                      input.players = static_cast<int>(n);
+                  else if (words.size() == 2 && words[0] == "frames" && numberOf(words[1], n) && n >= 0)
+                      input.frames = static_cast<int>(n < MAX_FRAMES ? n : MAX_FRAMES);
+                  else if (words.size() >= 3 && words[0] == "at" && numberOf(words[1], n) && n >= 0 &&
+                           n < MAX_FRAMES)
+                  {
+                      tAction action;
+                      action.frame = static_cast<int>(n);
+                      action.words.assign(words.begin() + 2, words.end());
+                      input.actions.push_back(action);
+                  }
+              });
+    return input;
+}
+
+// The folder of the built disc.
+std::string discFolder()
+{
+    if (const char* folder = std::getenv("QUORVEL_BUILT_DISC"); folder && *folder)
+        return folder;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return "";
+    self[length] = '\0';
+    std::string path(self);
+    path.erase(path.rfind('/'));
+    // build/<dir>/tests/fuzz/<program> -> build/<dir>/data
+    return path + "/../../data";
+}
+
+struct tPads
+{
+    std::uint32_t held[PADS] = {};
+    std::uint32_t once[PADS] = {};
+    float stickX[PADS] = {}, stickY[PADS] = {};
+    bool swing[PADS] = {};
+    pl::PadVector acc[PADS] = {};
+};
+
+std::uint32_t buttonsOf(const std::string& text)
+{
+    static const struct
+    {
+        const char* name;
+        std::uint32_t bit;
+    } BUTTONS[] = {
+        {"A", pl::PAD_BUTTON_A},        {"B", pl::PAD_BUTTON_B},       {"1", pl::PAD_BUTTON_1},
+        {"2", pl::PAD_BUTTON_2},        {"PLUS", pl::PAD_BUTTON_PLUS}, {"MINUS", pl::PAD_BUTTON_MINUS},
+        {"HOME", pl::PAD_BUTTON_HOME},  {"C", pl::PAD_BUTTON_C},       {"Z", pl::PAD_BUTTON_Z},
+        {"UP", pl::PAD_BUTTON_UP},      {"DOWN", pl::PAD_BUTTON_DOWN}, {"LEFT", pl::PAD_BUTTON_LEFT},
+        {"RIGHT", pl::PAD_BUTTON_RIGHT}};
+    std::uint32_t bits = 0;
+    std::size_t from = 0;
+    while (from <= text.size())
+    {
+        std::size_t plus = text.find('+', from);
+        if (plus == std::string::npos)
+            plus = text.size();
+        const std::string name = text.substr(from, plus - from);
+        for (const auto& button : BUTTONS)
+            if (name == button.name)
+                bits |= button.bit;
+        from = plus + 1;
+    }
+    return bits;
+}
+
+float floatOf(const std::string& text)
+{
+    const float value = std::strtof(text.c_str(), nullptr);
+    // NaN and infinities are no stick's; a value out of range is the
+    // driver's to clamp, as a worn stick's would be.
+    return value == value && value < 4.0f && value > -4.0f ? value : 0.0f;
+}
+
+// The session: the game booted once, and the act of each input.
+class tSession
+{
+public:
+    bool boot()
+    {
+        const std::string disc = discFolder();
+        std::string why;
+        if (!pl::discMountRoot(disc.c_str(), why))
+        {
+            std::fprintf(stderr, "fuzz_acts: the built disc (%s) cannot be mounted: %s\n", disc.c_str(),
+                         why.c_str());
+            return false;
+        }
+        pl::nandSetFolder(m_nand.path().c_str());
+        m_pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+        pl::padSetSource(&m_pads);
+        pl::useSteppedTimeBase();
+        pl::gxSimKeepCallLog(false);
+        pl::gxHoldDisplayCopies(true);
+        kErrorSystem::create();
+        if (!ktSingleton<kApplication>::replace<tActsGame>(*kMemorySystem::get().getDefaultHeap(), 16))
+            return false;
+        m_game = static_cast<tActsGame*>(ktSingleton<kApplication>::get());
+        ktArray<kString> args;
+        if (!m_game->initialise(args))
+            return false;
+        // Up to the title screen, shown with its presentation.
+        int frames = 0;
+        run(
+            [&]()
+            {
+                aGameEngine& engine = m_game->getGameEngine();
+                auto* title = dynamic_cast<aTitleState*>(engine.getTop());
+                if (title && title->isPresentationLoaded() && engine.getPendingPops().getCount() == 0)
+                {
+                    m_home = kString(title->getName().str());
+                    return true;
+                }
+                return ++frames > BOOT_FRAMES;
+            });
+        if (std::getenv("FUZZ_ACTS_TRACE"))
+            std::fprintf(stderr, "fuzz_acts: booted in %d frames\n", frames);
+        m_menu = dynamic_cast<aMenuState*>(m_game->getGameEngine().getGameState(kString("Menus")));
+        if (m_home.isEmpty() || !m_menu)
+        {
+            std::fprintf(stderr, "fuzz_acts: the game did not reach its title screen\n");
+            return false;
+        }
+        return true;
+    }
+
+    void play(const tInput& input)
+    {
+        aGameEngine& engine = m_game->getGameEngine();
+        aMenuOptions& options = m_menu->getMenuOptions();
+        options.clearSelectedCharacters();
+        options.m_difficulty = 0;
+        const bool battle = input.act == "DM1";
+        options.m_gameMode = battle ? aLevelOptions::GAME_MODE_BATTLE : aLevelOptions::GAME_MODE_STORY;
+        if (battle)
+        {
+            ktArray<kToken> names;
+            m_menu->getDeathMatchDefaultCharacterNames(names);
+            for (std::int32_t i = 0; i < names.getCount() && i < input.players; ++i)
+                options.addSelectedCharacter(names[i]);
+        }
+        options.setNumPlayers(input.players);
+        for (int pad = 1; pad < input.players; ++pad)
+            m_pads.attach(pad, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+        m_state = tPads();
+        const auto started = std::chrono::steady_clock::now();
+        m_loading = m_played = 0;
+        if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
+        {
+            int frame = -1, loading = 0;
+            std::size_t next = 0;
+            run(
+                [&]()
+                {
+                    if (m_game->quitted)
+                        return true;
+                    if (frame < 0)
+                    {
+                        if (!hero())
+                        {
+                            return ++loading > LOAD_FRAMES;
+                        }
+                        frame = 0;
+                    }
+                    m_loading = loading;
+                    m_played = frame;
+                    if (frame == 20 && std::getenv("FUZZ_ACTS_LIST"))
+                        list();
+                    for (; next < input.actions.size() && input.actions[next].frame <= frame; ++next)
+                    {
+                        act(input.actions[next].words);
+                        m_game->drawSoon = true;
+                    }
+                    sendPads();
+                    return ++frame > input.frames;
+                });
+        }
+        const auto played = std::chrono::steady_clock::now();
+        leave();
+        if (std::getenv("FUZZ_ACTS_TRACE"))
+            std::fprintf(
+                stderr, "fuzz_acts: %s loaded in %d frames, played %d, %.0f ms, left in %.0f ms\n",
+                input.act.c_str(), m_loading, m_played,
+                std::chrono::duration<double, std::milli>(played - started).count(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - played).count());
+        for (int pad = 1; pad < PADS; ++pad)
+            m_pads.detach(pad);
+    }
+
+    bool quitted() const { return m_game->quitted; }
+
+private:
+    void run(const std::function<bool()>& script)
+    {
+        m_game->script = script;
+        m_game->mainLoop();
+        m_game->script = nullptr;
+    }
+
+    // Back to the title screen, as the in-game menu's Quit goes back to the
+    // menus: whatever the launch pushed is popped.
+    void leave()
+    {
+        int frames = 0;
+        run(
+            [&]()
+            {
+                aGameEngine& engine = m_game->getGameEngine();
+                aGameState* home = engine.getGameState(m_home);
+                if (!home)
+                    return true;
+                if (engine.getTop() != home)
+                    engine.popTo(*home);
+                m_pads.pushRecord(0, pl::ScriptedPadSource::restingRecord(0));
+                return (engine.getTop() == home && engine.getPendingPops().getCount() == 0 && frames > 2) ||
+                       ++frames > LEAVE_FRAMES;
+            });
+    }
+
+    aPlayState* playState()
+    {
+        aGameEngine& engine = m_game->getGameEngine();
+        for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
+            if (auto* play = dynamic_cast<const aPlayState*>(s))
+                return const_cast<aPlayState*>(play);
+        return nullptr;
+    }
+    // The working data of the act's play state once it has its level (the
+    // act's fade-in over it included).
+    aPlayWorkingData* playing()
+    {
+        aPlayState* play = playState();
+        return play ? play->getWorkingData() : nullptr;
+    }
+    kGameObject* hero()
+    {
+        aPlayWorkingData* data = playing();
+        return data ? data->m_level.getLogicalPlayer(0) : nullptr;
+    }
+
+    void sendPads()
+    {
+        for (int pad = 0; pad < PADS; ++pad)
+        {
+            pl::PadStatus status =
+                pl::ScriptedPadSource::restingRecord(m_state.held[pad] | m_state.once[pad]);
+            status.stickX = m_state.stickX[pad];
+            status.stickY = m_state.stickY[pad];
+            if (m_state.swing[pad])
+                status.acc = m_state.acc[pad];
+            m_pads.pushRecord(pad, status);
+            m_state.once[pad] = 0;
+            m_state.swing[pad] = false;
+        }
+    }
+
+    // What the act holds, for FUZZ_ACTS_LIST: its objects and presentations.
+    void list()
+    {
+        aPlayWorkingData* data = playing();
+        if (!data)
+            return;
+        kGameObjectManager& manager = data->m_level.getGameObjectManager();
+        int n = 0;
+        for (std::int32_t id : aliveIds(manager))
+            if (kGameObject* object = manager.getGameObject(id))
+                std::fprintf(stderr, "object #%d %s %s\n", n++, object->getName().str(),
+                             object->typeinfo()->getName());
+        n = 0;
+        for (Vuzor::CPresentation* p : presentations())
+            std::fprintf(stderr, "ui #%d %s %zu\n", n++, p->GetName() ? p->GetName() : "",
+                         elementIds(*p).size());
+    }
+
+    static int padOf(const std::string& text)
+    {
+        long n = 0;
+        return numberOf(text, n) && n >= 1 && n <= PADS ? static_cast<int>(n) - 1 : -1;
+    }
+
+    // The objects alive: the manager's update lists and its inactive list.
+    static std::vector<std::int32_t> aliveIds(kGameObjectManager& manager)
+    {
+        std::vector<std::int32_t> ids;
+        auto take = [&](const kGameObjectManager::tObjectList& list)
+        {
+            for (const kGameObject& object : list)
+                if (!object.isDying())
+                    ids.push_back(object.getID());
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            take(manager.getActiveList(order));
+        take(manager.getInactiveList());
+        return ids;
+    }
+
+    kGameObject* objectOf(const std::string& text)
+    {
+        aPlayWorkingData* data = playing();
+        if (!data || text.empty())
+            return nullptr;
+        kGameObjectManager& manager = data->m_level.getGameObjectManager();
+        long n = 0;
+        if (text[0] == '#' && numberOf(text.substr(1), n) && n >= 0)
+        {
+            const std::vector<std::int32_t> ids = aliveIds(manager);
+            return ids.empty() ? nullptr
+                               : manager.getGameObject(ids[static_cast<std::size_t>(n) % ids.size()]);
+        }
+        if (text.rfind("hero", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
+            return data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n));
+        return manager.getGameObject(kToken(text.c_str()));
+    }
+
+    void argumentsOf(const std::vector<std::string>& words, std::size_t from, kMessageVariantArray& args)
+    {
+        for (std::size_t i = from; i < words.size() && args.getCount() < 6; ++i)
+        {
+            const std::string& w = words[i];
+            long n = 0;
+            float x = 0, y = 0, z = 0;
+            if (numberOf(w, n))
+                args.add(static_cast<std::int32_t>(n));
+            else if (w == "true" || w == "false")
+                args.add(w == "true");
+            else if (w[0] == '@')
+                args.add(objectOf(w.substr(1)));
+            else if (std::sscanf(w.c_str(), "(%f,%f,%f)", &x, &y, &z) == 3)
+                args.add(kVectorF3(floatOf(std::to_string(x)), floatOf(std::to_string(y)),
+                                   floatOf(std::to_string(z))));
+            else if (w.find('.') != std::string::npos &&
+                     (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
+                args.add(floatOf(w));
+            else
+                args.add(kToken(w.c_str()));
+        }
+    }
+
+    // The presentations the UI runtime holds, in creation order.
+    static std::vector<Vuzor::CPresentation*> presentations()
+    {
+        std::vector<Vuzor::CPresentation*> out;
+        auto* face = kGuiSystem::get()
+                         ? dynamic_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace())
+                         : nullptr;
+        if (!face)
+            return out;
+        Vuzor::CKernel& kernel = face->getKernel();
+        for (Vuzor::CPresentation* p : kernel.GetPresentations())
+            if (p && !kernel.IsDeletePending(p))
+                out.push_back(p);
+        return out;
+    }
+
+    static Vuzor::CPresentation* presentationOf(const std::string& text)
+    {
+        const std::vector<Vuzor::CPresentation*> all = presentations();
+        if (all.empty() || text.empty())
+            return nullptr;
+        long n = 0;
+        if (text[0] == '#' && numberOf(text.substr(1), n) && n >= 0)
+            return all[static_cast<std::size_t>(n) % all.size()];
+        for (Vuzor::CPresentation* p : all)
+        {
+            std::string name = p->GetName() ? p->GetName() : "";
+            std::string upper = text;
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (name.find(upper) != std::string::npos)
+                return p;
+        }
+        return nullptr;
+    }
+
+    // The ids of the presentation's tree in order, root first.
+    static std::vector<void*> elementIds(Vuzor::CPresentation& presentation)
+    {
+        std::vector<void*> ids;
+        Vuzor::CElement* root = presentation.GetElement(presentation.GetRoot());
+        if (!root)
+            return ids;
+        Vuzor::WalkSubtree(*root,
+                           [&](Vuzor::CElement& e)
+                           {
+                               ids.push_back(e.GetID());
+                               return ids.size() < 100000;
+                           });
+        return ids;
+    }
+
+    static Vuzor::CElement* elementOf(Vuzor::CPresentation& presentation, const std::string& text)
+    {
+        const std::vector<void*> ids = elementIds(presentation);
+        if (ids.empty() || text.empty())
+            return nullptr;
+        long n = 0;
+        if (text[0] == '#' && numberOf(text.substr(1), n) && n >= 0)
+            return presentation.GetElement(ids[static_cast<std::size_t>(n) % ids.size()]);
+        const Vuzor::TString none;
+        const std::uint32_t name = Vuzor::CHash::Hash("name");
+        for (void* id : ids)
+            if (Vuzor::CElement* e = presentation.GetElement(id))
+                if (text == e->String(e->TryConvertToIndex(name), none, Vuzor::GRAPH_NONE).c_str())
+                    return e;
+        return nullptr;
+    }
+
+    static void setAttribute(Vuzor::CPresentation& presentation, Vuzor::CElement& element,
+                             const std::string& attribute, const std::string& value)
+    {
+        if (value.size() < 2 || value[1] != ':')
+            return;
+        const std::uint32_t key = Vuzor::CHash::Hash(attribute.c_str());
+        const std::string text = value.substr(2);
+        float f[4] = {};
+        switch (value[0])
+        {
+        case 'b':
+            element.Set(key, text == "true" || text == "1");
+            break;
+        case 'i':
+            element.Set(key, static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+            break;
+        case 'u':
+            element.Set(key, static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
+            break;
+        case 'f':
+            element.Set(key, std::strtof(text.c_str(), nullptr));
+            break;
+        case 's':
+            element.Set(key, Vuzor::TString(text.c_str()));
+            break;
+        case 'v':
+            std::sscanf(text.c_str(), "%f,%f,%f,%f", &f[0], &f[1], &f[2], &f[3]);
+            element.Set(key, Vuzor::_VECTOR4{f[0], f[1], f[2], f[3]});
+            break;
+        case 'c':
+        {
+            unsigned c[4] = {};
+            std::sscanf(text.c_str(), "%u,%u,%u,%u", &c[0], &c[1], &c[2], &c[3]);
+            element.Set(key,
+                        Vuzor::_COLOR4{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                       static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])});
+            break;
+        }
+        case 'e':
+            if (Vuzor::CElement* other = elementOf(presentation, text))
+                element.Set(key, other->GetID());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The act's world UI (its HUD world's pieces, signs and prices): its
+    // events, states and variables.
+    void worldUi(const std::vector<std::string>& w)
+    {
+        aPlayState* play = playState();
+        aUiFaceWorldLevel* level = play ? play->getWorldUi() : nullptr;
+        aUiFaceWorld* world = level ? level->getUi() : nullptr;
+        if (!world || w.size() < 4)
+            return;
+        const kToken name(w[3].c_str());
+        if (w[2] == "event")
+            world->fireEvent(name);
+        else if (w[2] == "state")
+            world->enterState(name);
+        else if (w[2] == "var" && w.size() >= 5 && w[4].size() >= 2 && w[4][1] == ':')
+        {
+            aUiFaceWorldVar value = world->getVar(name);
+            const std::string text = w[4].substr(2);
+            switch (w[4][0])
+            {
+            case 'b':
+                value.setBool(text == "true" || text == "1");
+                break;
+            case 'i':
+                value.setSint(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+                break;
+            case 'f':
+                value.setReal(floatOf(text));
+                break;
+            case 's':
+                value.setString(kString(text.c_str()));
+                break;
+            default:
+                return;
+            }
+            world->setVar(name, value);
+        }
+    }
+
+    void ui(const std::vector<std::string>& w)
+    {
+        if (w.size() >= 2 && w[1] == "world")
+            return worldUi(w);
+        if (w.size() < 4)
+            return;
+        Vuzor::CPresentation* presentation = presentationOf(w[2]);
+        if (!presentation)
+            return;
+        Vuzor::CElement* element = elementOf(*presentation, w[3]);
+        if (!element)
+            return;
+        void* id = element->GetID();
+        const std::string& verb = w[1];
+        if (verb == "delete")
+        {
+            // The root stays: a presentation without one is not a state the
+            // runtime can be left in by anything but its own release.
+            if (id != presentation->GetRoot())
+                presentation->GetElementHub()->DestroyElement(id);
+        }
+        else if ((verb == "move" || verb == "parent") && w.size() >= 5)
+        {
+            Vuzor::CElement* other = elementOf(*presentation, w[4]);
+            if (!other || other == element || id == presentation->GetRoot())
+                return;
+            // An element put under itself or under one of its own children
+            // would close a circle.
+            for (Vuzor::CElement* e = other; e; e = e->GetParent())
+                if (e == element)
+                    return;
+            void* otherId = other->GetID();
+            if (verb == "parent")
+                presentation->Attach(id, otherId);
+            else if (Vuzor::CElement* parent = other->GetParent())
+            {
+                void* parentId = parent->GetID();
+                presentation->Attach(id, otherId, parentId);
+            }
+        }
+        else if (verb == "set" && w.size() >= 6)
+            setAttribute(*presentation, *element, w[4], w[5]);
+        else if (verb == "fire" && w.size() >= 5)
+        {
+            auto* face = dynamic_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace());
+            if (face)
+                face->getKernel().ProcessEvent(id, w[4].c_str(), presentation);
+        }
+    }
+
+    void act(const std::vector<std::string>& w)
+    {
+        const std::string& verb = w[0];
+        if ((verb == "hold" || verb == "release" || verb == "press") && w.size() >= 3)
+        {
+            const int pad = padOf(w[1]);
+            if (pad < 0)
+                return;
+            const std::uint32_t bits = buttonsOf(w[2]);
+            if (verb == "hold")
+                m_state.held[pad] |= bits;
+            else if (verb == "release")
+                m_state.held[pad] &= ~bits;
+            else
+                m_state.once[pad] |= bits;
+        }
+        else if (verb == "stick" && w.size() >= 4)
+        {
+            const int pad = padOf(w[1]);
+            if (pad < 0)
+                return;
+            m_state.stickX[pad] = floatOf(w[2]);
+            m_state.stickY[pad] = floatOf(w[3]);
+        }
+        else if (verb == "swing" && w.size() >= 5)
+        {
+            const int pad = padOf(w[1]);
+            if (pad < 0)
+                return;
+            m_state.swing[pad] = true;
+            m_state.acc[pad] = pl::PadVector{floatOf(w[2]), floatOf(w[3]), floatOf(w[4])};
+        }
+        else if (verb == "destroy" && w.size() >= 2)
+        {
+            aPlayWorkingData* data = playing();
+            if (kGameObject* object = objectOf(w[1]); object && data)
+                data->m_level.getGameObjectManager().destroyGameObject(*object);
+        }
+        else if ((verb == "message" || verb == "event") && w.size() >= 3)
+        {
+            kGameObject* object = objectOf(w[1]);
+            if (!object)
+                return;
+            kMessageVariantArray args;
+            argumentsOf(w, 3, args);
+            if (verb == "message")
+                object->processMessage(kToken(w[2].c_str()), args);
+            else
+                object->broadcastEvent(kToken(w[2].c_str()), args);
+        }
+        else if (verb == "ui")
+            ui(w);
+    }
+
+    kTestTempFolder m_nand{"quorvel_fuzz_acts_nand"};
+    pl::ScriptedPadSource m_pads;
+    tActsGame* m_game = nullptr;
+    aMenuState* m_menu = nullptr;
+    kString m_home;
+    tPads m_state;
+    // What the last act took, for FUZZ_ACTS_TRACE.
+    int m_loading = 0, m_played = 0;
+};
+
+tSession* session = nullptr;
+} // namespace
+
+// The game boots here, once a process, before the driver's clock for an
+// input starts. The game, and the game its caches, are kept from input to
+// input, so every input allocates more than it frees, and the driver would
+// run each one twice to look for a leak: its per-input search is left off
+// (a flag given on the command line, which comes after, still wins), and
+// what leaks is reported as the program ends.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<char*> args;
+    static char noLeakRuns[] = "-detect_leaks=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, noLeakRuns);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    session = new tSession();
+    if (!session->boot())
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (16u << 10))
+        return 0;
+    const tInput input = readInput(data, size);
+    if (input.act.empty())
+        return 0;
+    session->play(input);
+    if (session->quitted())
+    {
+        std::fprintf(stderr, "fuzz_acts: the game quit\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -90,6 +90,8 @@ public:
     kGameObject* getObject() const { return m_object.get(); }
     // Whether an interface was taken, alive or gone since.
     bool isSet() const { return !(m_object == kGameObjectHandle()); }
+    // Equal when taken from the same object (alive or gone), or both unset.
+    bool operator==(const ktInterfaceHandle& other) const = default;
 
 private:
     kGameObjectHandle m_object;

@@ -541,7 +541,7 @@ TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
     EXPECT_NEAR(m->getPosition().z, 1.5f, 0.05f);
     EXPECT_NEAR(t->getPosition().z, 2.5f, 0.05f);
     ASSERT_EQ(b->getPropComponent().getSupported().getCount(), 1);
-    EXPECT_EQ(b->getPropComponent().getSupported()[0], static_cast<aiStackableProp*>(m));
+    EXPECT_EQ(b->getPropComponent().getSupported()[0].get(), static_cast<aiStackableProp*>(m));
     EXPECT_EQ(m->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(b));
     EXPECT_EQ(t->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(m));
     EXPECT_FALSE(b->getPropComponent().isTopOfStack());

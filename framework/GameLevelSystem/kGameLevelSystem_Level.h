@@ -10,6 +10,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/Math/kMath_Vector.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectSystem.h"
 
 class kCamera;
@@ -86,8 +87,9 @@ public:
     // the logical count and the array's length, and the seats from there to
     // the logical count are empty. Null, with seats untouched, for a level
     // that keeps no such array; getLogicalPlayer answers seat by seat then.
-    // The array is good until players are registered or deregistered.
-    virtual kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const
+    // The array is good until players are registered or deregistered; an
+    // entry whose object is gone answers null.
+    virtual const kGameObjectHandle* getLogicalPlayerArray(std::int32_t& seats) const
     {
         (void)seats;
         return nullptr;
@@ -98,7 +100,8 @@ public:
     virtual const kGameObjectManager& getGameObjectManager() const = 0;
     // A body for object at position; null when none can be made.
     virtual kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) = 0;
-    virtual void initializeDerivedBody(kDynamicsBody& body, kGameObject& object, const kVectorF3& position) = 0;
+    virtual void initializeDerivedBody(kDynamicsBody& body, kGameObject& object,
+                                       const kVectorF3& position) = 0;
     virtual void releaseBody(kDynamicsBody& body) = 0;
     virtual kSphereQuery* createSphereQuery() = 0;
     virtual void releaseSphereQuery(kSphereQuery& query) = 0;

@@ -278,7 +278,7 @@ TEST_F(LevelTickTest, LogicalPlayersAreSeatsActualPlayersAreObjects)
     EXPECT_EQ(game.getLogicalPlayerNumberFromGameObject(*a), 0);
     // As one array: the one registered seat; the second seat is empty.
     std::int32_t seats = -1;
-    kGameObject* const* array = game.getLogicalPlayerArray(seats);
+    const kGameObjectHandle* array = game.getLogicalPlayerArray(seats);
     ASSERT_NE(array, nullptr);
     ASSERT_EQ(seats, 1);
     EXPECT_EQ(array[0], a);

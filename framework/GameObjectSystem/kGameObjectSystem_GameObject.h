@@ -101,9 +101,13 @@ private:
 class kGameObject : public kiMessageHandler, public kScribable, public kPooledObject
 {
 public:
+    // What is attached here, by handle: its teardown detaches it (by its
+    // point) after its handles have ended, so the entry is found by the
+    // point and the object is asked for alive before each use. The point is
+    // the attached object's and goes with it.
     struct tAttachment
     {
-        kGameObject* object;
+        kGameObjectHandle object;
         kAttachmentPoint* point;
     };
 

@@ -21,6 +21,31 @@ class kInventory;
 class kSphereQuery;
 class kWorld;
 
+class kiScriptedSequence;
+class kScriptedSequenceQueue;
+
+// A sequence's entry in the level's queue: a part of the sequence, made and
+// destroyed with it, and the only thing the queue keeps of it. Its end takes
+// it out of the queue it is in (quietly: a sequence that is a game object
+// removes itself through its level first, which ends its run properly), so
+// the queue never reaches a sequence that is gone, whatever it is.
+class kScriptedSequenceLink
+{
+public:
+    explicit kScriptedSequenceLink(kiScriptedSequence& sequence) : m_sequence(&sequence) {}
+    ~kScriptedSequenceLink();
+    kScriptedSequenceLink(const kScriptedSequenceLink&) = delete;
+    kScriptedSequenceLink& operator=(const kScriptedSequenceLink&) = delete;
+
+    kiScriptedSequence& getSequence() const { return *m_sequence; }
+
+private:
+    friend class kScriptedSequenceQueue;
+    kiScriptedSequence* m_sequence;
+    // The queue that lists it (queued or running), else null.
+    kScriptedSequenceQueue* m_queue = nullptr;
+};
+
 // A sequence run by the level one at a time; each call answers whether it
 // is still running.
 class kiScriptedSequence
@@ -29,8 +54,18 @@ public:
     virtual bool onStartScriptedSequence() = 0;
     virtual bool onResumeScriptedSequence() = 0;
 
+    kScriptedSequenceLink& getSequenceLink() { return m_sequenceLink; }
+    const kScriptedSequenceLink& getSequenceLink() const { return m_sequenceLink; }
+
 protected:
+    kiScriptedSequence() = default;
+    // A copy is queued nowhere yet: it gets a link of its own.
+    kiScriptedSequence(const kiScriptedSequence&) {}
+    kiScriptedSequence& operator=(const kiScriptedSequence&) { return *this; }
     ~kiScriptedSequence() = default;
+
+private:
+    kScriptedSequenceLink m_sequenceLink{*this};
 };
 
 // The receiver of recorded gameplay events; the two numbers are the event's

@@ -299,7 +299,9 @@ TEST_F(ZoneManager, ADeletedZoneIsPassedOverAndALiveOneBesideItStillServes)
         manager->tick(0.1f);
         EXPECT_EQ(manager->getCurrentZone(), c.live < 0 ? nullptr : &zones[c.live]) << c.what;
         if (c.wasCurrent)
+        {
             EXPECT_GT(manager->getBlendTimer(), blendBefore - 0.1f) << c.what << ": the change blends";
+        }
     }
 }
 

@@ -78,7 +78,8 @@ kGameLevel::~kGameLevel()
     m_recordManager = nullptr;
 }
 
-bool kGameLevel::initialise(kInventory* inventory, kiDDFOwner& ddfOwner, std::int32_t playerCount, bool networkMode)
+bool kGameLevel::initialise(kInventory* inventory, kiDDFOwner& ddfOwner, std::int32_t playerCount,
+                            bool networkMode)
 {
     m_inventory = inventory;
     m_ddfOwner = &ddfOwner;
@@ -116,9 +117,15 @@ void kGameLevel::startLoad(const kTokenPath& levelPath, const ktArray<kToken>& a
     m_currentStep = 0;
     m_loadSteps.clear();
     const tLoadStep steps[] = {
-        &kGameLevel::loadSounds,         &kGameLevel::startPakLoads,      &kGameLevel::waitForPakLoads,
-        &kGameLevel::loadLevelRecord,    &kGameLevel::loadSkyWorld,       &kGameLevel::initialiseSystems,
-        &kGameLevel::initialiseGameObjectManager, &kGameLevel::loadAdditionalArchetypes, &kGameLevel::unloadPaks,
+        &kGameLevel::loadSounds,
+        &kGameLevel::startPakLoads,
+        &kGameLevel::waitForPakLoads,
+        &kGameLevel::loadLevelRecord,
+        &kGameLevel::loadSkyWorld,
+        &kGameLevel::initialiseSystems,
+        &kGameLevel::initialiseGameObjectManager,
+        &kGameLevel::loadAdditionalArchetypes,
+        &kGameLevel::unloadPaks,
     };
     for (tLoadStep step : steps)
         m_loadSteps.add(step);
@@ -345,11 +352,13 @@ void kGameLevel::tick(float seconds, const ktArray<kVectorF3>& focusPositions)
         m_skyWorld->tick(seconds);
     m_queries.tick(seconds);
     processScriptedSequences();
-    m_dynamics.forEachBody([seconds](kDynamicsBody& body) {
-        kVectorF3 impulse;
-        if (body.applyGravity(seconds, impulse) && body.getOwner())
-            body.getOwner()->addImpulse(impulse);
-    });
+    m_dynamics.forEachBody(
+        [seconds](kDynamicsBody& body)
+        {
+            kVectorF3 impulse;
+            if (body.applyGravity(seconds, impulse) && body.getOwner())
+                body.getOwner()->addImpulse(impulse);
+        });
     kCollisionComponent* collision = findWorldComponent<kCollisionComponent>(*m_levelWorld);
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -524,10 +533,21 @@ kGameObject* kGameLevel::getLogicalPlayer(std::int32_t i) const
 {
     if (i < 0 || i >= getLogicalPlayerCount() || i >= m_playerObjects.getCount())
         return nullptr;
-    return m_playerObjects[i];
+    return m_playerObjects[i].get();
 }
 
-kGameObject* const* kGameLevel::getLogicalPlayerArray(std::int32_t& seats) const
+void kGameLevel::deregisterPlayerObject(kGameObject& object)
+{
+    // Every occurrence goes, and with them any whose object went without
+    // deregistering (a handle taken now from an object being torn down
+    // past its handle's end would name none).
+    const kGameObjectHandle handle(&object);
+    for (std::int32_t i = m_playerObjects.getCount() - 1; i >= 0; --i)
+        if (m_playerObjects[i] == handle || !m_playerObjects[i].get())
+            m_playerObjects.remove(m_playerObjects.begin() + i);
+}
+
+const kGameObjectHandle* kGameLevel::getLogicalPlayerArray(std::int32_t& seats) const
 {
     seats = std::min(getLogicalPlayerCount(), m_playerObjects.getCount());
     return m_playerObjects.begin();
@@ -537,11 +557,11 @@ kGameObject* kGameLevel::getActualPlayerObject(std::int32_t i) const
 {
     if (i < 0 || i >= m_playerObjects.getCount())
         return nullptr;
-    return m_playerObjects[i];
+    return m_playerObjects[i].get();
 }
 
 std::int32_t kGameLevel::getLogicalPlayerNumberFromGameObject(const kGameObject& object) const
 {
-    const std::int32_t i = m_playerObjects.indexOf(const_cast<kGameObject*>(&object));
+    const std::int32_t i = m_playerObjects.indexOf(kGameObjectHandle(const_cast<kGameObject*>(&object)));
     return i >= 0 && i < getLogicalPlayerCount() ? i : -1;
 }

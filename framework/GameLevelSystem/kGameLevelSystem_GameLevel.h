@@ -77,8 +77,14 @@ public:
     bool getSkyCamera(kCameraParams& out, std::int32_t player) const;
     // A new shake on every player's current camera.
     void enqueueCameraShake(float lifetime, float strength);
-    void registerGameplayEventListener(kiGameplayEventListener& listener) { m_gameplayListeners.add(&listener); }
-    void unregisterGameplayEventListener(kiGameplayEventListener& listener) { m_gameplayListeners.del(&listener); }
+    void registerGameplayEventListener(kiGameplayEventListener& listener)
+    {
+        m_gameplayListeners.add(&listener);
+    }
+    void unregisterGameplayEventListener(kiGameplayEventListener& listener)
+    {
+        m_gameplayListeners.del(&listener);
+    }
     void setDifficulty(eDifficulty difficulty) { m_difficulty = difficulty; }
 
     // kiGameLevel
@@ -90,12 +96,15 @@ public:
     kCamera* getCamera(std::int32_t player) const override;
     void broadcastLevelEvent(const kToken& name, const kMessageVariantArray& args) const override;
     void recordGameplayEvent(const kToken& event, std::int32_t a, std::int32_t b) override;
-    void registerPlayerObject(kGameObject& object) override { m_playerObjects.add(&object); }
-    void deregisterPlayerObject(kGameObject& object) override { m_playerObjects.del(&object); }
+    void registerPlayerObject(kGameObject& object) override
+    {
+        m_playerObjects.add(kGameObjectHandle(&object));
+    }
+    void deregisterPlayerObject(kGameObject& object) override;
     kGameObject* getLogicalPlayer(std::int32_t i) const override;
     kGameObject* getActualPlayerObject(std::int32_t i) const override;
     std::int32_t getLogicalPlayerCount() const override { return m_networkMode ? 2 : m_playerCount; }
-    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override;
+    const kGameObjectHandle* getLogicalPlayerArray(std::int32_t& seats) const override;
     std::int32_t getActualPlayerObjectCount() const override { return m_playerObjects.getCount(); }
     std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override;
     kInventory* getInventory() override { return m_inventory; }
@@ -185,7 +194,9 @@ private:
     kScriptedSequenceQueue m_sequences;
     bool m_networkMode = false;
     std::int32_t m_playerCount = 0;
-    ktArray<kGameObject*> m_playerObjects;
+    // By handle: ~aPlayer deregisters its object, and one gone without it
+    // answers null in its seat until the next deregistration drops it.
+    ktArray<kGameObjectHandle> m_playerObjects;
     ktArray<kCameraStack*> m_cameraStacks;
     ktArray<tShake> m_shakes;
     ktArray<kiMessageHandler*> m_levelEventListeners;

@@ -10,6 +10,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/Math/kMath_Vector.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectSystem.h"
 
 class kCamera;
@@ -20,6 +21,31 @@ class kInventory;
 class kSphereQuery;
 class kWorld;
 
+class kiScriptedSequence;
+class kScriptedSequenceQueue;
+
+// A sequence's entry in the level's queue: a part of the sequence, made and
+// destroyed with it, and the only thing the queue keeps of it. Its end takes
+// it out of the queue it is in (quietly: a sequence that is a game object
+// removes itself through its level first, which ends its run properly), so
+// the queue never reaches a sequence that is gone, whatever it is.
+class kScriptedSequenceLink
+{
+public:
+    explicit kScriptedSequenceLink(kiScriptedSequence& sequence) : m_sequence(&sequence) {}
+    ~kScriptedSequenceLink();
+    kScriptedSequenceLink(const kScriptedSequenceLink&) = delete;
+    kScriptedSequenceLink& operator=(const kScriptedSequenceLink&) = delete;
+
+    kiScriptedSequence& getSequence() const { return *m_sequence; }
+
+private:
+    friend class kScriptedSequenceQueue;
+    kiScriptedSequence* m_sequence;
+    // The queue that lists it (queued or running), else null.
+    kScriptedSequenceQueue* m_queue = nullptr;
+};
+
 // A sequence run by the level one at a time; each call answers whether it
 // is still running.
 class kiScriptedSequence
@@ -28,8 +54,18 @@ public:
     virtual bool onStartScriptedSequence() = 0;
     virtual bool onResumeScriptedSequence() = 0;
 
+    kScriptedSequenceLink& getSequenceLink() { return m_sequenceLink; }
+    const kScriptedSequenceLink& getSequenceLink() const { return m_sequenceLink; }
+
 protected:
+    kiScriptedSequence() = default;
+    // A copy is queued nowhere yet: it gets a link of its own.
+    kiScriptedSequence(const kiScriptedSequence&) {}
+    kiScriptedSequence& operator=(const kiScriptedSequence&) { return *this; }
     ~kiScriptedSequence() = default;
+
+private:
+    kScriptedSequenceLink m_sequenceLink{*this};
 };
 
 // The receiver of recorded gameplay events; the two numbers are the event's
@@ -86,8 +122,9 @@ public:
     // the logical count and the array's length, and the seats from there to
     // the logical count are empty. Null, with seats untouched, for a level
     // that keeps no such array; getLogicalPlayer answers seat by seat then.
-    // The array is good until players are registered or deregistered.
-    virtual kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const
+    // The array is good until players are registered or deregistered; an
+    // entry whose object is gone answers null.
+    virtual const kGameObjectHandle* getLogicalPlayerArray(std::int32_t& seats) const
     {
         (void)seats;
         return nullptr;
@@ -98,7 +135,8 @@ public:
     virtual const kGameObjectManager& getGameObjectManager() const = 0;
     // A body for object at position; null when none can be made.
     virtual kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) = 0;
-    virtual void initializeDerivedBody(kDynamicsBody& body, kGameObject& object, const kVectorF3& position) = 0;
+    virtual void initializeDerivedBody(kDynamicsBody& body, kGameObject& object,
+                                       const kVectorF3& position) = 0;
     virtual void releaseBody(kDynamicsBody& body) = 0;
     virtual kSphereQuery* createSphereQuery() = 0;
     virtual void releaseSphereQuery(kSphereQuery& query) = 0;

@@ -220,7 +220,7 @@ void kGameObject::onFinalizeTransform(const kTransform& transform)
 
 void kGameObject::onAttach(kGameObject& attached, kAttachmentPoint& point)
 {
-    m_attachments.add({&attached, &point});
+    m_attachments.add({kGameObjectHandle(&attached), &point});
 }
 
 void kGameObject::onDetach(kGameObject&, kAttachmentPoint& point)
@@ -296,12 +296,15 @@ void kGameObject::nudgeAttachments(bool jump)
     kGameObjectManager* manager = getGameObjectManager();
     for (const tAttachment& attachment : m_attachments)
     {
+        kGameObject* object = attachment.object.get();
+        if (!object)
+            continue;
         attachment.point->flagAttacheeTransformModified(jump);
         if (manager)
-            manager->flagDirty(*attachment.object);
-        attachment.object->nudgeAttachments(jump);
+            manager->flagDirty(*object);
+        object->nudgeAttachments(jump);
         if (jump)
-            attachment.object->m_jump = true;
+            object->m_jump = true;
     }
 }
 
@@ -464,7 +467,8 @@ kGameObject* kGameObject::createAttachment(const kToken& archetypeName, const kT
     return object;
 }
 
-void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point, const kGameObject* going)
+void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point,
+                                         const kGameObject* going)
 {
     kGameObject& owner = *point.getOwner();
     if (&owner == going)
@@ -491,11 +495,11 @@ void kGameObject::cutAttachments(const kGameObject* going)
     const ktArray<tAttachment> attachments(m_attachments);
     for (const tAttachment& attachment : attachments)
     {
-        kGameObject& object = *attachment.object;
-        if (object.m_attachmentPoint != attachment.point)
+        kGameObject* object = attachment.object.get();
+        if (!object || object->m_attachmentPoint != attachment.point)
             continue;
-        object.m_attachmentPoint = nullptr;
-        releaseAttachmentPoint(object, *attachment.point, going);
+        object->m_attachmentPoint = nullptr;
+        releaseAttachmentPoint(*object, *attachment.point, going);
     }
 }
 

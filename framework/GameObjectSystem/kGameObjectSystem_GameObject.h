@@ -90,6 +90,8 @@ public:
     kGameObject* getObject() const { return m_object.get(); }
     // Whether an interface was taken, alive or gone since.
     bool isSet() const { return !(m_object == kGameObjectHandle()); }
+    // Equal when taken from the same object (alive or gone), or both unset.
+    bool operator==(const ktInterfaceHandle& other) const = default;
 
 private:
     kGameObjectHandle m_object;
@@ -99,9 +101,13 @@ private:
 class kGameObject : public kiMessageHandler, public kScribable, public kPooledObject
 {
 public:
+    // What is attached here, by handle: its teardown detaches it (by its
+    // point) after its handles have ended, so the entry is found by the
+    // point and the object is asked for alive before each use. The point is
+    // the attached object's and goes with it.
     struct tAttachment
     {
-        kGameObject* object;
+        kGameObjectHandle object;
         kAttachmentPoint* point;
     };
 

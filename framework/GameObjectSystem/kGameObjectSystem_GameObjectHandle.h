@@ -53,6 +53,12 @@ public:
     bool operator==(const kGameObjectHandle& other) const = default;
     // True when the handle names this live object.
     bool operator==(const kGameObject* object) const { return object && get() == object; }
+    // An order of no meaning but a fixed one, for sorted containers keyed by
+    // handle: by slot, then by generation.
+    bool operator<(const kGameObjectHandle& other) const
+    {
+        return m_slot != other.m_slot ? m_slot < other.m_slot : m_generation < other.m_generation;
+    }
 
     // The handle as one number and back, for holders that can keep only a
     // number (a script value's user pointer); 0 is the null handle.

@@ -212,8 +212,9 @@ void kGameObjectManager::deregisterGameObject(kGameObject& object)
     if (m_referenceManager)
         m_referenceManager->removeGameObject(object);
     // A queued move must not put a deregistered object back on a list.
+    const kGameObjectHandle handle(&object);
     for (std::int32_t i = 0; i < m_listRequests.getCount();)
-        if (m_listRequests[i].object == &object)
+        if (m_listRequests[i].object == handle)
             m_listRequests.remove(m_listRequests.begin() + i);
         else
             ++i;
@@ -294,7 +295,7 @@ void kGameObjectManager::addToList(kGameObject& object, tObjectList& list)
         list.insert(&object);
         return;
     }
-    if (!m_listRequests.add({&object, &list}))
+    if (!m_listRequests.add({kGameObjectHandle(&object), &list}))
         list.insert(&object); // no room to queue: moving now beats losing the move
 }
 
@@ -302,7 +303,8 @@ void kGameObjectManager::unlockLists()
 {
     m_listsLocked = false;
     for (const tListRequest& request : m_listRequests)
-        request.list->insert(request.object);
+        if (kGameObject* object = request.object.get())
+            request.list->insert(object);
     m_listRequests.setCount(0);
 }
 

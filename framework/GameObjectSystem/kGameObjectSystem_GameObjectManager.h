@@ -36,9 +36,12 @@ public:
     using tObjectList = ktLiteList<kGameObject, &kGameObject::m_tGameObjectList>;
     using tDirtyList = ktLiteList<kGameObject, &kGameObject::m_tDirtyList>;
 
+    // A list move deferred while the lists are walked; by handle, so that a
+    // move of an object deleted meanwhile (deregisterGameObject drops its
+    // requests too) finds no object and is dropped.
     struct tListRequest
     {
-        kGameObject* object;
+        kGameObjectHandle object;
         tObjectList* list;
     };
 

@@ -112,10 +112,11 @@ aActionableComponent::~aActionableComponent()
     kiGameLevel* level = owner ? owner->getGameLevel() : nullptr;
     for (const auto& candidate : m_candidates)
     {
-        if (level)
+        kGameObject* actor = candidate.key().get();
+        if (level && actor)
         {
             kMessageVariantArray args;
-            args.add(candidate.key()->getID());
+            args.add(actor->getID());
             level->broadcastLevelEvent(EVENT_CLEAR_DIALOG, args);
         }
     }
@@ -123,12 +124,17 @@ aActionableComponent::~aActionableComponent()
     // keep it past its end.
     if (m_manager)
     {
+        const auto deregister = [this](const kGameObjectHandle& handle)
+        {
+            if (kGameObject* object = handle.get())
+                m_manager->deregisterReference(*object, *this);
+        };
         for (const auto& candidate : m_candidates)
-            m_manager->deregisterReference(*candidate.key(), *this);
-        for (kGameObject* object : m_inside)
-            m_manager->deregisterReference(*object, *this);
-        for (kGameObject* object : m_contacts)
-            m_manager->deregisterReference(*object, *this);
+            deregister(candidate.key());
+        for (const kGameObjectHandle& object : m_inside)
+            deregister(object);
+        for (const kGameObjectHandle& object : m_contacts)
+            deregister(object);
     }
 }
 
@@ -169,47 +175,80 @@ bool aActionableComponent::initialise(aiActionable& owner, const kTransform& tra
     return result;
 }
 
+void aActionableComponent::forgetGone()
+{
+    const auto gone = [](const kGameObjectHandle& handle) { return !handle.get(); };
+    for (std::int32_t i = m_contacts.getCount() - 1; i >= 0; --i)
+        if (gone(m_contacts[i]))
+            m_contacts.remove(m_contacts.begin() + i);
+    for (std::int32_t i = m_inside.getCount() - 1; i >= 0; --i)
+        if (gone(m_inside[i]))
+            m_inside.remove(m_inside.begin() + i);
+    for (std::int32_t i = m_candidates.getCount() - 1; i >= 0; --i)
+        if (gone(m_candidates[i].key()))
+        {
+            if (m_candidates[i].data())
+                --m_actioneeCount;
+            m_candidates.remove(m_candidates.begin() + i);
+        }
+}
+
 void aActionableComponent::tick(float)
 {
     if (!m_hasAction || !m_owner)
         return;
+    forgetGone();
     m_entered.setCount(0);
     m_left.setCount(0);
-    for (kGameObject* contact : m_contacts)
+    for (const kGameObjectHandle& contact : m_contacts)
         if (!m_inside.exists(contact))
         {
             m_entered.add(contact);
             m_candidates.insert(contact, false);
         }
-    for (kGameObject* inside : m_inside)
+    for (const kGameObjectHandle& inside : m_inside)
         if (!m_contacts.exists(inside))
-        {
             m_left.add(inside);
-            auto* candidate = m_candidates.find(inside);
-            if (candidate != m_candidates.end())
-            {
-                if (candidate->data())
-                    onRemoveActionee(*inside);
-                m_candidates.remove(candidate);
-            }
-        }
-    for (kGameObject* actor : m_entered)
-        onEnterRadius(*actor);
-    for (kGameObject* actor : m_left)
-        onExitRadius(*actor);
-    // Permission is asked afresh for everyone in the box each tick.
-    for (auto& candidate : m_candidates)
+    // Each callback may destroy an object listed after it: every handle is
+    // asked again before use, and the lists are looked up, not walked.
+    for (const kGameObjectHandle& inside : m_left)
     {
-        kGameObject* actor = candidate.key();
-        const bool allowed = m_owner->shouldAllowAction(*actor);
-        if (allowed && !candidate.data())
-            onAddActionee(*actor);
-        else if (!allowed && candidate.data())
+        auto* candidate = m_candidates.find(inside);
+        if (candidate == m_candidates.end())
+            continue;
+        const bool wasActionee = candidate->data();
+        m_candidates.remove(candidate);
+        if (kGameObject* actor = inside.get(); actor && wasActionee)
             onRemoveActionee(*actor);
-        candidate.data() = allowed;
+    }
+    for (const kGameObjectHandle& actor : m_entered)
+        if (kGameObject* live = actor.get())
+            onEnterRadius(*live);
+    for (const kGameObjectHandle& actor : m_left)
+        if (kGameObject* live = actor.get())
+            onExitRadius(*live);
+    // Permission is asked afresh for everyone in the box each tick.
+    m_asked.setCount(0);
+    for (const auto& candidate : m_candidates)
+        m_asked.add(candidate.key());
+    for (const kGameObjectHandle& handle : m_asked)
+    {
+        kGameObject* actor = handle.get();
+        if (!actor || m_candidates.find(handle) == m_candidates.end())
+            continue;
+        const bool allowed = m_owner->shouldAllowAction(*actor);
+        auto* candidate = m_candidates.find(handle);
+        if (candidate == m_candidates.end() || !handle.get())
+            continue;
+        const bool was = candidate->data();
+        candidate->data() = allowed;
+        if (allowed && !was)
+            onAddActionee(*actor);
+        else if (!allowed && was)
+            onRemoveActionee(*actor);
     }
     m_inside.setCount(0);
-    for (kGameObject* contact : m_contacts)
+    for (const kGameObjectHandle& contact : m_contacts)
         m_inside.add(contact);
     m_contacts.setCount(0);
 }
@@ -239,21 +278,24 @@ void aActionableComponent::disableAction()
 void aActionableComponent::onDeactivate()
 {
     // Copies: the owner's callbacks see a settled component.
-    const ktArrayMap<kGameObject*, bool> candidates = m_candidates;
+    const ktArrayMap<kGameObjectHandle, bool> candidates = m_candidates;
     for (const auto& candidate : candidates)
     {
-        onExitRadius(*candidate.key());
-        if (candidate.data())
-            onRemoveActionee(*candidate.key());
+        if (kGameObject* actor = candidate.key().get())
+            onExitRadius(*actor);
+        if (kGameObject* actor = candidate.key().get(); actor && candidate.data())
+            onRemoveActionee(*actor);
     }
     // Actors reported since the last tick are held too: forgotten unheld,
     // their end would later reach this component after it is gone.
     if (m_manager)
     {
-        for (kGameObject* object : m_contacts)
-            m_manager->deregisterReference(*object, *this);
-        for (kGameObject* object : m_inside)
-            m_manager->deregisterReference(*object, *this);
+        for (const kGameObjectHandle& object : m_contacts)
+            if (kGameObject* live = object.get())
+                m_manager->deregisterReference(*live, *this);
+        for (const kGameObjectHandle& object : m_inside)
+            if (kGameObject* live = object.get())
+                m_manager->deregisterReference(*live, *this);
     }
     m_inside.setCount(0);
     m_contacts.setCount(0);
@@ -267,7 +309,7 @@ void aActionableComponent::onCollide(kCollisionInstance&, kCollisionInstance&,
         return;
     kGameObject* object =
         internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener", otherListener);
-    if (!object || !m_actionEnabled || m_contacts.exists(object))
+    if (!object || !m_actionEnabled || m_contacts.exists(kGameObjectHandle(object)))
         return;
     // Listed only while the manager will tell us of its end.
     if (m_manager->registerReference(*object, *this))
@@ -276,9 +318,10 @@ void aActionableComponent::onCollide(kCollisionInstance&, kCollisionInstance&,
 
 void aActionableComponent::detachReference(kGameObject& object)
 {
-    m_inside.del(&object);
-    m_contacts.del(&object);
-    auto* candidate = m_candidates.find(&object);
+    const kGameObjectHandle handle(&object);
+    m_inside.del(handle);
+    m_contacts.del(handle);
+    auto* candidate = m_candidates.find(handle);
     if (candidate != m_candidates.end())
     {
         if (candidate->data())

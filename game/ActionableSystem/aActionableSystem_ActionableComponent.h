@@ -19,6 +19,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 class aiActionable;
@@ -104,7 +105,7 @@ public:
 
     std::int32_t getActioneeCount() const { return m_actioneeCount; }
     bool isActionEnabled() const { return m_actionEnabled; }
-    const ktArrayMap<kGameObject*, bool>& getCandidates() const { return m_candidates; }
+    const ktArrayMap<kGameObjectHandle, bool>& getCandidates() const { return m_candidates; }
     kCollisionInstance* getActionBoxInstance() const { return m_box; }
     kInstance* getIndicatorInstance() const { return m_indicator; }
 
@@ -119,18 +120,27 @@ private:
     void onRemoveActionee(kGameObject& actor);
     kGameObject* ownerObject() const;
 
+    void forgetGone();
+
     bool m_actionEnabled = true;
     std::int32_t m_actioneeCount = 0;
-    ktArray<kGameObject*> m_inside;
-    ktArray<kGameObject*> m_contacts;
-    ktArrayMap<kGameObject*, bool> m_candidates;
+    // Held by handle: the manager's detachReference forgets each object as
+    // it goes, and an object gone without it (deleted unregistered) answers
+    // null and is dropped at the next tick, never read.
+    ktArray<kGameObjectHandle> m_inside;
+    ktArray<kGameObjectHandle> m_contacts;
+    // Keyed by handle, so the walk order is the handles' and not the
+    // addresses'.
+    ktArrayMap<kGameObjectHandle, bool> m_candidates;
     aiActionable* m_owner = nullptr;
     kCollisionInstance* m_box = nullptr;
     bool m_hasAction = false;
     kGameObjectManager* m_manager = nullptr;
     kInstance* m_indicator = nullptr;
     const aActionableArchetypeComponent* m_data = nullptr;
-    // Scratch of tick, kept so the per-frame bookkeeping allocates nothing.
-    ktArray<kGameObject*> m_entered;
-    ktArray<kGameObject*> m_left;
+    // Scratch of tick, kept so the per-frame bookkeeping allocates nothing;
+    // handles, as the owner's callbacks between them may destroy the next.
+    ktArray<kGameObjectHandle> m_entered;
+    ktArray<kGameObjectHandle> m_left;
+    ktArray<kGameObjectHandle> m_asked;
 };

@@ -28,8 +28,21 @@ aCameraZoneManager::~aCameraZoneManager()
     delete m_defaultCamera;
     stopDefaultCameraOverride();
     m_touchedZones.clear();
-    m_currentZone = nullptr;
+    m_currentZone.reset();
     releaseZones();
+}
+
+namespace
+{
+aCameraZone* zoneOf(const kGameObjectHandle& handle)
+{
+    return static_cast<aCameraZone*>(handle.get());
+}
+} // namespace
+
+aCameraZone* aCameraZoneManager::getCurrentZone() const
+{
+    return zoneOf(m_currentZone);
 }
 
 bool aCameraZoneManager::initialise(kiGameLevel& level)
@@ -59,7 +72,8 @@ bool aCameraZoneManager::constructDefaultCamera(const kGameObject& object)
         internal_query_interface<aiTrackedObject>("aiTrackedObject", const_cast<kGameObject*>(&object));
     if (!tracked)
         return false;
-    void* made = aiGameCamera::getFactory().create(tracked->getTypeOfDefaultGameCamera(), *kMemorySystem::get().getDefaultHeap());
+    void* made = aiGameCamera::getFactory().create(tracked->getTypeOfDefaultGameCamera(),
+                                                   *kMemorySystem::get().getDefaultHeap());
     if (!made)
         return false;
     delete m_defaultCamera;
@@ -83,18 +97,19 @@ void aCameraZoneManager::setToFollowImpl(kGameObject& object, bool swap)
 
 void aCameraZoneManager::detach(bool swap)
 {
-    if (!m_followed)
+    if (m_followed == kGameObjectHandle())
         return;
-    if (kGameObjectManager* manager = m_followed->getGameObjectManager())
-        manager->deregisterReference(*m_followed, *this);
+    if (kGameObject* followed = m_followed.get())
+        if (kGameObjectManager* manager = followed->getGameObjectManager())
+            manager->deregisterReference(*followed, *this);
     detachImpl(swap);
 }
 
 void aCameraZoneManager::detachImpl(bool swap)
 {
-    if (m_followed && !swap)
+    if (m_followed != kGameObjectHandle() && !swap)
     {
-        m_currentZone = nullptr;
+        m_currentZone.reset();
         m_currentZoneGone = false;
         m_tickedOnce = false;
     }
@@ -103,47 +118,46 @@ void aCameraZoneManager::detachImpl(bool swap)
 void aCameraZoneManager::reset()
 {
     detach(false);
-    m_followed = nullptr;
+    m_followed.reset();
 }
 
 void aCameraZoneManager::detachReference(kGameObject& object)
 {
     // A zone destroyed while held is forgotten before its memory goes (the
     // manager drops the reference itself).
-    for (std::int32_t i = 0; i < m_heldZones.getCount(); ++i)
-        if (static_cast<kGameObject*>(m_heldZones[i]) == &object)
+    const kGameObjectHandle gone(&object);
+    if (kGameObjectHandle* held = m_heldZones.find(gone); held != m_heldZones.end())
+    {
+        m_heldZones.remove(held);
+        m_touchedZones.del(gone);
+        if (m_currentZone == gone)
         {
-            aCameraZone* zone = m_heldZones[i];
-            m_heldZones.remove(m_heldZones.begin() + i);
-            m_touchedZones.del(zone);
-            if (m_currentZone == zone)
-            {
-                // Its view was on screen: the next source blends in from it
-                // as it would had the player left the zone.
-                m_currentZone = nullptr;
-                m_currentZoneGone = true;
-            }
-            break;
+            // Its view was on screen: the next source blends in from it
+            // as it would had the player left the zone.
+            m_currentZone.reset();
+            m_currentZoneGone = true;
         }
-    if (&object != m_followed)
+    }
+    if (gone != m_followed)
         return;
     detachImpl(false);
-    m_followed = nullptr;
+    m_followed.reset();
 }
 
 void aCameraZoneManager::releaseZones()
 {
     for (std::int32_t i = 0; i < m_heldZones.getCount();)
     {
-        aCameraZone* zone = m_heldZones[i];
-        if (zone == m_currentZone || m_touchedZones.exists(zone))
+        const kGameObjectHandle held = m_heldZones[i];
+        if (held == m_currentZone || m_touchedZones.exists(held))
         {
             ++i;
             continue;
         }
         m_heldZones.remove(m_heldZones.begin() + i);
-        if (kGameObjectManager* manager = zone->getGameObjectManager())
-            manager->deregisterReference(*zone, *this);
+        if (kGameObject* zone = held.get())
+            if (kGameObjectManager* manager = zone->getGameObjectManager())
+                manager->deregisterReference(*zone, *this);
     }
 }
 
@@ -151,8 +165,8 @@ void aCameraZoneManager::setDefaultCameraOverride(aiGameCamera* camera)
 {
     stopDefaultCameraOverride();
     m_overrideCamera = camera;
-    if (m_overrideCamera && m_followed)
-        m_overrideCamera->setToFollow(*m_followed, false);
+    if (kGameObject* followed = m_followed.get(); m_overrideCamera && followed)
+        m_overrideCamera->setToFollow(*followed, false);
 }
 
 void aCameraZoneManager::stopDefaultCameraOverride()
@@ -163,18 +177,19 @@ void aCameraZoneManager::stopDefaultCameraOverride()
 
 void aCameraZoneManager::playerHasCollided(aCameraZone& zone)
 {
-    if (m_touchedZones.exists(&zone) || !m_touchedZones.add(&zone))
+    const kGameObjectHandle touched(&zone);
+    if (m_touchedZones.exists(touched) || !m_touchedZones.add(touched))
         return;
     // Held until the tick that uses it, so that a zone destroyed meanwhile
     // is dropped rather than read after it is freed.
     // A zone no manager made, no script can destroy.
     kGameObjectManager* manager = zone.getGameObjectManager();
-    if (manager && !m_heldZones.exists(&zone) &&
-        (!m_heldZones.add(&zone) || !manager->registerReference(zone, *this)))
+    if (manager && !m_heldZones.exists(touched) &&
+        (!m_heldZones.add(touched) || !manager->registerReference(zone, *this)))
     {
         // Unheld, it cannot be kept.
-        m_heldZones.del(&zone);
-        m_touchedZones.del(&zone);
+        m_heldZones.del(touched);
+        m_touchedZones.del(touched);
     }
 }
 
@@ -186,10 +201,10 @@ float aCameraZoneManager::blendWeight(float t)
     return std::min(std::max(w, 0.0f), 1.0f);
 }
 
-void aCameraZoneManager::updateCameraTarget(float dt)
+void aCameraZoneManager::updateCameraTarget(kGameObject& followed, float dt)
 {
-    const kVectorF3 position = m_followed->getPosition();
-    const aiTrackedObject* tracked = internal_query_interface<aiTrackedObject>("aiTrackedObject", m_followed);
+    const kVectorF3 position = followed.getPosition();
+    const aiTrackedObject* tracked = internal_query_interface<aiTrackedObject>("aiTrackedObject", &followed);
     if (tracked && tracked->shouldResetCamera())
         m_targetPosition = position;
     else
@@ -200,38 +215,54 @@ void aCameraZoneManager::updateCameraTarget(float dt)
     m_target.updatePosition(m_targetPosition);
 }
 
-void aCameraZoneManager::updateCameraZoneCameraParams(float dt, aCameraParams& params)
+void aCameraZoneManager::updateCameraZoneCameraParams(aCameraZone& zone, float dt, aCameraParams& params)
 {
-    params.position = m_currentZone->updatePosition(m_targetPosition);
-    params.lookAt = m_currentZone->updateLookAt(m_targetPosition);
-    params.farPlane = m_currentZone->getDrawDistance();
-    params.fovVertical = m_currentZone->usesDefaultFov() && m_defaultCamera ? m_defaultCamera->getFovVertical()
-                                                                            : m_currentZone->getFovVertical();
+    params.position = zone.updatePosition(m_targetPosition);
+    params.lookAt = zone.updateLookAt(m_targetPosition);
+    params.farPlane = zone.getDrawDistance();
+    params.fovVertical =
+        zone.usesDefaultFov() && m_defaultCamera ? m_defaultCamera->getFovVertical() : zone.getFovVertical();
     if (m_defaultCamera)
         m_defaultCamera->tickToMatch(dt, params.position, params.lookAt);
 }
 
 void aCameraZoneManager::tick(float dt)
 {
-    if (!m_followed)
-        return;
-    updateCameraTarget(dt);
-
-    aCameraZone* choice = m_touchedZones.isEmpty() ? nullptr : m_touchedZones[0];
-    for (std::int32_t i = 1; i < m_touchedZones.getCount(); ++i)
+    kGameObject* followed = m_followed.get();
+    if (!followed)
     {
-        aCameraZone* zone = m_touchedZones[i];
-        if (zone->getPriority() > choice->getPriority() ||
-            (zone->getPriority() == choice->getPriority() && zone == m_currentZone))
+        // Gone without the manager telling us: forgotten as detachReference
+        // would have.
+        if (m_followed != kGameObjectHandle())
+            reset();
+        return;
+    }
+    updateCameraTarget(*followed, dt);
+
+    // A zone gone without the manager telling us is skipped; the current
+    // one so gone blends out as one destroyed while held does.
+    if (m_currentZone != kGameObjectHandle() && !m_currentZone.get())
+    {
+        m_currentZone.reset();
+        m_currentZoneGone = true;
+    }
+    aCameraZone* choice = nullptr;
+    for (const kGameObjectHandle& touched : m_touchedZones)
+    {
+        aCameraZone* zone = zoneOf(touched);
+        if (!zone)
+            continue;
+        if (!choice || zone->getPriority() > choice->getPriority() ||
+            (zone->getPriority() == choice->getPriority() && touched == m_currentZone))
             choice = zone;
     }
-    const aCameraZone* previous = m_currentZone;
+    const kGameObjectHandle previous = m_currentZone;
     const bool previousGone = m_currentZoneGone;
     m_currentZone = choice;
     m_currentZoneGone = false;
     m_touchedZones.clear();
     releaseZones();
-    if ((choice != previous || previousGone) && m_tickedOnce)
+    if ((m_currentZone != previous || previousGone) && m_tickedOnce)
     {
         m_blendStart = m_lastApplied;
         m_blendTimer = m_blendLength;
@@ -239,8 +270,8 @@ void aCameraZoneManager::tick(float dt)
 
     aCameraParams params;
     bool produced = true;
-    if (m_currentZone)
-        updateCameraZoneCameraParams(dt, params);
+    if (choice)
+        updateCameraZoneCameraParams(*choice, dt, params);
     else if (m_overrideCamera)
     {
         m_overrideCamera->tick(dt);

@@ -10,6 +10,7 @@
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraTarget.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
@@ -48,8 +49,8 @@ public:
 
     aiGameCamera* getDefaultCamera() const { return m_defaultCamera; }
     kCamera* getEngineCamera() const { return m_camera; }
-    aCameraZone* getCurrentZone() const { return m_currentZone; }
-    kGameObject* getFollowedObject() const { return m_followed; }
+    aCameraZone* getCurrentZone() const;
+    kGameObject* getFollowedObject() const { return m_followed.get(); }
     const aCameraParams& getLastApplied() const { return m_lastApplied; }
     const kVectorF3& getTargetPosition() const { return m_targetPosition; }
     const aCameraTarget& getCameraTarget() const { return m_target; }
@@ -62,8 +63,8 @@ private:
     void setToFollowImpl(kGameObject& object, bool swap);
     void detach(bool swap);
     void detachImpl(bool swap);
-    void updateCameraTarget(float dt);
-    void updateCameraZoneCameraParams(float dt, aCameraParams& params);
+    void updateCameraTarget(kGameObject& followed, float dt);
+    void updateCameraZoneCameraParams(aCameraZone& zone, float dt, aCameraParams& params);
     void updateCameraParams(float dt, const aCameraParams& params);
     // Lets go of the held zones that are neither touched nor current.
     void releaseZones();
@@ -75,7 +76,11 @@ private:
     aiGameCamera* m_overrideCamera = nullptr;
     aCameraTarget m_target;
     kVectorF3 m_targetPosition;
-    aCameraZone* m_currentZone = nullptr;
+    // The zones and the followed object are held by handle: a script or the
+    // level may destroy any of them, and the manager's detachReference is
+    // then belt and braces (it also starts the blend from a current zone's
+    // view); one gone without it answers null and is never read.
+    kGameObjectHandle m_currentZone;
     // The current zone was destroyed since the last tick: the source changed
     // even if no zone is chosen now.
     bool m_currentZoneGone = false;
@@ -84,9 +89,9 @@ private:
     bool m_tickedOnce = false;
     float m_blendTimer = 0.0f;
     float m_blendLength = BLEND_LENGTH;
-    ktArray<aCameraZone*> m_touchedZones;
+    ktArray<kGameObjectHandle> m_touchedZones;
     // The zones registered as references (touched since the last tick, and
     // the current one): destroyed, they are dropped from both.
-    ktArray<aCameraZone*> m_heldZones;
-    kGameObject* m_followed = nullptr;
+    ktArray<kGameObjectHandle> m_heldZones;
+    kGameObjectHandle m_followed;
 };

@@ -25,9 +25,9 @@ aCameraFallingDeath::~aCameraFallingDeath()
         if (kCameraSystem* cameras = kCameraSystem::get())
             cameras->releaseCamera(m_camera);
     }
-    if (m_corpse)
+    if (kGameObject* corpse = m_corpse.get())
         if (kGameObjectManager* manager = getGameObjectManager())
-            manager->deregisterReference(*m_corpse, *this);
+            manager->deregisterReference(*corpse, *this);
 }
 
 void aCameraFallingDeath::onPostCreate(const kGameObjectRecord& record, kString& err)
@@ -48,7 +48,7 @@ void aCameraFallingDeath::destroySelf()
 void aCameraFallingDeath::setFallingCorpse(std::int32_t corpseId, std::int32_t playerNumber)
 {
     // One fall per camera: a later message changes nothing.
-    if (m_corpse || m_camera)
+    if (m_corpse.get() || m_camera)
         return;
     kGameObjectManager* manager = getGameObjectManager();
     kiGameLevel* level = getGameLevel();
@@ -79,13 +79,14 @@ void aCameraFallingDeath::setFallingCorpse(std::int32_t corpseId, std::int32_t p
 void aCameraFallingDeath::tick(float dt)
 {
     kGameObject::tick(dt);
-    if (!m_camera || !m_corpse)
+    kGameObject* corpse = m_corpse.get();
+    if (!m_camera || !corpse)
         return;
     // The eye glides toward where the player fell; the view turns toward
     // where the body is now.
     const float a = 2.5f * dt;
     m_cameraPosition = m_cameraPosition * (1.0f - a) + m_targetPoint * a;
-    kVectorF3 d = m_corpse->getPosition() - m_cameraPosition;
+    kVectorF3 d = corpse->getPosition() - m_cameraPosition;
     d.normalize();
     const float b = 5.0f * dt;
     m_lookDirection = m_lookDirection * (1.0f - b) + d * b;
@@ -102,16 +103,17 @@ void aCameraFallingDeath::tick(float dt)
 
 void aCameraFallingDeath::detachReference(kGameObject& object)
 {
-    if (&object != m_corpse)
+    if (!(m_corpse == &object))
         return;
-    m_corpse = nullptr;
+    m_corpse.reset();
     // A corpse that is not dying goes with the whole level, which releases
     // this camera as well; a request to destroy it then would outlive it.
     if (object.isDying())
         destroySelf();
 }
 
-kGameObject* aCameraFallingDeathArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aCameraFallingDeathArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     aCameraFallingDeath* camera = new (getHeap()) aCameraFallingDeath();
     if (!camera)

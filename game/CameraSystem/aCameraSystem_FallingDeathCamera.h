@@ -12,6 +12,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 class kCamera;
@@ -30,7 +31,11 @@ public:
     void detachReference(kGameObject& object) override;
     void setFallingCorpse(std::int32_t corpseId, std::int32_t playerNumber);
 
-    std::int32_t getCorpseId() const { return m_corpse ? m_corpse->getID() : -1; }
+    std::int32_t getCorpseId() const
+    {
+        const kGameObject* corpse = m_corpse.get();
+        return corpse ? corpse->getID() : -1;
+    }
     std::int32_t getPlayerNumber() const { return m_playerNumber; }
     kCamera* getCamera() const { return m_camera; }
 
@@ -39,7 +44,9 @@ private:
 
     kCamera* m_camera = nullptr;
     std::int32_t m_playerNumber = -1;
-    kGameObject* m_corpse = nullptr;
+    // By handle: detachReference ends the watch as the corpse goes, and a
+    // corpse gone without it answers null and is never looked at.
+    kGameObjectHandle m_corpse;
     kVectorF3 m_cameraPosition;
     kVectorF3 m_targetPoint;
     kVectorF3 m_lookDirection;

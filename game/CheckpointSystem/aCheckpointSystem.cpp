@@ -45,7 +45,9 @@ void aCheckpointSystem::addCheckpoint(aCheckpoint* checkpoint)
 
 aCheckpoint* aCheckpointSystem::getCheckpoint(std::int32_t index) const
 {
-    return index >= 0 && index < m_checkpoints.getCount() ? m_checkpoints[index] : nullptr;
+    return index >= 0 && index < m_checkpoints.getCount()
+               ? static_cast<aCheckpoint*>(m_checkpoints[index].get())
+               : nullptr;
 }
 
 void aCheckpointSystem::onGameObjectCreate(kGameObject& object)
@@ -59,7 +61,7 @@ void aCheckpointSystem::onGameObjectDestroy(kGameObject& object)
 {
     aCheckpoint* checkpoint = tessan_cast<aCheckpoint>(&object);
     if (checkpoint && object.isObjectType(OBJECT_TYPE_CHECKPOINT))
-        m_checkpoints.del(checkpoint);
+        m_checkpoints.del(kGameObjectHandle(checkpoint));
 }
 
 ktTokenMask<kObjectMask> aCheckpointSystem::getObjectsOfInterest() const

@@ -73,5 +73,7 @@ public:
     void onLevelDeregister(kiGameLevel&) override {}
 
 private:
-    ktArray<aCheckpoint*> m_checkpoints;
+    // By handle: onGameObjectDestroy drops a checkpoint as the level
+    // destroys it, and one deleted without it answers null, never read.
+    ktArray<kGameObjectHandle> m_checkpoints;
 };

@@ -9,7 +9,7 @@
 const kToken aDialogSystem::STRING_CHAIR_NIF("evil_chair");
 const kToken aDialogSystem::STRING_CHAIR_ANIM("HandTap");
 
-aiDialogListener::~aiDialogListener()
+aDialogListenerLink::~aDialogListenerLink()
 {
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->removeListener(*this);
@@ -222,25 +222,17 @@ bool aDialogSystem::addDialogToQue(aDialogGroup* group, aiDialogListener* listen
     reclaimStream();
     m_queue.add(group);
     if (listener && !m_listeners.exists(group))
-    {
-        ktArray<aiDialogListener*> listeners;
-        listeners.add(listener);
-        m_listeners.insert(group, listeners);
-    }
+        m_listeners.insert(group, &listener->getDialogLink());
     return true;
 }
 
-void aDialogSystem::removeListener(aiDialogListener& listener)
+void aDialogSystem::removeListener(aDialogListenerLink& listener)
 {
     for (std::int32_t i = 0; i < m_listeners.getCount();)
-    {
-        ktArray<aiDialogListener*>& listeners = m_listeners[i].data();
-        listeners.del(&listener);
-        if (listeners.isEmpty())
+        if (m_listeners[i].data() == &listener)
             m_listeners.remove(m_listeners.begin() + i);
         else
             ++i;
-    }
 }
 
 void aDialogSystem::endHead(void (aiDialogListener::*call)())
@@ -250,12 +242,11 @@ void aDialogSystem::endHead(void (aiDialogListener::*call)())
     auto* found = m_listeners.find(head);
     if (found == m_listeners.end())
         return;
-    // The entry goes before anyone is told, so a listener that asks again
-    // from its callback starts a fresh entry.
-    const ktArray<aiDialogListener*> listeners(found->data());
+    // The entry goes before its listener is told, so a listener that asks
+    // again from its callback starts a fresh entry.
+    aiDialogListener& listener = found->data()->getListener();
     m_listeners.remove(found);
-    for (aiDialogListener* listener : listeners)
-        (listener->*call)();
+    (listener.*call)();
 }
 
 void aDialogSystem::reclaimStream()
@@ -339,11 +330,7 @@ bool aDialogSystem::isVoiceOverReady()
         }
         auto* found = m_listeners.find(m_current);
         if (found != m_listeners.end())
-        {
-            const ktArray<aiDialogListener*> listeners(found->data());
-            for (aiDialogListener* listener : listeners)
-                listener->onDialogStreamed();
-        }
+            found->data()->getListener().onDialogStreamed();
     }
     return true;
 }

@@ -74,8 +74,8 @@ public:
     void primeDialog(const kToken& name);
     void primeDialog(const kToken& name, aiDialogListener& listener);
     void onDialogEvent(const kToken& event, const kString& parameter) override;
-    // A listener that goes away: it is told nothing more.
-    void removeListener(aiDialogListener& listener);
+    // A listener that goes away (its link's end): it is told nothing more.
+    void removeListener(aDialogListenerLink& listener);
 
     // The named group's first line's text or character; empty for no group.
     kToken getDialogText(const kToken& name) const;
@@ -109,12 +109,14 @@ private:
     void parseSingularDialog(const kXmlElement& section, const kXmlElement& entry);
     void parseMultiLineDialog(const kXmlElement& section, const kXmlElement& entry);
     bool insertGroup(const kString& name, aDialogGroup* group);
-    // The head's listeners, each told through call, then its entry goes.
+    // The head's listener, told through call, once its entry has gone.
     void endHead(void (aiDialogListener::*call)());
 
     ktArrayMap<kToken, aDialogGroup*> m_groups;
     ktArray<aDialogGroup*> m_queue;
-    ktArrayMap<aDialogGroup*, ktArray<aiDialogListener*>> m_listeners;
+    // One listener a group: the first to ask for it. Its link, not the
+    // listener, so that the link's end purges it whatever the listener is.
+    ktArrayMap<aDialogGroup*, aDialogListenerLink*> m_listeners;
     aDialogGroup* m_current = nullptr;
     float m_volume = DEFAULT_VOLUME;
     kStreamHandle m_stream = -1;

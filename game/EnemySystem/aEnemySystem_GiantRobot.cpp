@@ -20,7 +20,8 @@ const char* const aGiantRobotArchetype::ERROR_BONE =
 const char* const aGiantRobotArchetype::ERROR_COLON =
     "Body Part Definitions must have a semicolon following the bone name, but before the extends.";
 const char* const aGiantRobotArchetype::ERROR_FLOATS =
-    "There must be three floats separated by commas to represent the extends of the platform on the body part.";
+    "There must be three floats separated by commas to represent the extends of the platform on the body "
+    "part.";
 const char* const aGiantRobotArchetype::ERROR_EXTRA =
     "There is additional or erroneous data specified in the body part definitions of the Giant Robot.";
 const kToken aGiantRobot::NO_ZONE("None");
@@ -102,8 +103,8 @@ bool aGiantRobotArchetype::parseBodyPartDefinition(const kToken& text, tBodyPart
 aGiantRobot::~aGiantRobot()
 {
     kGameObjectManager* manager = getGameObjectManager();
-    for (kGameObject* part : m_bodyParts)
-        if (manager)
+    for (const kGameObjectHandle& handle : m_bodyParts)
+        if (kGameObject* part = handle.get(); part && manager)
         {
             manager->deregisterReference(*part, *this);
             manager->destroyGameObject(*part);
@@ -111,7 +112,8 @@ aGiantRobot::~aGiantRobot()
     m_bodyParts.clear();
 }
 
-bool aGiantRobot::doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype, kString& err)
+bool aGiantRobot::doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,
+                               kString& err)
 {
     if (!aEnemy::doInitialise(record, archetype, err))
         return false;
@@ -144,9 +146,11 @@ void aGiantRobot::onPostCreate(const kGameObjectRecord& record, kString& err)
     kGameObjectManager* manager = getGameObjectManager();
     if (!manager)
         return;
-    for (const aGiantRobotArchetype::tBodyPartDefinition& definition : getArchetype().getBodyPartDefinitions())
+    for (const aGiantRobotArchetype::tBodyPartDefinition& definition :
+         getArchetype().getBodyPartDefinitions())
     {
-        kGameObject* part = createAttachment(getArchetype().getBodyPartsName(), definition.boneName, kTransform());
+        kGameObject* part =
+            createAttachment(getArchetype().getBodyPartsName(), definition.boneName, kTransform());
         if (!part)
             continue;
         kMessageVariantArray args;
@@ -217,14 +221,11 @@ void aGiantRobot::tick(float seconds)
 
 bool aGiantRobot::isOwnBodyPart(const kGameObject* object) const
 {
-    for (const kGameObject* part : m_bodyParts)
-        if (part == object)
-            return true;
-    return false;
+    return object && m_bodyParts.exists(kGameObjectHandle(const_cast<kGameObject*>(object)));
 }
 
-void aGiantRobot::onCollide(kCollisionInstance& own, kCollisionInstance& other, kABCCollisionListener* otherListener,
-                            const kContactData& contact)
+void aGiantRobot::onCollide(kCollisionInstance& own, kCollisionInstance& other,
+                            kABCCollisionListener* otherListener, const kContactData& contact)
 {
     if (isOwnBodyPart(internal_query_concrete<kGameObject>("kABCCollisionListener", otherListener)))
         return;
@@ -241,6 +242,5 @@ void aGiantRobot::onGroundObjectChange(kABCCollisionListener* listener)
 
 void aGiantRobot::detachReference(kGameObject& object)
 {
-    if (kGameObject** part = m_bodyParts.find(&object); part != m_bodyParts.end())
-        m_bodyParts.remove(part);
+    m_bodyParts.del(kGameObjectHandle(&object));
 }

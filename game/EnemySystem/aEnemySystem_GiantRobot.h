@@ -87,13 +87,15 @@ public:
     void reset(bool keep);
     void message_zoneStatusChanged(const kToken& zone, const kToken& objectName, bool entered);
 
-    const ktArray<kGameObject*>& getBodyParts() const { return m_bodyParts; }
+    const ktArray<kGameObjectHandle>& getBodyParts() const { return m_bodyParts; }
     const tPlayerZoneInfo& getPlayerZone(std::int32_t player) const { return m_playerZones[player]; }
 
 private:
     bool isOwnBodyPart(const kGameObject* object) const;
     void publishZone(std::int32_t player);
 
-    ktArray<kGameObject*> m_bodyParts;
+    // By handle: detachReference drops a part the level destroys, and one
+    // gone without it answers null and is skipped.
+    ktArray<kGameObjectHandle> m_bodyParts;
     tPlayerZoneInfo m_playerZones[TRACKED_PLAYERS];
 };

@@ -20,7 +20,8 @@ const char* const aGiantRobotBodyPartArchetype::ERROR_PROP_INSTANCE = "Failed to
 const kToken aGiantRobotBodyPart::MESSAGE_SET_COLLISION_INSTANCE("message_setCollisionInstance");
 const kToken aGiantRobotBodyPart::MESSAGE_ZONE_STATUS_CHANGED("message_zoneStatusChanged");
 
-kGameObject* aGiantRobotBodyPartArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aGiantRobotBodyPartArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     auto* part = new (getHeap()) aGiantRobotBodyPart();
     if (part && !part->initialise(record, *this, err))
@@ -72,8 +73,8 @@ std::ptrdiff_t aGiantRobotBodyPart::getThunk(const char* name) const
     return -1;
 }
 
-bool aGiantRobotBodyPart::initialise(const kGameObjectRecord& record, const aGiantRobotBodyPartArchetype& archetype,
-                                     kString& err)
+bool aGiantRobotBodyPart::initialise(const kGameObjectRecord& record,
+                                     const aGiantRobotBodyPartArchetype& archetype, kString& err)
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
@@ -102,12 +103,10 @@ void aGiantRobotBodyPart::releaseCollision()
         m_collision->submitDestroyTransaction();
         m_collision = nullptr;
     }
-    if (m_owner)
-    {
+    if (kGameObject* owner = m_owner.get())
         if (kGameObjectManager* manager = getGameObjectManager())
-            manager->deregisterReference(*m_owner, *this);
-        m_owner = nullptr;
-    }
+            manager->deregisterReference(*owner, *this);
+    m_owner.reset();
 }
 
 void aGiantRobotBodyPart::message_setCollisionInstance(const kToken& bone, const kVectorF3& extents,
@@ -151,13 +150,14 @@ void aGiantRobotBodyPart::onFinalizeTransform(const kTransform& transform)
 
 void aGiantRobotBodyPart::tellOwner(const kGameObject& object, bool entered)
 {
-    if (!m_owner)
+    kGameObject* owner = m_owner.get();
+    if (!owner)
         return;
     kMessageVariantArray args;
     args.add(m_boneName);
     args.add(object.getName());
     args.add(entered);
-    m_owner->processMessage(MESSAGE_ZONE_STATUS_CHANGED, args);
+    owner->processMessage(MESSAGE_ZONE_STATUS_CHANGED, args);
 }
 
 void aGiantRobotBodyPart::onAttach(kGameObject& attached, kAttachmentPoint& point)
@@ -174,6 +174,6 @@ void aGiantRobotBodyPart::onDetach(kGameObject& attached, kAttachmentPoint& poin
 
 void aGiantRobotBodyPart::detachReference(kGameObject& object)
 {
-    if (&object == m_owner)
-        m_owner = nullptr;
+    if (m_owner == &object)
+        m_owner.reset();
 }

@@ -51,12 +51,16 @@ public:
     std::ptrdiff_t getThunk(const char* name) const override;
     // The prop, and the handler of "message_setCollisionInstance"; false
     // with err set when the prop cannot be made.
-    bool initialise(const kGameObjectRecord& record, const aGiantRobotBodyPartArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aGiantRobotBodyPartArchetype& archetype,
+                    kString& err);
     void tick(float seconds) override;
     void onFinalizeTransform(const kTransform& transform) override;
     void onAttach(kGameObject& attached, kAttachmentPoint& point) override;
     void onDetach(kGameObject& attached, kAttachmentPoint& point) override;
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override {}
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
     void detachReference(kGameObject& object) override;
 
     void message_setCollisionInstance(const kToken& bone, const kVectorF3& extents, std::int32_t ownerId);
@@ -64,7 +68,7 @@ public:
     kPropInstance* getPropInstance() const { return m_prop; }
     kCollisionInstance* getCollisionInstance() const { return m_collision; }
     const kToken& getBoneName() const { return m_boneName; }
-    kGameObject* getOwner() const { return m_owner; }
+    kGameObject* getOwner() const { return m_owner.get(); }
     const kVectorF3& getExtents() const { return m_extents; }
 
 private:
@@ -74,6 +78,8 @@ private:
     kPropInstance* m_prop = nullptr;
     kCollisionInstance* m_collision = nullptr;
     kToken m_boneName;
-    kGameObject* m_owner = nullptr;
+    // By handle: detachReference forgets the robot as it goes, and one gone
+    // without it answers null and is told nothing.
+    kGameObjectHandle m_owner;
     kVectorF3 m_extents;
 };

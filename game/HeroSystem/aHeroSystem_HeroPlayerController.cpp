@@ -312,8 +312,11 @@ void aHeroPlayerController::processButtonStates(float seconds, aControllerComman
         const kVectorF3 hero = positionOf(m_avatarTransform);
         const kGameObject* nearest = nullptr;
         float best = 0.0f;
-        for (const kGameObject* object : m_actionableObjects)
+        for (const kGameObjectHandle& handle : m_actionableObjects)
         {
+            const kGameObject* object = handle.get();
+            if (!object)
+                continue;
             const float distance = (object->getPosition() - hero).squaredLength();
             if (!nearest || distance < best)
             {
@@ -382,7 +385,7 @@ void aHeroPlayerController::processUpAttack(float seconds, aControllerCommandStr
 void aHeroPlayerController::addActionableObject(std::int32_t id)
 {
     kGameObject* object = m_objectManager ? m_objectManager->getGameObject(id) : nullptr;
-    if (!object || m_actionableObjects.exists(object))
+    if (!object || m_actionableObjects.exists(kGameObjectHandle(object)))
         return;
     // Unregistered, nothing would tell the list the object is gone.
     if (!m_objectManager->registerReference(*object, *this))
@@ -393,26 +396,27 @@ void aHeroPlayerController::addActionableObject(std::int32_t id)
 
 void aHeroPlayerController::removeActionableObject(std::int32_t id)
 {
-    for (kGameObject* object : m_actionableObjects)
-        if (object->getID() == id)
+    for (const kGameObjectHandle& handle : m_actionableObjects)
+        if (kGameObject* object = handle.get(); object && object->getID() == id)
         {
             if (m_objectManager)
                 m_objectManager->deregisterReference(*object, *this);
-            m_actionableObjects.del(object);
+            m_actionableObjects.del(handle);
             return;
         }
 }
 
 void aHeroPlayerController::detachReference(kGameObject& object)
 {
-    m_actionableObjects.del(&object);
+    m_actionableObjects.del(kGameObjectHandle(&object));
 }
 
 void aHeroPlayerController::dropActionableObjects()
 {
     if (m_objectManager)
-        for (kGameObject* object : m_actionableObjects)
-            m_objectManager->deregisterReference(*object, *this);
+        for (const kGameObjectHandle& handle : m_actionableObjects)
+            if (kGameObject* object = handle.get())
+                m_objectManager->deregisterReference(*object, *this);
     m_actionableObjects.clear();
 }
 

@@ -107,7 +107,7 @@ public:
     std::int32_t getChargeState() const { return m_chargeState; }
     std::int32_t getUpAttackMode() const { return m_upAttackMode; }
     float getAreaAttackCoolDownTimer() const { return m_areaAttackCoolDownTimer; }
-    const ktArray<kGameObject*>& getActionableObjects() const { return m_actionableObjects; }
+    const ktArray<kGameObjectHandle>& getActionableObjects() const { return m_actionableObjects; }
 
 protected:
     void reset(bool keep, aControllerCommandStructure& record);
@@ -135,7 +135,9 @@ private:
     bool m_hasRangedTarget = false;
     bool m_faceRangedTargetRequested = false;
     kTransform m_aimNodeTransform;
-    ktArray<kGameObject*> m_actionableObjects;
+    // By handle: detachReference drops an object the level destroys, and one
+    // gone without it answers null and is passed over.
+    ktArray<kGameObjectHandle> m_actionableObjects;
     tTargets m_meleeAutoAimTargets;
     float m_meleeAutoAimCosThreshold = 1.0f;
     bool m_useStrafeMovement = false;

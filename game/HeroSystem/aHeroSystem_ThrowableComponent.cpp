@@ -76,10 +76,39 @@ bool aThrowableComponent::canPickUpThrowableObject(const aiThrowableObject& obje
     return !target || !m_hero || m_hero->getAttachee() != target;
 }
 
+aiThrowableObject* aThrowableComponent::held()
+{
+    if (m_heldObject.isSet() && !m_heldObject.get())
+        forgetHeld();
+    return getHeldObject();
+}
+
+void aThrowableComponent::hold(aiThrowableObject* object)
+{
+    m_heldObject.reset();
+    m_heldPlain = nullptr;
+    if (kGameObject* target = gameObjectOf(object))
+        m_heldObject.reset("aiThrowableObject", target);
+    else
+        m_heldPlain = object;
+}
+
+void aThrowableComponent::forgetHeld()
+{
+    if (m_state != STATE_EMPTY)
+    {
+        if (kGameObject* target = gameObjectOf(getHeldObject()))
+            target->detach();
+        raise(EVENT_DROP_THROWABLE_OBJECT);
+    }
+    hold(nullptr);
+    m_state = STATE_EMPTY;
+}
+
 void aThrowableComponent::release()
 {
-    if (m_heldObject)
-        m_heldObject->throwObject(ZERO);
+    if (aiThrowableObject* object = held())
+        object->throwObject(ZERO);
 }
 
 void aThrowableComponent::pickUpThrowableObject(const kTransform& heroTransform, aiThrowableObject& object)
@@ -87,7 +116,7 @@ void aThrowableComponent::pickUpThrowableObject(const kTransform& heroTransform,
     if (const kGameObject* target = gameObjectOf(&object); target && m_movement)
         m_movement->turnToFace(target->getPosition() - positionOf(heroTransform), true);
     release();
-    m_heldObject = &object;
+    hold(&object);
     if (object.isLarge())
     {
         m_state = STATE_REACHING_LARGE;
@@ -102,12 +131,13 @@ void aThrowableComponent::pickUpThrowableObject(const kTransform& heroTransform,
 
 void aThrowableComponent::onReach()
 {
-    if (m_state != STATE_REACHING_LARGE || !m_heldObject || !m_hero || !m_movement)
+    aiThrowableObject* object = held();
+    if (m_state != STATE_REACHING_LARGE || !object || !m_hero || !m_movement)
         return;
     const kTransform& hero = m_hero->getTransform();
     const kVectorF3 feet =
         positionOf(hero) - hero.rotation.rotate(kVectorF3(0.0f, 0.0f, 1.0f)) * m_hoverHeight;
-    m_movement->translateOverTime(feet, m_heldObject->getPickUpPoint(feet), getAnimationTimeLeft());
+    m_movement->translateOverTime(feet, object->getPickUpPoint(feet), getAnimationTimeLeft());
 }
 
 void aThrowableComponent::onObjectAttach()
@@ -116,14 +146,15 @@ void aThrowableComponent::onObjectAttach()
         m_state = STATE_HOLDING_SMALL;
     else if (m_state == STATE_REACHING_LARGE)
         m_state = STATE_HOLDING_LARGE;
-    kGameObject* target = gameObjectOf(m_heldObject);
+    aiThrowableObject* object = held();
+    kGameObject* target = gameObjectOf(object);
     if (!target || !m_hero)
         return;
     // Lifting what the hero stands or rides on cannot work.
     if (m_hero->getAttachee() == target)
     {
         release();
-        m_heldObject = nullptr;
+        hold(nullptr);
         m_state = STATE_EMPTY;
         raise(EVENT_DROP_THROWABLE_OBJECT);
         return;
@@ -134,25 +165,25 @@ void aThrowableComponent::onObjectAttach()
         target->attachToObjectSpace(*m_hero, TOKEN_WEAPON_NODE);
     if (auto* handler =
             internal_query_interface<aiThrowableObjectHandler>("aiThrowableObjectHandler", m_hero))
-        m_heldObject->pickUpObject(*handler);
+        object->pickUpObject(*handler);
 }
 
 void aThrowableComponent::onObjectSlide()
 {
-    if (m_state == STATE_HOLDING_LARGE && m_heldObject)
-        m_heldObject->moveToAttachmentPoint(getAnimationTimeLeft());
+    if (aiThrowableObject* object = held(); m_state == STATE_HOLDING_LARGE && object)
+        object->moveToAttachmentPoint(getAnimationTimeLeft());
 }
 
 void aThrowableComponent::doThrow(const kVectorF3& velocity)
 {
-    if (m_state != STATE_EMPTY && m_heldObject)
+    if (aiThrowableObject* object = held(); m_state != STATE_EMPTY && object)
     {
         const kVectorF3 world = m_hero ? m_hero->getTransform().rotation.rotate(velocity) : velocity;
-        if (kGameObject* target = gameObjectOf(m_heldObject))
+        if (kGameObject* target = gameObjectOf(object))
             target->detach();
-        m_heldObject->throwObject(world);
+        object->throwObject(world);
     }
-    m_heldObject = nullptr;
+    hold(nullptr);
     m_state = STATE_EMPTY;
 }
 
@@ -182,34 +213,27 @@ void aThrowableComponent::onDrop()
 
 void aThrowableComponent::onCancelPickUp()
 {
-    if (m_heldObject)
+    if (aiThrowableObject* object = held())
     {
-        m_heldObject->throwObject(ZERO);
-        if (kGameObject* target = gameObjectOf(m_heldObject))
+        object->throwObject(ZERO);
+        if (kGameObject* target = gameObjectOf(object))
             target->detach();
     }
-    m_heldObject = nullptr;
+    hold(nullptr);
     m_state = STATE_EMPTY;
 }
 
 void aThrowableComponent::onDeleteThrowableObject(const aiThrowableObject& object)
 {
-    if (&object != m_heldObject)
+    if (&object != getHeldObject())
         return;
-    if (m_state != STATE_EMPTY)
-    {
-        if (kGameObject* target = gameObjectOf(m_heldObject))
-            target->detach();
-        raise(EVENT_DROP_THROWABLE_OBJECT);
-    }
-    m_heldObject = nullptr;
-    m_state = STATE_EMPTY;
+    forgetHeld();
 }
 
 void aThrowableComponent::reset()
 {
     release();
-    m_heldObject = nullptr;
+    hold(nullptr);
     m_state = STATE_EMPTY;
 }
 

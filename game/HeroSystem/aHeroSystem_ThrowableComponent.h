@@ -8,6 +8,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/HeroSystem/aHeroSystem_ThrowableComponentFoundation.h"
 
 class aMovementComponent;
@@ -57,13 +58,21 @@ public:
     kVectorF3 getWorldSpaceAttachmentPoint(const kTransform& heroTransform) const;
 
     keState getState() const { return m_state; }
-    aiThrowableObject* getHeldObject() const { return m_heldObject; }
+    aiThrowableObject* getHeldObject() const
+    {
+        return m_heldObject.isSet() ? m_heldObject.get() : m_heldPlain;
+    }
 
 protected:
     // Seconds left in the hero's current animation, at least 0.
     virtual float getAnimationTimeLeft() const;
 
 private:
+    // The held object, or null; one destroyed without telling us (see
+    // onDeleteThrowableObject) is let go of here as if it had.
+    aiThrowableObject* held();
+    void hold(aiThrowableObject* object);
+    void forgetHeld();
     void release();
     void doThrow(const kVectorF3& velocity);
     void raise(const kToken& event) const;
@@ -75,5 +84,10 @@ private:
     aMovementComponent* m_movement = nullptr;
     float m_hoverHeight = 0.0f;
     keState m_state = STATE_EMPTY;
-    aiThrowableObject* m_heldObject = nullptr;
+    // A throwable that is a game object (every one data makes) is held by
+    // handle, as a script or the level may destroy it while it is held;
+    // one that is none, which no data or script makes or destroys, by
+    // address.
+    ktInterfaceHandle<aiThrowableObject> m_heldObject;
+    aiThrowableObject* m_heldPlain = nullptr;
 };

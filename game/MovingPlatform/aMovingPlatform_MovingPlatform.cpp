@@ -34,7 +34,8 @@ constexpr std::int32_t LOOP_CHANNEL = 0;
 
 kAnimationParams paramsFor(bool loop, float timeScale)
 {
-    return kAnimationParams{.m_loop = loop, .m_timeScale = timeScale, .m_blendLength = aMovingPlatform::BLEND_LENGTH};
+    return kAnimationParams{
+        .m_loop = loop, .m_timeScale = timeScale, .m_blendLength = aMovingPlatform::BLEND_LENGTH};
 }
 } // namespace
 
@@ -342,7 +343,7 @@ void aMovingPlatform::onLinkDestroy(aiLinkedGuardian* guardian)
 {
     if (!m_gate || !guardian)
         return;
-    if (m_guardians.exists(guardian))
+    if (m_guardians.exists(guardian->getLinkId()))
         --m_guardianCount;
     if (m_guardianCount <= 0)
         playAnimation(m_gateAnimation, false, 1.0f);

@@ -102,7 +102,7 @@ public:
     bool hasAnimation() const { return m_hasAnimation; }
     bool isGate() const { return m_gate; }
     std::int32_t getGuardianCount() const { return m_guardianCount; }
-    const ktArray<aiLinkedGuardian*>& getGuardians() const { return m_guardians; }
+    const ktArray<std::uint64_t>& getGuardians() const { return m_guardians; }
     float getLastTagTime() const { return m_lastTagTime; }
     const ktArray<tAddedTag>& getAddedTags() const { return m_addedTags; }
 
@@ -124,7 +124,9 @@ private:
     kToken m_gateAnimation;
     std::int32_t m_guardianCount = 0;
     // Only compared with the guard that reports its end, never called.
-    ktArray<aiLinkedGuardian*> m_guardians;
+    // The link ids of the guards that linked themselves (see
+    // aiLinkedGuardian::getLinkId).
+    ktArray<std::uint64_t> m_guardians;
     float m_lastTagTime = 0.0f;
     ktArray<tAddedTag> m_addedTags;
 };

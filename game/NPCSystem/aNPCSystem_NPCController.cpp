@@ -214,7 +214,7 @@ inline bool aNPCController::counts(aiPlayer* player)
     return player && !player->isPlayerDead() && player->isPlayerVisibleToEnemies();
 }
 
-inline aiPlayer* aNPCController::closestInSeats(kGameObject* const* seats, std::int32_t count,
+inline aiPlayer* aNPCController::closestInSeats(const kGameObjectHandle* seats, std::int32_t count,
                                                 const kVectorF3& position, float& distanceSquared)
 {
     // Every seat's squared distance first (an empty seat is never closer
@@ -225,7 +225,10 @@ inline aiPlayer* aNPCController::closestInSeats(kGameObject* const* seats, std::
     // but only the winner and the seats nearer than it are asked.
     float d[CACHED_PLAYER_SLOTS];
     for (std::int32_t i = 0; i < count; ++i)
-        d[i] = seats[i] ? (seats[i]->getPosition() - position).squaredLength() : kMath::K_FLOAT_MAX;
+    {
+        const kGameObject* seat = seats[i].get();
+        d[i] = seat ? (seat->getPosition() - position).squaredLength() : kMath::K_FLOAT_MAX;
+    }
     for (;;)
     {
         std::int32_t nearest = -1;
@@ -238,11 +241,11 @@ inline aiPlayer* aNPCController::closestInSeats(kGameObject* const* seats, std::
             }
         if (nearest < 0)
             return nullptr;
-        kGameObject& object = *seats[nearest];
-        if (aiPlayer* player = playerInterface(nearest, object); counts(player))
+        kGameObject* object = seats[nearest].get();
+        if (aiPlayer* player = object ? playerInterface(nearest, *object) : nullptr; counts(player))
         {
             distanceSquared = least;
-            m_closestPlayerPosition = object.getPosition();
+            m_closestPlayerPosition = object->getPosition();
             return player;
         }
         d[nearest] = kMath::K_FLOAT_MAX;
@@ -282,7 +285,7 @@ inline void aNPCController::updatePlayerInformation(aControllerCommandStructure&
     if (m_level)
     {
         std::int32_t seats = 0;
-        kGameObject* const* array = m_level->getLogicalPlayerArray(seats);
+        const kGameObjectHandle* array = m_level->getLogicalPlayerArray(seats);
         if (array && seats <= CACHED_PLAYER_SLOTS)
             closest = closestInSeats(array, seats, position, distanceSquared);
         else

@@ -99,7 +99,7 @@ private:
     // The closest player that counts (see counts) and its squared distance:
     // from the level's seat array when it has one of at most the cached
     // seats, else seat by seat.
-    aiPlayer* closestInSeats(kGameObject* const* seats, std::int32_t count, const kVectorF3& position,
+    aiPlayer* closestInSeats(const kGameObjectHandle* seats, std::int32_t count, const kVectorF3& position,
                              float& distanceSquared);
     aiPlayer* closestBySeat(const kVectorF3& position, float& distanceSquared);
     // A player enemies may go for: alive and visible to them.

@@ -37,9 +37,9 @@ float draw()
 
 aPickup::~aPickup()
 {
-    if (m_flyTarget)
+    if (kGameObject* target = m_flyTarget.get())
         if (kGameObjectManager* manager = getGameObjectManager())
-            manager->deregisterReference(*m_flyTarget, *this);
+            manager->deregisterReference(*target, *this);
     if (m_model)
         m_model->submitDestroyTransaction();
     if (m_audio)
@@ -189,14 +189,22 @@ void aPickup::onPickupAccepted(kGameObject* collector)
 void aPickup::updateFlight(float dt)
 {
     const aPickupArchetype& kind = getPickupArchetype();
-    if (!(kind.shouldFlyToPlayer() || m_stocked) || !m_accepted || !m_flyTarget)
+    kGameObject* target = m_flyTarget.get();
+    if (!target && m_flyTarget != kGameObjectHandle())
+    {
+        // Gone without the manager telling us: as detachReference does.
+        m_flyTarget.reset();
+        destroySelf();
+        return;
+    }
+    if (!(kind.shouldFlyToPlayer() || m_stocked) || !m_accepted || !target)
         return;
     m_flyTime += dt;
     const float s = m_flyTime * m_flyTime;
-    const kVectorF3 d = m_flyTarget->getPosition() - getPosition();
+    const kVectorF3 d = target->getPosition() - getPosition();
     const kVectorF3 step = d * s;
     if (step.squaredLength() > d.squaredLength() - kind.getFlyToPlayerRadiusSquared())
-        onPickupCollected(m_flyTarget);
+        onPickupCollected(target);
     addImpulse(step);
 }
 
@@ -212,8 +220,8 @@ void aPickup::onPickupCollected(kGameObject* collector)
         {
             // A character's effect follows it even on a model without the node.
             if (tessan_is_kind_of<aAvatar>(collector))
-                static_cast<aAvatar*>(collector)->createNodeAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"),
-                                                                       kTransform());
+                static_cast<aAvatar*>(collector)->createNodeAttachment(kind.getSpawnOnCollect(),
+                                                                       kToken("AnimNode"), kTransform());
             else
                 collector->createAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"), kTransform());
         }
@@ -225,9 +233,9 @@ void aPickup::onPickupCollected(kGameObject* collector)
 
 void aPickup::detachReference(kGameObject& gone)
 {
-    if (&gone != m_flyTarget)
+    if (!(m_flyTarget == &gone))
         return;
-    m_flyTarget = nullptr;
+    m_flyTarget.reset();
     destroySelf();
 }
 

@@ -24,7 +24,10 @@ class aPickupArchetype;
 class aPickupBouncyArchetype;
 class kPropInstance;
 
-class aPickup : public kGameObject, public kABCCollisionListener, public kiGameObjectReferent, public aiVendable
+class aPickup : public kGameObject,
+                public kABCCollisionListener,
+                public kiGameObjectReferent,
+                public aiVendable
 {
 public:
     static const kTypeInfo s_typeinfo;
@@ -52,7 +55,7 @@ public:
     bool isAccepted() const { return m_accepted; }
     bool isStocked() const { return m_stocked; }
     float getValue() const { return m_value; }
-    kGameObject* getFlyTarget() const { return m_flyTarget; }
+    kGameObject* getFlyTarget() const { return m_flyTarget.get(); }
     const ktArray<std::int32_t>& getTouches() const { return m_touches; }
     kCollisionInstance* getCollisionInstance() const { return m_collision; }
     aAudioComponent* getAudioComponent() const { return m_audio; }
@@ -72,7 +75,9 @@ private:
     float m_preventionTimer = 0.0f;
     bool m_accepted = false;
     float m_value = 0.0f;
-    kGameObject* m_flyTarget = nullptr;
+    // By handle: detachReference ends the flight as the collector goes, and
+    // one gone without it answers null and ends it the same way.
+    kGameObjectHandle m_flyTarget;
     float m_flyTime = 0.0f;
     bool m_stocked = false;
 };

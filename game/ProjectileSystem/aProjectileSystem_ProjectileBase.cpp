@@ -35,13 +35,13 @@ aProjectileBase::~aProjectileBase()
         m_landingInstance->setListener(nullptr);
         m_landingInstance->submitDestroyTransaction();
     }
-    if (m_creator)
+    if (kGameObject* creator = m_creator.get())
     {
         if (kGameObjectManager* manager = getGameObjectManager())
-            manager->deregisterReference(*m_creator, *this);
+            manager->deregisterReference(*creator, *this);
         if (getProjectileArchetype().isAttached())
             if (auto* owner = internal_query_interface<aiRangedWeaponOwner>(
-                    aiRangedWeaponOwner::INTERFACE_NAME, m_creator))
+                    aiRangedWeaponOwner::INTERFACE_NAME, creator))
                 owner->projectileAttaching(false);
     }
     m_component.onDestroy();
@@ -114,8 +114,8 @@ void aProjectileBase::setCreator(std::int32_t creatorId)
     kGameObject* creator = manager ? manager->getGameObject(creatorId) : nullptr;
     if (!creator)
         return;
-    if (m_creator)
-        manager->deregisterReference(*m_creator, *this);
+    if (kGameObject* previous = m_creator.get())
+        manager->deregisterReference(*previous, *this);
     // Kept only while the manager will tell us of its end.
     m_creator = manager->registerReference(*creator, *this) ? creator : nullptr;
     if (kiGameLevel* level = getGameLevel())
@@ -133,15 +133,15 @@ void aProjectileBase::setCreator(std::int32_t creatorId)
 
 void aProjectileBase::callback_avatarHit(kGameObject* who)
 {
-    if (getProjectileArchetype().isAttached() && who && who == m_creator)
+    if (getProjectileArchetype().isAttached() && who && m_creator == who)
         destroySelf();
 }
 
 void aProjectileBase::detachReference(kGameObject& gone)
 {
-    if (&gone != m_creator)
+    if (!(m_creator == &gone))
         return;
-    m_creator = nullptr;
+    m_creator.reset();
     if (getProjectileArchetype().isAttached())
         destroySelf();
 }
@@ -161,10 +161,10 @@ void aProjectileBase::onProjectileImpact(const kCollisionInstance& hit, const kV
     if (destroy || !archetype.onlySpawnsContactEffectOnDestroy())
         m_component.doImpactEffect(hit, point, normal, solid);
     kGameObject* struck = internal_query_concrete<kGameObject>("kABCCollisionListener", hit.getListener());
-    if (struck && m_creator && (collider & kObjectMask::getMaskFromToken(kToken("AutoAimByPlayer"))) != 0)
+    kGameObject* creator = m_creator.get();
+    if (struck && creator && (collider & kObjectMask::getMaskFromToken(kToken("AutoAimByPlayer"))) != 0)
         if (kiGameLevel* level = getGameLevel())
-            level->recordGameplayEvent(kToken(EVENT_PROJECTILE_COLLIDED), m_creator->getID(),
-                                       struck->getID());
+            level->recordGameplayEvent(kToken(EVENT_PROJECTILE_COLLIDED), creator->getID(), struck->getID());
 }
 
 void aProjectileBase::onProjectileLand(const kVectorF3&, const kVectorF3&)
@@ -192,12 +192,15 @@ void aProjectileBase::onCollide(kCollisionInstance&, kCollisionInstance& other,
     if (!struck)
         return;
     const aProjectileBaseArchetype& archetype = getProjectileArchetype();
-    if (struck == m_creator && !archetype.canCollideWithOwnerWhenLanded())
+    kGameObject* creator = m_creator.get();
+    if (struck == creator && !archetype.canCollideWithOwnerWhenLanded())
         return;
     const kVectorF3 direction = contact.normal * -1.0f;
     m_component.doImpactEffect(other, getPosition(), direction, false);
     destroySelf();
-    aProjectileComponent::deliverHit(*struck, other, m_creator ? m_creator->getID() : -1,
+    // Asked again: the effect may have ended the creator.
+    creator = m_creator.get();
+    aProjectileComponent::deliverHit(*struck, other, creator ? creator->getID() : -1,
                                      archetype.getFoundation(), direction);
 }
 

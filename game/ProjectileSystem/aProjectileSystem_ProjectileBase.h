@@ -64,7 +64,7 @@ public:
     const aProjectileComponent& getProjectileComponent() const { return m_component; }
     aProjectileComponent& getProjectileComponent() { return m_component; }
     const kVectorF3& getLaunchDirection() const { return m_launchDirection; }
-    kGameObject* getCreator() const { return m_creator; }
+    kGameObject* getCreator() const { return m_creator.get(); }
     const kCollisionInstance* getLandingInstance() const { return m_landingInstance; }
 
 protected:
@@ -79,7 +79,10 @@ protected:
 private:
     kCollisionInstance* m_landingInstance = nullptr;
     kVectorF3 m_launchDirection;
-    kGameObject* m_creator = nullptr;
+    // By handle: detachReference forgets the creator as it goes (and ends
+    // a projectile attached to it), and one gone without it answers null:
+    // no creator to spare, to credit or to follow.
+    kGameObjectHandle m_creator;
     bool m_flightReady = false;
 };
 

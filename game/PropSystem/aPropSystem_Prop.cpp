@@ -189,7 +189,7 @@ void aProp::doObjectLink(aiLinkedGuardian* guardian)
 
 void aProp::onLinkDestroy(aiLinkedGuardian* guardian)
 {
-    if (!m_hasLinkedAnimation || !guardian || !m_guardians.exists(guardian))
+    if (!m_hasLinkedAnimation || !guardian || !m_guardians.exists(guardian->getLinkId()))
         return;
     --m_liveGuardians;
     if (m_liveGuardians > 0)

@@ -76,7 +76,7 @@ public:
     bool isBreakable() const;
     bool isGate() const { return m_hasLinkedAnimation; }
     std::int32_t getLiveGuardianCount() const { return m_liveGuardians; }
-    const ktArray<aiLinkedGuardian*>& getGuardians() const { return m_guardians; }
+    const ktArray<std::uint64_t>& getGuardians() const { return m_guardians; }
     aPropComponent& getPropComponent() { return m_prop; }
     const aPropComponent& getPropComponent() const { return m_prop; }
     aActionableComponent& getActionComponent() { return m_action; }
@@ -90,7 +90,9 @@ protected:
     kToken m_linkedAnimation;
     std::int32_t m_liveGuardians = 0;
     // Only compared with the guard that reports its end, never called.
-    ktArray<aiLinkedGuardian*> m_guardians;
+    // The link ids of the guards that linked themselves (see
+    // aiLinkedGuardian::getLinkId).
+    ktArray<std::uint64_t> m_guardians;
 };
 
 class aItemActivatedProp : public aProp

@@ -86,13 +86,16 @@ aPropComponent::~aPropComponent()
 {
     if (m_ownStackable)
     {
-        if (m_supporting)
-            m_supporting->supportedPropRemoved(*m_ownStackable);
-        for (aiStackableProp* prop : m_supported)
-            prop->supportingPropRemoved();
+        if (aiStackableProp* below = m_supporting.get())
+            below->supportedPropRemoved(*m_ownStackable);
+        // A copy: each prop told may tell this one in turn.
+        const ktArray<ktInterfaceHandle<aiStackableProp>> supported = m_supported;
+        for (const ktInterfaceHandle<aiStackableProp>& handle : supported)
+            if (aiStackableProp* prop = handle.get())
+                prop->supportingPropRemoved();
     }
     m_supported.clear();
-    m_supporting = nullptr;
+    m_supporting.reset();
     if (m_audio)
         m_audio->stopListeningForAnimationTagSoundCues();
     if (m_model)
@@ -164,10 +167,11 @@ void aPropComponent::tick(float dt)
         // What stood on the prop goes one tick after it: a stack comes apart
         // from the bottom up.
         m_fallStarted = false;
-        const ktArray<aiStackableProp*> supported = m_supported;
+        const ktArray<ktInterfaceHandle<aiStackableProp>> supported = m_supported;
         m_supported.setCount(0);
-        for (aiStackableProp* prop : supported)
-            prop->supportingPropRemoved();
+        for (const ktInterfaceHandle<aiStackableProp>& handle : supported)
+            if (aiStackableProp* prop = handle.get())
+                prop->supportingPropRemoved();
     }
     cueStep();
     glowStep(dt);
@@ -228,7 +232,7 @@ void aPropComponent::land(const kVectorF3& position, kCollisionInstance& instanc
     if (below && m_ownStackable)
     {
         below->supportedPropAdded(*m_ownStackable);
-        m_supporting = below;
+        m_supporting.reset(aiStackableProp::INTERFACE_NAME, object);
         if (object->getAttachee() != m_owner)
             m_owner->attachToObjectSpace(*object, LANDING_NODE);
     }
@@ -239,7 +243,7 @@ void aPropComponent::startFall()
     if (!m_data || !m_data->isAffectedByGravity())
         return;
     m_owner->detach();
-    m_supporting = nullptr;
+    m_supporting.reset();
     m_falling = true;
     m_fallStarted = true;
     m_owner->detachAttachments();
@@ -247,22 +251,29 @@ void aPropComponent::startFall()
 
 void aPropComponent::unStackProp()
 {
-    if (m_supporting && m_ownStackable)
-    {
-        m_supporting->supportedPropRemoved(*m_ownStackable);
-        m_supporting = nullptr;
-    }
+    aiStackableProp* below = m_supporting.get();
+    m_supporting.reset();
+    if (below && m_ownStackable)
+        below->supportedPropRemoved(*m_ownStackable);
+}
+
+ktInterfaceHandle<aiStackableProp> aPropComponent::stackableHandle(aiStackableProp& prop)
+{
+    return ktInterfaceHandle<aiStackableProp>(
+        aiStackableProp::INTERFACE_NAME,
+        internal_query_concrete<kGameObject, aiStackableProp>(aiStackableProp::INTERFACE_NAME, &prop));
 }
 
 void aPropComponent::supportedPropAdded(aiStackableProp& prop)
 {
-    if (!m_supported.exists(&prop))
-        m_supported.add(&prop);
+    const ktInterfaceHandle<aiStackableProp> handle = stackableHandle(prop);
+    if (handle.isSet() && !m_supported.exists(handle))
+        m_supported.add(handle);
 }
 
 void aPropComponent::supportedPropRemoved(aiStackableProp& prop)
 {
-    m_supported.del(&prop);
+    m_supported.del(stackableHandle(prop));
 }
 
 void aPropComponent::onFinalizeTransform(const kTransform& transform)

@@ -23,6 +23,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/PropSystem/aPropSystem_PropInterfaces.h"
 
 class aAudioComponent;
@@ -115,8 +116,8 @@ public:
     float getFlashTimer() const { return m_flashTimer; }
     const kVectorF3& getVelocity() const { return m_velocity; }
     const kToken& getCurrentAnimation() const { return m_currentAnimation; }
-    const ktArray<aiStackableProp*>& getSupported() const { return m_supported; }
-    aiStackableProp* getSupporting() const { return m_supporting; }
+    const ktArray<ktInterfaceHandle<aiStackableProp>>& getSupported() const { return m_supported; }
+    aiStackableProp* getSupporting() const { return m_supporting.get(); }
     const ktArrayMap<std::int32_t, bool>& getPlayersNear() const { return m_playersNear; }
     kCollisionInstance* getCollisionInstance() const { return m_collision; }
     kCollisionInstance* getCueSphereInstance() const { return m_cueSphere; }
@@ -128,6 +129,8 @@ public:
     static std::int32_t drawCoinCount(std::int32_t propCount);
 
 private:
+    // The handle of the game object behind prop; unset when it is none.
+    static ktInterfaceHandle<aiStackableProp> stackableHandle(aiStackableProp& prop);
     void updateFall(float dt);
     void land(const kVectorF3& position, kCollisionInstance& instance);
     bool onFatalHit();
@@ -158,8 +161,11 @@ private:
     bool m_cuesOn = false;
     kVectorF3 m_velocity;
     bool m_falling = false;
-    ktArray<aiStackableProp*> m_supported;
-    aiStackableProp* m_supporting = nullptr;
+    // The props standing on this one and the one it stands on, by handle: a
+    // prop's teardown tells the others, and one gone without it answers
+    // null and is told nothing.
+    ktArray<ktInterfaceHandle<aiStackableProp>> m_supported;
+    ktInterfaceHandle<aiStackableProp> m_supporting;
     bool m_fallStarted = false;
     bool m_glowRising = false;
     bool m_oneShotPlaying = false;

@@ -7,12 +7,17 @@
 //   cues go on (a player came near) and off.
 // - aiPropCounter: how many breakable props the level counted at load,
 //   which shares the coins of breaking them out.
+#include <cstddef>
 #include <cstdint>
 
 class aiStackableProp
 {
 public:
     static constexpr const char* INTERFACE_NAME = "aiStackableProp";
+
+    // The owning game object's offsets (kGameObject::getThunk), so that the
+    // object behind a prop told of another can be found and held by handle.
+    virtual std::ptrdiff_t getThunk(const char* name) const = 0;
 
     virtual bool isFalling() const = 0;
     virtual void supportedPropAdded(aiStackableProp& prop) = 0;

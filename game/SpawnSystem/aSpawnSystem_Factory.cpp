@@ -18,8 +18,9 @@ aFactory::~aFactory()
     if (m_collision)
         m_collision->submitDestroyTransaction();
     if (kGameObjectManager* manager = getGameObjectManager())
-        for (kGameObject* product : m_products)
-            manager->deregisterReference(*product, *this);
+        for (const kGameObjectHandle& handle : m_products)
+            if (kGameObject* product = handle.get())
+                manager->deregisterReference(*product, *this);
 }
 
 bool aFactory::initialise(const kGameObjectRecord& record, const aFactoryArchetype& archetype, kString& err)
@@ -65,6 +66,9 @@ void aFactory::onActivate()
 void aFactory::tick(float dt)
 {
     kGameObject::tick(dt);
+    for (std::int32_t i = m_products.getCount() - 1; i >= 0; --i)
+        if (!m_products[i].get())
+            lose(m_products[i]);
     if (m_productionTimer <= 0.0f)
         return;
     m_productionTimer -= dt;
@@ -101,9 +105,14 @@ void aFactory::produce()
 
 void aFactory::detachReference(kGameObject& object)
 {
-    if (!m_products.exists(&object))
-        return;
-    m_products.del(&object);
+    const kGameObjectHandle product(&object);
+    if (m_products.exists(product))
+        lose(product);
+}
+
+void aFactory::lose(const kGameObjectHandle& product)
+{
+    m_products.del(product);
     if (m_productionTimer <= 0.0f)
         m_productionTimer = m_productionTime;
 }

@@ -34,7 +34,7 @@ public:
     // A product has left the level.
     void detachReference(kGameObject& object) override;
 
-    const ktArray<kGameObject*>& getProducts() const { return m_products; }
+    const ktArray<kGameObjectHandle>& getProducts() const { return m_products; }
     // Seconds left before the next product; 0 or less when idle.
     float getProductionTimer() const { return m_productionTimer; }
     kCollisionInstance* getCollisionInstance() const { return m_collision; }
@@ -42,12 +42,16 @@ public:
 private:
     bool hasRoom() const { return m_products.getCount() < m_maximumProducts; }
     void produce();
+    // Takes a product out and restarts an idle production.
+    void lose(const kGameObjectHandle& product);
 
     kInstance* m_model = nullptr;
     kCollisionInstance* m_collision = nullptr;
     float m_productionTime = 0.0f;
     std::int32_t m_maximumProducts = 0;
-    ktArray<kGameObject*> m_products;
+    // By handle: detachReference drops a product as it leaves the level,
+    // and one gone without it answers null and is dropped at the next tick.
+    ktArray<kGameObjectHandle> m_products;
     float m_productionTimer = 0.0f;
     kVectorF3 m_productionPoint;
     kToken m_product;

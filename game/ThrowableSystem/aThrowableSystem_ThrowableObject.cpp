@@ -47,8 +47,8 @@ aiThrowableObjectHandler* handlerOf(kGameObject& actor)
 
 aThrowableObject::~aThrowableObject()
 {
-    if (m_holder)
-        m_holder->onDeleteThrowableObject(*this);
+    if (aiThrowableObjectHandler* holder = m_holder.get())
+        holder->onDeleteThrowableObject(*this);
     setHolder(nullptr);
     if (m_model)
         m_model->submitDestroyTransaction();
@@ -98,7 +98,7 @@ void aThrowableObject::tick(float dt)
     {
         // Let go where it is, as a lift given up is.
         m_holderLeft = false;
-        if (!m_holder && !m_projectile.isInFlight())
+        if (!m_holder.get() && !m_projectile.isInFlight())
             throwObject(kVectorF3(0.0f, 0.0f, 0.0f));
     }
     m_projectile.tick(dt);
@@ -148,26 +148,24 @@ void aThrowableObject::onAction(kGameObject& actor)
 void aThrowableObject::setHolder(aiThrowableObjectHandler* holder)
 {
     kGameObjectManager* manager = getGameObjectManager();
-    if (m_holderObject && manager)
-        manager->deregisterReference(*m_holderObject, *this);
-    m_holder = holder;
-    m_holderObject = internal_query_concrete<kGameObject>(HANDLER_INTERFACE_NAME, holder);
+    if (kGameObject* previous = m_holder.getObject(); previous && manager)
+        manager->deregisterReference(*previous, *this);
+    m_holder.reset();
     // A holder that leaves the level is forgotten, so nothing calls it
-    // after; one whose end the manager cannot tell us is not kept at all.
-    if (m_holderObject && manager && !manager->registerReference(*m_holderObject, *this))
-    {
-        m_holder = nullptr;
-        m_holderObject = nullptr;
-    }
+    // after; one whose end the manager cannot tell us is not kept at all,
+    // nor one that is no game object (no handle could tell us its end).
+    kGameObject* object = internal_query_concrete<kGameObject>(HANDLER_INTERFACE_NAME, holder);
+    if (!object || (manager && !manager->registerReference(*object, *this)))
+        return;
+    m_holder.reset(HANDLER_INTERFACE_NAME, object);
 }
 
 void aThrowableObject::detachReference(kGameObject& object)
 {
-    if (&object != m_holderObject)
+    if (m_holder.getObject() != &object)
         return;
-    aiThrowableObjectHandler* holder = m_holder;
-    m_holder = nullptr;
-    m_holderObject = nullptr;
+    aiThrowableObjectHandler* holder = m_holder.get();
+    m_holder.reset();
     // The holder leaving the level is told that the object is no longer
     // its own, as it would be if the object went: a level torn down deletes
     // its objects oldest first, and a holder that still held this one would
@@ -183,8 +181,8 @@ void aThrowableObject::detachReference(kGameObject& object)
 
 void aThrowableObject::fireProjectile(kVectorF3 velocity)
 {
-    if (m_holderObject)
-        m_projectile.setCreatorId(m_holderObject->getID());
+    if (kGameObject* holder = m_holder.getObject())
+        m_projectile.setCreatorId(holder->getID());
     m_projectile.fireProjectile(velocity);
     setHolder(nullptr);
 }
@@ -486,14 +484,15 @@ void aThrowablePropLarge::moveToAttachmentPoint(float seconds)
 
 void aThrowablePropLarge::slideStep(float dt)
 {
-    if (!(m_slideLeft > 0.0f) || !m_holder)
+    aiThrowableObjectHandler* holder = m_holder.get();
+    if (!(m_slideLeft > 0.0f) || !holder)
         return;
     const float step = dt < m_slideLeft ? dt : m_slideLeft;
     m_slideLeft -= step;
     const float f = m_slideLeft / m_slideTotal;
     const kTransform& now = getTransform();
     const kVectorF3 up = now.getRotate().rotate(UP);
-    const kVectorF3 target = m_holder->getWorldSpaceAttachmentPoint() + up * boxExtents().z;
+    const kVectorF3 target = holder->getWorldSpaceAttachmentPoint() + up * boxExtents().z;
     setTransform(kTransform(now.getTranslate() * f + target * (1.0f - f), now.getScale(), now.getRotate()));
 }
 

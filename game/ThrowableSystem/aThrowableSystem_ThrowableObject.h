@@ -74,7 +74,7 @@ public:
 
     void detachReference(kGameObject& object) override;
 
-    aiThrowableObjectHandler* getHolder() const { return m_holder; }
+    aiThrowableObjectHandler* getHolder() const { return m_holder.get(); }
     aActionableComponent& getActionComponent() { return m_action; }
     aProjectileComponent& getProjectile() { return m_projectile; }
     const aProjectileComponent& getProjectile() const { return m_projectile; }
@@ -88,8 +88,10 @@ protected:
     static kQuatF4 rotationFacing(const kVectorF3& h);
     void setHolder(aiThrowableObjectHandler* holder);
 
-    aiThrowableObjectHandler* m_holder = nullptr;
-    kGameObject* m_holderObject = nullptr;
+    // By handle: detachReference lets go as the holder goes, and a holder
+    // gone without it answers null and is never called. Every holder is a
+    // game object (a hero that takes the object by its action).
+    ktInterfaceHandle<aiThrowableObjectHandler> m_holder;
     aActionableComponent m_action;
     aProjectileComponent m_projectile;
     kPropInstance* m_model = nullptr;

@@ -94,34 +94,38 @@ bool aVendableItem::spawn(const kTransform& transform, float maxOffset, float ma
     if (!m_manager)
         return false;
     m_centre = transform.getTranslate() - kVectorF3(0.0f, 0.0f, 1.0f);
-    m_object = m_manager->createGameObject(kToken(m_itemName.c_str()), transform);
-    if (!m_object)
+    kGameObject* object = m_manager->createGameObject(kToken(m_itemName.c_str()), transform);
+    if (!object)
         return false;
-    m_vendable = internal_query_interface<aiVendable>(aiVendable::INTERFACE_NAME, m_object);
+    auto* vendable = internal_query_interface<aiVendable>(aiVendable::INTERFACE_NAME, object);
     // Not kept unless the manager will tell us of its end.
-    if (!m_vendable || !m_manager->registerReference(*m_object, *this))
+    if (!vendable || !m_manager->registerReference(*object, *this))
     {
-        m_manager->destroyGameObject(*m_object);
-        m_object = nullptr;
-        m_vendable = nullptr;
+        m_manager->destroyGameObject(*object);
         return false;
     }
-    m_vendable->vendableStocked();
+    m_vendable.reset(aiVendable::INTERFACE_NAME, object);
+    vendable->vendableStocked();
     m_offset = randomVector(maxOffset);
-    m_object->setPosition(m_centre + m_offset);
+    // Asked again: being stocked runs the good's own code.
+    object = m_vendable.getObject();
+    if (!object)
+        return false;
+    object->setPosition(m_centre + m_offset);
     m_velocity = randomVector(maxVelocity);
     m_gravity = gravity;
     m_radius = radius;
     if (m_numbers.getCount() > 0)
-        if (auto* gun = internal_query_interface<aiRangedWeaponPickup>(aiRangedWeaponPickup::INTERFACE_NAME,
-                                                                       m_object))
+        if (auto* gun =
+                internal_query_interface<aiRangedWeaponPickup>(aiRangedWeaponPickup::INTERFACE_NAME, object))
             gun->updatePickupAmmo(truncated(m_numbers[0]));
     return true;
 }
 
 void aVendableItem::tick(float dt)
 {
-    if (!m_object || !m_vendable)
+    kGameObject* object = m_vendable.getObject();
+    if (!object)
         return;
     kVectorF3 toward = m_offset * -1.0f;
     toward.normalize();
@@ -133,28 +137,26 @@ void aVendableItem::tick(float dt)
         m_offset = m_offset.normalized() * m_radius;
         m_velocity = kVectorF3();
     }
-    m_object->setPosition(m_centre + kVectorF3(m_offset.x, m_offset.y, VERTICAL_STRETCH * m_offset.z));
+    object->setPosition(m_centre + kVectorF3(m_offset.x, m_offset.y, VERTICAL_STRETCH * m_offset.z));
 }
 
 void aVendableItem::vendableSold(kGameObject& buyer)
 {
-    if (m_vendable)
-        m_vendable->vendableSold(buyer);
+    if (aiVendable* vendable = m_vendable.get())
+        vendable->vendableSold(buyer);
     release();
 }
 
 void aVendableItem::detachReference(kGameObject& object)
 {
-    if (&object != m_object)
+    if (m_vendable.getObject() != &object)
         return;
-    m_object = nullptr;
-    m_vendable = nullptr;
+    m_vendable.reset();
 }
 
 void aVendableItem::release()
 {
-    if (m_object && m_manager)
-        m_manager->deregisterReference(*m_object, *this);
-    m_object = nullptr;
-    m_vendable = nullptr;
+    if (kGameObject* object = m_vendable.getObject(); object && m_manager)
+        m_manager->deregisterReference(*object, *this);
+    m_vendable.reset();
 }

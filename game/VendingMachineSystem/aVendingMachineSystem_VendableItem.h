@@ -13,6 +13,7 @@
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 class aiVendable;
@@ -52,7 +53,7 @@ public:
 
     const kString& getItemName() const { return m_itemName; }
     const ktArray<float>& getNumbers() const { return m_numbers; }
-    kGameObject* getObject() const { return m_object; }
+    kGameObject* getObject() const { return m_vendable.getObject(); }
     const kVectorF3& getCentre() const { return m_centre; }
     const kVectorF3& getOffset() const { return m_offset; }
     const kVectorF3& getVelocity() const { return m_velocity; }
@@ -63,8 +64,9 @@ private:
     kGameObjectManager* m_manager = nullptr;
     kString m_itemName;
     ktArray<float> m_numbers;
-    kGameObject* m_object = nullptr;
-    aiVendable* m_vendable = nullptr;
+    // The good on its orbit, by handle: detachReference lets go of it as it
+    // leaves the level, and one gone without it answers null and is left.
+    ktInterfaceHandle<aiVendable> m_vendable;
     float m_gravity = 0.0f;
     kVectorF3 m_velocity;
     kVectorF3 m_centre;

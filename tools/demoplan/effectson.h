@@ -18,8 +18,9 @@ inline std::string effectsOn(const kGameObject& object)
 {
     std::string effects;
     for (const kGameObject::tAttachment& a : object.getAttachments())
-        if (tessan_cast<aEffect>(a.object) && a.object->getArchetype())
-            effects += std::string(" ") + a.object->getArchetype()->getDDFName().str() + "@" +
+        if (const kGameObject* attached = a.object.get();
+            tessan_cast<aEffect>(attached) && attached->getArchetype())
+            effects += std::string(" ") + attached->getArchetype()->getDDFName().str() + "@" +
                        (a.point ? a.point->getBoneName().str() : "-");
     return effects;
 }

@@ -135,6 +135,36 @@ TEST_F(LevelTickTest, SequencesRunOneAtATimeInQueueOrder)
     }
 }
 
+// A sequence that goes without removing itself (one that is no game
+// object) is never reached again, queued or running; the live one queued
+// beside it still starts in its turn.
+TEST_F(LevelTickTest, ASequenceGoneUntoldIsNotReachedAndTheOneBesideItStillRuns)
+{
+    const struct
+    {
+        const char* what;
+        int ticksBefore; // 0: still queued when it goes; 1: running
+    } cases[] = {{"queued", 0}, {"running", 1}};
+    for (const auto& c : cases)
+    {
+        kGameLevel& game = loaded();
+        auto* gone = new tSequence("gone", 5);
+        tSequence live("live", 0);
+        game.enqueueScriptedSequence(*gone);
+        game.enqueueScriptedSequence(live);
+        for (int i = 0; i < c.ticksBefore; ++i)
+            tick(game);
+        delete gone;
+        g_log.clear();
+        tick(game);
+        tick(game);
+        const tStrings lines = sequenceLines();
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("gone"), std::string::npos) << c.what << ": " << line;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "start live"), lines.end()) << c.what;
+    }
+}
+
 TEST_F(LevelTickTest, ASequenceThatGoesAwayLeavesTheQueueAndEndsItsRun)
 {
     kGameLevel& game = loaded();
@@ -278,7 +308,7 @@ TEST_F(LevelTickTest, LogicalPlayersAreSeatsActualPlayersAreObjects)
     EXPECT_EQ(game.getLogicalPlayerNumberFromGameObject(*a), 0);
     // As one array: the one registered seat; the second seat is empty.
     std::int32_t seats = -1;
-    kGameObject* const* array = game.getLogicalPlayerArray(seats);
+    const kGameObjectHandle* array = game.getLogicalPlayerArray(seats);
     ASSERT_NE(array, nullptr);
     ASSERT_EQ(seats, 1);
     EXPECT_EQ(array[0], a);

@@ -174,6 +174,46 @@ TEST_F(ActionableTest, AnActorLeavingTheLevelIsForgottenAndItsPromptCleared)
     EXPECT_THAT(takeEvents(), IsEmpty());
 }
 
+// One actor of two in the box leaves the level, as an actionee or having
+// only touched the box since the last tick: the box forgets it, and the
+// other stays served (still an actionee, its prompt taken back only when it
+// walks out).
+TEST_F(ActionableTest, AnActorGoneBesideAnotherLeavesTheOtherServed)
+{
+    const struct
+    {
+        const char* what;
+        bool ticked; // the gone actor was in the box for a tick
+    } cases[] = {{"an actionee", true}, {"touched since the last tick", false}};
+    for (const auto& c : cases)
+    {
+        tTestProp* box = make();
+        ASSERT_NE(box, nullptr) << initialiseError;
+        move(*p2, kVectorF3(-0.5f, 0.0f, 0.0f));
+        frame();
+        move(*p1, kVectorF3(0.5f, 0.0f, 0.0f));
+        if (c.ticked)
+            frame();
+        else
+            bodyCollision->collideWorld();
+        takeEvents();
+        manager.destroyGameObject(*p1);
+        frame();
+        takeEvents();
+        const aActionableComponent& action = box->getActionComponent();
+        EXPECT_EQ(action.getActioneeCount(), 1) << c.what;
+        ASSERT_EQ(action.getCandidates().getCount(), 1) << c.what;
+        EXPECT_EQ(action.getCandidates().begin()->key().get(), p2) << c.what;
+        move(*p2, FAR);
+        frame();
+        EXPECT_THAT(takeEvents(), ElementsAre("level message_clearDialogInViewport 3",
+                                              "P2 message_removeActionableObject 1", "exited P2"))
+            << c.what;
+        EXPECT_EQ(action.getActioneeCount(), 0) << c.what;
+        restart();
+    }
+}
+
 TEST_F(ActionableTest, OnAQuarterTurnTheBoxOffsetTurnsAndTheIndicatorOffsetDoesNot)
 {
     tTestProp* box = make("vector actionBounds = (0.5, 0.5, 0.5);", "vector actionBoundsOffset = (2, 0, 0);",

@@ -168,11 +168,13 @@ public:
         return logicalPlayers >= 0 ? logicalPlayers : static_cast<std::int32_t>(players.size());
     }
     // As the game's level answers it.
-    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override
+    const kGameObjectHandle* getLogicalPlayerArray(std::int32_t& seats) const override
     {
         seats = std::min(getLogicalPlayerCount(), static_cast<std::int32_t>(players.size()));
-        return players.data();
+        handles.assign(players.begin(), players.end());
+        return handles.data();
     }
+    mutable std::vector<kGameObjectHandle> handles;
     std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
     {
         for (std::size_t i = 0; i < players.size(); ++i)
@@ -346,7 +348,8 @@ protected:
     // The avatars' state machine: the variables the avatar and its parts
     // set, and those of extraVariables (<Variable> elements); its states are
     // one idle state "A" unless states gives others ("A" the default).
-    void addStateFile(const std::string& extraVariables = "", const std::string& states = setest::classic("A"))
+    void addStateFile(const std::string& extraVariables = "",
+                      const std::string& states = setest::classic("A"))
     {
         const std::string text = setest::seFile(
             "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"

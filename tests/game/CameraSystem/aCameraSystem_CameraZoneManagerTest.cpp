@@ -133,7 +133,7 @@ TEST_F(ZoneManager, HigherPriorityWinsATieKeepsTheCurrentZoneElseTheFirstReporte
         int want; // -1: no zone
     };
     const Case cases[] = {
-        {{}, {0, 1}, 0}, {{1}, {0, 1}, 1}, {{0}, {0, 2}, 2}, {{0}, {3, 0}, 0},
+        {{}, {0, 1}, 0}, {{1}, {0, 1}, 1}, {{0}, {0, 2}, 2},   {{0}, {3, 0}, 0},
         {{0}, {3}, 3},   {{0}, {}, -1},    {{}, {1, 1, 0}, 1},
     };
     for (const Case& c : cases)
@@ -257,6 +257,52 @@ TEST_F(ZoneManager, AfterAResetOrTheObjectsDestructionTheLastViewStays)
     manager->detachReference(avatar);
     tickWith({0}, 1.0f);
     EXPECT_EQ(manager->getLastApplied().position, before.position);
+}
+
+// A zone no object manager made is held without a referent: one deleted
+// between its report and the tick is passed over as if never touched, and
+// the current one so deleted hands the view over with a blend, while a live
+// zone reported beside it is still chosen. The doomed zone outranks every
+// other, so it would win were it read.
+TEST_F(ZoneManager, ADeletedZoneIsPassedOverAndALiveOneBesideItStillServes)
+{
+    const struct
+    {
+        const char* what;
+        bool wasCurrent; // the doomed zone was chosen on the tick before
+        int live;        // the zone reported beside it, -1 for none
+    } cases[] = {{"touched, beside a live zone", false, 1},
+                 {"touched alone", false, -1},
+                 {"current, beside a live zone", true, 1},
+                 {"current, alone", true, -1}};
+    for (const auto& c : cases)
+    {
+        manager->reset();
+        manager->setToFollow(avatar);
+        tickWith({0});
+        auto* doomed = new aCameraZone_Fixed;
+        kString err;
+        ASSERT_TRUE(doomed->initialise(zoneItems(false, kVectorF3()), kVectorF3(9, 0, 50), kTransform(),
+                                       MANAGER_SOURCE, err));
+        doomed->readPriority(9, err);
+        if (c.wasCurrent)
+        {
+            manager->playerHasCollided(*doomed);
+            manager->tick(0.1f);
+            ASSERT_EQ(manager->getCurrentZone(), doomed) << c.what;
+        }
+        const float blendBefore = manager->getBlendTimer();
+        manager->playerHasCollided(*doomed);
+        if (c.live >= 0)
+            manager->playerHasCollided(zones[c.live]);
+        delete doomed;
+        manager->tick(0.1f);
+        EXPECT_EQ(manager->getCurrentZone(), c.live < 0 ? nullptr : &zones[c.live]) << c.what;
+        if (c.wasCurrent)
+        {
+            EXPECT_GT(manager->getBlendTimer(), blendBefore - 0.1f) << c.what << ": the change blends";
+        }
+    }
 }
 
 // A level of three seats.

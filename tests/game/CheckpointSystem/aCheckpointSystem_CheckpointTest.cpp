@@ -135,6 +135,31 @@ TEST_F(CheckpointTest, TheSystemNumbersCheckpointsByCreationAndKeepsNumbersOnRem
     EXPECT_EQ(system.getCheckpoint(-1), nullptr);
 }
 
+// A checkpoint the caller adds itself may be deleted without the level
+// telling the system: its place then answers no checkpoint, and the live
+// one beside it is still served at its own place.
+TEST(CheckpointSystem, ACheckpointDeletedUntoldAnswersNoneAndTheOtherIsStillServed)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t gone;
+    } cases[] = {{"the first deleted", 0}, {"the second deleted", 1}};
+    for (const auto& c : cases)
+    {
+        aCheckpointSystem system;
+        aCheckpoint* made[2] = {new aCheckpoint, new aCheckpoint};
+        for (aCheckpoint* checkpoint : made)
+            system.addCheckpoint(checkpoint);
+        delete made[c.gone];
+        const std::int32_t live = 1 - c.gone;
+        EXPECT_EQ(system.getCheckpoint(c.gone), nullptr) << c.what;
+        ASSERT_EQ(system.getCheckpoint(live), made[live]) << c.what;
+        EXPECT_EQ(system.getCheckpoint(live)->getNumber(), live) << c.what;
+        delete made[live];
+    }
+}
+
 TEST_F(CheckpointTest, ACheckpointWithoutItsFaceDirectionIsNotCreated)
 {
     ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);

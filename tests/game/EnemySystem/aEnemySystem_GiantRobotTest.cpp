@@ -74,8 +74,9 @@ protected:
     }
     std::map<std::string, std::string> types(const char* prop = "SHADOW.XML") const
     {
-        return {{"Platform", objtest::ddfText("aGiantRobotBodyPart",
-                                              (std::string("string propFileName = \"") + prop + "\";\n").c_str())}};
+        return {{"Platform",
+                 objtest::ddfText("aGiantRobotBodyPart",
+                                  (std::string("string propFileName = \"") + prop + "\";\n").c_str())}};
     }
     void make(const std::map<std::string, std::string>& changes = {})
     {
@@ -87,7 +88,7 @@ protected:
     }
     aGiantRobotBodyPart* part(std::int32_t i)
     {
-        return tessan_cast<aGiantRobotBodyPart>(robot->getBodyParts()[i]);
+        return tessan_cast<aGiantRobotBodyPart>(robot->getBodyParts()[i].get());
     }
     void zone(const char* where, const char* who, bool entered)
     {
@@ -108,7 +109,8 @@ TEST_F(GiantRobotTest, TheArchetypeFailsOnItsItemsAndDefinitions)
     } cases[] = {
         {{{"zoneRefreshTime", ""}}, "Could not get item: zoneRefreshTime"},
         {{{"bodyPartsName", "string bodyPartsName = \"Nowhere\";"}}, tRobot::ERROR_PREREQUISITE},
-        {{{"bodyPartDefinitions", "string[] bodyPartDefinitions = {\"Hip: 1\", \"Knee 1\"};"}}, tRobot::ERROR_COLON},
+        {{{"bodyPartDefinitions", "string[] bodyPartDefinitions = {\"Hip: 1\", \"Knee 1\"};"}},
+         tRobot::ERROR_COLON},
         {{{"bodyPartDefinitions", ""}}, "Could not get item: bodyPartDefinitions"},
     };
     for (const auto& c : cases)
@@ -257,6 +259,7 @@ TEST_F(GiantRobotTest, TheBossBarShowsOnlyTheAmount)
     avatarLevel.logicalPlayers = 2;
     make();
     EXPECT_EQ(linesWith(takeLevelEvents(), "bossHealthBar"),
-              (tLines{"message_bossHealthBarAmmount(int:0,float:1)", "message_bossHealthBarAmmount(int:1,float:1)"}));
+              (tLines{"message_bossHealthBarAmmount(int:0,float:1)",
+                      "message_bossHealthBarAmmount(int:1,float:1)"}));
 }
 } // namespace

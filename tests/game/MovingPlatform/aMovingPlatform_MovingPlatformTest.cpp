@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,38 @@ TEST_F(MovingPlatformTest, TwoGuardiansHoldTheGateAndEachLaterNoticeOpensItAgain
     platform.onLinkDestroy(&stranger);
     EXPECT_EQ(platform.getGuardianCount(), -1);
     EXPECT_EQ(model->getQueueCount(), queued + 3);
+}
+
+// A gate lists its guards by what tells one guard from another for the
+// whole run: a new guard made where a gone one lay is a stranger, whose end
+// counts for nothing, while the live guard beside it still holds the gate.
+TEST_F(MovingPlatformTest, AGuardMadeWhereAGoneOneLayIsAStrangerToTheGate)
+{
+    aMovingPlatform& platform = start("Gate_1", {{"linkedAnimName", "string linkedAnimName = \"Open\";"}});
+    const struct
+    {
+        const char* what;
+        bool reuse; // the newcomer takes the gone guard's place
+    } cases[] = {{"a newcomer in the gone guard's place", true}, {"a newcomer elsewhere", false}};
+    for (const auto& c : cases)
+    {
+        const std::int32_t before = platform.getGuardianCount();
+        alignas(tGuardian) unsigned char place[sizeof(tGuardian)];
+        tGuardian live;
+        auto* gone = new (place) tGuardian;
+        platform.doObjectLink(gone);
+        platform.doObjectLink(&live);
+        gone->~tGuardian();
+        tGuardian elsewhere;
+        tGuardian* newcomer = c.reuse ? new (place) tGuardian : &elsewhere;
+        platform.onLinkDestroy(newcomer);
+        EXPECT_EQ(platform.getGuardianCount(), before + 2) << c.what;
+        platform.onLinkDestroy(&live);
+        EXPECT_EQ(platform.getGuardianCount(), before + 1) << c.what << ": the live guard still counts";
+        if (c.reuse)
+            newcomer->~tGuardian();
+    }
+    EXPECT_FALSE(platform.hasAnimation());
 }
 
 TEST_F(MovingPlatformTest, AGuardianLinkedTwiceCountsTwice)

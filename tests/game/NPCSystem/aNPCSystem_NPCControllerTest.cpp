@@ -38,14 +38,16 @@ public:
     }
     // With asArray the seats are also handed out as one array, as the
     // game's level does; the controller then reads them from it.
-    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override
+    const kGameObjectHandle* getLogicalPlayerArray(std::int32_t& seats) const override
     {
         if (!asArray)
             return nullptr;
         seats = std::min(logicalPlayers, static_cast<std::int32_t>(players.size()));
-        return players.data();
+        handles.assign(players.begin(), players.end());
+        return handles.data();
     }
     std::vector<kGameObject*> players;
+    mutable std::vector<kGameObjectHandle> handles;
     bool asArray = false;
 };
 

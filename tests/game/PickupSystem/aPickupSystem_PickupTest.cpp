@@ -392,6 +392,53 @@ TEST_F(PickupTest, CollectorGoneInFlightTakesThePickup)
         EXPECT_EQ(e.find("collect"), std::string::npos) << e;
 }
 
+// Two pickups fly, P to A and Q to B; A is destroyed on the way, at the
+// frame the flight starts or later in it. P goes without anyone collecting
+// it, and Q still reaches B and is collected.
+TEST_F(PickupTest, ACollectorGoneInFlightEndsThatFlightOnlyAndTheOtherIsCollected)
+{
+    const struct
+    {
+        const char* what;
+        int framesBefore; // frames flown before A goes
+    } cases[] = {{"at once", 0}, {"mid-flight", 3}};
+    for (const auto& c : cases)
+    {
+        restart();
+        declare({{"shouldFlyToPlayer", "bool shouldFlyToPlayer = true;"}});
+        addRecord("Pickup", "P", 3, kVectorF3());
+        addRecord("Pickup", "Q", 4, kVectorF3(0.0f, 10.0f, 0.0f));
+        ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+        aPickup* p = prop<aPickup>("P");
+        aPickup* q = prop<aPickup>("Q");
+        ASSERT_TRUE(p && q);
+        collector("A").setPosition(kVectorF3(30.0f, 0.0f, 0.0f));
+        collector("B").setPosition(kVectorF3(0.0f, 40.0f, 0.0f));
+        p->vendableSold(collector("A"));
+        q->vendableSold(collector("B"));
+        ASSERT_EQ(p->getFlyTarget(), &collector("A"));
+        ASSERT_EQ(q->getFlyTarget(), &collector("B"));
+        // Nobody stands near enough to wake them: their ticks are given.
+        const auto step = [&]
+        {
+            if (alive("P"))
+                p->tick(0.1f);
+            if (alive("Q"))
+                q->tick(0.1f);
+            frame();
+        };
+        for (int i = 0; i < c.framesBefore; ++i)
+            step();
+        takeEvents();
+        manager.destroyGameObject(collector("A"));
+        for (int i = 0; i < 70 && alive("Q"); ++i)
+            step();
+        EXPECT_FALSE(alive("P")) << c.what;
+        EXPECT_FALSE(alive("Q")) << c.what;
+        EXPECT_THAT(takeEvents(), ElementsAre("collect B Coin 5 Gold")) << c.what;
+    }
+}
+
 TEST_F(PickupTest, StockedPickupIgnoresTouchesAndFliesWhenSold)
 {
     aPickup* p = make({});

@@ -479,6 +479,35 @@ TEST_F(Projectiles, AnAttachedProjectileEndsWhenItsCreatorIsHurt)
     EXPECT_EQ(holder->calls, (std::vector<std::string>{"attach 1", "attach 0"}));
 }
 
+// Two projectiles, one made by S and one by F; S leaves the level. Its
+// projectile forgets it (and an attached one ends with it), while F's still
+// names F and goes on.
+TEST_F(Projectiles, ACreatorGoneIsForgottenByItsProjectileOnlyAndTheOtherKeepsItsOwn)
+{
+    const struct
+    {
+        const char* attached;
+        bool ends;
+    } cases[] = {{"false", false}, {"true", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attached);
+        TearDown();
+        SetUp();
+        level({{"isAttached", c.attached}, {"direction", "(0, 0, 0)"}});
+        aProjectileBase* own = fire(kVectorF3(0.0f, 0.0f, 5.0f), kQuatF4(), 1);
+        aProjectileBase* other = fire(kVectorF3(0.0f, 40.0f, 5.0f), kQuatF4(), 3);
+        kGameObject* f = manager.getGameObject(kToken("F"));
+        ASSERT_TRUE(own && other && f);
+        manager.destroyGameObject(*manager.getGameObject(kToken("S")));
+        frame(0.0f, kVectorF3(0.0f, 0.0f, 5.0f));
+        EXPECT_EQ(own->getCreator(), nullptr);
+        EXPECT_EQ(own->isDying(), c.ends);
+        EXPECT_EQ(other->getCreator(), f);
+        EXPECT_FALSE(other->isDying());
+    }
+}
+
 // Out of every player's reach a flying projectile is gone; a landed one
 // only sleeps.
 TEST_F(Projectiles, DeactivationEndsOnlyAFlyingProjectile)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gmock/gmock.h>
+#include <new>
 
 #include "aPropSystem_PropSupport.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
@@ -541,7 +542,7 @@ TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
     EXPECT_NEAR(m->getPosition().z, 1.5f, 0.05f);
     EXPECT_NEAR(t->getPosition().z, 2.5f, 0.05f);
     ASSERT_EQ(b->getPropComponent().getSupported().getCount(), 1);
-    EXPECT_EQ(b->getPropComponent().getSupported()[0], static_cast<aiStackableProp*>(m));
+    EXPECT_EQ(b->getPropComponent().getSupported()[0].get(), static_cast<aiStackableProp*>(m));
     EXPECT_EQ(m->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(b));
     EXPECT_EQ(t->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(m));
     EXPECT_FALSE(b->getPropComponent().isTopOfStack());
@@ -774,6 +775,40 @@ TEST_F(PropTest, AGateOpensWhenItsGuardsAreRemovedOrDieAndAGoneGateHearsNothing)
     orphan->onDestroyLinkNotify(orphan);
     manager.destroyGameObject(*orphan);
     frame();
+}
+
+// A gate lists its guards by what tells one guard from another for the
+// whole run: a new guard made where a gone one lay is a stranger, whose end
+// counts for nothing, while the live guard beside it still holds the gate
+// until its own end.
+TEST_F(PropTest, AGuardMadeWhereAGoneOneLayIsAStrangerToTheGate)
+{
+    const struct
+    {
+        const char* what;
+        bool reuse; // the newcomer takes the gone guard's place
+    } cases[] = {{"a newcomer in the gone guard's place", true}, {"a newcomer elsewhere", false}};
+    aProp* gate = make({{"linkedAnimName", "string linkedAnimName = \"walk\";"}});
+    ASSERT_NE(gate, nullptr) << initialiseError;
+    for (const auto& c : cases)
+    {
+        const std::int32_t before = gate->getLiveGuardianCount();
+        alignas(tGuardian) unsigned char place[sizeof(tGuardian)];
+        tGuardian live;
+        auto* gone = new (place) tGuardian;
+        gate->doObjectLink(gone);
+        gate->doObjectLink(&live);
+        gone->~tGuardian();
+        tGuardian elsewhere;
+        tGuardian* newcomer = c.reuse ? new (place) tGuardian : &elsewhere;
+        gate->onLinkDestroy(newcomer);
+        EXPECT_EQ(gate->getLiveGuardianCount(), before + 2) << c.what;
+        EXPECT_TRUE(gate->getPropComponent().isEnabled()) << c.what;
+        gate->onLinkDestroy(&live);
+        EXPECT_EQ(gate->getLiveGuardianCount(), before + 1) << c.what << ": the live guard still counts";
+        if (c.reuse)
+            newcomer->~tGuardian();
+    }
 }
 
 TEST_F(PropTest, AGuardianLinkedTwiceCountsTwiceAndAPlainPropIsNoGate)

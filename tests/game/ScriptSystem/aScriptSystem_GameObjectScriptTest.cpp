@@ -350,8 +350,9 @@ protected:
         frame({kVectorF3()});
         ASSERT_EQ(eval("Clock", "local t = make(); return t.getName() == \"\" && t != null"),
                   tStrings{"ok true"});
-        timerObject =
-            native("Clock")->getOwnedCount() == 1 ? object("Clock")->getAttachments()[0].object : nullptr;
+        timerObject = native("Clock")->getOwnedCount() == 1
+                          ? object("Clock")->getAttachments()[0].object.get()
+                          : nullptr;
         ASSERT_NE(timerObject, nullptr);
         timerId = timerObject->getID();
     }

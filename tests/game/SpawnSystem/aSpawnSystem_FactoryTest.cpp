@@ -65,12 +65,12 @@ TEST_F(FactoryTest, ProductsEveryProductionTimeUpToTheMaximumThenAfterALoss)
     EXPECT_EQ(factory().getProductionTimer(), 0.0f);
     EXPECT_EQ(run(15), (std::vector<std::pair<int, int>>{{5, 1}, {10, 2}}));
     EXPECT_LE(factory().getProductionTimer(), 0.0f);
-    kGameObject* first = factory().getProducts()[0];
+    kGameObject* first = factory().getProducts()[0].get();
     EXPECT_EQ(first->getPosition(), kVectorF3(10, 0, 2));
     manager.destroyGameObject(*first);
     // The loss is seen at the start of the next frame, which already counts.
     EXPECT_EQ(run(6), (std::vector<std::pair<int, int>>{{1, 1}, {5, 2}}));
-    EXPECT_EQ(factory().getProducts()[0]->getPosition(), kVectorF3(10, 0, 2));
+    EXPECT_EQ(factory().getProducts()[0].get()->getPosition(), kVectorF3(10, 0, 2));
 }
 
 TEST_F(FactoryTest, ProductsAppearAtTheTurnedProductionPoint)
@@ -79,7 +79,7 @@ TEST_F(FactoryTest, ProductsAppearAtTheTurnedProductionPoint)
     factory().setRotation(kQuatF4(0.0f, 1.0f, 0.0f, 0.0f));
     run(5);
     ASSERT_EQ(factory().getProducts().getCount(), 1);
-    const kVectorF3 at = factory().getProducts()[0]->getPosition();
+    const kVectorF3 at = factory().getProducts()[0].get()->getPosition();
     EXPECT_NEAR(at.x, 10.0f, 1e-5f);
     EXPECT_NEAR(at.y, 0.0f, 1e-5f);
     EXPECT_NEAR(at.z, -2.0f, 1e-5f);

@@ -7,7 +7,10 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 
+#include <cstdint>
+
 class kGameObject;
+class kReferenceManager;
 
 class kiGameObjectReferent
 {
@@ -17,7 +20,21 @@ public:
     virtual void detachReference(kGameObject& object) = 0;
 
 protected:
-    ~kiGameObjectReferent() = default;
+    kiGameObjectReferent() = default;
+    // A copy is listed nowhere: its registrations are the original's.
+    kiGameObjectReferent(const kiGameObjectReferent&) {}
+    kiGameObjectReferent& operator=(const kiGameObjectReferent&) { return *this; }
+    // A holder that goes while still listed (its teardown forgot to
+    // deregister, or it is destroyed from inside a walk of its own list) is
+    // taken out of every register here, so no register is left calling a
+    // freed holder.
+    ~kiGameObjectReferent();
+
+private:
+    friend class kReferenceManager;
+    // How many entries of the live registers list this holder, counting a
+    // walk that has yet to call it.
+    std::int32_t m_listings = 0;
 };
 
 class kReferenceManager : public kPooledObject
@@ -25,8 +42,8 @@ class kReferenceManager : public kPooledObject
 public:
     using tHolders = ktArray<kiGameObjectReferent*>;
 
-    kReferenceManager() = default;
-    virtual ~kReferenceManager() = default;
+    kReferenceManager();
+    virtual ~kReferenceManager();
     kReferenceManager(const kReferenceManager&) = delete;
     kReferenceManager& operator=(const kReferenceManager&) = delete;
 
@@ -46,6 +63,31 @@ public:
     const tHolders* getHolders(kGameObject& object) const;
 
 private:
-    // Iterable, for removeHolder.
-    ktHashMap<kGameObject*, tHolders, 1, 31, 32> m_references;
+    friend class kiGameObjectReferent;
+
+    // An entry removeGameObject is calling the holders of. While it walks,
+    // a holder taken out of that entry (one destroyed by an earlier
+    // holder's detach) is nulled in place rather than removed, and the
+    // entry stays until the walk ends. Nested when a detach destroys
+    // another object.
+    struct tWalk
+    {
+        std::uint64_t key;
+        tHolders* holders;
+        tWalk* outer;
+    };
+
+    static void forgetEverywhere(kiGameObjectReferent& holder);
+    bool unlist(tHolders& holders, kiGameObjectReferent& holder);
+    bool isWalked(const tHolders& holders) const;
+    void dropIfEmpty(std::uint64_t key);
+
+    // Iterable, for removeHolder. Keyed by the object's handle rather than
+    // its address, so an object made where a destroyed one lay never finds
+    // the destroyed one's holders.
+    ktHashMap<std::uint64_t, tHolders, 1, 31, 32> m_references;
+    tWalk* m_walk = nullptr;
+    // The registers alive, so a holder's destructor can find the ones that
+    // still list it (one a level; rarely two while levels change).
+    kReferenceManager* m_nextLive = nullptr;
 };

@@ -55,3 +55,70 @@ TEST(ReferenceManagerTest, HoldersAreListedOnceAndToldInRegistrationOrder)
     EXPECT_EQ(g_calls.size(), 2u);
 }
 } // namespace
+
+namespace
+{
+// A holder whose detach destroys another holder, as a detach that destroys
+// an object (and so the components listed as its holders) does.
+struct tDestroyingHolder final : kiGameObjectReferent
+{
+    void detachReference(kGameObject&) override
+    {
+        g_calls.push_back("destroyer");
+        delete victim;
+        victim = nullptr;
+    }
+    tReferenceHolder* victim = nullptr;
+};
+
+TEST(ReferenceManagerTest, AHolderThatGoesWhileListedIsNeverCalledAndTheOthersStillAre)
+{
+    kReferenceManager references;
+    kGameObject object;
+    g_calls.clear();
+
+    // Gone without deregistering: its own teardown forgot, the interface's
+    // destructor unlists it.
+    auto* forgetful = new tReferenceHolder("forgetful");
+    tReferenceHolder live("live");
+    ASSERT_TRUE(references.addReference(object, *forgetful));
+    ASSERT_TRUE(references.addReference(object, live));
+    delete forgetful;
+    ASSERT_EQ(references.getHolders(object)->getCount(), 1);
+
+    // Destroyed by an earlier holder's detach during the walk that would
+    // call it next.
+    tDestroyingHolder destroyer;
+    destroyer.victim = new tReferenceHolder("victim");
+    tReferenceHolder after("after");
+    ASSERT_TRUE(references.addReference(object, destroyer));
+    ASSERT_TRUE(references.addReference(object, *destroyer.victim));
+    ASSERT_TRUE(references.addReference(object, after));
+
+    references.removeGameObject(object);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"live", "destroyer", "after"}));
+    EXPECT_EQ(references.getHolders(object), nullptr);
+}
+
+TEST(ReferenceManagerTest, AnObjectMadeWhereAGoneOneLayDoesNotInheritItsHolders)
+{
+    kReferenceManager references;
+    tReferenceHolder stale("stale");
+    tReferenceHolder fresh("fresh");
+    g_calls.clear();
+
+    alignas(kGameObject) unsigned char room[sizeof(kGameObject)];
+    auto* gone = new (room) kGameObject();
+    ASSERT_TRUE(references.addReference(*gone, stale));
+    // Gone without deregistering (a fault of its destroyer): its entry
+    // stays under a key no later object has.
+    gone->~kGameObject();
+
+    auto* made = new (room) kGameObject();
+    EXPECT_EQ(references.getHolders(*made), nullptr);
+    ASSERT_TRUE(references.addReference(*made, fresh));
+    references.removeGameObject(*made);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"fresh"}));
+    made->~kGameObject();
+}
+} // namespace

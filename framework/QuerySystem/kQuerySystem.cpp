@@ -79,7 +79,7 @@ void kSphereQuery::forgetInstance(const kCollisionInstance& instance)
 {
     m_found.removeInstance(instance);
     if (m_held == &instance)
-        m_held = nullptr;
+        m_held.reset();
 }
 
 void kSphereQuery::reset()

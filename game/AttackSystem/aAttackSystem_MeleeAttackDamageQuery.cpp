@@ -98,7 +98,7 @@ void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data,
             internal_query_interface<kABCCollisionListener>("kABCCollisionListener", object);
         for (kCollisionInstance* instance : entry.instances)
         {
-            if (m_victims.exists(instance))
+            if (m_victims.exists(kInstanceHandle(instance)))
                 continue;
             if (m_collision)
             {
@@ -122,7 +122,7 @@ void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data,
             }
             if (!hits.add(hit))
                 return;
-            m_victims.insert(instance, kEmptyType());
+            m_victims.insert(kInstanceHandle(instance), kEmptyType());
         }
     }
 }

@@ -37,12 +37,13 @@ aTOWManager_Standard::~aTOWManager_Standard()
 void aTOWManager_Standard::releaseParticipants()
 {
     // An abandoned contest (no trigger left) stopped listening already.
-    if (!m_participants.isEmpty() && m_trigger)
-        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant(); head && m_trigger)
+        head->unregisterAnimationListener(*this);
     for (tParticipant& entry : m_participants)
     {
-        if (kGameObjectManager* manager = entry.m_object->getGameObjectManager())
-            manager->deregisterReference(*entry.m_object, *this);
+        kGameObject* object = entry.m_object.get();
+        if (kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
+            manager->deregisterReference(*object, *this);
         delete entry.m_inputMechanicClone;
     }
     m_participants.clear();
@@ -67,7 +68,7 @@ bool aTOWManager_Standard::add(kGameObject* object, const kTransform* transform)
         return false;
     tParticipant entry;
     entry.m_object = object;
-    entry.m_participant = participant;
+    entry.m_participant.reset("aiTOWParticipant", object);
     entry.m_inputMechanicClone = m_inputMechanic->clone();
     if (!entry.m_inputMechanicClone)
         return false;
@@ -152,6 +153,11 @@ void aTOWManager_Standard::tick(float seconds)
     }
 }
 
+aiTOWParticipant* aTOWManager_Standard::headParticipant() const
+{
+    return m_participants.isEmpty() ? nullptr : m_participants.head().m_participant.get();
+}
+
 void aTOWManager_Standard::onStartManager()
 {
     if (m_participants.isEmpty())
@@ -159,10 +165,12 @@ void aTOWManager_Standard::onStartManager()
         m_state = STATE_FINISHED;
         return;
     }
-    m_participants.head().m_participant->registerAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant())
+        head->registerAnimationListener(*this);
     for (tParticipant& entry : m_participants)
         if (entry.m_hasTransform)
-            entry.m_participant->transformOverTime(entry.m_transform, m_transformDuration);
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->transformOverTime(entry.m_transform, m_transformDuration);
     m_state = STATE_PLACING;
     m_towValue = 0.0f;
 }
@@ -174,7 +182,8 @@ void aTOWManager_Standard::endPlacing()
     {
         std::int32_t n = 1;
         for (tParticipant& entry : m_participants)
-            entry.m_participant->attachToGameObjectsBone(id, m_trigger->getAttachmentBoneName(n++));
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->attachToGameObjectsBone(id, m_trigger->getAttachmentBoneName(n++));
     }
     if (!isAnimSet(m_participantAnims[ANIM_START]))
     {
@@ -182,7 +191,8 @@ void aTOWManager_Standard::endPlacing()
         return;
     }
     for (tParticipant& entry : m_participants)
-        entry.m_participant->startTOWAnim(m_participantAnims[ANIM_START], false);
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            participant->startTOWAnim(m_participantAnims[ANIM_START], false);
     if (isAnimSet(m_triggerAnims[ANIM_START]))
         m_trigger->startTOWAnim(m_triggerAnims[ANIM_START], false);
     m_state = STATE_START_ANIMS;
@@ -193,7 +203,8 @@ void aTOWManager_Standard::onStartTugOfWar()
 {
     if (isAnimSet(m_participantAnims[ANIM_LOOP]))
         for (tParticipant& entry : m_participants)
-            entry.m_participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
         m_trigger->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
     m_trigger->onStartTOWInteraction();
@@ -221,7 +232,8 @@ void aTOWManager_Standard::updateTOWDelta(float seconds)
     // An animation end inside these calls may decide a timed contest.
     if (isAnimSet(m_participantAnims[ANIM_LOOP]))
         for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
-            m_participants[i].m_participant->setTOWAnimPercent(percent);
+            if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
+                participant->setTOWAnimPercent(percent);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
         m_trigger->setTOWAnimPercent(percent);
 }
@@ -233,7 +245,8 @@ float aTOWManager_Standard::calculateKeyPressDelta() const
     const float weight = m_maxKeypressDelta * p + m_minKeypressDelta * (1.0f - p);
     float presses = 0.0f;
     for (const tParticipant& entry : m_participants)
-        presses += entry.m_inputMechanicClone->calculateInputDelta(entry.m_participant);
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            presses += entry.m_inputMechanicClone->calculateInputDelta(participant);
     return presses * weight;
 }
 
@@ -261,7 +274,8 @@ void aTOWManager_Standard::playOutcome(eAnim outcome)
         return;
     }
     for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
-        m_participants[i].m_participant->startTOWAnim(m_participantAnims[outcome], false);
+        if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
+            participant->startTOWAnim(m_participantAnims[outcome], false);
     if (isAnimSet(m_triggerAnims[outcome]))
         m_trigger->startTOWAnim(m_triggerAnims[outcome], false);
 }
@@ -272,12 +286,15 @@ void aTOWManager_Standard::onFinish()
     const eState outcome = m_state;
     for (tParticipant& entry : m_participants)
     {
-        entry.m_participant->detachFromGameObjectsBone(id);
+        aiTOWParticipant* participant = entry.m_participant.get();
+        if (!participant)
+            continue;
+        participant->detachFromGameObjectsBone(id);
         if (outcome == STATE_FAILING)
-            m_trigger->onParticipantFail(*entry.m_participant);
+            m_trigger->onParticipantFail(*participant);
         else if (outcome == STATE_SUCCEEDING)
-            m_trigger->onParticipantSucceed(*entry.m_participant);
-        entry.m_participant->onExitTOW();
+            m_trigger->onParticipantSucceed(*participant);
+        participant->onExitTOW();
     }
     m_trigger->onExitTOW();
     m_state = STATE_FINISHED;
@@ -298,7 +315,7 @@ void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
 void aTOWManager_Standard::detachReference(kGameObject& object)
 {
     std::int32_t index = 0;
-    while (index < m_participants.getCount() && m_participants[index].m_object != &object)
+    while (index < m_participants.getCount() && !(m_participants[index].m_object == &object))
         ++index;
     if (index == m_participants.getCount())
         return;
@@ -317,7 +334,8 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
         m_state = STATE_FINISHED;
     }
     else if (index == 0)
-        m_participants.head().m_participant->registerAnimationListener(*this);
+        if (aiTOWParticipant* head = headParticipant())
+            head->registerAnimationListener(*this);
 }
 
 void aTOWManager_Standard::abandon()
@@ -328,16 +346,17 @@ void aTOWManager_Standard::abandon()
     // reaches this contest again. A contest already over listens until the
     // system deletes it, and a timed one would still answer the end of its
     // loop by telling the trigger.
-    if (!m_participants.isEmpty())
-        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant())
+        head->unregisterAnimationListener(*this);
     if (m_state != STATE_FINISHED)
     {
         const std::int32_t id = m_trigger->getGameObjectID();
         for (tParticipant& entry : m_participants)
-        {
-            entry.m_participant->detachFromGameObjectsBone(id);
-            entry.m_participant->onExitTOW();
-        }
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+            {
+                participant->detachFromGameObjectsBone(id);
+                participant->onExitTOW();
+            }
     }
     m_trigger = nullptr;
     m_state = STATE_FINISHED;

@@ -17,6 +17,7 @@
 #include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 class aiTOWParticipant;
@@ -101,10 +102,13 @@ public:
     std::int32_t getParticipantCount() const { return m_participants.getCount(); }
 
 protected:
+    // The participant by handle: the registered reference still tells the
+    // contest of its end at once (to hand the animation listening on), and
+    // the handle makes sure no use reads a deleted object even so.
     struct tParticipant
     {
-        kGameObject* m_object = nullptr;
-        aiTOWParticipant* m_participant = nullptr;
+        kGameObjectHandle m_object;
+        ktInterfaceHandle<aiTOWParticipant> m_participant;
         aTOWInputMechanic* m_inputMechanicClone = nullptr;
         bool m_hasTransform = false;
         kTransform m_transform;
@@ -125,6 +129,9 @@ protected:
     // have none.
     void playOutcome(eAnim outcome);
     static bool isAnimSet(const kToken& animation) { return animation.length() > 0; }
+    // The first participant (whose animations drive the contest), null when
+    // there is none.
+    aiTOWParticipant* headParticipant() const;
     // Drops every participant: listener, reference and clone.
     void releaseParticipants();
 

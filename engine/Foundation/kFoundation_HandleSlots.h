@@ -73,3 +73,48 @@ private:
     std::uint32_t m_open = 0;
     std::uint32_t m_firstGeneration;
 };
+
+// The base of a class whose objects are held by ktHandle<T> (T the class
+// itself, or an interface of it): each object opens a slot when made and
+// closes it in its destructor, so a handle answers null from the moment the
+// object starts to go. A copy is a new object with a slot of its own.
+template <class T> class ktHandleTarget
+{
+public:
+    std::uint32_t getHandleSlot() const { return m_handleSlot; }
+
+protected:
+    // The slot keeps this base, not the T it is part of: the T is not made
+    // yet. ktHandle turns it into the T once the object is whole.
+    ktHandleTarget() : m_handleSlot(kHandleSlots::processWide<T>().open(this)) {}
+    ktHandleTarget(const ktHandleTarget&) : ktHandleTarget() {}
+    ktHandleTarget& operator=(const ktHandleTarget&) { return *this; }
+    ~ktHandleTarget() { kHandleSlots::processWide<T>().close(m_handleSlot); }
+
+private:
+    std::uint32_t m_handleSlot;
+};
+
+// A reference to an object of a ktHandleTarget<T> class that knows when the
+// object is gone: get() answers null from then on. A plain value.
+template <class T> class ktHandle
+{
+public:
+    ktHandle() = default;
+    ktHandle(T* object) // NOLINT: converting on purpose, like a pointer
+        : m_slot(object ? object->getHandleSlot() : 0),
+          m_generation(kHandleSlots::processWide<T>().getGeneration(m_slot))
+    {
+    }
+    T* get() const
+    {
+        void* target = kHandleSlots::processWide<T>().get(m_slot, m_generation);
+        return target ? static_cast<T*>(static_cast<ktHandleTarget<T>*>(target)) : nullptr;
+    }
+    bool operator==(const ktHandle& other) const = default;
+    bool operator==(const T* object) const { return object && get() == object; }
+
+private:
+    std::uint32_t m_slot = 0;
+    std::uint32_t m_generation = 0;
+};

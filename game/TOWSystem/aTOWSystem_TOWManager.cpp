@@ -37,7 +37,7 @@ aTOWManager_Standard::~aTOWManager_Standard()
 void aTOWManager_Standard::releaseParticipants()
 {
     // An abandoned contest (no trigger left) stopped listening already.
-    if (aiTOWParticipant* head = headParticipant(); head && m_trigger)
+    if (aiTOWParticipant* head = headParticipant(); head && m_trigger.get())
         head->unregisterAnimationListener(*this);
     for (tParticipant& entry : m_participants)
     {
@@ -131,8 +131,24 @@ void aTOWManager_Standard::setTriggerAnimations(const kToken& start, const kToke
 
 // ------------------------------------------------------------ ticking
 
+bool aTOWManager_Standard::hasTrigger()
+{
+    if (m_state == STATE_FINISHED || m_trigger.get())
+        return true;
+    // Its bones are gone with it: the participants only leave.
+    if (aiTOWParticipant* head = headParticipant())
+        head->unregisterAnimationListener(*this);
+    for (tParticipant& entry : m_participants)
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            participant->onExitTOW();
+    m_state = STATE_FINISHED;
+    return false;
+}
+
 void aTOWManager_Standard::tick(float seconds)
 {
+    if (!hasTrigger())
+        return;
     switch (m_state)
     {
     case STATE_START:
@@ -177,13 +193,13 @@ void aTOWManager_Standard::onStartManager()
 
 void aTOWManager_Standard::endPlacing()
 {
-    const std::int32_t id = m_trigger->getGameObjectID();
-    if (id != -1 && m_trigger->hasAttachmentBones())
+    const std::int32_t id = m_trigger.get()->getGameObjectID();
+    if (id != -1 && m_trigger.get()->hasAttachmentBones())
     {
         std::int32_t n = 1;
         for (tParticipant& entry : m_participants)
             if (aiTOWParticipant* participant = entry.m_participant.get())
-                participant->attachToGameObjectsBone(id, m_trigger->getAttachmentBoneName(n++));
+                participant->attachToGameObjectsBone(id, m_trigger.get()->getAttachmentBoneName(n++));
     }
     if (!isAnimSet(m_participantAnims[ANIM_START]))
     {
@@ -194,7 +210,7 @@ void aTOWManager_Standard::endPlacing()
         if (aiTOWParticipant* participant = entry.m_participant.get())
             participant->startTOWAnim(m_participantAnims[ANIM_START], false);
     if (isAnimSet(m_triggerAnims[ANIM_START]))
-        m_trigger->startTOWAnim(m_triggerAnims[ANIM_START], false);
+        m_trigger.get()->startTOWAnim(m_triggerAnims[ANIM_START], false);
     m_state = STATE_START_ANIMS;
     m_towValue = 0.0f;
 }
@@ -206,8 +222,8 @@ void aTOWManager_Standard::onStartTugOfWar()
             if (aiTOWParticipant* participant = entry.m_participant.get())
                 participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
-        m_trigger->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
-    m_trigger->onStartTOWInteraction();
+        m_trigger.get()->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
+    m_trigger.get()->onStartTOWInteraction();
     m_state = STATE_STRUGGLE;
     m_towValue = m_startTime;
 }
@@ -235,7 +251,7 @@ void aTOWManager_Standard::updateTOWDelta(float seconds)
             if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
                 participant->setTOWAnimPercent(percent);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
-        m_trigger->setTOWAnimPercent(percent);
+        m_trigger.get()->setTOWAnimPercent(percent);
 }
 
 float aTOWManager_Standard::calculateKeyPressDelta() const
@@ -255,13 +271,13 @@ float aTOWManager_Standard::calculateKeyPressDelta() const
 void aTOWManager_Standard::onParticipantFail()
 {
     m_state = STATE_FAILING;
-    m_trigger->onEndTOWInteraction();
+    m_trigger.get()->onEndTOWInteraction();
     playOutcome(ANIM_FAIL);
 }
 
 void aTOWManager_Standard::onParticipantSuccess()
 {
-    m_trigger->onEndTOWInteraction();
+    m_trigger.get()->onEndTOWInteraction();
     m_state = STATE_SUCCEEDING;
     playOutcome(ANIM_SUCCEED);
 }
@@ -277,12 +293,12 @@ void aTOWManager_Standard::playOutcome(eAnim outcome)
         if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
             participant->startTOWAnim(m_participantAnims[outcome], false);
     if (isAnimSet(m_triggerAnims[outcome]))
-        m_trigger->startTOWAnim(m_triggerAnims[outcome], false);
+        m_trigger.get()->startTOWAnim(m_triggerAnims[outcome], false);
 }
 
 void aTOWManager_Standard::onFinish()
 {
-    const std::int32_t id = m_trigger->getGameObjectID();
+    const std::int32_t id = m_trigger.get()->getGameObjectID();
     const eState outcome = m_state;
     for (tParticipant& entry : m_participants)
     {
@@ -291,17 +307,19 @@ void aTOWManager_Standard::onFinish()
             continue;
         participant->detachFromGameObjectsBone(id);
         if (outcome == STATE_FAILING)
-            m_trigger->onParticipantFail(*participant);
+            m_trigger.get()->onParticipantFail(*participant);
         else if (outcome == STATE_SUCCEEDING)
-            m_trigger->onParticipantSucceed(*participant);
+            m_trigger.get()->onParticipantSucceed(*participant);
         participant->onExitTOW();
     }
-    m_trigger->onExitTOW();
+    m_trigger.get()->onExitTOW();
     m_state = STATE_FINISHED;
 }
 
 void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
 {
+    if (!hasTrigger())
+        return;
     if (animation == m_participantAnims[ANIM_START] && m_state == STATE_START_ANIMS)
         onStartTugOfWar();
     else if (animation == m_participantAnims[ANIM_SUCCEED] && m_state == STATE_SUCCEEDING)
@@ -326,11 +344,11 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
     // A contest already over (decided, or abandoned by a trigger that is
     // gone) only forgets the object: there is no trigger left to tell, or it
     // heard the end already, and nobody listens for animations any more.
-    if (m_state == STATE_FINISHED)
+    if (m_state == STATE_FINISHED || !hasTrigger())
         return;
     if (m_participants.isEmpty())
     {
-        m_trigger->onExitTOW();
+        m_trigger.get()->onExitTOW();
         m_state = STATE_FINISHED;
     }
     else if (index == 0)
@@ -340,7 +358,7 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
 
 void aTOWManager_Standard::abandon()
 {
-    if (!m_trigger)
+    if (!m_trigger.get())
         return;
     // No longer listening before they leave, so nothing they do on leaving
     // reaches this contest again. A contest already over listens until the
@@ -350,7 +368,7 @@ void aTOWManager_Standard::abandon()
         head->unregisterAnimationListener(*this);
     if (m_state != STATE_FINISHED)
     {
-        const std::int32_t id = m_trigger->getGameObjectID();
+        const std::int32_t id = m_trigger.get()->getGameObjectID();
         for (tParticipant& entry : m_participants)
             if (aiTOWParticipant* participant = entry.m_participant.get())
             {
@@ -358,7 +376,7 @@ void aTOWManager_Standard::abandon()
                 participant->onExitTOW();
             }
     }
-    m_trigger = nullptr;
+    m_trigger = ktHandle<aiTOWTrigger>();
     m_state = STATE_FINISHED;
 }
 
@@ -398,6 +416,8 @@ void aTOWManager_Timed::onAnimationEnd(const kToken& animation)
         aTOWManager_Standard::onAnimationEnd(animation);
         return;
     }
+    if (!hasTrigger() || !m_trigger.get())
+        return;
     if (m_succeedsOnTimeout)
         onParticipantFail();
     else

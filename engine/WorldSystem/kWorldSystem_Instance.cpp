@@ -65,14 +65,14 @@ kInstance::~kInstance()
 
 std::uint32_t kInstance::openHandleSlot()
 {
-    return kInstanceHandle::openSlot(*this);
+    return kInstanceHandle::getSlots().open(this);
 }
 
 void kInstance::closeHandles()
 {
     // Zeroed, so that a second close (the database's, then the destructor's)
     // cannot end the handles of a later instance given the same slot.
-    kInstanceHandle::closeSlot(m_handleSlot);
+    kInstanceHandle::getSlots().close(m_handleSlot);
     m_handleSlot = 0;
 }
 

@@ -42,10 +42,7 @@ public:
 
     // The instance, or null when it was deleted or the handle is null. In
     // line: shape loops (a camera's scan) ask it for every shape they test.
-    kInstance* get() const
-    {
-        return static_cast<kInstance*>(kHandleSlots::processWide<kInstance>().get(m_slot, m_generation));
-    }
+    kInstance* get() const { return static_cast<kInstance*>(getSlots().get(m_slot, m_generation)); }
     explicit operator bool() const { return get() != nullptr; }
 
     void reset(const kInstance* instance = nullptr) { *this = kInstanceHandle(instance); }
@@ -56,23 +53,12 @@ public:
     // True when the handle names this live instance.
     bool operator==(const kInstance* instance) const { return instance && get() == instance; }
 
-    // The handle as one number and back; 0 is the null handle.
-    std::uint64_t toKey() const { return (static_cast<std::uint64_t>(m_generation) << 32) | m_slot; }
-    static kInstanceHandle fromKey(std::uint64_t key)
-    {
-        kInstanceHandle handle;
-        handle.m_slot = static_cast<std::uint32_t>(key);
-        handle.m_generation = static_cast<std::uint32_t>(key >> 32);
-        return handle;
-    }
+    // For hash maps keyed by handle (a set of shapes already hit): the slot
+    // spreads them, the generation tells a slot's instances apart.
+    std::uint32_t hash() const { return m_slot ^ (m_generation * 0x9E3779B1u); }
 
-    // The instance's side, called by kInstance only: a slot for a new
-    // instance (0, meaning no handle can reach it, when the table cannot
-    // grow), and the end of every handle to it.
-    static std::uint32_t openSlot(kInstance& instance);
-    static void closeSlot(std::uint32_t slot);
-    // Instances whose slot is open.
-    static std::uint32_t getOpenSlotCount();
+    // The table of every instance's slot (kInstance opens and closes its own).
+    static kHandleSlots& getSlots() { return kHandleSlots::processWide<kInstance>(); }
 
 private:
     // Slot 0 is never given out and generations start at 1: a default
@@ -96,13 +82,7 @@ public:
     void reset(T* instance = nullptr) { *this = ktInstanceHandle(instance); }
 };
 
-// Handles key hash maps (a set of shapes already hit): the slot spreads them,
-// the generation tells a slot's instances apart.
 template <> struct ktGenHash<kInstanceHandle>
 {
-    static void hash(const kInstanceHandle& key, std::uint32_t& result)
-    {
-        const std::uint64_t k = key.toKey();
-        result = static_cast<std::uint32_t>(k) ^ (static_cast<std::uint32_t>(k >> 32) * 0x9E3779B1u);
-    }
+    static void hash(const kInstanceHandle& key, std::uint32_t& result) { result = key.hash(); }
 };

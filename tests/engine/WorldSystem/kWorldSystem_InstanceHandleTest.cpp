@@ -85,14 +85,14 @@ TEST_F(InstanceHandle, NullOnceDestroyedAndNotTakenForANewInstanceInTheSameBlock
 TEST_F(InstanceHandle, AnInstanceDeletedWithoutItsDatabaseEndsItsHandlesToo)
 {
     // An instance of no world (a load that failed before it joined one).
-    const std::uint32_t open = kInstanceHandle::getOpenSlotCount();
+    const std::uint32_t open = kInstanceHandle::getSlots().getOpenCount();
     auto* loose = new tInstance();
     const kInstanceHandle handle(loose);
     EXPECT_EQ(handle.get(), loose);
-    EXPECT_EQ(kInstanceHandle::getOpenSlotCount(), open + 1);
+    EXPECT_EQ(kInstanceHandle::getSlots().getOpenCount(), open + 1);
     delete loose;
     EXPECT_EQ(handle.get(), nullptr);
-    EXPECT_EQ(kInstanceHandle::getOpenSlotCount(), open);
+    EXPECT_EQ(kInstanceHandle::getSlots().getOpenCount(), open);
     EXPECT_EQ(kInstanceHandle().get(), nullptr);
     EXPECT_EQ(kInstanceHandle(nullptr).get(), nullptr);
 }

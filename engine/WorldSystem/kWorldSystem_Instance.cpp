@@ -3,6 +3,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
@@ -54,11 +55,25 @@ void kInstance::operator delete(void* block, kABCHeap&, const char*, int) noexce
 
 kInstance::~kInstance()
 {
+    closeHandles();
     ktLiteList<kInstance, &kInstance::m_sphereViewLink>::remove(this);
     ktLiteList<kInstance, &kInstance::m_activeLink>::remove(this);
     ktLiteList<kInstance, &kInstance::m_activatingLink>::remove(this);
     ktLiteList<kInstance, &kInstance::m_databaseLink>::remove(this);
     ktLiteList<kInstance, &kInstance::m_requestLink>::remove(this);
+}
+
+std::uint32_t kInstance::openHandleSlot()
+{
+    return kInstanceHandle::getSlots().open(this);
+}
+
+void kInstance::closeHandles()
+{
+    // Zeroed, so that a second close (the database's, then the destructor's)
+    // cannot end the handles of a later instance given the same slot.
+    kInstanceHandle::getSlots().close(m_handleSlot);
+    m_handleSlot = 0;
 }
 
 kWorld* kInstance::getWorld() const

@@ -91,7 +91,7 @@ class kInstance : public kPooledObject, public kScribable
     static void operator delete(void* block, kABCHeap& heap) noexcept;
     static void operator delete(void* block, kABCHeap& heap, const char* file, int line) noexcept;
     kInstance& operator=(const kInstance&) = delete;
-    // Leaves every list that holds it.
+    // Leaves every list that holds it, and ends its handles.
     virtual ~kInstance();
 
     virtual void tick(float) {}
@@ -153,6 +153,13 @@ class kInstance : public kPooledObject, public kScribable
     void setPendingPropertyMask(std::uint32_t mask) { m_pendingProperties = mask; }
     void setActiveRequested(bool active);
 
+    // The instance's slot in the handle table (kInstanceHandle), 0 when it
+    // has none; closeHandles ends every handle to it (the scene database
+    // calls it before deleting the instance, so handles answer null while
+    // its destructors run).
+    std::uint32_t getHandleSlot() const { return m_handleSlot; }
+    void closeHandles();
+
     // What a request and its commit touch lies in the first two cache
     // lines: the bits, the request and sphere-view links and the element,
     // then the committed and pending transforms. A flush of many instances
@@ -178,6 +185,11 @@ public:
     ktLiteLink<kInstance> m_databaseLink;
     ktLiteLink<kInstance> m_activeLink;
     ktLiteLink<kInstance> m_activatingLink;
+
+private:
+    std::uint32_t openHandleSlot();
+    // Opened by every constructor, the loading one included.
+    std::uint32_t m_handleSlot = openHandleSlot();
 };
 
 class kRenderableInstance : public kInstance

@@ -330,7 +330,12 @@ void kSceneDatabase::commitRequest(kInstance& instance)
     tellViews(transaction);
 
     if (requests & kInstance::REQUEST_DESTROY)
+    {
+        // Its handles answer null from here, so nothing its destructors
+        // call can reach it half torn down.
+        instance.closeHandles();
         delete &instance;
+    }
     else
         instance.setRequests(0);
 }

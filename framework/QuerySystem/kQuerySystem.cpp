@@ -72,21 +72,24 @@ void kSphereQuery::insertInstance(kCollisionInstance& instance)
         m_found.remove(*object);
         return;
     }
-    entry->instances.addUnique(&instance);
+    entry->instances.addUnique(kGameObjectInstances::tShape(&instance));
 }
 
 void kSphereQuery::forgetInstance(const kCollisionInstance& instance)
 {
     m_found.removeInstance(instance);
     if (m_held == &instance)
-        m_held = nullptr;
+        m_held.reset();
 }
 
 void kSphereQuery::reset()
 {
     for (const kGameObjectInstances::tEntry& entry : m_found)
-        if (kGameObjectManager* manager = entry.object->getGameObjectManager())
-            manager->deregisterReference(*entry.object, *this);
+    {
+        kGameObject* object = entry.object.get();
+        if (kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
+            manager->deregisterReference(*object, *this);
+    }
     m_found.clear();
     m_lastCentre = kVectorF3();
     m_lastRebuild = NEVER;

@@ -10,10 +10,12 @@
 // and takes each destroyed shape out of every query's cache, and out of the
 // one shape a query's owner holds between selections (a target), before the
 // shape is freed.
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/QuerySystem/kQuerySystem_Selection.h"
@@ -45,7 +47,8 @@ public:
     // The one shape the owner keeps between selections (null: none); read
     // back by getHeld, which is null once the world has destroyed it.
     void hold(kCollisionInstance* instance) { m_held = instance; }
-    kCollisionInstance* getHeld() const { return m_held; }
+    // Null once the shape was destroyed.
+    kCollisionInstance* getHeld() const { return m_held.get(); }
     // The world is about to destroy the shape.
     void forgetInstance(const kCollisionInstance& instance);
 
@@ -65,7 +68,10 @@ private:
     float m_lastRebuild = NEVER;
     kQuerySystem* m_system;
     kGameObjectInstances m_found;
-    kCollisionInstance* m_held = nullptr;
+    // By handle: the query system also clears it when the shape's destroy
+    // is applied (forgetInstance), and the handle answers null even where
+    // that is missed.
+    ktInstanceHandle<kCollisionInstance> m_held;
 };
 
 class kQuerySystem : public kABCSceneView, public kPooledObject

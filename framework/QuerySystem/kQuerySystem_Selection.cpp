@@ -2,6 +2,16 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 
+ktArray<kCollisionInstance*> kGameObjectInstances::tEntry::getLiveInstances() const
+{
+    ktArray<kCollisionInstance*> live;
+    live.reserve(instances.getCount());
+    for (const tShape& shape : instances)
+        if (kCollisionInstance* instance = shape.get())
+            live.add(instance);
+    return live;
+}
+
 const kGameObjectInstances::tEntry* kGameObjectInstances::find(const kGameObject& object) const
 {
     for (const tEntry& entry : m_entries)
@@ -32,7 +42,7 @@ void kGameObjectInstances::remove(const kGameObject& object)
 void kGameObjectInstances::removeInstance(const kCollisionInstance& instance)
 {
     for (tEntry& entry : m_entries)
-        entry.instances.del(const_cast<kCollisionInstance*>(&instance));
+        entry.instances.del(tShape(const_cast<kCollisionInstance*>(&instance)));
 }
 
 void kGameObjectSelection::initialise(const kVectorF3& centre, float radius, kMask include, kMask exclude,
@@ -42,14 +52,22 @@ void kGameObjectSelection::initialise(const kVectorF3& centre, float radius, kMa
     m_include = include;
     m_exclude = exclude;
     for (const tEntry& entry : source)
-        for (kCollisionInstance* instance : entry.instances)
+    {
+        kGameObject* object = entry.object.get();
+        if (!object)
+            continue;
+        for (const tShape& shape : entry.instances)
         {
+            kCollisionInstance* instance = shape.get();
+            if (!instance)
+                continue;
             const kMask mask = instance->getPlacedGeom().getColliderMask();
             if ((mask & include) == 0 || (mask & exclude) != 0 ||
                 !instance->getPlacedGeom().intersectsSphere(centre, radius))
                 continue;
             bool added = false;
-            if (tEntry* taken = findOrAdd(*entry.object, added))
-                taken->instances.addUnique(instance);
+            if (tEntry* taken = findOrAdd(*object, added))
+                taken->instances.addUnique(shape);
         }
+    }
 }

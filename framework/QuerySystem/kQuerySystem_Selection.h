@@ -3,21 +3,31 @@
 // collision instances of it that matched, in the order of the source they
 // were taken from, and the masks they were taken with. A selection can be
 // narrowed further but never grows.
+// The objects and shapes are kept by handle: a query's cache lasts across
+// frames (it hears of destroyed objects and shapes and drops them, and a
+// handle answers null where that is missed), and a selection's caller may
+// run code that destroys what it found while it walks it; an object or
+// shape gone by then is passed over.
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 
-class kCollisionInstance;
 class kGameObject;
 
 // Objects with their instances, in insertion order.
 class kGameObjectInstances
 {
 public:
+    using tShape = ktInstanceHandle<kCollisionInstance>;
     struct tEntry
     {
-        kGameObject* object;
-        ktArray<kCollisionInstance*> instances;
+        kGameObjectHandle object;
+        ktArray<tShape> instances;
+        // The shapes still there, in order.
+        ktArray<kCollisionInstance*> getLiveInstances() const;
     };
 
     const tEntry* begin() const { return m_entries.begin(); }

@@ -93,12 +93,17 @@ void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data,
     candidates.select(centre, radius, touched);
     for (const kGameObjectInstances::tEntry& entry : touched)
     {
-        kGameObject* object = entry.object;
+        kGameObject* object = entry.object.get();
+        if (!object)
+            continue;
         kABCCollisionListener* listener =
             internal_query_interface<kABCCollisionListener>("kABCCollisionListener", object);
-        for (kCollisionInstance* instance : entry.instances)
+        for (const kGameObjectInstances::tShape& shape : entry.instances)
         {
-            if (m_victims.exists(instance))
+            kCollisionInstance* instance = shape.get();
+            if (!instance)
+                continue;
+            if (m_victims.exists(kInstanceHandle(instance)))
                 continue;
             if (m_collision)
             {
@@ -122,7 +127,7 @@ void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data,
             }
             if (!hits.add(hit))
                 return;
-            m_victims.insert(instance, kEmptyType());
+            m_victims.insert(kInstanceHandle(instance), kEmptyType());
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 
 class aMeleeAttackData;
 class kCollisionComponent;
@@ -76,7 +77,9 @@ public:
 private:
     bool m_firstSweep = true;
     kVectorF3 m_previousSwing;
-    ktHashMap<kCollisionInstance*, kEmptyType, 1, 31, 32> m_victims;
+    // The shapes this swing already hit, by handle: a shape destroyed
+    // mid-swing and a new one made at its address is a new victim.
+    ktHashMap<kInstanceHandle, kEmptyType, 1, 31, 32> m_victims;
     ktArray<tDebugAttackSphereEcho> m_echoes;
     kColour m_debugColour;
     kCollisionComponent* m_collision = nullptr;

@@ -131,18 +131,24 @@ bool aAutoAimComponent::selectTarget()
     bool found = false;
     for (const kGameObjectInstances::tEntry& entry : selection)
     {
-        const kMask mask = entry.object->getObjectMask().toMask();
-        for (kCollisionInstance* instance : entry.instances)
+        kGameObject* object = entry.object.get();
+        if (!object)
+            continue;
+        const kMask mask = object->getObjectMask().toMask();
+        for (const kGameObjectInstances::tShape& shape : entry.instances)
         {
+            kCollisionInstance* instance = shape.get();
+            if (!instance)
+                continue;
             const kVectorF3 position = instance->getTransform().getTranslate();
-            if (!isTargetValid(eye, position, inverse, m_aimingFrustum, entry.object))
+            if (!isTargetValid(eye, position, inverse, m_aimingFrustum, object))
                 continue;
             const float score = calculateDesirability(eye, position, facing);
             if (!m_foundation->isHigherPriority(bestMask, bestScore, mask, score))
                 continue;
             m_targetTransform.setTranslate(position);
             m_targetTransform.setRotate(instance->getTransform().getRotate());
-            m_targetId = entry.object->getID();
+            m_targetId = object->getID();
             m_sphereQuery->hold(instance);
             bestScore = score;
             bestMask = mask;

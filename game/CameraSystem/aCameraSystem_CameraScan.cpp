@@ -66,7 +66,7 @@ void aCameraScan::reset()
     // step that allocates is a step that can stall.
     m_results.setCount(0);
     m_pending.setCount(0);
-    for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+    for (ktArray<tShape>& bucket : m_buckets)
         bucket.setCount(0);
     m_bucketIndex = 0;
 }
@@ -87,7 +87,7 @@ void aCameraScan::beginScan(const kVectorF3& centre)
             if (hit.instance)
                 m_pending.add(hit.instance);
         // A shape lands in up to every bucket; sorting then never grows one.
-        for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+        for (ktArray<tShape>& bucket : m_buckets)
             bucket.reserve(m_pending.getCount());
         m_results.reserve(DIRECTION_COUNT);
     }
@@ -128,7 +128,9 @@ void aCameraScan::bucketPass()
     const std::int32_t end = std::min(m_bucketIndex + SORTS_PER_STEP, m_pending.getCount());
     for (; m_bucketIndex < end; ++m_bucketIndex)
     {
-        kCollisionInstance* instance = m_pending[m_bucketIndex];
+        kCollisionInstance* instance = m_pending[m_bucketIndex].get();
+        if (!instance)
+            continue;
         const kGeom& geom = instance->getPlacedGeom();
         const float r = geom.getRadius();
         const float rr = r * r;
@@ -147,7 +149,7 @@ void aCameraScan::bucketPass()
             // exact test; for a sphere it is the exact test.
             if (gx[X_SIDE[k]] + gy[Y_SIDE[k]] + gz <= rr &&
                 (sphere || geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity)))
-                m_buckets[k].add(instance);
+                m_buckets[k].add(m_pending[m_bucketIndex]);
     }
     if (m_bucketIndex >= m_pending.getCount())
     {
@@ -159,7 +161,7 @@ void aCameraScan::bucketPass()
 bool aCameraScan::scanDirections()
 {
     std::int32_t total = 0;
-    for (const ktArray<kCollisionInstance*>& bucket : m_buckets)
+    for (const ktArray<tShape>& bucket : m_buckets)
         total += bucket.getCount();
     const std::int32_t perStep = std::max(1, RAY_TESTS_PER_STEP / std::max(1, total / 4));
     const std::int32_t end = std::min(m_directionIndex + perStep, DIRECTION_COUNT);
@@ -168,8 +170,11 @@ bool aCameraScan::scanDirections()
         const tDirection& d = m_directions[m_directionIndex];
         float nearest = m_radius;
         bool hit = false;
-        for (kCollisionInstance* instance : m_buckets[quadrantOf(d.theta)])
+        for (const tShape& shape : m_buckets[quadrantOf(d.theta)])
         {
+            const kCollisionInstance* instance = shape.get();
+            if (!instance)
+                continue;
             // Only the distance counts here: a sphere (the common shape)
             // is tested in line, without the normal.
             const kGeom& geom = instance->getPlacedGeom();
@@ -200,13 +205,13 @@ bool aCameraScan::scanDirections()
 
 void aCameraScan::removeInstance(const kCollisionInstance* instance)
 {
-    kCollisionInstance* gone = const_cast<kCollisionInstance*>(instance);
+    const tShape gone(const_cast<kCollisionInstance*>(instance));
     // The next one to sort moves down with the list.
     for (std::int32_t i = 0; i < m_bucketIndex && i < m_pending.getCount(); ++i)
         if (m_pending[i] == gone)
             --m_bucketIndex;
     m_pending.del(gone);
-    for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+    for (ktArray<tShape>& bucket : m_buckets)
         bucket.del(gone);
 }
 

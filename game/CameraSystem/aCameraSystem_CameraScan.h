@@ -9,7 +9,8 @@
 // directions per step as keep the step near 100 ray tests. A direction
 // that reaches far enough adds a candidate position. The scan is a scene
 // view of the world so that a shape destroyed mid-scan is dropped before
-// the next step touches it.
+// the next step touches it; the shapes are kept by handle besides, so that
+// a shape gone without the scan hearing of it is passed over, never read.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
@@ -17,6 +18,7 @@
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 
 class kCollisionComponent;
@@ -72,10 +74,11 @@ private:
     std::int32_t m_directionIndex = 0;
     std::int32_t m_bucketIndex = 0;
     ktArray<ktCollisionResult<kContactData>> m_found; // the sphere query's hits, kept for its block
-    ktArray<kCollisionInstance*> m_pending;
+    using tShape = ktInstanceHandle<kCollisionInstance>;
+    ktArray<tShape> m_pending;
     kVectorF3 m_boxCentres[4];
     kVectorF3 m_boxHalfExtents;
-    ktArray<kCollisionInstance*> m_buckets[4];
+    ktArray<tShape> m_buckets[4];
     ktArray<kVectorF3> m_results;
     kVectorF3 m_centre;
     float m_radius = 0.0f;

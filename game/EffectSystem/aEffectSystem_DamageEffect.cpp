@@ -202,7 +202,7 @@ void aDamageEffect::tick(float dt)
 
 bool aDamageEffect::shouldExitEarly(kCollisionInstance& other, const kGameObject* otherObject) const
 {
-    return !m_contactOn || m_hitSet.exists(&other) || !otherObject ||
+    return !m_contactOn || m_hitSet.exists(kInstanceHandle(&other)) || !otherObject ||
            (other.getPlacedGeom().getColliderMask() & getDamageArchetype().getImmuneMask()) != 0;
 }
 
@@ -231,7 +231,7 @@ void aDamageEffect::onCollide(kCollisionInstance& self, kCollisionInstance& othe
     if (d - r > s * type.getDefaultRadius() || d + r < s * type.getInnerRadius() ||
         !testAgainstHeight(other, d))
         return;
-    m_hitSet.insert(&other, kEmptyType());
+    m_hitSet.insert(kInstanceHandle(&other), kEmptyType());
     const std::int32_t attacker = m_creator != -1 ? m_creator : getID();
     aProjectileComponent::deliverHit(*object, other, attacker, type.getDamageMask().toMask(),
                                      type.getDamage(), type.getKnockBackDurationFactor(),

@@ -15,6 +15,7 @@
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/EffectSystem/aEffectSystem_Effect.h"
 
@@ -108,7 +109,9 @@ private:
     const aDamageEffectArchetype& getDamageArchetype() const;
 
     kCollisionInstance* m_collision = nullptr;
-    ktHashMap<const kCollisionInstance*, kEmptyType, 1, 31, 32> m_hitSet;
+    // The shapes this contact already hit, by handle: a shape destroyed
+    // and a new one made at its address is hit anew.
+    ktHashMap<kInstanceHandle, kEmptyType, 1, 31, 32> m_hitSet;
     bool m_contactOn = false;
     std::uint32_t m_scaleBone = 255;
     float m_currentScale = 1.0f;

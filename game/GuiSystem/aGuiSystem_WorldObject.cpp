@@ -53,7 +53,7 @@ bool aUiFaceWorldObjectAttach::initialise(const kGameObjectRecord& record,
     if (!aReadRecordItem(record, "followInstance", followed, err))
         return false;
     m_instance = tessan_cast<kPropInstance>(followed);
-    if (!m_instance)
+    if (!m_instance.get())
     {
         err = "instance was not type kPropInstance";
         return false;
@@ -71,18 +71,24 @@ void aUiFaceWorldObjectAttach::onActivate(aUiFaceWorld& world)
 
 std::uint32_t aUiFaceWorldObjectAttach::getBoneId()
 {
-    if (m_boneId == kAnimationInstance::INVALID_BONE && m_instance)
-        m_boneId = m_instance->getBoneId(kString(m_boneName));
+    kPropInstance* instance = m_instance.get();
+    if (m_boneId == kAnimationInstance::INVALID_BONE && instance)
+        m_boneId = instance->getBoneId(kString(m_boneName));
     return m_boneId;
+}
+
+kPropInstance* aUiFaceWorldObjectAttach::getInstance() const
+{
+    return m_instance.get();
 }
 
 void aUiFaceWorldObjectAttach::onUpdate(aUiFaceWorld& world)
 {
     kTransform bone;
-    if (m_instance)
+    if (kPropInstance* instance = m_instance.get())
     {
-        m_instance->getModelSpaceBoneTransform(getBoneId(), bone);
-        bone = bone * m_instance->getTransform();
+        instance->getModelSpaceBoneTransform(getBoneId(), bone);
+        bone = bone * instance->getTransform();
     }
     for (aUiFaceWorldObjectTransform* target : m_targets)
     {
@@ -203,14 +209,14 @@ void aUiFaceWorld::update(float seconds)
 
 namespace
 {
-void playOn(const ktArray<kInstance*>& instances, const kToken& animation, bool loop)
+void playOn(const ktArray<kInstanceHandle>& instances, const kToken& animation, bool loop)
 {
     if (animation.isEmpty())
         return;
     kAnimationParams params;
     params.m_loop = loop;
-    for (kInstance* instance : instances)
-        if (auto* animated = tessan_cast<kAnimationInstance>(instance))
+    for (const kInstanceHandle& instance : instances)
+        if (auto* animated = tessan_cast<kAnimationInstance>(instance.get()))
             animated->playAnimation(animation, params);
 }
 
@@ -265,7 +271,8 @@ void aUiFaceWorld::showChainInstances()
     if (!m_current)
         return;
     for (const aUiFaceWorldState::tChainPair& pair : m_current->getState().getChainInstances())
-        aHudInstances::hide(pair.first, !isSet(getVar(pair.second)));
+        if (kInstance* instance = pair.first.get())
+            aHudInstances::hide(instance, !isSet(getVar(pair.second)));
 }
 
 bool aUiFaceWorld::fireEvent(const kToken& name)

@@ -27,6 +27,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/GuiSystem/aGuiSystem_WorldVar.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
@@ -100,11 +101,14 @@ class aUiFaceWorldObjectAttach : public aUiFaceWorldObjectBase
     // The bone's id, looked up by name until it is found (255 until then).
     std::uint32_t getBoneId();
 
-    kPropInstance* getInstance() const { return m_instance; }
+    // Null once the prop was destroyed.
+    kPropInstance* getInstance() const;
     const ktArray<aUiFaceWorldObjectTransform*>& getTargets() const { return m_targets; }
 
 private:
-    kPropInstance* m_instance = nullptr;
+    // By handle: the prop is the level's, and one its owner destroys is
+    // followed no more.
+    ktInstanceHandle<kPropInstance> m_instance;
     kToken m_boneName;
     ktArray<aUiFaceWorldObjectTransform*> m_targets;
     ktArray<kToken> m_targetNames;

@@ -168,7 +168,7 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     }
     ktArray<aUiFaceWorldState::tChainPair> pairs;
     for (std::int32_t i = 0; i < updateNames.getCount(); ++i)
-        if (!pairs.add(aUiFaceWorldState::tChainPair(updateInstances[i], updateNames[i])))
+        if (!pairs.add(aUiFaceWorldState::tChainPair(kInstanceHandle(updateInstances[i]), updateNames[i])))
             return false;
     if (!m_state.setChainInstances(pairs))
         return false;

@@ -157,8 +157,11 @@ bool aUiFaceWorldState::tAnimated::set(const ktArray<kInstance*>& list, const kS
 {
     animation = kToken(name);
     loops = loop;
-    instances = list;
-    return instances.getCount() == list.getCount();
+    instances.clear();
+    for (kInstance* instance : list)
+        if (!instances.add(kInstanceHandle(instance)))
+            return false;
+    return true;
 }
 
 bool aUiFaceWorldState::setChainInstances(const ktArray<tChainPair>& pairs)

@@ -14,6 +14,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 
 class kInstance;
 
@@ -119,7 +120,9 @@ public:
         kToken target;
         aUiFaceWorldVar value;
     };
-    using tChainPair = ktPair<kInstance*, kToken>;
+    // The instances are the level's, kept by handle: one its owner destroys
+    // is animated and shown no more.
+    using tChainPair = ktPair<kInstanceHandle, kToken>;
 
     void setTransition(bool hasTimer, const kToken& target, float duration);
     bool setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
@@ -134,10 +137,10 @@ public:
     bool addEvent(const kToken& name, std::int32_t action, const kToken& target,
                   const aUiFaceWorldVar& value);
 
-    const ktArray<kInstance*>& getEnterInstances() const { return m_enter.instances; }
+    const ktArray<kInstanceHandle>& getEnterInstances() const { return m_enter.instances; }
     const kToken& getEnterAnimation() const { return m_enter.animation; }
     bool getEnterLoops() const { return m_enter.loops; }
-    const ktArray<kInstance*>& getExitInstances() const { return m_exit.instances; }
+    const ktArray<kInstanceHandle>& getExitInstances() const { return m_exit.instances; }
     const kToken& getExitAnimation() const { return m_exit.animation; }
     bool getExitLoops() const { return m_exit.loops; }
     const ktArray<tChainPair>& getChainInstances() const { return m_chain; }
@@ -153,7 +156,7 @@ private:
         // False when the instances could not be copied.
         bool set(const ktArray<kInstance*>& list, const kString& name, bool loop);
 
-        ktArray<kInstance*> instances;
+        ktArray<kInstanceHandle> instances;
         kToken animation;
         bool loops = false;
     };

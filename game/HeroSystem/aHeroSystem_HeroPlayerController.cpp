@@ -424,7 +424,8 @@ void aHeroPlayerController::setMeleeAutoAimTargets(const kGameObjectSelection& s
 {
     m_meleeAutoAimTargets.clear();
     for (const kGameObjectInstances::tEntry& entry : selection)
-        m_meleeAutoAimTargets.insert(entry.object, entry.instances);
+        if (kGameObject* object = entry.object.get())
+            m_meleeAutoAimTargets.insert(object, entry.getLiveInstances());
 }
 
 void aHeroPlayerController::enableMeleeAttackAutoAiming(float degrees)

@@ -30,7 +30,8 @@ bool aInstanceGroup::initialise(const kGameObjectRecord& record, const aInstance
     {
         if (!instance)
             continue;
-        if (!m_localTransforms.add(instance->getTransform() * inverse) || !m_instances.add(instance))
+        if (!m_localTransforms.add(instance->getTransform() * inverse) ||
+            !m_instances.add(kInstanceHandle(instance)))
         {
             err = "Out of memory for the instances of an instance group";
             return false;
@@ -43,7 +44,8 @@ void aInstanceGroup::onFinalizeTransform(const kTransform& transform)
 {
     kGameObject::onFinalizeTransform(transform);
     for (std::int32_t i = 0; i < m_instances.getCount(); ++i)
-        m_instances[i]->submitTransformTransaction(m_localTransforms[i] * transform);
+        if (kInstance* instance = m_instances[i].get())
+            instance->submitTransformTransaction(m_localTransforms[i] * transform);
 }
 
 void aInstanceGroup::onActivate()
@@ -64,29 +66,29 @@ void aInstanceGroup::onActivate()
 
 void aInstanceGroup::setVisible(bool visible)
 {
-    for (kInstance* instance : m_instances)
-        if (tessan_cast<kRenderableInstance>(instance))
+    for (const kInstanceHandle& handle : m_instances)
+        if (kInstance* instance = handle.get(); tessan_cast<kRenderableInstance>(instance))
             instance->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, visible);
 }
 
 void aInstanceGroup::setCollisionEnabled(bool enabled)
 {
-    for (kInstance* instance : m_instances)
-        if (auto* collision = tessan_cast<kCollisionInstance>(instance))
+    for (const kInstanceHandle& handle : m_instances)
+        if (auto* collision = tessan_cast<kCollisionInstance>(handle.get()))
             collision->setEnabled(enabled);
 }
 
 void aInstanceGroup::playAnimation(const kToken& name, bool loop, float timeScale)
 {
     const kAnimationParams params{.m_loop = loop, .m_timeScale = timeScale, .m_blendLength = BLEND_SECONDS};
-    for (kInstance* instance : m_instances)
-        if (auto* animated = tessan_cast<kAnimationInstance>(instance))
+    for (const kInstanceHandle& handle : m_instances)
+        if (auto* animated = tessan_cast<kAnimationInstance>(handle.get()))
             animated->playAnimation(name, params);
 }
 
 void aInstanceGroup::setAnimationTimeScale(float timeScale)
 {
-    for (kInstance* instance : m_instances)
-        if (auto* animated = tessan_cast<kAnimationInstance>(instance))
+    for (const kInstanceHandle& handle : m_instances)
+        if (auto* animated = tessan_cast<kAnimationInstance>(handle.get()))
             animated->m_speed = timeScale;
 }

@@ -3,10 +3,13 @@
 // shapes, animated props) to one game object, so that links and scripts
 // move, show, hide, switch the collisions of and animate them together.
 // Each instance keeps the placement relative to the group it had when the
-// group was made. The instances stay the level's. The messages exist from
+// group was made. The instances stay the level's, and are kept by handle:
+// one the level's owner of it destroys (a platform that goes) is passed
+// over from then on while the others still move. The messages exist from
 // the group's first activation.
 #include "engine/Math/kMath_Transform.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 
 class aInstanceGroupArchetype;
@@ -38,10 +41,11 @@ public:
     void setVisible(bool visible);
     void setCollisionEnabled(bool enabled);
 
-    const ktArray<kInstance*>& getInstances() const { return m_instances; }
+    // A handle answers null once its instance was destroyed.
+    const ktArray<kInstanceHandle>& getInstances() const { return m_instances; }
     const ktArray<kTransform>& getLocalTransforms() const { return m_localTransforms; }
 
 private:
     ktArray<kTransform> m_localTransforms;
-    ktArray<kInstance*> m_instances;
+    ktArray<kInstanceHandle> m_instances;
 };

@@ -240,7 +240,7 @@ bool aProjectileComponent::doSweep(float dt)
 void aProjectileComponent::processCollision(float dt, const kCollisionInstance& hit, const kVectorF3& point,
                                             const kVectorF3& normal, float timeOfImpact)
 {
-    const bool seen = m_passedThrough.exists(&hit);
+    const bool seen = m_passedThrough.exists(kInstanceHandle(&hit));
     bool live = m_contactEnabled && !seen;
     bool deliver = false;
     bool bounceAllowed = true;
@@ -258,7 +258,7 @@ void aProjectileComponent::processCollision(float dt, const kCollisionInstance& 
         deliverHit(*struck, hit, m_creatorId, *m_foundation, directionOf(m_velocity));
     if (m_contactEnabled && (hit.getPlacedGeom().getColliderMask() & m_foundation->getPassThroughMask()) != 0)
     {
-        m_passedThrough.insert(&hit, kEmptyType());
+        m_passedThrough.insert(kInstanceHandle(&hit), kEmptyType());
         m_moveThrough = true;
     }
     if (live && m_ownerInterface)

@@ -16,6 +16,7 @@
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class aAudioComponent;
@@ -124,7 +125,9 @@ private:
     bool m_contactEnabled = true;
     bool m_moveThrough = false;
     bool m_timedOut = false;
-    ktHashMap<const kCollisionInstance*, kEmptyType, 1, 31, 32> m_passedThrough;
+    // The shapes this flight passed through, by handle: a shape destroyed
+    // and a new one made at its address is struck anew.
+    ktHashMap<kInstanceHandle, kEmptyType, 1, 31, 32> m_passedThrough;
     aAudioComponent* m_bounceAudio = nullptr;
     float m_bounceSoundTimer = 0.0f;
     float m_impactEffectTimer = 0.0f;

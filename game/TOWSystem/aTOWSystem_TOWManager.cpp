@@ -37,12 +37,13 @@ aTOWManager_Standard::~aTOWManager_Standard()
 void aTOWManager_Standard::releaseParticipants()
 {
     // An abandoned contest (no trigger left) stopped listening already.
-    if (!m_participants.isEmpty() && m_trigger)
-        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant(); head && m_trigger.get())
+        head->unregisterAnimationListener(*this);
     for (tParticipant& entry : m_participants)
     {
-        if (kGameObjectManager* manager = entry.m_object->getGameObjectManager())
-            manager->deregisterReference(*entry.m_object, *this);
+        kGameObject* object = entry.m_object.get();
+        if (kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr)
+            manager->deregisterReference(*object, *this);
         delete entry.m_inputMechanicClone;
     }
     m_participants.clear();
@@ -67,7 +68,7 @@ bool aTOWManager_Standard::add(kGameObject* object, const kTransform* transform)
         return false;
     tParticipant entry;
     entry.m_object = object;
-    entry.m_participant = participant;
+    entry.m_participant.reset("aiTOWParticipant", object);
     entry.m_inputMechanicClone = m_inputMechanic->clone();
     if (!entry.m_inputMechanicClone)
         return false;
@@ -130,8 +131,24 @@ void aTOWManager_Standard::setTriggerAnimations(const kToken& start, const kToke
 
 // ------------------------------------------------------------ ticking
 
+bool aTOWManager_Standard::hasTrigger()
+{
+    if (m_state == STATE_FINISHED || m_trigger.get())
+        return true;
+    // Its bones are gone with it: the participants only leave.
+    if (aiTOWParticipant* head = headParticipant())
+        head->unregisterAnimationListener(*this);
+    for (tParticipant& entry : m_participants)
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            participant->onExitTOW();
+    m_state = STATE_FINISHED;
+    return false;
+}
+
 void aTOWManager_Standard::tick(float seconds)
 {
+    if (!hasTrigger())
+        return;
     switch (m_state)
     {
     case STATE_START:
@@ -152,6 +169,11 @@ void aTOWManager_Standard::tick(float seconds)
     }
 }
 
+aiTOWParticipant* aTOWManager_Standard::headParticipant() const
+{
+    return m_participants.isEmpty() ? nullptr : m_participants.head().m_participant.get();
+}
+
 void aTOWManager_Standard::onStartManager()
 {
     if (m_participants.isEmpty())
@@ -159,22 +181,25 @@ void aTOWManager_Standard::onStartManager()
         m_state = STATE_FINISHED;
         return;
     }
-    m_participants.head().m_participant->registerAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant())
+        head->registerAnimationListener(*this);
     for (tParticipant& entry : m_participants)
         if (entry.m_hasTransform)
-            entry.m_participant->transformOverTime(entry.m_transform, m_transformDuration);
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->transformOverTime(entry.m_transform, m_transformDuration);
     m_state = STATE_PLACING;
     m_towValue = 0.0f;
 }
 
 void aTOWManager_Standard::endPlacing()
 {
-    const std::int32_t id = m_trigger->getGameObjectID();
-    if (id != -1 && m_trigger->hasAttachmentBones())
+    const std::int32_t id = m_trigger.get()->getGameObjectID();
+    if (id != -1 && m_trigger.get()->hasAttachmentBones())
     {
         std::int32_t n = 1;
         for (tParticipant& entry : m_participants)
-            entry.m_participant->attachToGameObjectsBone(id, m_trigger->getAttachmentBoneName(n++));
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->attachToGameObjectsBone(id, m_trigger.get()->getAttachmentBoneName(n++));
     }
     if (!isAnimSet(m_participantAnims[ANIM_START]))
     {
@@ -182,9 +207,10 @@ void aTOWManager_Standard::endPlacing()
         return;
     }
     for (tParticipant& entry : m_participants)
-        entry.m_participant->startTOWAnim(m_participantAnims[ANIM_START], false);
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            participant->startTOWAnim(m_participantAnims[ANIM_START], false);
     if (isAnimSet(m_triggerAnims[ANIM_START]))
-        m_trigger->startTOWAnim(m_triggerAnims[ANIM_START], false);
+        m_trigger.get()->startTOWAnim(m_triggerAnims[ANIM_START], false);
     m_state = STATE_START_ANIMS;
     m_towValue = 0.0f;
 }
@@ -193,10 +219,11 @@ void aTOWManager_Standard::onStartTugOfWar()
 {
     if (isAnimSet(m_participantAnims[ANIM_LOOP]))
         for (tParticipant& entry : m_participants)
-            entry.m_participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+                participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
-        m_trigger->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
-    m_trigger->onStartTOWInteraction();
+        m_trigger.get()->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
+    m_trigger.get()->onStartTOWInteraction();
     m_state = STATE_STRUGGLE;
     m_towValue = m_startTime;
 }
@@ -221,9 +248,10 @@ void aTOWManager_Standard::updateTOWDelta(float seconds)
     // An animation end inside these calls may decide a timed contest.
     if (isAnimSet(m_participantAnims[ANIM_LOOP]))
         for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
-            m_participants[i].m_participant->setTOWAnimPercent(percent);
+            if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
+                participant->setTOWAnimPercent(percent);
     if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
-        m_trigger->setTOWAnimPercent(percent);
+        m_trigger.get()->setTOWAnimPercent(percent);
 }
 
 float aTOWManager_Standard::calculateKeyPressDelta() const
@@ -233,7 +261,8 @@ float aTOWManager_Standard::calculateKeyPressDelta() const
     const float weight = m_maxKeypressDelta * p + m_minKeypressDelta * (1.0f - p);
     float presses = 0.0f;
     for (const tParticipant& entry : m_participants)
-        presses += entry.m_inputMechanicClone->calculateInputDelta(entry.m_participant);
+        if (aiTOWParticipant* participant = entry.m_participant.get())
+            presses += entry.m_inputMechanicClone->calculateInputDelta(participant);
     return presses * weight;
 }
 
@@ -242,13 +271,13 @@ float aTOWManager_Standard::calculateKeyPressDelta() const
 void aTOWManager_Standard::onParticipantFail()
 {
     m_state = STATE_FAILING;
-    m_trigger->onEndTOWInteraction();
+    m_trigger.get()->onEndTOWInteraction();
     playOutcome(ANIM_FAIL);
 }
 
 void aTOWManager_Standard::onParticipantSuccess()
 {
-    m_trigger->onEndTOWInteraction();
+    m_trigger.get()->onEndTOWInteraction();
     m_state = STATE_SUCCEEDING;
     playOutcome(ANIM_SUCCEED);
 }
@@ -261,30 +290,36 @@ void aTOWManager_Standard::playOutcome(eAnim outcome)
         return;
     }
     for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
-        m_participants[i].m_participant->startTOWAnim(m_participantAnims[outcome], false);
+        if (aiTOWParticipant* participant = m_participants[i].m_participant.get())
+            participant->startTOWAnim(m_participantAnims[outcome], false);
     if (isAnimSet(m_triggerAnims[outcome]))
-        m_trigger->startTOWAnim(m_triggerAnims[outcome], false);
+        m_trigger.get()->startTOWAnim(m_triggerAnims[outcome], false);
 }
 
 void aTOWManager_Standard::onFinish()
 {
-    const std::int32_t id = m_trigger->getGameObjectID();
+    const std::int32_t id = m_trigger.get()->getGameObjectID();
     const eState outcome = m_state;
     for (tParticipant& entry : m_participants)
     {
-        entry.m_participant->detachFromGameObjectsBone(id);
+        aiTOWParticipant* participant = entry.m_participant.get();
+        if (!participant)
+            continue;
+        participant->detachFromGameObjectsBone(id);
         if (outcome == STATE_FAILING)
-            m_trigger->onParticipantFail(*entry.m_participant);
+            m_trigger.get()->onParticipantFail(*participant);
         else if (outcome == STATE_SUCCEEDING)
-            m_trigger->onParticipantSucceed(*entry.m_participant);
-        entry.m_participant->onExitTOW();
+            m_trigger.get()->onParticipantSucceed(*participant);
+        participant->onExitTOW();
     }
-    m_trigger->onExitTOW();
+    m_trigger.get()->onExitTOW();
     m_state = STATE_FINISHED;
 }
 
 void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
 {
+    if (!hasTrigger())
+        return;
     if (animation == m_participantAnims[ANIM_START] && m_state == STATE_START_ANIMS)
         onStartTugOfWar();
     else if (animation == m_participantAnims[ANIM_SUCCEED] && m_state == STATE_SUCCEEDING)
@@ -298,7 +333,7 @@ void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
 void aTOWManager_Standard::detachReference(kGameObject& object)
 {
     std::int32_t index = 0;
-    while (index < m_participants.getCount() && m_participants[index].m_object != &object)
+    while (index < m_participants.getCount() && !(m_participants[index].m_object == &object))
         ++index;
     if (index == m_participants.getCount())
         return;
@@ -309,37 +344,39 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
     // A contest already over (decided, or abandoned by a trigger that is
     // gone) only forgets the object: there is no trigger left to tell, or it
     // heard the end already, and nobody listens for animations any more.
-    if (m_state == STATE_FINISHED)
+    if (m_state == STATE_FINISHED || !hasTrigger())
         return;
     if (m_participants.isEmpty())
     {
-        m_trigger->onExitTOW();
+        m_trigger.get()->onExitTOW();
         m_state = STATE_FINISHED;
     }
     else if (index == 0)
-        m_participants.head().m_participant->registerAnimationListener(*this);
+        if (aiTOWParticipant* head = headParticipant())
+            head->registerAnimationListener(*this);
 }
 
 void aTOWManager_Standard::abandon()
 {
-    if (!m_trigger)
+    if (!m_trigger.get())
         return;
     // No longer listening before they leave, so nothing they do on leaving
     // reaches this contest again. A contest already over listens until the
     // system deletes it, and a timed one would still answer the end of its
     // loop by telling the trigger.
-    if (!m_participants.isEmpty())
-        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    if (aiTOWParticipant* head = headParticipant())
+        head->unregisterAnimationListener(*this);
     if (m_state != STATE_FINISHED)
     {
-        const std::int32_t id = m_trigger->getGameObjectID();
+        const std::int32_t id = m_trigger.get()->getGameObjectID();
         for (tParticipant& entry : m_participants)
-        {
-            entry.m_participant->detachFromGameObjectsBone(id);
-            entry.m_participant->onExitTOW();
-        }
+            if (aiTOWParticipant* participant = entry.m_participant.get())
+            {
+                participant->detachFromGameObjectsBone(id);
+                participant->onExitTOW();
+            }
     }
-    m_trigger = nullptr;
+    m_trigger = ktHandle<aiTOWTrigger>();
     m_state = STATE_FINISHED;
 }
 
@@ -379,6 +416,8 @@ void aTOWManager_Timed::onAnimationEnd(const kToken& animation)
         aTOWManager_Standard::onAnimationEnd(animation);
         return;
     }
+    if (!hasTrigger() || !m_trigger.get())
+        return;
     if (m_succeedsOnTimeout)
         onParticipantFail();
     else

@@ -10,13 +10,18 @@
 // contest decides by a time limit instead of the duration. Only the first
 // participant's animation ends drive the contest.
 // A participant object destroyed mid-contest is dropped without being told;
-// a trigger that goes away first ends its contests with abandon().
+// a trigger that goes away first ends its contests with abandon(). The
+// trigger is held by handle: a contest whose trigger went without abandoning
+// it lets its participants leave at its next tick or animation end and
+// finishes, instead of calling the trigger.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
 #include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "game/TOWSystem/aTOWSystem_TOWTrigger.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 
 class aiTOWParticipant;
@@ -43,10 +48,11 @@ public:
     // left before); the trigger is told nothing and the contest hears no
     // more animations.
     virtual void abandon() = 0;
-    aiTOWTrigger* getTrigger() const { return m_trigger; }
+    // Null once abandoned, or once the trigger is gone.
+    aiTOWTrigger* getTrigger() const { return m_trigger.get(); }
 
 protected:
-    aiTOWTrigger* m_trigger = nullptr;
+    ktHandle<aiTOWTrigger> m_trigger;
     aTOWInputMechanic* m_inputMechanic = nullptr;
 };
 
@@ -101,10 +107,13 @@ public:
     std::int32_t getParticipantCount() const { return m_participants.getCount(); }
 
 protected:
+    // The participant by handle: the registered reference still tells the
+    // contest of its end at once (to hand the animation listening on), and
+    // the handle makes sure no use reads a deleted object even so.
     struct tParticipant
     {
-        kGameObject* m_object = nullptr;
-        aiTOWParticipant* m_participant = nullptr;
+        kGameObjectHandle m_object;
+        ktInterfaceHandle<aiTOWParticipant> m_participant;
         aTOWInputMechanic* m_inputMechanicClone = nullptr;
         bool m_hasTransform = false;
         kTransform m_transform;
@@ -117,6 +126,9 @@ protected:
     void onParticipantFail();
     void onParticipantSuccess();
     void onFinish();
+    // False, with the contest finished and its participants gone, when the
+    // trigger went without abandoning it.
+    bool hasTrigger();
 
     bool add(kGameObject* object, const kTransform* transform);
     void onStartManager();
@@ -125,6 +137,9 @@ protected:
     // have none.
     void playOutcome(eAnim outcome);
     static bool isAnimSet(const kToken& animation) { return animation.length() > 0; }
+    // The first participant (whose animations drive the contest), null when
+    // there is none.
+    aiTOWParticipant* headParticipant() const;
     // Drops every participant: listener, reference and clone.
     void releaseParticipants();
 

@@ -1,15 +1,17 @@
 #pragma once
 // aiTOWTrigger: what a tug-of-war contest asks of the object that started
 // it (a tug-of-war prop). Bones are numbered from 1; a trigger without a
-// game object answers the id -1.
+// game object answers the id -1. A contest holds its trigger by handle
+// (ktHandle<aiTOWTrigger>), which answers null once the trigger is gone.
 #include <cstdint>
 
+#include "engine/Foundation/kFoundation_HandleSlots.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
 
 class aiTOWParticipant;
 
-class aiTOWTrigger
+class aiTOWTrigger : public ktHandleTarget<aiTOWTrigger>
 {
 public:
     virtual void transformOverTime(const kTransform& transform, float seconds) = 0;

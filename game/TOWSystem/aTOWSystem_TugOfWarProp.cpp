@@ -19,10 +19,6 @@ aTugOfWarProp::~aTugOfWarProp()
     // A running contest holds this prop as its trigger.
     if (aTOWSystem* system = aTOWSystem::get())
         system->abandonTrigger(*this);
-    kGameObjectManager* manager = getGameObjectManager();
-    for (kGameObject* object : m_touchingBefore)
-        if (manager)
-            manager->deregisterReference(*object, *this);
     if (m_triggerSphereInstance)
     {
         m_triggerSphereInstance->setListener(nullptr);
@@ -104,9 +100,12 @@ void aTugOfWarProp::onCollide(kCollisionInstance& self, kCollisionInstance&,
         return;
     kGameObject* object = internal_query_concrete<kGameObject>("kABCCollisionListener", otherListener);
     // The contacts come before the objects on the kill list are deleted and
-    // the prop ticks: a dying object would be gone by the time it is used.
-    if (object && object != this && !object->isDying() && !m_touchingNow.exists(object))
-        m_touchingNow.add(object);
+    // the prop ticks: a dying object would be gone by the time it is used,
+    // and one that another shape's listener destroys later in this pass is
+    // too, so the object is kept by handle and looked up when the prop ticks.
+    const kGameObjectHandle handle(object);
+    if (object && object != this && !object->isDying() && !m_touchingNow.exists(handle))
+        m_touchingNow.add(handle);
 }
 
 void aTugOfWarProp::tick(float dt)
@@ -118,32 +117,23 @@ void aTugOfWarProp::tick(float dt)
 
 void aTugOfWarProp::updateActionCollision()
 {
-    kGameObjectManager* manager = getGameObjectManager();
-    // Copies: starting a contest may reach back into these lists.
-    const ktArray<kGameObject*> now = m_touchingNow;
-    const ktArray<kGameObject*> before = m_touchingBefore;
+    // Copies: starting a contest may reach back into these lists. An object
+    // that left (or was deleted) is simply not in the new list: a handle
+    // needs no giving back, and a deleted object's never matches another.
+    const ktArray<kGameObjectHandle> now = m_touchingNow;
+    const ktArray<kGameObjectHandle> before = m_touchingBefore;
     m_touchingBefore = now;
     m_touchingNow.clear();
-    for (kGameObject* object : before)
-        if (!now.exists(object) && manager)
-            manager->deregisterReference(*object, *this);
-    for (kGameObject* object : now)
-        if (!before.exists(object))
-        {
-            // One whose end the manager cannot tell us is not kept.
-            if (manager && !manager->registerReference(*object, *this))
-            {
-                m_touchingBefore.del(object);
-                continue;
-            }
-            startTugOfWar(*object);
-        }
-}
-
-void aTugOfWarProp::detachReference(kGameObject& object)
-{
-    m_touchingBefore.del(&object);
-    m_touchingNow.del(&object);
+    for (const kGameObjectHandle& handle : now)
+    {
+        if (before.exists(handle))
+            continue;
+        // Deleted since the collision pass listed it, or dying since.
+        kGameObject* object = handle.get();
+        if (!object || object->isDying())
+            continue;
+        startTugOfWar(*object);
+    }
 }
 
 void aTugOfWarProp::startTugOfWar(kGameObject& object)

@@ -7,13 +7,19 @@
 // object staying in a collide prop's sphere starts one contest; leaving
 // and entering again starts another. Destroying the prop ends its running
 // contests, letting their participants go.
-#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+// The objects touching the sphere are kept by handle from the collision pass
+// that lists them, not by address with a reference registered when the prop
+// ticks: an object another shape's listener destroys in that same pass is
+// deleted before the prop ticks (the registration came too late to hear it),
+// and is then passed over. A handle needs no registering, so the prop holds
+// no references and has no detachReference.
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "game/PropSystem/aPropSystem_Prop.h"
 #include "game/TOWSystem/aTOWSystem_TOWTrigger.h"
 
 class aTugOfWarPropArchetype;
 
-class aTugOfWarProp : public aProp, public aiTOWTrigger, public kiGameObjectReferent
+class aTugOfWarProp : public aProp, public aiTOWTrigger
 {
 public:
     static const kToken EVENT_TOW_SUCCEED;
@@ -30,7 +36,6 @@ public:
     bool shouldAllowAction(kGameObject& actor) const override;
     void sufferDamage(std::int32_t attackerId, const aDamageMask& mask, const kVectorF3& position,
                       float amount, const kToken& bodyPart) override;
-    void detachReference(kGameObject& object) override;
 
     // aiTOWTrigger.
     void transformOverTime(const kTransform& transform, float seconds) override;
@@ -57,7 +62,7 @@ private:
     bool m_interacting = false;
     ktArray<std::uint32_t> m_boneIds;
     bool m_bonesResolved = false;
-    ktArray<kGameObject*> m_touchingBefore;
-    ktArray<kGameObject*> m_touchingNow;
+    ktArray<kGameObjectHandle> m_touchingBefore;
+    ktArray<kGameObjectHandle> m_touchingNow;
     kCollisionInstance* m_triggerSphereInstance = nullptr;
 };

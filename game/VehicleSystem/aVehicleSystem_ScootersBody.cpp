@@ -68,7 +68,7 @@ void aScootersBody::setPosition(const kVectorF3& position, const tBodyGroundData
 {
     kDynamicsBody::setPosition(position, ground);
     kCollisionInstance* instance = ground.instance;
-    if (!instance || instance == m_lastGroundInstance)
+    if (!instance || m_lastGroundInstance == instance)
         return;
     const kTransform& placed = instance->getTransform();
     const float h = instance->getRadius() * placed.getScale();

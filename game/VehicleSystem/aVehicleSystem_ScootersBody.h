@@ -7,9 +7,9 @@
 // time it comes to rest on a collision instance other than the last one it
 // sends the scooter a bounce point ("newBouncePoint") on top of that
 // instance, where the fall safety net will put the scooter back.
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
-
-class kCollisionInstance;
 
 class aScootersBody : public kDynamicsBody
 {
@@ -25,8 +25,12 @@ public:
     bool sweepToInner(kVectorF3& position, kVectorF3& target, const kVectorF3& move) override;
     void setPosition(const kVectorF3& position, const tBodyGroundData& ground) override;
 
-    const kCollisionInstance* getLastGroundInstance() const { return m_lastGroundInstance; }
+    // Null once that ground was destroyed.
+    const kCollisionInstance* getLastGroundInstance() const { return m_lastGroundInstance.get(); }
 
 private:
-    kCollisionInstance* m_lastGroundInstance = nullptr;
+    // Kept by handle for as long as the scooter stays on it (which may be
+    // the whole level): a ground destroyed and a new one made at its address
+    // is a new ground, and gets its bounce point.
+    ktInstanceHandle<kCollisionInstance> m_lastGroundInstance;
 };

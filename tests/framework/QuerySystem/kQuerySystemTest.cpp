@@ -78,7 +78,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& entry : found)
-            out.push_back(entry.object->getName().str());
+            out.push_back(entry.object.get()->getName().str());
         return out;
     }
     std::vector<std::string> select(const kVectorF3& centre, float radius, kMask include, kMask exclude = 0)

@@ -293,7 +293,7 @@ TEST_F(StateRecordTest, OptionalItemsAreReadOnlyWhenNeeded)
     EXPECT_FLOAT_EQ(timed->getState().getTimerDuration(), 2.5f);
     EXPECT_EQ(timed->getState().getTransitionTarget(), "next");
     ASSERT_EQ(timed->getState().getEnterInstances().getCount(), 1);
-    EXPECT_EQ(timed->getState().getEnterInstances()[0], a);
+    EXPECT_EQ(timed->getState().getEnterInstances()[0].get(), a);
     EXPECT_EQ(timed->getState().getEnterAnimation(), "open");
     EXPECT_TRUE(timed->getState().getEnterLoops());
     EXPECT_EQ(timed->getState().getExitInstances().getCount(), 0);
@@ -372,7 +372,7 @@ TEST_F(StateRecordTest, EventsKeepRecordOrderWithinKindsAndKindOrderAcross)
     EXPECT_TRUE(events[3].value == real(0.5f, 0.0f, 1.0f, 0.1f));
     EXPECT_TRUE(events[4].value == text("Hi"));
     ASSERT_EQ(made->getState().getChainInstances().getCount(), 1);
-    EXPECT_EQ(made->getState().getChainInstances()[0].first, a);
+    EXPECT_EQ(made->getState().getChainInstances()[0].first.get(), a);
     EXPECT_EQ(made->getState().getChainInstances()[0].second, "lit");
 }
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(MeleeAutoAim, TheLastLivingCandidateInTheConeWins)
     // the same insertions; the later of the two in that order wins.
     ktHashMap<kGameObject*, ktArray<kCollisionInstance*>, 1, 31, 32> order;
     for (const auto& entry : selection)
-        order.insert(entry.object, entry.instances);
+        order.insert(entry.object.get(), entry.getLiveInstances());
     kGameObject* last = nullptr;
     for (auto it = order.begin(); it != order.end(); ++it)
         if (it->key() == manager.getGameObject(kToken("Ahead")) ||

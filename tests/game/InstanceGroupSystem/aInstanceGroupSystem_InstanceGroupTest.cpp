@@ -85,12 +85,39 @@ TEST_F(InstanceGroupTest, InstancesMoveRigidlyWithTheGroup)
     const kVectorF3 expected[3] = {{5.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 4.0f}};
     for (int i = 0; i < 3; ++i)
     {
-        const kTransform t = group->getInstances()[i]->getTransform();
+        const kTransform t = group->getInstances()[i].get()->getTransform();
         EXPECT_NEAR(t.x, expected[i].x, 1e-5f) << i;
         EXPECT_NEAR(t.y, expected[i].y, 1e-5f) << i;
         EXPECT_NEAR(t.z, expected[i].z, 1e-5f) << i;
         EXPECT_NEAR(std::fabs(t.rotation.z), h, 1e-5f) << i;
     }
+}
+
+TEST_F(InstanceGroupTest, AnInstanceDestroyedUnderTheGroupIsPassedOver)
+{
+    // The level's owner of the box destroys it (a platform that goes): the
+    // group moves, hides and animates what is left, never the freed box.
+    aInstanceGroup* group = make();
+    ASSERT_NE(group, nullptr) << initialiseError;
+    frame();
+    kInstance* box = placed[2];
+    placed.pop_back();
+    tessan_cast<kCollisionInstance>(box)->setListener(nullptr);
+    box->submitDestroyTransaction();
+    flush();
+    EXPECT_EQ(group->getInstances()[2].get(), nullptr);
+    group->setTransform(at(kVectorF3(4.0f, 0.0f, 0.0f)));
+    const kMessageVariantArray none;
+    EXPECT_TRUE(group->processMessage(kToken("disableCollisions"), none));
+    EXPECT_TRUE(group->processMessage(kToken("hideVisuals"), none));
+    frame();
+    // The two models, 1 and (0, 3) from the group, moved with it.
+    const kTransform shadow = group->getInstances()[0].get()->getTransform();
+    const kTransform actor = group->getInstances()[1].get()->getTransform();
+    EXPECT_NEAR(shadow.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(actor.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(actor.y, 3.0f, 1e-5f);
+    EXPECT_EQ(group->getInstances()[0].get()->getPropertyMask() & kInstance::PROPERTY_VISIBLE, 0u);
 }
 
 TEST_F(InstanceGroupTest, VisualsAndCollisionsSwitchSeparately)
@@ -103,9 +130,9 @@ TEST_F(InstanceGroupTest, VisualsAndCollisionsSwitchSeparately)
     frame();
     const auto& instances = group->getInstances();
     const auto visible = [&](int i)
-    { return (instances[i]->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0; };
+    { return (instances[i].get()->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0; };
     const auto colliding = [&]
-    { return (instances[2]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0; };
+    { return (instances[2].get()->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0; };
     ASSERT_TRUE(visible(0) && visible(1) && colliding());
     EXPECT_TRUE(group->processMessage(kToken("hideVisuals"), none));
     flush();
@@ -132,7 +159,7 @@ TEST_F(InstanceGroupTest, AnimationsPlayOnEveryAnimatedInstance)
     EXPECT_TRUE(group->processMessage(kToken("playAnimation"), args));
     for (int i = 0; i < 2; ++i)
     {
-        auto* animated = tessan_cast<kAnimationInstance>(group->getInstances()[i]);
+        auto* animated = tessan_cast<kAnimationInstance>(group->getInstances()[i].get());
         ASSERT_NE(animated, nullptr);
         EXPECT_EQ(animated->getCurrentAnimation(), kToken("once"));
         const kAnimationParams& params = animated->getCurrentParams();
@@ -148,7 +175,7 @@ TEST_F(InstanceGroupTest, AnimationsPlayOnEveryAnimatedInstance)
     EXPECT_TRUE(group->processMessage(kToken("setAnimationTimeScale"), scale));
     for (int i = 0; i < 2; ++i)
     {
-        auto* animated = tessan_cast<kAnimationInstance>(group->getInstances()[i]);
+        auto* animated = tessan_cast<kAnimationInstance>(group->getInstances()[i].get());
         EXPECT_EQ(animated->getCurrentAnimation(), kToken("once"));
         EXPECT_EQ(animated->m_speed, 0.5f);
     }

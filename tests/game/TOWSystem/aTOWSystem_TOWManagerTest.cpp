@@ -3,6 +3,8 @@
 // destroyed or are computer players, and contests whose trigger goes away.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <gmock/gmock.h>
 
 #include "../../engine/StandardLibrary/kStandardLibrary_ContainerTestSupport.h"
@@ -43,15 +45,17 @@ protected:
         ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED);
     }
     // A contest of the objects (the first placed at x = 5 when placed) set up
-    // as a challenge would; the button rule on "P" unless s says otherwise.
+    // as a challenge would; the button rule on "P" unless s says otherwise;
+    // the fixture's trigger unless another is given.
     template <class M = aTOWManager_Standard>
-    M* duel(std::vector<kGameObject*> objects, const tSettings& s = {}, bool placeFirst = false)
+    M* duel(std::vector<kGameObject*> objects, const tSettings& s = {}, bool placeFirst = false,
+            aiTOWTrigger* by = nullptr)
     {
         auto* contest = new M();
         aTOWInputMechanic* mechanic = system().createInputMechanic(s.mechanic);
         for (const char* input : s.inputs)
             mechanic->addInput(kToken(input));
-        contest->init(&trigger, mechanic);
+        contest->init(by ? by : &trigger, mechanic);
         system().addManager(contest);
         bool any = false;
         for (std::size_t i = 0; i < objects.size(); ++i)
@@ -399,6 +403,30 @@ TEST_F(TOWManager, AbandonedContestsLetTheirParticipantsGo)
     system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), IsEmpty());
+}
+
+TEST_F(TOWManager, ATriggerGoneWithoutAbandoningLetsItsParticipantsGo)
+{
+    // The trigger is deleted without telling the system: its contest lets its
+    // participant go at its next tick and is never decided through the gone
+    // trigger; the contest of the trigger beside struggles on.
+    auto gone = std::make_unique<tTrigger>();
+    gone->id = 9;
+    auto* m = duel({object("A")}, {}, false, gone.get());
+    tSettings holds;
+    holds.neverFail = true;
+    auto* live = duel({object("B")}, holds);
+    toStruggle(m);
+    toStruggle(live);
+    takeLog();
+    gone.reset();
+    for (int i = 0; i < 100; ++i)
+        system().tick(MANAGER_DT);
+    EXPECT_THAT(takeLog(), ElementsAre("A unlisten", "A exit"));
+    ASSERT_EQ(system().getManagers().getCount(), 1);
+    EXPECT_EQ(system().getManagers()[0], live);
+    EXPECT_EQ(live->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_EQ(live->getTrigger(), &trigger);
 }
 
 TEST_F(TOWManager, ParticipantsDestroyedAfterTheEndAreOnlyForgotten)

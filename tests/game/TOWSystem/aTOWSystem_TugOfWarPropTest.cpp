@@ -282,6 +282,55 @@ TEST_F(TugOfWarProp, AnObjectOnItsWayOutStartsNothing)
     EXPECT_THAT(takeLog(), IsEmpty());
 }
 
+// A shape whose listener destroys the object named victim when it touches it
+// (a projectile's own shape destroys its projectile so).
+struct tDestroyingShape : kABCCollisionListener
+{
+    tDestroyingShape(kGameObjectManager& manager_, const char* victim_) : manager(manager_), victim(victim_)
+    {
+    }
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener* other,
+                   const kContactData&) override
+    {
+        kGameObject* object = internal_query_concrete<kGameObject>("kABCCollisionListener", other);
+        if (object && object->getName() == victim && !object->isDying())
+            manager.destroyGameObject(*object);
+    }
+    kGameObjectManager& manager;
+    kToken victim;
+    kCollisionInstance* shape = nullptr;
+};
+
+TEST_F(TugOfWarProp, AnObjectDestroyedLaterInTheSameCollisionPassStartsNothing)
+{
+    // A second shape at the prop's sphere, made before the prop (its contacts
+    // come after the sphere's in the collision pass), destroys "A": the prop
+    // has listed A by then, and the manager deletes A before the prop ticks.
+    // "B" touches both and is left alone: it still starts its contest.
+    tDestroyingShape destroyer(manager, "A");
+    destroyer.shape = static_cast<kCollisionInstance*>(
+        bodyCollision->loadCollisionSphere(1.0f, 0, flattest::mask("Player"))
+            ->createInstance(kTransform(kVectorF3(2.0f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+    destroyer.shape->setListener(&destroyer);
+    destroyer.shape->submitActivationTransaction();
+    aTugOfWarProp* tow = make({{"triggerMethod", "string triggerMethod = \"COLLIDE\";"}});
+    ASSERT_NE(tow, nullptr);
+    placePlayer("A", kVectorF3(2.0f, 0.0f, 0.0f));
+    placePlayer("B", kVectorF3(2.0f, 0.25f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(prop("A"), nullptr);
+    const std::vector<std::string> log = takeLog();
+    EXPECT_THAT(log, ::testing::Not(::testing::Contains(HasSubstr("A "))));
+    EXPECT_THAT(log, ::testing::IsSupersetOf({"B can", "B enter"}));
+    ASSERT_EQ(system().getManagers().getCount(), 1);
+    EXPECT_EQ(static_cast<aTOWManager_Standard*>(system().getManagers()[0])->getParticipantCount(), 1);
+    destroyer.shape->setListener(nullptr);
+    destroyer.shape->submitDestroyTransaction();
+    flush();
+}
+
 TEST_F(TugOfWarProp, PropDestroyedMidContestLetsItsParticipantsGo)
 {
     aTugOfWarProp* tow = make();

@@ -3,13 +3,17 @@
 // by its depth and a skin; a sweep into the wall stops a skin short,
 // reports the bump and slides along the wall, less the more the slide
 // climbs the damping direction; each new piece of ground sends one bounce
-// point on top of that piece.
+// point on top of that piece, a ground made where a destroyed one was
+// included.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/MemorySystem/kMemorySystem.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/VehicleSystem/aVehicleSystem_ScootersBody.h"
@@ -126,5 +130,49 @@ TEST_F(ScootersBody, EachNewGroundSendsOneBouncePointOnItsTop)
     ground.instance = nullptr;
     body.setPosition(kVectorF3(2000.0f, 0.0f, 9.0f), ground);
     EXPECT_EQ(owner.heard, (std::vector<std::string>{"newBouncePoint 0,0,0.5", "newBouncePoint 2000,0,5.5"}));
+}
+
+TEST_F(ScootersBody, AGroundMadeWhereADestroyedOneWasIsANewGround)
+{
+    // A slab (a level's prop or platform) the scooter lands on is destroyed,
+    // and a new one is made in the block the old one had: the engine's own
+    // heaps give a freed block of the same size back first, as the game's
+    // do. Both slabs come from one such heap (the checked build's default
+    // heap serves blocks from the C allocator, which holds freed ones back).
+    kABCHeap* heap = kMemorySystem::get().createHeap("ReusedGround", nullptr, false, false);
+    ASSERT_NE(heap, nullptr);
+    kCollisionBox& slab = *flat.component->loadCollisionBox(kVectorF3(10.0f, 10.0f, 1.0f), mask("Floor"), 0);
+    const auto makeSlab = [&](float top)
+    {
+        const kTransform at(kVectorF3(3000.0f, 0.0f, top - 1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
+        auto* made = new (*heap) kCollisionInstance(slab, at, slab.getRadius(), kInstance::PROPERTY_COLLISION,
+                                                    slab.getColliderMask(), slab.getCollidesWithMask());
+        made->submitActivationTransaction();
+        flat.commit();
+        return made;
+    };
+    kCollisionInstance* first = makeSlab(4.0f);
+    kDynamicsBody::tBodyGroundData ground{kVectorF3(0.0f, 0.0f, 1.0f), 0.5f, first, true};
+    body.setPosition(kVectorF3(3000.0f, 0.0f, 4.5f), ground);
+    EXPECT_EQ(owner.heard, std::vector<std::string>{"newBouncePoint 3000,0,4.5"});
+    EXPECT_EQ(body.getLastGroundInstance(), first);
+
+    first->submitDestroyTransaction();
+    flat.commit();
+    EXPECT_EQ(body.getLastGroundInstance(), nullptr) << "the destroyed ground is not answered";
+    kCollisionInstance* second = makeSlab(6.0f);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first)) << "the heap gave the block back";
+
+    // The new slab, two higher, is a new ground: its bounce point on its top.
+    ground.instance = second;
+    body.setPosition(kVectorF3(3000.0f, 0.0f, 6.5f), ground);
+    body.setPosition(kVectorF3(3001.0f, 0.0f, 6.5f), ground);
+    EXPECT_EQ(owner.heard,
+              (std::vector<std::string>{"newBouncePoint 3000,0,4.5", "newBouncePoint 3000,0,6.5"}));
+    EXPECT_EQ(body.getLastGroundInstance(), second);
+
+    second->submitDestroyTransaction();
+    flat.commit();
+    kMemorySystem::get().destroyHeap(heap);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // scale, the inventory, damage masks, timers owned by their script, and
 // callbacks between objects.
 #include "engine/External/kExternal_System.h"
+#include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/TimerSystem/aTimerSystem_Timer.h"
@@ -364,6 +365,51 @@ TEST_F(ScriptTimerTest, AnOwnedTimerRidesOnItsScriptsObjectAndRings)
 {
     EXPECT_TRUE(tessan_is_type<aTimer>(timerObject));
     EXPECT_EQ(timerObject->getAttachee(), object("Clock"));
+    for (int i = 0; i < 40; ++i)
+        frame({kVectorF3()});
+    EXPECT_EQ(scriptLog(), tStrings{"rang aTimer"});
+}
+
+// A script that cannot list the timer it made (no memory for its owned
+// list) would keep it past its destruction: the timer is unregistered and
+// destroyed at once, and the script answers null. The script's next timer,
+// with memory again, is made, listed and rides on the object as the first.
+TEST_F(ScriptTimerTest, ATimerItsScriptCannotListIsNotMade)
+{
+    // Built in the heap's region, so that its owned list allocates from it.
+    tTestHeap heap;
+    aGameObjectScript* script = heap.place<aGameObjectScript>();
+    script->setSelf(object("Clock"));
+    const std::uint32_t objects = manager.getObjectCount();
+    heap.setBudget(0);
+    EXPECT_EQ(script->createTimer(), nullptr);
+    EXPECT_GE(heap.getRefusals(), 1);
+    EXPECT_EQ(script->getOwnedCount(), 0);
+    // Made, then destroyed: it waits on the kill list, attached to nothing
+    // and with no referent, and is gone after the next update.
+    ASSERT_EQ(manager.getObjectCount(), objects + 1);
+    ASSERT_EQ(manager.getKillList().getCount(), 1);
+    kGameObject* refused = manager.getKillList().getHead();
+    EXPECT_TRUE(tessan_is_type<aTimer>(refused));
+    EXPECT_EQ(refused->getAttachee(), nullptr);
+    EXPECT_EQ(manager.getReferenceManager()->getHolders(*refused), nullptr);
+    EXPECT_EQ(object("Clock")->getAttachments().getCount(), 1);
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getObjectCount(), objects);
+
+    heap.setBudget(-1);
+    kGameObject* timer = script->createTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(script->getOwnedCount(), 1);
+    EXPECT_EQ(timer->getAttachee(), object("Clock"));
+    ASSERT_NE(manager.getReferenceManager()->getHolders(*timer), nullptr);
+    EXPECT_TRUE(manager.getReferenceManager()->getHolders(*timer)->exists(script));
+    const std::int32_t id = timer->getID();
+    // The script goes, and its timer with it; the fixture's timer is
+    // untouched and still rings.
+    heap.destroy(script);
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getGameObject(id), nullptr);
     for (int i = 0; i < 40; ++i)
         frame({kVectorF3()});
     EXPECT_EQ(scriptLog(), tStrings{"rang aTimer"});

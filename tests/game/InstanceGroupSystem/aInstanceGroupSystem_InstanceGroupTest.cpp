@@ -9,8 +9,6 @@
 
 #include "aPropSystem_PropSupport.h"
 #include "engine/CameraSystem/kCameraSystem.h"
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
-#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "game/CameraSystem/aCameraSystem_Archetypes.h"
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
@@ -252,17 +250,8 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         {
             ktArray<kInstance*> instances;
             instances.add(shared);
-            auto* derived = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
-            derived->setArchetypeName(kToken("LevelGroup"));
-            derived->setDDFName(kToken("DerivableGroup"));
-            derived->getOverriddenItems().replace(kToken("instances"), kDDFVariant(instances));
-            ASSERT_TRUE(records->addDerivedArchetype(derived));
-            // As a level file's load binds it to its record.
-            kScribe unused(kScribe::TEXT_WRITE);
-            records->onPostLoad(unused);
-            kString message;
-            records->resynch(message);
-            ASSERT_TRUE(message.isEmpty()) << message.c_str();
+            ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelGroup", "DerivableGroup",
+                                                 {{"instances", kDDFVariant(instances)}}));
         }
         addOwner(c.first, 1);
         if (c.second)

@@ -13,6 +13,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/MessageSystem/kMessageSystem.h"
 #include "framework/ProximitySystem/kProximitySystem.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
@@ -175,21 +176,35 @@ bool kGameObject::isOnlyHolder(const kGameObjectRecord& record, const kInstance&
     if (!records)
         return true;
     auto* named = const_cast<kInstance*>(&instance);
+    const auto names = [named](const kDDFVariant& value)
+    {
+        return (value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == named) ||
+               (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
+                value.get<ktArray<kInstance*>>().exists(named));
+    };
     for (const kGameObjectRecord* other : records->getGameObjectRecords())
     {
         if (!other || other == &record)
             continue;
-        for (auto it = other->getInstanceValues().begin(); it != other->getInstanceValues().end(); ++it)
+        bool found = false;
+        for (auto it = other->getInstanceValues().begin(); !found && it != other->getInstanceValues().end();
+             ++it)
+            found = names(it->data());
+        // A record also gets the values its archetype overrides when the
+        // level derived that archetype (a derived archetype is stored with
+        // the level and may name its instances as well): an instance group
+        // whose "instances" come from there holds the prop as surely, and
+        // would move it after this owner destroyed it. An item the record
+        // sets itself hides the archetype's.
+        if (const auto* derived = tessan_cast<kDerivedArchetypeRecord>(other->getArchetype()))
+            for (auto it = derived->getOverriddenItems().begin();
+                 !found && it != derived->getOverriddenItems().end(); ++it)
+                found = !other->getInstanceValues().exists(it->key()) && names(it->data());
+        if (found)
         {
-            const kDDFVariant& value = it->data();
-            if ((value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == named) ||
-                (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
-                 value.get<ktArray<kInstance*>>().exists(named)))
-            {
-                err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind,
-                           record.getName().str(), item, other->getName().str());
-                return false;
-            }
+            err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind,
+                       record.getName().str(), item, other->getName().str());
+            return false;
         }
     }
     return true;

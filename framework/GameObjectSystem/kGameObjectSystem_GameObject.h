@@ -294,7 +294,8 @@ protected:
 
     // An object that takes over an instance the level placed and destroys it
     // with itself must be its only holder: another record naming it (an
-    // instance group, a second owner) would keep it freed. False, with err
+    // instance group, a second owner), in its own values or in those of the
+    // level's derived archetype it is made from, would keep it freed. False, with err
     // saying "<kind> "<name>" cannot own the prop its "<item>" names:
     // "<other>" names it too", when another record of the level names it.
     bool isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,

@@ -26,7 +26,18 @@ bool aBodyComponentFoundation::createBodyPartCollection(const kTransform& start,
             indicator->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER, false);
             indicator->submitPropertyChangeTransaction(kInstance::PROPERTY_RESERVED_10, false);
         }
-        out.add(aBodyPart(part, sphere, indicator, part.ignoresAttacks));
+        if (!out.add(aBodyPart(part, sphere, indicator, part.ignoresAttacks)))
+        {
+            // A part that cannot be listed would leave its shapes in the
+            // world with nothing to destroy them, and the body short of a
+            // part while answering success: the shapes go again and
+            // building fails, as when a sphere cannot be made.
+            sphere->submitDestroyTransaction();
+            if (indicator)
+                indicator->submitDestroyTransaction();
+            error = "Body part allocation failed";
+            return false;
+        }
     }
     return true;
 }

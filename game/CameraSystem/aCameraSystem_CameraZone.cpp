@@ -43,8 +43,14 @@ kCollisionComponent* aCollisionComponentOf(kiGameLevel* level)
 
 aCameraZone::~aCameraZone()
 {
+    // The zone made its box, and nothing else destroys it: a zone a script
+    // destroyed would otherwise leave its box in the world until the level
+    // ends, met by every camera target that passes.
     if (m_collision)
+    {
         m_collision->setListener(nullptr);
+        m_collision->submitDestroyTransaction();
+    }
 }
 
 std::ptrdiff_t aCameraZone::getThunk(const char* name) const

@@ -25,6 +25,8 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "framework/MessageSystem/kMessageSystem.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 
@@ -264,6 +266,32 @@ public:
     kScriptedSequenceQueue sequences;
     std::function<void(const kToken&, const kMessageVariantArray&)> onLevelEvent;
 };
+
+// A derived archetype of the level, name, made from the DDF record ddf with
+// the overrides given (item, value), bound to its record as a level file's
+// load binds it (every derived archetype added so far is bound). False, with
+// the failure reported, when it is refused or an override does not fit.
+inline bool deriveArchetype(kRecordManager& records, const char* name, const char* ddf,
+                            const std::vector<std::pair<const char*, kDDFVariant>>& overrides = {})
+{
+    auto* derived = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
+    derived->setArchetypeName(kToken(name));
+    derived->setDDFName(kToken(ddf));
+    for (const auto& [item, value] : overrides)
+        derived->getOverriddenItems().replace(kToken(item), value);
+    if (!records.addDerivedArchetype(derived))
+    {
+        delete derived;
+        ADD_FAILURE() << "the derived archetype " << name << " was refused";
+        return false;
+    }
+    kScribe unused(kScribe::TEXT_WRITE);
+    records.onPostLoad(unused);
+    kString message;
+    records.resynch(message);
+    EXPECT_TRUE(message.isEmpty()) << message.c_str();
+    return message.isEmpty();
+}
 
 class ObjectFixture : public ddftest::DDFFixture
 {

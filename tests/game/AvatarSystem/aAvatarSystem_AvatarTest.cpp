@@ -6,8 +6,7 @@
 
 #include "support/kTestSupport_ArchetypeError.h"
 #include "aAvatarSystem_AvatarSupport.h"
-#include "engine/MemorySystem/kMemorySystem_Heap.h"
-#include "engine/MemorySystem/kMemorySystem_OSMemory.h"
+#include "engine/MemorySystem/kMemorySystem_StarvableHeap.h"
 #include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
@@ -77,24 +76,6 @@ public:
         return made;
     }
     tTestHeap* starve = nullptr;
-};
-
-// An engine heap whose blocks lie in its own segments, so that whatever is
-// built in it allocates from it again, and which refuses every request
-// while it is starved.
-class tStarvableHeap final : public kHeap
-{
-public:
-    tStarvableHeap()
-        : kHeap("StarvableHeap", kOSMemory::get(),
-                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
-    {
-    }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        return starved ? nullptr : kHeap::malloc(size, alignment, file, line);
-    }
-    bool starved = false;
 };
 
 // Each failing step of creation leaves its text and no object. (The control

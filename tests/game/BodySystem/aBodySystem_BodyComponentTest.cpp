@@ -4,6 +4,7 @@
 #include "aBodySystem_BodySupport.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "tests/support/kTestSupport_MessageArgs.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tests/support/kTestSupport_SeededRand.h"
@@ -77,6 +78,46 @@ TEST_F(BodyComponent, PartsFollowTheFoundationAndBadIndicesAnswerNothing)
     EXPECT_FALSE(component->getBodyPartTransform(-1, out));
     EXPECT_FALSE(component->setBodyPartTransform(4, out));
     EXPECT_FALSE(component->setBodyPartIgnoresAttacks(-1, true));
+}
+
+// A part the collection cannot list (no memory for the array) has already
+// made its shapes: they are destroyed again and building fails, as when a
+// sphere cannot be made, rather than answering success with the shapes left
+// in the world and no part to destroy them. With memory, the same array gets
+// every part and its shapes, which go with the collection.
+TEST_F(BodyComponent, APartThatCannotBeListedLeavesNoShapesInTheWorld)
+{
+    const auto shapes = [&]
+    {
+        world->flushSceneDatabase();
+        ktArray<kInstance*> instances;
+        world->getInstances(instances);
+        return instances.getCount();
+    };
+    const std::int32_t empty = shapes();
+    makeBody();
+    const std::int32_t perBody = shapes() - empty;
+    ASSERT_GE(perBody, 4); // a sphere for each of the four parts
+    // Built in the heap's region, so that its parts allocate from it.
+    tTestHeap heap;
+    auto* parts = heap.place<ktArray<aBodyPart>>();
+    heap.setBudget(0);
+    kString failure;
+    EXPECT_FALSE(foundation->createBodyPartCollection(kTransform(), *parts, 0, failure));
+    EXPECT_GE(heap.getRefusals(), 1);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(parts->getCount(), 0);
+    EXPECT_EQ(shapes(), empty + perBody);
+
+    heap.setBudget(-1);
+    kString none;
+    EXPECT_TRUE(foundation->createBodyPartCollection(kTransform(), *parts, 0, none)) << none.c_str();
+    EXPECT_EQ(parts->getCount(), 4);
+    EXPECT_EQ(shapes(), empty + 2 * perBody);
+    aBodyComponentFoundation::destroyBodyPartCollection(*parts);
+    EXPECT_EQ(shapes(), empty + perBody);
+    EXPECT_EQ(component->getBodyPartCount(), 4);
+    heap.destroy(parts);
 }
 
 TEST_F(BodyComponent, TheDebugColourIsRandomAndTheListenerReachesEverySphere)

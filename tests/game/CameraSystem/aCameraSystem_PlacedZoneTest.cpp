@@ -190,6 +190,36 @@ TEST_F(PlacedZones, AZoneWithoutPriorityIsMadeWithPriorityZeroAndABoxOfItsClass)
                   reinterpret_cast<const char*>(static_cast<const kGameObject*>(quiet)));
 }
 
+// A zone made its box and destroys it with itself: a script that destroys
+// a zone leaves no box in the world for camera targets to meet. The other
+// zone keeps its box, which still answers the zone.
+TEST_F(PlacedZones, ADestroyedZoneTakesItsBoxOutOfTheWorld)
+{
+    kGameObjectRecord& other = zone("Fixed", "Other", 2, kVectorF3(50, 0, 0));
+    setValue(other, "cameraPosition", kVectorF3(0, -20, 30));
+    setValue(other, "priority", std::int32_t(2));
+    aCameraZone* fixed = fixedZone();
+    ASSERT_NE(fixed, nullptr);
+    world->flushSceneDatabase();
+    const auto boxes = [&]
+    {
+        ktArray<kInstance*> instances;
+        world->getInstances(instances);
+        return instances;
+    };
+    kInstance* gone = fixed->getCollisionInstance();
+    kCollisionInstance* kept = placed("Other")->getCollisionInstance();
+    ASSERT_TRUE(boxes().exists(gone));
+    ASSERT_TRUE(boxes().exists(kept));
+    const std::int32_t before = boxes().getCount();
+    manager.destroyGameObject(*fixed);
+    manager.effectuateKillList();
+    world->flushSceneDatabase();
+    EXPECT_EQ(boxes().getCount(), before - 1);
+    EXPECT_TRUE(boxes().exists(kept));
+    EXPECT_EQ(kept->getListener(), static_cast<kABCCollisionListener*>(placed("Other")));
+}
+
 // Two players walk along x through a fixed zone (x -100 to 0) and a rail
 // zone (x 0 to 100); their camera targets meet the zones' boxes.
 TEST_F(PlacedZones, TwoPlayersAreFollowedThroughAFixedAndARailZone)

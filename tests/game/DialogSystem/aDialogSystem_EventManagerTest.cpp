@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
-#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "game/DialogSystem/aDialogSystem_EventManager.h"
 #include "tests/support/kTestSupport_RecordingLevel.h"
 
@@ -197,19 +195,8 @@ protected:
         setDDFs({{"Hero", objtest::ddfText("kTestThing")},
                  {"Lanky", objtest::ddfText("kTestThing")},
                  {"Bruiser", objtest::ddfText("kTestThing")}});
-        for (const auto& [name, ddf] : {std::pair{"GenericLanky", "Lanky"}, std::pair{"Trainee", "Bruiser"}})
-        {
-            auto* derived = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
-            derived->setArchetypeName(kToken(name));
-            derived->setDDFName(kToken(ddf));
-            ASSERT_TRUE(records->addDerivedArchetype(derived));
-        }
-        // As a level file's load binds them to their records.
-        kScribe unused(kScribe::TEXT_WRITE);
-        records->onPostLoad(unused);
-        kString message;
-        records->resynch(message);
-        ASSERT_TRUE(message.isEmpty()) << message.c_str();
+        ASSERT_TRUE(objtest::deriveArchetype(*records, "GenericLanky", "Lanky"));
+        ASSERT_TRUE(objtest::deriveArchetype(*records, "Trainee", "Bruiser"));
         addRecord("Hero", "Max", 1);
         addRecord("GenericLanky", "Tall", 2);
         addRecord("Trainee", "Small", 3);

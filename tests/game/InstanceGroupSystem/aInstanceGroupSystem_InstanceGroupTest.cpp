@@ -195,7 +195,9 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
 // place in the level was destroyed. A refused camera is still made, as one
 // whose prop is missing (no bone following, no animations), and its
 // messages still work; a refused platform is not made. An owner alone takes
-// its prop over.
+// its prop over. A group that names the prop through the level's own
+// archetype (a derived archetype overriding "instances") names it as surely
+// as one that names it in its own values.
 TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
 {
     struct tCase
@@ -204,27 +206,36 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         const char* first;  // "Camera" or "Platform": "Cam1" or "Lift1"
         const char* second; // the same for "Cam2" or "Lift2", or null
         bool group;
+        bool groupThroughArchetype; // "instances" from the derived archetype "LevelGroup"
         const char* problems;
         bool firstOwnsProp;
     };
     const tCase cases[] = {
-        {"a camera alone", "Camera", nullptr, false, "", true},
-        {"two cameras", "Camera", "Camera", false,
+        {"a camera alone", "Camera", nullptr, false, false, "", true},
+        {"two cameras", "Camera", "Camera", false, false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Cam2\" names it too\n"
          "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Cam1\" names it too\n",
          false},
-        {"a camera and a group", "Camera", nullptr, true,
+        {"a camera and a group", "Camera", nullptr, true, false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
          "\"G\" names it too\n",
          false},
-        {"a platform alone", "Platform", nullptr, false, "", true},
-        {"a platform and a group", "Platform", nullptr, true,
+        {"a camera and a group through its archetype", "Camera", nullptr, true, true,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"G\" names it too\n",
+         false},
+        {"a platform alone", "Platform", nullptr, false, false, "", true},
+        {"a platform and a group", "Platform", nullptr, true, false,
          "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
          "\"G\" names it too\n",
          false},
-        {"a camera and a platform", "Camera", "Platform", false,
+        {"a platform and a group through its archetype", "Platform", nullptr, true, true,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"G\" names it too\n",
+         false},
+        {"a camera and a platform", "Camera", "Platform", false, false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Lift2\" names it too\n"
          "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
@@ -240,11 +251,13 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
         registerFactory_aCameraScriptedArchetype();
         registerFactory_aMovingPlatformArchetype();
-        setDDFs({{"Group", objtest::ddfText("aInstanceGroup")},
-                 {"Camera", objtest::ddfText("aCameraScripted")},
-                 {"Platform", objtest::ddfText("aMovingPlatform", "instance propInstance = null;\n"
-                                                                  "child element[] elements = {};\n"
-                                                                  "string linkedAnimName = \"\";\n")}});
+        setDDFs(
+            {{"Group", objtest::ddfText("aInstanceGroup")},
+             {"DerivableGroup", objtest::ddfText("aInstanceGroup", "derivable instance[] instances = {};\n")},
+             {"Camera", objtest::ddfText("aCameraScripted")},
+             {"Platform", objtest::ddfText("aMovingPlatform", "instance propInstance = null;\n"
+                                                              "child element[] elements = {};\n"
+                                                              "string linkedAnimName = \"\";\n")}});
         kPropElement* actor = animations->loadPropElement(kTokenPath("HERO.XML"), kToken("idle"));
         kInstance* shared = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
         shared->submitActivationTransaction();
@@ -260,6 +273,13 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             if (camera)
                 setValue(owner, "activationRadius", 3.0f);
         };
+        if (c.groupThroughArchetype)
+        {
+            ktArray<kInstance*> instances;
+            instances.add(shared);
+            ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelGroup", "DerivableGroup",
+                                                 {{"instances", kDDFVariant(instances)}}));
+        }
         addOwner(c.first, 1);
         if (c.second)
             addOwner(c.second, 2);
@@ -267,7 +287,10 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         {
             ktArray<kInstance*> instances;
             instances.add(shared);
-            setValue(addRecord("Group", "G", 3), "instances", instances);
+            if (c.groupThroughArchetype)
+                addRecord("LevelGroup", "G", 3);
+            else
+                setValue(addRecord("Group", "G", 3), "instances", instances);
         }
         testing::internal::CaptureStderr();
         const keResult result = startProps();

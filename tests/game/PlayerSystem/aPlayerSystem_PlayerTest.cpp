@@ -19,8 +19,6 @@
 #include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
 #include "game/PlayerSystem/aPlayerSystem_Player.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
-#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "support/aTestSupport_AvatarControl.h"
 
@@ -795,17 +793,9 @@ protected:
     }
     void deriveArchetypes() override
     {
-        auto* tough = new (*kMemorySystem::get().getDefaultHeap()) kDerivedArchetypeRecord();
-        tough->setArchetypeName(kToken("Tough"));
-        tough->setDDFName(kToken("Player"));
-        tough->getOverriddenItems().replace(kToken("maxHealth"), kDDFVariant(150.0f));
-        ASSERT_TRUE(records->addDerivedArchetype(tough));
         // As a level file's load binds it to its record.
-        kScribe unused(kScribe::TEXT_WRITE);
-        records->onPostLoad(unused);
-        kString message;
-        records->resynch(message);
-        ASSERT_TRUE(message.isEmpty()) << message.c_str();
+        ASSERT_TRUE(
+            objtest::deriveArchetype(*records, "Tough", "Player", {{"maxHealth", kDDFVariant(150.0f)}}));
     }
 };
 

@@ -3,6 +3,8 @@
 // scale, the inventory, damage masks, timers owned by their script, and
 // callbacks between objects.
 #include "engine/External/kExternal_System.h"
+#include "engine/MemorySystem/kMemorySystem_StarvableHeap.h"
+#include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/TimerSystem/aTimerSystem_Timer.h"
@@ -368,6 +370,124 @@ TEST_F(ScriptTimerTest, AnOwnedTimerRidesOnItsScriptsObjectAndRings)
     for (int i = 0; i < 40; ++i)
         frame({kVectorF3()});
     EXPECT_EQ(scriptLog(), tStrings{"rang aTimer"});
+}
+
+// A script that cannot list the timer it made (no memory for its owned
+// list) would keep it past its destruction: the timer is unregistered and
+// destroyed at once, and the script answers null. The script's next timer,
+// with memory again, is made, listed and rides on the object as the first.
+TEST_F(ScriptTimerTest, ATimerItsScriptCannotListIsNotMade)
+{
+    // Built in the heap's region, so that its owned list allocates from it.
+    tTestHeap heap;
+    aGameObjectScript* script = heap.place<aGameObjectScript>();
+    script->setSelf(object("Clock"));
+    const std::uint32_t objects = manager.getObjectCount();
+    heap.setBudget(0);
+    EXPECT_EQ(script->createTimer(), nullptr);
+    EXPECT_GE(heap.getRefusals(), 1);
+    EXPECT_EQ(script->getOwnedCount(), 0);
+    // Made, then destroyed: it waits on the kill list, attached to nothing
+    // and with no referent, and is gone after the next update.
+    ASSERT_EQ(manager.getObjectCount(), objects + 1);
+    ASSERT_EQ(manager.getKillList().getCount(), 1);
+    kGameObject* refused = manager.getKillList().getHead();
+    EXPECT_TRUE(tessan_is_type<aTimer>(refused));
+    EXPECT_EQ(refused->getAttachee(), nullptr);
+    EXPECT_EQ(manager.getReferenceManager()->getHolders(*refused), nullptr);
+    EXPECT_EQ(object("Clock")->getAttachments().getCount(), 1);
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getObjectCount(), objects);
+
+    heap.setBudget(-1);
+    kGameObject* timer = script->createTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(script->getOwnedCount(), 1);
+    EXPECT_EQ(timer->getAttachee(), object("Clock"));
+    ASSERT_NE(manager.getReferenceManager()->getHolders(*timer), nullptr);
+    EXPECT_TRUE(manager.getReferenceManager()->getHolders(*timer)->exists(script));
+    const std::int32_t id = timer->getID();
+    // The script goes, and its timer with it; the fixture's timer is
+    // untouched and still rings.
+    heap.destroy(script);
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getGameObject(id), nullptr);
+    for (int i = 0; i < 40; ++i)
+        frame({kVectorF3()});
+    EXPECT_EQ(scriptLog(), tStrings{"rang aTimer"});
+}
+
+// A timer the reference manager cannot list (no room in the object
+// manager's heap for its entry) would not tell the script of its end: it is
+// destroyed at once, with no referent left, and the script answers null.
+// With memory again the script's next timer is made, listed and rings.
+TEST_F(ScriptTimerTest, ATimerTheReferenceManagerCannotListIsNotMade)
+{
+    // A level of its own whose object manager, and so its reference manager,
+    // lives in a heap that can be starved.
+    auto* own = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
+    own->setDDFOwner(&system());
+    std::swap(own, records);
+    addRecord("Thing", "Owner", 7);
+    std::swap(own, records);
+    tStarvableHeap heap;
+    auto* starvable = new (heap) kGameObjectManager();
+    kString err;
+    ASSERT_EQ(starvable->initialise(own, level, err), K_RESULT_SUCCEEDED) << err.c_str();
+    kGameObject* owner = starvable->getGameObject(kToken("Owner"));
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(starvable->loadArchetype(kToken("Timer")), nullptr);
+    // Its frames, with the player at the owner, as the fixture's are.
+    ktArray<kVectorF3> focus;
+    focus.add(kVectorF3());
+    const auto frameOwn = [&] { starvable->update(1.0f / 60.0f, focus, nullptr); };
+    aGameObjectScript script;
+    script.setSelf(owner);
+    const std::uint32_t objects = starvable->getObjectCount();
+
+    // Making the timer takes memory from the same heap before it is
+    // registered: the budget grows until what runs out is the registration
+    // (the timer made, then refused).
+    bool refusedAtRegistration = false;
+    for (long budget = 0; budget < 64 && !refusedAtRegistration; ++budget)
+    {
+        heap.budget = budget;
+        kGameObject* made = script.createTimer();
+        heap.budget = -1;
+        refusedAtRegistration = !made && starvable->getObjectCount() == objects + 1;
+        if (made)
+        {
+            starvable->destroyGameObject(*made);
+            frameOwn();
+        }
+        ASSERT_EQ(script.getOwnedCount(), 0);
+    }
+    ASSERT_TRUE(refusedAtRegistration);
+    // Made (so the registration is what failed), then destroyed: on the kill
+    // list, attached to nothing and with no referent.
+    ASSERT_EQ(starvable->getObjectCount(), objects + 1);
+    ASSERT_EQ(starvable->getKillList().getCount(), 1);
+    kGameObject* refused = starvable->getKillList().getHead();
+    EXPECT_TRUE(tessan_is_type<aTimer>(refused));
+    EXPECT_EQ(refused->getAttachee(), nullptr);
+    EXPECT_EQ(starvable->getReferenceManager()->getHolders(*refused), nullptr);
+    EXPECT_EQ(owner->getAttachments().getCount(), 0);
+    frameOwn();
+    EXPECT_EQ(starvable->getObjectCount(), objects);
+
+    kGameObject* timer = script.createTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(script.getOwnedCount(), 1);
+    EXPECT_EQ(timer->getAttachee(), owner);
+    ASSERT_NE(starvable->getReferenceManager()->getHolders(*timer), nullptr);
+    EXPECT_TRUE(starvable->getReferenceManager()->getHolders(*timer)->exists(&script));
+    auto* ringing = static_cast<aTimer*>(timer);
+    ringing->setTimeOut(0.5f);
+    ringing->start();
+    for (int i = 0; i < 40 && ringing->isRunning(); ++i)
+        frameOwn();
+    EXPECT_FALSE(ringing->isRunning());
+    delete starvable;
 }
 
 TEST_F(ScriptTimerTest, TheTimerDiesWithItsScript)

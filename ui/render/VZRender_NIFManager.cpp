@@ -83,6 +83,24 @@ bool TextureHasAlpha(const NiTexturingProperty& property)
     return pixels != nullptr && FormatHasAlpha(pixels->GetPixelFormat());
 }
 
+// Whether the object carries the property itself.
+bool Carries(const NiAVObject* object, const NiObject* property)
+{
+    if (object == nullptr || property == nullptr)
+    {
+        return false;
+    }
+    const NiTPointerList<NiPropertyPtr>& properties = object->GetPropertyList();
+    for (NiTListIterator pos = properties.GetHeadPos(); pos != nullptr;)
+    {
+        if (properties.GetNext(pos) == property)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ links
@@ -820,9 +838,20 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
     {
         return;
     }
+    // A material shared by several models gave its property to the first
+    // only, and its image's link names the texture of the model built last:
+    // a model that goes takes only the links to what its own geometry
+    // carries, so that another model still drawn with them keeps following
+    // their attributes. (When the whole presentation goes, each link goes
+    // with the model that carries it, or with its own element.)
+    auto* node = NiDynamicCast<NiNode>(GetLink(element));
+    const NiAVObject* geometry = node != nullptr ? node->GetAt(0) : nullptr;
     if (CElement* image = FirstImage(*material))
     {
-        DropLink(*image, LINK_NODE);
+        if (Carries(geometry, GetLink(*image)))
+        {
+            DropLink(*image, LINK_NODE);
+        }
         void* imageBufferID = nullptr;
         if (image->Get(NodeKey(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), imageBufferID, GRAPH_NONE,
                        CElement::DUMMY_ELEMENTID))
@@ -830,7 +859,10 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
             m_TextureCache.erase(imageBufferID);
         }
     }
-    DropLink(*material, LINK_NODE);
+    if (Carries(geometry, GetLink(*material)))
+    {
+        DropLink(*material, LINK_NODE);
+    }
 }
 
 // ----------------------------------------------------------------- triggers

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "VZRenderFixture.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "tools/bgf/bgfbuild.h"
 #include "ui/loader/VZLoader_BGFDeserializer.h"
 #include "ui/loader/VZLoader_MemoryInputStream.h"
@@ -137,6 +139,68 @@ TEST_F(VZRenderDelete, DeletingAnyKindFromTheTrophyRoomLeavesNothingBehind)
         for (const NiObject* kept :
              {static_cast<const NiObject*>(owlProperty), static_cast<const NiObject*>(owlTexture),
               static_cast<const NiObject*>(layerNode)})
+        {
+            EXPECT_EQ(kept->GetRefCount(), 1u) << "only the test holds it";
+        }
+    }
+}
+
+// A material shared by two models gives its property to the first built
+// only, and its image's link names the texture of the model built last:
+// deleting either model lets go of what its own geometry carries and leaves
+// the other model following the material's and the image's attributes as
+// before.
+TEST_F(VZRenderDelete, AModelDeletedLeavesASharedMaterialToTheOtherModel)
+{
+    for (const bool firstGoes : {true, false})
+    {
+        SCOPED_TRACE(firstGoes ? "the first model goes" : "the second model goes");
+        NiNodePtr nif = new NiNode(0);
+        nif->AttachChild(Triangle());
+        ASSERT_TRUE(AddNif({nif, Pixels(NiPixelFormat::RGB24)}));
+        nif = nullptr;
+        Begin();
+        CElement* scene = Add("scene", nullptr);
+        SModel first = AddModel(scene, "0", "1");
+        SModel second = AddModel(scene, "0");
+        void* shared[] = {first.material->GetID()};
+        second.model->Set(ATTRIB_MODEL_MATERIALS_ID, shared, 1);
+        // One buffer: the second model gets shapes of its own over its data.
+        second.model->Set(ATTRIB_MODEL_MODELBUFREF_ID,
+                          first.model->ElementRef(ATTRIB_MODEL_MODELBUFREF_ID, nullptr, GRAPH_NONE));
+        Stream();
+        NiAVObject* const firstShape = Object<NiNode>(first.model)->GetAt(0);
+        NiAVObject* const secondShape = Object<NiNode>(second.model)->GetAt(0);
+        const NiPointer<NiMaterialProperty> material = Object<NiMaterialProperty>(first.material);
+        const NiTexturingPropertyPtr secondTexture = Object<NiTexturingProperty>(first.image);
+        ASSERT_TRUE(firstShape && secondShape && material && secondTexture);
+        ASSERT_EQ(firstShape->GetProperty(NiProperty::MATERIAL), material);
+        ASSERT_EQ(secondShape->GetProperty(NiProperty::MATERIAL), nullptr) << "only the first has it";
+        ASSERT_EQ(secondShape->GetProperty(NiProperty::TEXTURING), secondTexture) << "built last";
+
+        kernel->GetElementHub()->DestroyElement((firstGoes ? first.model : second.model)->GetID());
+        first.material->Set(ATTRIB_MATERIAL_DIFFUSE_ID, _COLOR4{0, 255, 0, 255});
+        first.image->Set(ATTRIB_IMAGEBASE_ROTATIONUV_ID, 90.0f);
+        const float turned = secondTexture->GetMap(0)->GetTextureTransform()->GetRotate();
+        if (firstGoes)
+        {
+            EXPECT_EQ(Nif().GetLink(*first.material), nullptr) << "its property went with it";
+            EXPECT_EQ(material->GetRefCount(), 1u) << "only the test holds it";
+            EXPECT_EQ(Nif().GetLink(*first.image), secondTexture) << "the second model's texture";
+            EXPECT_FLOAT_EQ(turned, 90.0f * 0.0174527f) << "still follows the image";
+        }
+        else
+        {
+            EXPECT_EQ(Nif().GetLink(*first.material), material) << "the first model's";
+            EXPECT_FLOAT_EQ(material->GetDiffuseColor().g, 1.0f) << "still follows the material";
+            EXPECT_EQ(Nif().GetLink(*first.image), nullptr) << "its texture went with it";
+            EXPECT_EQ(secondTexture->GetRefCount(), 1u) << "only the test holds it";
+            EXPECT_EQ(turned, 0.0f);
+        }
+        kernel->DeletePresentation(current);
+        EXPECT_EQ(Nif().GetLinkedCount(), 0u);
+        for (const NiObject* kept :
+             {static_cast<const NiObject*>(material), static_cast<const NiObject*>(secondTexture)})
         {
             EXPECT_EQ(kept->GetRefCount(), 1u) << "only the test holds it";
         }

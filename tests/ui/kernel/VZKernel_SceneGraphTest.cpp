@@ -212,7 +212,9 @@ TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
 // after A1's children) moves an element: A, whose children the update is
 // in, to the end of the root's children; or B, which the root's frame
 // would visit next, below A2. The update still lists every active element
-// once.
+// once; I, switched off and met before the move, still hides I1 when the
+// update goes through the tree again; and the root, finished once, caches
+// its activity as an update without a move does.
 TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce)
 {
     struct SMove
@@ -238,11 +240,19 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         SCOPED_TRACE(c.what);
         std::map<std::string, CElement*> named;
         named["root"] = Make("scene");
-        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{
-                 {"A", "root"}, {"A1", "A"}, {"A2", "A"}, {"B", "root"}, {"M", "root"}, {"T", "root"}})
+        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{{"I", "root"},
+                                                                                           {"I1", "I"},
+                                                                                           {"A", "root"},
+                                                                                           {"A1", "A"},
+                                                                                           {"A2", "A"},
+                                                                                           {"B", "root"},
+                                                                                           {"M", "root"},
+                                                                                           {"T", "root"}})
         {
             named[name] = Child("group", named.at(parent));
         }
+        named.at("I")->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+        named.at("I1")->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
         SMove move{scene, named.at(c.moved), named.at(c.parent)};
         CElementAttributeTrigger trigger(
             [](CElement& e, const std::uint32_t&, void* data)
@@ -270,6 +280,9 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
             met.push_back(names.at(id));
         }
         EXPECT_EQ(VZTest::MetOnce(met), c.listed);
+        EXPECT_GT(move.runs, 0);
+        EXPECT_TRUE(named.at("root")->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+        EXPECT_FALSE(named.at("I")->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
         for (auto& [name, e] : named)
         {
             hub->DestroyElement(e->GetID());

@@ -102,10 +102,12 @@ void kScribe::close()
     m_closed = true;
 }
 
-void kScribe::printErrorMessages() const
+void kScribe::printErrorMessages(std::int32_t from)
 {
-    for (const kString& message : m_errorMessages)
-        pl::logLine(pl::LogLevel::Error, "ScribeSystem", "%s\n", message.c_str());
+    for (std::int32_t i = from > m_printedErrorMessages ? from : m_printedErrorMessages;
+         i < m_errorMessages.getCount(); ++i)
+        pl::logLine(pl::LogLevel::Error, "ScribeSystem", "%s\n", m_errorMessages[i].c_str());
+    m_printedErrorMessages = m_errorMessages.getCount();
 }
 
 void kScribe::flagFailure(const kString& message)

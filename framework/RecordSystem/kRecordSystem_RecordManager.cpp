@@ -74,13 +74,11 @@ void kRecordManager::releaseArchetype(kArchetypeRecord& record)
 
 bool kRecordManager::backwardsCompatibilityAdd(kGameObjectRecord* record)
 {
-    if (!record || !m_gameObjectRecords.add(record))
+    // The largest id leaves no id free after it (a level's load refuses it).
+    if (!record || record->getID() == INT32_MAX || !m_gameObjectRecords.add(record))
         return false;
-    // The largest id leaves no id free after it: the first free id stays
-    // there (the factory counts its ids in 64 bits and refuses to make an
-    // object past it).
     if (record->getID() >= m_firstFreeID)
-        m_firstFreeID = record->getID() == INT32_MAX ? INT32_MAX : record->getID() + 1;
+        m_firstFreeID = record->getID() + 1;
     return true;
 }
 

@@ -74,10 +74,12 @@ void kRecordManager::releaseArchetype(kArchetypeRecord& record)
 
 bool kRecordManager::backwardsCompatibilityAdd(kGameObjectRecord* record)
 {
-    // The largest id leaves no id free after it (a level's load refuses it).
-    if (!record || record->getID() == INT32_MAX || !m_gameObjectRecords.add(record))
+    if (!record || !m_gameObjectRecords.add(record))
         return false;
-    if (record->getID() >= m_firstFreeID)
+    // The largest id leaves no id after it: a level's load refuses such a
+    // record, and one made in memory leaves the first free id where it was
+    // (raised to that id, the first free id would be handed out again).
+    if (record->getID() >= m_firstFreeID && record->getID() != INT32_MAX)
         m_firstFreeID = record->getID() + 1;
     return true;
 }

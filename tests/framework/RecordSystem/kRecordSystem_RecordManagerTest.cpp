@@ -190,13 +190,12 @@ TEST_F(RecordManagerTest, BackwardsCompatibleAddsRaiseTheFirstFreeID)
         ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", id)));
     EXPECT_EQ(manager->getFirstFreeID(), 10);
     EXPECT_EQ(manager->getGameObjectRecords().getCount(), 3);
-    // The largest id leaves no id after it: such a record is not taken (a
-    // level's load refuses it), and the next one raises the first free id.
-    kGameObjectRecord* largest = object("o", "Base", INT32_MAX);
-    EXPECT_FALSE(manager->backwardsCompatibilityAdd(largest));
-    delete largest;
+    // The largest id leaves no id after it (a level's load refuses such a
+    // record): one made in memory leaves the first free id below it, never
+    // at an id a record holds; the next one raises it.
+    ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", INT32_MAX)));
     EXPECT_EQ(manager->getFirstFreeID(), 10);
-    EXPECT_EQ(manager->getGameObjectRecords().getCount(), 3);
+    EXPECT_EQ(manager->getGameObjectRecords().getCount(), 4);
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", 11)));
     EXPECT_EQ(manager->getFirstFreeID(), 12);
     manager->clear();

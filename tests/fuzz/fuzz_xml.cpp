@@ -31,26 +31,15 @@ public:
     using kAssetSettings::loadSettings;
 };
 
-// Elements are visited without recursion: a deep document must not need a
-// deep stack here.
-void readAttributes(const kXmlNode* root)
+// Calls visit with each element of the tree under root, without recursion:
+// a deep document must not need a deep stack here.
+template <class F> void forEachElement(const kXmlNode* root, F&& visit)
 {
     const kXmlNode* node = root;
     while (node)
     {
         if (const kXmlElement* element = node->ToElement())
-            for (const kXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            {
-                std::int32_t i = 0;
-                float f = 0.0f;
-                kToken token;
-                bool b = false;
-                const bool present = kXMLUtil::parseXMLInt(*element, a->Name(), i, 0);
-                if (present != kXMLUtil::parseXMLFloat(*element, a->Name(), f, 0.0f) ||
-                    present != kXMLUtil::parseXMLToken(*element, a->Name(), token, kToken()))
-                    std::abort(); // the same attribute is present to every reader
-                kXMLUtil::parseXMLBool(*element, a->Name(), b, false);
-            }
+            visit(*element);
         if (node->FirstChild())
         {
             node = node->FirstChild();
@@ -61,29 +50,39 @@ void readAttributes(const kXmlNode* root)
         node = node && node != root ? node->NextSibling() : nullptr;
     }
 }
+
+void readAttributes(const kXmlNode* root)
+{
+    forEachElement(root,
+                   [](const kXmlElement& element)
+                   {
+                       for (const kXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                       {
+                           std::int32_t i = 0;
+                           float f = 0.0f;
+                           kToken token;
+                           bool b = false;
+                           const bool present = kXMLUtil::parseXMLInt(element, a->Name(), i, 0);
+                           if (present != kXMLUtil::parseXMLFloat(element, a->Name(), f, 0.0f) ||
+                               present != kXMLUtil::parseXMLToken(element, a->Name(), token, kToken()))
+                               std::abort(); // the same attribute is present to every reader
+                           kXMLUtil::parseXMLBool(element, a->Name(), b, false);
+                       }
+                   });
+}
+
 // The most attributes on one element of the tree under root.
 std::int32_t mostAttributes(const kXmlNode* root)
 {
     std::int32_t most = 0;
-    const kXmlNode* node = root;
-    while (node)
-    {
-        if (const kXmlElement* element = node->ToElement())
-        {
-            std::int32_t count = 0;
-            for (const kXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-                ++count;
-            most = count > most ? count : most;
-        }
-        if (node->FirstChild())
-        {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node && node != root && !node->NextSibling())
-            node = node->Parent();
-        node = node && node != root ? node->NextSibling() : nullptr;
-    }
+    forEachElement(root,
+                   [&](const kXmlElement& element)
+                   {
+                       std::int32_t count = 0;
+                       for (const kXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                           ++count;
+                       most = count > most ? count : most;
+                   });
     return most;
 }
 

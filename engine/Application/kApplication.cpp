@@ -15,10 +15,9 @@
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Log/plLog_Channel.h"
 
-// Our own wording, broken into two lines by hand: from x 190 the system
-// font's 12-pixel cells leave room for 32 characters before the screen's
-// right margin, where the wrap would cut a word.
-const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port\nof its console platform.";
+// Our own wording, one line: from x 190 the system font's 12-pixel cells
+// leave room for 32 characters before the screen's right margin.
+const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port.";
 
 namespace
 {

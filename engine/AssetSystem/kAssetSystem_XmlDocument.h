@@ -14,13 +14,17 @@
 //
 // The parser also looks each attribute up among those of its element before
 // adding it, so an element's attributes cost the square of their number
-// (forty thousand on one element take seconds). Before the parser runs, one
-// linear pass over the text reads every start tag it could read (at every
-// '<' that may open an element, whatever surrounds it, and both ways where
-// a byte may be read two ways) and refuses a text with one of more than
-// MAX_ATTRIBUTES attributes. Such a pass can only count more than the
-// parser, never fewer: a text whose comment, character data or malformed
-// reference holds a start tag of that many attributes is refused too.
+// (forty thousand on one element take seconds). In a document's load, the
+// same entry counts an element's attributes before the library reads them,
+// from where the parser begins the element and in the encoding the parser
+// hands it (the one asked for; otherwise UTF-8 after a byte-order mark or
+// the encoding the document's declaration names, and a byte a character
+// before either): the start tag is read as the parser reads it, and an
+// element with more than MAX_ATTRIBUTES attributes is refused at the
+// attribute one too many. Text, comments, references and declarations
+// around elements are the parser's to read; markup inside them opens no
+// element and counts nothing. The XML fuzz target parses each input with
+// the library alone as well and holds the count to what the library builds.
 #include <cstdint>
 #include <tinyxml.h>
 

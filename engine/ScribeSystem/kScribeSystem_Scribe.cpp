@@ -102,10 +102,12 @@ void kScribe::close()
     m_closed = true;
 }
 
-void kScribe::printErrorMessages() const
+void kScribe::printErrorMessages(std::int32_t from)
 {
-    for (const kString& message : m_errorMessages)
-        pl::logLine(pl::LogLevel::Error, "ScribeSystem", "%s\n", message.c_str());
+    for (std::int32_t i = from > m_printedErrorMessages ? from : m_printedErrorMessages;
+         i < m_errorMessages.getCount(); ++i)
+        pl::logLine(pl::LogLevel::Error, "ScribeSystem", "%s\n", m_errorMessages[i].c_str());
+    m_printedErrorMessages = m_errorMessages.getCount();
 }
 
 void kScribe::flagFailure(const kString& message)
@@ -130,13 +132,10 @@ bool kScribe::checkFinite(const char* name, const kTransform& t)
     return true;
 }
 
-// Callers that keep only the first message still learn where the reader was.
+// The place is the next message's (openFailed, openForLoad).
 void kScribe::missingTagFailure(const char* name)
 {
-    kString message = kString("Cannot open section :") + name;
-    if (m_reader)
-        message += kString(" at ") + m_reader->where();
-    flagFailure(message);
+    flagFailure(kString("Cannot open section :") + name);
 }
 
 bool kScribe::checkSameCount(const char* record, const char* first, std::int32_t firstCount, const char* second,
@@ -231,8 +230,13 @@ std::int32_t kScribe::readRevision(const char* className, std::int32_t current, 
         // The first message names the class alone; the second gives the
         // revision met and the place in the file.
         flagFailure(kString("Incompatible revision for class: ") + className);
+        // A text archive answers -1 for a class without its revision line.
         kString detail;
-        detail.printf("Revision %d of class %s read before %s", revision, className, m_reader->where().c_str());
+        if (revision == -1 && !m_binaryReader)
+            detail.printf("No revision line of class %s found before %s", className, m_reader->where().c_str());
+        else
+            detail.printf("Revision %d of class %s read before %s", revision, className,
+                          m_reader->where().c_str());
         flagFailure(detail);
     }
     else if (revision != current)

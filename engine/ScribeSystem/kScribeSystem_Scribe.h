@@ -327,7 +327,9 @@ public:
 
     bool failed() const { return m_failed; }
     const ktArray<kString>& getErrorMessages() const { return m_errorMessages; }
-    void printErrorMessages() const;
+    // Prints each message not printed before (from index from on, when
+    // those before it are its owner's to report), once.
+    void printErrorMessages(std::int32_t from = 0);
     void flagFailure(const kString& message);
     void missingTagFailure(const char* name);
     void objectInstantiateFailure(const kString& type, const kString& pool);
@@ -656,6 +658,8 @@ private:
     bool m_namePath = false;
     std::int32_t m_objectDepth = 0;
     ktArray<kString> m_errorMessages;
+    // How many of the messages printErrorMessages has dealt with.
+    std::int32_t m_printedErrorMessages = 0;
     kString m_loadType;
     kString m_loadPool;
     kToken m_loadTypeToken;

@@ -88,9 +88,11 @@ kWorld* kWorldSystem::loadWorld(kScribe& scribe)
     if (world && !registerWorld(*world))
     {
         delete world;
+        world = nullptr;
         scribe.flagFailure("Out of memory while registering a world.");
-        return nullptr;
     }
+    if (scribe.failed())
+        scribe.printErrorMessages();
     return world;
 }
 
@@ -101,7 +103,8 @@ kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
     scribe.close();
     if (scribe.failed())
     {
-        // Nobody else sees this archive: its messages say what failed where.
+        // Nobody else sees this archive: its messages say what failed where
+        // (those of the read were printed already).
         scribe.printErrorMessages();
         if (world)
         {

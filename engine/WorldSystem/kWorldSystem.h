@@ -49,12 +49,11 @@ public:
     std::int32_t getWorldCount() const { return m_worlds.getCount(); }
 
     // Reads a world (an owned object under "World") and registers it; null
-    // when the archive failed. The archive's messages are not printed here:
-    // its owner reports them all, once (a level record hands them to the
-    // level's loader with its error).
+    // when the archive failed, with the archive's messages printed.
     kWorld* loadWorld(kScribe& scribe);
     // Opens path (binary or text), reads the world, closes the archive and
-    // flushes the world; null on any failure, with the messages printed.
+    // flushes the world; null on any failure, with the messages printed,
+    // each once.
     kWorld* loadWorld(const kTokenPath& path, bool binary);
     // Flushes the world and writes it under "World"; false when the archive failed.
     bool saveWorld(kWorld& world, kScribe& scribe);

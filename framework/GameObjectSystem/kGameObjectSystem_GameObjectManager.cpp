@@ -202,10 +202,11 @@ void kGameObjectManager::registerGameObject(kGameObject& object)
 void kGameObjectManager::deregisterGameObject(kGameObject& object)
 {
     forInterestedSystems(object, [&](kiGameObjectSystem& system) { system.onGameObjectDestroy(object); });
-    // Names are meant to be unique, but when two objects share one the map
-    // holds the first: only an entry that is this object's may go.
+    // Names are meant to be unique. When two objects share one, the map
+    // holds the first, and deregistering either removes the name: neither
+    // is found by it after (no entry is left naming a destroyed object).
     if (!object.getName().isEmpty())
-        if (auto it = m_nameMap.find(object.getName()); it != m_nameMap.end() && it->data() == &object)
+        if (auto it = m_nameMap.find(object.getName()); it != m_nameMap.end())
             m_nameMap.remove(it);
     if (auto it = m_idMap.find(object.getID()); it != m_idMap.end() && it->data() == &object)
         m_idMap.remove(it);

@@ -31,6 +31,12 @@ kiEventCallback* kEventFuncCallback::clone() const
     return copy;
 }
 
+namespace
+{
+// The broadcasts delivering on this thread, of every broadcaster.
+thread_local std::int32_t t_deliveries = 0;
+} // namespace
+
 kMinaret::~kMinaret()
 {
     bool lost = false;
@@ -66,6 +72,10 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
     subscription.listenerId = listener.getID();
     subscription.event = event;
     subscription.persistent = persistent;
+    if (t_deliveries > 0 && callback.getScriptMessage())
+        for (const tListener& stored : m_listeners)
+            if (sameSubscription(stored, subscription, callback))
+                return true; // already there: it is served as it would be
     subscription.callback = callback.clone();
     if (!subscription.callback)
         return false;
@@ -97,6 +107,22 @@ bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArr
     return true;
 }
 
+bool kMinaret::sameSubscription(const tListener& stored, const tListener& subscription,
+                                const kiEventCallback& callback)
+{
+    const kToken* message = stored.callback ? stored.callback->getScriptMessage() : nullptr;
+    if (!message || !(*message == *callback.getScriptMessage()) ||
+        stored.listenerId != subscription.listenerId || stored.event != subscription.event ||
+        stored.persistent != subscription.persistent ||
+        stored.filter.getCount() != subscription.filter.getCount())
+        return false;
+    for (std::int32_t i = 0; i < stored.filter.getCount(); ++i)
+        if (stored.filter[i] != subscription.filter[i] ||
+            !(stored.filterObjects[i] == subscription.filterObjects[i]))
+            return false;
+    return true;
+}
+
 void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
 {
     // The walk is in place and needs no memory, so no subscription is ever
@@ -109,6 +135,7 @@ void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
     walk.next = m_listeners.begin();
     walk.outer = m_walks;
     m_walks = &walk;
+    ++t_deliveries;
     while (walk.next != m_listeners.end())
     {
         const auto it = walk.next;
@@ -133,6 +160,7 @@ void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
             callback->call(*object, args);
         delete callback;
     }
+    --t_deliveries;
     m_walks = walk.outer;
 }
 

@@ -12,6 +12,13 @@
 // one made during it; a one-shot subscription is removed just before its
 // delivery, not after it, so a nested broadcast of the same event does not
 // serve it again.
+// A subscription made while any broadcast is delivering, identical to one
+// that is already there (the same listener, event, filter, persistence and
+// script message), is not stored again: a script that subscribes once more
+// inside its own delivery would otherwise double its subscriptions with
+// every broadcast, and each would be served. Subscriptions made outside
+// deliveries are all stored, as asked; function callbacks cannot be
+// compared and are always stored.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -34,6 +41,8 @@ public:
     virtual void call(kGameObject& listener, const kMessageVariantArray& args) = 0;
     // A copy on the heap of this one; null when that heap is exhausted.
     virtual kiEventCallback* clone() const = 0;
+    // The message a script callback sends on delivery; null for the others.
+    virtual const kToken* getScriptMessage() const { return nullptr; }
 };
 
 // Forwards the event to the listener as the named message (its script
@@ -44,6 +53,7 @@ public:
     explicit kEventScriptCallback(const kToken& message) : m_message(message) {}
     void call(kGameObject& listener, const kMessageVariantArray& args) override;
     kiEventCallback* clone() const override;
+    const kToken* getScriptMessage() const override { return &m_message; }
 
 private:
     kToken m_message;
@@ -78,7 +88,10 @@ public:
     // A broadcast walks the list in place while its callbacks subscribe and
     // unsubscribe: new subscriptions go in at the head, behind every walk,
     // and a removal moves any walk standing on it on to the next (unlink).
-    explicit kMinaret(kGameObjectManager& manager) : m_manager(&manager) { m_listeners.allowChangeDuringWalk(); }
+    explicit kMinaret(kGameObjectManager& manager) : m_manager(&manager)
+    {
+        m_listeners.allowChangeDuringWalk();
+    }
     virtual ~kMinaret();
     kMinaret(const kMinaret&) = delete;
     kMinaret& operator=(const kMinaret&) = delete;
@@ -98,6 +111,9 @@ public:
 
 private:
     static bool filterAccepts(const tListener& listener, const kMessageVariantArray& args);
+    // Whether a stored subscription is the one subscription would be.
+    static bool sameSubscription(const tListener& stored, const tListener& subscription,
+                                 const kiEventCallback& callback);
     // Deletes the callback and unlinks the subscription; when no other
     // subscription of this broadcaster has that listener, the reference is
     // given back. Answers the iterator before the removed one.

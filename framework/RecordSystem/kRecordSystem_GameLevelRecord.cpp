@@ -93,21 +93,14 @@ bool kGameLevelRecord::transcribeSelf(const kTokenPath& path, kScribe::keScribeM
     scribe.close();
     if (scribe.failed())
     {
-        // Every message, one a line, not the first alone: the first rarely
-        // says where (a class refused, then the revision met and the place).
-        // The world's reader does not print a failed archive's messages
-        // either, as a file's reader does: the caller reports this text, so
-        // each message reaches the player once, including those of a failure
-        // after the world was read, which the world's reader never sees.
-        error.empty();
-        for (const kString& message : scribe.getErrorMessages())
-        {
-            if (!error.isEmpty())
-                error += "\n";
-            error += message;
-        }
-        if (error.isEmpty())
-            error = "The archive failed.";
+        // The first message is the caller's to report. The world's reader
+        // printed the messages of a world that failed; those of a failure
+        // after the world was read it never saw, and the first rarely says
+        // where (a class refused, then the revision met and the place), so
+        // the others are printed here: each message reaches the log once.
+        const ktArray<kString>& messages = scribe.getErrorMessages();
+        error = messages.getCount() ? messages[0] : kString("The archive failed.");
+        scribe.printErrorMessages(1);
         return false;
     }
     return true;

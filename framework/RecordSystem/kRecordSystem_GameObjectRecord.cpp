@@ -36,6 +36,16 @@ void kGameObjectRecord::transcribe(kScribe& scribe, std::int32_t revision)
     scribe.transcribe("Transform", m_transform);
     scribe.transcribe("Name", m_name);
     scribe.transcribe("ID", m_id);
+    // The first free id follows the largest id read, and the level tools
+    // number new records from it: the largest id a level can hold would
+    // leave none after it.
+    if (scribe.isReading() && !scribe.failed() && m_id == INT32_MAX)
+    {
+        kString message;
+        message.printf("Object record \"%s\" has the id %d, which leaves no id after it", m_name.str(),
+                       static_cast<int>(m_id));
+        scribe.flagFailure(message);
+    }
     scribe.transcribeSection("InstanceValues",
                              [&] { kRecordSystemImp::transcribeValueMap(scribe, "InstanceValues", m_instanceValues); });
     if (scribe.isReading() && !scribe.failed() && revision < 4 &&

@@ -76,11 +76,11 @@ bool kRecordManager::backwardsCompatibilityAdd(kGameObjectRecord* record)
 {
     if (!record || !m_gameObjectRecords.add(record))
         return false;
-    // The largest id leaves no id free after it: the first free id stays
-    // there (the factory counts its ids in 64 bits and refuses to make an
-    // object past it).
-    if (record->getID() >= m_firstFreeID)
-        m_firstFreeID = record->getID() == INT32_MAX ? INT32_MAX : record->getID() + 1;
+    // The largest id leaves no id after it: a level's load refuses such a
+    // record, and one made in memory leaves the first free id where it was
+    // (raised to that id, the first free id would be handed out again).
+    if (record->getID() >= m_firstFreeID && record->getID() != INT32_MAX)
+        m_firstFreeID = record->getID() + 1;
     return true;
 }
 

@@ -266,7 +266,7 @@ void aMenuState::pushOptionsMenu(long port, aGameEngine& engine, bool playSound)
 
 void aMenuState::displayReconnectPrompt(aGameEngine& engine)
 {
-    aBaseUiFaceState* screen = new (getHeap()) aReconnectState();
+    aBaseUiFaceState* screen = new (getHeap()) aReconnectState(m_mediator);
     if (!screen)
         return;
     screen->uiFaceInitialise(RECONNECT_STATE, m_statusPresentationPath, this);
@@ -432,7 +432,7 @@ bool aMenuState::loadSingleLevel(const kToken& level, const aMenuOptions& option
     aBaseUiFaceState* save = nullptr;
     if (!battle)
     {
-        save = new (getHeap()) aSaveState();
+        save = new (getHeap()) aSaveState(m_mediator);
         if (!save)
             return false;
     }

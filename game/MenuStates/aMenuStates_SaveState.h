@@ -61,6 +61,7 @@ class aSaveState : public aBaseUiFaceState
     static float minimumDisplayTime(std::uint32_t sessionState);
 
     eMenuState getMenuState() const { return m_menuState; }
+    aGameMediator* getCampaignModel() const { return m_campaignModel; }
     std::uint32_t getCurrentSessionState() const { return m_currentSessionState; }
     const ktArray<std::uint32_t>& getSessionQueue() const { return m_sessionQueue; }
     const aSaveDialog& getDialog() const { return m_dialog; }

@@ -233,6 +233,13 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
         error = "--record-input and --replay-input cannot be used together";
         return false;
     }
+    // An empty folder is no folder, as for --data "": it would quietly mean
+    // the demo disc.
+    if (const char* d = std::getenv("QUORVEL_DATA"); d && !*d && options.dataFolder.empty())
+    {
+        error = "QUORVEL_DATA needs a value";
+        return false;
+    }
     return true;
 }
 

@@ -1,9 +1,21 @@
 // Fuzz target: reading an arbitrary XML text as the engine does: parsed from
 // memory into a document, read as asset settings, and every attribute of
 // every element read through the framework's attribute readers.
+//
+// The document's bound on attributes is held to the library's own reading:
+// a text the bound lets through never has more than MAX_ATTRIBUTES
+// attributes on an element the library built (a text the library gives up
+// on included: it keeps what it built), and a text the bound refuses is one
+// the library, parsing it alone, gives up on or builds an element of more
+// than MAX_ATTRIBUTES attributes in. The library alone costs the square of
+// an element's attributes, so that comparison is made for texts of at most
+// REFERENCE_EQUALS '=' bytes (every attribute has one); larger ones are
+// bounded by the fuzzer's time limit, as every input is.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "engine/AssetSystem/kAssetSystem_Settings.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
@@ -11,32 +23,23 @@
 
 namespace
 {
+constexpr std::size_t REFERENCE_EQUALS = 4096;
+
 class tFuzzSettings : public kAssetSettings
 {
 public:
     using kAssetSettings::loadSettings;
 };
 
-// Elements are visited without recursion: a deep document must not need a
-// deep stack here.
-void readAttributes(const kXmlNode* root)
+// Calls visit with each element of the tree under root, without recursion:
+// a deep document must not need a deep stack here.
+template <class F> void forEachElement(const kXmlNode* root, F&& visit)
 {
     const kXmlNode* node = root;
     while (node)
     {
         if (const kXmlElement* element = node->ToElement())
-            for (const kXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            {
-                std::int32_t i = 0;
-                float f = 0.0f;
-                kToken token;
-                bool b = false;
-                const bool present = kXMLUtil::parseXMLInt(*element, a->Name(), i, 0);
-                if (present != kXMLUtil::parseXMLFloat(*element, a->Name(), f, 0.0f) ||
-                    present != kXMLUtil::parseXMLToken(*element, a->Name(), token, kToken()))
-                    std::abort(); // the same attribute is present to every reader
-                kXMLUtil::parseXMLBool(*element, a->Name(), b, false);
-            }
+            visit(*element);
         if (node->FirstChild())
         {
             node = node->FirstChild();
@@ -47,6 +50,62 @@ void readAttributes(const kXmlNode* root)
         node = node && node != root ? node->NextSibling() : nullptr;
     }
 }
+
+void readAttributes(const kXmlNode* root)
+{
+    forEachElement(root,
+                   [](const kXmlElement& element)
+                   {
+                       for (const kXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                       {
+                           std::int32_t i = 0;
+                           float f = 0.0f;
+                           kToken token;
+                           bool b = false;
+                           const bool present = kXMLUtil::parseXMLInt(element, a->Name(), i, 0);
+                           if (present != kXMLUtil::parseXMLFloat(element, a->Name(), f, 0.0f) ||
+                               present != kXMLUtil::parseXMLToken(element, a->Name(), token, kToken()))
+                               std::abort(); // the same attribute is present to every reader
+                           kXMLUtil::parseXMLBool(element, a->Name(), b, false);
+                       }
+                   });
+}
+
+// The most attributes on one element of the tree under root.
+std::int32_t mostAttributes(const kXmlNode* root)
+{
+    std::int32_t most = 0;
+    forEachElement(root,
+                   [&](const kXmlElement& element)
+                   {
+                       std::int32_t count = 0;
+                       for (const kXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+                           ++count;
+                       most = count > most ? count : most;
+                   });
+    return most;
+}
+
+// The library's own reading of a text the document refused for its
+// attributes: it gives up on it, or builds an element with more than the
+// bound. Only the nesting bound, which keeps the library's recursion off
+// the end of the stack, stays in place.
+void checkRefusal(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t equals = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        equals += data[i] == '=';
+    if (equals > REFERENCE_EQUALS)
+        return;
+    // NULs after the text, as the document's own copy has: the library may
+    // step over a UTF-8 sequence past the text's end.
+    std::vector<char> text(data, data + size);
+    text.resize(size + 8, '\0');
+    TiXmlDocument library;
+    library.Parse(text.data());
+    if (!library.Error() && mostAttributes(&library) <= kXmlDocument::MAX_ATTRIBUTES)
+        std::abort(); // a text the library reads whole, refused
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -56,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kXmlDocument document;
     if (!document.LoadMemory(static_cast<unsigned long>(size), reinterpret_cast<const char*>(data)))
         return 0;
+    if (std::strstr(document.getLoadMessage().c_str(), ": an element with more than "))
+        checkRefusal(data, size);
+    else if (mostAttributes(&document) > kXmlDocument::MAX_ATTRIBUTES)
+        std::abort(); // an element of more attributes than the bound, let through
     if (document.Error())
         return 0;
     tFuzzSettings settings;

@@ -58,6 +58,7 @@
 
 #include <ogg/ogg.h>
 
+#include "platform/Log/plLog_Channel.h"
 #include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
@@ -303,12 +304,28 @@ bool inArchive(const Item& item, std::string& why)
     return item.inArchive;
 }
 
+// The reader prints a failed archive's messages as the game does; this tool
+// says each file's failure in one line of its own, so they are not printed
+// while it reads.
+class tQuietArchive
+{
+public:
+    tQuietArchive() : m_level(pl::getLogLevel()) { pl::setLogLevel(pl::LogLevel::Fatal); }
+    ~tQuietArchive() { pl::setLogLevel(m_level); }
+    tQuietArchive(const tQuietArchive&) = delete;
+    tQuietArchive& operator=(const tQuietArchive&) = delete;
+
+private:
+    pl::LogLevel m_level;
+};
+
 // An archive read through the mounted file system: a level record, or a
 // world when named as a sky; text form unless the extension says binary.
 bool readScribed(const Item& item, bool binary, std::string& why)
 {
     if (!inArchive(item, why))
         return false;
+    const tQuietArchive quiet;
     const kTokenPath path(item.name.c_str());
     const bool world = !binary || g_skies.count(normalised(item.name)) != 0;
     if (world)
@@ -320,8 +337,12 @@ bool readScribed(const Item& item, bool binary, std::string& why)
         const bool failed = scribe.failed() || !loaded;
         if (failed)
         {
+            // Every message, in the file's one line: the first rarely says
+            // where.
             const ktArray<kString>& messages = scribe.getErrorMessages();
-            why = messages.getCount() ? messages[0].c_str() : "holds no world";
+            why = messages.getCount() ? "" : "holds no world";
+            for (const kString& message : messages)
+                why += (why.empty() ? "" : "; ") + std::string(message.c_str());
         }
         if (loaded)
         {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ TEST_F(ApplicationFixture, StartUpShowsTheNoticeOpensTheArchiveAndRunsTheGame)
     EXPECT_EQ(renderer()->getLastFrameText()[0].text, kString(kApplication::LICENCE_NOTICE));
     EXPECT_EQ(renderer()->getLastFrameText()[0].x, 190u);
     EXPECT_EQ(renderer()->getLastFrameText()[0].y, 200u);
+    // One line, short enough to end before the right margin from x 190.
+    EXPECT_EQ(std::strchr(kApplication::LICENCE_NOTICE, '\n'), nullptr);
+    EXPECT_LE(std::strlen(kApplication::LICENCE_NOTICE), 32u);
     kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->getFileLength(0), pak.size()) << "MAIN.PAK is asynchronous file 0";

@@ -159,6 +159,20 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
             text += (i == kXmlDocument::MAX_ATTRIBUTES ? "\na" : "a") + std::to_string(i) + "=\xEF\xBB\xBF\"" + std::to_string(i) + "\"";
         return text;
     };
+    const auto plain = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"0\"";
+        return text;
+    };
+    const auto words = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += (i ? " w" : "w") + std::to_string(i);
+        return text;
+    };
     const struct
     {
         const char* what;
@@ -200,6 +214,21 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
          "<?xml version='>' encoding=\"<x " + repeat("w ", 300) + "\"?><r>\n<e" + fineAttributes + "/></r>", ""},
         {"in a comment behind a declaration's other word", "<?xml xversion='><!-- ' ?>\n<e" + attributes + "/> --><r/>",
          ""},
+        // A name may begin with any byte from 0x7F up, DEL too.
+        {"three hundred on an element named by a DEL byte", "<\x7F" + plain(300) + "/>",
+         "XML text:1: an element with more than 256 attributes"},
+        {"forty thousand on an element named by a DEL byte", "<\x7F" + plain(40000) + "/>",
+         "XML text:1: an element with more than 256 attributes"},
+        {"the limit on an element named by a DEL byte", "<\x7F" + plain(limit) + "/>", ""},
+        // A document declared in another encoding than UTF-8 is read a byte
+        // a character: the 0xE9 of "caf\xE9" swallows no quote.
+        {"a word of ISO-8859-1 before three hundred words in a value",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r x=\"caf\xE9\" y=\"" + words(300) + "\"/>", ""},
+        {"the same document declared as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r x=\"caf\xC3\xA9\" y=\"" + words(300) + "\"/>", ""},
+        // A character reference whose ';' lies behind a quote, with digits
+        // before it back to an 'x', holds that quote: one attribute.
+        {"a reference over three hundred attributes", "<r x=\"&#x\"" + plain(300) + " z=\"x41;\"/>", ""},
         {"a long comment and long text", "<r><!-- " + repeat("a='1' ", 1000) + "-->" + repeat("it's a=1 ", 1000) +
          "<e" + fineAttributes + "/></r>", ""},
     };

@@ -290,10 +290,8 @@ TEST_F(kNDLPlatformRendererTest, TextStaysInsideTheMarginsAndPutsTheStateBack)
 }
 
 // The licence notice, drawn where start-up draws it, stays on the screen
-// between the margins, and each of its lines ends at the end of a word:
-// where the text wraps without a line feed, a space stands on one side of
-// the break.
-TEST_F(kNDLPlatformRendererTest, TheLicenceNoticeBreaksNoWord)
+// between the margins, on one line.
+TEST_F(kNDLPlatformRendererTest, TheLicenceNoticeIsOneLineBetweenTheMargins)
 {
     const pl::OsFontHeader& font = *renderer->getFont();
     const std::string notice = kApplication::LICENCE_NOTICE;
@@ -301,19 +299,9 @@ TEST_F(kNDLPlatformRendererTest, TheLicenceNoticeBreaksNoWord)
     renderer->renderText(notice.c_str(), kApplication::LICENCE_X, kApplication::LICENCE_Y, NiColor(1, 1, 1));
     const auto corners = Corners();
     std::string glyphs;
-    std::vector<bool> afterLineFeed;
-    bool lineFeed = false;
     for (char c : notice)
-    {
-        if (c == '\n')
-        {
-            lineFeed = true;
-            continue;
-        }
-        glyphs += c;
-        afterLineFeed.push_back(lineFeed);
-        lineFeed = false;
-    }
+        if (c != '\n')
+            glyphs += c;
     ASSERT_EQ(corners.size(), glyphs.size());
     for (std::size_t i = 0; i < corners.size(); ++i)
     {
@@ -321,10 +309,7 @@ TEST_F(kNDLPlatformRendererTest, TheLicenceNoticeBreaksNoWord)
         EXPECT_GE(corners[i].first, 64);
         EXPECT_LE(corners[i].first + font.cellWidth, 640 - 64);
         EXPECT_LE(corners[i].second + font.cellHeight, 480);
-        if (i == 0 || corners[i].second == corners[i - 1].second)
-            continue;
-        EXPECT_TRUE(afterLineFeed[i] || glyphs[i - 1] == ' ' || glyphs[i] == ' ')
-            << "a word cut at the right margin";
+        EXPECT_EQ(corners[i].second, corners[0].second) << "one line";
     }
 }
 

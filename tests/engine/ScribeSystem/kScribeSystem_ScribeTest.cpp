@@ -449,7 +449,7 @@ TEST(Scribe, AfterAFailureLaterValuesAreLeftAlone)
     EXPECT_EQ(c, -1);
     EXPECT_EQ(d, -1);
     ASSERT_EQ(scribe.getErrorMessages().getCount(), 2);
-    EXPECT_STREQ(scribe.getErrorMessages()[0].c_str(), "Cannot open section :B at line 3");
+    EXPECT_STREQ(scribe.getErrorMessages()[0].c_str(), "Cannot open section :B");
     EXPECT_STREQ(scribe.getErrorMessages()[1].c_str(), "Section \"B\" expected at line 3");
 }
 

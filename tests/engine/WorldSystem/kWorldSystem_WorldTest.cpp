@@ -249,6 +249,8 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
     miscounted.replace(miscounted.find(oneCount), oneCount.size(), "Count: 2\n\t\t\tItem: 0\n\t\t\tItem: 0");
     std::string toomany = REVISION_3;
     toomany.replace(toomany.find("Item: 0\n"), 7, "Item: 1");
+    std::string unrevised = REVISION_3;
+    unrevised.erase(unrevised.find("\tkWorld Version: 3\n"), 19);
     std::string orphan = REVISION_3;
     orphan.replace(orphan.find("Component: oid: 2"), 17, "Component: oid: 0");
     const struct
@@ -258,6 +260,7 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
         const char* expected; // in the messages
     } cases[] = {
         {"revision 7", seven, "Revision 7 of class kWorld read before line 3"},
+        {"no revision line", unrevised, "No revision line of class kWorld found before line 3"},
         {"counts for two nodes", miscounted,
          "InstanceCounts (2 nodes, 0 instances) do not match the tree (1 nodes)"},
         {"counts ask for an instance", toomany, "and Instances (0) before line 26"},

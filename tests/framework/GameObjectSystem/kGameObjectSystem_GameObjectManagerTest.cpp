@@ -328,21 +328,40 @@ TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"activate C", "tick C", "tick A"}));
 }
 
-TEST_F(ManagerTest, DeregisteringOneOfTwoObjectsWithTheSameNameKeepsTheOthersEntry)
+// Two objects sharing a name: the name finds the one registered first, and
+// deregistering either removes the name. The other lives on, found by its
+// id, and still ticks.
+TEST_F(ManagerTest, DeregisteringEitherOfTwoObjectsWithTheSameNameRemovesTheName)
+{
+    addRecord("Thing", "Twin", 1);
+    addRecord("Thing", "Twin", 2);
+    addRecord("Thing", "Other", 3);
+    initialise();
+    kGameObject* first = manager.getGameObject(1);
+    ASSERT_NE(manager.getGameObject(2), nullptr);
+    EXPECT_EQ(thing("Twin"), first);
+    frame({ORIGIN});
+    takeLog();
+    manager.destroyGameObject(*manager.getGameObject(2));
+    frame({ORIGIN});
+    EXPECT_EQ(thing("Twin"), nullptr);
+    EXPECT_EQ(manager.getGameObject(1), first);
+    EXPECT_NE(thing("Other"), nullptr);
+    frame({ORIGIN});
+    const std::vector<std::string> log = takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "tick Twin"), log.end());
+}
+
+TEST_F(ManagerTest, DeregisteringTheFirstOfTwoObjectsWithTheSameNameRemovesTheName)
 {
     addRecord("Thing", "Twin", 1);
     addRecord("Thing", "Twin", 2);
     initialise();
-    kGameObject* first = manager.getGameObject(1);
-    kGameObject* second = manager.getGameObject(2);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(thing("Twin"), first);
-    manager.destroyGameObject(*second);
-    frame({ORIGIN});
-    EXPECT_EQ(thing("Twin"), first);
-    manager.destroyGameObject(*first);
+    manager.destroyGameObject(*manager.getGameObject(1));
     frame({ORIGIN});
     EXPECT_EQ(thing("Twin"), nullptr);
+    ASSERT_NE(manager.getGameObject(2), nullptr);
+    EXPECT_EQ(manager.getGameObject(2)->getName(), kToken("Twin"));
 }
 
 TEST_F(ManagerTest, ObjectSystemsFollowTheirKindsAndScriptedSequencesReachActiveObjects)

@@ -1,6 +1,8 @@
 // The event broadcaster: argument filters (filter value i against argument
 // i + 1), one-shot and persistent subscriptions, newest first, and
 // subscriptions that go away with their listener or their broadcaster.
+#include <algorithm>
+
 #include "kGameObjectSystem_TestSupport.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
@@ -186,6 +188,47 @@ TEST_F(MinaretTest, ASubscriptionMadeDuringABroadcastWaitsForTheNextOne)
     sender().broadcastEvent(kToken("bang"), std::int32_t(2));
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"added", "again", "adder", "waiting"}));
     EXPECT_EQ(subscriptions("S"), 4);
+}
+
+// A script that subscribes again from the function its subscription names
+// (a level script calling registerCallbackEvent in its own handler) would
+// double its subscriptions with each broadcast: the same subscription made
+// during a delivery is there already and is not stored again, so it is
+// served once a broadcast. Outside deliveries every subscription is stored
+// as asked, the same one twice too; one for another listener during a
+// delivery is stored too.
+TEST_F(MinaretTest, TheSameSubscriptionMadeDuringADeliveryIsNotStoredAgain)
+{
+    kTestThing& other = *thing("S2");
+    other.registerMessage(kToken("heard"), ktMessageFunc(&other, &kTestThing::onSender, other.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    const kToken event("bang");
+    bool addOther = true;
+    listener().onHeard = [&](kTestThing& self)
+    {
+        sender().registerEventCallback(callback, self, event, args(), true);
+        if (addOther)
+            sender().registerEventCallback(callback, other, event, args(), true);
+        addOther = false;
+    };
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, args(), true));
+    sender().broadcastEvent(event, std::int32_t(1));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"heard L from S"});
+    EXPECT_EQ(subscriptions("S"), 2);
+    for (int i = 0; i < 10; ++i)
+        sender().broadcastEvent(event, std::int32_t(2));
+    EXPECT_EQ(subscriptions("S"), 2);
+    const std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "heard L from S"), 10);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "heard S2 from S"), 10);
+
+    // The same subscription made twice outside a delivery: both stored,
+    // both served.
+    listener().onHeard = nullptr;
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, args(), true));
+    EXPECT_EQ(subscriptions("S"), 3);
+    sender().broadcastEvent(event, std::int32_t(3));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"heard L from S", "heard S2 from S", "heard L from S"}));
 }
 
 TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)

@@ -46,7 +46,8 @@ inline std::string ddfText(const char* typeName, const char* extra = "", const c
 {
     return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" +
            prerequisites + "};\nstring[] objectMask = {" + mask +
-           "};\nbool shouldPreloadAssets = " + (preload ? "true" : "false") + ";\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
+           "};\nbool shouldPreloadAssets = " + (preload ? "true" : "false") +
+           ";\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
            "bool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n" +
            extra;
 }
@@ -84,12 +85,16 @@ public:
     void onSender(kGameObject* sender)
     {
         g_log.push_back(entry("heard", getName()) + " from " + (sender ? sender->getName().str() : "null"));
+        if (onHeard)
+            onHeard(*this);
     }
     void setConstraintRadius(float radius) { m_constraintRadius = radius; }
 
     std::function<void(kTestThing&)> onTick;
     // Runs as the object goes to sleep.
     std::function<void(kTestThing&)> onSleep;
+    // Runs after onSender has logged.
+    std::function<void(kTestThing&)> onHeard;
 };
 
 // An archetype whose update order is its DDF item "updateOrder" and whose

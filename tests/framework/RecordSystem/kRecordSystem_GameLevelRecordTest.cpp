@@ -252,9 +252,11 @@ TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
     EXPECT_FALSE(message.isEmpty());
 }
 
-// A level whose world the archive refuses gives every message of the
-// refusal, each once: the class, then the revision met and where.
-TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
+// A level whose archive fails keeps the first message as its error, and
+// every message is printed once: the world's reader prints those of a world
+// it refuses (the class, then the revision met and where); the level prints
+// those after the first of a failure after its world was read.
+TEST_F(LevelRecordTest, AFailedArchiveKeepsItsFirstMessageAndPrintsEachOnce)
 {
     writeFilled("level.txt", kScribe::TEXT_WRITE);
     if (HasFatalFailure())
@@ -262,43 +264,74 @@ TEST_F(LevelRecordTest, AFailedWorldReportsAllItsMessagesOnce)
     ktArray<char> bytes;
     ASSERT_TRUE(kArchiveFile::readAll(file("level.txt"), bytes));
     const std::string text(bytes.begin(), bytes.end());
-    const std::string revision = "kWorld Version: 6";
-    const std::size_t at = text.find(revision);
-    ASSERT_NE(at, std::string::npos) << text;
-    const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n'));
+    const auto lineOf = [&](const std::string& what)
+    {
+        const std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what << " in " << text;
+        return std::to_string(
+            1 + std::count(text.begin(), text.begin() + (at == std::string::npos ? 0 : at), '\n'));
+    };
     const struct
     {
         const char* what;
-        const char* version;
+        std::string from;
+        std::string to;
         std::int32_t result;
         std::vector<std::string> messages;
+        std::size_t printedFrom; // the messages the log holds, from this one on
     } cases[] = {
-        {"intact", "kWorld Version: 6", 1, {}},
-        {"a later revision", "kWorld Version: 99", 0,
-         {"Incompatible revision for class: kWorld", "Revision 99 of class kWorld read before line " + line}},
+        {"intact", "kWorld Version: 6", "kWorld Version: 6", 1, {}, 0},
+        {"a later revision of the world",
+         "kWorld Version: 6",
+         "kWorld Version: 99",
+         0,
+         {"Incompatible revision for class: kWorld",
+          "Revision 99 of class kWorld read before line " + lineOf("kWorld Version: 6")},
+         0},
+        {"a later revision of the record manager",
+         "kRecordManager Version: 1",
+         "kRecordManager Version: 99",
+         0,
+         {"Incompatible revision for class: kRecordManager",
+          "Revision 99 of class kRecordManager read before line " + lineOf("kRecordManager Version: 1")},
+         1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::string damaged = text;
-        damaged.replace(at, revision.size(), c.version);
+        const std::size_t at = damaged.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        damaged.replace(at, c.from.size(), c.to);
         ASSERT_TRUE(kArchiveFile::writeAll(file("damaged.txt"), damaged.data(),
                                            static_cast<std::int32_t>(damaged.size())));
         kGameLevelRecord loaded;
         kString message;
         testing::internal::CaptureStderr();
         EXPECT_EQ(loaded.load(file("damaged.txt"), false, &system(), message), c.result);
-        const std::string reported = testing::internal::GetCapturedStderr() + message.c_str();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.getWorld() != nullptr, c.result != 0);
         if (c.messages.empty())
         {
-            EXPECT_EQ(reported, "");
+            EXPECT_EQ(printed, "");
+            EXPECT_STREQ(message.c_str(), "");
         }
-        for (const std::string& m : c.messages)
+        else
         {
-            const std::size_t first = reported.find(m);
-            EXPECT_NE(first, std::string::npos) << m << " in " << reported;
-            EXPECT_EQ(reported.find(m, first + 1), std::string::npos) << m << " twice in " << reported;
+            EXPECT_NE(std::string(message.c_str()).find(c.messages[0]), std::string::npos) << message.c_str();
+            EXPECT_EQ(std::string(message.c_str()).find('\n'), std::string::npos) << "the first alone";
+        }
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+        {
+            const std::string& m = c.messages[i];
+            const std::size_t first = printed.find(m);
+            if (i < c.printedFrom)
+            {
+                EXPECT_EQ(first, std::string::npos) << m << " printed: " << printed;
+                continue;
+            }
+            EXPECT_NE(first, std::string::npos) << m << " in " << printed;
+            EXPECT_EQ(printed.find(m, first + 1), std::string::npos) << m << " twice in " << printed;
         }
         loaded.clear();
     }

@@ -48,6 +48,7 @@ protected:
 struct tOldObject final : kScribable
 {
     std::int32_t revision = 2;
+    std::int32_t id = 12;
     kRecordSystemImp::tValueMap values;
     void scribecall_onPostLoad(kScribe&) override {}
     void scribecall_transcribe(kScribe& s)
@@ -62,7 +63,6 @@ struct tOldObject final : kScribable
         kTransform transform;
         transform.scale = 2.0f;
         kToken name("Old");
-        std::int32_t id = 12;
         s.transcribe("Transform", transform);
         s.transcribe("Name", name);
         s.transcribe("ID", id);
@@ -162,6 +162,26 @@ TEST_F(RecordManagerTest, OldObjectRevisionsAreConverted)
     EXPECT_NE(roundTrip(ancient, loaded, kScribe::BINARY_WRITE), "");
 }
 
+// The first free id follows the largest id read: the largest a level can
+// hold would leave none after it, and the record is refused by name. One
+// below it loads, in both forms.
+TEST_F(RecordManagerTest, AnObjectRecordWithTheLargestIdIsRefused)
+{
+    for (const kScribe::keScribeMode mode : {kScribe::TEXT_WRITE, kScribe::BINARY_WRITE})
+    {
+        tOldObject largest;
+        largest.revision = 4;
+        largest.id = INT32_MAX;
+        kGameObjectRecord refused;
+        EXPECT_EQ(roundTrip(largest, refused, mode),
+                  "Object record \"Old\" has the id 2147483647, which leaves no id after it");
+        largest.id = INT32_MAX - 1;
+        kGameObjectRecord loaded;
+        EXPECT_EQ(roundTrip(largest, loaded, mode), "");
+        EXPECT_EQ(loaded.getID(), INT32_MAX - 1);
+    }
+}
+
 TEST_F(RecordManagerTest, BackwardsCompatibleAddsRaiseTheFirstFreeID)
 {
     kRecordManager* manager = makeManager();
@@ -170,12 +190,14 @@ TEST_F(RecordManagerTest, BackwardsCompatibleAddsRaiseTheFirstFreeID)
         ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", id)));
     EXPECT_EQ(manager->getFirstFreeID(), 10);
     EXPECT_EQ(manager->getGameObjectRecords().getCount(), 3);
-    // The largest id a level can hold leaves no id after it: the first free
-    // one stays at the top rather than wrap below every id.
+    // The largest id leaves no id after it (a level's load refuses such a
+    // record): one made in memory leaves the first free id below it, never
+    // at an id a record holds; the next one raises it.
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", INT32_MAX)));
-    EXPECT_EQ(manager->getFirstFreeID(), INT32_MAX);
+    EXPECT_EQ(manager->getFirstFreeID(), 10);
+    EXPECT_EQ(manager->getGameObjectRecords().getCount(), 4);
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("o", "Base", 11)));
-    EXPECT_EQ(manager->getFirstFreeID(), INT32_MAX);
+    EXPECT_EQ(manager->getFirstFreeID(), 12);
     manager->clear();
     EXPECT_EQ(manager->getFirstFreeID(), 0);
     EXPECT_EQ(manager->getGameObjectRecords().getCount(), 0);

@@ -15,6 +15,8 @@
 #include "game/GameStates/aGameStates_FMVState.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
+#include "game/MenuStates/aMenuStates_ReconnectState.h"
+#include "game/MenuStates/aMenuStates_SaveState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "platform/Log/plLog_Sim.h"
 
@@ -277,6 +279,13 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         auto* results = static_cast<aBaseUiFaceState*>(engine.getParentState(*engine.getTop()));
         EXPECT_EQ(results->getPresentationPath(), kTokenPath(c.resultsFile));
         EXPECT_EQ(results->getMenuService(), root);
+        // The save screen is made on the root's mediator, its campaign.
+        if (c.mode != 2)
+        {
+            auto* save = dynamic_cast<aSaveState*>(engine.getParentState(*results));
+            ASSERT_NE(save, nullptr);
+            EXPECT_EQ(save->getCampaignModel(), &root->getMediator());
+        }
         kToken played;
         root->lastLevelPlayed(played);
         EXPECT_EQ(played, "C1A1");
@@ -295,6 +304,15 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
     step();
     EXPECT_EQ(engine.getCount(), base);
     EXPECT_EQ(maker.calls, 4);
+
+    // The reconnect prompt too is made on the mediator.
+    root->displayReconnectPrompt(engine);
+    auto* reconnect = dynamic_cast<aReconnectState*>(engine.getTop());
+    ASSERT_NE(reconnect, nullptr);
+    EXPECT_EQ(reconnect->getCampaignModel(), &root->getMediator());
+    while (engine.getCount() > base)
+        engine.pop();
+    step();
 }
 // The demo disc's menu files, read from the data folder onto the in-memory
 // disc under their own names, open the title screen and from it the main

@@ -140,12 +140,16 @@ TEST_F(HudWorldTest, FilesThatDoNotLoadLeaveAnEmptyHudAndSayWhere)
         std::int32_t calls = 0;
         bool done = false;
         keResult fileResult = K_RESULT_FAILED;
+        testing::internal::CaptureStderr();
         while (!done && calls < 10)
         {
             done = hud.updateLoad(result, p);
             if (++calls == 3)
                 fileResult = result;
         }
+        // The error holds the archive's first message; the reader printed
+        // the others, the place among them.
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(done);
         EXPECT_EQ(fileResult, K_RESULT_SUCCEEDED_WITH_PROBLEMS);
         EXPECT_NE(result, K_RESULT_FAILED);
@@ -153,7 +157,7 @@ TEST_F(HudWorldTest, FilesThatDoNotLoadLeaveAnEmptyHudAndSayWhere)
         EXPECT_EQ(said.find("Failed to load play state hud world " + fileText(path)), 0u) << said;
         if (c.where)
         {
-            EXPECT_NE(said.find(c.where), std::string::npos) << said;
+            EXPECT_NE((said + printed).find(c.where), std::string::npos) << said << "\n" << printed;
         }
         EXPECT_EQ(hud.getImp()->getWorld(), nullptr);
         EXPECT_EQ(hud.getImp()->getObjects().getObjectCount(), 0);

@@ -21,14 +21,17 @@ extern char** environ;
 int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors,
                const std::vector<std::string>& env)
 {
-    std::vector<std::string> environment = env;
+    std::vector<std::string> environment;
+    for (const std::string& own : env)
+        if (own.find('=') != std::string::npos)
+            environment.push_back(own);
     for (char** e = environ; *e; ++e)
     {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
         for (const std::string& own : env)
-            replaced = replaced || own.compare(0, name.size(), name) == 0;
+            replaced = replaced || own.compare(0, name.size(), name) == 0 || own + "=" == name;
         if (!replaced)
             environment.push_back(entry);
     }

@@ -10,7 +10,8 @@
 // Runs the program (args[0]) with its output into `output` and its errors
 // into `errors` ("" throws either away); its exit status, or -1. `env` holds
 // "NAME=value" entries set for the program alone (over this process's own),
-// so that several runs can go side by side each with its own save area.
+// so that several runs can go side by side each with its own save area; a
+// "NAME" alone is not set for the program.
 int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors,
                const std::vector<std::string>& env = {});
 

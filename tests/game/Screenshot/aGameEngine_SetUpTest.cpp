@@ -62,14 +62,20 @@ TEST(GameSetUp, WithoutADataFolderTheBuildsDiscRuns)
 {
     kTestTempFolder folder("quorvel_setup");
     ASSERT_TRUE(folder.made());
-    // No --data and an empty QUORVEL_DATA: the build's disc, found from the
+    // No --data and no QUORVEL_DATA: the build's disc, found from the
     // program's folder and not from the working folder (ctest's, in the
     // build's test folders, has no disc beside it).
     const std::string errors = folder / "errors.txt";
     const int status =
         runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--headless", "--frames", "30"}, folder / "out.txt",
-                   errors, {"QUORVEL_DATA=", "QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
+                   errors, {"QUORVEL_DATA", "QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
     EXPECT_EQ(status, 0) << readText(errors);
+    // An empty QUORVEL_DATA is refused, as --data "" is.
+    const int refused =
+        runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--headless", "--frames", "30"}, folder / "out.txt",
+                   errors, {"QUORVEL_DATA=", "QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
+    EXPECT_NE(refused, 0);
+    EXPECT_NE(readText(errors).find("QUORVEL_DATA needs a value"), std::string::npos) << readText(errors);
 }
 
 } // namespace

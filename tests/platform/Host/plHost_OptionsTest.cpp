@@ -160,6 +160,21 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
         EXPECT_FALSE(parse(argv, o, rest, error)) << argv[1];
         EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
     }
+    // An empty folder named by the variable is refused as the option's is;
+    // the option given beside it is the folder.
+    {
+        ScopedVariable emptyData("QUORVEL_DATA", "");
+        pl::HostOptions o;
+        std::vector<std::string> rest;
+        std::string error;
+        EXPECT_FALSE(parse({"quorvel"}, o, rest, error));
+        EXPECT_EQ(error, "QUORVEL_DATA needs a value");
+        ASSERT_TRUE(parse({"quorvel", "--data", "/cli"}, o, rest, error)) << error;
+        EXPECT_EQ(o.dataFolder, "/cli");
+        ScopedVariable data("QUORVEL_DATA", "/env");
+        ASSERT_TRUE(parse({"quorvel"}, o, rest, error)) << error;
+        EXPECT_EQ(o.dataFolder, "/env");
+    }
     ScopedVariable badFrames("QUORVEL_FRAMES", "many");
     pl::HostOptions o;
     std::vector<std::string> rest;

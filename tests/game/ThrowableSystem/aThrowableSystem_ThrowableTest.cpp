@@ -539,7 +539,9 @@ namespace
 // Holders that keep another object: when the held object is destroyed the
 // holder answers it gone, and the same kind of holder beside it, whose
 // object lives, is still served as before. Each case runs two holders in
-// one level and destroys the first one's object.
+// one level and destroys the first one's object, told (the object manager
+// tells the holder of the end) and untold (the holder's reference dropped
+// first, so nothing tells it: only what it holds can answer).
 TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIsStillServed)
 {
     registerFactory_tOrbitGoodArchetype();
@@ -552,10 +554,10 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
     const struct
     {
         const char* what;
-        std::function<tOutcome()> run;
+        std::function<tOutcome(bool untold)> run;
     } cases[] = {
         {"a throwable's holder",
-         [&]
+         [&](bool untold)
          {
              auto* t1 = static_cast<aThrowableProp*>(manager.getGameObject(kToken("T1")));
              auto* t2 = static_cast<aThrowableProp*>(manager.getGameObject(kToken("T2")));
@@ -565,6 +567,8 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
                  return tOutcome{false, false};
              t1->onAction(*h1);
              t2->onAction(*h2);
+             if (untold)
+                 manager.deregisterReference(*h1, *t1);
              manager.destroyGameObject(*h1);
              frame();
              const bool gone = t1->getHolder() == nullptr;
@@ -574,7 +578,7 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
              return tOutcome{gone, live && t2->getProjectile().getCreatorId() == h2->getID()};
          }},
         {"a vended good",
-         [&]
+         [&](bool untold)
          {
              aVendableItem a;
              aVendableItem b;
@@ -584,6 +588,8 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
                  !b.spawn(kTransform(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 1.0f, 6.0f, 40.0f, 1.5f))
                  return tOutcome{false, false};
              kGameObject* kept = b.getObject();
+             if (untold)
+                 manager.deregisterReference(*a.getObject(), a);
              manager.destroyGameObject(*a.getObject());
              frame();
              a.tick(0.1f);
@@ -598,7 +604,7 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
              return tOutcome{a.getObject() == nullptr, b.getObject() == kept && orbiting};
          }},
         {"a factory's products",
-         [&]
+         [&](bool untold)
          {
              auto* factory = static_cast<aFactory*>(manager.getGameObject(kToken("F")));
              if (!factory)
@@ -609,6 +615,8 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
                  return tOutcome{false, false};
              const kGameObjectHandle gone = factory->getProducts()[0];
              kGameObject* kept = factory->getProducts()[1].get();
+             if (untold)
+                 manager.deregisterReference(*gone.get(), *factory);
              manager.destroyGameObject(*gone.get());
              frame();
              // Room again: production restarts; the survivor is still listed
@@ -624,23 +632,25 @@ TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIs
                                      "float productionTime = 0.05;\nint maximumNumberOfProducts = 2;\n"
                                      "string product = \"Thing\";\n";
     for (const auto& c : cases)
-    {
-        setDDFs({{"Throwable", throwableDDF()},
-                 {"Handler", objtest::ddfText("tHandler")},
-                 {"Good", objtest::ddfText("tOrbitGood")},
-                 {"Thing", objtest::ddfText("kTestThing")},
-                 {"Factory", objtest::ddfText("aFactory", factoryItems.c_str(), "\"Thing\", \"Good\"")}});
-        addRecord("Throwable", "T1", 1, kVectorF3(0.0f, 0.0f, 0.0f));
-        addRecord("Throwable", "T2", 2, kVectorF3(3.0f, 0.0f, 0.0f));
-        addRecord("Handler", "H1", 3, kVectorF3(0.0f, 2.0f, 0.0f));
-        addRecord("Handler", "H2", 4, kVectorF3(3.0f, 2.0f, 0.0f));
-        addRecord("Factory", "F", 5, kVectorF3(0.0f, 6.0f, 0.0f));
-        ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << c.what << ": " << initialiseError;
-        frame();
-        const tOutcome outcome = c.run();
-        EXPECT_TRUE(outcome.goneAnswered) << c.what;
-        EXPECT_TRUE(outcome.liveServed) << c.what;
-        fresh();
-    }
+        for (const bool untold : {false, true})
+        {
+            setDDFs({{"Throwable", throwableDDF()},
+                     {"Handler", objtest::ddfText("tHandler")},
+                     {"Good", objtest::ddfText("tOrbitGood")},
+                     {"Thing", objtest::ddfText("kTestThing")},
+                     {"Factory", objtest::ddfText("aFactory", factoryItems.c_str(), "\"Thing\", \"Good\"")}});
+            addRecord("Throwable", "T1", 1, kVectorF3(0.0f, 0.0f, 0.0f));
+            addRecord("Throwable", "T2", 2, kVectorF3(3.0f, 0.0f, 0.0f));
+            addRecord("Handler", "H1", 3, kVectorF3(0.0f, 2.0f, 0.0f));
+            addRecord("Handler", "H2", 4, kVectorF3(3.0f, 2.0f, 0.0f));
+            addRecord("Factory", "F", 5, kVectorF3(0.0f, 6.0f, 0.0f));
+            ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED)
+                << c.what << (untold ? " untold" : " told") << ": " << initialiseError;
+            frame();
+            const tOutcome outcome = c.run(untold);
+            EXPECT_TRUE(outcome.goneAnswered) << c.what << (untold ? " untold" : " told");
+            EXPECT_TRUE(outcome.liveServed) << c.what << (untold ? " untold" : " told");
+            fresh();
+        }
 }
 } // namespace

@@ -130,7 +130,9 @@ private:
     ktArray<kGameObjectHandle> m_inside;
     ktArray<kGameObjectHandle> m_contacts;
     // Keyed by handle, so the walk order is the handles' and not the
-    // addresses'.
+    // addresses': keyed by address, a new character made where a gone one
+    // lay would be found as the gone one's entry. Neither order means
+    // anything; the handles' is the same from run to run.
     ktArrayMap<kGameObjectHandle, bool> m_candidates;
     aiActionable* m_owner = nullptr;
     kCollisionInstance* m_box = nullptr;

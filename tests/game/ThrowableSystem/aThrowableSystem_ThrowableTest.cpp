@@ -12,6 +12,12 @@
 #include "aThrowableSystem_ThrowableSupport.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "support/kTestSupport_SeededRand.h"
+#include "game/PickupSystem/aPickupSystem_Vendable.h"
+#include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
+#include "game/SpawnSystem/aSpawnSystem_Factory.h"
+#include "game/VendingMachineSystem/aVendingMachineSystem_VendableItem.h"
+#include <cstring>
+#include <functional>
 
 using namespace throwtest;
 using ::testing::Contains;
@@ -510,5 +516,141 @@ TEST_F(Throwables, APlainObjectLyingStillGoesWhenLeftBehindButAPropStays)
         EXPECT_EQ(t->isDying(), std::string(type) == "tPlainThrowable") << type;
         fresh();
     }
+}
+
+// A good a vending machine can put on its orbit, and nothing more.
+class tOrbitGood : public objtest::kTestThing, public aiVendable
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        if (std::strcmp(name, aiVendable::INTERFACE_NAME) == 0)
+            return interfaceOffset<aiVendable>(this);
+        return objtest::kTestThing::getThunk(name);
+    }
+    void vendableStocked() override {}
+    void vendableSold(kGameObject&) override {}
+};
+} // namespace
+OBJTEST_THING_ARCHETYPE(tOrbitGoodArchetype, tOrbitGood)
+namespace
+{
+
+// Holders that keep another object: when the held object is destroyed the
+// holder answers it gone, and the same kind of holder beside it, whose
+// object lives, is still served as before. Each case runs two holders in
+// one level and destroys the first one's object, told (the object manager
+// tells the holder of the end) and untold (the holder's reference dropped
+// first, so nothing tells it: only what it holds can answer).
+TEST_F(Throwables, AHolderWhoseObjectIsDestroyedAnswersItGoneAndTheOneBesideItIsStillServed)
+{
+    registerFactory_tOrbitGoodArchetype();
+    registerFactory_aFactoryArchetype();
+    struct tOutcome
+    {
+        bool goneAnswered; // the holder of the destroyed object answers none
+        bool liveServed;   // the holder beside it still has and uses its own
+    };
+    const struct
+    {
+        const char* what;
+        std::function<tOutcome(bool untold)> run;
+    } cases[] = {
+        {"a throwable's holder",
+         [&](bool untold)
+         {
+             auto* t1 = static_cast<aThrowableProp*>(manager.getGameObject(kToken("T1")));
+             auto* t2 = static_cast<aThrowableProp*>(manager.getGameObject(kToken("T2")));
+             auto* h1 = static_cast<tHandler*>(manager.getGameObject(kToken("H1")));
+             auto* h2 = static_cast<tHandler*>(manager.getGameObject(kToken("H2")));
+             if (!t1 || !t2 || !h1 || !h2)
+                 return tOutcome{false, false};
+             t1->onAction(*h1);
+             t2->onAction(*h2);
+             if (untold)
+                 manager.deregisterReference(*h1, *t1);
+             manager.destroyGameObject(*h1);
+             frame();
+             const bool gone = t1->getHolder() == nullptr;
+             const bool live = t2->getHolder() == static_cast<aiThrowableObjectHandler*>(h2);
+             // The live holder is still named as the creator of the throw.
+             t2->throwObject(kVectorF3(0.0f, 1.0f, 1.0f));
+             return tOutcome{gone, live && t2->getProjectile().getCreatorId() == h2->getID()};
+         }},
+        {"a vended good",
+         [&](bool untold)
+         {
+             aVendableItem a;
+             aVendableItem b;
+             kString err;
+             if (!a.initialise(manager, kToken("Good"), err) || !b.initialise(manager, kToken("Good"), err) ||
+                 !a.spawn(kTransform(), 1.0f, 6.0f, 40.0f, 1.5f) ||
+                 !b.spawn(kTransform(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 1.0f, 6.0f, 40.0f, 1.5f))
+                 return tOutcome{false, false};
+             kGameObject* kept = b.getObject();
+             if (untold)
+                 manager.deregisterReference(*a.getObject(), a);
+             manager.destroyGameObject(*a.getObject());
+             frame();
+             a.tick(0.1f);
+             const kVectorF3 before = kept->getPosition();
+             b.tick(0.1f);
+             // Still on its orbit: it moved, and stays within the radius of
+             // its centre (drawn taller).
+             const kVectorF3 after = kept->getPosition();
+             const kVectorF3 offset = after - b.getCentre();
+             const bool orbiting = !(after == before) && std::fabs(offset.x) <= 1.5f + 1e-4f &&
+                                   std::fabs(offset.z) <= aVendableItem::VERTICAL_STRETCH * 1.5f + 1e-4f;
+             return tOutcome{a.getObject() == nullptr, b.getObject() == kept && orbiting};
+         }},
+        {"a factory's products",
+         [&](bool untold)
+         {
+             auto* factory = static_cast<aFactory*>(manager.getGameObject(kToken("F")));
+             if (!factory)
+                 return tOutcome{false, false};
+             for (int i = 0; i < 600 && factory->getProducts().getCount() < 2; ++i)
+                 frame();
+             if (factory->getProducts().getCount() != 2)
+                 return tOutcome{false, false};
+             const kGameObjectHandle gone = factory->getProducts()[0];
+             kGameObject* kept = factory->getProducts()[1].get();
+             if (untold)
+                 manager.deregisterReference(*gone.get(), *factory);
+             manager.destroyGameObject(*gone.get());
+             frame();
+             // Room again: production restarts; the survivor is still listed
+             // and still the same object at the production point.
+             return tOutcome{gone.get() == nullptr && !factory->getProducts().exists(gone) &&
+                                 factory->getProductionTimer() > 0.0f,
+                             kept && factory->getProducts().exists(kGameObjectHandle(kept)) &&
+                                 kept->getPosition() == kVectorF3(0.0f, 6.0f, 2.0f)};
+         }},
+    };
+    const std::string factoryItems = "element propElement = null;\nstring propXMLFile = \"\";\n"
+                                     "vector extends = (0, 0, 0);\nvector productionPoint = (0, 0, 2);\n"
+                                     "float productionTime = 0.05;\nint maximumNumberOfProducts = 2;\n"
+                                     "string product = \"Thing\";\n";
+    for (const auto& c : cases)
+        for (const bool untold : {false, true})
+        {
+            setDDFs({{"Throwable", throwableDDF()},
+                     {"Handler", objtest::ddfText("tHandler")},
+                     {"Good", objtest::ddfText("tOrbitGood")},
+                     {"Thing", objtest::ddfText("kTestThing")},
+                     {"Factory", objtest::ddfText("aFactory", factoryItems.c_str(), "\"Thing\", \"Good\"")}});
+            addRecord("Throwable", "T1", 1, kVectorF3(0.0f, 0.0f, 0.0f));
+            addRecord("Throwable", "T2", 2, kVectorF3(3.0f, 0.0f, 0.0f));
+            addRecord("Handler", "H1", 3, kVectorF3(0.0f, 2.0f, 0.0f));
+            addRecord("Handler", "H2", 4, kVectorF3(3.0f, 2.0f, 0.0f));
+            addRecord("Factory", "F", 5, kVectorF3(0.0f, 6.0f, 0.0f));
+            ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED)
+                << c.what << (untold ? " untold" : " told") << ": " << initialiseError;
+            frame();
+            const tOutcome outcome = c.run(untold);
+            EXPECT_TRUE(outcome.goneAnswered) << c.what << (untold ? " untold" : " told");
+            EXPECT_TRUE(outcome.liveServed) << c.what << (untold ? " untold" : " told");
+            fresh();
+        }
 }
 } // namespace

@@ -14,7 +14,7 @@ std::uint64_t referenceKeyOf(kGameObject& object)
 
 kiGameObjectReferent::~kiGameObjectReferent()
 {
-    if (m_listings > 0)
+    if (m_referentListings.getCount() > 0)
         kReferenceManager::forgetEverywhere(*this);
 }
 
@@ -29,7 +29,7 @@ kReferenceManager::~kReferenceManager()
     for (auto& entry : m_references)
         for (kiGameObjectReferent* holder : entry.data())
             if (holder)
-                --holder->m_listings;
+                --holder->m_referentListings.m_count;
     for (kReferenceManager** at = &s_liveReferenceManagers; *at; at = &(*at)->m_nextLive)
         if (*at == this)
         {
@@ -40,8 +40,8 @@ kReferenceManager::~kReferenceManager()
 
 void kReferenceManager::forgetEverywhere(kiGameObjectReferent& holder)
 {
-    for (kReferenceManager* manager = s_liveReferenceManagers; manager && holder.m_listings > 0;
-         manager = manager->m_nextLive)
+    for (kReferenceManager* manager = s_liveReferenceManagers;
+         manager && holder.m_referentListings.m_count > 0; manager = manager->m_nextLive)
         manager->removeHolder(holder);
 }
 
@@ -62,7 +62,7 @@ bool kReferenceManager::unlist(tHolders& holders, kiGameObjectReferent& holder)
         *listed = nullptr;
     else
         holders.remove(listed);
-    --holder.m_listings;
+    --holder.m_referentListings.m_count;
     return true;
 }
 
@@ -91,7 +91,7 @@ bool kReferenceManager::addReference(kGameObject& object, kiGameObjectReferent& 
         return true;
     if (holders->add(&holder))
     {
-        ++holder.m_listings;
+        ++holder.m_referentListings.m_count;
         return true;
     }
     dropIfEmpty(key);
@@ -127,7 +127,7 @@ void kReferenceManager::removeGameObject(kGameObject& object)
             // Not counted as listed once called: a holder that goes from
             // inside its own detach has nothing left to unlist here.
             holders[i] = nullptr;
-            --holder->m_listings;
+            --holder->m_referentListings.m_count;
             holder->detachReference(object);
         }
     m_walk = walk.outer;

@@ -19,22 +19,29 @@ public:
     // references: the holders of object are being walked.
     virtual void detachReference(kGameObject& object) = 0;
 
+    // How many entries of the live registers list this holder, counting a
+    // walk that has yet to call it; kept by the register alone. A copy of a
+    // holder is listed nowhere: its registrations are the original's.
+    class tListings
+    {
+    public:
+        tListings() = default;
+        tListings(const tListings&) {}
+        tListings& operator=(const tListings&) { return *this; }
+        std::int32_t getCount() const { return m_count; }
+
+    private:
+        friend class kReferenceManager;
+        std::int32_t m_count = 0;
+    };
+    tListings m_referentListings;
+
 protected:
-    kiGameObjectReferent() = default;
-    // A copy is listed nowhere: its registrations are the original's.
-    kiGameObjectReferent(const kiGameObjectReferent&) {}
-    kiGameObjectReferent& operator=(const kiGameObjectReferent&) { return *this; }
     // A holder that goes while still listed (its teardown forgot to
     // deregister, or it is destroyed from inside a walk of its own list) is
     // taken out of every register here, so no register is left calling a
     // freed holder.
     ~kiGameObjectReferent();
-
-private:
-    friend class kReferenceManager;
-    // How many entries of the live registers list this holder, counting a
-    // walk that has yet to call it.
-    std::int32_t m_listings = 0;
 };
 
 class kReferenceManager : public kPooledObject

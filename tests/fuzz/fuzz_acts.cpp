@@ -886,6 +886,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
+    // The game's frames are drawn on one thread: nothing reads their
+    // pixels, and the drawing threads' hand-overs cost more than they save
+    // on a target that runs beside the others (a variable already set, as
+    // a run with more threads would set it, wins).
+    setenv("QUORVEL_RASTER_THREADS", "1", 0);
     session = new tSession();
     if (!session->boot())
         std::abort();

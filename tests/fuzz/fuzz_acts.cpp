@@ -76,6 +76,12 @@
 //     texts and the world UI's object list offer no way to take one piece
 //     out from outside the game's own code; the world UI's events, states
 //     and variables are reached (the "ui world" lines)
+// [ ] the "ui delete", "move", "parent", "set" and "fire" lines reach
+//     nothing in the acts as the seeds play them: the UI runtime holds no
+//     presentation while an act runs (none in its first frames, PLUS or
+//     HOME pressed or not), so no HUD or in-game menu attribute is
+//     written and no event fired at one; they reach the menus' screens
+//     only in an act that ends within its frames
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
 // RENDER_EVERY is drawn, and the one after each action (never two
@@ -97,6 +103,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/External/kExternal_System.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/GuiSystem/kGuiSystem_UiFace.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -111,6 +118,7 @@
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Host/plHost_Options.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
 #include "platform/Time/plTime_Sim.h"
@@ -381,6 +389,12 @@ public:
         for (int pad = 1; pad < input.players; ++pad)
             m_pads.attach(pad, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         m_state = tPads();
+        // Each input starts as the first did: the same random sequence and
+        // the same frames drawn, so that what an input finds does not hang
+        // on the inputs run before it in the process, and replays alone.
+        kSystem::srand(pl::HOST_FIXED_SEED);
+        m_game->frame = m_game->drawn = 0;
+        m_game->drawSoon = false;
         const auto started = std::chrono::steady_clock::now();
         m_loading = m_played = 0;
         if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
@@ -426,6 +440,15 @@ public:
     }
 
     bool quitted() const { return m_game->quitted; }
+    // Whether the game stands at its title screen again, nothing left to
+    // pop: the next input starts from there, or it would start from what
+    // this one left.
+    bool home()
+    {
+        aGameEngine& engine = m_game->getGameEngine();
+        aGameState* title = engine.getGameState(m_home);
+        return title && engine.getTop() == title && engine.getPendingPops().getCount() == 0;
+    }
 
 private:
     void run(const std::function<bool()>& script)
@@ -863,6 +886,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
+    // The game's frames are drawn on one thread: nothing reads their
+    // pixels, and the drawing threads' hand-overs cost more than they save
+    // on a target that runs beside the others (a variable already set, as
+    // a run with more threads would set it, wins).
+    setenv("QUORVEL_RASTER_THREADS", "1", 0);
     session = new tSession();
     if (!session->boot())
         std::abort();
@@ -880,6 +908,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (session->quitted())
     {
         std::fprintf(stderr, "fuzz_acts: the game quit\n");
+        std::abort();
+    }
+    if (!session->home())
+    {
+        std::fprintf(stderr, "fuzz_acts: the game did not come back to its title screen\n");
         std::abort();
     }
     return 0;

@@ -253,14 +253,16 @@ TEST_F(VZRenderDelete, AFilesAttributeUnderAnOldLinkNameIsOrdinary)
 }
 
 // Placing a camera as the tree is built works out its activity, whose
-// "globalactive" triggers may delete elements of the tree: here the
-// camera's siblings named "Gone", one built already and one still waiting
-// (the build takes the siblings in one order or the other). The waiting
-// one is not built; the camera and the element beside them still are.
+// "globalactive" triggers may delete elements of the tree: the camera's
+// siblings named "Gone", one built already and one still waiting (the
+// build takes the siblings in one order or the other), or the camera
+// itself. What is deleted keeps nothing built; the element beside it is
+// still built below the layer.
 TEST_F(VZRenderDelete, ATriggerDeletesAnElementStillToBeBuilt)
 {
     struct SDeleter
     {
+        const char* name = nullptr;
         int calls = 0;
     } deleter;
     CElementAttributeTrigger onActive(
@@ -274,7 +276,7 @@ TEST_F(VZRenderDelete, ATriggerDeletesAnElementStillToBeBuilt)
             std::vector<void*> gone;
             for (CElementChildrenIterator it(camera.GetParent()); !it.IsDone(); ++it)
             {
-                if (it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()) == "Gone")
+                if (it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()) == d->name)
                 {
                     gone.push_back(it.Get()->GetID());
                 }
@@ -286,9 +288,22 @@ TEST_F(VZRenderDelete, ATriggerDeletesAnElementStillToBeBuilt)
             return true;
         },
         &deleter);
-    ASSERT_TRUE(
-        kernel->GetElementHub()->RegisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive));
-    CPresentation* p = Load(R"(<bgf byteorder="big" idwidth="4">
+    const struct
+    {
+        const char* gone;
+        std::vector<std::string> left;
+        unsigned int linked; // the scene, the layer, the kept group, the camera if left
+    } cases[] = {
+        {"Gone", {"Camera", "Kept"}, 4},
+        {"Camera", {"Gone", "Gone", "Kept"}, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gone);
+        deleter = SDeleter{c.gone};
+        ASSERT_TRUE(
+            kernel->GetElementHub()->RegisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive));
+        CPresentation* p = Load(R"(<bgf byteorder="big" idwidth="4">
   <element id="1" type="scene"><attribute name="name">Scene</attribute></element>
   <element id="2" type="layer"><attribute name="name">Layer</attribute></element>
   <element id="3" type="group"><attribute name="name">Gone</attribute></element>
@@ -298,29 +313,37 @@ TEST_F(VZRenderDelete, ATriggerDeletesAnElementStillToBeBuilt)
   <tree><node id="1"><node id="2"><node id="3"/><node id="4"/><node id="5"/><node id="6"/></node></node></tree>
 </bgf>
 )");
-    kernel->GetElementHub()->UnregisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive);
-    EXPECT_GE(deleter.calls, 1);
-    CElement* layer = Named(p, "Layer");
-    CElement* camera = Named(p, "Camera");
-    CElement* kept = Named(p, "Kept");
-    ASSERT_TRUE(layer && camera && kept);
-    std::vector<std::string> names;
-    for (CElementChildrenIterator it(layer); !it.IsDone(); ++it)
-    {
-        names.push_back(it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()).c_str());
+        kernel->GetElementHub()->UnregisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive);
+        EXPECT_GE(deleter.calls, 1);
+        CElement* layer = Named(p, "Layer");
+        CElement* kept = Named(p, "Kept");
+        ASSERT_TRUE(layer && kept);
+        std::vector<std::string> names;
+        for (CElementChildrenIterator it(layer); !it.IsDone(); ++it)
+        {
+            names.push_back(it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()).c_str());
+        }
+        EXPECT_EQ(names, c.left);
+        auto* layerNode = Object<NiNode>(layer);
+        ASSERT_NE(layerNode, nullptr);
+        ASSERT_EQ(adaptor->GetLayerCount(), 1u);
+        ASSERT_NE(Object<NiAVObject>(kept), nullptr);
+        EXPECT_EQ(Object<NiAVObject>(kept)->GetParent(), layerNode);
+        if (std::string(c.gone) != "Camera")
+        {
+            CElement* camera = Named(p, "Camera");
+            ASSERT_NE(camera, nullptr);
+            EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);
+            EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Nif().GetLink(*camera, LINK_CAMERA));
+        }
+        else
+        {
+            EXPECT_EQ(adaptor->GetLayerActiveCamera(0), nullptr) << "no camera left to draw with";
+        }
+        EXPECT_EQ(Nif().GetLinkedCount(), c.linked);
+        kernel->DeletePresentation(p);
+        EXPECT_EQ(Nif().GetLinkedCount(), 0u);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Camera", "Kept"}));
-    auto* layerNode = Object<NiNode>(layer);
-    ASSERT_NE(layerNode, nullptr);
-    ASSERT_EQ(adaptor->GetLayerCount(), 1u);
-    EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Nif().GetLink(*camera, LINK_CAMERA));
-    EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);
-    ASSERT_NE(Object<NiAVObject>(kept), nullptr);
-    EXPECT_EQ(Object<NiAVObject>(kept)->GetParent(), layerNode);
-    // Linked: the scene, the layer, the camera and the kept group.
-    EXPECT_EQ(Nif().GetLinkedCount(), 4u);
-    kernel->DeletePresentation(p);
-    EXPECT_EQ(Nif().GetLinkedCount(), 0u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/fonts/VZFonts_SceneGraphFontLoader.h"
 #include "ui/fonts/VZFonts_TextTranslator.h"
 #include "ui/kernel/VZKernel_Element.h"
+#include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/kernel/VZKernel_TypeRegistry.h"
 
 using namespace Vuzor;
@@ -51,7 +52,7 @@ void ReadStringIfPresent(const CElement& element, std::uint32_t key, TString& va
 
 CSceneGraphText::CSceneGraphText(CSceneGraphFontLoader& fonts, CFontCatalog& catalog, CElement& element,
                                  CKernel& kernel)
-    : NiTriShape(nullptr), m_pElement(&element), m_pKernel(&kernel), m_pCatalog(&catalog),
+    : NiTriShape(nullptr), m_ElementID(element.GetID()), m_pKernel(&kernel), m_pCatalog(&catalog),
       m_pFontLoader(&fonts)
 {
     GetTextAttributes();
@@ -107,7 +108,12 @@ CSceneGraphText::~CSceneGraphText()
 
 void CSceneGraphText::GetTextAttributes()
 {
-    const CElement& e = *m_pElement;
+    const CElement* const element = m_pKernel->GetElement(m_ElementID);
+    if (element == nullptr)
+    {
+        return;
+    }
+    const CElement& e = *element;
     FontAttribute& a = m_Attributes;
     ReadIfPresent(e, ATTRIB_TEXT_BACKCOLOR_ID, a.backColor);
     ReadIfPresent(e, ATTRIB_TEXT_TEXTCOLOR_ID, a.textColor);

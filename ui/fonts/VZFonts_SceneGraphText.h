@@ -45,7 +45,8 @@ public:
     // Rebuilds the geometry from the element's current attributes; nothing
     // when the font was not found at construction.
     void UpdateText();
-    // Reads the element's text attributes; an absent one keeps its value.
+    // Reads the element's text attributes; an absent one keeps its value,
+    // and so does every one when the element is gone.
     void GetTextAttributes();
     // New shape data from the laid-out glyphs.
     void GenerateGeometry();
@@ -54,14 +55,16 @@ public:
     const Vuzor::FontAttribute& GetAttributes() const { return m_Attributes; }
     const Vuzor::FontRenderObject& GetRenderObject() const { return m_RenderObject; }
     NiSourceTexture* GetFontTexture() const { return m_spTexture; }
-    Vuzor::CElement* GetElement() const { return m_pElement; }
+    void* GetElementID() const { return m_ElementID; }
     Vuzor::CKernel* GetKernel() const { return m_pKernel; }
 
 private:
     void SetEmptyData();
     void UpdateBounds();
 
-    Vuzor::CElement* m_pElement;
+    // The element is held by its id: a script may delete it while the shape
+    // is still counted by the scene graph.
+    void* m_ElementID;
     Vuzor::CKernel* m_pKernel;
     Vuzor::FontAttribute m_Attributes;
     Vuzor::CFontCatalog* m_pCatalog;

@@ -517,28 +517,40 @@ void* CLuaObjectElement::CreateClone(CElement& element, bool shallow, void* pare
     CPresentation& presentation = *m_pContext->GetPresentation();
     // Copies one element; its children are queued after it, so that each
     // copy is attached before the next sibling is copied and a deep tree
-    // costs no stack.
+    // costs no stack. Sources are queued by id: making, dirtying and
+    // attaching a copy run triggers and change handlers, which may delete a
+    // source still queued; one that is gone is not copied.
     struct SPending
     {
-        CElement* source;
+        void* source;
         void* parent;
     };
     std::vector<SPending, CAllocator<SPending>> pending;
     void* root = nullptr;
-    pending.push_back({&element, ID_NONE});
+    void* const top = element.GetID();
+    pending.push_back({top, ID_NONE});
     while (!pending.empty())
     {
         const SPending next = pending.back();
         pending.pop_back();
-        void* const copy = m_pContext->CreateElement(*next.source);
+        CElement* const source = GetKernel().GetElement(next.source);
+        if (source == nullptr)
+        {
+            continue;
+        }
+        void* const copy = m_pContext->CreateElement(*source);
         if (copy == nullptr)
         {
             continue;
         }
-        CElement& made = *GetKernel().GetElement(copy);
-        if (made.GetTypeInfo()->IsKindOf(TYPEID_NODE))
+        CElement* const made = GetKernel().GetElement(copy);
+        if (made == nullptr)
         {
-            made.Set(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, true);
+            continue;
+        }
+        if (made->GetTypeInfo()->IsKindOf(TYPEID_NODE))
+        {
+            made->Set(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, true);
         }
         if (root == nullptr)
         {
@@ -548,16 +560,23 @@ void* CLuaObjectElement::CreateClone(CElement& element, bool shallow, void* pare
         {
             presentation.Attach(copy, next.parent);
         }
-        if (shallow && next.source == &element)
+        if (shallow && next.source == top)
+        {
+            continue;
+        }
+        // The handlers above may have deleted this source too, or the
+        // copy: neither has children to queue then.
+        CElement* const from = GetKernel().GetElement(next.source);
+        if (from == nullptr || !GetKernel().HasElement(copy))
         {
             continue;
         }
         const std::size_t first = pending.size();
-        for (CElementChildrenIterator it(next.source); !it.IsDone(); ++it)
+        for (CElementChildrenIterator it(from); !it.IsDone(); ++it)
         {
             if (it.Get()->GetTypeInfo()->typeHash != TYPE_LOGIC && it.Get()->GetID() != excluded)
             {
-                pending.push_back({it.Get(), copy});
+                pending.push_back({it.Get()->GetID(), copy});
             }
         }
         // Last pushed is copied first: reverse to keep child order.

@@ -252,18 +252,27 @@ bool CSceneGraphRenderAdaptor::AddSceneGraphObjectsToScene(CPresentation* presen
 
 void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& root)
 {
+    // Elements still to build are held by id: placing a camera works out its
+    // activity, whose "globalactive" triggers may delete any element, one
+    // still waiting or the camera itself.
     struct SItem
     {
-        CElement* element;
+        void* element;
         NiNode* layer;
     };
-    std::vector<SItem, CAllocator<SItem>> stack{{&root, nullptr}};
+    CElementHub& hub = *presentation->GetElementHub();
+    std::vector<SItem, CAllocator<SItem>> stack{{root.GetID(), nullptr}};
     TElementStack children;
     while (!stack.empty())
     {
         const SItem item = stack.back();
         stack.pop_back();
-        CElement& element = *item.element;
+        CElement* const found = hub.GetElement(item.element);
+        if (found == nullptr)
+        {
+            continue;
+        }
+        CElement& element = *found;
         NiNode* layer = item.layer;
 
         const std::uint64_t type = element.GetTypeInfo()->typeID;
@@ -278,7 +287,9 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
         else if (type == TYPEID_CAMERA)
         {
             m_NIFManager.CreateCamera(element);
-            auto* camera = NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA));
+            auto* camera = hub.HasElement(item.element)
+                               ? NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA))
+                               : nullptr;
             // The first camera built below a layer is the one it is drawn
             // with.
             for (unsigned long i = 0; layer != nullptr && camera != nullptr && i < m_Layers.Count(); ++i)
@@ -311,11 +322,15 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
             m_NIFManager.UpdateOrientation(element, node);
         }
 
+        if (!hub.HasElement(item.element))
+        {
+            continue;
+        }
         children.clear();
         PushChildren(children, element);
         for (CElement* child : children)
         {
-            stack.push_back(SItem{child, layer});
+            stack.push_back(SItem{child->GetID(), layer});
         }
     }
 }

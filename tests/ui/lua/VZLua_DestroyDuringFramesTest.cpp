@@ -687,4 +687,54 @@ TEST_F(VZLuaDestroyDuringFrames, AChangeHandlerDestroysTheOwnerOfWhatIsBeingDeli
     }
 }
 
+// Making each copy of a clone runs the triggers of its creation, its dirty
+// transform and its attachment, and the Lua code they call: here a trigger
+// that hands every group's dirtied copy to the script, whose handler
+// deletes the source's later child as the first child's copy is made. The
+// deleted child is not copied; the children beside it still are, in order.
+TEST_F(VZLuaDestroyDuringFrames, AHandlerDeletesACloneSourceStillToBeCopied)
+{
+    Add("group", "A3", Named("A"));
+    struct SHook
+    {
+        CLuaContext* lua;
+        CPresentation* presentation;
+    } hook{lua, p};
+    CElementAttributeTrigger onDirtied(
+        [](CElement& e, const std::uint32_t&, void* user)
+        {
+            auto* h = static_cast<SHook*>(user);
+            lua_State* L = CLuaContext::FindContextData(h->presentation)->m_pLuaState->GetState();
+            lua_getglobal(L, "onCopyDirtied");
+            if (lua_isfunction(L, -1))
+            {
+                lua_pushstring(L, e.String(CHash::Hash("name"), TString(), GRAPH_NONE).c_str());
+                EXPECT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
+            }
+            else
+            {
+                lua_pop(L, 1);
+            }
+            return true;
+        },
+        &hook);
+    ASSERT_TRUE(kernel->GetElementHub()->RegisterTrigger(TYPE_GROUP, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID,
+                                                         &onDirtied));
+    const std::size_t before = kernel->GetElementHub()->GetElementStore().GetLiveIDs().size();
+    EXPECT_EQ(
+        Run("heard = '' function onCopyDirtied(name) heard = heard .. name .. ';' "
+            "if name == 'A1' and A2 then vz.deleteElement(A2) A2 = nil end end "
+            "local c = A:clone() onCopyDirtied = nil "
+            "local names = {} for i = 1, c:getNumChildren() do names[i] = c:getChildByIndex(i).name end "
+            "return heard, c.parent == root, table.concat(names, ',')"),
+        "A;A1;A3;trueA1,A3");
+    kernel->GetElementHub()->UnregisterTrigger(TYPE_GROUP, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, &onDirtied);
+    // A2 gone; the copies of A, A1 and A3 made.
+    EXPECT_EQ(kernel->GetElementHub()->GetElementStore().GetLiveIDs().size(), before - 1 + 3);
+    EXPECT_EQ(Tree(), "A(A1,A3),B,M,T,A(A1,A3)");
+    Frames(2);
+    EXPECT_EQ(Tree(), "A(A1,A3),B,M,T,A(A1,A3)");
+    EXPECT_EQ(kernel->GetElementHub()->GetDestroyedCount(), 0u);
+}
+
 } // namespace

@@ -252,5 +252,99 @@ TEST_F(VZRenderDelete, AFilesAttributeUnderAnOldLinkNameIsOrdinary)
     kernel->DeletePresentation(p);
 }
 
+// Placing a camera as the tree is built works out its activity, whose
+// "globalactive" triggers may delete elements of the tree: the camera's
+// siblings named "Gone", one built already and one still waiting (the
+// build takes the siblings in one order or the other), or the camera
+// itself. What is deleted keeps nothing built; the element beside it is
+// still built below the layer.
+TEST_F(VZRenderDelete, ATriggerDeletesAnElementStillToBeBuilt)
+{
+    struct SDeleter
+    {
+        const char* name = nullptr;
+        int calls = 0;
+    } deleter;
+    CElementAttributeTrigger onActive(
+        [](CElement& camera, const std::uint32_t&, void* user)
+        {
+            auto* d = static_cast<SDeleter*>(user);
+            if (d->calls++ != 0 || camera.GetParent() == nullptr)
+            {
+                return true;
+            }
+            std::vector<void*> gone;
+            for (CElementChildrenIterator it(camera.GetParent()); !it.IsDone(); ++it)
+            {
+                if (it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()) == d->name)
+                {
+                    gone.push_back(it.Get()->GetID());
+                }
+            }
+            for (void* id : gone)
+            {
+                camera.GetElementHub().DestroyElement(id);
+            }
+            return true;
+        },
+        &deleter);
+    const struct
+    {
+        const char* gone;
+        std::vector<std::string> left;
+        unsigned int linked; // the scene, the layer, the kept group, the camera if left
+    } cases[] = {
+        {"Gone", {"Camera", "Kept"}, 4},
+        {"Camera", {"Gone", "Gone", "Kept"}, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gone);
+        deleter = SDeleter{c.gone};
+        ASSERT_TRUE(
+            kernel->GetElementHub()->RegisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive));
+        CPresentation* p = Load(R"(<bgf byteorder="big" idwidth="4">
+  <element id="1" type="scene"><attribute name="name">Scene</attribute></element>
+  <element id="2" type="layer"><attribute name="name">Layer</attribute></element>
+  <element id="3" type="group"><attribute name="name">Gone</attribute></element>
+  <element id="4" type="camera"><attribute name="name">Camera</attribute></element>
+  <element id="5" type="group"><attribute name="name">Gone</attribute></element>
+  <element id="6" type="group"><attribute name="name">Kept</attribute></element>
+  <tree><node id="1"><node id="2"><node id="3"/><node id="4"/><node id="5"/><node id="6"/></node></node></tree>
+</bgf>
+)");
+        kernel->GetElementHub()->UnregisterTrigger(TYPE_CAMERA, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &onActive);
+        EXPECT_GE(deleter.calls, 1);
+        CElement* layer = Named(p, "Layer");
+        CElement* kept = Named(p, "Kept");
+        ASSERT_TRUE(layer && kept);
+        std::vector<std::string> names;
+        for (CElementChildrenIterator it(layer); !it.IsDone(); ++it)
+        {
+            names.push_back(it.Get()->GetAttributeMap().String(CHash::Hash("name"), TString()).c_str());
+        }
+        EXPECT_EQ(names, c.left);
+        auto* layerNode = Object<NiNode>(layer);
+        ASSERT_NE(layerNode, nullptr);
+        ASSERT_EQ(adaptor->GetLayerCount(), 1u);
+        ASSERT_NE(Object<NiAVObject>(kept), nullptr);
+        EXPECT_EQ(Object<NiAVObject>(kept)->GetParent(), layerNode);
+        if (std::string(c.gone) != "Camera")
+        {
+            CElement* camera = Named(p, "Camera");
+            ASSERT_NE(camera, nullptr);
+            EXPECT_NE(adaptor->GetLayerActiveCamera(0), nullptr);
+            EXPECT_EQ(adaptor->GetLayerActiveCamera(0), Nif().GetLink(*camera, LINK_CAMERA));
+        }
+        else
+        {
+            EXPECT_EQ(adaptor->GetLayerActiveCamera(0), nullptr) << "no camera left to draw with";
+        }
+        EXPECT_EQ(Nif().GetLinkedCount(), c.linked);
+        kernel->DeletePresentation(p);
+        EXPECT_EQ(Nif().GetLinkedCount(), 0u);
+    }
+}
+
 } // namespace
 } // namespace VZTest

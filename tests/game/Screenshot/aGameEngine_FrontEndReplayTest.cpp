@@ -558,11 +558,13 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
 }
 
 // The two fight: each swing that lands takes the battle attack's 10
-// (HEROES/BATTLE.ADF, Bolt's swing; the grunt's blow near the checkpoint
-// is 10 too) off the hero's 100; at 0 he dies and the other's kills go up
-// in that frame; 4 s later he is back, whole, at one of the arena's spawn
-// points (the level's hero start at (0, 0) and its checkpoint at
-// (0, 18.5), at the heroes' hover height 0.5). The battle lasts its minute
+// (HEROES/BATTLE.ADF, Bolt's swing) off the hero's 100; at 0 he dies and
+// the other's kills go up in that frame; 4 s later he is back, whole, at
+// one of the arena's spawn points (the level's hero start at (0, 0) and
+// its checkpoint at (0, 18.5), at the heroes' hover height 0.5). The arena
+// has no enemy: every blow is the other hero's, and nobody is hurt in the
+// first second after he appears (the other is at least 18 units away or
+// has just killed him). The battle lasts its minute
 // and the finish (3.9 s), and the results show each player under his
 // Remote's number with his hero, his kills and deaths: Bolt wins, 2 to 1
 // (accuracy counts shots, and swings are none).
@@ -606,17 +608,17 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
     }
     const std::vector<Event> spawns = t.all("battle-spawn");
     ASSERT_EQ(spawns.size(), 2u + deaths.size());
-    // Ten blows a death, and one for each hero back at the checkpoint,
-    // where the grunt stands guard: its blow lands on him there, the last
-    // one killed taking his before the minute is up.
-    int guarded = 0;
-    for (std::size_t i = 2; i < spawns.size(); ++i)
-        if (spawns[i].values.at(2) == "18.50")
-            ++guarded;
-    EXPECT_GE(guarded, 1);
-    EXPECT_EQ(blows, 3 * 10 + guarded);
-    ASSERT_EQ(afterTheLastDeath.size(), 1u);
-    EXPECT_EQ(afterTheLastDeath[0].values[0], deaths.back().values[0]);
+    // Ten blows a death, and no other: the grunt that stood by the
+    // checkpoint hit whoever appeared there.
+    EXPECT_EQ(blows, 3 * 10);
+    EXPECT_TRUE(afterTheLastDeath.empty());
+    for (const Event& spawn : spawns)
+        for (const Event& e : t.all("battle-health"))
+            if (e.values[0] == spawn.values[0] && e.frame > spawn.frame && e.frame <= spawn.frame + 60)
+            {
+                ADD_FAILURE() << "player " << e.values[0] << " hurt at " << e.frame << ", "
+                              << e.frame - spawn.frame << " frames after he appeared";
+            }
 
     const int start = topAfter(t, "aDeathmatchPlayState", 0);
     for (std::size_t i = 0; i < spawns.size(); ++i)
@@ -636,8 +638,6 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
         EXPECT_FLOAT_EQ(x, 0.0f);
         EXPECT_TRUE(y == 0.0f || y == 18.5f) << y;
     }
-    EXPECT_EQ(allValues(spawns.back()), deaths.back().values[0] + " 0.00 18.50 0.50")
-        << "the last one killed comes back at the checkpoint, where the grunt stands guard";
     // The two start at both points: one at the checkpoint, the second
     // beside the hero start (its second player's place).
     EXPECT_EQ(allValues(spawns[0]), "0 0.00 18.50 0.50");
@@ -736,10 +736,19 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
     {
         EXPECT_EQ(clock[v], minute) << "viewport " << v;
         // 0:59 shows once the first 60th of a second has gone, 0:58 once a
-        // whole second has: 59 frames later; then one a second.
+        // whole second has; then one a second: 60 frames apart, and once in
+        // the minute 59, as the game's time (a microsecond ahead at each
+        // read within a frame) gains a frame on the frames counted. Which
+        // second that is depends on the frame the battle starts on.
+        int shortSeconds = 0;
         for (std::size_t i = 1; i < ticks[v].size(); ++i)
-            EXPECT_EQ(ticks[v][i] - ticks[v][i - 1], i == 1 ? 59 : 60)
-                << "viewport " << v << " at " << clock[v][i];
+        {
+            const int apart = ticks[v][i] - ticks[v][i - 1];
+            EXPECT_TRUE(apart == 60 || apart == 59)
+                << "viewport " << v << " at " << clock[v][i] << ": " << apart;
+            shortSeconds += apart == 59 ? 1 : 0;
+        }
+        EXPECT_EQ(shortSeconds, 1) << "viewport " << v;
         EXPECT_EQ(text[v], "Battle_over!") << "viewport " << v;
         EXPECT_EQ(shownHealth[v], heroHealth[v]) << "viewport " << v;
     EXPECT_EQ(radarFirst, "2");

@@ -32,6 +32,7 @@
 // its state hash at exit ties these events to the run they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -754,6 +755,44 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
     EXPECT_EQ(radarFirst, "2");
     }
     EXPECT_EQ(ticks[0], ticks[1]);
+}
+
+// The time battle's HUD, as each player sees it in his view half the
+// screen wide (the golden picture of frame 1200, the HUD still bright:
+// the heroes' first blow has not fallen): the clock's white square stands
+// clear of the end of his health bar (its green front or its dark back,
+// tools/anim/objectmeshes.cpp, at their full colours), a gap of a few
+// pixels at least, and the clock's pink digits end inside his view.
+TEST(FrontEndSession, EachViewsClockStandsClearOfItsHealthBar)
+{
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = readRgb(shotPath(run().battleFolder.path(), "golden-", 1200), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    const auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
+    const auto is = [](const std::uint8_t* q, int r, int g, int b) { return q[0] == r && q[1] == g && q[2] == b; };
+    constexpr int VIEW = 320, CLEAR = 6;
+    for (int view = 0; view < 2; ++view)
+    {
+        SCOPED_TRACE("view " + std::to_string(view));
+        const int left = view * VIEW;
+        int barEnd = -1, clockStart = VIEW, digitsEnd = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < VIEW; ++x)
+            {
+                const std::uint8_t* q = at(left + x, y);
+                if (is(q, 50, 216, 64) || is(q, 38, 38, 52))
+                    barEnd = x < VIEW / 2 ? std::max(barEnd, x) : barEnd;
+                if (std::min({q[0], q[1], q[2]}) > 240)
+                    clockStart = std::min(clockStart, x);
+                if (q[0] > 200 && q[1] < 170 && q[2] > 150)
+                    digitsEnd = std::max(digitsEnd, x);
+            }
+        ASSERT_GT(barEnd, 0) << "no health bar";
+        ASSERT_LT(clockStart, VIEW) << "no clock";
+        EXPECT_GE(clockStart - barEnd, CLEAR) << "the clock at " << clockStart << " over the bar ending at " << barEnd;
+        ASSERT_GT(digitsEnd, clockStart) << "no digits";
+        EXPECT_LT(digitsEnd, VIEW - CLEAR) << "the clock's digits run to the view's edge";
+    }
 }
 
 } // namespace frontEndReplay

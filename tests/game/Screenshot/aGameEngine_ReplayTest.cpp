@@ -207,7 +207,13 @@ const GoldenRow GOLDEN[] = {
     // The arena lost the demo level's grunt and its rows look at each
     // player's own hero: the battle starts nine frames later, and the fight
     // goes otherwise (the log was made again; the scores are as they were).
-    {"battle.qvil", 1500, 0xc5f5648b9eb2ff9cull,
+    {"battle.qvil", 1200, 0xd2f2e4678c0ce918ull,
+     "the battle's first seconds in split screen, each view looking at its own hero from behind him: "
+     "left Bolt (blue, red head) alone by the north wall, right Sprocket (yellow, a blue hat) at the hero "
+     "start running north, the crates and platforms beyond; each view's HUD bright: the green health bar "
+     "whole at the top left, the empty power bar below it, the radar's dark square at the middle left "
+     "and, clear of the bar's end, the clock's white square with 0:58 in pink digits"},
+    {"battle.qvil", 1500, 0xa918a962d1ad0528ull,
      "the battle in split screen, the heroes fighting on the grass, each view looking at its own hero: "
      "the first player's hero (Bolt: blue, red head) in the middle of the left view with the other "
      "(Sprocket: yellow, a blue hat) nearer the camera at its bottom, a grey platform at its top; the "

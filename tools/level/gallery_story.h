@@ -10,7 +10,8 @@
 // with his health as he left. A grunt stands a few steps north of the
 // hero's start, so that a hero hurt by its blows can be swapped out and
 // back. South-west of the start, off every earlier way, lies a barrel
-// (the armoury's ARMS_BARREL, heavy), which the ogre lifts over his head:
+// (the armoury's ARMS_BARREL, heavy), which the ogre lifts before him, at
+// his chest:
 // on the hero base alone he may lift a heavy thing whenever he may lift
 // any. The hero starts where the demo
 // level's hero does, under its cameras, and the act ends in the demo

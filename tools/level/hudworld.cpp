@@ -137,7 +137,11 @@ std::vector<tLayout> layouts()
           {"aHudBarPower", kVectorF3(0.06f, 0, -0.07f)},
           {"aHudIcon", kVectorF3(0.05f, 0, -0.11f)},
           {"aHudIcon", kVectorF3(0.05f, 0, -0.15f)}}},
-        {1, {{"aHudIcon", kVectorF3(-0.03f, 0, -0.04f)}, {"aHudBarBoss", kVectorF3(-0.15f, 0, -0.08f)}}},
+        // The top centre's icon (a time battle's clock) at the middle: over
+        // a view half the screen wide the health bar, top left, reaches
+        // past where a clock placed further left began, which covered the
+        // bar's end.
+        {1, {{"aHudIcon", kVectorF3(0.0f, 0, -0.04f)}, {"aHudBarBoss", kVectorF3(-0.15f, 0, -0.08f)}}},
         {2, {{"aHudIcon", kVectorF3(-0.14f, 0, -0.04f)}, {"aHudIcon", kVectorF3(-0.14f, 0, -0.08f)}}},
         {3, {{"aHudRadar", kVectorF3(0.08f, 0, 0.0f)}}},
         {4, {{"aHudNif", kVectorF3(0.0f, 0, 0.1f)}, {"aHudIcon", kVectorF3(-0.03f, 0, 0.05f)}}},

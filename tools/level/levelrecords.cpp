@@ -14,6 +14,7 @@
 #include "tools/level/levelrecords.h"
 
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "engine/Math/kMath_Transform.h"
@@ -36,6 +37,9 @@ struct tDerived
     std::initializer_list<const char*> loot;
 };
 
+// The enemy's archetype: the battle arena leaves it out.
+constexpr const char* DEMO_ENEMY = "GRUNT_TOUGH";
+
 // The enemy of the level is a grunt with twice the DDF's health. Beaten, it
 // leaves one gold coin, every time: its loot, the level's own coin (the kill
 // rewards skip loot of their coins' names). Its rating of -3 leaves the kill
@@ -43,7 +47,7 @@ struct tDerived
 // stunned kill's combo adds (the level has no other enemy to chain to), so
 // the act's coins are the placed one and the grunt's, as the act is made.
 const tDerived DERIVED[] = {
-    {"GRUNT_TOUGH",
+    {DEMO_ENEMY,
      "GRUNT",
      {{"maxHealth", 60.0f}, {"difficultyRating", levelrecords::NO_KILL_REWARD}},
      {"GRUNT_COIN"}},
@@ -62,7 +66,7 @@ const tPlaced PLACED[] = {
     {"CrateRight", "DEMOCRATE", {3.0f, 6.0f, levelrecords::CRATE_REST}, {}},
     {"Coin", "COIN", {0.0f, 10.0f, 0.5f}, {{"messageValue", 5.0f}}},
     // At its hover height above the ground's top, where it stands.
-    {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},
+    {"Grunt", DEMO_ENEMY, {0.0f, 16.0f, 0.5f}, {}},
     {"Checkpoint", "CHECKPOINT", {0.0f, 18.5f, 0.0f}, {}},
 };
 
@@ -74,13 +78,16 @@ const tPlaced ROWS[] = {
     {"NorthCamera", "DEMOROW", {0.0f, 13.0f, 1.5f}, {}},
 };
 
-// The battle arena's cameras (LEVELS.XML's DM1 plays the demo level's ground
-// and objects with them): the demo level's southern row, then rows whose
-// rails stand 15 units south of the spawn places of the hero start (y = 0)
-// and of the checkpoint (y = 18.5), so that every hero appears with his
-// camera the same way behind him, wherever the battle puts him (the demo
-// level's northern row would leave the checkpoint's heroes 20.5 units
-// away, at its far end).
+// The battle arena (LEVELS.XML's DM1) plays the demo level's ground with
+// its crates, coin and checkpoint but without its enemy: a battle is the
+// heroes against each other (the grunt stood two and a half units from
+// the checkpoint's spawn places and hit whoever the battle put there from
+// the first second). Its cameras are the demo level's southern row, then
+// rows whose rails stand 15 units south of the spawn places of the hero
+// start (y = 0) and of the checkpoint (y = 18.5), so that every hero
+// appears with his camera the same way behind him, wherever the battle
+// puts him (the demo level's northern row would leave the checkpoint's
+// heroes 20.5 units away, at its far end).
 const tPlaced ARENA_ROWS[] = {
     {"SouthCamera", "DEMOSOUTH", {0.0f, -15.0f, 1.5f}, {}},
     {"MiddleCamera", "ARENAROW", {0.0f, 1.5f, 1.5f}, {}},
@@ -152,7 +159,12 @@ bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& e
 
 bool addArenaObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    return addLevelObjects(records, heap, ARENA_ROWS, error);
+    for (const tPlaced& placed : PLACED)
+        if (std::string_view(placed.archetype) != DEMO_ENEMY &&
+            !levelrecords::addPlacedObjects(records, heap, &placed, 1, error))
+            return false;
+    return place(records, heap, ARENA_ROWS, error) && place(records, heap, LEVEL_END, error) &&
+           levelrecords::addSoundObjects(records, heap, error);
 }
 
 kDerivedArchetypeRecord* addDerived(kRecordManager& records, kABCHeap& heap, const char* archetype, const char* ddf,

@@ -111,8 +111,8 @@ bool addGallerySoundObjects(kRecordManager& records, kABCHeap& heap, std::string
 // addDemoObjects with the level's own cameras, its end zone and the sound
 // objects.
 bool addDemoLevelObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
-// The battle arena's objects (ZLEVELS/ARENA.TBW): the demo level's, with
-// camera rows of its own in place of the demo level's.
+// The battle arena's objects (ZLEVELS/ARENA.TBW): the demo level's without
+// its enemy, with camera rows of its own in place of the demo level's.
 bool addArenaObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 
 // Places one object: its name, archetype, position, record id and the

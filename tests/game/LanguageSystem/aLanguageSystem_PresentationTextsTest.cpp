@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -407,5 +408,43 @@ TEST_F(DemoGermanTest, GermanHasEveryMenuMessage)
     for (long id : ids)
         EXPECT_FALSE(lang.getLanguageText(inGerman, id).isEmpty()) << "message " << id;
     lang.unloadLanguageCollection(inGerman);
+}
+} // namespace presentationTexts
+
+namespace presentationTexts
+{
+// The pause menu's Level information names the act being played as the
+// screen the player chose it on does: each act of the level select
+// (ui/HUB.xml's acts table) by the name that table gives it, and the
+// battle arena (LEVELS.XML's DM1) by its map title on the battle select,
+// VARNLOCK. The name comes from the English in-game texts by the act's
+// ingameMenuLevelNameId.
+TEST(PresentationTexts, LevelInformationNamesEachActAsTheScreenItWasChosenOn)
+{
+    std::map<std::string, std::string> chosenAs;
+    const std::string hub = dataFile("ui/HUB.xml");
+    const std::regex act(R"re(\{ ref = '([A-Z0-9]+)', name = '([^']+)' \})re");
+    for (std::sregex_iterator i(hub.begin(), hub.end(), act), end; i != end; ++i)
+        chosenAs[(*i)[1]] = (*i)[2];
+    ASSERT_GE(chosenAs.size(), 20u);
+    chosenAs["DM1"] = "VARNLOCK";
+
+    std::map<std::string, std::string> textOf;
+    const std::string menu = dataFile("main/GAMEDATA/LANGUAGE/ENGLISH/INGAME_MENU.XML");
+    const std::regex string(R"re(<STRING ID="([0-9]+)" VALUE="([^"]*)"/>)re");
+    for (std::sregex_iterator i(menu.begin(), menu.end(), string), end; i != end; ++i)
+        textOf[(*i)[1]] = (*i)[2];
+
+    const std::string levels = dataFile("main/GAMEDATA/MENUS/LEVELS.XML");
+    const std::regex named(R"re(<Act ref="([A-Z0-9]+)"[^>]* ingameMenuLevelNameId="([0-9]+)")re");
+    std::size_t acts = 0;
+    for (std::sregex_iterator i(levels.begin(), levels.end(), named), end; i != end; ++i, ++acts)
+    {
+        const std::string ref = (*i)[1], id = (*i)[2];
+        ASSERT_TRUE(chosenAs.count(ref)) << ref << " is on neither select screen";
+        ASSERT_TRUE(textOf.count(id)) << ref << "'s name " << id << " is not in the in-game texts";
+        EXPECT_EQ(textOf[id], chosenAs[ref]) << ref;
+    }
+    EXPECT_EQ(acts, chosenAs.size()) << "an act of the level select without a name in the pause menu";
 }
 } // namespace presentationTexts

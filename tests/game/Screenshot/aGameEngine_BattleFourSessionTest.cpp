@@ -6,20 +6,29 @@
 // say ready on the arena's heroes (Bolt, Sprocket, then Bolt for the
 // others), + starts the battle in four viewports; nobody moves; the first
 // player opens the pause menu and its Level information, closes both with
-// B, and the log ends.
+// B, and the log ends. (The route makes the log up to the battle; the
+// pause menu's presses were added by hand after it. When the arena lost
+// its grunt the battle came nine frames later: the log is the route's up
+// to the battle's first frame, then the earlier log's frames from its
+// battle's first frame on.)
 // What the checks expect comes from the arena's design: it stands in the
 // demo level (LEVELS.XML's DM1), whose two checkpoints (the hero start at
-// (0, 0), HEROSTART.DDF, and the checkpoint past the grunt at (0, 18.5),
-// CHECKPOINT.DDF) each have four spawn places, (0, 0), (2, 0), (-2, 0) and
-// (4, 0) from the point, a hero's hover height (0.5) above the ground;
-// the battle puts player n at the n-th place of the checkpoint it draws
-// for him. The arena's name in the pause menu is its own (INGAME_MENU.XML's
-// text 401). The arena's camera rows (ZLEVELS/ARENA.TBW, ARENAROW.DDF and
-// ARENANORTH.DDF) ride their rails 15 units south of the spawn places
-// their rows hold and 10 above the grass, keep level with the hero within
-// a unit across the field, and look due north, 36 degrees down, with a
-// vertical field of view of 50 degrees (DEMOROW.DDF); the heroes appear
-// facing north, the checkpoints' way.
+// (0, 0), HEROSTART.DDF, and the checkpoint at (0, 18.5), CHECKPOINT.DDF)
+// each have four spawn places, (0, 0), (2, 0), (-2, 0) and (4, 0) from the
+// point, a hero's hover height (0.5) above the ground; the battle puts
+// player n at the n-th place of the checkpoint it draws for him. The
+// arena's name in the pause menu is its own (INGAME_MENU.XML's text 401),
+// the battle select's title of its map. The arena's camera rows
+// (ZLEVELS/ARENA.TBW, ARENAROW.DDF and ARENANORTH.DDF) ride their rails 15
+// units south of the spawn places their rows hold and 10 above the grass,
+// keep level with the hero within a unit across the field, and look at
+// the hero, with a vertical field of view of 50 degrees (DEMOROW.DDF); a
+// row keeps one place on its rail for all the players in it, and its
+// looking at each player's own hero gives each view its own picture,
+// though three of the four heroes are the same Bolt. The heroes appear
+// facing north, the checkpoints' way. The arena has no enemy: the demo
+// level's grunt is left out (tools/level/levelrecords.cpp), so nobody
+// standing still loses health.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,12 +45,12 @@ namespace battleFour
 
 // The battle's first frame when the log was made: a log that reaches it on
 // another frame has been overtaken by a change of the game.
-constexpr int BATTLE_FRAME = 1077;
+constexpr int BATTLE_FRAME = 1086;
 constexpr float CHECKPOINT_YS[] = {0.0f, 18.5f};
 constexpr float PLACE_XS[] = {0.0f, 2.0f, -2.0f, 4.0f};
 constexpr float HOVER = 0.5f;
 constexpr float RAIL_BEHIND = 15.0f, RAIL_HEIGHT = 10.0f, KEEP_LEVEL = 1.0f;
-constexpr float LOOK_DOWN = 36.0f, ROW_FOV = 50.0f;
+constexpr float ROW_FOV = 50.0f;
 constexpr float DEGREES = 180.0f / 3.14159265f;
 
 class BattleFourSession : public ::testing::Test
@@ -110,10 +119,19 @@ tVec at(const Event& e, std::size_t first)
     return {e.number(first), e.number(first + 1), e.number(first + 2)};
 }
 
-// From the battle's first frame each player's camera stands behind his
+// The battle's first camera of player n, or null.
+const Event* firstCamera(const Trace& t, std::size_t n)
+{
+    for (const Event& e : t.all("battle-camera"))
+        if (e.values.at(0) == std::to_string(n))
+            return &e;
+    return nullptr;
+}
+
+// From the battle's first frame each player's camera stands behind his own
 // hero as the arena's rows are made to: the same way for all four, whether
 // the battle put him at the hero start or at the checkpoint by the north
-// wall, him in the middle of the view ahead of it, not far off at the top.
+// wall, looking at him, so that he stands in the middle of his own view.
 TEST_F(BattleFourSession, EachCameraStartsBehindItsHero)
 {
     const Trace& t = *s_trace;
@@ -122,13 +140,7 @@ TEST_F(BattleFourSession, EachCameraStartsBehindItsHero)
     for (std::size_t n = 0; n < spawns.size(); ++n)
     {
         SCOPED_TRACE("player " + std::to_string(n));
-        const Event* first = nullptr;
-        for (const Event& e : t.all("battle-camera"))
-            if (e.values.at(0) == std::to_string(n))
-            {
-                first = &e;
-                break;
-            }
+        const Event* first = firstCamera(t, n);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->frame, BATTLE_FRAME);
         const tVec hero = at(spawns[n], 1), eye = at(*first, 1), lookAt = at(*first, 4);
@@ -136,16 +148,13 @@ TEST_F(BattleFourSession, EachCameraStartsBehindItsHero)
         EXPECT_NEAR(hero.y - eye.y, RAIL_BEHIND, 0.01f);
         EXPECT_LE(std::fabs(hero.x - eye.x), KEEP_LEVEL + 0.01f);
         EXPECT_NEAR(eye.z, RAIL_HEIGHT, 0.01f);
-        // He is ahead of it and inside its view, near the middle: seen from
-        // the eye he is as far down as the view is, give or take a few
-        // degrees.
-        const tVec view = lookAt - eye, toHero = hero - eye;
+        // It looks at him: he is in the middle of his view.
+        EXPECT_LT((lookAt - hero).length(), 0.05f);
+        const tVec view = lookAt - eye;
         ASSERT_GT(view.length(), 0.0f);
-        const float ahead = view.dot(toHero) / (view.length() * toHero.length());
-        EXPECT_GT(ahead, 0.0f);
-        EXPECT_LT(std::acos(std::fmin(ahead, 1.0f)) * DEGREES, ROW_FOV / 2.0f);
-        const float down = std::atan2(eye.z - hero.z, std::hypot(toHero.x, toHero.y)) * DEGREES;
-        EXPECT_NEAR(down, LOOK_DOWN, 5.0f);
+        const float down = std::atan2(-view.z, std::hypot(view.x, view.y)) * DEGREES;
+        EXPECT_GT(down, 0.0f);
+        EXPECT_LT(down, ROW_FOV);
         // Behind him: the camera looks across the ground the way he faces.
         const float fx = first->number(7), fy = first->number(8);
         const float across = (view.x * fx + view.y * fy) / (std::hypot(view.x, view.y) * std::hypot(fx, fy));
@@ -153,8 +162,50 @@ TEST_F(BattleFourSession, EachCameraStartsBehindItsHero)
     }
 }
 
+// No two players see the same picture: two heroes drawn to the same
+// checkpoint (here two of the three Bolts) stand in one camera row, which
+// keeps one place on its rail for both, and each view still looks at its
+// own hero, two places (two units) apart from the other's.
+TEST_F(BattleFourSession, NoTwoViewsShareAPicture)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event>& spawns = t.all("battle-spawn");
+    ASSERT_EQ(spawns.size(), 4u);
+    int sharedRows = 0;
+    for (std::size_t n = 0; n < spawns.size(); ++n)
+        for (std::size_t m = 0; m < n; ++m)
+        {
+            SCOPED_TRACE("players " + std::to_string(m) + " and " + std::to_string(n));
+            const Event *a = firstCamera(t, m), *b = firstCamera(t, n);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            if (spawns[n].values.at(2) == spawns[m].values.at(2))
+                ++sharedRows;
+            EXPECT_GE((at(*a, 4) - at(*b, 4)).length(), 2.0f) << "both views look at one spot";
+        }
+    // The battle drew each checkpoint for two of them.
+    EXPECT_EQ(sharedRows, 2);
+}
+
+// The arena has no enemy: with nobody moving, nobody's health changes from
+// the whole one he appears with until the log ends (the pause menu holds
+// the battle for most of it).
+TEST_F(BattleFourSession, NobodyStandingStillIsHurt)
+{
+    const Trace& t = *s_trace;
+    const std::vector<Event>& health = t.all("battle-health");
+    ASSERT_EQ(health.size(), 4u) << "one health a player, the one he appears with";
+    for (const Event& e : health)
+    {
+        EXPECT_EQ(e.frame, BATTLE_FRAME);
+        EXPECT_FLOAT_EQ(e.number(1), 100.0f) << "player " << e.values.at(0);
+    }
+    EXPECT_TRUE(t.all("grunt-health").empty()) << "the demo level's grunt stands in the arena";
+}
+
 // The pause menu's Level information names the arena, not the training
-// act, whose name it used to share.
+// act, whose name it used to share, and names it as the battle select's
+// map does: VARNLOCK.
 TEST_F(BattleFourSession, LevelInformationNamesTheArena)
 {
     const std::vector<std::string> lines = s_trace->texts("ingame-text");
@@ -163,7 +214,7 @@ TEST_F(BattleFourSession, LevelInformationNamesTheArena)
         if (line.rfind("Level information |", 0) == 0)
             pages.push_back(line);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].substr(0, pages[0].find(" | Time")), "Level information | - | Battle arena");
+    EXPECT_EQ(pages[0].substr(0, pages[0].find(" | Time")), "Level information | - | VARNLOCK");
 }
 
 } // namespace battleFour

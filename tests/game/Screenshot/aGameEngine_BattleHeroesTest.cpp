@@ -18,8 +18,8 @@
 // What the checks expect comes from the heroes' records (HEROES/
 // Deathmatch<Name>.DDF: each battle hero's class and health, 120 for Ruko,
 // 80 for Plimm, 110 for Kestrum, 90 for Vorlan, 150 for Grix), the battle
-// attack (HEROES/BATTLE.ADF: a landed swing takes 10; the grunt by the
-// checkpoint strikes 10 too) and the battle's kill limit.
+// attack (HEROES/BATTLE.ADF: a landed swing takes 10) and the battle's kill
+// limit; the arena has no enemy, so every blow is a hero's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,28 +45,27 @@ struct tShot
 //  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
 //       numbers, white names), each Ready in green; no fourth column; at
 //       the bottom "Two players must join to battle" over the help line
-//  1440 the first battle in three viewports (the fourth quarter black),
-//       each its own HUD: the first's health bar a third short (the
-//       grunt's blows as Ruko walks south past it, out of the hunter's
-//       way), the second's and third's whole; the first view, from the
-//       arena's northern row, over the grass to the brick wall, the grunt
-//       striking Ruko (his orange pale, half hidden behind it), the coin
-//       and a grey platform (the crates below the view); the second and
-//       third each the two heroes at their start, Kestrum teal with an
-//       orange hat and Plimm white with a magenta one, two apart (each at
-//       his own place of the hero start), with crates and grey platforms
-//       beyond
-//  2535 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
+//  1449 the first battle in three viewports (the fourth quarter black),
+//       each its own HUD and each looking at its own hero: the first's
+//       health bar a twelfth short (the hunter's first blow), the second's and
+//       third's whole; the first view, from the arena's middle row, Ruko
+//       (orange, a dark hat) in its middle and Plimm (white, a magenta hat)
+//       just beyond him, the crates, grey platforms and the brick wall
+//       with the checkpoint's flags beyond; the second the same two, Plimm
+//       in its middle, from a little further east; the third Kestrum (teal,
+//       an orange hat) alone in the middle of his view by the north wall;
+//       no grunt
+//  2493 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
-//  2765 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
+//  2723 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
 //       (gold), P3 grey with Press A; the same two lines at the bottom
-//  4235 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
+//  4104 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1440, 0xf12e1cf6489471f8ull}, {2535, 0xcdaae5a504e632faull},
-    {2765, 0x865a084c1cea4826ull}, {4235, 0x171deb503811d585ull},
+    {1045, 0xab7d95351a33886bull}, {1449, 0x66ea843409fda26dull}, {2493, 0xcdaae5a504e632faull},
+    {2723, 0x865a084c1cea4826ull}, {4104, 0x171deb503811d585ull},
 };
-constexpr std::uint64_t EXIT_STATE = 0x4a5b4fe17296ff7aull;
+constexpr std::uint64_t EXIT_STATE = 0xd017c25bcda25839ull;
 
 constexpr float BLOW = 10.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},

@@ -32,6 +32,7 @@
 // its state hash at exit ties these events to the run they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -558,11 +559,13 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
 }
 
 // The two fight: each swing that lands takes the battle attack's 10
-// (HEROES/BATTLE.ADF, Bolt's swing; the grunt's blow near the checkpoint
-// is 10 too) off the hero's 100; at 0 he dies and the other's kills go up
-// in that frame; 4 s later he is back, whole, at one of the arena's spawn
-// points (the level's hero start at (0, 0) and its checkpoint at
-// (0, 18.5), at the heroes' hover height 0.5). The battle lasts its minute
+// (HEROES/BATTLE.ADF, Bolt's swing) off the hero's 100; at 0 he dies and
+// the other's kills go up in that frame; 4 s later he is back, whole, at
+// one of the arena's spawn points (the level's hero start at (0, 0) and
+// its checkpoint at (0, 18.5), at the heroes' hover height 0.5). The arena
+// has no enemy: every blow is the other hero's, and nobody is hurt in the
+// first second after he appears (the other is at least 18 units away or
+// has just killed him). The battle lasts its minute
 // and the finish (3.9 s), and the results show each player under his
 // Remote's number with his hero, his kills and deaths: Bolt wins, 2 to 1
 // (accuracy counts shots, and swings are none).
@@ -606,17 +609,17 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
     }
     const std::vector<Event> spawns = t.all("battle-spawn");
     ASSERT_EQ(spawns.size(), 2u + deaths.size());
-    // Ten blows a death, and one for each hero back at the checkpoint,
-    // where the grunt stands guard: its blow lands on him there, the last
-    // one killed taking his before the minute is up.
-    int guarded = 0;
-    for (std::size_t i = 2; i < spawns.size(); ++i)
-        if (spawns[i].values.at(2) == "18.50")
-            ++guarded;
-    EXPECT_GE(guarded, 1);
-    EXPECT_EQ(blows, 3 * 10 + guarded);
-    ASSERT_EQ(afterTheLastDeath.size(), 1u);
-    EXPECT_EQ(afterTheLastDeath[0].values[0], deaths.back().values[0]);
+    // Ten blows a death, and no other: the grunt that stood by the
+    // checkpoint hit whoever appeared there.
+    EXPECT_EQ(blows, 3 * 10);
+    EXPECT_TRUE(afterTheLastDeath.empty());
+    for (const Event& spawn : spawns)
+        for (const Event& e : t.all("battle-health"))
+            if (e.values[0] == spawn.values[0] && e.frame > spawn.frame && e.frame <= spawn.frame + 60)
+            {
+                ADD_FAILURE() << "player " << e.values[0] << " hurt at " << e.frame << ", "
+                              << e.frame - spawn.frame << " frames after he appeared";
+            }
 
     const int start = topAfter(t, "aDeathmatchPlayState", 0);
     for (std::size_t i = 0; i < spawns.size(); ++i)
@@ -636,8 +639,6 @@ TEST(FrontEndSession, TheBattleHeroesKillEachOtherAndTheResultsShowTheScores)
         EXPECT_FLOAT_EQ(x, 0.0f);
         EXPECT_TRUE(y == 0.0f || y == 18.5f) << y;
     }
-    EXPECT_EQ(allValues(spawns.back()), deaths.back().values[0] + " 0.00 18.50 0.50")
-        << "the last one killed comes back at the checkpoint, where the grunt stands guard";
     // The two start at both points: one at the checkpoint, the second
     // beside the hero start (its second player's place).
     EXPECT_EQ(allValues(spawns[0]), "0 0.00 18.50 0.50");
@@ -736,15 +737,62 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
     {
         EXPECT_EQ(clock[v], minute) << "viewport " << v;
         // 0:59 shows once the first 60th of a second has gone, 0:58 once a
-        // whole second has: 59 frames later; then one a second.
+        // whole second has; then one a second: 60 frames apart, and once in
+        // the minute 59, as the game's time (a microsecond ahead at each
+        // read within a frame) gains a frame on the frames counted. Which
+        // second that is depends on the frame the battle starts on.
+        int shortSeconds = 0;
         for (std::size_t i = 1; i < ticks[v].size(); ++i)
-            EXPECT_EQ(ticks[v][i] - ticks[v][i - 1], i == 1 ? 59 : 60)
-                << "viewport " << v << " at " << clock[v][i];
+        {
+            const int apart = ticks[v][i] - ticks[v][i - 1];
+            EXPECT_TRUE(apart == 60 || apart == 59)
+                << "viewport " << v << " at " << clock[v][i] << ": " << apart;
+            shortSeconds += apart == 59 ? 1 : 0;
+        }
+        EXPECT_EQ(shortSeconds, 1) << "viewport " << v;
         EXPECT_EQ(text[v], "Battle_over!") << "viewport " << v;
         EXPECT_EQ(shownHealth[v], heroHealth[v]) << "viewport " << v;
     EXPECT_EQ(radarFirst, "2");
     }
     EXPECT_EQ(ticks[0], ticks[1]);
+}
+
+// The time battle's HUD, as each player sees it in his view half the
+// screen wide (the golden picture of frame 1200, the HUD still bright:
+// the heroes' first blow has not fallen): the clock's white square stands
+// clear of the end of his health bar (its green front or its dark back,
+// tools/anim/objectmeshes.cpp, at their full colours), a gap of a few
+// pixels at least, and the clock's pink digits end inside his view.
+TEST(FrontEndSession, EachViewsClockStandsClearOfItsHealthBar)
+{
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = readRgb(shotPath(run().battleFolder.path(), "golden-", 1200), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    const auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
+    const auto is = [](const std::uint8_t* q, int r, int g, int b) { return q[0] == r && q[1] == g && q[2] == b; };
+    constexpr int VIEW = 320, CLEAR = 6;
+    for (int view = 0; view < 2; ++view)
+    {
+        SCOPED_TRACE("view " + std::to_string(view));
+        const int left = view * VIEW;
+        int barEnd = -1, clockStart = VIEW, digitsEnd = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < VIEW; ++x)
+            {
+                const std::uint8_t* q = at(left + x, y);
+                if (is(q, 50, 216, 64) || is(q, 38, 38, 52))
+                    barEnd = x < VIEW / 2 ? std::max(barEnd, x) : barEnd;
+                if (std::min({q[0], q[1], q[2]}) > 240)
+                    clockStart = std::min(clockStart, x);
+                if (q[0] > 200 && q[1] < 170 && q[2] > 150)
+                    digitsEnd = std::max(digitsEnd, x);
+            }
+        ASSERT_GT(barEnd, 0) << "no health bar";
+        ASSERT_LT(clockStart, VIEW) << "no clock";
+        EXPECT_GE(clockStart - barEnd, CLEAR) << "the clock at " << clockStart << " over the bar ending at " << barEnd;
+        ASSERT_GT(digitsEnd, clockStart) << "no digits";
+        EXPECT_LT(digitsEnd, VIEW - CLEAR) << "the clock's digits run to the view's edge";
+    }
 }
 
 } // namespace frontEndReplay

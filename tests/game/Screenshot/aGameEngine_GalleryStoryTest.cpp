@@ -11,8 +11,8 @@
 // walks at the grunt without a swing until its blows kill him, and the
 // ogre, waiting whole, is swapped in by the death where Vorlan last stood
 // safe. The ogre then walks south-west to the barrel lying there, lifts it
-// over his head and throws it, then lifts it again where it landed and
-// holds it as the session ends.
+// before him, at his chest (a heavy thing), and throws it, then lifts it
+// again where it landed and holds it as the session ends.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the heroes' types (HEROES/Ogre.DDF, Vorlan.DDF on
 // Bolt.DDF), Bolt's state machine (BOLT.SEL), the grunt's attack
@@ -21,6 +21,7 @@
 // table, which the sanitizer build would replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -459,5 +460,54 @@ TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)
             << " --screenshot-at N:FILE) before storing a new value";
     }
     EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
+}
+// The ogre carries the barrel before him, at his chest, not over his head:
+// in both pictures of him carrying it (the fourth and fifth) his brown hat
+// (his look's trim, tools/anim/actorlooks.h) stands higher than any of the
+// barrel's blue block (tools/anim/objectmeshes.cpp's BARREL.NIF), and the
+// block's middle lies below the hat, where his chest is. (Seen from above,
+// the block's top face may reach up to the hat's brim.)
+TEST_F(GalleryStorySession, TheOgreCarriesTheBarrelAtHisChest)
+{
+    for (const tPicture* p : {&PICTURES[3], &PICTURES[4]})
+    {
+        SCOPED_TRACE(p->offset);
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(p->offset)),
+                    width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+        const auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
+        // Lit or shaded, the barrel is a strong blue and the hat a dark
+        // orange-brown.
+        const auto blue = [](const std::uint8_t* q) { return q[2] > 150 && q[2] > q[0] + 80 && q[2] > q[1] + 60; };
+        const auto brown = [](const std::uint8_t* q)
+        { return q[0] > 50 && q[0] < 160 && q[0] * 10 > q[1] * 14 && q[1] * 10 > q[2] * 15; };
+        int blueTop = 480, left = 640, right = -1, blues = 0;
+        long rows = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (blue(at(x, y)))
+                {
+                    ++blues;
+                    rows += y;
+                    blueTop = std::min(blueTop, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GT(blues, 500) << "no barrel";
+        int hatTop = 480, hatBottom = -1, hats = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = left; x <= right; ++x)
+                if (brown(at(x, y)))
+                {
+                    ++hats;
+                    hatTop = std::min(hatTop, y);
+                    hatBottom = std::max(hatBottom, y);
+                }
+        ASSERT_GT(hats, 20) << "no hat over the barrel";
+        EXPECT_LT(hatTop, blueTop) << "the barrel held over his hat";
+        EXPECT_GT(static_cast<int>(rows / blues), hatBottom) << "the barrel's middle up at his hat";
+    }
 }
 } // namespace galleryStory

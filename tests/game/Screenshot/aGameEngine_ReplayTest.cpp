@@ -204,31 +204,39 @@ const GoldenRow GOLDEN[] = {
     // The arena's own camera rows put the middle row's rail a unit nearer
     // the fight (the log was made again; the fight and its scores are as
     // they were).
-    {"battle.qvil", 1500, 0x6551f7482f147192ull,
-     "the battle in split screen, the heroes fighting on the grass below the brick wall, both views alike "
-     "(each camera in the same row of the field, looking north): the first player's hero (Bolt: blue, red "
-     "head) "
-     "in the middle and the other (Sprocket: yellow, a blue hat) nearer the camera, the grunt by the wall, "
-     "the coin, two crates and the "
-     "grey platforms beyond; each view with its own HUD: the green health bar at the top left (each a "
-     "fifth short), the empty power bar, the radar's dark square at the middle left and the clock's white "
-     "square with 0:53 in pink digits"},
-    {"battle.qvil", 5029, 0x6da9260a56554c2full,
+    // The arena lost the demo level's grunt and its rows look at each
+    // player's own hero: the battle starts nine frames later, and the fight
+    // goes otherwise (the log was made again; the scores are as they were).
+    {"battle.qvil", 1200, 0xd2f2e4678c0ce918ull,
+     "the battle's first seconds in split screen, each view looking at its own hero from behind him: "
+     "left Bolt (blue, red head) alone by the north wall, right Sprocket (yellow, a blue hat) at the hero "
+     "start running north, the crates and platforms beyond; each view's HUD bright: the green health bar "
+     "whole at the top left, the empty power bar below it, the radar's dark square at the middle left "
+     "and, clear of the bar's end, the clock's white square with 0:58 in pink digits"},
+    {"battle.qvil", 1500, 0xa918a962d1ad0528ull,
+     "the battle in split screen, the heroes fighting on the grass, each view looking at its own hero: "
+     "the first player's hero (Bolt: blue, red head) in the middle of the left view with the other "
+     "(Sprocket: yellow, a blue hat) nearer the camera at its bottom, a grey platform at its top; the "
+     "right view nearer Sprocket, at its lower right, Bolt above him; no grunt; each view with its own "
+     "HUD: the green health bar at the top left (Bolt's whole, Sprocket's three tenths short), the empty "
+     "power bar, the radar's dark square at the middle left and the clock's white square with 0:53 in "
+     "pink digits"},
+    {"battle.qvil", 5039, 0x6da9260a56554c2full,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
      "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
-    {"battle.qvil", 5129, 0x47aee8b7966fef96ull,
+    {"battle.qvil", 5139, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", 5189, 0x5a56a485c6e34208ull,
+    {"battle.qvil", 5199, 0x5a56a485c6e34208ull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A; the two lines at the bottom"},
-    {"battle.qvil", 5339, 0x8b288ea130e069d6ull,
+    {"battle.qvil", 5349, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},
-    {"battle.qvil", 5409, 0xa87b9367188be0c6ull,
+    {"battle.qvil", 5419, 0xa87b9367188be0c6ull,
      "the third join screen, its owner alone, after his Right: PLAYERS above P1 (gold) with Sprocket in "
      "white and Choose in gold, P2 and P3 with Press A in grey-blue; at the bottom Two players must join "
      "to battle over the help line"},
-    {"battle.qvil", END, 0x9aab63da227ac472ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0xcc70344f0e101f2full, "the state at exit, at the main menu"},
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
     // whole banner in place of the damaged one.

@@ -105,26 +105,30 @@ const Picture PICTURES[] = {
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
      "Two players must join to battle over the help line at the bottom"},
-    {2900, 0xc05f704d25c3b468ull,
+    // The arena lost its grunt and its rows look at each player's own
+    // hero: the battle comes nine frames later, its clock with it; the
+    // clock stands at its view's top centre, clear of the health bar.
+    {2900, 0x9529f9d2f58b5532ull,
      "the battle in four views (the demo level's brick walls, crates, platforms, the coin and the heroes "
      "(the three Bolts blue, Sprocket yellow), two by two at the two checkpoints, two apart, each view "
-     "looking due north from the arena's row behind its hero: the left two over the green grunt to the two "
-     "heroes at the north wall, the right two to the two at the hero start), each with its own "
-     "HUD (at its top left the green health bar whole, reaching under the clock's square, and below it "
-     "the power bar's dark back empty, power being 0; the radar's dark square at its middle left, the "
-     "clock's white square and 0:5 in pink at its top centre, its last digit caught small as the 9 "
-     "shrinks into the 8, the HUD's clips standing still behind the prompt), with the controller prompt "
-     "in the middle: OK on the highlight at the lower left, Quit in dark blue"},
-    {3152, 0x6bec2b9d2a78b0c5ull,
+     "from the arena's row behind its hero, looking at him in its middle: the top left and bottom right "
+     "at the two Bolts at the north wall, the other two at Bolt and Sprocket at the hero start; no "
+     "grunt), each with its "
+     "own HUD (at its top left the green health bar whole, ending well short of the clock's "
+     "square, and below it the power bar's dark back empty, power being 0; the radar's dark square at "
+     "its middle left, the clock's white square and 0:59 in pink at its top centre, the HUD's clips "
+     "standing still behind the prompt), with the controller prompt in the middle: OK on the highlight "
+     "at the lower left, Quit in dark blue"},
+    {3152, 0xf180e9c83e5c71e8ull,
      "the same prompt over the four views (their clocks at 0:57: the clock stands still behind the "
      "prompts and ran only in the play between them) with Quit on the highlight and OK in dark "
      "blue"},
-    {3172, 0xd03ec9d289ee7c7full,
+    {3172, 0xcdc3c3ec309077feull,
      "the question over the four views (clocks still at 0:57): Quit on the title bar, Are you sure you want "
      "/ to quit? All unsaved "
      "/ "
      "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
-    {3203, 0x9f7f7746743f678bull,
+    {3203, 0x3bf08ea67944585eull,
      "the question with Do not quit on the highlight and Quit in dark blue, the clocks still at 0:57"},
     {3470, 0xf15fa4031d00e22cull,
      "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "

@@ -40,6 +40,15 @@ kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN)
 
 void kGameObject::expireHandles()
 {
+#ifdef QV_ASSERTIONS
+    // Whoever ends an object has deregistered it first, so nothing lists
+    // itself as its holder any more: once the handles expire, a holder still
+    // listed would stay listed under a key no later object has, never told,
+    // until the holder itself goes. Asked here, while the key still answers.
+    if (m_handleSlot != 0)
+        if (kGameObjectManager* manager = getGameObjectManager())
+            QV_ASSERT(!manager->getReferenceManager() || !manager->getReferenceManager()->getHolders(*this));
+#endif
     kGameObjectHandle::closeSlot(m_handleSlot);
     m_handleSlot = 0;
 }
@@ -67,14 +76,10 @@ kGameObject::~kGameObject()
     kGameObjectManager::tDirtyList::remove(this);
     kGameObjectManager::tObjectList::remove(this);
 #ifdef QV_ASSERTIONS
-    // Whoever deletes an object deregisters it first, and nothing may list
-    // itself as its holder afterwards: a holder still listed here would be
-    // told of its going through a freed key, or never.
+    // Whoever deletes an object deregisters it first (its holders were
+    // asked for when its handles expired).
     if (manager)
-    {
         QV_ASSERT(manager->getGameObject(m_id) != this);
-        QV_ASSERT(!manager->getReferenceManager() || !manager->getReferenceManager()->getHolders(*this));
-    }
 #endif
 }
 

@@ -44,8 +44,7 @@ bool startsWith(const kToken& name, const char* prefix)
 class kDoomedThing : public kTestThing
 {
 public:
-    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
-                    kString& err)
+    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)
     {
         if (!kTestThing::initialise(record, archetype, err))
             return false;
@@ -279,15 +278,17 @@ TEST_F(ManagerTest, AnObjectDestroyedThenRefusedWhileTheListsAreWalkedLeavesNoth
     addRecord("Doomed", "FailRecord", 2);
     initialise();
     EXPECT_EQ(thing("FailRecord"), nullptr);
-    EXPECT_EQ(manager.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailOutside")), nullptr);
+    EXPECT_EQ(manager.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailOutside")),
+              nullptr);
     kGameObject* made = nullptr;
     bool refused = false;
-    thing("Maker")->onTick = [&](kTestThing& self) {
+    thing("Maker")->onTick = [&](kTestThing& self)
+    {
         if (made)
             return;
         kGameObjectManager& objects = *self.getGameObjectManager();
-        refused = objects.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailInTick")) ==
-                  nullptr;
+        refused =
+            objects.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("FailInTick")) == nullptr;
         made = objects.createGameObjectWithName(kToken("Doomed"), kTransform(), kToken("LiveInTick"));
     };
     frame({ORIGIN});
@@ -424,5 +425,33 @@ TEST_F(ManagerTest, AnUpdateAllocatesNothingOnceItsQueuesHaveGrown)
     g_log.clear();
     delete counted;
     level.manager = &manager;
+}
+} // namespace
+
+namespace
+{
+// An object ended without being deregistered, while a holder still lists
+// itself for it, stops the program in a checked build: the holder would
+// stay listed under a key no later object has, never told. The same end
+// after deregistering is quiet.
+TEST_F(ManagerTest, EndingAnObjectAHolderStillListsStopsACheckedBuild)
+{
+#ifdef QV_ASSERTIONS
+    addRecord("Thing", "Held", 1);
+    addRecord("Thing", "Free", 2);
+    initialise();
+    tManagerHolder holder;
+    kGameObject* held = manager.getGameObject(1);
+    ASSERT_TRUE(manager.registerReference(*held, holder));
+    EXPECT_DEATH(manager.getFactory()->releaseGameObject(*held), "getHolders");
+
+    kGameObject* other = manager.getGameObject(2);
+    manager.deregisterGameObject(*other);
+    manager.getFactory()->releaseGameObject(*other);
+    EXPECT_EQ(manager.getGameObject(2), nullptr);
+    manager.deregisterReference(*held, holder);
+#else
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#endif
 }
 } // namespace

@@ -76,8 +76,11 @@ private:
 
 // The base of a class whose objects are held by ktHandle<T> (T the class
 // itself, or an interface of it): each object opens a slot when made and
-// closes it in its destructor, so a handle answers null from the moment the
-// object starts to go. A copy is a new object with a slot of its own.
+// closes it in its destructor. That destructor runs after those of the
+// classes built on it: a handle still answers while their destructor bodies
+// run (a tug-of-war prop finds its own contests through it then, to abandon
+// them), and answers null from the moment the base itself goes. A copy is a
+// new object with a slot of its own.
 template <class T> class ktHandleTarget
 {
 public:

@@ -1,5 +1,8 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
@@ -35,6 +38,27 @@ namespace
 {
 // The broadcasts delivering on this thread, of every broadcaster.
 thread_local std::int32_t t_deliveries = 0;
+
+// Whether two filter values are the same value: equal, or floats (alone or
+// in a vector) of the same bits. A NaN equals nothing, itself included, yet
+// a subscription made again with it is the same subscription.
+bool sameFilterValue(const kMessageVariant& a, const kMessageVariant& b)
+{
+    if (a == b)
+        return true;
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    if (a.getType() != b.getType())
+        return false;
+    if (a.getType() == kMessageVariant::tagOf<float>())
+        return bits(a.get<float>()) == bits(b.get<float>());
+    if (a.getType() == kMessageVariant::tagOf<kVectorF3>())
+    {
+        const kVectorF3& u = a.get<kVectorF3>();
+        const kVectorF3& v = b.get<kVectorF3>();
+        return bits(u.x) == bits(v.x) && bits(u.y) == bits(v.y) && bits(u.z) == bits(v.z);
+    }
+    return false;
+}
 } // namespace
 
 kMinaret::~kMinaret()
@@ -117,7 +141,7 @@ bool kMinaret::sameSubscription(const tListener& stored, const tListener& subscr
         stored.filter.getCount() != subscription.filter.getCount())
         return false;
     for (std::int32_t i = 0; i < stored.filter.getCount(); ++i)
-        if (stored.filter[i] != subscription.filter[i] ||
+        if (!sameFilterValue(stored.filter[i], subscription.filter[i]) ||
             !(stored.filterObjects[i] == subscription.filterObjects[i]))
             return false;
     return true;

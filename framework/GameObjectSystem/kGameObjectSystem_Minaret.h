@@ -96,8 +96,10 @@ public:
     kMinaret(const kMinaret&) = delete;
     kMinaret& operator=(const kMinaret&) = delete;
 
-    // Stores a subscription with copies of filter and callback at the head;
-    // false when they cannot be stored.
+    // Stores a subscription with copies of filter and callback at the head
+    // (during a delivery, a script subscription the same as a stored one is
+    // not stored again, and the answer is true); false when they cannot be
+    // stored.
     bool registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
                                const kMessageVariantArray& filter, bool persistent);
     // Delivers event to the matching subscriptions. Filter value i is

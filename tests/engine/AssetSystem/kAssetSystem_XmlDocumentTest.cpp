@@ -179,7 +179,8 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
         std::string text;
         const char* message; // "" when the text parses
     } cases[] = {
-        {"forty thousand", "<r>\n<e" + attributes + "/></r>", "XML text:3: an element with more than 256 attributes"},
+        {"forty thousand", "<r>\n<e" + attributes + "/></r>",
+         "XML text:3: an element with more than 256 attributes"},
         {"one too many behind byte-order marks", "\xEF\xBB\xBF<r>\n<e " + marked(limit + 1) + "/></r>",
          "XML text:3: an element with more than 256 attributes"},
         {"forty thousand behind byte-order marks", "\xEF\xBB\xBF<r>\n<e " + marked(40000) + "/></r>",
@@ -203,7 +204,8 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
         // '>' there ends nothing, and what looks like a comment or a CDATA
         // section behind it opens none. A word that is no such name runs
         // only to the first '>'.
-        {"behind a comment's start in a declaration's value", "<?xml version='><!--'?><r>\n<e" + attributes + "/></r>",
+        {"behind a comment's start in a declaration's value",
+         "<?xml version='><!--'?><r>\n<e" + attributes + "/></r>",
          "XML text:3: an element with more than 256 attributes"},
         {"behind a CDATA start in a declaration's value",
          "<?xml encoding=\"><![CDATA[\"?><r>\n<e" + attributes + "/></r>",
@@ -211,9 +213,10 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
         {"behind a declaration in an element", "<r><?XML Standalone = '><!--' ?>\n<e" + attributes + "/></r>",
          "XML text:3: an element with more than 256 attributes"},
         {"the limit behind a declaration holding markup",
-         "<?xml version='>' encoding=\"<x " + repeat("w ", 300) + "\"?><r>\n<e" + fineAttributes + "/></r>", ""},
-        {"in a comment behind a declaration's other word", "<?xml xversion='><!-- ' ?>\n<e" + attributes + "/> --><r/>",
+         "<?xml version='>' encoding=\"<x " + repeat("w ", 300) + "\"?><r>\n<e" + fineAttributes + "/></r>",
          ""},
+        {"in a comment behind a declaration's other word",
+         "<?xml xversion='><!-- ' ?>\n<e" + attributes + "/> --><r/>", ""},
         // A name may begin with any byte from 0x7F up, DEL too.
         {"three hundred on an element named by a DEL byte", "<\x7F" + plain(300) + "/>",
          "XML text:1: an element with more than 256 attributes"},
@@ -226,11 +229,23 @@ TEST(XmlDocument, AnElementWithTooManyAttributesIsRefused)
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r x=\"caf\xE9\" y=\"" + words(300) + "\"/>", ""},
         {"the same document declared as UTF-8",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r x=\"caf\xC3\xA9\" y=\"" + words(300) + "\"/>", ""},
+        // The same byte read as a UTF-8 lead swallows the quote that ends
+        // the value and the space after it: the value then runs to the first
+        // quote inside y's, and the attributes behind it are read as the
+        // element's. Counted a byte a character there are two attributes;
+        // counted as UTF-8, three hundred.
+        {"an ISO-8859-1 value before a value holding three hundred attributes",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r x=\"caf\xE9\" y='\"" + plain(300) + "'/>", ""},
+        {"the same bytes declared as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r x=\"caf\xE9\" y='\"" + plain(300) + "'/>",
+         "XML text:2: an element with more than 256 attributes"},
         // A character reference whose ';' lies behind a quote, with digits
         // before it back to an 'x', holds that quote: one attribute.
         {"a reference over three hundred attributes", "<r x=\"&#x\"" + plain(300) + " z=\"x41;\"/>", ""},
-        {"a long comment and long text", "<r><!-- " + repeat("a='1' ", 1000) + "-->" + repeat("it's a=1 ", 1000) +
-         "<e" + fineAttributes + "/></r>", ""},
+        {"a long comment and long text",
+         "<r><!-- " + repeat("a='1' ", 1000) + "-->" + repeat("it's a=1 ", 1000) + "<e" + fineAttributes +
+             "/></r>",
+         ""},
     };
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 // i + 1), one-shot and persistent subscriptions, newest first, and
 // subscriptions that go away with their listener or their broadcaster.
 #include <algorithm>
+#include <limits>
 
 #include "kGameObjectSystem_TestSupport.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
@@ -229,6 +230,34 @@ TEST_F(MinaretTest, TheSameSubscriptionMadeDuringADeliveryIsNotStoredAgain)
     EXPECT_EQ(subscriptions("S"), 3);
     sender().broadcastEvent(event, std::int32_t(3));
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"heard L from S", "heard S2 from S", "heard L from S"}));
+}
+
+// A filter value that equals nothing, itself included (a NaN, which a
+// script makes with 0.0 / 0.0), is still the value it was: the subscription
+// made again with it during its delivery is the same one and is not stored
+// again. A filter of another value beside it is another subscription.
+TEST_F(MinaretTest, TheSameSubscriptionWithANaNFilterIsNotStoredAgain)
+{
+    kEventScriptCallback callback(kToken("heard"));
+    const kToken event("bang");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The second value has no argument to meet, so it never rejects.
+    float again = nan;
+    listener().onHeard = [&](kTestThing& self)
+    { sender().registerEventCallback(callback, self, event, args(std::int32_t(1), again), true); };
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, args(std::int32_t(1), nan), true));
+    for (int i = 0; i < 5; ++i)
+        sender().broadcastEvent(event, std::int32_t(1));
+    EXPECT_EQ(subscriptions("S"), 1);
+    const std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "heard L from S"), 5);
+
+    again = 2.5f;
+    sender().broadcastEvent(event, std::int32_t(1));
+    EXPECT_EQ(subscriptions("S"), 2);
+    listener().onHeard = nullptr;
+    sender().broadcastEvent(event, std::int32_t(1));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"heard L from S", "heard L from S", "heard L from S"}));
 }
 
 TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)

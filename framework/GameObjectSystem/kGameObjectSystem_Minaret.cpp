@@ -6,6 +6,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "platform/Log/plLog_Channel.h"
 
 void kEventScriptCallback::call(kGameObject& listener, const kMessageVariantArray& args)
 {
@@ -100,6 +101,16 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
         for (const tListener& stored : m_listeners)
             if (sameSubscription(stored, subscription, callback))
                 return true; // already there: it is served as it would be
+    if (callback.getScriptMessage() && m_listeners.getCount() >= SCRIPT_SUBSCRIPTION_LIMIT)
+    {
+        if (!m_limitSaid)
+            pl::logLine(pl::LogLevel::Warning, "GameObjectSystem",
+                        "An object holds %d event subscriptions already: no more are made for scripts (the "
+                        "last asked for by %s)\n",
+                        SCRIPT_SUBSCRIPTION_LIMIT, listener.getName().str());
+        m_limitSaid = true;
+        return false;
+    }
     subscription.callback = callback.clone();
     if (!subscription.callback)
         return false;

@@ -99,7 +99,8 @@ public:
     // Stores a subscription with copies of filter and callback at the head
     // (during a delivery, a script subscription the same as a stored one is
     // not stored again, and the answer is true); false when they cannot be
-    // stored.
+    // stored, or when a script subscription would make this broadcaster
+    // hold more than SCRIPT_SUBSCRIPTION_LIMIT.
     bool registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
                                const kMessageVariantArray& filter, bool persistent);
     // Delivers event to the matching subscriptions. Filter value i is
@@ -110,6 +111,12 @@ public:
     void detachReference(kGameObject& object) override;
 
     std::int32_t getListenerCount() const { return m_listeners.getCount(); }
+
+    // A script that subscribes anew in each of its deliveries, each time
+    // with another filter, doubles the subscriptions with every broadcast,
+    // and every one is served: the limit keeps a broadcast's work bounded.
+    // The game's own scripts hold a handful on any object.
+    static constexpr std::int32_t SCRIPT_SUBSCRIPTION_LIMIT = 256;
 
 private:
     static bool filterAccepts(const tListener& listener, const kMessageVariantArray& args);
@@ -133,4 +140,6 @@ private:
         tWalk* outer = nullptr;
     };
     tWalk* m_walks = nullptr;
+    // The limit is said once for each broadcaster.
+    bool m_limitSaid = false;
 };

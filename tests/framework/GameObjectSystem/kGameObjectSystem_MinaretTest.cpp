@@ -245,7 +245,8 @@ TEST_F(MinaretTest, TheSameSubscriptionWithANaNFilterIsNotStoredAgain)
     float again = nan;
     listener().onHeard = [&](kTestThing& self)
     { sender().registerEventCallback(callback, self, event, args(std::int32_t(1), again), true); };
-    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, args(std::int32_t(1), nan), true));
+    ASSERT_TRUE(
+        sender().registerEventCallback(callback, listener(), event, args(std::int32_t(1), nan), true));
     for (int i = 0; i < 5; ++i)
         sender().broadcastEvent(event, std::int32_t(1));
     EXPECT_EQ(subscriptions("S"), 1);
@@ -320,5 +321,35 @@ TEST_F(MinaretTest, SubscriptionsGoWithTheirListenerAndWithTheirBroadcaster)
     manager.destroyGameObject(sender());
     frame();
     EXPECT_FALSE(listensTo(*thing("S2")));
+}
+} // namespace
+
+namespace
+{
+// A script that subscribes again in each delivery, each time with a filter
+// value of its own past the event's arguments (so every one is new and
+// every one is served), would double the subscriptions with each broadcast:
+// the broadcaster keeps at most its limit of them, and what was stored
+// before is still served once a broadcast.
+TEST_F(MinaretTest, SubscriptionsAScriptMakesInItsDeliveriesStopAtTheLimit)
+{
+    kTestThing& other = *thing("S2");
+    other.registerMessage(kToken("heard"), ktMessageFunc(&other, &kTestThing::onSender, other.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    const kToken event("bang");
+    std::int32_t fresh = 0;
+    listener().onHeard = [&](kTestThing& self)
+    { sender().registerEventCallback(callback, self, event, args(std::int32_t(1), ++fresh), true); };
+    ASSERT_TRUE(sender().registerEventCallback(callback, other, event, args(), true));
+    ASSERT_TRUE(
+        sender().registerEventCallback(callback, listener(), event, args(std::int32_t(1), fresh), true));
+    for (int i = 0; i < 20; ++i)
+        sender().broadcastEvent(event, std::int32_t(1));
+    EXPECT_EQ(subscriptions("S"), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT);
+    const std::vector<std::string> log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "heard S2 from S"), 20);
+    // At the limit a script is refused outside a delivery too.
+    listener().onHeard = nullptr;
+    EXPECT_FALSE(sender().registerEventCallback(callback, listener(), event, args(), true));
 }
 } // namespace

@@ -40,15 +40,14 @@ kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN)
 
 void kGameObject::expireHandles()
 {
-#ifdef QV_ASSERTIONS
-    // Whoever ends an object has deregistered it first, so nothing lists
-    // itself as its holder any more: once the handles expire, a holder still
-    // listed would stay listed under a key no later object has, never told,
-    // until the holder itself goes. Asked here, while the key still answers.
+    // An object ended without being deregistered (one its archetype refused
+    // and deleted, whose set-up had already subscribed it somewhere) would
+    // leave its holders listed under a key no later object has, never told:
+    // they are told here, while the key still answers.
     if (m_handleSlot != 0)
         if (kGameObjectManager* manager = getGameObjectManager())
-            QV_ASSERT(!manager->getReferenceManager() || !manager->getReferenceManager()->getHolders(*this));
-#endif
+            if (kReferenceManager* references = manager->getReferenceManager())
+                references->removeGameObject(*this);
     kGameObjectHandle::closeSlot(m_handleSlot);
     m_handleSlot = 0;
 }

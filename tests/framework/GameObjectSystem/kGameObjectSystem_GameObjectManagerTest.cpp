@@ -430,28 +430,29 @@ TEST_F(ManagerTest, AnUpdateAllocatesNothingOnceItsQueuesHaveGrown)
 
 namespace
 {
-// An object ended without being deregistered, while a holder still lists
-// itself for it, stops the program in a checked build: the holder would
-// stay listed under a key no later object has, never told. The same end
-// after deregistering is quiet.
-TEST_F(ManagerTest, EndingAnObjectAHolderStillListsStopsACheckedBuild)
+// An object ended without being deregistered (an archetype's refusal
+// deletes it so) tells the holders that still list it, once, while it can
+// be named; a holder of another object is not told.
+TEST_F(ManagerTest, EndingAnObjectAHolderStillListsTellsTheHolder)
 {
-#ifdef QV_ASSERTIONS
     addRecord("Thing", "Held", 1);
-    addRecord("Thing", "Free", 2);
+    addRecord("Thing", "Other", 2);
     initialise();
     tManagerHolder holder;
+    tManagerHolder otherHolder;
     kGameObject* held = manager.getGameObject(1);
-    ASSERT_TRUE(manager.registerReference(*held, holder));
-    EXPECT_DEATH(manager.getFactory()->releaseGameObject(*held), "getHolders");
-
     kGameObject* other = manager.getGameObject(2);
-    manager.deregisterGameObject(*other);
-    manager.getFactory()->releaseGameObject(*other);
-    EXPECT_EQ(manager.getGameObject(2), nullptr);
-    manager.deregisterReference(*held, holder);
-#else
-    GTEST_SKIP() << "assertions are compiled out of this build";
-#endif
+    ASSERT_TRUE(manager.registerReference(*held, holder));
+    ASSERT_TRUE(manager.registerReference(*other, otherHolder));
+    manager.deregisterGameObject(*held);
+    // The holder registered again after the deregistration, as a refused
+    // object's set-up leaves one.
+    ASSERT_TRUE(manager.registerReference(*held, holder));
+    holder.calls.clear();
+    manager.getFactory()->releaseGameObject(*held);
+    EXPECT_EQ(holder.calls, std::vector<std::string>{"Held"});
+    EXPECT_TRUE(otherHolder.calls.empty());
+    ASSERT_NE(manager.getReferenceManager()->getHolders(*other), nullptr);
+    manager.deregisterReference(*other, otherHolder);
 }
 } // namespace

@@ -35,8 +35,8 @@
 // developer console shows (in red, its newest line under the HUD's bars,
 // to the act's end); the console's lines do not wrap, so the sequence's
 // name and what it throws are short enough for the line to end inside the
-// picture, above the ground Bolt walks on. Every print is a line of the game's log,
-// "NAME: print: TEXT".
+// picture, above the ground Bolt walks on. Every print is a line of the
+// game's log, "NAME: print: TEXT".
 //
 // The objects' DDF files (DUEL_*.DDF) say in a line or two what each is:
 // the disc's one DDF pak holds their text, every session reads it while the

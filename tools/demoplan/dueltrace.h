@@ -33,6 +33,13 @@
 //                                       while no duel runs
 //   FRAME duel-marker X Y Z             where the crate the scribe's script
 //                                       moves stands, when it moves
+//   FRAME duel-console N L T R B [BL BT BR BB]
+//                                       every frame, each console line text
+//                                       N (0 the newest) with glyphs: the
+//                                       screen rectangle they cover, then
+//                                       Bolt's box (screenbox.h) while the
+//                                       first player's camera shows him
+//   FRAME duel-console-text N TEXT      that line's text, when it changes
 // and, on standard error, where the game's log goes, "duel-frame FRAME"
 // before each frame's log lines, so that the lines the level's scripts
 // print can be told by their frame.
@@ -43,6 +50,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/Math/kMath.h"
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -54,6 +62,7 @@
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
 #include "game/TriggerSystem/aTriggerSystem_DamageZone.h"
+#include "tools/demoplan/screenbox.h"
 #include "tools/demoplan/traceclock.h"
 #include "tools/level/gallery_duel.h"
 
@@ -193,6 +202,30 @@ public:
             std::snprintf(at, sizeof at, "%.4f %.4f %.4f", m.x, m.y, m.z);
             if (changed("marker", at))
                 std::fprintf(out, "%d duel-marker %s\n", frame, at);
+        }
+        if (const kConsoleSystem* console = kConsoleSystem::get())
+        {
+            // Each console line shown: its rectangle, and Bolt's box in the
+            // same frame, so that what the line covers can be told.
+            const ktArray<kGuiText*>& texts = console->getLineTexts();
+            for (std::int32_t i = 0; i < texts.getCount(); ++i)
+            {
+                const kGuiText* text = texts[i];
+                demoplan::tScreenBox box;
+                if (!text || !text->m_visible || !demoplan::textBox(*text, box))
+                    continue;
+                demoplan::tScreenBox boltAt;
+                const bool seen = bolt && view && demoplan::boltBox(*view, b, boltAt);
+                std::fprintf(out, "%d duel-console %d %.4f %.4f %.4f %.4f", frame, static_cast<int>(i),
+                             box.left, box.top, box.right, box.bottom);
+                if (seen)
+                    std::fprintf(out, " %.4f %.4f %.4f %.4f", boltAt.left, boltAt.top, boltAt.right,
+                                 boltAt.bottom);
+                std::fprintf(out, "\n");
+                if (changed("console " + std::to_string(i), text->m_text.c_str()))
+                    std::fprintf(out, "%d duel-console-text %d %s\n", frame, static_cast<int>(i),
+                                 text->m_text.c_str());
+            }
         }
     }
 

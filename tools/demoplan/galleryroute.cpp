@@ -37,6 +37,7 @@
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/effectson.h"
 #include "tools/demoplan/takeoption.h"
+#include "tools/demoplan/screenbox.h"
 #include "tools/demoplan/traceclock.h"
 
 namespace demogallery
@@ -800,39 +801,15 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
 {
     std::string line;
     char number[64];
-    const auto add = [&](const std::string& name, float left, float top, float right, float bottom)
+    const auto add = [&](const std::string& name, const demoplan::tScreenBox& box)
     {
-        std::snprintf(number, sizeof(number), " %.4f %.4f %.4f %.4f", left, top, right, bottom);
+        std::snprintf(number, sizeof(number), " %.4f %.4f %.4f %.4f", box.left, box.top, box.right,
+                      box.bottom);
         line += " " + name + number;
     };
-    // Widens a rectangle to hold where the camera shows a world point;
-    // false when the point lies behind the camera.
-    const auto widen = [camera](const kVectorF3& at, float& left, float& top, float& right, float& bottom)
-    {
-        const kCameraParams& params = camera->getEffectiveParams();
-        const kViewport& port = params.m_viewport;
-        const kVectorF3 s = params.worldToScreen(at);
-        const float x = port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
-        const float y = port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop());
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        return s.z > 0.0f;
-    };
-    if (camera && bolt)
-    {
-        // Bolt's box: its corners where the camera shows them.
-        const kVectorF3 at = bolt->getPosition();
-        float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
-        bool seen = true;
-        for (const float dx : {-BOLT_HALF_WIDTH, BOLT_HALF_WIDTH})
-            for (const float dy : {-BOLT_HALF_WIDTH, BOLT_HALF_WIDTH})
-                for (const float dz : {-BOLT_HOVER, BOLT_HEIGHT - BOLT_HOVER})
-                    seen = widen(at + kVectorF3(dx, dy, dz), left, top, right, bottom) && seen;
-        if (seen)
-            add("bolt", left, top, right, bottom);
-    }
+    demoplan::tScreenBox box;
+    if (camera && bolt && demoplan::boltBox(*camera, bolt->getPosition(), box))
+        add("bolt", box);
     if (camera && ui)
     {
         using namespace worlduitown;
@@ -844,7 +821,7 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
             // The corners of every glyph's cell, where the camera shows
             // them; a text reaching behind the camera's near plane is left
             // out (it is not seen whole).
-            float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+            box = demoplan::tScreenBox();
             bool seen = true;
             for (const aUiFaceWorldObjectText::tCharData& glyph : text->getCharacters())
             {
@@ -853,10 +830,10 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
                 const kTransform& place = glyph.instance->getPendingTransform();
                 for (const float cx : {0.0f, GLYPH_ADVANCE})
                     for (const float cz : {GLYPH_BOTTOM, GLYPH_TOP})
-                        seen = widen(kVectorF3(cx, 0.0f, cz) * place, left, top, right, bottom) && seen;
+                        seen = demoplan::widenByPoint(*camera, kVectorF3(cx, 0.0f, cz) * place, box) && seen;
             }
-            if (seen && right >= left)
-                add(text->getName().str(), left, top, right, bottom);
+            if (seen && box.right >= box.left)
+                add(text->getName().str(), box);
         }
     }
     if (view)
@@ -866,18 +843,10 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
             for (std::int32_t k = 0; k < lines.getCount(); ++k)
             {
                 const kGuiText* glyphs = lines[k].m_text;
-                if (!glyphs || glyphs->getRectangles().isEmpty())
-                    continue;
-                float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
-                for (const kScreenRect& r : glyphs->getRectangles())
-                {
-                    left = std::min(left, r.left);
-                    right = std::max(right, r.right);
-                    top = std::min(top, r.top);
-                    bottom = std::max(bottom, r.bottom);
-                }
-                add("hud" + std::to_string(static_cast<int>(text.getLocation())) + "." + std::to_string(k), left, top,
-                    right, bottom);
+                if (glyphs && demoplan::textBox(*glyphs, box))
+                    add("hud" + std::to_string(static_cast<int>(text.getLocation())) + "." +
+                            std::to_string(k),
+                        box);
             }
         }
     if (!line.empty())

@@ -171,7 +171,7 @@ private:
 //                                      each line K of the HUD's timed text
 //                                      at location N, as hudN.K, its glyphs'
 //                                      rectangles; first Bolt's box
-//                                      (BOLT_HEIGHT), as bolt, while it is
+//                                      (screenbox.h), as bolt, while it is
 //                                      in front of the camera
 //   FRAME town-bolt STATE              Bolt's state machine's state
 //   FRAME town-bolt-at X Y Z           where he stands as it changes
@@ -201,12 +201,6 @@ private:
     // bolt: the first player's hero (null when none).
     static void seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const aHudComponentViewport* view,
                           const kGameObject* bolt, int frame, std::FILE* out);
-
-    // Bolt's box about his position: 1.2 wide and deep (his arms reach 0.55
-    // from his middle, and a little margin beyond), from the ground, his
-    // hover height under his position (LVLAVATAR.DDF), to a little above his
-    // hat.
-    static constexpr float BOLT_HALF_WIDTH = 0.6f, BOLT_HOVER = 0.5f, BOLT_HEIGHT = 2.0f;
 
     const aPlayWorkingData* m_data = nullptr;
     std::map<int, std::string> m_texts; // location to the text shown there

@@ -29,10 +29,14 @@
 // wrong argument and goes on; DuelGarbled does not compile; DuelRunaway
 // loops until the script machine stops it, and later answers a message;
 // the trigger box DuelGate, where the far post throws its loser, starts
-// the scripted sequence DuelChain, which queues DuelQuick, waits for a
-// timer, moves Bolt out of the gate and fails, and DuelQuick then runs
-// through without waiting. Every print is a line of the game's log,
-// "NAME: print: TEXT".
+// the scripted sequence Cue, which queues DuelQuick, waits for a timer,
+// moves Bolt out of the gate and fails (it throws), and DuelQuick then
+// runs through without waiting. Cue's failure is the one error the
+// developer console shows (in red, its newest line under the HUD's bars,
+// to the act's end); the console's lines do not wrap, so the sequence's
+// name and what it throws are short enough for the line to end inside the
+// picture, above the ground Bolt walks on. Every print is a line of the
+// game's log, "NAME: print: TEXT".
 //
 // The objects' DDF files (DUEL_*.DDF) say in a line or two what each is:
 // the disc's one DDF pak holds their text, every session reads it while the
@@ -113,7 +117,7 @@ constexpr const char* BROKEN_NAME = "DuelBroken";
 constexpr const char* GARBLED_NAME = "DuelGarbled";
 constexpr const char* RUNAWAY_NAME = "DuelRunaway";
 constexpr const char* GATE_NAME = "DuelGate";
-constexpr const char* CHAIN_NAME = "DuelChain";
+constexpr const char* CHAIN_NAME = "Cue";
 constexpr const char* QUICK_NAME = "DuelQuick";
 // The crate the scribe's timer moves, standing on the ground (CRATE_REST
 // up) north-east of the posts, in the view and out of the walk's way.
@@ -138,8 +142,10 @@ constexpr const char* SCORCH_NAME = "DuelScorch";
 constexpr int FRAME_LINES = 6;
 // Where each failing script fails, by its own lines (the reports count the
 // frame's too): the broken call, the endless loop, the unclosed print, the
-// chain's call on null.
-constexpr int BROKEN_LINE = 4, RUNAWAY_LINE = 3, GARBLED_LINE = 2, CHAIN_FAIL_LINE = 11;
+// chain's throw.
+constexpr int BROKEN_LINE = 4, RUNAWAY_LINE = 3, GARBLED_LINE = 2, CHAIN_FAIL_LINE = 8;
+// What the chain throws, its error's text after the line.
+constexpr const char* CHAIN_FAIL_TEXT = "no";
 
 // The demo level's world with the camera rig's prop.
 bool buildWorld(kWorld& world, std::string& error);

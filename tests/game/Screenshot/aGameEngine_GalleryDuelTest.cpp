@@ -41,12 +41,12 @@ namespace galleryDuel
 const char* const LOG = "g11duel.qvil";
 // The state hash at exit, checked here rather than in the golden table, so
 // that the sanitizer build's first-minute replays stop at the last picture.
-constexpr std::uint64_t EXIT_STATE = 0xd409c1bbec61c97aull;
+constexpr std::uint64_t EXIT_STATE = 0x4d825ba8cabac579ull;
 // Pictures of the rig's camera and of the hot plate, checked here rather
 // than in the golden table, which the sanitizer build replays up to its
 // last row.
 constexpr int RIG_SHOT = 1545, PLATE_SHOT = 2230;
-constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0x56b9c8007c55c1e3ull;
+constexpr std::uint64_t RIG_SHOT_HASH = 0x00a414da4eb3cdc5ull, PLATE_SHOT_HASH = 0x42e1f3d8e7e368d5ull;
 
 // DUEL_POST.DDF.
 constexpr float DURATION = 3.0f, START_VALUE = 1.0f, MIN_PULL = 0.25f, MAX_PULL = 0.5f;
@@ -557,7 +557,7 @@ TEST_F(GalleryDuelSession, TimersMessagesAndTheGateReachTheScripts)
 // The gate starts the chained sequence, which runs from the next tick (the
 // objects enter scripted-sequence mode: the letterbox comes), queues the
 // quick one, waits for its half-second timer, moves Bolt west to x = 0
-// and so out of the gate, waits a frame and fails on its line 11; the
+// and so out of the gate, waits a frame and throws on its line 8; the
 // failure ends its run (the letterbox goes) and the quick one runs
 // through in the next tick without waiting.
 TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
@@ -567,18 +567,19 @@ TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
     const Event* thrown = stateOf(farDuel, "finished");
     ASSERT_TRUE(thrown);
     const int start = thrown->frame + 1;
-    EXPECT_EQ(frameOf("DuelChain: print: starts, and queues the quick one"), start);
-    EXPECT_EQ(frameOf("DuelChain: print: heard its timer, moves Bolt"), start + 30);
+    const std::string chain = CHAIN_NAME, quick = QUICK_NAME;
+    EXPECT_EQ(frameOf(chain + ": print: starts, and queues the quick one"), start);
+    EXPECT_EQ(frameOf(chain + ": print: heard its timer, moves Bolt"), start + 30);
     EXPECT_EQ(frameOf("DuelGate: print: Bolt1 went out"), start + 30);
-    EXPECT_EQ(frameOf("DuelChain: print: fails"), start + 31);
-    const std::string failed = "script error in scripted sequence \"DuelChain\", line " +
-                               std::to_string(CHAIN_FAIL_LINE) + " of its script: ";
+    EXPECT_EQ(frameOf(chain + ": print: fails"), start + 31);
+    const std::string failed = "script error in scripted sequence \"" + chain + "\", line " +
+                               std::to_string(CHAIN_FAIL_LINE) + " of its script: " + CHAIN_FAIL_TEXT;
     int failedAt = -2;
     for (const auto& [frame, text] : logLines())
-        if (text.rfind(failed, 0) == 0)
+        if (text == failed)
             failedAt = frame;
     EXPECT_EQ(failedAt, start + 31);
-    EXPECT_EQ(frameOf("DuelQuick: print: done without waiting"), start + 32);
+    EXPECT_EQ(frameOf(quick + ": print: done without waiting"), start + 32);
 
     std::string boxed, unboxed;
     for (const Event& e : s_trace->all("hud-over"))
@@ -593,6 +594,46 @@ TEST_F(GalleryDuelSession, TheGatesSequenceChainsTheNextAndEndsOnItsError)
     }
     EXPECT_EQ(boxed, "0 fade letter_top in playing fade letter_bottom in playing ");
     EXPECT_EQ(unboxed, "0 fade letter_top out playing fade letter_bottom out playing ");
+
+    // The console (red, newest line at the top left, under the HUD's bars)
+    // shows the error from its next tick (it lays its lines out before the
+    // level ticks) to the session's last frame, and nothing else: the one
+    // line, whole inside the picture (no glyph past its right edge) and
+    // clear of Bolt wherever the camera shows him.
+    const std::vector<std::string> shownTexts = s_trace->texts("duel-console-text");
+    ASSERT_EQ(shownTexts.size(), 1u);
+    EXPECT_EQ(shownTexts[0], "0 " + failed);
+    const std::vector<Event>& console = s_trace->all("duel-console");
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console.front().frame, start + 32);
+    int last = 0;
+    for (const Event& e : s_trace->events)
+        last = std::max(last, e.frame);
+    EXPECT_EQ(console.back().frame, last);
+    EXPECT_EQ(console.size(), static_cast<std::size_t>(last - console.front().frame + 1))
+        << "a frame without it";
+    int outside = 0, overBolt = 0, besideBolt = 0, firstWrong = -1;
+    for (const Event& e : console)
+    {
+        ASSERT_GE(e.values.size(), 5u) << "frame " << e.frame;
+        EXPECT_EQ(e.values[0], "0") << "frame " << e.frame;
+        const float left = e.number(1), top = e.number(2), right = e.number(3), bottom = e.number(4);
+        const bool inside = left >= 0.0f && top >= 0.0f && right <= 1.0f && bottom <= 1.0f;
+        bool apart = true;
+        if (e.values.size() >= 9)
+        {
+            ++besideBolt;
+            apart =
+                right <= e.number(5) || e.number(7) <= left || bottom <= e.number(6) || e.number(8) <= top;
+        }
+        outside += inside ? 0 : 1;
+        overBolt += apart ? 0 : 1;
+        if (firstWrong < 0 && !(inside && apart))
+            firstWrong = e.frame;
+    }
+    EXPECT_EQ(outside, 0) << "frames whose line runs off the picture, the first " << firstWrong;
+    EXPECT_EQ(overBolt, 0) << "frames whose line covers Bolt, the first " << firstWrong;
+    EXPECT_GT(besideBolt, 0);
 
     // Where the chain put him, until he walks on to the hot plate.
     const std::vector<Event> bolt = s_trace->all("duel-bolt");
@@ -692,7 +733,8 @@ TEST_F(GalleryDuelSession, PicturesAndStateAtExitAreTheGoldenOnes)
     // slab while it is hot, his health bar short by a fifth (40 of 50); the
     // posts with their ropes turned behind him, the rig's small grey foot on
     // the grass lower right; the chained sequence's error in red across the
-    // top, under the HUD's bars.
+    // top over the brick wall, under the HUD's bars, ending with its "no"
+    // just inside the right edge.
     const std::pair<int, std::uint64_t> shots[] = {{RIG_SHOT, RIG_SHOT_HASH}, {PLATE_SHOT, PLATE_SHOT_HASH}};
     for (const auto& [frame, hash] : shots)
         EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "duel-", frame))), hashText(hash))

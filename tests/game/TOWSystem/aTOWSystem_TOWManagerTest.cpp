@@ -190,6 +190,54 @@ TEST_F(TOWManager, ZeroIsNoSuccessButAnyNegativeValueIs)
     }
 }
 
+// Pulls at a steady rate against the duel gallery's near post (a 3-second
+// limit, a start at 1, a pull worth 0.25 at 0 and 0.5 at the limit): time
+// adds 1/60 a tick, so pulls every n ticks balance it where a pull's weight
+// is n/60: at 0.2 for n = 16, less than a pull's weight above 0, so a pull
+// takes the value below 0 and wins (n <= 16); at 0.4 for n = 17, more than
+// a weight, so the value stays above 0. Up to n = 30 the balance lies below
+// the limit and the pulls hold the value inside the struggle for good (at
+// n = 30 it is the limit itself, which the value only nears); one tick
+// slower and the value climbs to the limit and loses.
+TEST_F(TOWManager, SteadyPullsWinHoldOrLoseByTheirRate)
+{
+    const struct
+    {
+        int every;
+        const char* outcome; // what the trigger hears within a minute
+    } rows[] = {{15, "T succeed A"}, {16, "T succeed A"}, {17, ""}, {29, ""}, {30, ""}, {31, "T fail A"}};
+    for (const auto& row : rows)
+    {
+        tSettings s;
+        s.towDuration = 3.0f;
+        s.startTime = 1.0f;
+        s.minDelta = 0.25f;
+        s.maxDelta = 0.5f;
+        auto* m = duel({object("A")}, s);
+        toStruggle(m);
+        takeLog();
+        for (int tick = 0; tick < 60 * 60 && !system().getManagers().isEmpty(); ++tick)
+        {
+            contestant("A").pressed = tick % row.every == 0 ? "P" : "";
+            system().tick(MANAGER_DT);
+        }
+        const std::vector<std::string> log = takeLog();
+        std::string heard;
+        for (const std::string& line : log)
+            if (line.rfind("T succeed", 0) == 0 || line.rfind("T fail", 0) == 0)
+                heard = line;
+        EXPECT_EQ(heard, row.outcome) << "a pull every " << row.every << " ticks";
+        if (!system().getManagers().isEmpty())
+        {
+            EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE) << row.every;
+            EXPECT_LT(m->getTOWValue(), s.towDuration) << row.every;
+            m->abandon();
+            system().tick(MANAGER_DT);
+        }
+        contestant("A").pressed.clear();
+    }
+}
+
 TEST_F(TOWManager, NeverFailHoldsAtTheDuration)
 {
     tSettings s;

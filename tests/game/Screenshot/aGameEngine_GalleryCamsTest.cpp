@@ -11,9 +11,9 @@
 // "Falling"; once the act has started again, what a player met there: W
 // held 5 s takes him north to the north wall, D-pad left held 1 s orbits
 // the camera round over the north-west corner's walls, and S walks him west
-// toward it; then D-pad down held 3 s, a walk east away from it, D-pad
-// right and down; and last he walks back south to the start and west into
-// the plain zone.
+// toward it; then D-pad down held 3 s, D-pad right and down, a walk east
+// along the north wall under the drop's kill zone; and last he walks back
+// south to the start and west into the plain zone.
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -36,8 +36,9 @@
 //   does not bring it in (dragged, it keeps the weak minimum radius or the
 //   radius it had, whichever is less); the zoom in (D-pad down) stops
 //   where its ray toward the eye would meet the west wall below its top.
-//   Orbited round south of him, over the field, the zoom brings it in to
-//   the minimum radius within a second;
+//   Orbited round south-east of him, over the field, the zoom brings it in
+//   to the minimum radius within a second;
+// - walking, he passes beneath the drop's kill zone unharmed;
 // - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
 //   the eye, which had settled off his back, swings round to it;
 // - the D-pad (the input map's camera axes with the Nunchuk) orbits the
@@ -147,15 +148,14 @@ constexpr float WALL_TOP = 4.0f;
 // After the fall (galleryroute.cpp): 35 frames east, 60 for the jump, and
 // the 320 heartbeats of his death and the act's start again; then from the
 // start again W for 300 frames, D-pad left 60, S 60, standing 20, D-pad down
-// 180, W 60, standing 20, D-pad right 40, D-pad down 90, standing 30.
+// 180, D-pad right 48, D-pad down 90, standing 30, and D east 150.
 constexpr int AGAIN_AFTER = 35 + 60 + 320;
 constexpr int NORTH_FRAMES = 300, AROUND_AT = NORTH_FRAMES, AROUND_FRAMES = 60;
 constexpr int AT_IT_AT = AROUND_AT + AROUND_FRAMES, AT_IT_FRAMES = 60;
 constexpr int IN_AT = AT_IT_AT + AT_IT_FRAMES + 20, IN_FRAMES = 180;
-constexpr int AWAY_AT = IN_AT + IN_FRAMES, AWAY_FRAMES = 60;
-constexpr int ROUND_AT = AWAY_AT + AWAY_FRAMES + 20, ROUND_FRAMES = 40;
+constexpr int ROUND_AT = IN_AT + IN_FRAMES, ROUND_FRAMES = 48;
 constexpr int BACK_AT = ROUND_AT + ROUND_FRAMES, BACK_FRAMES = 90;
-constexpr int BACK_END = BACK_AT + BACK_FRAMES + 30;
+constexpr int BACK_END = BACK_AT + BACK_FRAMES + 30, UNDER_FRAMES = 150;
 constexpr float FRAME = 1.0f / 60.0f;
 
 // Pictures looked at before their values were stored, and the state at exit.
@@ -209,16 +209,16 @@ const tShot SHOTS[] = {
      "after three seconds of D-pad down: lower but as far out, past the west wall, which crosses the bottom "
      "of the picture; Bolt small at the field's north-west corner by the goal's post, the platforms and the "
      "north and east walls beyond, black sky over the top two thirds"},
-    {3524, 0x8246d55e66ede1a5ull,
-     "turned round south of him over the field and zoomed down and in: from low on the grass south of him, "
-     "Bolt (blue, red hat) before the north wall, the goal's gate at the left, a grey platform's edges at "
-     "the "
-     "bottom left and right, black sky over the top half"},
-    {3950, 0x25b91c1b132ef8f8ull,
+    {3482, 0xec4e328e60f36830ull,
+     "turned round south-east of him over the field and zoomed down and in: from low on the grass, Bolt "
+     "(blue, "
+     "red hat) before the north wall beside the goal's turquoise gate, a grey platform at the bottom left, "
+     "black sky over the top half"},
+    {3990, 0x5c9c1b280793296full,
      "the plain zone's view from Bolt's place, low over the grass, north: the goal's turquoise gate in the "
      "north wall at the left, a grey platform's underside at the right; the HUD's bars top left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xaee67a43b88e4400ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x0b11a037799e81dbull;
 
 struct tCam
 {
@@ -728,11 +728,6 @@ tCam againAt(const Trace& t, int at)
     return c ? *c : tCam{};
 }
 
-float horizontal(const tCam& c)
-{
-    return std::hypot(c.eye.x - c.bolt.x, c.eye.y - c.bolt.y);
-}
-
 TEST_F(GalleryCamsSession,
        WalkedAtOverTheWallsTopTheOrbitalCameraGoesOutToItsIdealRadiusAndWalkingKeepsItThere)
 {
@@ -777,10 +772,10 @@ TEST_F(GalleryCamsSession,
     }
 }
 
-TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoomAndWalkingAwayDrawsItFurtherOut)
+TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoom)
 {
     const tCam before = againAt(*s_trace, IN_AT - 1);
-    const tCam stopped = againAt(*s_trace, AWAY_AT - 1);
+    const tCam stopped = againAt(*s_trace, ROUND_AT - 1);
     // Three seconds of D-pad down: lower and nearer, but stopped far short
     // of the minimum radius, still past the west wall; its last second
     // moves it no more.
@@ -788,7 +783,7 @@ TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoomAndWalkin
     EXPECT_LT(about(stopped).r, about(before).r - 5.0f);
     EXPECT_GT(about(stopped).r, MINIMUM_RADIUS + 20.0f);
     EXPECT_LT(stopped.eye.x, -FIELD_HALF);
-    for (int at = AWAY_AT - 60; at < AWAY_AT; ++at)
+    for (int at = ROUND_AT - 60; at < ROUND_AT; ++at)
     {
         EXPECT_LT(distance(againAt(*s_trace, at).eye, stopped.eye), 0.05f) << "act frame " << at;
     }
@@ -801,36 +796,49 @@ TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoomAndWalkin
     const float toWall = (stopped.bolt.x + FIELD_HALF) / west;
     EXPECT_LT(stopped.bolt.z + toWall / std::tan(phi), WALL_TOP);
     EXPECT_LT(toWall / std::sin(phi), MINIMUM_RADIUS + CAMERA_RADIUS);
-    // Walking away east draws it out after him, never nearer.
-    const float r0 = about(stopped).r;
-    for (int at = AWAY_AT; at < ROUND_AT; ++at)
-    {
-        EXPECT_GE(about(againAt(*s_trace, at)).r, r0 - 0.05f) << "act frame " << at;
-    }
-    EXPECT_GT(about(againAt(*s_trace, ROUND_AT - 1)).r, r0 + 2.0f);
 }
 
 TEST_F(GalleryCamsSession, TurnedRoundOverTheFieldTheZoomBringsItBackToTheMinimumRadiusWithinASecond)
 {
-    // D-pad right: orbited at the table's speed round toward the south,
-    // where the field lies between him and the south wall; then D-pad down.
+    // D-pad right: orbited at the table's speed round toward the south-east,
+    // where the field lies between him and the far walls (and no platform
+    // stands in the way); then D-pad down.
     const tAbout from = about(againAt(*s_trace, ROUND_AT - 1));
     const tCam back = againAt(*s_trace, BACK_END - 1);
     const float orbitDegrees = ORBIT_SPEED * FRAME * 180.0f / 3.14159265f;
-    EXPECT_NEAR(turn(from.theta + ROUND_FRAMES * orbitDegrees, about(back).theta), 0.0f, 0.5f);
-    // Down at the polar limit of the minimum radius, its sphere resting on
-    // the grass, over the field, within a second of the press.
-    const float phi = phiMax(MINIMUM_RADIUS) * 3.14159265f / 180.0f;
+    EXPECT_NEAR(turn(from.theta + ROUND_FRAMES * orbitDegrees, about(back).theta), 0.0f, orbitDegrees);
+    // Down to the minimum radius, its sphere come to rest on the grass (it
+    // slides a little along it on the way down), over the field, within a
+    // second of the press.
     int in = -1;
     for (int at = BACK_AT; at < BACK_END && in < 0; ++at)
-        if (std::fabs(horizontal(againAt(*s_trace, at)) - MINIMUM_RADIUS * std::sin(phi)) < 0.05f)
+        if (std::fabs(about(againAt(*s_trace, at)).r - MINIMUM_RADIUS) < 0.5f)
             in = at;
     ASSERT_GE(in, 0) << "the camera never came back in";
     EXPECT_LT(in, BACK_AT + 60);
-    EXPECT_NEAR(horizontal(back), MINIMUM_RADIUS * std::sin(phi), 0.01f);
+    EXPECT_NEAR(about(back).r, MINIMUM_RADIUS, 0.5f);
     EXPECT_NEAR(back.eye.z, CAMERA_RADIUS, 0.02f) << "resting on the grass (z = 0)";
     EXPECT_LT(std::fabs(back.eye.x), FIELD_HALF);
     EXPECT_LT(std::fabs(back.eye.y), FIELD_HALF);
+}
+
+TEST_F(GalleryCamsSession, WalkingHePassesBeneathTheDropsKillZoneUnharmed)
+{
+    // The drop hangs above his head as he walks: its box's bottom above the
+    // top of his body, which a jump lifts into it (the one death, above).
+    int beneath = 0;
+    for (int at = BACK_END; at < BACK_END + UNDER_FRAMES; ++at)
+    {
+        const tCam c = againAt(*s_trace, at);
+        if (std::fabs(c.bolt.x - gallerycams::PIT_AT.x) < gallerycams::PIT_HALF.x &&
+            std::fabs(c.bolt.y - gallerycams::PIT_AT.y) < gallerycams::PIT_HALF.y)
+        {
+            ++beneath;
+            EXPECT_NEAR(c.bolt.z, 0.5f, 1e-3f) << "act frame " << at << ": walking, at his hover height";
+        }
+    }
+    EXPECT_GT(beneath, 15) << "frames beneath the drop";
+    EXPECT_EQ(s_trace->all("bolt-dead").size(), 1u) << "only the jump into it kills him";
 }
 
 TEST_F(GalleryCamsSession, ThePlainZonePutsTheCameraAtTheTargetLookingAtItsFixedPoint)

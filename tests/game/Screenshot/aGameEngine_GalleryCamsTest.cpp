@@ -31,11 +31,12 @@
 //   minimum radius;
 // - walking at the orbital camera when the north wall's top cuts its view
 //   of him (it orbited over the corner) sends it to a free place its scan
-//   finds, all of which lie at its ideal radius, here far past the west
-//   wall: there Bolt is small over half a picture of black sky. Walking
-//   does not bring it in (dragged, it keeps the weak minimum radius or the
-//   radius it had, whichever is less); the zoom in (D-pad down) stops
-//   where its ray toward the eye would meet the west wall below its top.
+//   finds, at its ideal radius where nothing nearer is in the way, here far
+//   past the west wall: there Bolt is small over half a picture of black
+//   sky. Walking does not bring it in (dragged, it keeps the weak minimum
+//   radius or the radius it had, whichever is less); the zoom in (D-pad
+//   down) stops where its ray toward the eye would meet the west wall
+//   below its top.
 //   Orbited round south-east of him, over the field, the zoom brings it in
 //   to the minimum radius within a second;
 // - walking, he passes beneath the drop's kill zone unharmed;

@@ -788,15 +788,21 @@ TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoom)
     {
         EXPECT_LT(distance(againAt(*s_trace, at).eye, stopped.eye), 0.05f) << "act frame " << at;
     }
-    // Why: nearer in, the polar limit lays its eye down toward level, and
-    // the ray toward it from Bolt, as it is at the minimum radius, meets the
-    // west wall's face below its top, with no room for the minimum radius and
-    // the camera's sphere; so each step in is refused.
-    const float phi = phiMax(MINIMUM_RADIUS) * 3.14159265f / 180.0f;
-    const float west = std::fabs(std::cos(about(stopped).theta * 3.14159265f / 180.0f));
+    // Why, where it stopped: the zoom's next step lays the eye down to the
+    // polar limit of its radius before bringing it in, and the ray from Bolt
+    // that way meets the west wall's face below its top, nearer than the
+    // minimum radius and the camera's sphere, so the step is refused; the ray
+    // toward the eye as it is rises over the wall's inner face above its top
+    // (were the view cut, it would look for a free place instead).
+    const tAbout at = about(stopped);
+    const float toRadians = 3.14159265f / 180.0f;
+    const float west = std::fabs(std::cos(at.theta * toRadians));
     const float toWall = (stopped.bolt.x + FIELD_HALF) / west;
-    EXPECT_LT(stopped.bolt.z + toWall / std::tan(phi), WALL_TOP);
-    EXPECT_LT(toWall / std::sin(phi), MINIMUM_RADIUS + CAMERA_RADIUS);
+    const float limit = phiMax(at.r) * toRadians;
+    EXPECT_GT(limit - at.phi * toRadians, 0.0f) << "short of the polar limit";
+    EXPECT_LT(stopped.bolt.z + toWall / std::tan(limit), WALL_TOP);
+    EXPECT_LT(toWall / std::sin(limit), MINIMUM_RADIUS + CAMERA_RADIUS);
+    EXPECT_GT(stopped.bolt.z + toWall / std::tan(at.phi * toRadians), WALL_TOP);
 }
 
 TEST_F(GalleryCamsSession, TurnedRoundOverTheFieldTheZoomBringsItBackToTheMinimumRadiusWithinASecond)

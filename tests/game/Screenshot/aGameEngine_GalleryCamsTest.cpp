@@ -201,11 +201,11 @@ const tShot SHOTS[] = {
      "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "
      "wall's corner at the right"},
     {3114, 0x4095152b208c2a8bull,
-     "walked at the camera over the wall's top, from its ideal radius far past the west wall and high: the "
-     "field's west wall running down the middle of the picture, the field beyond it with its three grey "
-     "platforms and the north and east walls, Bolt small (about 20 pixels) at the north wall by the goal's "
-     "turquoise post, black sky over the top half and the left; the HUD's bars top left and the radar middle "
-     "left"},
+     "walked at the camera over the wall's top, from its ideal radius far past the west wall and high, "
+     "looking east: the west wall across the bottom of the picture, the north wall seen along its length "
+     "running up the middle, the field right of it with its three grey platforms and the east and south "
+     "walls, Bolt small (about 20 pixels) at the north wall by the goal's turquoise post, black sky over the "
+     "top half and the left; the HUD's bars top left and the radar middle left"},
     {3314, 0xac89b9fcfe768643ull,
      "after three seconds of D-pad down: lower but as far out, past the west wall, which crosses the bottom "
      "of the picture; Bolt small at the field's north-west corner by the goal's post, the platforms and the "

@@ -30,6 +30,7 @@
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
+#include "tools/level/gallery_cams.h"
 #include "tools/level/gallery_story.h"
 #include "tools/level/gallery_town.h"
 #include "tools/level/worldui_town.h"
@@ -326,7 +327,25 @@ const tActRoute ROUTES[] = {
       {60, 0.9f, 0.44f, "A: a jump east up into it", A},
       {320, 0.0f, 0.0f, "still: the falling-death camera, his death, the act again from its start", 0, 0,
        nullptr, true, true},
-      {80, -1.0f, 0.0f, "west out of the fixed zone into the plain one"},
+      // From the start again, what a player met: the stick below is the
+      // keyboard's W A S D, which moves him as the camera sees it.
+      {300, 0.0f, 1.0f, "W held 5 s: north through the rail zone into the open, up to the north wall"},
+      {60, 0.0f, 0.0f, "D-pad left held 1 s: the camera orbits round him over the north-west corner's walls",
+       0, LEFT},
+      {60, 0.0f, -1.0f,
+       "S: west toward the camera, whose view of him the wall's top cuts: it leaves for a free place"},
+      {20, 0.0f, 0.0f, "still, seen from its ideal radius far out past the west wall"},
+      {180, 0.0f, 0.0f, "D-pad down held 3 s: down, and in only as far as the west wall leaves it room", 0,
+       DOWN},
+      {48, 0.0f, 0.0f, "D-pad right held: the camera orbits round south-east of him, over the field", 0,
+       RIGHT},
+      {90, 0.0f, 0.0f, "D-pad down held: down and in to the minimum radius", 0, DOWN},
+      {30, 0.0f, 0.0f, "still, near him again, low over the grass"},
+      {150, 1.0f, 0.0f,
+       "D: east along the north wall and under the drop's kill zone, which he passes beneath"},
+      {400, 0.0f, 0.0f, "south back to the start", 0, 0, gallerycams::FIXED_NAME, false, false, 0.3f},
+      {400, 0.0f, 0.0f, "west out of the fixed zone into the plain one", 0, 0, gallerycams::PLAIN_NAME, false,
+       false, 0.3f},
       {60, 0.0f, 0.0f, "still in the plain zone"}}},
     // The layout is in tools/level/gallery_story.h.
     {"G13STORY",

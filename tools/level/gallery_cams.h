@@ -53,10 +53,12 @@ struct tAt
 constexpr tAt FIXED_AT{0.0f, 0.0f, 1.5f};
 constexpr tAt RAIL_AT{0.0f, 10.0f, 1.5f};
 // The drop's kill zone, hung in the air east of where the walk leaves Bolt
-// in the open (its centre and half sizes): 1.5 to 3.5 above the grass, so
-// that he walks under it and only a jump takes him into it.
+// in the open (its centre and half sizes): 1.6 to 3.6 above the grass, so
+// that he walks under it and only a jump takes him into it (walking, his
+// body reaches 1.5 above the grass: a box whose bottom were there would
+// touch him, and so take him in, as he walked beneath).
 constexpr const char* PIT_NAME = "CamsPit";
-constexpr tAt PIT_AT{5.0f, 17.6f, 2.5f};
+constexpr tAt PIT_AT{5.0f, 17.6f, 2.6f};
 constexpr tAt PIT_HALF{2.0f, 2.0f, 1.0f};
 // A plain zone (CAMS_PLAIN.DDF) west of the start, where Bolt walks after
 // the act starts again: the camera is at the camera target and looks at a

@@ -8,8 +8,12 @@
 // lets it go, and turns the camera with the D-pad without moving: right and
 // left orbit it, up zooms it out and up, down brings it down and in; then
 // he walks east and jumps into the drop's kill zone, which kills him by
-// "Falling", and once the act has started again he walks west from the start
-// into the plain zone.
+// "Falling"; once the act has started again, what a player met there: W
+// held 5 s takes him north to the north wall, D-pad left held 1 s orbits
+// the camera round over the north-west corner's walls, and S walks him west
+// toward it; then D-pad down held 3 s, D-pad right and down, a walk east
+// along the north wall under the drop's kill zone; and last he walks back
+// south to the start and west into the plain zone.
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -25,6 +29,17 @@
 //   ideal one, inside the field's walls, looking at a point above him; come
 //   in from the rail's end, nearer than the minimum, it settles at the
 //   minimum radius;
+// - walking at the orbital camera when the north wall's top cuts its view
+//   of him (it orbited over the corner) sends it to a free place its scan
+//   finds, at its ideal radius where nothing nearer is in the way, here far
+//   past the west wall: there Bolt is small over half a picture of black
+//   sky. Walking does not bring it in (dragged, it keeps the weak minimum
+//   radius or the radius it had, whichever is less); the zoom in (D-pad
+//   down) stops where its ray toward the eye would meet the west wall
+//   below its top.
+//   Orbited round south-east of him, over the field, the zoom brings it in
+//   to the minimum radius within a second;
+// - walking, he passes beneath the drop's kill zone unharmed;
 // - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
 //   the eye, which had settled off his back, swings round to it;
 // - the D-pad (the input map's camera axes with the Nunchuk) orbits the
@@ -42,6 +57,8 @@
 //   second, and turns to look at his body; it keeps the view until the play
 //   state leaves, three seconds on, and the act starts again at its start
 //   with his health whole;
+// - the walk back south meets the rail zone and the fixed zone again, whose
+//   views blend in from the one before;
 // - the plain zone puts the camera at the camera target and looks at its
 //   fixed point; the two zones whose records are wrong are not made, and
 //   the log says which item of which record is at fault;
@@ -120,6 +137,26 @@ constexpr float ORBIT_SPEED = 2.6f, ZOOM_PHI_SPEED = 160.0f;
 constexpr float WEAK_MIN_ANGLE = 25.0f, IDEAL_ANGLE = 70.0f;
 constexpr float LOOK_AT_OFFSET = 16.4f, LOOK_AT_OFFSET_SCALE = 0.16f, PHI_SCALE = 0.3f;
 constexpr float CAMERA_RADIUS = 3.01f;
+// The table's weak minimum radius: dragged, the eye keeps its radius up to
+// this.
+constexpr float WEAK_MIN_RADIUS = 50.0f;
+// The scan: twelve azimuths 30 degrees apart and five polar angles from
+// the table's smallest angle (25 degrees) plus 0.1 radians, in fifths of
+// the way to the ideal angle.
+constexpr float SCAN_AZIMUTH_STEP = 30.0f;
+// The walls' top (levelworld.cpp: 4 high on the grass).
+constexpr float WALL_TOP = 4.0f;
+// After the fall (galleryroute.cpp): 35 frames east, 60 for the jump, and
+// the 320 heartbeats of his death and the act's start again; then from the
+// start again W for 300 frames, D-pad left 60, S 60, standing 20, D-pad down
+// 180, D-pad right 48, D-pad down 90, standing 30, and D east 150.
+constexpr int AGAIN_AFTER = 35 + 60 + 320;
+constexpr int NORTH_FRAMES = 300, AROUND_AT = NORTH_FRAMES, AROUND_FRAMES = 60;
+constexpr int AT_IT_AT = AROUND_AT + AROUND_FRAMES, AT_IT_FRAMES = 60;
+constexpr int IN_AT = AT_IT_AT + AT_IT_FRAMES + 20, IN_FRAMES = 180;
+constexpr int ROUND_AT = IN_AT + IN_FRAMES, ROUND_FRAMES = 48;
+constexpr int BACK_AT = ROUND_AT + ROUND_FRAMES, BACK_FRAMES = 90;
+constexpr int BACK_END = BACK_AT + BACK_FRAMES + 30, UNDER_FRAMES = 150;
 constexpr float FRAME = 1.0f / 60.0f;
 
 // Pictures looked at before their values were stored, and the state at exit.
@@ -163,12 +200,26 @@ const tShot SHOTS[] = {
      "the falling-death camera's view, the HUD gone, just before the iris closes over it: Bolt (blue, red "
      "hat) fallen onto the grass before the north wall, a grey platform at the bottom right, the east "
      "wall's corner at the right"},
-    {2835, 0x99d01a0d34e7547bull,
-     "the plain zone's view from Bolt's place, low over the grass, north-north-west: the goal's turquoise "
-     "gate in the north wall, a grey platform's underside at the right, the west wall at the left; the HUD's "
-     "bars top left and the radar middle left"},
+    {3114, 0x4095152b208c2a8bull,
+     "walked at the camera over the wall's top, from its ideal radius far past the west wall and high, "
+     "looking east: the west wall across the bottom of the picture, the north wall seen along its length "
+     "running up the middle, the field right of it with its three grey platforms and the east and south "
+     "walls, Bolt small (about 20 pixels) at the north wall by the goal's turquoise post, black sky over the "
+     "top half and the left; the HUD's bars top left and the radar middle left"},
+    {3314, 0xac89b9fcfe768643ull,
+     "after three seconds of D-pad down: lower but as far out, past the west wall, which crosses the bottom "
+     "of the picture; Bolt small at the field's north-west corner by the goal's post, the platforms and the "
+     "north and east walls beyond, black sky over the top two thirds"},
+    {3482, 0xec4e328e60f36830ull,
+     "turned round south-east of him over the field and zoomed down and in: from low on the grass, Bolt "
+     "(blue, "
+     "red hat) before the north wall beside the goal's turquoise gate, a grey platform at the bottom left, "
+     "black sky over the top half"},
+    {3990, 0x5c9c1b280793296full,
+     "the plain zone's view from Bolt's place, low over the grass, north: the goal's turquoise gate in the "
+     "north wall at the left, a grey platform's underside at the right; the HUD's bars top left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x38a2746a13859bfeull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x0b11a037799e81dbull;
 
 struct tCam
 {
@@ -217,12 +268,12 @@ float alongGuide(const tPoint& t)
     return ((t.x - a.x) * g.x + (t.y - a.y) * g.y + (t.z - a.z) * g.z) / (g.x * g.x + g.y * g.y + g.z * g.z);
 }
 
-#define EXPECT_NEAR_POINT(a, b, tolerance, where)                                                           \
-    do                                                                                                      \
-    {                                                                                                       \
-        EXPECT_NEAR((a).x, (b).x, tolerance) << (where);                                                    \
-        EXPECT_NEAR((a).y, (b).y, tolerance) << (where);                                                    \
-        EXPECT_NEAR((a).z, (b).z, tolerance) << (where);                                                    \
+#define EXPECT_NEAR_POINT(a, b, tolerance, where)                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        EXPECT_NEAR((a).x, (b).x, tolerance) << (where);                                                     \
+        EXPECT_NEAR((a).y, (b).y, tolerance) << (where);                                                     \
+        EXPECT_NEAR((a).z, (b).z, tolerance) << (where);                                                     \
     } while (0)
 
 class GalleryCamsSession : public ::testing::Test
@@ -234,11 +285,13 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const tShot& shot : SHOTS)
             frames.push_back(shot.frame);
-        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "cams-")));
+        s_trace = std::make_unique<Trace>(
+            trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "cams-")));
         for (const Event& e : s_trace->all("cam"))
         {
             auto at = [&](int i) { return tPoint{e.number(i), e.number(i + 1), e.number(i + 2)}; };
-            s_cams.push_back({e.frame, e.values.at(0), at(1), at(4), e.number(7), at(8), at(11), e.number(14)});
+            s_cams.push_back(
+                {e.frame, e.values.at(0), at(1), at(4), e.number(7), at(8), at(11), e.number(14)});
         }
     }
     static void TearDownTestSuite()
@@ -256,6 +309,23 @@ protected:
         for (const tCam& c : s_cams)
             if (c.source == source)
                 picked.push_back(c);
+        return picked;
+    }
+
+    // The same once each change of the view's source into it has blended
+    // in; an act's start (no line the frame before) shows it at once.
+    static std::vector<tCam> settled(const std::string& source)
+    {
+        std::vector<tCam> picked;
+        int blended = 0;
+        for (std::size_t i = 0; i < s_cams.size(); ++i)
+        {
+            const tCam& c = s_cams[i];
+            if (i > 0 && s_cams[i - 1].frame + 1 == c.frame && s_cams[i - 1].source != c.source)
+                blended = c.frame + BLEND_FRAMES;
+            if (c.source == source && c.frame >= blended)
+                picked.push_back(c);
+        }
         return picked;
     }
 
@@ -285,8 +355,12 @@ TEST_F(GalleryCamsSession, TheWalkMeetsTheFixedZoneTheRailZoneAndTheFollowCamera
     for (const tCam& c : s_cams)
         if (sources.empty() || sources.back() != c.source)
             sources.push_back(c.source);
+    // The act again: north through the rail zone into the open, then back
+    // south through it to the start, and west.
     EXPECT_EQ(sources, (std::vector<std::string>{gallerycams::FIXED_NAME, gallerycams::RAIL_NAME, "follow",
-                                                 gallerycams::FIXED_NAME, gallerycams::PLAIN_NAME}));
+                                                 gallerycams::FIXED_NAME, gallerycams::RAIL_NAME, "follow",
+                                                 gallerycams::RAIL_NAME, gallerycams::FIXED_NAME,
+                                                 gallerycams::PLAIN_NAME}));
     // One line a frame while the act is shown, in each of its two runs.
     for (std::size_t i = 1; i < s_cams.size(); ++i)
         if (s_cams[i].frame != act[1].frame)
@@ -301,11 +375,15 @@ TEST_F(GalleryCamsSession, TheFixedZoneHoldsItsCameraStillAndFollowsTheTargetWit
     ASSERT_GT(fixed.size(), 120u);
     const tPoint camera = plus(FIXED_CAMERA, gallerycams::FIXED_AT);
     // Bolt walks in it too, north in the first run and west in the second:
-    // the eye stays, the look-at goes with him.
-    EXPECT_GT(std::max_element(fixed.begin(), fixed.end(), [](const tCam& a, const tCam& b)
-                               { return a.target.y < b.target.y; })->target.y,
+    // the eye stays, the look-at goes with him; come back into it from the
+    // rail zone, its view blends in from the rail's.
+    EXPECT_GT(std::max_element(fixed.begin(), fixed.end(),
+                               [](const tCam& a, const tCam& b) { return a.target.y < b.target.y; })
+                  ->target.y,
               3.0f);
-    for (const tCam& c : fixed)
+    const std::vector<tCam> still = settled(gallerycams::FIXED_NAME);
+    EXPECT_GT(still.size(), fixed.size() - BLEND_FRAMES - 1) << "one blend in";
+    for (const tCam& c : still)
     {
         const std::string where = "frame " + std::to_string(c.frame);
         EXPECT_NEAR_POINT(c.eye, camera, 1e-4f, where);
@@ -321,10 +399,12 @@ TEST_F(GalleryCamsSession, TheRailZoneRidesItsRailAsFarAsTheTargetIsAlongTheGuid
     // The blend starts from the fixed zone's view.
     EXPECT_LT(distance(rail.front().eye, plus(FIXED_CAMERA, gallerycams::FIXED_AT)), 0.1f);
     bool halfway = false, end = false;
-    for (const tCam& c : rail)
+    // Three times in: from the fixed zone north in each run, and from the
+    // follow camera on the way back south.
+    const std::vector<tCam> settledRail = settled(gallerycams::RAIL_NAME);
+    EXPECT_EQ(settledRail.size(), rail.size() - 3 * BLEND_FRAMES);
+    for (const tCam& c : settledRail)
     {
-        if (c.frame < rail.front().frame + BLEND_FRAMES)
-            continue;
         const std::string where = "frame " + std::to_string(c.frame);
         const float u = alongGuide(c.target);
         EXPECT_NEAR_POINT(c.eye, railPoint(u), 1e-3f, where);
@@ -472,8 +552,10 @@ TEST_F(GalleryCamsSession, TheDpadOrbitsAndZoomsTheOrbitalCameraRoundBoltStandin
         EXPECT_NEAR(turn(e.theta, a.theta), 0.0f, 0.05f) << where;
         EXPECT_NEAR(a.phi, e.phi, 0.05f) << where;
         // Looking at a point above him, higher the further out the eye is.
-        const float lift = std::clamp(LOOK_AT_OFFSET_SCALE + (1.0f - LOOK_AT_OFFSET_SCALE) * a.r / IDEAL_RADIUS,
-                                      0.0f, 1.0f) * LOOK_AT_OFFSET;
+        const float lift =
+            std::clamp(LOOK_AT_OFFSET_SCALE + (1.0f - LOOK_AT_OFFSET_SCALE) * a.r / IDEAL_RADIUS, 0.0f,
+                       1.0f) *
+            LOOK_AT_OFFSET;
         EXPECT_NEAR(c.lookAt.z - c.bolt.z, lift, 0.01f) << where;
         EXPECT_LT(std::hypot(c.lookAt.x - c.bolt.x, c.lookAt.y - c.bolt.y), 0.2f) << where;
     }
@@ -482,7 +564,8 @@ TEST_F(GalleryCamsSession, TheDpadOrbitsAndZoomsTheOrbitalCameraRoundBoltStandin
     // camera's sphere comes to rest on the grass instead, over that place.
     const tCam& low = s_cams.at(WALK_END - 1);
     const float phi = phiMax(MINIMUM_RADIUS) * 3.14159265f / 180.0f;
-    EXPECT_NEAR(std::hypot(low.eye.x - low.bolt.x, low.eye.y - low.bolt.y), MINIMUM_RADIUS * std::sin(phi), 0.01f);
+    EXPECT_NEAR(std::hypot(low.eye.x - low.bolt.x, low.eye.y - low.bolt.y), MINIMUM_RADIUS * std::sin(phi),
+                0.01f);
     EXPECT_NEAR(turn(left, about(low).theta), 0.0f, 0.05f);
     EXPECT_NEAR(low.eye.z, CAMERA_RADIUS, 0.02f) << "resting on the grass (z = 0)";
 }
@@ -554,7 +637,8 @@ TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlid
         if (frame >= death)
             after.push_back(state);
     EXPECT_EQ(after, (std::vector<std::string>{"Dying", "Dead", "Ground"}));
-    EXPECT_EQ(states.back().first, s_trace->all("level").at(1).frame) << "alive again when the act starts again";
+    EXPECT_EQ(states.back().first, s_trace->all("level").at(1).frame)
+        << "alive again when the act starts again";
     // Dead, he no longer steers: his facing stays as it was when he died,
     // whatever the stick does, until the act starts again.
     for (int f = death; f < s_trace->all("level").at(1).frame; ++f)
@@ -593,8 +677,10 @@ TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlid
     for (std::size_t i = 1; i < views.size(); ++i)
     {
         const tPoint& p = views[i - 1].first;
-        const tPoint glided{p.x + (killed.x - p.x) * a, p.y + (killed.y - p.y) * a, p.z + (killed.z - p.z) * a};
-        EXPECT_NEAR_POINT(views[i].first, glided, 1e-3f, "frame " + std::to_string(death + static_cast<int>(i)));
+        const tPoint glided{p.x + (killed.x - p.x) * a, p.y + (killed.y - p.y) * a,
+                            p.z + (killed.z - p.z) * a};
+        EXPECT_NEAR_POINT(views[i].first, glided, 1e-3f,
+                          "frame " + std::to_string(death + static_cast<int>(i)));
     }
     // By its last frame it is all but there (what is left of the way
     // shrinks by 1 - 2.5/60 a frame), looking down at his body below it.
@@ -602,7 +688,8 @@ TEST_F(GalleryCamsSession, BoltsFallHandsTheViewToTheFallingDeathCameraWhichGlid
     EXPECT_NEAR(distance(views.back().first, killed),
                 left0 * std::pow(1.0f - a, static_cast<float>(views.size() - 1)), 1e-3f);
     EXPECT_LT(distance(views.back().first, killed), 0.02f);
-    EXPECT_LT(degreesBetween(views.back().second, minus(camAt(top.back().frame)->bolt, views.back().first)), 2.0f);
+    EXPECT_LT(degreesBetween(views.back().second, minus(camAt(top.back().frame)->bolt, views.back().first)),
+              2.0f);
     EXPECT_LT(views.back().second.z, -0.99f);
 }
 
@@ -625,6 +712,140 @@ TEST_F(GalleryCamsSession, AfterTheFallTheActStartsAgainAtItsStartWithHisHealthW
     ASSERT_TRUE(first);
     EXPECT_EQ(first->source, gallerycams::FIXED_NAME);
     EXPECT_NEAR_POINT(first->eye, plus(FIXED_CAMERA, gallerycams::FIXED_AT), 1e-4f, "the act's start again");
+}
+
+// The camera line of a frame of the act again, counted from the first frame
+// of its walk (AGAIN_AFTER heartbeats after the walk east to the drop began);
+// a default line, reported, when there is none.
+tCam againAt(const Trace& t, int at)
+{
+    const int east = GalleryCamsSession::cams().front().frame + 1 + WALK_END;
+    int again = -1;
+    for (int f = east; f < east + 2 * AGAIN_AFTER && again < 0; ++f)
+        if (t.beats(east, f) == AGAIN_AFTER)
+            again = f;
+    const tCam* c = again < 0 ? nullptr : camAt(again + at);
+    EXPECT_TRUE(c) << "no camera line " << at << " frames into the walk from the start again";
+    return c ? *c : tCam{};
+}
+
+TEST_F(GalleryCamsSession,
+       WalkedAtOverTheWallsTopTheOrbitalCameraGoesOutToItsIdealRadiusAndWalkingKeepsItThere)
+{
+    // W held: north to the north wall, the follow camera behind him.
+    const tCam north = againAt(*s_trace, AROUND_AT - 1);
+    ASSERT_EQ(north.source, "follow");
+    EXPECT_GT(north.bolt.y, FIELD_HALF - 1.5f) << "against the north wall";
+    // D-pad left: orbited round him over the north-west corner, outside the
+    // field beyond both walls and above their top, at about the minimum
+    // radius.
+    const tCam around = againAt(*s_trace, AT_IT_AT - 1);
+    EXPECT_LT(around.eye.x, -FIELD_HALF);
+    EXPECT_GT(around.eye.y, FIELD_HALF);
+    EXPECT_GT(around.eye.z, WALL_TOP);
+    EXPECT_LT(about(around).r, MINIMUM_RADIUS + 2.0f);
+    // S: walked at it, the wall's top cuts its view of him and it goes out
+    // within the second, past the weak minimum radius to about the ideal
+    // one (less what he walked toward it), along the scan's azimuth nearest
+    // its view: far past the west wall, where he is small.
+    int out = -1;
+    float farthest = 0.0f;
+    for (int at = AT_IT_AT; at < IN_AT; ++at)
+    {
+        const float r = about(againAt(*s_trace, at)).r;
+        if (out < 0 && r > WEAK_MIN_RADIUS)
+            out = at;
+        farthest = std::max(farthest, r);
+    }
+    ASSERT_GE(out, 0) << "the camera never went out past the weak minimum radius";
+    EXPECT_LT(out, AT_IT_AT + 60);
+    EXPECT_GT(farthest, IDEAL_RADIUS - 3.0f);
+    EXPECT_LE(farthest, IDEAL_RADIUS + 0.05f);
+    const tCam far = againAt(*s_trace, IN_AT - 1);
+    const float scanAzimuth = std::round(about(around).theta / SCAN_AZIMUTH_STEP) * SCAN_AZIMUTH_STEP;
+    EXPECT_NEAR(turn(scanAzimuth, about(far).theta), 0.0f, 1.0f);
+    EXPECT_LT(far.eye.x, -FIELD_HALF - 20.0f);
+    // Walking on at it does not bring it in: dragged, it keeps the weak
+    // minimum radius.
+    for (int at = out; at < AT_IT_AT + AT_IT_FRAMES; ++at)
+    {
+        EXPECT_GE(about(againAt(*s_trace, at)).r, WEAK_MIN_RADIUS - 0.05f) << "act frame " << at;
+    }
+}
+
+TEST_F(GalleryCamsSession, TheZoomInStopsWhereTheWestWallLeavesItNoRoom)
+{
+    const tCam before = againAt(*s_trace, IN_AT - 1);
+    const tCam stopped = againAt(*s_trace, ROUND_AT - 1);
+    // Three seconds of D-pad down: lower and nearer, but stopped far short
+    // of the minimum radius, still past the west wall; its last second
+    // moves it no more.
+    EXPECT_GT(about(stopped).phi, about(before).phi + 10.0f);
+    EXPECT_LT(about(stopped).r, about(before).r - 5.0f);
+    EXPECT_GT(about(stopped).r, MINIMUM_RADIUS + 20.0f);
+    EXPECT_LT(stopped.eye.x, -FIELD_HALF);
+    for (int at = ROUND_AT - 60; at < ROUND_AT; ++at)
+    {
+        EXPECT_LT(distance(againAt(*s_trace, at).eye, stopped.eye), 0.05f) << "act frame " << at;
+    }
+    // Why, where it stopped: the zoom's next step lays the eye down to the
+    // polar limit of its radius before bringing it in, and the ray from Bolt
+    // that way meets the west wall's face below its top, nearer than the
+    // minimum radius and the camera's sphere, so the step is refused; the ray
+    // toward the eye as it is rises over the wall's inner face above its top
+    // (were the view cut, it would look for a free place instead).
+    const tAbout at = about(stopped);
+    const float toRadians = 3.14159265f / 180.0f;
+    const float west = std::fabs(std::cos(at.theta * toRadians));
+    const float toWall = (stopped.bolt.x + FIELD_HALF) / west;
+    const float limit = phiMax(at.r) * toRadians;
+    EXPECT_GT(limit - at.phi * toRadians, 0.0f) << "short of the polar limit";
+    EXPECT_LT(stopped.bolt.z + toWall / std::tan(limit), WALL_TOP);
+    EXPECT_LT(toWall / std::sin(limit), MINIMUM_RADIUS + CAMERA_RADIUS);
+    EXPECT_GT(stopped.bolt.z + toWall / std::tan(at.phi * toRadians), WALL_TOP);
+}
+
+TEST_F(GalleryCamsSession, TurnedRoundOverTheFieldTheZoomBringsItBackToTheMinimumRadiusWithinASecond)
+{
+    // D-pad right: orbited at the table's speed round toward the south-east,
+    // where the field lies between him and the far walls (and no platform
+    // stands in the way); then D-pad down.
+    const tAbout from = about(againAt(*s_trace, ROUND_AT - 1));
+    const tCam back = againAt(*s_trace, BACK_END - 1);
+    const float orbitDegrees = ORBIT_SPEED * FRAME * 180.0f / 3.14159265f;
+    EXPECT_NEAR(turn(from.theta + ROUND_FRAMES * orbitDegrees, about(back).theta), 0.0f, orbitDegrees);
+    // Down to the minimum radius, its sphere come to rest on the grass (it
+    // slides a little along it on the way down), over the field, within a
+    // second of the press.
+    int in = -1;
+    for (int at = BACK_AT; at < BACK_END && in < 0; ++at)
+        if (std::fabs(about(againAt(*s_trace, at)).r - MINIMUM_RADIUS) < 0.5f)
+            in = at;
+    ASSERT_GE(in, 0) << "the camera never came back in";
+    EXPECT_LT(in, BACK_AT + 60);
+    EXPECT_NEAR(about(back).r, MINIMUM_RADIUS, 0.5f);
+    EXPECT_NEAR(back.eye.z, CAMERA_RADIUS, 0.02f) << "resting on the grass (z = 0)";
+    EXPECT_LT(std::fabs(back.eye.x), FIELD_HALF);
+    EXPECT_LT(std::fabs(back.eye.y), FIELD_HALF);
+}
+
+TEST_F(GalleryCamsSession, WalkingHePassesBeneathTheDropsKillZoneUnharmed)
+{
+    // The drop hangs above his head as he walks: its box's bottom above the
+    // top of his body, which a jump lifts into it (the one death, above).
+    int beneath = 0;
+    for (int at = BACK_END; at < BACK_END + UNDER_FRAMES; ++at)
+    {
+        const tCam c = againAt(*s_trace, at);
+        if (std::fabs(c.bolt.x - gallerycams::PIT_AT.x) < gallerycams::PIT_HALF.x &&
+            std::fabs(c.bolt.y - gallerycams::PIT_AT.y) < gallerycams::PIT_HALF.y)
+        {
+            ++beneath;
+            EXPECT_NEAR(c.bolt.z, 0.5f, 1e-3f) << "act frame " << at << ": walking, at his hover height";
+        }
+    }
+    EXPECT_GT(beneath, 15) << "frames beneath the drop";
+    EXPECT_EQ(s_trace->all("bolt-dead").size(), 1u) << "only the jump into it kills him";
 }
 
 TEST_F(GalleryCamsSession, ThePlainZonePutsTheCameraAtTheTargetLookingAtItsFixedPoint)
@@ -672,11 +893,13 @@ TEST_F(GalleryCamsSession, PicturesAndStateAtExitAreTheStoredOnes)
 {
     for (const tShot& shot : SHOTS)
     {
-        const std::string where = std::string(LOG) + " frame " + std::to_string(shot.frame) + ", seen to show " +
-                                  shot.shows;
+        const std::string where =
+            std::string(LOG) + " frame " + std::to_string(shot.frame) + ", seen to show " + shot.shows;
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(shotPath(s_folder->path(), "cams-", shot.frame), width, height);
-        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << where << ": no picture";
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "cams-", shot.frame), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << where << ": no picture";
         EXPECT_EQ(hashText(fnv1a(rgb)), hashText(shot.hash))
             << where << ": look at the picture (--replay-input data/replays/" << LOG
             << " --screenshot-at N:FILE) before storing a new value";

@@ -94,6 +94,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -595,18 +596,8 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     // Every line of every page of the pause menu stands inside the picture,
     // the menu's margin (a fiftieth of the screen) clear of either edge: the
     // quit page's German question too, which ran off the right edge.
-    const std::vector<Event> boxes = t.all("ingame-box");
-    ASSERT_FALSE(boxes.empty());
-    bool question = false;
-    for (const Event& box : boxes)
-    {
-        EXPECT_GE(box.number(1), 0.02f) << "line " << box.values.at(0) << " at " << box.frame;
-        EXPECT_LE(box.number(3), 0.98f) << "line " << box.values.at(0) << " at " << box.frame;
-        EXPECT_GE(box.number(2), 0.0f);
-        EXPECT_LE(box.number(4), 1.0f);
-        question = question || box.values.at(0) == "1";
-    }
-    EXPECT_TRUE(question) << "the quit page's question was never shown";
+    const std::set<std::string> lines = expectPauseMenuLinesInside(t);
+    EXPECT_EQ(lines.count("1"), 1u) << "the quit page's question was never shown";
     std::vector<std::string> quitPage;
     for (const Event& e : t.all("ingame-text"))
         if (e.frame == framesOf(t, "ingame", "6").at(0))

@@ -337,6 +337,8 @@ TEST(StorySession, EveryEntryOfTheInGameMenuIsUsedOnce)
                        "0 1", "0 2", "1 3", "0 0",               // Level information and its Back
                        "0 3", "6 0", "6 1", "0 0", "7 0",        // Quit, No; B
                        "0 0", "0 3", "6 0"}));                   // Quit, Yes
+    // Every page's lines inside the picture, the quit page's question too.
+    EXPECT_EQ(expectPauseMenuLinesInside(t).count("1"), 1u) << "the quit page's question was never shown";
 }
 
 TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)

@@ -41,8 +41,8 @@
 //                    pause menu; DOWN at 560, 575 and 590 onto Beenden
 //                    (Quit), A at 610 opens its quit page, B at 670 goes
 //                    back and A at 700 on Weiter (Resume) closes the menu
-//                    (four Remotes: the
-//                    boot menu makes every slot an active controller, and
+//                    (four Remotes: the boot menu makes every slot an
+//                    active controller, and
 //                    the language screen, the first screen after it that
 //                    checks its controllers, would otherwise stop on a
 //                    controller prompt for an empty slot, which no pad can

@@ -621,13 +621,26 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     EXPECT_EQ(playTop[0] - fadeTop.back(), 60) << "the fade lasts its second";
     const std::vector<int> closed = framesOf(t, "ingame", "7");
     ASSERT_EQ(closed.size(), 1u);
-    int wipeEnd = -1;
+    int wipeStart = -1, wipeEnd = -1;
     for (const Event& e : t.all("hud-over"))
-        if (e.values.size() >= 5 && e.values[2] == "iris" && e.values[4] == "done" && wipeEnd == -1)
-            wipeEnd = e.frame;
+        if (e.values.size() >= 5 && e.values[2] == "iris")
+        {
+            if (e.values[4] == "playing" && wipeStart == -1)
+                wipeStart = e.frame;
+            if (e.values[4] == "done" && wipeEnd == -1)
+                wipeEnd = e.frame;
+        }
+    ASSERT_NE(wipeStart, -1) << "no box wipe opened the act";
+    EXPECT_LE(wipeStart, opened[0]) << "the box wipe began under the fade, before the menu";
     EXPECT_GT(wipeEnd, closed[0]) << "the box wipe went on under the pause menu";
-    EXPECT_LE(wipeEnd, closed[0] + 15)
-        << "the box wipe took more than a quarter second to end after the menu";
+    // The wipe's quarter second (15 frames, as the story act's iris takes)
+    // is played once, in two parts, before the menu and after it: one begun
+    // again after the menu would take its whole 15 frames from there.
+    constexpr int WIPE_FRAMES = 15;
+    const int played = (opened[0] - wipeStart) + (wipeEnd - closed[0]);
+    EXPECT_GE(played, WIPE_FRAMES - 1) << "the box wipe played " << played << " frames";
+    EXPECT_LE(played, WIPE_FRAMES) << "the box wipe played " << played
+                                   << " frames: it began again after the menu";
     checkPictures("devlanguage.qvil", folder, pictures);
 }
 

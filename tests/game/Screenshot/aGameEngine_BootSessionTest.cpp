@@ -658,6 +658,9 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         {500, 0x0a19c9bacdb5791dull,
          "the training question over the German main menu: Training on its title bar, its body and "
          "OK (highlighted) and Cancel in English, Optionen, Extras and Beenden below the panel"},
+        {545, 0x5c91ea9c3808da23ull,
+         "the difficulty screen's first picture, in German: SCHWIERIGKEIT in gold above Leicht, Normal "
+         "and Schwer, all three grey-blue"},
         {560, 0x95c60ce5fe4455e4ull,
          "the difficulty screen in German: SCHWIERIGKEIT in gold above Leicht, [ Normal ] in gold and "
          "Schwer, the brackets a space clear of the word"},
@@ -731,9 +734,9 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         int top;                  // the entry's row (its letters from 203, 242 and 281 pixels down)
         std::uint64_t lit, plain; // a picture with it highlighted, one without
     };
+    const Entry shown[] = {{"Leicht", 198, 590, 560}, {"Normal", 237, 560, 590}, {"Schwer", 276, 620, 560}};
     constexpr int GAP = 4;
-    for (const Entry& e :
-         {Entry{"Leicht", 198, 590, 560}, Entry{"Normal", 237, 560, 590}, Entry{"Schwer", 276, 620, 560}})
+    for (const Entry& e : shown)
     {
         const std::vector<int> word = columns(e.plain, e.top, false);
         const std::vector<int> lit = columns(e.lit, e.top, true);
@@ -762,6 +765,19 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         EXPECT_LE(std::abs(inside.front() - word.front()), 1) << e.word;
         EXPECT_LE(std::abs(inside.back() - word.back()), 1) << e.word;
         EXPECT_LE(std::abs(static_cast<int>(inside.size()) - static_cast<int>(word.size())), 2) << e.word;
+    }
+    // The screen's first picture (the frame before, 544, still shows the
+    // main menu) highlights no entry but the one the game wrote, Normal (a
+    // new campaign's): its script has not yet run, so none is highlighted,
+    // and each word stands where it does once the script has run.
+    for (const Entry& e : shown)
+    {
+        EXPECT_EQ(columns(545, e.top, false), columns(e.plain, e.top, false))
+            << e.word << " not as it stands grey-blue on the first picture";
+        if (std::string(e.word) != "Normal")
+        {
+            EXPECT_TRUE(columns(545, e.top, true).empty()) << e.word << " highlighted on the first picture";
+        }
     }
     checkPictures("devmenus.qvil", folder, pictures);
 }

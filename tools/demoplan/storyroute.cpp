@@ -1,9 +1,12 @@
 #include "tools/demoplan/storyroute.h"
 
+#include <algorithm>
+
 #include "engine/GuiSystem/kGuiSystem_Font.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 
+#include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
@@ -338,12 +341,27 @@ void tTracer::see(aGameEngine& engine, int frame)
         std::fprintf(m_out, "%d results %s\n", frame, results.c_str());
     m_results = results;
 
+    // The in-game menu under the act's opening fade, which ticks the play
+    // state beneath it.
+    const auto* fade = dynamic_cast<const aFadeState*>(top);
+    const auto* faded = fade ? dynamic_cast<const aPlayState*>(engine.getParentState(*fade)) : nullptr;
+    std::string underFade;
+    if (faded && faded->getWorkingData())
+    {
+        aIngameMenuComponent& pause = const_cast<aPlayState*>(faded)->getIngameMenu();
+        underFade = std::to_string(pause.getScreen()) + " " + std::to_string(pause.getSelection());
+    }
+    if (!underFade.empty() && underFade != m_underFade)
+        std::fprintf(m_out, "%d ingame-under-fade %s\n", frame, underFade.c_str());
+    m_underFade = underFade;
+
     const auto* play = dynamic_cast<const aPlayState*>(top);
     if (!play || !play->getWorkingData())
     {
         m_playing = false;
         m_ingame.clear();
         m_ingameText.clear();
+        m_ingameBoxes.clear();
         return;
     }
     if (!m_playing && root)
@@ -371,6 +389,33 @@ void tTracer::see(aGameEngine& engine, int frame)
     if (!texts.empty() && texts != m_ingameText)
         std::fprintf(m_out, "%d ingame-text %s\n", frame, texts.c_str());
     m_ingameText = texts;
+    // Where each of those texts' glyphs stand on the screen.
+    std::string boxes;
+    if (pause.getScreen() != aIngameMenuComponent::tState::CLOSED)
+        for (std::int32_t i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
+        {
+            const kGuiText* text = pause.getText(i);
+            if (!text || !text->m_visible || text->getRectangles().getCount() == 0)
+                continue;
+            kScreenRect box = text->getRectangles()[0];
+            for (const kScreenRect& glyph : text->getRectangles())
+            {
+                box.left = std::min(box.left, glyph.left);
+                box.right = std::max(box.right, glyph.right);
+                box.top = std::min(box.top, glyph.top);
+                box.bottom = std::max(box.bottom, glyph.bottom);
+            }
+            char line[96];
+            std::snprintf(line, sizeof line, " %d %.4f %.4f %.4f %.4f\n", static_cast<int>(i),
+                          static_cast<double>(box.left), static_cast<double>(box.top),
+                          static_cast<double>(box.right), static_cast<double>(box.bottom));
+            boxes += line;
+        }
+    if (boxes != m_ingameBoxes)
+        for (std::size_t at = 0; at < boxes.size(); at = boxes.find('\n', at) + 1)
+            std::fprintf(m_out, "%d ingame-box%s", frame,
+                         boxes.substr(at, boxes.find('\n', at) + 1 - at).c_str());
+    m_ingameBoxes = boxes;
 }
 
 } // namespace demostory

@@ -32,6 +32,15 @@
 //   ingame-text TITLE | SUBTITLE | ROW0 | ROW1 | ROW2 | ROW3
 //                               the in-game menu's texts as they change
 //                               while it is open ("-" for one not shown)
+//   ingame-box TEXT LEFT TOP RIGHT BOTTOM
+//                               where the glyphs of each of those texts
+//                               shown stand (TEXT 0 the title, 1 the
+//                               subtitle, 2 to 5 the rows; fractions of the
+//                               screen, four decimals), when they change
+//   ingame-under-fade SCREEN ROW
+//                               the in-game menu's screen and row while the
+//                               act's opening fade lies over the play state
+//                               (which it ticks), as they change
 //   results COINS KILLS DEATHS TIME
 //                               what the story results hand their screen
 //                               for the first player, as it changes
@@ -102,7 +111,8 @@ public:
 
 private:
     std::FILE* m_out;
-    std::string m_menu, m_focus, m_joined, m_pick, m_options, m_ingame, m_ingameText, m_results;
+    std::string m_menu, m_focus, m_joined, m_pick, m_options, m_ingame, m_ingameText, m_ingameBoxes,
+        m_results, m_underFade;
     bool m_playing = false;
 };
 

@@ -221,7 +221,7 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
           "Gallery: Foes", "Gallery: Props", "Gallery: Armoury", "Gallery: Town", "Gallery: Textures",
           "Gallery: Lights", "Gallery: Animation", "Best: none yet", "Best: 2 coins, 0:31", "Best: 1 coin, 0:31",
           "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills", "1 kill",
-          "Damaged"})
+          "Damaged", "Player", "Hero", "Deaths", "Accuracy", "[ Easy ]", "[ Normal ]", "[ Hard ]"})
         written.push_back(put);
     speak("German");
     for (const std::string& w : written)

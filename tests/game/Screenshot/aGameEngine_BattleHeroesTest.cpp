@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ const tShot SHOTS[] = {
     {2723, 0x865a084c1cea4826ull}, {4104, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0xd017c25bcda25839ull;
+// Each results page's first pictures: the last of the fade before it (the
+// screen black), the page's first frame and the one after.
+const std::uint64_t PAGE_OPENING[2][3] = {{2442, 2443, 2444}, {4058, 4059, 4060}};
 
 constexpr float BLOW = 10.0f;
 const std::map<std::string, float> MAX_HEALTH = {{"aDeathmatchRuko", 120.0f},
@@ -83,6 +87,8 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const tShot& shot : SHOTS)
             frames.push_back(shot.frame);
+        for (const auto& page : PAGE_OPENING)
+            frames.insert(frames.end(), std::begin(page), std::end(page));
         s_trace =
             std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "heroes-")));
     }
@@ -236,6 +242,47 @@ TEST_F(BattleHeroesSession, EachHeroHasHisOwnHealthAndTheFirstKillEndsTheBattle)
             }
         EXPECT_GT(fade, deaths[0].frame + 3 * 60) << "the finish plays before the fade";
         EXPECT_LT(fade, deaths[0].frame + 5 * 60);
+    }
+}
+
+// A results page shows its column heads (Player, Hero, Kills, Deaths and
+// Accuracy, grey-blue, DMPOSTGAME.xml's y 90: from 140 to 180 pixels down)
+// from the frame its rows (white, from y 50 down: 185 to 300 pixels down)
+// show, never a frame over no rows; the frame after the fade shows both.
+TEST_F(BattleHeroesSession, EachResultsPageShowsItsHeadsAndItsRowsFromTheSameFrame)
+{
+    const auto count = [](const std::vector<std::uint8_t>& rgb, int top, int bottom, bool white)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 640; ++x)
+            {
+                const std::uint8_t* p =
+                    &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+                const bool is = white ? (p[0] > 200 && p[1] > 200 && p[2] > 200)
+                                      : (p[2] > 110 && p[2] >= p[0] + 20 && p[0] > 60 && p[0] < 200);
+                n += is ? 1 : 0;
+            }
+        return n;
+    };
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        int heads[3] = {}, rows[3] = {};
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            unsigned width = 0, height = 0;
+            const std::uint64_t frame = PAGE_OPENING[b][i];
+            const std::vector<std::uint8_t> rgb =
+                readRgb(shotPath(s_folder->path(), "heroes-", frame), width, height);
+            ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "no picture at " << frame;
+            heads[i] = count(rgb, 140, 180, false);
+            rows[i] = count(rgb, 185, 300, true);
+            EXPECT_EQ(heads[i] > 0, rows[i] > 0) << "battle " << b << ", frame " << frame << ": " << heads[i]
+                                                 << " pixels of the heads, " << rows[i] << " of the rows";
+        }
+        EXPECT_EQ(heads[0] + rows[0], 0) << "battle " << b << ": the page before the fade has ended";
+        EXPECT_GT(heads[2], 0) << "battle " << b << ": no heads on the page's second frame";
+        EXPECT_GT(rows[2], 0) << "battle " << b << ": no rows on the page's second frame";
     }
 }
 

@@ -36,9 +36,13 @@
 //                    DOWN at 180 onto Deutsch, A at 210; then as menu.qvil
 //                    (A at 300, 330, 360 and 390 on the title, the load
 //                    screen's first file, its new-game message and the main
-//                    menu's Play) into the act, where + at 640 opens the
-//                    pause menu and + at 700 closes it (four Remotes: the
-//                    boot menu makes every slot an active controller, and
+//                    menu's Play) into the act, where + at 514, while the
+//                    act's opening fade still lies over it, opens the
+//                    pause menu; DOWN at 560, 575 and 590 onto Beenden
+//                    (Quit), A at 610 opens its quit page, B at 670 goes
+//                    back and A at 700 on Weiter (Resume) closes the menu
+//                    (four Remotes: the boot menu makes every slot an
+//                    active controller, and
 //                    the language screen, the first screen after it that
 //                    checks its controllers, would otherwise stop on a
 //                    controller prompt for an empty slot, which no pad can
@@ -49,7 +53,8 @@
 //                    but Play and Quit and every entry of the extras screen
 //                    but Back, each followed by B back: DOWN at 420, A at
 //                    450 (Story: the training question), RIGHT at 510 and A
-//                    at 540 (its Cancel: the difficulty screen), B at 630;
+//                    at 540 (its Cancel: the difficulty screen), UP at 570
+//                    (Easy) and 600 (round to Hard), B at 630;
 //                    DOWN at 690 and 705, A at 720 (Battle), B at 810; DOWN
 //                    at 870, 885 and 900, A at 915 (Options), B at 1005;
 //                    DOWN at 1065, 1080, 1095 and 1110, A at 1125 (Extras);
@@ -67,9 +72,10 @@
 //                                    620:HOME 660:RIGHT 690:A 760:DOWN 770:DOWN 780:DOWN 790:DOWN 800:A
 //                                    960:A 1020:DOWN 1030:A 1180:A
 //   demoplan press devlanguage.qvil 840 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
-//                                       360:A 390:A 640:PLUS 700:PLUS
+//                                       360:A 390:A 514:PLUS 560:DOWN 575:DOWN 590:DOWN 610:A 670:B 700:A
 //   demoplan press devmenus.qvil 2000 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A 360:A
-//                                    420:DOWN 450:A 510:RIGHT 540:A 630:B 690:DOWN 705:DOWN 720:A 810:B
+//                                    420:DOWN 450:A 510:RIGHT 540:A 570:UP 600:UP 630:B 690:DOWN 705:DOWN
+//                                    720:A 810:B
 //                                    870:DOWN 885:DOWN 900:DOWN 915:A 1005:B 1065:DOWN 1080:DOWN
 //                                    1095:DOWN 1110:DOWN 1125:A 1215:A 1305:B 1365:DOWN 1380:A 1470:B
 //                                    1530:DOWN 1545:DOWN 1560:A 1650:B 1710:DOWN 1725:DOWN 1740:DOWN
@@ -84,9 +90,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -547,9 +555,17 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "the main menu in German: QUORVEL above Spielen (gold), Geschichte, Kampf, Optionen, Extras "
          "and Beenden (grey-blue)"},
         {440, 0xa0003ac59164625aull, "the act's load screen: the blue progress bar above Laden in white"},
-        {670, 0xfca30b4f23910efeull,
-         "the pause menu in German over the level and its HUD's bars, washed light blue: Pause in "
-         "white, Weiter (highlighted, with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
+        {545, 0x8a667855d34efbe4ull,
+         "the pause menu in German over the level and its HUD's bars, washed light blue, the act's "
+         "opening box wipe standing still under it as a darker box across most of the picture: Pause "
+         "in white, Weiter (highlighted, with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
+        {640, 0x74275e7e24e0ed18ull,
+         "the quit page in German over the same: Ungespeichertes geht verloren. in white, ending well "
+         "inside the right edge, above Akt beenden?, Beenden (highlighted, with the arrow) and Nicht "
+         "beenden in dark blue"},
+        {760, 0x683516845af6dd81ull,
+         "the act after the menu has closed: Bolt in the middle of the demo level, the box wipe gone, "
+         "the HUD's bars top left"},
     };
     const Trace t = trace("devlanguage.qvil", folder, "devlanguage", picturesAt(pictures, folder),
                           "QUORVEL_DEV_DISC", german);
@@ -576,6 +592,55 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     ASSERT_EQ(screen.size(), 1u);
     EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
     EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
+
+    // Every line of every page of the pause menu stands inside the picture,
+    // the menu's margin (a fiftieth of the screen) clear of either edge: the
+    // quit page's German question too, which ran off the right edge.
+    const std::set<std::string> lines = expectPauseMenuLinesInside(t);
+    EXPECT_EQ(lines.count("1"), 1u) << "the quit page's question was never shown";
+    std::vector<std::string> quitPage;
+    for (const Event& e : t.all("ingame-text"))
+        if (e.frame == framesOf(t, "ingame", "6").at(0))
+            for (const std::string& word : e.values)
+                quitPage.push_back(word);
+    EXPECT_TRUE(std::find(quitPage.begin(), quitPage.end(), "Ungespeichertes") != quitPage.end())
+        << "the quit page's texts are not the German ones";
+
+    // The act's opening fade ticks the act beneath it, so + there opens the
+    // pause menu, as it does once the fade is over; the menu pauses the act,
+    // and with it the HUD's box wipe that opens the picture, which stands
+    // where it was until the menu closes and then plays to its end. The
+    // fade itself runs its second out over the menu.
+    const std::vector<int> fadeTop = framesOf(t, "top", "aFadeState");
+    const std::vector<int> playTop = framesOf(t, "top", "aStoryPlayState");
+    const std::vector<int> opened = framesOf(t, "ingame-under-fade", "0");
+    ASSERT_EQ(playTop.size(), 1u);
+    ASSERT_FALSE(opened.empty()) << "the pause menu did not open under the fade";
+    EXPECT_GT(opened[0], fadeTop.back());
+    EXPECT_LT(opened[0], playTop[0]);
+    EXPECT_EQ(playTop[0] - fadeTop.back(), 60) << "the fade lasts its second";
+    const std::vector<int> closed = framesOf(t, "ingame", "7");
+    ASSERT_EQ(closed.size(), 1u);
+    int wipeStart = -1, wipeEnd = -1;
+    for (const Event& e : t.all("hud-over"))
+        if (e.values.size() >= 5 && e.values[2] == "iris")
+        {
+            if (e.values[4] == "playing" && wipeStart == -1)
+                wipeStart = e.frame;
+            if (e.values[4] == "done" && wipeEnd == -1)
+                wipeEnd = e.frame;
+        }
+    ASSERT_NE(wipeStart, -1) << "no box wipe opened the act";
+    EXPECT_LE(wipeStart, opened[0]) << "the box wipe began under the fade, before the menu";
+    EXPECT_GT(wipeEnd, closed[0]) << "the box wipe went on under the pause menu";
+    // The wipe's quarter second (15 frames, as the story act's iris takes)
+    // is played once, in two parts, before the menu and after it: one begun
+    // again after the menu would take its whole 15 frames from there.
+    constexpr int WIPE_FRAMES = 15;
+    const int played = (opened[0] - wipeStart) + (wipeEnd - closed[0]);
+    EXPECT_GE(played, WIPE_FRAMES - 1) << "the box wipe played " << played << " frames";
+    EXPECT_LE(played, WIPE_FRAMES) << "the box wipe played " << played
+                                   << " frames: it began again after the menu";
     checkPictures("devlanguage.qvil", folder, pictures);
 }
 
@@ -593,9 +658,16 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         {500, 0x0a19c9bacdb5791dull,
          "the training question over the German main menu: Training on its title bar, its body and "
          "OK (highlighted) and Cancel in English, Optionen, Extras and Beenden below the panel"},
-        {600, 0x6cc4661289e252efull,
+        {545, 0x5c91ea9c3808da23ull,
+         "the difficulty screen's first picture, in German: SCHWIERIGKEIT in gold above Leicht, Normal "
+         "and Schwer, all three grey-blue"},
+        {560, 0x95c60ce5fe4455e4ull,
          "the difficulty screen in German: SCHWIERIGKEIT in gold above Leicht, [ Normal ] in gold and "
-         "Schwer"},
+         "Schwer, the brackets a space clear of the word"},
+        {590, 0x4cd2b08488f2ec1full,
+         "the same with [ Leicht ] in gold, its brackets a space clear of the word, Normal and Schwer "
+         "grey-blue"},
+        {620, 0x3b7b44a800a26d39ull, "the same with [ Schwer ] in gold, Leicht and Normal grey-blue"},
         {780, 0xe8d0ad5e3796fe80ull,
          "the battle select in German: KAMPF above Karte VARNLOCK (Karte in gold), Modus Siege, Grenze "
          "5 Siege and Kampf, the key help <-/->: aendern  A: waehlen  B: zurueck along the bottom, clear "
@@ -627,6 +699,86 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
         "UI/MENU.BNI"};
     EXPECT_EQ(screens, expected);
     EXPECT_EQ(t.all("movie").size(), 2u) << "the credits movie opened and closed";
+    EXPECT_EQ(framesOf(t, "menu", "aDifficultyState").size(), 4u) << "Normal first, then Easy and Hard";
+
+    // On the difficulty screen the highlighted entry's brackets (gold) stand
+    // clear of its word as drawn in German: left of where its first letter
+    // begins and right of where its last ends, as the word shows where it is
+    // not highlighted, a few pixels apart, and its letters in their own
+    // columns, no bracket over them (a bracket drawn over a letter's
+    // edge moves the word's first or last column, or the gap).
+    const auto columns = [&](std::uint64_t frame, int top, bool gold)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(folder / (std::to_string(frame) + ".png"), width, height);
+        std::vector<int> xs;
+        if (rgb.size() != 640u * 480u * 3u)
+            return xs;
+        for (int x = 0; x < 640; ++x)
+            for (int y = top; y < top + 32; ++y)
+            {
+                const std::uint8_t* p =
+                    &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+                if (gold ? (p[0] > 150 && p[2] < 120 && p[0] > p[2] + 80) : (p[2] > 110 && p[2] >= p[0] + 20))
+                {
+                    xs.push_back(x);
+                    break;
+                }
+            }
+        return xs;
+    };
+    struct Entry
+    {
+        const char* word;
+        int top;                  // the entry's row (its letters from 203, 242 and 281 pixels down)
+        std::uint64_t lit, plain; // a picture with it highlighted, one without
+    };
+    const Entry shown[] = {{"Leicht", 198, 590, 560}, {"Normal", 237, 560, 590}, {"Schwer", 276, 620, 560}};
+    constexpr int GAP = 4;
+    for (const Entry& e : shown)
+    {
+        const std::vector<int> word = columns(e.plain, e.top, false);
+        const std::vector<int> lit = columns(e.lit, e.top, true);
+        ASSERT_FALSE(word.empty()) << e.word << " not seen";
+        ASSERT_FALSE(lit.empty()) << e.word << " not seen highlighted";
+        int left = -1, right = 640;
+        std::vector<int> inside;
+        for (int x : lit)
+        {
+            EXPECT_FALSE(x >= word.front() - GAP && x < word.front())
+                << e.word << ": the opening bracket at " << x;
+            EXPECT_FALSE(x > word.back() && x <= word.back() + GAP)
+                << e.word << ": the closing bracket at " << x;
+            if (x < word.front())
+                left = std::max(left, x);
+            else if (x > word.back())
+                right = std::min(right, x);
+            else
+                inside.push_back(x);
+        }
+        EXPECT_GE(left, 0) << e.word << ": no opening bracket left of the word (" << word.front() << ")";
+        EXPECT_LT(right, 640) << e.word << ": no closing bracket right of the word (" << word.back() << ")";
+        // (The gold and the grey-blue edges of a letter fall a column apart
+        // here and there.)
+        ASSERT_FALSE(inside.empty()) << e.word;
+        EXPECT_LE(std::abs(inside.front() - word.front()), 1) << e.word;
+        EXPECT_LE(std::abs(inside.back() - word.back()), 1) << e.word;
+        EXPECT_LE(std::abs(static_cast<int>(inside.size()) - static_cast<int>(word.size())), 2) << e.word;
+    }
+    // The screen's first picture (the frame before, 544, still shows the
+    // main menu) highlights no entry but the one the game wrote, Normal (a
+    // new campaign's): its script has not yet run, so none is highlighted,
+    // and each word stands where it does once the script has run.
+    for (const Entry& e : shown)
+    {
+        EXPECT_EQ(columns(545, e.top, false), columns(e.plain, e.top, false))
+            << e.word << " not as it stands grey-blue on the first picture";
+        if (std::string(e.word) != "Normal")
+        {
+            EXPECT_TRUE(columns(545, e.top, true).empty()) << e.word << " highlighted on the first picture";
+        }
+    }
     checkPictures("devmenus.qvil", folder, pictures);
 }
 

@@ -263,9 +263,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2043, 0xb551566db1ea7d57ull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies and Options and above Back "
      "(grey-blue), the gold marker > left of it, all but arrived from Back"},
-    {"credits.qvil", 2245, 0xea315b412b96d4c5ull,
-     "the difficulty screen with Hard highlighted in gold, in gold brackets fitted to the word, under "
-     "DIFFICULTY, Easy and Normal grey-blue"},
+    {"credits.qvil", 2245, 0xce918cc22240f21bull,
+     "the difficulty screen with Hard highlighted in gold, in gold brackets a space either side of the "
+     "word, under DIFFICULTY, Easy and Normal grey-blue"},
     {"credits.qvil", 2303, 0x308ce2b9455d901bull,
      "the level select with every act open, its first nine rows: CHOOSE AN ACT above Training, "
      "Chapter 1, Act 1 (gold), Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Hulvak, Plimm, Ruko, "
@@ -273,7 +273,7 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2400, 0xa93112a08342992full,
      "the story character join for Chapter 1, Act 1: WHO PLAYS above Player 1: Bolt in gold, Player 2: "
      "press A to join in grey-blue and + to start, B to leave in white"},
-    {"credits.qvil", 2580, 0x93e031483abb6319ull,
+    {"credits.qvil", 2580, 0xeb1cdaed08c3b28eull,
      "the difficulty screen the second time, Up from Hard: Normal in gold, in gold brackets wider than "
      "Hard's, between Easy and Hard (grey-blue) under DIFFICULTY"},
     {"credits.qvil", 2695, 0xbc3ff355c617994dull,

@@ -69,9 +69,9 @@ const StoryPicture ASK_PICTURES[] = {
     {1640, 0xce4331ed8ec7fb57ull,
      "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
      "Quit (white) and Do not quit in dark blue, over the paused act"},
-    {1980, 0x3a86b028f9131b4aull,
-     "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets), Normal and "
-     "Hard (grey-blue)"},
+    {1980, 0x6789bd8054ed8d14ull,
+     "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold, in gold brackets a space either "
+     "side), Normal and Hard (grey-blue)"},
     {2025, 0xa9656976b7f5f1f2ull,
      "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the first eight rows "
      "of the open gallery, Gallery: Hulvak, Plimm, Ruko, Tutorial, Story, Cameras, Duel and Ride "
@@ -83,7 +83,7 @@ const StoryPicture ASK_PICTURES[] = {
 constexpr int PAUSE_PICTURE = 2065;
 
 const StoryPicture STORY_PICTURES[] = {
-    {730, 0x93e031483abb6319ull,
+    {730, 0xeb1cdaed08c3b28eull,
      "the difficulty screen with Normal highlighted (gold, in gold brackets), Easy and Hard grey-blue"},
     {795, 0x602baf0f552ab476ull,
      "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the "
@@ -337,6 +337,8 @@ TEST(StorySession, EveryEntryOfTheInGameMenuIsUsedOnce)
                        "0 1", "0 2", "1 3", "0 0",               // Level information and its Back
                        "0 3", "6 0", "6 1", "0 0", "7 0",        // Quit, No; B
                        "0 0", "0 3", "6 0"}));                   // Quit, Yes
+    // Every page's lines inside the picture, the quit page's question too.
+    EXPECT_EQ(expectPauseMenuLinesInside(t).count("1"), 1u) << "the quit page's question was never shown";
 }
 
 TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)

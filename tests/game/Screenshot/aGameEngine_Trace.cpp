@@ -197,3 +197,17 @@ void expectActStart(const Event& level, float x, float y, float z, float health)
     EXPECT_EQ(level.values.at(7), "0") << "coins";
     EXPECT_EQ(level.values.at(9), "-1") << "no checkpoint";
 }
+
+std::set<std::string> expectPauseMenuLinesInside(const Trace& t)
+{
+    std::set<std::string> shown;
+    for (const Event& box : t.all("ingame-box"))
+    {
+        EXPECT_GE(box.number(1), 0.02f) << "line " << box.values.at(0) << " at " << box.frame;
+        EXPECT_LE(box.number(3), 0.98f) << "line " << box.values.at(0) << " at " << box.frame;
+        EXPECT_GE(box.number(2), 0.0f) << "line " << box.values.at(0) << " at " << box.frame;
+        EXPECT_LE(box.number(4), 1.0f) << "line " << box.values.at(0) << " at " << box.frame;
+        shown.insert(box.values.at(0));
+    }
+    return shown;
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,12 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 // (x, y), at height z, his health whole at `health`, no coin and no
 // checkpoint yet.
 void expectActStart(const Event& level, float x, float y, float z, float health);
+
+// Every line of every page of the pause menu the run showed (its
+// "ingame-box" events) stands inside the picture, the menu's margin (a
+// fiftieth of the screen) clear of either edge; returns the text numbers
+// (0 the title, 1 the subtitle, 2 to 5 the rows) that were shown.
+std::set<std::string> expectPauseMenuLinesInside(const Trace& t);
 
 // A log's golden rows (the table of aGameEngine_ReplayTest.cpp) checked in
 // a traced run, so that a session test replays its log once for its events

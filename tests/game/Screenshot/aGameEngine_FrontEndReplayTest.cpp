@@ -285,8 +285,27 @@ TEST(FrontEndSession, TheOptionsScreenOpensWithNoTitleAtRestAndNoRowWithoutItsVa
         values.push_back(mask(rest, VALUE, 330, ROW_TOP + row * ROW, 640, ROW_TOP + row * ROW + ROW - 4));
         ASSERT_GT(count(values.back()), 0) << "row " << row << " has no value at " << OPTIONS_AT_REST;
     }
-    // The switches' words as designed: Split screen's On narrower than
-    // Friendly fire's Off.
+    // The values as a new game has them, by where each row's word ends
+    // (the value box's column): one digit for music (5) and effects (7),
+    // two for voice (10); friendly fire, subtitles and both inverts Off,
+    // split screen's On narrower. Placeholders (0 and Off on every row)
+    // fail the voice's and split screen's lines.
+    const auto end = [](const std::vector<bool>& m)
+    {
+        constexpr std::size_t ACROSS = 640 - 330;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < m.size(); ++i)
+            if (m[i])
+                last = std::max(last, i % ACROSS);
+        return last;
+    };
+    EXPECT_EQ(end(values[0]), end(values[1])) << "music or effects not one digit";
+    EXPECT_GT(end(values[2]), end(values[0]) + 6) << "voice not two digits";
+    for (const int off : {5, 6, 7})
+    {
+        EXPECT_EQ(end(values[off]), end(values[3])) << "row " << off << " not Off as friendly fire is";
+    }
+    EXPECT_LT(end(values[4]), end(values[3])) << "split screen not On";
     EXPECT_LT(count(values[4]), count(values[3]));
     const std::vector<bool> player = mask(rest, PLAYER, 0, 398, 640, 424);
     ASSERT_GT(count(player), 0) << "no player line at " << OPTIONS_AT_REST;

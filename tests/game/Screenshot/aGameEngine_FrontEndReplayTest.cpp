@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ namespace frontEndReplay
 constexpr std::uint64_t SIX_CHEATS_SHOT = 1480;
 constexpr std::uint64_t SIX_CHEATS_HASH = 0xb47c9e2871587c7eull;
 
+// The options screen's first pictures (the extras screen stands until
+// 1543): its first frame, the two frames its script and the game's answer
+// take, and one more; and the golden picture of frame 1550,
+// whose rows show the values a new game has (Music 5, Effects 7, Voice 10,
+// Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y
+// Off, Player 1), none changed until the music goes up at 1576.
+const std::uint64_t OPTIONS_OPENING[] = {1544, 1545, 1546, 1547};
+constexpr std::uint64_t OPTIONS_AT_REST = 1550;
+
 struct FrontEndRun
 {
     // A folder each: their pictures of the same frames.
@@ -73,8 +83,11 @@ const FrontEndRun& run()
     static FrontEndRun r;
     static const bool traced = [](FrontEndRun& made)
     {
-        made.extras = trace("extras.qvil", made.extrasFolder, "extras",
-                            goldenPictureArgs("extras.qvil", made.extrasFolder));
+        std::vector<std::string> extrasArgs = goldenPictureArgs("extras.qvil", made.extrasFolder);
+        const std::vector<std::string> opening = shotArgs(
+            {std::begin(OPTIONS_OPENING), std::end(OPTIONS_OPENING)}, made.extrasFolder.path(), "opening-");
+        extrasArgs.insert(extrasArgs.end(), opening.begin(), opening.end());
+        made.extras = trace("extras.qvil", made.extrasFolder, "extras", extrasArgs);
         made.battle = trace("battle.qvil", made.battleFolder, "battle",
                             goldenPictureArgs("battle.qvil", made.battleFolder));
         made.cheats = trace("cheats.qvil", made.cheatsFolder, "cheats",
@@ -202,6 +215,139 @@ TEST(FrontEndSession, EachOptionChangesOnceAndCPutsTheDefaultsBack)
     }
 }
 
+// The options screen as it opens (OPTIONSSTATE.xml's layout, a unit a
+// pixel, y up from the middle): the title OPTIONS (gold, size 48) drops in from
+// y 240 to its place at 160, 80 to 128 pixels down, and is hidden until
+// then; each row's label (grey-blue or gold, right-aligned at x -20: left
+// of 300 pixels across) shows from the frame its value (white, from x 20:
+// right of 330) does, 32 pixels a row from 130 down; every value and the
+// player line (light grey, 400 to 420 down) show only as the game sent them,
+// as they stand at frame 1550, never a placeholder first. The screen's
+// fourth frame shows every row.
+TEST(FrontEndSession, TheOptionsScreenOpensWithNoTitleAtRestAndNoRowWithoutItsValue)
+{
+    const std::string folder = run().extrasFolder.path();
+    const std::vector<Event> screens = run().extras.all("screen");
+    const auto opened = std::find_if(screens.begin(), screens.end(),
+                                     [](const Event& e) { return e.values.at(0) == "UI/OPTIONSSTATE.BNI"; });
+    ASSERT_NE(opened, screens.end());
+    EXPECT_LT(opened->frame, static_cast<int>(OPTIONS_OPENING[0]))
+        << "the pictures are not the screen's first";
+    EXPECT_GE(opened->frame, static_cast<int>(OPTIONS_OPENING[0]) - 3)
+        << "the pictures are not the screen's first";
+    const auto picture = [&](const std::string& tag, std::uint64_t frame)
+    {
+        unsigned width = 0, height = 0;
+        std::vector<std::uint8_t> rgb = readRgb(shotPath(folder, tag, frame), width, height);
+        EXPECT_EQ(rgb.size(), 640u * 480u * 3u) << "no picture at " << frame;
+        rgb.resize(640u * 480u * 3u);
+        return rgb;
+    };
+    // The pixels of a kind in a box, as a mask (which pixels, not only how
+    // many: a placeholder 0 is as wide as the 5).
+    enum Kind
+    {
+        TITLE,
+        LABEL,
+        VALUE,
+        PLAYER
+    };
+    const auto mask =
+        [](const std::vector<std::uint8_t>& rgb, Kind kind, int left, int top, int right, int bottom)
+    {
+        std::vector<bool> m;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const std::uint8_t* p =
+                    &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+                const int r = p[0], g = p[1], b = p[2];
+                bool is = false;
+                if (kind == TITLE)
+                    is = r > 220 && g > 190 && b > 90 && b < 150;
+                else if (kind == LABEL)
+                    is = (r > 110 && r < 150 && g > 120 && g < 160 && b > 150 && b < 190) ||
+                         (r > 220 && g > 160 && g < 210 && b < 70);
+                else if (kind == VALUE)
+                    is = r > 235 && g > 235 && b > 235;
+                else
+                    is = r > 180 && r < 220 && g > 180 && g < 220 && b > 180 && b < 220;
+                m.push_back(is);
+            }
+        return m;
+    };
+    const auto count = [](const std::vector<bool>& m) { return std::count(m.begin(), m.end(), true); };
+    constexpr int ROWS = 8, ROW_TOP = 130, ROW = 32;
+    const std::vector<std::uint8_t> rest = picture("golden-", OPTIONS_AT_REST);
+    std::vector<std::vector<bool>> values;
+    for (int row = 0; row < ROWS; ++row)
+    {
+        values.push_back(mask(rest, VALUE, 330, ROW_TOP + row * ROW, 640, ROW_TOP + row * ROW + ROW - 4));
+        ASSERT_GT(count(values.back()), 0) << "row " << row << " has no value at " << OPTIONS_AT_REST;
+    }
+    // The values as a new game has them, by where each row's word ends
+    // (the value box's column): one digit for music (5) and effects (7),
+    // two for voice (10); friendly fire, subtitles and both inverts Off,
+    // split screen's On narrower. Placeholders (0 and Off on every row)
+    // fail the voice's and split screen's lines.
+    const auto end = [](const std::vector<bool>& m)
+    {
+        constexpr std::size_t ACROSS = 640 - 330;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < m.size(); ++i)
+            if (m[i])
+                last = std::max(last, i % ACROSS);
+        return last;
+    };
+    EXPECT_EQ(end(values[0]), end(values[1])) << "music or effects not one digit";
+    EXPECT_GT(end(values[2]), end(values[0]) + 6) << "voice not two digits";
+    for (const int off : {5, 6, 7})
+    {
+        EXPECT_EQ(end(values[off]), end(values[3])) << "row " << off << " not Off as friendly fire is";
+    }
+    EXPECT_LT(end(values[4]), end(values[3])) << "split screen not On";
+    EXPECT_LT(count(values[4]), count(values[3]));
+    const std::vector<bool> player = mask(rest, PLAYER, 0, 398, 640, 424);
+    ASSERT_GT(count(player), 0) << "no player line at " << OPTIONS_AT_REST;
+
+    bool dropped = false;
+    for (const std::uint64_t frame : OPTIONS_OPENING)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const std::vector<std::uint8_t> rgb = picture("opening-", frame);
+        const auto dropping = count(mask(rgb, TITLE, 150, 0, 490, 64));
+        const auto atRest = count(mask(rgb, TITLE, 150, 80, 490, 129));
+        if (!dropped)
+        {
+            EXPECT_EQ(atRest, 0) << "the title at rest before its drop-in";
+        }
+        dropped = dropped || dropping > 0;
+        for (int row = 0; row < ROWS; ++row)
+        {
+            const int top = ROW_TOP + row * ROW, bottom = top + ROW - 4;
+            const auto label = count(mask(rgb, LABEL, 0, top, 305, bottom));
+            const std::vector<bool> value = mask(rgb, VALUE, 330, top, 640, bottom);
+            EXPECT_EQ(label > 0, count(value) > 0)
+                << "row " << row << ": " << label << " pixels of its label, " << count(value)
+                << " of its value";
+            if (count(value) > 0)
+            {
+                EXPECT_EQ(value, values[row]) << "row " << row << ": not the value sent";
+            }
+            if (frame == std::end(OPTIONS_OPENING)[-1])
+            {
+                EXPECT_GT(label, 0) << "row " << row << " still without its label";
+            }
+        }
+        const std::vector<bool> line = mask(rgb, PLAYER, 0, 398, 640, 424);
+        if (count(line) > 0)
+        {
+            EXPECT_EQ(line, player) << "the player line before the game named him";
+        }
+    }
+    EXPECT_TRUE(dropped) << "the title never dropped in";
+}
+
 // A cheat is activated at the press that completes its code, C clears the
 // list at once, the second code adds to the first, and B opens the
 // reminder at once; the developer's unlock is never entered.
@@ -281,8 +427,8 @@ TEST(FrontEndSession, EverySixActiveCheatsAreListed)
     ASSERT_EQ(t.status, 0) << t.errors;
     EXPECT_EQ(t.firstValues("cheats").back(),
               "Invisibility,Invincibility,UnlimitedAmmo,UnlimitedPowerUp,BIG_HEADS,INFINITE_HEALTH");
-    const std::vector<std::string> names = {"Invisibility", "Invincibility", "Unlimited ammo",
-                                            "Unlimited power", "Big heads",    "Infinite health"};
+    const std::vector<std::string> names = {"Invisibility",    "Invincibility", "Unlimited ammo",
+                                            "Unlimited power", "Big heads",     "Infinite health"};
     std::vector<std::string> expected = {"none"};
     std::string list;
     for (const std::string& name : names)
@@ -297,7 +443,8 @@ TEST(FrontEndSession, EverySixActiveCheatsAreListed)
     const std::vector<std::uint8_t> rgb =
         readRgb(shotPath(run().cheatsFolder.path(), "cheats-", SIX_CHEATS_SHOT), width, height);
     ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "no picture";
-    EXPECT_EQ(hashText(fnv1a(rgb)), hashText(SIX_CHEATS_HASH)) << "look at the picture before storing a new value";
+    EXPECT_EQ(hashText(fnv1a(rgb)), hashText(SIX_CHEATS_HASH))
+        << "look at the picture before storing a new value";
     // The rows' green (140, 220, 140) below "Active" (the layer's y 10, 230
     // pixels down) and above the help line (y -190, 430 down): the columns
     // of pixels that show some.
@@ -305,7 +452,8 @@ TEST(FrontEndSession, EverySixActiveCheatsAreListed)
     for (int y = 250; y < 420; ++y)
         for (int x = 0; x < 640; ++x)
         {
-            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+            const std::uint8_t* p =
+                &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
             if (p[1] >= 160 && p[1] >= p[0] + 50 && p[1] >= p[2] + 50)
                 green[static_cast<std::size_t>(x)] = true;
         }
@@ -752,7 +900,7 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
         EXPECT_EQ(shortSeconds, 1) << "viewport " << v;
         EXPECT_EQ(text[v], "Battle_over!") << "viewport " << v;
         EXPECT_EQ(shownHealth[v], heroHealth[v]) << "viewport " << v;
-    EXPECT_EQ(radarFirst, "2");
+        EXPECT_EQ(radarFirst, "2");
     }
     EXPECT_EQ(ticks[0], ticks[1]);
 }
@@ -766,10 +914,12 @@ TEST(FrontEndSession, EachViewportShowsItsOwnPlayersHudAndTheClock)
 TEST(FrontEndSession, EachViewsClockStandsClearOfItsHealthBar)
 {
     unsigned width = 0, height = 0;
-    const std::vector<std::uint8_t> rgb = readRgb(shotPath(run().battleFolder.path(), "golden-", 1200), width, height);
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(run().battleFolder.path(), "golden-", 1200), width, height);
     ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
     const auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
-    const auto is = [](const std::uint8_t* q, int r, int g, int b) { return q[0] == r && q[1] == g && q[2] == b; };
+    const auto is = [](const std::uint8_t* q, int r, int g, int b)
+    { return q[0] == r && q[1] == g && q[2] == b; };
     constexpr int VIEW = 320, CLEAR = 6;
     for (int view = 0; view < 2; ++view)
     {
@@ -789,7 +939,8 @@ TEST(FrontEndSession, EachViewsClockStandsClearOfItsHealthBar)
             }
         ASSERT_GT(barEnd, 0) << "no health bar";
         ASSERT_LT(clockStart, VIEW) << "no clock";
-        EXPECT_GE(clockStart - barEnd, CLEAR) << "the clock at " << clockStart << " over the bar ending at " << barEnd;
+        EXPECT_GE(clockStart - barEnd, CLEAR)
+            << "the clock at " << clockStart << " over the bar ending at " << barEnd;
         ASSERT_GT(digitsEnd, clockStart) << "no digits";
         EXPECT_LT(digitsEnd, VIEW - CLEAR) << "the clock's digits run to the view's edge";
     }

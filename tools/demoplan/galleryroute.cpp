@@ -20,6 +20,8 @@
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/HudSystem/aHudSystem_HudBar.h"
+#include "game/HudSystem/aHudSystem_HudIcon.h"
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
 #include "game/GuiSystem/aGuiSystem_WorldText.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
@@ -32,6 +34,7 @@
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 #include "tools/level/gallery_story.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
@@ -805,11 +808,11 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
         std::snprintf(number, sizeof(number), " %.4f %.4f %.4f %.4f", left, top, right, bottom);
         line += " " + name + number;
     };
-    // Widens a rectangle to hold where the camera shows a world point;
+    // Widens a rectangle to hold where a camera shows a world point;
     // false when the point lies behind the camera.
-    const auto widen = [camera](const kVectorF3& at, float& left, float& top, float& right, float& bottom)
+    const auto widenBy = [](const kCameraParams& params, const kVectorF3& at, float& left, float& top,
+                            float& right, float& bottom)
     {
-        const kCameraParams& params = camera->getEffectiveParams();
         const kViewport& port = params.m_viewport;
         const kVectorF3 s = params.worldToScreen(at);
         const float x = port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft());
@@ -820,6 +823,8 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
         bottom = std::max(bottom, y);
         return s.z > 0.0f;
     };
+    const auto widen = [&](const kVectorF3& at, float& left, float& top, float& right, float& bottom)
+    { return widenBy(camera->getEffectiveParams(), at, left, top, right, bottom); };
     if (camera && bolt)
     {
         // Bolt's box: its corners where the camera shows them.
@@ -858,6 +863,63 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
             if (seen && right >= left)
                 add(text->getName().str(), left, top, right, bottom);
         }
+    }
+    if (view && camera)
+    {
+        // The HUD's bars and icons (the picture and the number of each),
+        // where the HUD's camera over the first view shows their models
+        // (a bar's whole back, the whole square of a picture, the whole
+        // cell of each digit, arriving and leaving ones too); the view fills
+        // the screen, so its camera is the HUD's default one at the level
+        // camera's aspect.
+        kCameraParams hud;
+        aHudComponentImp::getDefaultCameraParam(hud, 0, camera->getEffectiveParams().m_aspect);
+        using namespace hudworld;
+        for (const ktArray<aHudComponentViewportData>* list : {&view->getActive(), &view->getLeaving()})
+            for (const aHudComponentViewportData& record : *list)
+            {
+                // A bar: its dark back, which holds its front.
+                if (const auto* bar = tessan_cast<aHudBar>(record.m_element); bar && bar->getBackInstance())
+                {
+                    const bool boss = tessan_cast<aHudBarBoss>(bar) != nullptr;
+                    const float length = boss ? BOSS_BAR_LENGTH : BAR_LENGTH;
+                    float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+                    const kTransform& place = bar->getBackInstance()->getPendingTransform();
+                    for (const float cx : {-BAR_BACK_MARGIN, length + BAR_BACK_MARGIN})
+                        for (const float cz : {-BAR_BACK_HALF_HEIGHT, BAR_BACK_HALF_HEIGHT})
+                            widenBy(hud, kVectorF3(cx, 0.0f, cz) * place, left, top, right, bottom);
+                    add(boss                             ? "bar.boss"
+                        : tessan_cast<aHudBarPower>(bar) ? "bar.power"
+                                                         : "bar.health",
+                        left, top, right, bottom);
+                }
+                const auto* icon = tessan_cast<aHudIcon>(record.m_element);
+                if (!icon)
+                    continue;
+                if (const kInstance* picture = icon->getIconInstance())
+                {
+                    float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+                    const kTransform& place = picture->getPendingTransform();
+                    for (const float cx : {-PICTURE_HALF, PICTURE_HALF})
+                        for (const float cz : {-PICTURE_HALF, PICTURE_HALF})
+                            widenBy(hud, kVectorF3(cx, 0.0f, cz) * place, left, top, right, bottom);
+                    add("icon." + std::string(record.m_name.str()), left, top, right, bottom);
+                }
+                float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+                for (const ktArray<aHudIcon::tGlyph>* glyphs :
+                     {&icon->getGlyphs(), &icon->getLeavingGlyphs()})
+                    for (const aHudIcon::tGlyph& glyph : *glyphs)
+                    {
+                        if (!glyph.first)
+                            continue;
+                        const kTransform& place = glyph.first->getPendingTransform();
+                        for (const float cx : {0.0f, DIGIT_CELL_WIDTH})
+                            for (const float cz : {DIGIT_CELL_BOTTOM, DIGIT_CELL_TOP})
+                                widenBy(hud, kVectorF3(cx, 0.0f, cz) * place, left, top, right, bottom);
+                    }
+                if (right >= left)
+                    add("counter." + std::string(record.m_name.str()), left, top, right, bottom);
+            }
     }
     if (view)
         for (const aHudComponentViewportDataText& text : view->getTexts())

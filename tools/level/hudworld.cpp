@@ -27,9 +27,13 @@ std::map<std::string, kPropElement*> g_props;
 const char* const MODELS[] = {"CARRIER", "BACK",  "BOSSBACK", "HEALTH", "POWER", "BOSS",  "HEART",
                               "LEVEL",   "COIN",  "CLOCK",    "COMBO",  "RETICULE", "RADAR", "BLIP",
                               "PANEL",   "STRIP", "FLAG"};
-// The stroke font's glyphs are 12 pixels a cell; a digit model is drawn
-// DIGIT_PIXEL a pixel and an icon's glyphs 1.5 times their model's size.
-constexpr float DIGIT_ADVANCE = DIGIT_CELL_WIDTH * 1.5f;
+// An icon's glyph widths are advances in its glyphs' own units: the icon
+// draws its glyphs 1.5 times their model's size and moves their places by
+// the same factor, so a digit advances one cell of its model, and the
+// number's digits stand a cell apart as drawn (an advance already 1.5
+// times the cell was scaled again, which stood the digits half a glyph
+// apart).
+constexpr float DIGIT_ADVANCE = DIGIT_CELL_WIDTH;
 
 kElement* prop(const std::string& name)
 {

@@ -573,6 +573,63 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
     EXPECT_EQ(cut, std::vector<std::string>{}) << cut.size() << " cut";
 }
 
+// An icon's number is written in the stroke font's digits, each drawn as
+// its 12 pixel cell at 0.0025 a pixel (tools/anim/objectmeshes --hud) and
+// half as large again by the icon, which moves the glyphs' places by the
+// same factor: its digits stand a drawn cell apart, so a number of n
+// digits is n drawn cells wide, one cell 0.045 of the view's width (a HUD
+// unit is the view's width). The coins' and the price's numbers, as the
+// trace's "town-screen" gives their digit cells, in every frame the HUD
+// shows them.
+TEST_F(GalleryTownSession, AnIconsDigitsStandOneDrawnCellApart)
+{
+    const Trace& t = *s_trace;
+    constexpr float CELL = 12 * 0.0025f * 1.5f;
+    // The coins' and the price's numbers from the frame each is shown.
+    std::map<std::string, std::vector<std::pair<int, std::string>>> numbers;
+    for (const Event& e : t.all("hud"))
+        for (const char* name : {"coin", "cost"})
+        {
+            std::string text = "-";
+            for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+                if (e.values[i] == "icon" && e.values[i + 1] == name)
+                    text = e.values[i + 2];
+            numbers[name].emplace_back(e.frame, text);
+        }
+    const auto shownAt = [&](const std::string& name, int frame)
+    {
+        std::string text = "-";
+        for (const auto& [from, value] : numbers[name])
+            if (from <= frame)
+                text = value;
+        return text;
+    };
+    std::map<std::string, int> measured; // frames measured, by icon
+    std::vector<std::string> wrong;      // each "FRAME NAME TEXT WIDTH" of another width
+    for (const Event& e : t.all("town-screen"))
+        for (const char* name : {"coin", "cost"})
+        {
+            const std::string text = shownAt(name, e.frame);
+            if (text == "-")
+                continue;
+            // The icon shown under the name comes first (retired ones
+            // follow it while they leave).
+            for (std::size_t i = 0; i + 4 < e.values.size(); i += 5)
+                if (e.values[i] == std::string("counter.") + name)
+                {
+                    const float width = e.number(i + 3) - e.number(i + 1);
+                    if (std::fabs(width - CELL * static_cast<float>(text.size())) > 1e-3f)
+                        wrong.push_back(std::to_string(e.frame) + " " + name + " " + text + " " +
+                                        std::to_string(width));
+                    ++measured[name];
+                    break;
+                }
+        }
+    EXPECT_GT(measured["coin"], 0);
+    EXPECT_GT(measured["cost"], 0);
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << wrong.size() << " frames";
+}
+
 // The texts the HUD writes across the middle of the view (the sign's words
 // while Bolt walks up the street to the target, "Checkpoint!" beyond the
 // Veltrium) leave Bolt in sight: the town's cameras look down the street

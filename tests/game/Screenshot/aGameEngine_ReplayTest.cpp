@@ -93,11 +93,11 @@ const GoldenRow GOLDEN[] = {
      "near the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin "
      "between it and Bolt, who comes after it and takes the coin a few frames later; the goal's post and "
      "banner at the top left, the HUD's bars faded over them"},
-    {"demo.qvil", 2449, 0x0fc7cbb64c6ee3f2ull,
+    {"demo.qvil", 2449, 0x07c2af1527645380ull,
      "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
      "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left; "
      "at the top the HUD's coin counter, 2000 in white, and the coin's yellow square"},
-    {"demo.qvil", 2670, 0x8e8653a19bff4e76ull,
+    {"demo.qvil", 2670, 0x2bbcc14731865634ull,
      "on the way to the act's end: Bolt in the level's north-west corner, the west wall on the left, "
      "walking onto the goal's checkered finish line under its gate of two turquoise posts and a banner, "
      "seen by the northern row's camera from due south; a platform right of him, at the right edge the "
@@ -207,13 +207,13 @@ const GoldenRow GOLDEN[] = {
     // The arena lost the demo level's grunt and its rows look at each
     // player's own hero: the battle starts nine frames later, and the fight
     // goes otherwise (the log was made again; the scores are as they were).
-    {"battle.qvil", 1200, 0xd2f2e4678c0ce918ull,
+    {"battle.qvil", 1200, 0x76855fcd6523b016ull,
      "the battle's first seconds in split screen, each view looking at its own hero from behind him: "
      "left Bolt (blue, red head) alone by the north wall, right Sprocket (yellow, a blue hat) at the hero "
      "start running north, the crates and platforms beyond; each view's HUD bright: the green health bar "
      "whole at the top left, the empty power bar below it, the radar's dark square at the middle left "
      "and, clear of the bar's end, the clock's white square with 0:58 in pink digits"},
-    {"battle.qvil", 1500, 0xa918a962d1ad0528ull,
+    {"battle.qvil", 1500, 0x2809ded7b90d4b9aull,
      "the battle in split screen, the heroes fighting on the grass, each view looking at its own hero: "
      "the first player's hero (Bolt: blue, red head) in the middle of the left view with the other "
      "(Sprocket: yellow, a blue hat) nearer the camera at its bottom, a grey platform at its top; the "
@@ -305,7 +305,7 @@ const GoldenRow GOLDEN[] = {
      "left the radar's dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0xbcb8a4538c681197ull,
+    {"town.qvil", 1320, 0x8c94d1a3ec4c2d47ull,
      "Bolt up the street in the upper half of the view, beside the machine's crate right of him, the "
      "sparring target's crate hidden behind him, the checkpoint's red flag on its brown pole above his "
      "hat before the wall, the green guard behind it, the coins gone, the sign's flag in front of the "
@@ -369,7 +369,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1785, 0x2654539a50d2ffecull,
+    {"g6props.qvil", 1785, 0x624b128ae5ed4bc0ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "

@@ -114,6 +114,7 @@
 #include "tools/font/strokefont.h"
 #include "tools/level/gallery_duel.h"
 #include "tools/level/gallery_paths.h"
+#include "tools/level/hudworld.h"
 
 namespace
 {
@@ -316,7 +317,8 @@ bool writeHud(const std::string& folder)
     };
     auto backing = [&](float length) {
         return std::vector<tBox>{
-            {NiPoint3(length * 0.5f, 0.01f, 0), NiPoint3(length * 0.5f + 0.004f, 0.002f, 0.012f), back}};
+            {NiPoint3(length * 0.5f, 0.01f, 0),
+             NiPoint3(length * 0.5f + hudworld::BAR_BACK_MARGIN, 0.002f, hudworld::BAR_BACK_HALF_HEIGHT), back}};
     };
     auto square = [](float half, const NiColor& colour) {
         return std::vector<tBox>{{NiPoint3(0, 0, 0), NiPoint3(half, 0.002f, half), colour}};
@@ -325,16 +327,16 @@ bool writeHud(const std::string& folder)
     if (!strokefont::draw(sheet, 1, "objectmeshes"))
         return false;
     bool ok = writeHudMesh(folder + "CARRIER.NIF", square(0.0005f, black)) &&
-              writeHudMesh(folder + "BACK.NIF", backing(0.2f)) &&
-              writeHudMesh(folder + "BOSSBACK.NIF", backing(0.3f)) &&
-              writeHudMesh(folder + "HEALTH.NIF", bar(0.2f, green)) &&
-              writeHudMesh(folder + "POWER.NIF", bar(0.2f, blue)) &&
-              writeHudMesh(folder + "BOSS.NIF", bar(0.3f, red)) &&
+              writeHudMesh(folder + "BACK.NIF", backing(hudworld::BAR_LENGTH)) &&
+              writeHudMesh(folder + "BOSSBACK.NIF", backing(hudworld::BOSS_BAR_LENGTH)) &&
+              writeHudMesh(folder + "HEALTH.NIF", bar(hudworld::BAR_LENGTH, green)) &&
+              writeHudMesh(folder + "POWER.NIF", bar(hudworld::BAR_LENGTH, blue)) &&
+              writeHudMesh(folder + "BOSS.NIF", bar(hudworld::BOSS_BAR_LENGTH, red)) &&
               writeHudMesh(folder + "HEART.NIF", square(0.012f, red)) &&
               writeHudMesh(folder + "LEVEL.NIF", square(0.006f, yellow)) &&
-              writeHudMesh(folder + "COIN.NIF", square(0.016f, gold)) &&
-              writeHudMesh(folder + "CLOCK.NIF", square(0.016f, white)) &&
-              writeHudMesh(folder + "COMBO.NIF", square(0.016f, orange)) &&
+              writeHudMesh(folder + "COIN.NIF", square(hudworld::PICTURE_HALF, gold)) &&
+              writeHudMesh(folder + "CLOCK.NIF", square(hudworld::PICTURE_HALF, white)) &&
+              writeHudMesh(folder + "COMBO.NIF", square(hudworld::PICTURE_HALF, orange)) &&
               writeHudMesh(folder + "RETICULE.NIF",
                            {{NiPoint3(-0.02f, 0, 0), NiPoint3(0.008f, 0.002f, 0.002f), white},
                             {NiPoint3(0.02f, 0, 0), NiPoint3(0.008f, 0.002f, 0.002f), white},
@@ -348,8 +350,8 @@ bool writeHud(const std::string& folder)
                                                    {NiPoint3(0.02f, 0, 0.018f), NiPoint3(0.018f, 0.002f, 0.012f), red}});
     for (int d = 0; ok && d < 10; ++d)
         ok = writeHudMesh(folder + "DIGIT" + std::to_string(d) + ".NIF",
-                          glyphBoxes(sheet, static_cast<char>('0' + d), 0.0025f, white));
-    ok = ok && writeHudMesh(folder + "COLON.NIF", glyphBoxes(sheet, ':', 0.0025f, white));
+                          glyphBoxes(sheet, static_cast<char>('0' + d), hudworld::DIGIT_PIXEL, white));
+    ok = ok && writeHudMesh(folder + "COLON.NIF", glyphBoxes(sheet, ':', hudworld::DIGIT_PIXEL, white));
     return ok;
 }
 

@@ -57,6 +57,13 @@
 //   FRAME bolt-hidden HIDDEN
 //   FRAME foe-bolt-effects EFFECT...
 //
+// and, whenever it changes, how many figures in Bolt's model the first
+// player's camera shows: the level's active models made from the actor
+// template Bolt wears whose middle stands in front of the camera and
+// within the picture (Bolt's own among them while he is in sight):
+//
+//   FRAME bolt-figures COUNT
+//
 // The stooge knocked flying (an animation-driven projectile, FOES_FLUNG):
 // when it is first seen, its kind, where it is and its velocity, its
 // launch direction, its creator's id and whether it still holds the
@@ -72,6 +79,7 @@
 //   FRAME flung-creator ID none
 //   FRAME flung-cue ID CUE
 //   FRAME flung-gone ID X Y Z
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -82,7 +90,10 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
@@ -113,6 +124,7 @@ public:
             m_ribbons.clear();
             m_hidden = false;
             m_boltEffects.clear();
+            m_figures = 0;
             m_flung.clear();
             if (data)
                 for (const galleryfoes::tFoe& foe : galleryfoes::FOES)
@@ -155,6 +167,11 @@ public:
             std::fprintf(out, "%d foe-bolt-effects%s\n", frame, effects.empty() ? " -" : effects.c_str());
             m_boltEffects = effects;
         }
+        if (const int figures = boltFigures(*data, bolt); figures != m_figures)
+        {
+            std::fprintf(out, "%d bolt-figures %d\n", frame, figures);
+            m_figures = figures;
+        }
         if (bolt && demoframes::beats() % 30 == 0)
         {
             const kVectorF3 p = bolt->getPosition();
@@ -174,6 +191,36 @@ private:
         int untouched = 0; // body parts that let blows through
         bool cooled = true, canShoot = true, gunShown = true; // a gunner's, last frame
     };
+
+    // The template path of an animated instance's model ("" for none).
+    static std::string templateOf(const kInstance* instance)
+    {
+        const auto* animated = tessan_cast<kAnimationInstance>(instance);
+        const kAnimationElement* element = animated ? animated->getAnimationElement() : nullptr;
+        return element ? element->getTemplate().getPath().asString('/').c_str() : "";
+    }
+
+    static int boltFigures(aPlayWorkingData& data, const kGameObject* bolt)
+    {
+        const auto* hero = tessan_cast<aAvatar>(bolt);
+        const std::string model = hero ? templateOf(hero->getVisuals().getActor()) : "";
+        kWorld* world = data.m_level.getWorld();
+        const kCamera* camera = data.m_level.getCamera(0);
+        if (model.empty() || !world || !camera)
+            return 0;
+        const kCameraParams& params = camera->getEffectiveParams();
+        ktArray<kInstance*> instances;
+        world->getInstances(instances);
+        int figures = 0;
+        for (const kInstance* instance : instances)
+        {
+            if (!instance->isActive() || templateOf(instance) != model)
+                continue;
+            const kVectorF3 s = params.worldToScreen(instance->getTransform().getTranslate());
+            figures += s.z > 0.0f && std::fabs(s.x) <= 1.0f && std::fabs(s.y) <= 1.0f ? 1 : 0;
+        }
+        return figures;
+    }
 
     static aAvatar* avatarNamed(aPlayWorkingData& data, const char* name)
     {
@@ -369,6 +416,7 @@ private:
     std::map<std::string, std::vector<std::pair<int, bool>>> m_ribbons;
     bool m_hidden = false;
     std::string m_boltEffects; // as last told
+    int m_figures = 0;         // figures in Bolt's model on screen, as last told
     std::map<std::int32_t, tFlung> m_flung; // the flung in flight, as last seen
 };
 } // namespace demofoes

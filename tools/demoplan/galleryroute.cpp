@@ -20,6 +20,8 @@
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
+#include "game/HudSystem/aHudSystem_HudBar.h"
+#include "game/HudSystem/aHudSystem_HudIcon.h"
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
 #include "game/GuiSystem/aGuiSystem_WorldText.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
@@ -33,6 +35,7 @@
 #include "tools/level/gallery_cams.h"
 #include "tools/level/gallery_story.h"
 #include "tools/level/gallery_town.h"
+#include "tools/level/hudworld.h"
 #include "tools/level/worldui_town.h"
 #include "platform/Input/plInput_HostMap.h"
 #include "tools/demoplan/camerastick.h"
@@ -52,16 +55,17 @@ const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 constexpr int LOAD_LIMIT = 1800;
 
 constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, X = pl::HOST_PAD_X, UP = pl::HOST_PAD_UP,
-                        DOWN = pl::HOST_PAD_DOWN, LEFT = pl::HOST_PAD_LEFT, RIGHT = pl::HOST_PAD_RIGHT, PLUS = pl::HOST_PAD_START,
-                        C = pl::HOST_PAD_LEFT_SHOULDER, Z = pl::HOST_PAD_RIGHT_SHOULDER,
-                        MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y, Y = pl::HOST_PAD_Y;
+                        DOWN = pl::HOST_PAD_DOWN, LEFT = pl::HOST_PAD_LEFT, RIGHT = pl::HOST_PAD_RIGHT,
+                        PLUS = pl::HOST_PAD_START, C = pl::HOST_PAD_LEFT_SHOULDER,
+                        Z = pl::HOST_PAD_RIGHT_SHOULDER, MINUS = pl::HOST_PAD_BACK, TWO = pl::HOST_PAD_Y,
+                        Y = pl::HOST_PAD_Y;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
 // The galleries' rows follow the proposed training act in the level
 // select's order (the systems' galleries from the three heroes' pairs' and
-// the tutorial's and the story's down to the armoury's, then the town, then the others in the acts' order), so Up,
-// round from the first row, meets them last first. The walks count
-// from the first frame that shows Bolt.
+// the tutorial's and the story's down to the armoury's, then the town, then the others in the acts' order),
+// so Up, round from the first row, meets them last first. The walks count from the first frame that shows
+// Bolt.
 const tActRoute ROUTES[] = {
     // The layout is in tools/level/gallery_g1tex.h.
     {"G1TEX",
@@ -98,8 +102,8 @@ const tActRoute ROUTES[] = {
       {40, 0.0f, 0.0f, "still, a power level up"},
       {25, 0.0f, 1.0f, "north across the checkpoint"},
       {40, 0.0f, 0.0f, "still beyond it"},
-      {90, 0.0f, 0.0f, "up to the guard and swings at it, each parried", 0, 0, gallerytown::GUARD_NAME, true, false,
-       0.0f, false, true},
+      {90, 0.0f, 0.0f, "up to the guard and swings at it, each parried", 0, 0, gallerytown::GUARD_NAME, true,
+       false, 0.0f, false, true},
       {240, 0.0f, 0.0f, "still while his grumbles are said"}}},
     // The layout is in tools/level/gallery_arms.h.
     {"G5ARMS",
@@ -122,10 +126,13 @@ const tActRoute ROUTES[] = {
       {200, 0.0f, 0.0f, "B throws it east between the pair, where it explodes", B},
       {40, 0.0f, 1.0f, "north into the turret's reach"},
       {90, 0.0f, 0.0f, "still, the turret's shot striking Bolt, who slides back out of its reach"},
-      {240, -0.6f, 0.8f, "north-west back at the turret, up to the north wall beside it, its shots striking him whenever he is in reach"},
+      {240, -0.6f, 0.8f,
+       "north-west back at the turret, up to the north wall beside it, its shots striking him whenever he is "
+       "in reach"},
       {60, 0.0f, 0.0f, "still by the wall, struck while the turret holds him"},
       {60, -1.0f, 0.0f, "west along the north wall, behind the turret and out of its reach"},
-      {400, 0.0f, 0.0f, "south past the start, round the rock's stand, over the flare gun, which Bolt takes up", 0, 0,
+      {400, 0.0f, 0.0f,
+       "south past the start, round the rock's stand, over the flare gun, which Bolt takes up", 0, 0,
        "ArmsFlareGun"},
       {12, 1.0f, 0.0f, "a step east, turning him east"},
       {20, 0.0f, 0.0f, "still, the flare gun drawn"},
@@ -138,10 +145,12 @@ const tActRoute ROUTES[] = {
       {40, 0.0f, 0.0f, "C: the flare gun falls, the bomb gun is taken up", C},
       {20, 0.0f, 0.0f, "still, the bomb gun drawn"},
       {32, 0.0f, 0.0f, "2: the bomb lobbed east", Y},
-      {38, 0.0f, 0.0f, "2 again, the gun spent and not yet dropped: nothing leaves; the bomb settles on the grass", Y},
+      {38, 0.0f, 0.0f,
+       "2 again, the gun spent and not yet dropped: nothing leaves; the bomb settles on the grass", Y},
       {60, 1.0f, 0.15f, "east onto the bomb, which strikes him"},
       {200, 0.0f, 0.0f, "still while the dropped flare gun fades away"},
-      {120, 0.0f, 0.0f, "up to the second barrel, the second rock on it", 0, 0, "ArmsStackBarrel", false, false, 1.2f},
+      {120, 0.0f, 0.0f, "up to the second barrel, the second rock on it", 0, 0, "ArmsStackBarrel", false,
+       false, 1.2f},
       {60, 0.0f, 0.0f, "C lifts the rock off the barrel", C},
       {60, 0.0f, 0.0f, "B throws it", B},
       {60, 0.0f, 0.0f, "C lifts the barrel, now clear", C},
@@ -149,12 +158,14 @@ const tActRoute ROUTES[] = {
       {60, 0.0f, 0.0f, "A puts it down: thrown down before his feet", A},
       {10, 0.0f, 0.0f, "C lifts it again", C},
       {50, 0.0f, 0.0f, "A while he still reaches for it: he lets it go", A},
-      {600, 0.0f, 0.0f, "west up to the third TNT crate, the third rock on it", 0, 0, "ArmsStrikeTNT", false, false, 1.4f},
+      {600, 0.0f, 0.0f, "west up to the third TNT crate, the third rock on it", 0, 0, "ArmsStrikeTNT", false,
+       false, 1.4f},
       {120, 0.0f, 0.0f, "B: his swing sets it off at once, and the rock on it falls onto the grass", B},
       {60, 0.0f, 0.0f, "still, the rock on the grass"},
       {600, 0.0f, 0.0f, "north up to the crate that breaks", 0, 0, "ArmsCrate", false, false, 2.3f},
       {45, 0.0f, 0.0f, "B: the first blow jolts it", B},
-      {90, 0.0f, 0.0f, "B: the second breaks it; as its clip ends it is gone, and Bolt beside it takes its coins", B},
+      {90, 0.0f, 0.0f,
+       "B: the second breaks it; as its clip ends it is gone, and Bolt beside it takes its coins", B},
       {40, 0.0f, 0.0f, "still as the session ends"}}},
     // The layout is in tools/level/gallery_props.h.
     {"G6PROPS",
@@ -171,7 +182,9 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 1.0f, "north into the tripwire, which holds the timer, up to the guards"},
       {60, 0.0f, 0.0f, "B: the blow stuns both and fells them", B},
       {200, 0.0f, 0.0f, "still while the guards fade and the gate opens"},
-      {100, 0.0f, 1.0f, "north out of the tripwire (the timer starts afresh), by the gate's place, over the hot patch, onto the jump pad"},
+      {100, 0.0f, 1.0f,
+       "north out of the tripwire (the timer starts afresh), by the gate's place, over the hot patch, onto "
+       "the jump pad"},
       {80, 0.0f, 0.0f, "still: the pad launches Bolt"},
       {70, -1.0f, 1.0f, "north-west to the north wall and west along it, past the remark: Bolt's line"},
       {140, 0.0f, 0.0f, "still while he says it: the remark switches off and sets the tripwire again"},
@@ -191,7 +204,8 @@ const tActRoute ROUTES[] = {
       {900, 0.0f, 0.0f, "on south to the living bomb, and stand in its blast", 0, 0, "Bomb", false},
       {900, 0.0f, 0.0f, "west at the policeman, hurt only while he stoops", 0, 0, "Cop"},
       {900, 0.0f, 0.0f, "on west at the tutorial enemy, stunned by the first blow", 0, 0, "Tutor"},
-      {240, 0.0f, 0.0f, "still within the gunner's reach: its first round strikes Bolt, then it stands guard"},
+      {240, 0.0f, 0.0f,
+       "still within the gunner's reach: its first round strikes Bolt, then it stands guard"},
       {900, 0.0f, 0.0f, "north-west at the gunner, firing its next round", 0, 0, "Gunner"},
       {60, 0.0f, 0.0f, "still, the gallery beaten"},
       {600, 0.0f, 0.0f, "north-west onto the first lump of Veltrium: a power level up", 0, 0, "LumpFirst"},
@@ -202,7 +216,8 @@ const tActRoute ROUTES[] = {
       {600, 0.0f, 0.0f, "onto the fourth: all the points he can carry", 0, 0, "LumpFourth"},
       {600, 0.0f, 0.0f, "onto the spare, which he cannot take", 0, 0, "LumpSpare"},
       {60, 0.0f, 0.0f, "still on it"},
-      {600, 0.0f, 0.0f, "north at the stooge: the first blow stuns it, the second knocks it flying", 0, 0, "Stooge"},
+      {600, 0.0f, 0.0f, "north at the stooge: the first blow stuns it, the second knocks it flying", 0, 0,
+       "Stooge"},
       {120, 0.0f, 0.0f, "still while it flies north, bounces once and comes to rest"}}},
     // The layout is in tools/level/gallery_boss.h.
     // The layout is in tools/level/gallery_boss.h. The stick is the
@@ -248,20 +263,26 @@ const tActRoute ROUTES[] = {
       {45, 0.0f, 0.0f, "still while the platform comes back to its first waypoint"},
       {30, 0.64f, -0.77f, "A: the jump up onto it, steered south", A},
       {40, 0.0f, 0.0f, "down onto its top"},
-      {263, 0.0f, 0.0f, "still on it while it waits, glides south to its second waypoint and waits there, until its collision lets go of him and he drops through it onto the floor"},
+      {263, 0.0f, 0.0f,
+       "still on it while it waits, glides south to its second waypoint and waits there, until its collision "
+       "lets go of him and he drops through it onto the floor"},
       {45, 0.12f, -0.99f, "west from under it (the field camera looks east)"},
       {25, 0.0f, 0.0f, "still on the floor while its collision comes back"},
-      {25, -0.45f, 0.89f, "a half turn and back east to its side, which stops him (the field camera looks east-south-east)"},
+      {25, -0.45f, 0.89f,
+       "a half turn and back east to its side, which stops him (the field camera looks east-south-east)"},
       {30, -0.45f, 0.89f, "A: a jump east back up onto it", A},
       {40, 0.0f, 0.0f, "down onto its top"},
       {100, 0.0f, 0.0f, "still on it as it glides back north to its first waypoint"},
-      {100, 0.34f, -0.94f, "south-west off it, down onto the floor and on to the ledge's row (the field camera looks east)"},
+      {100, 0.34f, -0.94f,
+       "south-west off it, down onto the floor and on to the ledge's row (the field camera looks east)"},
       {40, 0.0f, -1.0f, "west towards the ledge's east face"},
       {30, 0.0f, 0.0f, "A: a jump straight up against it: falling, he catches its top", A},
       {60, 0.0f, 0.0f, "hanging from it"},
       {30, 0.0f, -1.0f, "A: a jump up over its edge, steered west onto its top", A},
       {60, 0.0f, 0.0f, "still on its top"},
-      {750, 0.0f, 0.0f, "still on its top while the moving platform goes round three times as fast, then once more, and comes to rest"}}},
+      {750, 0.0f, 0.0f,
+       "still on its top while the moving platform goes round three times as fast, then once more, and comes "
+       "to rest"}}},
     // The layout is in tools/level/gallery_ride.h: B is the throttle, A
     // jumps, Z is the handbrake, C boosts, 2 shoots, - changes vehicle.
     {"G10RIDE",
@@ -367,7 +388,8 @@ const tActRoute ROUTES[] = {
       {60, 0.0f, 0.0f, "C: the ogre lifts it over his head", C},
       {60, 0.0f, 0.0f, "B throws it", B},
       {90, 0.0f, 0.0f, "still while it lands"},
-      {300, 0.0f, 0.0f, "up to the barrel where it landed", 0, 0, gallerystory::BARREL_NAME, false, false, 1.2f},
+      {300, 0.0f, 0.0f, "up to the barrel where it landed", 0, 0, gallerystory::BARREL_NAME, false, false,
+       1.2f},
       {60, 0.0f, 0.0f, "C: the ogre lifts it again", C},
       {30, 0.0f, 0.0f, "still, holding it over his head as the session ends"}}},
     // The layout is in tools/level/gallery_tutor.h.
@@ -394,10 +416,12 @@ const tActRoute ROUTES[] = {
       {130, 0.0f, 0.0f, "-: Ruko comes in behind and above Grix", MINUS},
       {60, 1.0f, 0.0f, "Ruko east"},
       {130, 0.0f, 0.0f, "-: Grix back", MINUS},
-      {70, 0.0f, 0.0f, "C held: Grix charges, his spin winding up and whining on; full after half a second", C, C},
+      {70, 0.0f, 0.0f, "C held: Grix charges, his spin winding up and whining on; full after half a second",
+       C, C},
       {120, 0.0f, 0.0f, "C let go: Grix leaps and slams down, the dust thrown up where he lands"},
       {46, 0.0f, 0.0f, "A: Grix jumps", A},
-      {130, 0.0f, 0.0f, "A again, falling from the top: a second jump, and a hard landing from twice the height", A},
+      {130, 0.0f, 0.0f,
+       "A again, falling from the top: a second jump, and a hard landing from twice the height", A},
       {130, 0.0f, 0.0f, "-: Ruko comes in", MINUS},
       {70, 0.0f, 0.0f, "C tapped: Ruko charges and lets go at once, no leap", C},
       {70, 0.0f, 0.0f, "C held: Ruko charges, without a sound", C, C},
@@ -431,7 +455,8 @@ const tActRoute ROUTES[] = {
     // south firing automatically, strafes west and swings.
     {"G17HULVK",
      17,
-     {{712, 0.0f, 0.0f, "BFGRuko still at the start: his idles, his speech idle six seconds on, and into the next"},
+     {{712, 0.0f, 0.0f,
+       "BFGRuko still at the start: his idles, his speech idle six seconds on, and into the next"},
       {30, 0.0f, 1.0f, "north: the stick during his next speech idle ends it"},
       {200, 0.0f, 0.0f, "onto the first lump", 0, 0, "LumpFirst"},
       {200, 0.0f, 0.0f, "onto the second lump", 0, 0, "LumpSecond"},
@@ -470,9 +495,9 @@ const tActRoute* routeTo(const std::string& act)
 // The presses from the main menu to the level select with the act in focus.
 std::vector<demostory::tPress> mainMenuToLevels(const tActRoute* route)
 {
-    std::vector<demostory::tPress> presses = {
-        {"aMainMenuState", 0, DOWN}, {"aMainMenuState", 0, A},    {"aPromptStateText", 0, RIGHT},
-        {"aPromptStateText", 0, A},  {"aDifficultyState", 0, UP}, {"aDifficultyState", 0, A}};
+    std::vector<demostory::tPress> presses = {{"aMainMenuState", 0, DOWN},    {"aMainMenuState", 0, A},
+                                              {"aPromptStateText", 0, RIGHT}, {"aPromptStateText", 0, A},
+                                              {"aDifficultyState", 0, UP},    {"aDifficultyState", 0, A}};
     for (int i = 0; route && i < route->ups; ++i)
         presses.push_back({LEVEL_SELECT, 0, UP});
     return presses;
@@ -481,7 +506,8 @@ std::vector<demostory::tPress> mainMenuToLevels(const tActRoute* route)
 // The presses from the title to the level select with the act in focus.
 std::vector<demostory::tPress> toLevels(const tActRoute* route)
 {
-    std::vector<demostory::tPress> presses = {{"aTitleState", 0, A}, {"aLoadState", 0, A}, {"aLoadState", 0, A}};
+    std::vector<demostory::tPress> presses = {
+        {"aTitleState", 0, A}, {"aLoadState", 0, A}, {"aLoadState", 0, A}};
     const std::vector<demostory::tPress> rest = mainMenuToLevels(route);
     presses.insert(presses.end(), rest.begin(), rest.end());
     return presses;
@@ -514,7 +540,8 @@ bool fightStep(aGameEngine& engine, const tWalkStep& step, int reached, std::uin
     auto* play = dynamic_cast<aPlayState*>(engine.getTop());
     aPlayWorkingData* data = play ? play->getWorkingData() : nullptr;
     kGameObject* bolt = data ? data->m_level.getLogicalPlayer(0) : nullptr;
-    kGameObject* target = data ? data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)) : nullptr;
+    kGameObject* target =
+        data ? data->m_level.getGameObjectManager().getGameObject(kToken(step.foe)) : nullptr;
     auto* foe = tessan_cast<aAvatar>(target);
     within = false;
     if (!bolt || !target || (foe && foe->isDead()))
@@ -668,8 +695,8 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& s
         if (beaten || ++m_held >= held.frames)
         {
             if (!beaten && !held.foeStands)
-                error = std::string("the foe ") + held.foe + " still stands after " + std::to_string(held.frames) +
-                        " frames";
+                error = std::string("the foe ") + held.foe + " still stands after " +
+                        std::to_string(held.frames) + " frames";
             ++m_step;
             m_held = m_reached = 0;
         }
@@ -765,8 +792,8 @@ namespace
 const kGameObject* idolIn(const kGameObjectManager& objects)
 {
     // Spawned objects are numbered on from the level's records.
-    for (std::int32_t id = 0, seen = 0; id < 4096 && seen < static_cast<std::int32_t>(objects.getObjectCount());
-         ++id)
+    for (std::int32_t id = 0, seen = 0;
+         id < 4096 && seen < static_cast<std::int32_t>(objects.getObjectCount()); ++id)
         if (const kGameObject* object = objects.getGameObject(id))
         {
             ++seen;
@@ -795,14 +822,16 @@ void tTownTracer::seeWorldUi(const aUiFaceWorld& ui, int frame, std::FILE* out)
         if (seen != last)
         {
             const kTransform none;
-            const kVectorF3 first = (glyphs.isEmpty() || !glyphs[0].instance ? none : glyphs[0].instance->getPendingTransform()).getTranslate();
+            const kVectorF3 first =
+                (glyphs.isEmpty() || !glyphs[0].instance ? none : glyphs[0].instance->getPendingTransform())
+                    .getTranslate();
             const kVectorF3 end = (glyphs.isEmpty() || !glyphs[glyphs.getCount() - 1].instance
                                        ? none
                                        : glyphs[glyphs.getCount() - 1].instance->getPendingTransform())
                                       .getTranslate();
             std::fprintf(out, "%d town-ui-text %s %d %.4f %.4f %.4f %.4f %.4f %.4f %s\n", frame,
-                         text->getName().str(), static_cast<int>(glyphs.getCount()), first.x, first.y, first.z,
-                         end.x, end.y, end.z, text->getText().c_str());
+                         text->getName().str(), static_cast<int>(glyphs.getCount()), first.x, first.y,
+                         first.z, end.x, end.y, end.z, text->getText().c_str());
         }
         last = seen;
     }
@@ -826,8 +855,7 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
                       box.bottom);
         line += " " + name + number;
     };
-    demoplan::tScreenBox box;
-    if (camera && bolt && demoplan::boltBox(*camera, bolt->getPosition(), box))
+    if (demoplan::tScreenBox box; camera && bolt && demoplan::boltBox(*camera, bolt->getPosition(), box))
         add("bolt", box);
     if (camera && ui)
     {
@@ -840,7 +868,7 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
             // The corners of every glyph's cell, where the camera shows
             // them; a text reaching behind the camera's near plane is left
             // out (it is not seen whole).
-            box = demoplan::tScreenBox();
+            demoplan::tScreenBox box;
             bool seen = true;
             for (const aUiFaceWorldObjectText::tCharData& glyph : text->getCharacters())
             {
@@ -855,6 +883,60 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
                 add(text->getName().str(), box);
         }
     }
+    if (view && camera)
+    {
+        // The HUD's bars and icons (the picture and the number of each),
+        // where the HUD's camera over the first view shows their models
+        // (a bar's whole back, the whole square of a picture, the whole
+        // cell of each digit, arriving and leaving ones too); the view fills
+        // the screen, so its camera is the HUD's default one at the level
+        // camera's aspect.
+        kCameraParams hud;
+        aHudComponentImp::getDefaultCameraParam(hud, 0, camera->getEffectiveParams().m_aspect);
+        using namespace hudworld;
+        for (const ktArray<aHudComponentViewportData>* list : {&view->getActive(), &view->getLeaving()})
+            for (const aHudComponentViewportData& record : *list)
+            {
+                // A bar: its dark back, which holds its front.
+                if (const auto* bar = tessan_cast<aHudBar>(record.m_element); bar && bar->getBackInstance())
+                {
+                    const bool boss = tessan_cast<aHudBarBoss>(bar) != nullptr;
+                    const float length = boss ? BOSS_BAR_LENGTH : BAR_LENGTH;
+                    demoplan::tScreenBox box;
+                    const kTransform& place = bar->getBackInstance()->getPendingTransform();
+                    for (const float cx : {-BAR_BACK_MARGIN, length + BAR_BACK_MARGIN})
+                        for (const float cz : {-BAR_BACK_HALF_HEIGHT, BAR_BACK_HALF_HEIGHT})
+                            demoplan::widenByPoint(hud, kVectorF3(cx, 0.0f, cz) * place, box);
+                    add(boss ? "bar.boss" : tessan_cast<aHudBarPower>(bar) ? "bar.power" : "bar.health", box);
+                }
+                const auto* icon = tessan_cast<aHudIcon>(record.m_element);
+                if (!icon)
+                    continue;
+                if (const kInstance* picture = icon->getIconInstance())
+                {
+                    demoplan::tScreenBox box;
+                    const kTransform& place = picture->getPendingTransform();
+                    for (const float cx : {-PICTURE_HALF, PICTURE_HALF})
+                        for (const float cz : {-PICTURE_HALF, PICTURE_HALF})
+                            demoplan::widenByPoint(hud, kVectorF3(cx, 0.0f, cz) * place, box);
+                    add("icon." + std::string(record.m_name.str()), box);
+                }
+                demoplan::tScreenBox box;
+                for (const ktArray<aHudIcon::tGlyph>* glyphs :
+                     {&icon->getGlyphs(), &icon->getLeavingGlyphs()})
+                    for (const aHudIcon::tGlyph& glyph : *glyphs)
+                    {
+                        if (!glyph.first)
+                            continue;
+                        const kTransform& place = glyph.first->getPendingTransform();
+                        for (const float cx : {0.0f, DIGIT_CELL_WIDTH})
+                            for (const float cz : {DIGIT_CELL_BOTTOM, DIGIT_CELL_TOP})
+                                demoplan::widenByPoint(hud, kVectorF3(cx, 0.0f, cz) * place, box);
+                    }
+                if (box.right >= box.left)
+                    add("counter." + std::string(record.m_name.str()), box);
+            }
+    }
     if (view)
         for (const aHudComponentViewportDataText& text : view->getTexts())
         {
@@ -862,7 +944,7 @@ void tTownTracer::seeScreen(const kCamera* camera, const aUiFaceWorld* ui, const
             for (std::int32_t k = 0; k < lines.getCount(); ++k)
             {
                 const kGuiText* glyphs = lines[k].m_text;
-                if (glyphs && demoplan::textBox(*glyphs, box))
+                if (demoplan::tScreenBox box; glyphs && demoplan::textBox(*glyphs, box))
                     add("hud" + std::to_string(static_cast<int>(text.getLocation())) + "." +
                             std::to_string(k),
                         box);
@@ -880,8 +962,8 @@ void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
         const kStateEngineWorkingData* working = engine ? engine->getWorkingData() : nullptr;
         return working && working->getCurrentState() ? working->getCurrentState()->getName().str() : "-";
     };
-    const auto* guard =
-        tessan_cast<aAvatar>(data.m_level.getGameObjectManager().getGameObject(kToken(gallerytown::GUARD_NAME)));
+    const auto* guard = tessan_cast<aAvatar>(
+        data.m_level.getGameObjectManager().getGameObject(kToken(gallerytown::GUARD_NAME)));
     const std::string guardState = stateOf(guard);
     if (guardState != m_guardState)
         std::fprintf(out, "%d town-guard %s\n", frame, guardState.c_str());
@@ -905,7 +987,8 @@ void tTownTracer::seeBolt(aPlayWorkingData& data, int frame, std::FILE* out)
     if (k.x != m_knockback[0] || k.y != m_knockback[1] || k.z != m_knockback[2])
     {
         const kVectorF3 p = bolt->getPosition();
-        std::fprintf(out, "%d town-knockback %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, k.x, k.y, k.z, p.x, p.y, p.z);
+        std::fprintf(out, "%d town-knockback %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, k.x, k.y, k.z, p.x, p.y,
+                     p.z);
     }
     m_knockback[0] = k.x;
     m_knockback[1] = k.y;

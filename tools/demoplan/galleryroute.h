@@ -170,9 +170,15 @@ private:
 //                                      the glyphs' whole cells projected;
 //                                      each line K of the HUD's timed text
 //                                      at location N, as hudN.K, its glyphs'
-//                                      rectangles; first Bolt's box
-//                                      (screenbox.h), as bolt, while it is
-//                                      in front of the camera
+//                                      rectangles; the HUD's bars, as
+//                                      bar.health, bar.power and bar.boss,
+//                                      their backs; each HUD icon NAME
+//                                      (coin, cost, ...) as icon.NAME, its
+//                                      picture's square, and counter.NAME,
+//                                      its number's digit cells, arriving
+//                                      and leaving ones too; first Bolt's
+//                                      box (screenbox.h), as bolt, while it
+//                                      is in front of the camera
 //   FRAME town-bolt STATE              Bolt's state machine's state
 //   FRAME town-bolt-at X Y Z           where he stands as it changes
 //   FRAME town-bolt-effects DDF@BONE... | -

@@ -35,14 +35,17 @@ inline bool textBox(const kGuiText& text, tScreenBox& box)
 
 // Widens the box to hold where the camera shows a world point; false when
 // the point lies behind the camera.
-inline bool widenByPoint(const kCamera& camera, const kVectorF3& at, tScreenBox& box)
+inline bool widenByPoint(const kCameraParams& params, const kVectorF3& at, tScreenBox& box)
 {
-    const kCameraParams& params = camera.getEffectiveParams();
     const kViewport& port = params.m_viewport;
     const kVectorF3 s = params.worldToScreen(at);
     box.widen(port.getLeft() + (0.5f + 0.5f * s.x) * (port.getRight() - port.getLeft()),
               port.getTop() + (0.5f - 0.5f * s.y) * (port.getBottom() - port.getTop()));
     return s.z > 0.0f;
+}
+inline bool widenByPoint(const kCamera& camera, const kVectorF3& at, tScreenBox& box)
+{
+    return widenByPoint(camera.getEffectiveParams(), at, box);
 }
 
 // Bolt's box about his position: 1.2 wide and deep (his arms reach 0.55

@@ -6,14 +6,14 @@
 // text, two dialog lines of CharacterDialog.xml, a hero reads with the
 // action button), three gold coins in a row up the street, and at its end
 // a vending machine (VENDOR.DDF: a solid crate whose one good, an idol,
-// floats above it; it costs two coins). High beside the street the lantern
+// floats above it; it costs two coins). Low beside the street the lantern
 // (LANTERN.DDF), an effect whose star goes round its circle for ever. The
 // hero's start and the act's end zone are the demo level's, and so is its
 // world (levelworld.h); its cameras stand where the demo ground's galleries'
 // do, but look down the street past Bolt (TOWNZONE.DDF, TOWNRAIL.DDF), so
 // that he stands in the upper half of the view, clear of the HUD's texts
-// across its middle. At the street's south end, beside the
-// machine and on the lantern stands the town's world UI, a file of its own
+// across its middle. At the street's south end, across the street from
+// the machine and on the lantern stands the town's world UI, a file of its own
 // (worldui_town.h).
 // Past the machine stands a sparring target (TARGET.DDF: a crate that
 // stands three blows), whose script shows what it has left on the HUD's
@@ -53,10 +53,14 @@ constexpr tSpot COINS[] = {{0.0f, 3.0f, 0.5f}, {0.0f, 4.5f, 0.5f}, {0.0f, 6.0f, 
 // The machine wears the crate's model, so it too stands with its origin the
 // crate's half height above the ground.
 constexpr tSpot MACHINE = {1.6f, 8.5f, levelrecords::CRATE_REST};
-// The lantern hangs high beside the street, so that its star, and the world
-// UI's label riding it, go round above what the view's middle passes over
-// while Bolt walks up the street.
-constexpr tSpot LANTERN = {6.0f, 5.0f, 3.5f};
+// The lantern stands low west of the street by the Veltrium, so that its
+// star, and the world UI's label riding it, go round low in the view while
+// Bolt walks up the street, clear of the HUD's bars, boss bar and coin and
+// price counters along the top and inside the picture's edges (high east
+// of the street its label stood among the counters' pictures and ran off
+// the view's right edge); the star passes beside him, harmless
+// (LANTERN.DDF deals no damage).
+constexpr tSpot LANTERN = {-2.5f, 13.5f, 0.3f};
 // The target is a crate standing on the ground.
 constexpr tSpot TARGET = {0.0f, 10.6f, levelrecords::CRATE_REST};
 constexpr tSpot VELTRIUM = {0.0f, 12.4f, 0.5f};

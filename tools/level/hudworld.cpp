@@ -27,9 +27,13 @@ std::map<std::string, kPropElement*> g_props;
 const char* const MODELS[] = {"CARRIER", "BACK",  "BOSSBACK", "HEALTH", "POWER", "BOSS",  "HEART",
                               "LEVEL",   "COIN",  "CLOCK",    "COMBO",  "RETICULE", "RADAR", "BLIP",
                               "PANEL",   "STRIP", "FLAG"};
-// The stroke font's glyphs are 12 pixels a cell; a digit model is drawn
-// 0.0025 a pixel and an icon's glyphs 1.5 times their model's size.
-constexpr float DIGIT_ADVANCE = 12.0f * 0.0025f * 1.5f;
+// An icon's glyph widths are advances in its glyphs' own units: the icon
+// draws its glyphs 1.5 times their model's size and moves their places by
+// the same factor, so a digit advances one cell of its model, and the
+// number's digits stand a cell apart as drawn (an advance already 1.5
+// times the cell was scaled again, which stood the digits half a glyph
+// apart).
+constexpr float DIGIT_ADVANCE = DIGIT_CELL_WIDTH;
 
 kElement* prop(const std::string& name)
 {
@@ -142,7 +146,12 @@ std::vector<tLayout> layouts()
         // past where a clock placed further left began, which covered the
         // bar's end.
         {1, {{"aHudIcon", kVectorF3(0.0f, 0, -0.04f)}, {"aHudBarBoss", kVectorF3(-0.15f, 0, -0.08f)}}},
-        {2, {{"aHudIcon", kVectorF3(-0.14f, 0, -0.04f)}, {"aHudIcon", kVectorF3(-0.14f, 0, -0.08f)}}},
+        // The top right's icons (the coins, and at a vending machine the
+        // price under them) a row apart: an icon's number stands in digit
+        // cells 0.06 high (the font's 16 pixels at DIGIT_PIXEL, placed 1.5
+        // times their size), so rows 0.04 apart laid the price's digits
+        // over the coins'.
+        {2, {{"aHudIcon", kVectorF3(-0.14f, 0, -0.04f)}, {"aHudIcon", kVectorF3(-0.14f, 0, -0.11f)}}},
         {3, {{"aHudRadar", kVectorF3(0.08f, 0, 0.0f)}}},
         {4, {{"aHudNif", kVectorF3(0.0f, 0, 0.1f)}, {"aHudIcon", kVectorF3(-0.03f, 0, 0.05f)}}},
         {5, {{"aHudIcon", kVectorF3(-0.14f, 0, 0.0f)}}},

@@ -30,12 +30,31 @@
 // [ ] a bar's front thins as it shortens: a clip's scale is one factor for every axis
 #include <string>
 
+#include "tools/font/strokefont.h"
+
 class kABCHeap;
 class kRecordManager;
 class kWorld;
 
 namespace hudworld
 {
+// The sizes of the icons' models (tools/anim/objectmeshes --hud writes
+// them; a model's units are the HUD plane's, one the view's width): each
+// picture a square of PICTURE_HALF about its origin; a digit the stroke
+// font's glyph at DIGIT_PIXEL a pixel, its cell from its origin a cell wide
+// and from the cell's bottom, under the baseline, to its top.
+constexpr float PICTURE_HALF = 0.016f;
+constexpr float DIGIT_PIXEL = 0.0025f;
+constexpr float DIGIT_CELL_WIDTH = static_cast<float>(strokefont::CELL_W) * DIGIT_PIXEL;
+constexpr float DIGIT_CELL_BOTTOM =
+    static_cast<float>(strokefont::BASELINE - strokefont::CELL_H) * DIGIT_PIXEL;
+constexpr float DIGIT_CELL_TOP = static_cast<float>(strokefont::BASELINE) * DIGIT_PIXEL;
+// A bar's dark back: BAR_LENGTH long from its origin rightwards (the boss
+// bar's BOSS_BAR_LENGTH), BAR_BACK_MARGIN more at either end, and
+// BAR_BACK_HALF_HEIGHT above and below it.
+constexpr float BAR_LENGTH = 0.2f, BOSS_BAR_LENGTH = 0.3f;
+constexpr float BAR_BACK_MARGIN = 0.004f, BAR_BACK_HALF_HEIGHT = 0.012f;
+
 // The HUD's props in world's own animation component; false (with the
 // reason) when one cannot be made.
 bool buildWorld(kWorld& world, std::string& error);

@@ -78,7 +78,6 @@ tItems soldState()
 std::vector<tRecord> records()
 {
     using gallerytown::MACHINE;
-    constexpr float BOARD_X = MACHINE.x + PRICE_BOARD_EAST;
     return {
         {"StrokeFont", "WUI_STROKE", 0, 0, 0, {}},
         {"PriceVar", "WUIVAR", 0, 0, 0, {{"name", kDDFVariant(kToken("PRICE"))}, {"sintValue", kDDFVariant(std::int32_t(2))}}},
@@ -88,9 +87,9 @@ std::vector<tRecord> records()
         {"SoldOutVar", "WUIVAR", 0, 0, 0,
          {{"name", kDDFVariant(kToken("SOLDOUT"))}, {"type", kDDFVariant(std::int32_t(0))}}},
         {"SignText", "WUITEXT", SIGN_TEXT_X, SIGN_TEXT_Y, SIGN_TEXT_Z, {}},
-        {"PriceLabel", "WUITEXT", BOARD_X, MACHINE.y, PRICE_LABEL_Z, {{"stringId", kDDFVariant(std::int32_t(1))}}},
-        {"PriceText", "WUITEXT", BOARD_X, MACHINE.y, PRICE_TEXT_Z, {{"varName", kDDFVariant(kToken("PRICE"))}}},
-        {"NoteText", "WUITEXT", BOARD_X, MACHINE.y, NOTE_TEXT_Z, {{"varName", kDDFVariant(kToken("NOTE"))}}},
+        {"PriceLabel", "WUITEXT", PRICE_BOARD_X, MACHINE.y, PRICE_LABEL_Z, {{"stringId", kDDFVariant(std::int32_t(1))}}},
+        {"PriceText", "WUITEXT", PRICE_BOARD_X, MACHINE.y, PRICE_TEXT_Z, {{"varName", kDDFVariant(kToken("PRICE"))}}},
+        {"NoteText", "WUITEXT", PRICE_BOARD_X, MACHINE.y, NOTE_TEXT_Z, {{"varName", kDDFVariant(kToken("NOTE"))}}},
         {"LightText", "WUITEXT", 0, 0, 0, {{"stringId", kDDFVariant(std::int32_t(2))}}},
         {"LanternAttach", "WUIATTACH", 0, 0, 0,
          {{"followInstance", kDDFVariant(g_lantern)},

@@ -19,7 +19,7 @@
 //   SoldOutVar  the boolean "SOLDOUT": false until the sale;
 //   SignText    text 0 of TESSAN_GAME_FACE.XML, across the street's
 //               south end before the start;
-//   PriceLabel  text 1 on a board east of the machine, PriceText (PRICE)
+//   PriceLabel  text 1 on a board across the street from the machine, PriceText (PRICE)
 //               under it, and NoteText (NOTE) over both;
 //   LightText   text 2, following the lantern's bone (LanternAttach);
 //   the states "DEFAULT" and "BECKON", each going to the other after
@@ -59,23 +59,29 @@ constexpr float GLYPH_TOP = static_cast<float>(strokefont::BASELINE) * GLYPH_PIX
 constexpr const char* GLYPH_FOLDER = "WORLDS/MDFUI/GLYPHS/";
 // The seconds of each timed state.
 constexpr float STATE_SECONDS = 2.0f;
-// Where the texts stand, clear of each other and of the texts the HUD
-// puts in the middle of the view (the sign's words while Bolt walks up from
-// the start, "Checkpoint!" at the checkpoint), which the camera, high behind
-// him and looking down the street past him (TOWNRAIL.DDF), sweeps over all
-// that stands low in it:
+// Where the texts stand, clear of each other, of the texts the HUD puts in
+// the middle of the view (the sign's words while Bolt walks up from the
+// start, "Checkpoint!" at the checkpoint) and of the HUD's coin and price
+// counters top right (while he gathers the coins and stands by the
+// machine), and wholly inside the picture while it shows them, which the
+// camera, high behind him and looking down the street past him
+// (TOWNRAIL.DDF), sweeps over all that stands low in it:
 // - the greeting across the street's south end, low before the start, 8
 //   units south of it (the view's bottom edge reaches 4.2 units ahead of
 //   the camera), which the camera passes over before the action prompt at
 //   the bottom of the view shows;
-// - the machine's texts stacked a line and a gap apart, on a board east of
-//   the machine, clear of the view's middle when seen from the checkpoint.
+// - the machine's texts stacked a line and a gap apart, low on a board
+//   across the street from the machine, west of the street, which the view
+//   shows left of Bolt, away from the counters over the view's right half
+//   (on a board east of the machine they stood among the counters' digits
+//   on the way to it, and at the view's right edge as Bolt stood at the
+//   guard).
 constexpr float SIGN_TEXT_X = 0.0f;
 constexpr float SIGN_TEXT_Y = -8.0f;
 constexpr float SIGN_TEXT_Z = 0.3f;
-constexpr float PRICE_BOARD_EAST = 1.8f; // from the machine's middle
+constexpr float PRICE_BOARD_X = -3.5f; // level with the machine (its y)
 constexpr float LINE_PITCH = LINE_HEIGHT + 0.15f;
-constexpr float PRICE_TEXT_Z = 2.2f;
+constexpr float PRICE_TEXT_Z = 0.6f;
 constexpr float PRICE_LABEL_Z = PRICE_TEXT_Z + LINE_PITCH;
 constexpr float NOTE_TEXT_Z = PRICE_LABEL_Z + LINE_PITCH;
 

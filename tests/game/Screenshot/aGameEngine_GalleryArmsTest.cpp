@@ -161,7 +161,7 @@ const LatePicture LATE[] = {
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
      "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "
      "Interact\" at the bottom"},
-    {4394, 0xccbc8c3250a49720ull,
+    {4394, 0x842c55f110901f2cull,
      "after the crate broke: Bolt (blue, red hat) on the grass where it stood, no crate, the rock's "
      "dummy (a green grunt) right of him and the thrown rocks' grey blocks about, the brick wall behind and the "
      "goal's turquoise gate top right; the HUD's coin icon top right with the count 2000, two coins"},

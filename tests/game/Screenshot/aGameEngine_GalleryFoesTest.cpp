@@ -587,6 +587,49 @@ TEST_F(GalleryFoesSession, ThePowerUpsRaiseAndLowerBoltsPowerAndTheCloakHidesHim
     EXPECT_LT(hurt, hidden[1].frame) << "the patch's blow lands while he is hidden";
 }
 
+// The hot patch's blow costs Bolt three points, and he drops one pickup of
+// Veltrium for each where he stands (GreenVeltriumPlayerLost.DDF), which
+// lie there while he walks on north over the lumps to the stooge (frames
+// 4050 to 4260 among them): they wear the placed lumps' model, so the only
+// figure in Bolt's model on screen is his own, every frame he is in sight.
+TEST_F(GalleryFoesSession, OnlyBoltsOwnFigureIsOnScreenWhileHisDroppedVeltriumLies)
+{
+    const std::vector<Event> figures = s_trace->all("bolt-figures");
+    const std::vector<Event> level = s_trace->all("level");
+    const std::vector<Event> exit = s_trace->all("exit");
+    ASSERT_EQ(level.size(), 1u);
+    ASSERT_EQ(exit.size(), 1u);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures.front().frame, level[0].frame) << "Bolt in sight as the act starts";
+    // The figures on screen at a frame (after its events).
+    const auto at = [&](int frame)
+    {
+        int count = 0;
+        for (const Event& e : figures)
+            if (e.frame <= frame)
+                count = static_cast<int>(e.number(0));
+        return count;
+    };
+    // The pickups: the patch's blow takes his points down by three.
+    int dropped = -1;
+    int points = 0;
+    for (const Event& e : s_trace->all("bolt-power"))
+    {
+        if (static_cast<int>(e.number(1)) == points - POINTS_LOST)
+            dropped = e.frame;
+        points = static_cast<int>(e.number(1));
+    }
+    ASSERT_NE(dropped, -1) << "no blow cost him points";
+    EXPECT_LT(dropped, 4050);
+    std::vector<int> doubled; // frames with more than his own figure
+    for (int frame = dropped; frame <= exit[0].frame; ++frame)
+        if (at(frame) > 1)
+            doubled.push_back(frame);
+    EXPECT_EQ(doubled, std::vector<int>{}) << doubled.size() << " frames";
+    for (int frame = 4050; frame <= 4260; ++frame)
+        ASSERT_EQ(at(frame), 1) << "frame " << frame;
+}
+
 // The hybrid's type describes one weapon trace on its club arm, a ribbon
 // of 8 rows (FOES_HYBRID.DDF's "traceNames", "traceSegmentLengths"): it is
 // built with the hybrid and stays empty and hidden, since only a hero

@@ -104,7 +104,7 @@ const tPicture PICTURES[] = {
      "glow's yellow just above the nearer one, the gun to his right; top left the health and power bars "
      "full",
      320, 210},
-    {1506, 0x3a1a749752e58f6dull,
+    {1506, 0xb496fd9b5fa2ffbaull,
      "PCHulvak, see-through (a faint dark shape, his hat brown), running south at the camera with the gun "
      "at his chest and his top power level's yellow glow riding at his legs, its automatic fire's second "
      "shot (orange) flying on ahead of him; the lumps behind him to the left; bottom left the gun's twelve "

@@ -68,7 +68,7 @@ const tPicture PICTURES[] = {
      "damage, its green head just over his; "
      "the yellow money bag and spare health beyond, the platforms either side, the health bar top left full "
      "but for a sliver (37 of 40)"},
-    {1790, 0x9e9058f6f56e9e5eull,
+    {1790, 0xb88b373a5f11fbb8ull,
      "Plimm (white, magenta hat) by the north wall, the beaten grunt lying behind him, the spare health to "
      "his right; top right "
      "the coin icon with 1000 (one coin), at the bottom \"Skin collected!\""},

@@ -29,9 +29,10 @@
 //   and the sparring target's boss bar top centre, blow by blow;
 // - the world UI (tools/level/worldui_town.h): its greeting across the
 //   street's south end and the machine's price under its label on a board
-//   beside the machine, each centred on its place, from the first frame of
-//   the act, and on screen clear of each other and of the HUD's texts in
-//   every frame; the lantern's
+//   across the street from the machine, each centred on its place, from the
+//   first frame of the act, and on screen clear of each other and of the
+//   HUD's texts, icons and counters, and inside the picture, in every
+//   frame; the lantern's
 //   label following its bone round the orbit frame by frame; the states
 //   taking turns on their timer until the sale's event leads to "SOLD" and
 //   the machine's note thanks the buyer;
@@ -304,11 +305,11 @@ TEST_F(GalleryTownSession, TheHudCountsTheCoinsAndShowsThePriceWhereTheLayoutsPl
 
     // Where each element stands: the layouts' places (tools/level/hudworld.cpp)
     // for the bars top left (0), the radar middle left (3) and the icons top
-    // right (2), the second icon there under the first.
+    // right (2), the second icon there a row of digits under the first.
     // The boss bar stands top centre (1).
     const std::map<std::string, std::string> places = {{"health", "0 0.06 -0.04"}, {"power", "0 0.06 -0.07"},
                                                        {"radar", "3 0.08 0.00"},   {"coin", "2 -0.14 -0.04"},
-                                                       {"cost", "2 -0.14 -0.08"},  {"boss", "1 -0.15 -0.08"}};
+                                                       {"cost", "2 -0.14 -0.11"},  {"boss", "1 -0.15 -0.08"}};
     std::set<std::string> seen;
     for (const Event& e : t.all("hud-places"))
         for (std::size_t i = 1; i + 3 < e.values.size(); i += 4)
@@ -422,7 +423,7 @@ TEST_F(GalleryTownSession, TheWorldUiGreetsAtTheStreetsEndAndPricesTheMachineBes
         float x, y, z;
         int frame;
     };
-    const float boardX = gallerytown::MACHINE.x + PRICE_BOARD_EAST, boardY = gallerytown::MACHINE.y;
+    const float boardX = PRICE_BOARD_X, boardY = gallerytown::MACHINE.y;
     const Shown expected[] = {
         {"SignText", "WELCOME TO TOWN", 13, SIGN_TEXT_X, SIGN_TEXT_Y, SIGN_TEXT_Z, level[0].frame},
         {"PriceLabel", "PRICE", 5, boardX, boardY, PRICE_LABEL_Z, level[0].frame},
@@ -460,11 +461,17 @@ TEST_F(GalleryTownSession, TheWorldUiGreetsAtTheStreetsEndAndPricesTheMachineBes
 
 // The texts on screen stand apart in every frame of the act, as the trace's
 // "town-screen" gives their rectangles (the world UI's texts as the camera
-// shows their glyphs' cells, the HUD's timed texts line by line): the HUD
-// places its own (the sign's words and "Checkpoint!" in the middle of the
-// view, the action prompt under it), so the world UI's are laid out clear
-// of those and of each other, the lantern's label on its bone's whole orbit
-// among them.
+// shows their glyphs' cells, the HUD's timed texts line by line, its bars'
+// backs, and its icons, each picture's square and its number's digit
+// cells): the HUD places its own (the sign's words and "Checkpoint!" in the
+// middle of the view, the action prompt under it, the bars top left, the
+// target's boss bar top centre, the coins and the price stacked top right),
+// so the world UI's are laid out clear of those and of each other,
+// the lantern's label on its bone's whole orbit among them, and the HUD's
+// icons clear of each other. What the HUD shows lies wholly inside the
+// picture; a world text the camera shows at all is wholly inside it too,
+// but for the few frames the camera's walk takes to carry it across the
+// picture's edge.
 TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts)
 {
     const Trace& t = *s_trace;
@@ -473,6 +480,9 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
         std::string name;
         float left, top, right, bottom;
     };
+    // The frames in a row a world text may stand across the picture's
+    // edge: the camera's walk carries one over it in fewer.
+    constexpr int CROSSING_FRAMES = 10;
     const std::vector<Event>& checkpoint = t.all("checkpoint");
     ASSERT_EQ(checkpoint.size(), 1u);
     // Every frame of the act, from its first to the session's last.
@@ -482,25 +492,55 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
     EXPECT_EQ(screens.back().frame, t.all("exit").at(0).frame);
     EXPECT_EQ(screens.size(), static_cast<std::size_t>(screens.back().frame - screens.front().frame + 1));
     std::vector<std::string> overlaps;
+    // Each "FRAME NAME" where the picture's edge cuts what the HUD shows,
+    // or a world text for longer than a crossing; and the frames in a row
+    // each world text has stood across the edge.
+    std::vector<std::string> cut;
+    std::map<std::string, int> across;
     // Frames in which a world UI text was seen beside the sign's words, and
     // beside the checkpoint's: the cases the layout is for.
     std::set<std::string> beside;
+    std::set<std::string> seen; // the names on screen at some frame
+    const auto hud = [](const Box& b) { return b.name.rfind("hud", 0) == 0; };
+    const auto shownByHud = [&](const Box& b)
+    {
+        return hud(b) || b.name.rfind("bar.", 0) == 0 || b.name.rfind("icon.", 0) == 0 ||
+               b.name.rfind("counter.", 0) == 0;
+    };
     for (const Event& e : screens)
     {
         std::vector<Box> boxes;
+        std::set<std::string> acrossNow;
         ASSERT_EQ(e.values.size() % 5, 0u) << e.frame;
         for (std::size_t i = 0; i + 4 < e.values.size(); i += 5)
         {
+            // Bolt's box is no text (BoltStandsClearOfTheTextsInTheMiddleOfTheView).
+            if (e.values[i] == "bolt")
+                continue;
+            const Box whole = {e.values[i], e.number(i + 1), e.number(i + 2), e.number(i + 3),
+                               e.number(i + 4)};
             // What lies off the screen is not seen.
-            const Box b = {e.values[i], std::max(e.number(i + 1), 0.0f), std::max(e.number(i + 2), 0.0f),
-                           std::min(e.number(i + 3), 1.0f), std::min(e.number(i + 4), 1.0f)};
-            if (b.left < b.right && b.top < b.bottom)
-                boxes.push_back(b);
+            const Box b = {whole.name, std::max(whole.left, 0.0f), std::max(whole.top, 0.0f),
+                           std::min(whole.right, 1.0f), std::min(whole.bottom, 1.0f)};
+            if (!(b.left < b.right && b.top < b.bottom))
+                continue;
+            boxes.push_back(b);
+            seen.insert(b.name);
+            if (b.left == whole.left && b.top == whole.top && b.right == whole.right &&
+                b.bottom == whole.bottom)
+                continue;
+            if (shownByHud(b))
+                cut.push_back(std::to_string(e.frame) + " " + b.name);
+            else
+            {
+                acrossNow.insert(b.name);
+                if (++across[b.name] == CROSSING_FRAMES + 1)
+                    cut.push_back(std::to_string(e.frame) + " " + b.name);
+            }
         }
-        // Bolt's box is no text (BoltStandsClearOfTheTextsInTheMiddleOfTheView).
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.name == "bolt"; }),
-                    boxes.end());
-        const auto hud = [](const Box& b) { return b.name.rfind("hud", 0) == 0; };
+        for (auto& [name, frames] : across)
+            if (!acrossNow.count(name))
+                frames = 0;
         // The HUD's lines are centred across the view (both its places here
         // lie half way across), which places the boxes on the screen.
         for (const Box& b : boxes)
@@ -522,8 +562,72 @@ TEST_F(GalleryTownSession, TheWorldUiTextsStandClearOfEachOtherAndOfTheHudsTexts
             }
     }
     EXPECT_EQ(beside, (std::set<std::string>{"checkpoint", "sign"}));
+    // The HUD showed its bars, the boss bar, and the coins and the price,
+    // each picture with its number, and every world text was seen.
+    for (const char* name : {"bar.health", "bar.power", "bar.boss", "icon.coin", "counter.coin", "icon.cost",
+                             "counter.cost", "SignText", "PriceLabel", "PriceText", "NoteText", "LightText"})
+        EXPECT_EQ(seen.count(name), 1u) << name;
     // Each "FRAME A B" where A and B meet.
     EXPECT_EQ(overlaps, std::vector<std::string>{}) << overlaps.size() << " overlaps";
+    // Each "FRAME NAME" cut by the picture's edge.
+    EXPECT_EQ(cut, std::vector<std::string>{}) << cut.size() << " cut";
+}
+
+// An icon's number is written in the stroke font's digits, each drawn as
+// its 12 pixel cell at 0.0025 a pixel (tools/anim/objectmeshes --hud) and
+// half as large again by the icon, which moves the glyphs' places by the
+// same factor: its digits stand a drawn cell apart, so a number of n
+// digits is n drawn cells wide, one cell 0.045 of the view's width (a HUD
+// unit is the view's width). The coins' and the price's numbers, as the
+// trace's "town-screen" gives their digit cells, in every frame the HUD
+// shows them.
+TEST_F(GalleryTownSession, AnIconsDigitsStandOneDrawnCellApart)
+{
+    const Trace& t = *s_trace;
+    constexpr float CELL = 12 * 0.0025f * 1.5f;
+    // The coins' and the price's numbers from the frame each is shown.
+    std::map<std::string, std::vector<std::pair<int, std::string>>> numbers;
+    for (const Event& e : t.all("hud"))
+        for (const char* name : {"coin", "cost"})
+        {
+            std::string text = "-";
+            for (std::size_t i = 0; i + 2 < e.values.size(); ++i)
+                if (e.values[i] == "icon" && e.values[i + 1] == name)
+                    text = e.values[i + 2];
+            numbers[name].emplace_back(e.frame, text);
+        }
+    const auto shownAt = [&](const std::string& name, int frame)
+    {
+        std::string text = "-";
+        for (const auto& [from, value] : numbers[name])
+            if (from <= frame)
+                text = value;
+        return text;
+    };
+    std::map<std::string, int> measured; // frames measured, by icon
+    std::vector<std::string> wrong;      // each "FRAME NAME TEXT WIDTH" of another width
+    for (const Event& e : t.all("town-screen"))
+        for (const char* name : {"coin", "cost"})
+        {
+            const std::string text = shownAt(name, e.frame);
+            if (text == "-")
+                continue;
+            // The icon shown under the name comes first (retired ones
+            // follow it while they leave).
+            for (std::size_t i = 0; i + 4 < e.values.size(); i += 5)
+                if (e.values[i] == std::string("counter.") + name)
+                {
+                    const float width = e.number(i + 3) - e.number(i + 1);
+                    if (std::fabs(width - CELL * static_cast<float>(text.size())) > 1e-3f)
+                        wrong.push_back(std::to_string(e.frame) + " " + name + " " + text + " " +
+                                        std::to_string(width));
+                    ++measured[name];
+                    break;
+                }
+        }
+    EXPECT_GT(measured["coin"], 0);
+    EXPECT_GT(measured["cost"], 0);
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << wrong.size() << " frames";
 }
 
 // The texts the HUD writes across the middle of the view (the sign's words

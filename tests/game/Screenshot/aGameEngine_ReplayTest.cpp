@@ -93,11 +93,11 @@ const GoldenRow GOLDEN[] = {
      "near the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin "
      "between it and Bolt, who comes after it and takes the coin a few frames later; the goal's post and "
      "banner at the top left, the HUD's bars faded over them"},
-    {"demo.qvil", 2449, 0x0fc7cbb64c6ee3f2ull,
+    {"demo.qvil", 2449, 0x07c2af1527645380ull,
      "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
      "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left; "
      "at the top the HUD's coin counter, 2000 in white, and the coin's yellow square"},
-    {"demo.qvil", 2670, 0x8e8653a19bff4e76ull,
+    {"demo.qvil", 2670, 0x2bbcc14731865634ull,
      "on the way to the act's end: Bolt in the level's north-west corner, the west wall on the left, "
      "walking onto the goal's checkered finish line under its gate of two turquoise posts and a banner, "
      "seen by the northern row's camera from due south; a platform right of him, at the right edge the "
@@ -207,13 +207,13 @@ const GoldenRow GOLDEN[] = {
     // The arena lost the demo level's grunt and its rows look at each
     // player's own hero: the battle starts nine frames later, and the fight
     // goes otherwise (the log was made again; the scores are as they were).
-    {"battle.qvil", 1200, 0xd2f2e4678c0ce918ull,
+    {"battle.qvil", 1200, 0x76855fcd6523b016ull,
      "the battle's first seconds in split screen, each view looking at its own hero from behind him: "
      "left Bolt (blue, red head) alone by the north wall, right Sprocket (yellow, a blue hat) at the hero "
      "start running north, the crates and platforms beyond; each view's HUD bright: the green health bar "
      "whole at the top left, the empty power bar below it, the radar's dark square at the middle left "
      "and, clear of the bar's end, the clock's white square with 0:58 in pink digits"},
-    {"battle.qvil", 1500, 0xa918a962d1ad0528ull,
+    {"battle.qvil", 1500, 0x2809ded7b90d4b9aull,
      "the battle in split screen, the heroes fighting on the grass, each view looking at its own hero: "
      "the first player's hero (Bolt: blue, red head) in the middle of the left view with the other "
      "(Sprocket: yellow, a blue hat) nearer the camera at its bottom, a grey platform at its top; the "
@@ -289,7 +289,7 @@ const GoldenRow GOLDEN[] = {
     {"dialog.qvil", END, 0x266abb3b7b5d2ac6ull,
      "the state at exit, on the level select after the act was left by the in-game menu's Quit"},
     // The town gallery (made by tools/demoplan; aGameEngine_GalleryTownTest.cpp follows its events).
-    {"town.qvil", 1200, 0xe957c88cf59f57c8ull,
+    {"town.qvil", 1200, 0xa92b3fd0be420373ull,
      "the town gallery from the start camera, looking down the street past Bolt: the demo level's grass, "
      "the brick wall along the top edge, the goal's turquoise gate top left under the HUD's bars, the "
      "platforms; Bolt (blue, red hat) in the upper half at the start beside the sign, a red flag on a "
@@ -299,51 +299,50 @@ const GoldenRow GOLDEN[] = {
      "sign's text in white across the middle, under Bolt's feet: Welcome to town. An idol / costs 2 "
      "coins.; the world UI in small white capitals, each clear of the sign's text: WELCOME TO TOWN low "
      "across the lower quarter of the view (the street's south end, before Bolt), PRICE and under it 2 "
-     "at the top, up and right of the machine's crate, LIGHT cut by the top edge at the right by the "
-     "lantern's yellow star; the HUD: top left a red heart mark and a full green health bar over the "
-     "power bar's dark back, empty (power 0), with its yellow mark, middle left the radar's dark square "
-     "with one red dot (Bolt's own) at its centre, nothing top right"},
+     "small up and left of Bolt over the west platform's far end, LIGHT by the lantern's yellow star "
+     "above them, below the wall, left of the checkpoint's flag; the HUD: top left a red heart mark and a "
+     "full green health bar over the power bar's dark back, empty (power 0), with its yellow mark, middle "
+     "left the radar's dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0xda890232ae091e62ull,
+    {"town.qvil", 1320, 0x8c94d1a3ec4c2d47ull,
      "Bolt up the street in the upper half of the view, beside the machine's crate right of him, the "
      "sparring target's crate hidden behind him, the checkpoint's red flag on its brown pole above his "
      "hat before the wall, the green guard behind it, the coins gone, the sign's flag in front of the "
-     "view's middle (WELCOME TO TOWN passed out of the view), PRICE over 2 up and right of Bolt, under "
-     "the purchase display and above the sign's text, the sign's text across the middle under Bolt's "
-     "feet and the action prompt (the C button's disc) - Press to Interact at the bottom; top right the "
-     "purchase display over the wall: the coin counter 3000 in green (enough for the price) beside the "
-     "coin's yellow mark, which covers the lantern's star and the start of its label LIGHT at the top "
-     "edge, under it the price 2000 in white; the bars top left and the radar middle left as before"},
-    {"town.qvil", 1360, 0x4c089d5ed13c0162ull,
+     "view's middle (WELCOME TO TOWN passed out of the view), PRICE over 2 left of Bolt by the west "
+     "platform's end, LIGHT by the lantern's yellow star up and left of his hat, the sign's text across "
+     "the middle under Bolt's feet and the action prompt (the C button's disc) - Press to Interact at "
+     "the bottom; top right the purchase display over the wall: the coin counter 3000 in green (enough "
+     "for the price) beside the coin's yellow mark, and a row under it, clear of it, the price 2000 in "
+     "white beside the price's yellow mark; the bars top left and the radar middle left as before"},
+    {"town.qvil", 1360, 0x34fcc312f2c33574ull,
      "the sale's banner: bottom right the HUD's flag model, a white pole with a red flag, while the idol "
      "(a yellow speck by Bolt's side) flies to him; top right the purchase display gone, the world UI's "
-     "THANKS over PRICE over 2 apart up and right of Bolt, right of them the two yellow stars of the "
-     "lantern (the world UI's, its orbit started again at the sale, and at the right edge the town's) "
-     "with the start of LIGHT, the "
-     "sign's text across the middle under Bolt's feet, the sign's flag in front, the checkpoint's red "
-     "flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1379, 0xd1a12400bd0e06f6ull,
+     "THANKS over PRICE over 2 apart left of Bolt by the west platform's end (seen aslant), above and "
+     "right of them the two yellow stars of the lantern (the world UI's, its orbit started again at the "
+     "sale, and the town's) with LIGHT, left of the checkpoint's red flag up the street, the green guard "
+     "behind it; the sign's text across the middle under Bolt's feet, the sign's flag in front"},
+    {"town.qvil", 1379, 0x522e7aa5368162e4ull,
      "after the sale: Bolt by the machine's crate, nothing above it any more (the idol has flown to "
-     "him), the world UI's THANKS over PRICE over 2 up and right of him, the two lantern stars right of "
-     "them and LIGHT at the top right edge over the higher one, the sign's flag in front, the sign's "
-     "text still across the middle under Bolt's feet; no prompt and nothing top right (the purchase "
-     "display closed with the sale), the bars top left and the radar middle left; bottom right the HUD's "
-     "coin model, a yellow square, that the collected idol put up in place of the banner; the "
-     "checkpoint's red flag up the street above Bolt, the green guard behind it"},
-    {"town.qvil", 1500, 0xd5f19891f524f341ull,
+     "him), the world UI's THANKS over PRICE over 2 left of him, the two lantern stars above them and "
+     "LIGHT by the higher one, left of the checkpoint's flag, the sign's flag in front, the sign's text "
+     "still across the middle under Bolt's feet; no prompt and nothing top right (the purchase display "
+     "closed with the sale), the bars top left and the radar middle left; bottom right the HUD's coin "
+     "model, a yellow square, that the collected idol put up in place of the banner; the checkpoint's "
+     "red flag up the street above Bolt, the green guard behind it"},
+    {"town.qvil", 1500, 0x5c62a43e2468e6f7ull,
      "Bolt at the sparring target after the first blow (the target hidden behind him but for its brown "
      "edge at his left, back in its own brown once the blow's yellow flash is over), the machine's crate "
      "right of him: top centre the boss bar, its red front two thirds of its long dark back, over the "
      "wall; the bars top left and the radar dimmed (idle), no model bottom right; THANKS over PRICE over "
-     "2 up and right of Bolt, the lantern's yellow star right of them under the world UI's LIGHT at the "
-     "right edge; the sign's text across the middle under Bolt's feet, the sign's flag in front; the "
+     "2 left of Bolt, LIGHT and the lantern's two yellow stars over them, under the boss bar and clear "
+     "of it; the sign's text across the middle under Bolt's feet, the sign's flag in front; the "
      "checkpoint's red flag on its pole above Bolt's head, the green guard behind it"},
-    {"town.qvil", 1545, 0x35bf3cd727abb9d0ull,
+    {"town.qvil", 1545, 0xb90c162a9a76d27full,
      "after the second blow: the boss bar's red front a third of its back (and thinner, the clip scaling "
-     "it every way), the rest as before, the lantern's yellow star high at the right, its label out of "
-     "the view"},
-    {"town.qvil", END, 0x6653b6b08d4eced0ull,
+     "it every way), the rest as before, LIGHT and the lantern's stars by Bolt's hat, left of it, under "
+     "the boss bar and clear of it"},
+    {"town.qvil", END, 0x5064c7fe08349dbcull,
      "the state at exit, in the town gallery at its guard beyond the checkpoint"},
     // The duel gallery (made by tools/demoplan; aGameEngine_GalleryDuelTest.cpp follows its events, the
     // lost duel among them, and checks its state at exit, so that the sanitizer build's replay of it
@@ -370,7 +369,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1785, 0x2654539a50d2ffecull,
+    {"g6props.qvil", 1785, 0x624b128ae5ed4bc0ull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "

@@ -106,14 +106,14 @@ const StoryPicture STORY_PICTURES[] = {
      "the crates, the platforms either side, the grunt and its flag at the brick wall beyond; top left of "
      "each view the red heart mark and the green health bar whole on its dark back, below it the yellow "
      "power mark and the power bar's dark back empty; the radar's dark square at the middle left"},
-    {1500, 0xf22e85cc4437d828ull,
+    {1500, 0xcd72e8d1fc2ea67aull,
      "left: Bolt at the grunt after three blows, close before his camera, the grunt and the checkpoint's "
      "flag beyond him at the brick wall, a platform and a crate at the left edge; the green health bar "
      "three fifths of its back, thinner than whole (the bar's clip scales it every way), the power "
      "bar's back empty, below them the coin counter's white 1000 and the coin's yellow square at the "
      "view's right (the view too narrow for them beside the bars); right: Sprocket (yellow) still at the "
      "start, Bolt small at the grunt, Sprocket's bar whole"},
-    {1700, 0x34f22b9d747064d9ull,
+    {1700, 0x23469c1ffeba483bull,
      "Bolt some twenty frames before his death (pictures count the display's frames, about 15 ahead "
      "of the traced ones), standing at the grunt, his HUD dimmed: the health bar a thin green stub a "
      "fifth of its back, the power bar's back empty, the counter 1000 and the coin's square below them; "

@@ -43,11 +43,17 @@ float clamp01(float v)
     return std::min(std::max(v, 0.0f), 1.0f);
 }
 
-// The vehicle camera's aim turns only when the vehicle would be outside
-// the picture: its look-at point is kept while the vehicle lies inside this
-// share of the picture's half height and half width (the free rig holds it
-// 19.7 degrees below the sight, well inside).
-constexpr float FRAMING_SHARE = 0.95f;
+// The vehicle camera's aim turns only when the rider would leave the
+// picture or come nearer its edge than the free rig holds him: the look-at
+// point is kept while the rider's figure lies inside this share of the
+// picture's half height and half width. The free rig holds the vehicle
+// 19.7 degrees below the sight (tan 19.7 / tan 22.5 = 0.865 of the half
+// height), just inside, so the share only ever acts when the rig is not
+// settled (a swap, a wall behind, the speeder's pitch).
+constexpr float FRAMING_SHARE = 0.87f;
+// The rider's figure, along +Z from the vehicle's origin (where his feet
+// are) to his head.
+constexpr float FIGURE_ABOVE = 2.5f;
 
 // Whether the point, seen from the eye along sight (unit, roll-free), lies
 // inside the share of the picture.
@@ -60,14 +66,24 @@ bool insidePicture(const kVectorF3& sight, const kVectorF3& toPoint, float tanHa
     const kVectorF3 right = sight.cross(up).normalized();
     const kVectorF3 upright = right.cross(sight);
     const float limitV = FRAMING_SHARE * tanHalfV * depth;
-    return kMath::fabsf(toPoint.dot(upright)) <= limitV && kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
+    return kMath::fabsf(toPoint.dot(upright)) <= limitV &&
+           kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
+}
+
+// Whether the rider's figure, the vehicle's origin at toObject from the
+// eye, lies inside the share of the picture.
+bool figureInside(const kVectorF3& sight, const kVectorF3& toObject, float tanHalfV, float aspect)
+{
+    return insidePicture(sight, toObject, tanHalfV, aspect) &&
+           insidePicture(sight, toObject + kVectorF3(0.0f, 0.0f, FIGURE_ABOVE), tanHalfV, aspect);
 }
 } // namespace
 
 aStrafeCamera::aStrafeCamera()
 {
     m_collisionMask = kObjectMask::getMaskFromToken(kToken("CameraSolid")) |
-                      kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor"));
+                      kObjectMask::getMaskFromToken(kToken("Wall")) |
+                      kObjectMask::getMaskFromToken(kToken("Floor"));
 }
 
 void aStrafeCamera::useWorld(kWorld& world)
@@ -121,7 +137,8 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     // Deviation: the rig alone can lose a vehicle (a wall close behind
     // pulls the eye in under its fixed height; the vehicle's pitch tips the
     // look-at point up), so the vehicle camera turns the aim it shows
-    // towards the vehicle while the vehicle would be outside the picture.
+    // towards the vehicle while its rider would be outside the picture or
+    // nearer its edge than the settled rig holds him.
     // The eased look-at point is left as the rig made it.
     const kGameObject* object = getFollowTarget();
     if (!m_keepsObjectInPicture || !object)
@@ -135,7 +152,7 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     const float tanHalfV = kMath::tan(0.5f * m_fovVertical * kMath::K_DEG_TO_RAD);
     const float aspect = kCameraSystem::getDefaultAspectRatio();
     const kVectorF3 along = sight.normalized();
-    if (insidePicture(along, toObject, tanHalfV, aspect))
+    if (figureInside(along, toObject, tanHalfV, aspect))
         return m_lookAt;
     // Turn the sight towards the object, in the plane of the two, by the
     // least angle that brings it inside; an object straight behind gives
@@ -157,7 +174,7 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     for (int step = 0; step < 24; ++step)
     {
         const float mid = 0.5f * (low + high);
-        if (insidePicture(turnedBy(mid), toObject, tanHalfV, aspect))
+        if (figureInside(turnedBy(mid), toObject, tanHalfV, aspect))
             high = mid;
         else
             low = mid;

@@ -199,7 +199,9 @@ kVectorF3 shownLookAt(aStrafeCamera& camera)
 // Ordinary play that takes the object more than 20 degrees off the sight:
 // the strafe camera (a hero's) proposes the eased rig's look-at point
 // whatever it does, and so does the vehicle camera while the vehicle stays
-// inside the picture (within 0.95 of the half field of view's 22.5).
+// where the settled rig holds it (within 0.87 of the half picture's
+// height, 19.8 of the half field of view's 22.5 degrees); lower, it holds
+// the vehicle there.
 TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
 {
     struct Case
@@ -252,7 +254,15 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
             }
             expectCameraNear(cam->getEye(), eye);
             expectCameraNear(cam->getLookAt(), lookAt);
-            expectCameraNear(shownLookAt(*cam), lookAt);
+            // The vehicle camera keeps the settled rig's aim (the vehicle
+            // 19.7 degrees off the sight, inside 0.87 of the half picture)
+            // and, once the vehicle is lower than that, shows the sight
+            // turned just far enough to hold it there.
+            const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+            if (!vehicle || off <= edge)
+                expectCameraNear(shownLookAt(*cam), lookAt);
+            else
+                EXPECT_NEAR(degreesOffSight(eye, shownLookAt(*cam), a.getPosition()), edge, 0.02f);
         }
 }
 
@@ -260,7 +270,8 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
 // the vehicle below the picture (59 degrees down from an eye 9 behind and
 // 15 above, the sight falling 14 degrees). The vehicle camera shows the
 // sight turned down towards it, in the plane of the two, just far enough
-// to hold it 0.95 of the half picture's height below the middle; the eased
+// to hold it 0.87 of the half picture's height below the middle (where the
+// settled rig holds it, a little lower than 0.865, no lower); the eased
 // look-at point stays the rig's. The strafe camera shows the rig's aim.
 TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture)
 {
@@ -268,7 +279,7 @@ TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture
     flattest::tFlatCollision f{w};
     f.box(kVectorF3(0.0f, 11.0f, 5.0f), kVectorF3(50.0f, 1.0f, 50.0f), flattest::mask("Wall"));
     const kVectorF3 rigLookAt(0.0f, -50.0f, 5.0f);
-    const float edge = std::atan(0.95f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+    const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
     for (const bool vehicle : {false, true})
     {
         SCOPED_TRACE(vehicle ? "vehicle" : "hero");

@@ -3,7 +3,8 @@
 // all its cases. Session (the test's own fixture, derived from this one)
 // names the log (log()), the temporary folder (FOLDER), the pictures' file
 // prefix (PREFIX), the frame the act's level starts on (LEVEL_FRAME) and
-// its pictures (pictures(), each taken at its offset from that frame). Every
+// its pictures (pictures(), each taken at its offset from that frame; and
+// measured(), pictures it measures without a hash, when it has some). Every
 // case first checks that the log still reaches the act on that frame: a
 // log that comes to it later or earlier would make every frame it checks
 // mean something else.
@@ -26,6 +27,11 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const auto& p : Session::pictures())
             frames.push_back(static_cast<std::uint64_t>(Session::LEVEL_FRAME + p.offset));
+        // Pictures measured, not hashed (offsets from the same frame), when
+        // the session names some.
+        if constexpr (requires { Session::measured(); })
+            for (int offset : Session::measured())
+                frames.push_back(static_cast<std::uint64_t>(Session::LEVEL_FRAME + offset));
         s_trace = std::make_unique<Trace>(
             trace(Session::log(), *s_folder, "trace", shotArgs(frames, s_folder->path(), Session::PREFIX)));
     }

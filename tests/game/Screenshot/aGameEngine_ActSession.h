@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
@@ -51,6 +52,28 @@ protected:
     // A waiting hero comes in on the second frame after the swap button's
     // press (the input's frame, then the play state's tick).
     static int swapFrame(int offset) { return Session::LEVEL_FRAME + 2 + offset; }
+
+    // Every measured picture at the offsets shows the hero of body colour
+    // (r, g, b) drawn lit, at least `seen` pixels of its hue (one drawn
+    // before his model or his lights were ready shows none of it, or only
+    // its darkest shades), and inside the picture, off its top and bottom
+    // rows.
+    static void expectHeroDrawnInView(const std::vector<int>& offsets, float r, float g, float b, std::size_t seen,
+                                      const char* who)
+    {
+        for (int offset : offsets)
+        {
+            unsigned width = 0, height = 0;
+            const std::vector<std::uint8_t> rgb = readRgb(
+                shotPath(s_folder->path(), Session::PREFIX, Session::LEVEL_FRAME + static_cast<std::uint64_t>(offset)),
+                width, height);
+            ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << offset;
+            const tHueBox hero = boxOfHue(rgb, width, r, g, b);
+            EXPECT_GE(hero.count, seen) << who << " not drawn, or drawn dark, in the picture at offset " << offset;
+            EXPECT_GT(hero.top, 0) << offset;
+            EXPECT_LT(hero.bottom, 479) << offset;
+        }
+    }
 
     inline static std::unique_ptr<kTestTempFolder> s_folder;
     inline static std::unique_ptr<Trace> s_trace;

@@ -467,20 +467,8 @@ TEST_F(GalleryStorySession, AfterTheFirstSwapVorlanIsDrawnInViewAtOnce)
     ASSERT_EQ(swapFrame(SWAP_IN_VORLAN), LEVEL_FRAME + FIRST_SWAP_PICTURE - 4);
     // Seen whole at the start zone's distance he covers over a thousand
     // pixels of his hue (the radar's blip, top left, a few).
-    constexpr std::size_t SEEN = 1000;
-    for (int offset : AFTER_FIRST_SWAP)
-    {
-        unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb =
-            readRgb(shotPath(s_folder->path(), "story-", LEVEL_FRAME + static_cast<std::uint64_t>(offset)), width,
-                    height);
-        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << offset;
-        const tHueBox seen = boxOfHue(rgb, width, vorlan->colour.r, vorlan->colour.g, vorlan->colour.b);
-        EXPECT_GE(seen.count, SEEN) << "Vorlan not drawn, or drawn dark, " << offset - FIRST_SWAP_PICTURE + 4
-                                    << " frames after the swap";
-        EXPECT_GT(seen.top, 0) << offset;
-        EXPECT_LT(seen.bottom, 479) << offset;
-    }
+    expectHeroDrawnInView(std::vector<int>(std::begin(AFTER_FIRST_SWAP), std::end(AFTER_FIRST_SWAP)),
+                          vorlan->colour.r, vorlan->colour.g, vorlan->colour.b, 1000, "Vorlan");
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -19,6 +19,27 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
+// Every picture of the frames (kept in folder with the prefix) shows the
+// hero of body colour (r, g, b) drawn lit, at least `seen` pixels of its hue
+// (one drawn before his model or his lights were ready shows none of it, or
+// only its darkest shades), and inside the picture, off its top and bottom
+// rows.
+inline void expectHeroDrawnInPictures(const std::string& folder, const char* prefix,
+                                      const std::vector<std::uint64_t>& frames, float r, float g, float b,
+                                      std::size_t seen, const char* who)
+{
+    for (std::uint64_t frame : frames)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(shotPath(folder, prefix, frame), width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << frame;
+        const tHueBox hero = boxOfHue(rgb, width, r, g, b);
+        EXPECT_GE(hero.count, seen) << who << " not drawn, or drawn dark, in the picture of frame " << frame;
+        EXPECT_GT(hero.top, 0) << frame;
+        EXPECT_LT(hero.bottom, 479) << frame;
+    }
+}
+
 template <class Session> class tActSession : public ::testing::Test
 {
 protected:
@@ -53,26 +74,14 @@ protected:
     // press (the input's frame, then the play state's tick).
     static int swapFrame(int offset) { return Session::LEVEL_FRAME + 2 + offset; }
 
-    // Every measured picture at the offsets shows the hero of body colour
-    // (r, g, b) drawn lit, at least `seen` pixels of its hue (one drawn
-    // before his model or his lights were ready shows none of it, or only
-    // its darkest shades), and inside the picture, off its top and bottom
-    // rows.
+    // Every measured picture at the offsets: see heroDrawnInView.
     static void expectHeroDrawnInView(const std::vector<int>& offsets, float r, float g, float b, std::size_t seen,
                                       const char* who)
     {
+        std::vector<std::uint64_t> frames;
         for (int offset : offsets)
-        {
-            unsigned width = 0, height = 0;
-            const std::vector<std::uint8_t> rgb = readRgb(
-                shotPath(s_folder->path(), Session::PREFIX, Session::LEVEL_FRAME + static_cast<std::uint64_t>(offset)),
-                width, height);
-            ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << offset;
-            const tHueBox hero = boxOfHue(rgb, width, r, g, b);
-            EXPECT_GE(hero.count, seen) << who << " not drawn, or drawn dark, in the picture at offset " << offset;
-            EXPECT_GT(hero.top, 0) << offset;
-            EXPECT_LT(hero.bottom, 479) << offset;
-        }
+            frames.push_back(static_cast<std::uint64_t>(Session::LEVEL_FRAME + offset));
+        expectHeroDrawnInPictures(s_folder->path(), Session::PREFIX, frames, r, g, b, seen, who);
     }
 
     inline static std::unique_ptr<kTestTempFolder> s_folder;

@@ -188,6 +188,13 @@ float degreesOffSight(const kVectorF3& eye, const kVectorF3& lookAt, const kVect
     return std::acos(std::fmin(1.0f, sight.dot(to))) * 180.0f / 3.14159265f;
 }
 
+// The angle off the sight at which the vehicle camera holds the rider:
+// 0.87 of the half picture, of the half field of view's 22.5 degrees.
+float heldEdgeDegrees()
+{
+    return std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+}
+
 // The look-at point a camera proposes this frame.
 kVectorF3 shownLookAt(aStrafeCamera& camera)
 {
@@ -258,7 +265,7 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
             // 19.7 degrees off the sight, inside 0.87 of the half picture)
             // and, once the vehicle is lower than that, shows the sight
             // turned just far enough to hold it there.
-            const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+            const float edge = heldEdgeDegrees();
             if (!vehicle || off <= edge)
                 expectCameraNear(shownLookAt(*cam), lookAt);
             else
@@ -279,7 +286,7 @@ TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture
     flattest::tFlatCollision f{w};
     f.box(kVectorF3(0.0f, 11.0f, 5.0f), kVectorF3(50.0f, 1.0f, 50.0f), flattest::mask("Wall"));
     const kVectorF3 rigLookAt(0.0f, -50.0f, 5.0f);
-    const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+    const float edge = heldEdgeDegrees();
     for (const bool vehicle : {false, true})
     {
         SCOPED_TRACE(vehicle ? "vehicle" : "hero");
@@ -302,6 +309,46 @@ TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture
         cam->tick(0.1f);
         expectCameraNear(cam->getLookAt(), rigLookAt);
         EXPECT_NEAR(degreesOffSight(cam->getEye(), shownLookAt(*cam), avatar.getPosition()), edge, 0.02f);
+    }
+}
+
+// A vehicle that rises fast above the rig's eye (a jump off a ramp, the
+// speeder climbing) before the eye follows: its origin, the rider's feet,
+// stays 0.74 of the half picture above the middle, but his head, 2.5 above
+// them, would stand at the picture's top edge (1.0). The vehicle camera
+// turns the sight up, in the plane of the two, just far enough to hold
+// his head 0.87 of the half picture above the middle, his feet lower; the
+// strafe camera shows the rig's aim.
+TEST_F(StrafeCamera, TheVehicleCameraKeepsTheRidersHeadInThePicture)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 feet(0.0f, 0.0f, 22.5f), head(0.0f, 0.0f, 25.0f);
+    const float edge = heldEdgeDegrees();
+    for (const bool vehicle : {false, true})
+    {
+        SCOPED_TRACE(vehicle ? "vehicle" : "hero");
+        tAvatar a;
+        tPad p;
+        a.pad = &p;
+        a.setPosition(kVectorF3(0.0f, 0.0f, 5.0f));
+        std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+        cam->useWorld(world);
+        cam->setToFollow(a, false);
+        a.setPosition(feet);
+        expectCameraNear(cam->getEye(), rigEye);
+        ASSERT_LT(degreesOffSight(rigEye, rigLookAt, feet), edge) << "the feet inside";
+        ASSERT_GT(degreesOffSight(rigEye, rigLookAt, head), 22.4f) << "the head at the top edge";
+        const kVectorF3 shown = shownLookAt(*cam);
+        expectCameraNear(cam->getLookAt(), rigLookAt);
+        if (!vehicle)
+        {
+            expectCameraNear(shown, rigLookAt);
+            continue;
+        }
+        EXPECT_NEAR(degreesOffSight(rigEye, shown, head), edge, 0.02f);
+        EXPECT_LT(degreesOffSight(rigEye, shown, feet), edge);
+        EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+        EXPECT_GT(shown.z, rigLookAt.z) << "turned up, towards the head";
     }
 }
 

@@ -43,11 +43,18 @@ float clamp01(float v)
     return std::min(std::max(v, 0.0f), 1.0f);
 }
 
-// The vehicle camera's aim turns only when the vehicle would be outside
-// the picture: its look-at point is kept while the vehicle lies inside this
-// share of the picture's half height and half width (the free rig holds it
-// 19.7 degrees below the sight, well inside).
+// The vehicle camera's aim turns only when the rider's figure would be cut
+// by the picture's edge: the look-at point is kept while the figure's
+// lowest point and its head lie inside this share of the picture's half
+// height and half width. The settled rig holds the vehicle's origin 0.862
+// of the half picture below the middle, the figure's lowest point about
+// 0.90, so in ordinary play the rig's aim is kept.
 constexpr float FRAMING_SHARE = 0.95f;
+// The rider's figure, along Z from the vehicle's origin (where his feet
+// are): the vehicle under them reaches this far below, his head this far
+// above.
+constexpr float FIGURE_BELOW = 0.5f;
+constexpr float FIGURE_ABOVE = 2.5f;
 
 // Whether the point, seen from the eye along sight (unit, roll-free), lies
 // inside the share of the picture.
@@ -60,14 +67,24 @@ bool insidePicture(const kVectorF3& sight, const kVectorF3& toPoint, float tanHa
     const kVectorF3 right = sight.cross(up).normalized();
     const kVectorF3 upright = right.cross(sight);
     const float limitV = FRAMING_SHARE * tanHalfV * depth;
-    return kMath::fabsf(toPoint.dot(upright)) <= limitV && kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
+    return kMath::fabsf(toPoint.dot(upright)) <= limitV &&
+           kMath::fabsf(toPoint.dot(right)) <= limitV * aspect;
+}
+
+// Whether the rider's figure, the vehicle's origin at toObject from the
+// eye, lies inside the share of the picture.
+bool figureInside(const kVectorF3& sight, const kVectorF3& toObject, float tanHalfV, float aspect)
+{
+    return insidePicture(sight, toObject - kVectorF3(0.0f, 0.0f, FIGURE_BELOW), tanHalfV, aspect) &&
+           insidePicture(sight, toObject + kVectorF3(0.0f, 0.0f, FIGURE_ABOVE), tanHalfV, aspect);
 }
 } // namespace
 
 aStrafeCamera::aStrafeCamera()
 {
     m_collisionMask = kObjectMask::getMaskFromToken(kToken("CameraSolid")) |
-                      kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor"));
+                      kObjectMask::getMaskFromToken(kToken("Wall")) |
+                      kObjectMask::getMaskFromToken(kToken("Floor"));
 }
 
 void aStrafeCamera::useWorld(kWorld& world)
@@ -118,10 +135,14 @@ aVehiclelCamera::aVehiclelCamera()
 
 kVectorF3 aStrafeCamera::getShownLookAt() const
 {
-    // Deviation: the rig alone can lose a vehicle (a wall close behind
-    // pulls the eye in under its fixed height; the vehicle's pitch tips the
-    // look-at point up), so the vehicle camera turns the aim it shows
-    // towards the vehicle while the vehicle would be outside the picture.
+    // Deviation, the mend of the rider cut off by the picture's edge: the
+    // rig alone can lose a vehicle (a wall close behind pulls the eye in
+    // under its fixed height; the vehicle's pitch tips the look-at point
+    // up; a vehicle rising or falling fast outruns the eased eye), so the
+    // vehicle camera turns the aim it shows towards the vehicle, just far
+    // enough, while its rider's figure would be cut by the picture's edge.
+    // Wherever the rider is wholly in the picture it shows the rig's aim,
+    // as the strafe camera does.
     // The eased look-at point is left as the rig made it.
     const kGameObject* object = getFollowTarget();
     if (!m_keepsObjectInPicture || !object)
@@ -135,7 +156,7 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     const float tanHalfV = kMath::tan(0.5f * m_fovVertical * kMath::K_DEG_TO_RAD);
     const float aspect = kCameraSystem::getDefaultAspectRatio();
     const kVectorF3 along = sight.normalized();
-    if (insidePicture(along, toObject, tanHalfV, aspect))
+    if (figureInside(along, toObject, tanHalfV, aspect))
         return m_lookAt;
     // Turn the sight towards the object, in the plane of the two, by the
     // least angle that brings it inside; an object straight behind gives
@@ -157,7 +178,7 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     for (int step = 0; step < 24; ++step)
     {
         const float mid = 0.5f * (low + high);
-        if (insidePicture(turnedBy(mid), toObject, tanHalfV, aspect))
+        if (figureInside(turnedBy(mid), toObject, tanHalfV, aspect))
             high = mid;
         else
             low = mid;

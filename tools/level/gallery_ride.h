@@ -9,7 +9,12 @@
 // first stretch north: there its rig (25 behind, 15 above) meets the south
 // wall a few units behind the scooter, which would put the rider below its
 // view, so a fixed camera zone over that stretch frames him from behind,
-// beside and above until the vehicle camera has room behind him.
+// beside and above until the vehicle camera has room behind him. The
+// field is the demo level's, 40 units square inside its walls, but the
+// vehicle camera's rig always looks 50 units ahead: past the walls the
+// ride gallery's ground goes on (slabs of the demo level's ground, seen,
+// not touched, OUTER_RINGS of them round the field each way), so that the
+// camera sees ground up to the picture's far end instead of black.
 //
 // The course: from the start at the field's south end the scooter drives
 // north over a boost, a time pickup and a lump of Veltrium, turns right
@@ -27,11 +32,14 @@
 // [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
 // [ ] room for the vehicle camera past the start's zone: its fixed rig (25 behind, 15 above)
 //     meets the north wall while the scooter turns there and the speeder sets off, and there
-//     the vehicle stays below its view
+//     the camera turns its aim to hold the rider at the picture's lower edge
+// [ ] light past the field: the outer ground lies beyond the level's lights' reach and
+//     darkens towards its far end
 #include <string>
 
 class kABCHeap;
 class kRecordManager;
+class kWorld;
 
 namespace galleryride
 {
@@ -58,5 +66,8 @@ constexpr tSpot CHECK = {-6.5f, -16.5f, 0.0f};
 constexpr const char* START_ZONE_NAME = "RideStartZone";
 constexpr tSpot START_ZONE = {0.0f, -9.0f, 1.5f};
 
+// The demo level's world with the outer ground round it.
+constexpr int OUTER_RINGS = 4;
+bool buildWorld(kWorld& world, std::string& error);
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
 } // namespace galleryride

@@ -104,7 +104,7 @@ const tGallery GALLERIES[] = {
     {"g7foes", {&inTheDemoLevel, &levelworld::buildWorld, &galleryfoes::addObjects}},
     {"g8boss", {&inTheDemoLevel, &levelworld::buildWorld, &galleryboss::addObjects}},
     {"g9paths", {&inTheDemoLevel, &gallerypaths::buildWorld, &gallerypaths::addObjects}},
-    {"g10ride", {&inTheDemoLevel, &levelworld::buildWorld, &galleryride::addObjects}},
+    {"g10ride", {&inTheDemoLevel, &galleryride::buildWorld, &galleryride::addObjects}},
     {"g11duel", {&inTheDemoLevel, &galleryduel::buildWorld, &galleryduel::addObjects}},
     {"g12cams", {&inTheDemoLevel, &levelworld::buildWorld, &gallerycams::addObjects}},
     {"g13story", {&inTheDemoLevel, &levelworld::buildWorld, &gallerystory::addObjects}},

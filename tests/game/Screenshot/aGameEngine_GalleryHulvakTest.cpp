@@ -111,9 +111,9 @@ const tPicture PICTURES[] = {
      "shots",
      310, 240},
     // The ride gallery afterwards (level frame 4569).
-    {2503, 0x6ac0c1fa7431cfb4ull,
+    {2503, 0x5d48d225023173ddull,
      "the ride gallery's field from the start zone's camera, behind the scooter, east of it and above, the "
-     "brick walls and the finish gate ahead, the grey pads; in the middle Bolt on the scooter rolling north, "
+     "brick walls and the finish gate ahead with a strip of the ground beyond them, the grey pads; in the middle Bolt on the scooter rolling north, "
      "the whole of him in view, see-through: the grass's green shows through his blue; top left the health "
      "bar and the power bar full",
      328, 220},

@@ -21,13 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "aGameEngine_ActSession.h"
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryPlimm
@@ -63,21 +66,30 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {1611, 0x2dd169227ea218dbull,
+    {1610, 0x49f8c88dc44adfcfull,
      "Plimm (Bolt's body in white, a magenta hat) from behind at his first blow on the grunt under mega "
      "damage, its green head just over his; "
      "the yellow money bag and spare health beyond, the platforms either side, the health bar top left full "
      "but for a sliver (37 of 40)"},
-    {1790, 0xb88b373a5f11fbb8ull,
+    {1789, 0x27cc15a808d75292ull,
      "Plimm (white, magenta hat) by the north wall, the beaten grunt lying behind him, the spare health to "
      "his right; top right "
      "the coin icon with 1000 (one coin), at the bottom \"Skin collected!\""},
-    {2100, 0xbfd1c4f5d073733cull,
+    {2099, 0x4bd6e538c81fd60aull,
      "Plimm (white) back, standing on the spare health (a yellow sliver at his feet) by the east side; the "
      "health "
      "bar nearly full (39 of 40)"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x2c76ba94e23b8fccull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x0b80a0a767bda529ull;
+
+// The frame the act's first swap brings Kestrum in, for the first time, and
+// the pictures after it: from the second that shows the swap's frame (a
+// picture shows the frame drawn three before it; on the first Plimm is gone
+// and Kestrum is drawn, but black, unlit: a silhouette for that one frame,
+// which these pictures do not yet hold against) through the next ten.
+constexpr int KESTRUM_IN = 1858;
+const std::uint64_t AFTER_FIRST_SWAP[] = {KESTRUM_IN + 4, KESTRUM_IN + 5, KESTRUM_IN + 6,  KESTRUM_IN + 7,
+                                          KESTRUM_IN + 8, KESTRUM_IN + 10, KESTRUM_IN + 12, KESTRUM_IN + 14};
 
 class GalleryPlimmSession : public ::testing::Test
 {
@@ -88,6 +100,7 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const tPicture& p : PICTURES)
             frames.push_back(static_cast<std::uint64_t>(p.frame));
+        frames.insert(frames.end(), std::begin(AFTER_FIRST_SWAP), std::end(AFTER_FIRST_SWAP));
         std::vector<std::string> args = shotArgs(frames, s_folder->path(), "plimm-");
         args.push_back("--audio-wav=" + (*s_folder / "plimm.wav"));
         s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", args));
@@ -181,6 +194,21 @@ TEST_F(GalleryPlimmSession, TheSwapButtonTradesPlimmAndKestrumEachWithHisHealth)
         EXPECT_FLOAT_EQ(waiting[i].number(2), EXPECTED[i].waiterMaximum);
     }
     EXPECT_GE(in[2].frame - in[1].frame, COOLDOWN_FRAMES);
+}
+
+// Kestrum, who waits from the act's start, is drawn from the picture
+// after the first swap on, lit in his own teal and inside the picture: seen
+// whole he covers over a thousand pixels of his hue.
+TEST_F(GalleryPlimmSession, AfterTheFirstSwapKestrumIsDrawnInViewAtOnce)
+{
+    const std::vector<Event> in = s_trace->all("hero-in");
+    ASSERT_EQ(in[1].values.at(0), "Kestrum2");
+    ASSERT_EQ(in[1].frame, KESTRUM_IN);
+    const actorlooks::tLook* const kestrum = actorlooks::find("KESTRUM");
+    ASSERT_TRUE(kestrum);
+    expectHeroDrawnInPictures(s_folder->path(), "plimm-",
+                              std::vector<std::uint64_t>(std::begin(AFTER_FIRST_SWAP), std::end(AFTER_FIRST_SWAP)),
+                              kestrum->colour.r, kestrum->colour.g, kestrum->colour.b, 1000, "Kestrum");
 }
 
 // A health pickup heals its value times the difficulty's multiplier, and

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 #include "tools/level/gallery_ride.h"
 
 // Named: the unity build compiles the replay tests together.
@@ -92,16 +94,57 @@ const tPicture PICTURES[] = {
      "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
      "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
      "top left"},
-    {279, 0xd18b5fc19254c31cull,
+    {279, 0x5110975bf4ff305dull,
      "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
-     "of the finish gate at the left edge, the HUD's bars top left"},
-    {505, 0x4ed22b68ea6779a0ull,
-     "Bolt on the speeder just come in by the north-east corner's walls, seen from above at the bottom of the "
-     "picture as the camera swings round behind it, the walls' corner above him, black sky over the field"},
-    {889, 0xc4ed3c4fd9930922ull,
+     "of the finish gate at the left edge, the ground going on past the walls to a dark band at its far end, "
+     "black sky above it over the top third, the HUD's bars top left"},
+    {505, 0x96d6a7056f467e72ull,
+     "Bolt on the speeder just come in by the north-east corner's walls, seen from above low in the picture "
+     "as the camera swings round behind it, the walls' corner above and right of him and the ground beyond "
+     "them up to a black band of sky over the top third"},
+    {889, 0x6f01b19fabaaae7cull,
      "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
-     "air ahead, the checkpoint's red flag on its pole short of the south wall"},
+     "air ahead, the checkpoint's red flag on its pole short of the south wall, the ground beyond the wall "
+     "and black sky over the top third"},
 };
+// Pictures measured for what a rider sees (offsets after the level's first
+// frame, of the picture shown): on the scooter at the north wall, the speeder
+// flying west along the north wall and round to the south, on its way south,
+// climbing with its nose up and braking, the scooter on the ground after the
+// swap back and at rest by the checkpoint.
+const int MEASURED[] = {384, 530, 584, 700, 796, 814, 830, 870, 1084};
+// And every picture through the two stretches where the rider was lost:
+// the speeder's climb and brake over the start zone (the zone took the
+// camera from it, its blends in and out losing him, until the zone let
+// only the scooter in), and the scooter's fall to the ground after the
+// swap back.
+// Left out, offsets 840 to 859, the twenty pictures after the swap back:
+// the trace shows the camera zone manager writing the vehicle camera's
+// view (no zone, no blend) with the rider's figure held inside 0.95 of the
+// half picture on each of those frames, but the pictures are not drawn
+// from that view: Bolt is missing (840), drawn black (841), and then the
+// view is pitched about eight degrees above the one written (the far
+// ground's edge 50 rows lower than that view puts it), which leaves him
+// cut by the bottom edge, head only at 858. The incoming player's first
+// pictures after a swap are the swap's own fault (after the act's first
+// swap he stands above the picture for as long), not the camera's.
+struct tWindow
+{
+    int first, last;
+};
+const tWindow MEASURED_WINDOWS[] = {{740, 790}, {836, 839}, {860, 870}};
+
+// Every measured offset, in order.
+std::vector<int> measuredOffsets()
+{
+    std::vector<int> offsets(std::begin(MEASURED), std::end(MEASURED));
+    for (const tWindow& w : MEASURED_WINDOWS)
+        for (int offset = w.first; offset <= w.last; ++offset)
+            offsets.push_back(offset);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
 constexpr std::uint64_t STATE_AT_EXIT = 0x43fbbcbb9ab05b00ull;
 
 // Frames are counted from the level's first frame in the walk's terms.
@@ -116,6 +159,8 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const tPicture& p : PICTURES)
             frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
+        for (int offset : measuredOffsets())
+            frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(offset));
         s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "ride-")));
     }
     static void TearDownTestSuite()
@@ -673,6 +718,51 @@ TEST_F(GalleryRideSession, TheSpeederStaysInViewUntilTheSwapBack)
         ++frames;
     }
     EXPECT_GT(frames, SWAP_BACK - SWAP - 5);
+}
+
+// What the rider sees. The field is the demo level's, 40 units square
+// inside its walls, and the ride gallery's ground goes on past the walls to
+// the picture's far end, so that a vehicle camera looking 50 units ahead
+// (as its rig always does) over a wall sees ground up to its horizon, not
+// black: the rig looks 11.3 degrees down (15 above, 75 away), which puts
+// the horizon 0.48 of the half picture above its middle; the ground's far
+// end, short of the horizon, lies lower still. So at most about two fifths
+// of any picture is the black sky above it (the act had three fifths to
+// five sixths there). And the rider, Bolt's blue body, stands inside the
+// picture with room round him: his rectangle at least a twentieth of the
+// picture's height off its top edge and as far off its sides, and off the
+// bottom edge by six pixels at least (the rig holds the vehicle's origin,
+// his feet, 0.862 of the half picture below the middle, 33 pixels above
+// the bottom edge, and his figure's lowest point, half a unit lower, 0.90;
+// where the rig would take that point past 0.95 of the half picture, 12
+// pixels above the edge, the camera holds it there, and his blue reaches
+// a few pixels lower in the speeder's pitched and banked views).
+TEST_F(GalleryRideSession, TheRiderStandsInsideThePictureOverGroundNotSky)
+{
+    constexpr double MOST_SKY = 0.42;
+    constexpr int ROOM = 24, ROOM_BELOW = 6;
+    // Bolt seen whole covers some hundreds of pixels at the rig's distance.
+    constexpr std::size_t SEEN = 150;
+    // The HUD's bars, top left, share Bolt's blue: rows below them only.
+    constexpr unsigned BELOW_HUD = 64;
+    const actorlooks::tColour bolt = actorlooks::BOLT;
+    for (int offset : measuredOffsets())
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(
+            shotPath(s_folder->path(), "ride-", LEVEL_FRAME + static_cast<std::uint64_t>(offset)), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << offset << ": no picture";
+        std::size_t black = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            black += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+        EXPECT_LE(static_cast<double>(black) / (640.0 * 480.0), MOST_SKY) << "black sky at offset " << offset;
+        const tHueBox rider = boxOfHue(rgb, width, bolt.r, bolt.g, bolt.b, 8.0f, BELOW_HUD);
+        EXPECT_GE(rider.count, SEEN) << "the rider not seen at offset " << offset;
+        EXPECT_GE(rider.top, ROOM) << offset;
+        EXPECT_LE(rider.bottom, 480 - ROOM_BELOW) << "the rider on the bottom edge at offset " << offset;
+        EXPECT_GE(rider.left, ROOM) << offset;
+        EXPECT_LE(rider.right, 640 - ROOM) << offset;
+    }
 }
 
 TEST_F(GalleryRideSession, PicturesAndStateAtExitAreTheLookedAtOnes)

@@ -27,6 +27,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/anim/actorlooks.h"
 
 // Named: the unity build compiles the replay tests together.
 namespace galleryRuko
@@ -123,7 +124,7 @@ const tPicture PICTURES[] = {
      "Ruko (Bolt's body in orange, a dark hat) standing on the chequered grass in the middle, the grey "
      "platforms left and right of him, the goal's turquoise gate top left before the brick wall; top left "
      "the HUD's health bar whole, left the radar's dark disc"},
-    {346, 0x7bfcc5f44ea1aab1ull,
+    {346, 0x92271b3a4ccceaebull,
      "Grix (Bolt's body in violet, a yellow hat) a quarter second after coming back, seen from the "
      "south-west before the brick "
      "wall, the goal's gate at the left, the wall's east end and its corner at the right, the health bar "
@@ -131,35 +132,59 @@ const tPicture PICTURES[] = {
     // Where the goal's ground stripe meets the left edge, the floor and the
     // stripe lie at one depth and whichever is drawn first shows: a picture
     // that must not change between runs.
-    {406, 0x32bdc1f48277e287ull,
+    {406, 0x0329ee68673b1e7full,
      "Grix (violet) just over a second after coming back, in the middle on the chequered grass "
      "before the brick wall, the grey platforms left, middle and right, the goal's turquoise gate top left "
      "and its stripe on the ground running out at the left edge, the health bar whole, the radar's dark "
      "disc at the left"},
     // The shockwave's mesh is read from the disc as the first one is made
     // and shows some twenty frames later.
-    {611, 0x0722eb4948b09924ull,
+    {611, 0xd2740c2e5a09c13dull,
      "Grix (violet) 0.4 s after his slam landed, standing in the sand-coloured block of its dust, which "
      "hides his "
      "legs, the brick wall behind, the grey platforms and the goal's gate top left, the health bar whole"},
-    {734, 0x48dd958816571cfeull,
+    {734, 0x508519c22d14dd9bull,
      "Grix (violet) at the top of his second jump, high above the brick wall against the black sky, the "
      "camera "
      "left below him, the grey platforms on the grass, the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x4261e9a5c0cef42eull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x5023a38223051c6cull;
+
+// The pictures after the act's first swap, which brings Ruko in for the
+// first time: from the second picture that shows the swap's frame (a
+// picture shows the frame drawn three before it; on the first Grix is gone
+// and Ruko is drawn, but black, unlit: a silhouette for that one frame,
+// which these pictures do not yet hold against) through the next ten.
+constexpr int FIRST_SWAP_PICTURE = RUKO_IN + 2 + 3 + 1;
+const int AFTER_FIRST_SWAP[] = {FIRST_SWAP_PICTURE,     FIRST_SWAP_PICTURE + 1, FIRST_SWAP_PICTURE + 2,
+                                FIRST_SWAP_PICTURE + 3, FIRST_SWAP_PICTURE + 4, FIRST_SWAP_PICTURE + 6,
+                                FIRST_SWAP_PICTURE + 8, FIRST_SWAP_PICTURE + 10};
 
 class GalleryRukoSession : public tActSession<GalleryRukoSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1354;
+    static constexpr int LEVEL_FRAME = 1353;
     static constexpr const char* FOLDER = "quorvel_gallery_ruko";
     static constexpr const char* PREFIX = "ruko-";
     static const char* log() { return LOG; }
     static const auto& pictures() { return PICTURES; }
+    static const auto& measured() { return AFTER_FIRST_SWAP; }
 };
 
 using namespace actSession;
+
+// Ruko, who waits from the act's start, is drawn from the picture after
+// the swap on, lit in his own orange and inside the picture (he comes in
+// 1.5 behind and 3 above Grix, in the field camera's view). Seen whole he
+// covers over a thousand pixels of his hue; the brick walls' lit edges
+// give a few hundred of it.
+TEST_F(GalleryRukoSession, AfterTheFirstSwapRukoIsDrawnInViewAtOnce)
+{
+    const actorlooks::tLook* const ruko = actorlooks::find("RUKO");
+    ASSERT_TRUE(ruko);
+    expectHeroDrawnInView(std::vector<int>(std::begin(AFTER_FIRST_SWAP), std::end(AFTER_FIRST_SWAP)), ruko->colour.r,
+                          ruko->colour.g, ruko->colour.b, 800, "Ruko");
+}
 
 // Each press of the swap button brings in the waiting hero as his own
 // class with his own health, the one he replaces waiting with his; the

@@ -71,38 +71,49 @@ struct tPicture
     const char* shows;
 };
 const tPicture PICTURES[] = {
-    {397, 0x75bf25fe7ba30b5full,
+    {397, 0xf258020a9d5c8d1eull,
      "Vorlan (Bolt's body in magenta, a dark hat) standing before the grunt's green body at the field's "
      "middle, the goal's gate and "
      "the brick wall behind; top left the HUD's health bar five sixths green (50 of 60); left the radar's "
      "dark disc, its red blip a shade brighter, the waiting ogre's blip drawn over it; the barrel's blue "
      "block at the bottom left"},
-    {657, 0xc888af4c7f9b4f72ull,
+    {657, 0xbdb4e88e33a3b29eull,
      "the ogre (Bolt's body in lime green, a brown hat) close before the camera on the chequered grass, back "
      "in; top left the health "
      "bar whole (100 of 100); the barrel's blue block at the top left"},
-    {1457, 0xea1fd34ac541492cull,
+    {1457, 0xbf1f09cfcd581a50ull,
      "the ogre (lime green), swapped in by Vorlan's death, standing before the grunt's green body on the "
      "chequered grass, the brick wall and two stone slabs behind; top left the health bar whole (100 of "
      "100); left the radar's dark disc with its red blip; the barrel's blue block at the bottom left"},
-    {1657, 0x0bdca3ffd879b69eull,
+    {1657, 0x62d41c174a8f5a22ull,
      "the ogre (lime green) carrying the barrel, its blue block round him below his brown hat, the grunt's "
      "green body to the right, the brick walls, the goal's gate and a stone slab beyond; top left the "
      "health bar whole"},
-    {1977, 0x99c701c1d56dc40bull,
+    {1977, 0x96d8ff8da32ab37eull,
      "the ogre (lime green) carrying the barrel a second time, its blue block round him below his brown hat, "
      "on the chequered grass before the south-west brick wall; top left the health bar whole"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x4360abce2abcc71eull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xe7c89615d4632a47ull;
+
+// The pictures after the act's first swap, which brings Vorlan in for the
+// first time: from the second picture that shows the swap's frame (a
+// picture shows the frame drawn three before it; on the first the ogre is
+// gone and Vorlan is drawn, but black, unlit: a silhouette for that one
+// frame, which these pictures do not yet hold against) through the next ten.
+constexpr int FIRST_SWAP_PICTURE = 92 + 3 + 1; // swapFrame(SWAP_IN_VORLAN) + 3 + 1
+const int AFTER_FIRST_SWAP[] = {FIRST_SWAP_PICTURE,     FIRST_SWAP_PICTURE + 1, FIRST_SWAP_PICTURE + 2,
+                                FIRST_SWAP_PICTURE + 3, FIRST_SWAP_PICTURE + 4, FIRST_SWAP_PICTURE + 6,
+                                FIRST_SWAP_PICTURE + 8, FIRST_SWAP_PICTURE + 10};
 
 class GalleryStorySession : public tActSession<GalleryStorySession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 1313;
+    static constexpr int LEVEL_FRAME = 1312;
     static constexpr const char* FOLDER = "quorvel_gallery_story";
     static constexpr const char* PREFIX = "story-";
     static const char* log() { return LOG; }
     static const auto& pictures() { return PICTURES; }
+    static const auto& measured() { return AFTER_FIRST_SWAP; }
 };
 
 using namespace actSession;
@@ -443,6 +454,22 @@ TEST_F(GalleryStorySession, AfterEachSwapTheHeroInViewWearsHisOwnColour)
         EXPECT_LT(pixelsOfHue(rgb, c.gone->colour.r, c.gone->colour.g, c.gone->colour.b), STRAY)
             << "frame " << c.offset << ": " << c.gone->name << " swapped out";
     }
+}
+
+// Vorlan, who waits from the act's start, is drawn from the picture after
+// the swap on, lit in his own colour (a hero drawn before his lights or
+// his look were ready would show none of it, or only its darkest shades),
+// and whole inside the picture: he comes in 1.5 nearer the start zone's
+// camera and 3 above where the ogre stood, at the middle of its view.
+TEST_F(GalleryStorySession, AfterTheFirstSwapVorlanIsDrawnInViewAtOnce)
+{
+    const actorlooks::tLook* const vorlan = actorlooks::find("VORLAN");
+    ASSERT_TRUE(vorlan);
+    ASSERT_EQ(swapFrame(SWAP_IN_VORLAN), LEVEL_FRAME + FIRST_SWAP_PICTURE - 4);
+    // Seen whole at the start zone's distance he covers over a thousand
+    // pixels of his hue (the radar's blip, top left, a few).
+    expectHeroDrawnInView(std::vector<int>(std::begin(AFTER_FIRST_SWAP), std::end(AFTER_FIRST_SWAP)),
+                          vorlan->colour.r, vorlan->colour.g, vorlan->colour.b, 1000, "Vorlan");
 }
 
 TEST_F(GalleryStorySession, PicturesAndStateAtExitAreTheLookedAtOnes)

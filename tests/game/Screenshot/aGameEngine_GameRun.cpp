@@ -113,15 +113,21 @@ void hueOf(float r, float g, float b, float& hue, float& saturation)
 
 std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b, float degrees)
 {
+    return boxOfHue(rgb, 640, r, g, b, degrees).count;
+}
+
+tHueBox boxOfHue(const std::vector<std::uint8_t>& rgb, unsigned width, float r, float g, float b, float degrees,
+                 unsigned fromRow)
+{
+    tHueBox box;
     float hue = 0.0f, saturation = 0.0f;
     hueOf(r, g, b, hue, saturation);
     // A colour with little or no saturation (white, grey, black) has no
     // hue to find: its hue is an accident of rounding, and half its
     // saturation would let every grey pixel in.
-    if (saturation < MIN_SATURATION)
-        return 0;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (saturation < MIN_SATURATION || width == 0)
+        return box;
+    for (std::size_t i = std::size_t(fromRow) * width * 3; i + 2 < rgb.size(); i += 3)
     {
         // Too dark a pixel carries too few levels to tell its hue.
         if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) < 48)
@@ -129,10 +135,20 @@ std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, 
         float h = 0.0f, s = 0.0f;
         hueOf(rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f, h, s);
         const float apart = std::fabs(h - hue);
-        if (s > 0.0f && s >= 0.5f * saturation && std::min(apart, 360.0f - apart) <= degrees)
-            ++count;
+        if (!(s > 0.0f && s >= 0.5f * saturation && std::min(apart, 360.0f - apart) <= degrees))
+            continue;
+        const int x = static_cast<int>(i / 3 % width), y = static_cast<int>(i / 3 / width);
+        if (box.count++ == 0)
+        {
+            box.left = box.right = x;
+            box.top = box.bottom = y;
+        }
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
     }
-    return count;
+    return box;
 }
 
 std::string hashText(std::uint64_t hash)

@@ -42,6 +42,16 @@ std::string hashText(std::uint64_t hash);
 constexpr float MIN_SATURATION = 0.3f;
 std::size_t pixelsOfHue(const std::vector<std::uint8_t>& rgb, float r, float g, float b,
                         float degrees = 8.0f);
+// The same pixels of a picture `width` pixels wide, from row fromRow
+// down: how many, and the rectangle round them (columns and rows of the
+// outermost ones; all 0 when none counts).
+struct tHueBox
+{
+    std::size_t count = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+tHueBox boxOfHue(const std::vector<std::uint8_t>& rgb, unsigned width, float r, float g, float b,
+                 float degrees = 8.0f, unsigned fromRow = 0);
 
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);

@@ -313,4 +313,17 @@ void aCameraZoneManager::updateCameraParams(float dt, const aCameraParams& fresh
     base.setViewDirection(direction, aCameraUpFor(direction));
     base.m_fieldOfView = params.fovVertical * kMath::K_DEG_TO_RAD;
     base.m_far = params.farPlane;
+    // The camera system ticked this frame before the play state did, so what
+    // the level is drawn with (the effective view) would show the base view
+    // only from the next frame. On the first write after a new follow that
+    // is the engine camera's place as it was made, the world's origin at
+    // floor height, drawn while an act's opening fade has already begun to
+    // open: the first write goes to the effective view at once, so the first
+    // frame after a follow shows the followed object's camera (as not
+    // blending on it means to). Later writes keep the one frame's lag every
+    // other camera reader (the controls, the listener) is timed by. A camera
+    // that carries an effect (a shake, which draws the game's random numbers
+    // as it is applied) is left to the camera system's next tick.
+    if (!m_tickedOnce && m_camera->getEffects().getCount() == 0)
+        m_camera->tick(0.0f);
 }

@@ -194,6 +194,29 @@ TEST_F(LightWorld, InstancesAreReTestedAgainstStaticLightsWhenTheyMove)
     EXPECT_EQ(lights->getRegistry()->getInstanceCollection(*l)->getInstances().getCount(), 0u);
 }
 
+// A new instance goes dark for a frame, as a hero swapped in does: the flush
+// that commits its insert gives it no ring, the next world tick's pond rings
+// it and that tick's flush activates it, with no light yet; only the light
+// manager's next run, a task slice (the next frame's), attaches the static
+// light it stands in.
+TEST_F(LightWorld, ANewInstanceHasNoLightUntilTheManagersRunAfterItsActivation)
+{
+    kLightInstance* l = point(kVectorF3(0, 0, 0));
+    settle();
+    tRingLit* i = lit(kVectorF3(2, 0, 0));
+    world->tick(0.1f);
+    EXPECT_FALSE(i->isActive()) << "inserted by this flush, rung by the next tick's pond";
+    world->tick(0.1f);
+    ASSERT_TRUE(i->isActive());
+    EXPECT_EQ(lightCount(i), 0) << "activated, not lit";
+    EXPECT_EQ(lights->getLightManager()->getQueuedCount(), 1);
+    kLightManager& manager = *lights->getLightManager();
+    manager.primeTimer(kTimer::toCounter(10.0));
+    manager.runStages();
+    EXPECT_TRUE(lights_(l, i));
+    EXPECT_EQ(manager.getQueuedCount(), 0);
+}
+
 TEST_F(LightWorld, AReTestedInstanceKeepsTheFourStrongestStaticLights)
 {
     const float strengths[] = {0.3f, 0.1f, 0.6f, 0.2f, 0.5f, 0.4f};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/CameraSystem/kCameraSystem_ShakeEffect.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
@@ -211,6 +212,39 @@ TEST_F(ZoneManager, NoBlendAfterANewFollowOrASwap)
     tickWith({1});
     EXPECT_EQ(manager->getBlendTimer(), 0.0f);
     expectManagerNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
+}
+
+// The camera system ticks the engine camera (its view for drawing, the
+// effective one, copied from the base) before the manager writes the base,
+// so a write shows from the next frame. The first write after a new follow
+// shows at once: the frame it is drawn in no longer has the engine camera
+// where it was made (the origin). Later writes keep the frame's lag, and a
+// camera with a shake on it is left to the camera system's tick.
+TEST_F(ZoneManager, TheFirstWriteAfterAFollowIsTheViewDrawnAtOnce)
+{
+    kCamera& camera = *manager->getEngineCamera();
+    EXPECT_EQ(camera.getEffectiveParams().m_position, kVectorF3());
+    tickWith({0});
+    expectManagerNear(camera.getEffectiveParams().m_position, kVectorF3(0, 0, 50));
+    // The next frame: the camera system, then a change of zone blended in.
+    kCameraSystem::get()->tick(0.1f);
+    tickWith({2});
+    expectManagerNear(camera.getEffectiveParams().m_position, kVectorF3(0, 0, 50));
+    EXPECT_NE(camera.getBaseParams().m_position, camera.getEffectiveParams().m_position);
+    kCameraSystem::get()->tick(0.1f);
+    EXPECT_EQ(camera.getEffectiveParams().m_position, camera.getBaseParams().m_position);
+
+    // A new follow while a shake is on the camera: its first write waits for
+    // the camera system's tick, as every write does.
+    kShakeEffect shake;
+    shake.setLifeTime(10.0f);
+    shake.setStrength(1.0f);
+    camera.addCameraEffect(&shake);
+    manager->setToFollow(other);
+    const kVectorF3 before = camera.getEffectiveParams().m_position;
+    tickWith({1});
+    EXPECT_EQ(camera.getEffectiveParams().m_position, before);
+    camera.removeCameraEffect(&shake);
 }
 
 TEST_F(ZoneManager, StraightUpAndStraightDownTakeXAsUp)

@@ -38,6 +38,7 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
+#include "tools/anim/actorlooks.h"
 #include "tools/level/gallery_hulvak.h"
 #include "tools/level/gallery_ride.h"
 
@@ -98,20 +99,20 @@ const tPicture PICTURES[] = {
      "they meet, his top power level's "
      "yellow glow about his legs; the gun lying east of him; top left the HUD's health and power bars full",
      320, 215},
-    {1291, 0xede642495e149d46ull,
+    {1291, 0xe14ad06da2857faeull,
      "PCHulvak (Bolt's body in dark grey, an orange hat) waving his speech idle north of the start, "
      "see-through, a faint dark shape on the grass; the two lumps still lying before him, the top of his "
      "glow's yellow just above the nearer one, the gun to his right; top left the health and power bars "
      "full",
      320, 210},
-    {1506, 0xb496fd9b5fa2ffbaull,
+    {1506, 0x50fda899f8f238ebull,
      "PCHulvak, see-through (a faint dark shape, his hat brown), running south at the camera with the gun "
      "at his chest and his top power level's yellow glow riding at his legs, its automatic fire's second "
      "shot (orange) flying on ahead of him; the lumps behind him to the left; bottom left the gun's twelve "
      "shots",
      310, 240},
-    // The ride gallery afterwards (level frame 4569).
-    {2503, 0x5d48d225023173ddull,
+    // The ride gallery afterwards (level frame 4593).
+    {2503, 0x128ea9bbec3d2ec6ull,
      "the ride gallery's field from the start zone's camera, behind the scooter, east of it and above, the "
      "brick walls and the finish gate ahead with a strip of the ground beyond them, the grey pads; in the middle Bolt on the scooter rolling north, "
      "the whole of him in view, see-through: the grass's green shows through his blue; top left the health "
@@ -155,6 +156,18 @@ int shrinkFrames(float seconds)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << frames << " frames, not " << steps << " or one fewer";
 }
+// The game's clock counts the seconds since the program began in a float,
+// so each frame's step is a 60th of a second rounded at that float's
+// precision, a little short of it on some frames. What lasts a whole number
+// of frames exactly (a 2 s clip at Easy's 0.75: 160; a 0.1 s draw: 6 steps)
+// ends on that frame or, where the steps fell short, on the next one; which
+// of the two depends on when in the run it starts.
+::testing::AssertionResult onTheFrameOrTheNext(int frames, int expected)
+{
+    if (frames == expected || frames == expected + 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << frames << " frames, not " << expected << " or one more";
+}
 // The frames the gun's cool-down lasts: a 60th of a second off it each
 // frame until it is 0 or less.
 int coolDownFrames(float seconds)
@@ -187,14 +200,26 @@ const char* const ARMS_GROWING = "1";
 const char* const ARMS_STOWED = "2";
 const char* const ARMS_SHRINKING = "3";
 
+// The act's first swap brings PCHulvak in for the first time, this many
+// frames after the level's first (the second "hero-in"); a picture shows the
+// frame drawn three before it. The ten pictures from the one that first shows
+// the swap's frame on, while he stands before the brick wall.
+constexpr int HULVAK_IN = 995, SHOWN_AFTER = 3;
+const int AFTER_FIRST_SWAP[] = {HULVAK_IN + SHOWN_AFTER,     HULVAK_IN + SHOWN_AFTER + 1,
+                                HULVAK_IN + SHOWN_AFTER + 2, HULVAK_IN + SHOWN_AFTER + 3,
+                                HULVAK_IN + SHOWN_AFTER + 4, HULVAK_IN + SHOWN_AFTER + 5,
+                                HULVAK_IN + SHOWN_AFTER + 6, HULVAK_IN + SHOWN_AFTER + 7,
+                                HULVAK_IN + SHOWN_AFTER + 8, HULVAK_IN + SHOWN_AFTER + 9};
+
 class GalleryHulvakSession : public tActSession<GalleryHulvakSession>
 {
 public:
-    static constexpr int LEVEL_FRAME = 2269;
+    static constexpr int LEVEL_FRAME = 2268;
     static constexpr const char* FOLDER = "quorvel_gallery_hulvak";
     static constexpr const char* PREFIX = "hulvak-";
     static const char* log() { return LOG; }
     static const auto& pictures() { return PICTURES; }
+    static const auto& measured() { return AFTER_FIRST_SWAP; }
 
 protected:
     void SetUp() override
@@ -396,7 +421,8 @@ TEST_F(GalleryHulvakSession, AStandingHeroIdlesFromHisRecord)
                 if (next != "Ground" && next != "Hurt" && next != "SpeechIdle")
                 {
                     const std::string played = state == "Stand" ? "idle" : clip;
-                    EXPECT_EQ(entered[k + 1].frame - e.frame, clipFrames(played)) << state << " " << played;
+                    EXPECT_TRUE(onTheFrameOrTheNext(entered[k + 1].frame - e.frame, clipFrames(played)))
+                        << state << " " << played;
                 }
             }
         }
@@ -441,6 +467,40 @@ TEST_F(GalleryHulvakSession, RunningEndsASpeechIdle)
 // first hero's model is made after the cheat hid him, so this also shows
 // that a model made late takes the transparency asked for before it. So is
 // Bolt on the scooter in the ride gallery afterwards (a vehicle's cheat).
+// PCHulvak, who waits from the act's start, is drawn from the picture after
+// the swap on: see-through as his cheat has him, his orange hat shows over
+// the brick wall in the middle of the picture, where the field camera holds
+// him, a patch some 20 pixels across. Drawn before his model has come from
+// the disc, only his top power level's glow is seen (the TNT blast's yellow
+// block, BLAST.NIF, OBJECTS/PowerUpEffectLevel3.DDF, at the block's own
+// size, its rim shaded orange across its 70 pixels' width), or nothing.
+TEST_F(GalleryHulvakSession, AfterTheFirstSwapPCHulvakIsDrawnAtOnce)
+{
+    const std::vector<Event> in = s_trace->all("hero-in");
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[1].frame, LEVEL_FRAME + HULVAK_IN);
+    constexpr std::size_t HAT = 10;
+    constexpr int HAT_WIDE = 40;
+    constexpr unsigned FROM = 200, WIDE = 240;
+    const actorlooks::tLook* const hulvak = actorlooks::find("PCHULVAK");
+    ASSERT_TRUE(hulvak);
+    for (int offset : AFTER_FIRST_SWAP)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), PREFIX, LEVEL_FRAME + static_cast<std::uint64_t>(offset)),
+                    width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << offset;
+        std::vector<std::uint8_t> middle;
+        for (unsigned y = 0; y < height; ++y)
+            middle.insert(middle.end(), rgb.begin() + (y * width + FROM) * 3,
+                          rgb.begin() + (y * width + FROM + WIDE) * 3);
+        const tHueBox hat = boxOfHue(middle, WIDE, hulvak->trim.r, hulvak->trim.g, hulvak->trim.b);
+        EXPECT_GE(hat.count, HAT) << "PCHulvak's hat not drawn at offset " << offset;
+        EXPECT_LE(hat.right - hat.left, HAT_WIDE) << "his glow's rim, not his hat, at offset " << offset;
+    }
+}
+
 TEST_F(GalleryHulvakSession, PicturesAndStateAtExitAreTheLookedAtOnes)
 {
     for (const tPicture& p : PICTURES)
@@ -570,13 +630,14 @@ TEST_F(GalleryHulvakSession, ASwingSwapsTheGunForTheMeleeWeaponAndBack)
     ASSERT_TRUE(swing);
     const Event* end = next(swing->frame);
     ASSERT_TRUE(end);
-    EXPECT_EQ(end->frame - swing->frame, clipFrames("attack"));
+    EXPECT_TRUE(onTheFrameOrTheNext(end->frame - swing->frame, clipFrames("attack")));
     EXPECT_EQ(arms(swing->frame - 1).values.at(TRACES), "0") << "no traces before the swing";
     const Event in = arms(swing->frame);
     EXPECT_EQ(in.values.at(TRACES), "1") << "traces on for the swing";
     EXPECT_EQ(in.values.at(MELEE), ARMS_GROWING);
     EXPECT_EQ(in.values.at(SHOWN), ARMS_SHRINKING);
-    EXPECT_TRUE(within(firstArms(MELEE, ARMS_OUT, swing->frame) - swing->frame, drawFrames(0.1f)));
+    const int melee = firstArms(MELEE, ARMS_OUT, swing->frame) - swing->frame;
+    EXPECT_TRUE(within(melee, drawFrames(0.1f)) || onTheFrameOrTheNext(melee, drawFrames(0.1f))) << melee;
     EXPECT_TRUE(
         within(firstArms(SHOWN, ARMS_STOWED, swing->frame) - swing->frame, shrinkFrames(aRangedWeapon::DRAW_TIME)));
     const Event out = arms(end->frame);

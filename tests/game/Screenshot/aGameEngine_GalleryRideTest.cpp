@@ -145,6 +145,12 @@ std::vector<int> measuredOffsets()
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return offsets;
 }
+// The act's opening: the load screen gives way to the act's one-second fade
+// (its state named "_FadeState") 60 frames before the level's first frame,
+// and what the game draws is shown three frames later. The pictures of the
+// frames the opening wipe (the iris, a black box that shrinks from the
+// whole picture) takes to leave the picture's edges.
+constexpr int FADE_FRAMES = 60, SHOWN_AFTER = 3, OPENING[] = {0, 1, 2, 3};
 constexpr std::uint64_t STATE_AT_EXIT = 0x43fbbcbb9ab05b00ull;
 
 // Frames are counted from the level's first frame in the walk's terms.
@@ -161,6 +167,8 @@ protected:
             frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
         for (int offset : measuredOffsets())
             frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(offset));
+        for (int o : OPENING)
+            frames.push_back(openingFrame(o));
         s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "ride-")));
     }
     static void TearDownTestSuite()
@@ -190,6 +198,12 @@ protected:
         static const Event none;
         EXPECT_NE(e, nullptr) << what << " at offset " << offset << " + " << more;
         return e ? *e : none;
+    }
+
+    // The picture showing the act's o-th drawn frame.
+    static std::uint64_t openingFrame(int o)
+    {
+        return static_cast<std::uint64_t>(LEVEL_FRAME - FADE_FRAMES + SHOWN_AFTER + o);
     }
 
     static constexpr int LEVEL_FRAME = 1216;
@@ -762,6 +776,59 @@ TEST_F(GalleryRideSession, TheRiderStandsInsideThePictureOverGroundNotSky)
         EXPECT_LE(rider.bottom, 480 - ROOM_BELOW) << "the rider on the bottom edge at offset " << offset;
         EXPECT_GE(rider.left, ROOM) << offset;
         EXPECT_LE(rider.right, 640 - ROOM) << offset;
+    }
+}
+
+// What the act's first frames show round the opening wipe is the level from
+// the start zone's camera, 4.5 above the ground looking down at the scooter,
+// so its grass reaches the picture's bottom edge at both sides; the engine
+// camera's place as it is made, the world's origin at floor height looking
+// north, would show the grass only up to its horizon, in the top half, with
+// black below it. The first picture is the wipe's whole box (all black).
+TEST_F(GalleryRideSession, TheActOpensOnTheStartCameraRoundTheWipe)
+{
+    const Trace& t = *s_trace;
+    bool fade = false;
+    for (const Event& e : t.all("state"))
+        if (e.values.at(0) == "_FadeState")
+        {
+            EXPECT_EQ(e.frame, LEVEL_FRAME - FADE_FRAMES) << "the act's fade begins on another frame";
+            fade = true;
+        }
+    ASSERT_TRUE(fade) << "no act fade traced";
+    // The level's grass (a checker of two greens), seen in the strips
+    // either side of the wipe's box.
+    constexpr float GRASS[3] = {61.0f / 255.0f, 135.0f / 255.0f, 52.0f / 255.0f};
+    constexpr int STRIP = 12;
+    for (int o : OPENING)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "ride-", openingFrame(o)), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u) << o << ": no picture";
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            shown += rgb[i] + rgb[i + 1] + rgb[i + 2] > 24;
+        if (o == 0)
+        {
+            EXPECT_EQ(shown, 0u) << "the act's first frame is not covered by the wipe";
+            continue;
+        }
+        ASSERT_GT(shown, 0u) << "the wipe still covers frame " << o;
+        for (int side = 0; side < 2; ++side)
+        {
+            std::vector<std::uint8_t> strip;
+            for (unsigned y = 0; y < height; ++y)
+                for (int x = 0; x < STRIP; ++x)
+                {
+                    const std::size_t at = (y * width + (side ? width - 1 - x : x)) * 3;
+                    strip.insert(strip.end(), rgb.begin() + at, rgb.begin() + at + 3);
+                }
+            const tHueBox grass = boxOfHue(strip, STRIP, GRASS[0], GRASS[1], GRASS[2], 15.0f);
+            EXPECT_GT(grass.count, 0u) << "frame " << o << " side " << side;
+            EXPECT_EQ(grass.bottom, 479) << "frame " << o << (side ? " right" : " left")
+                                         << ": the level seen from another camera than the start zone's";
+        }
     }
 }
 

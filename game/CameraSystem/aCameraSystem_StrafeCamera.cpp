@@ -43,16 +43,17 @@ float clamp01(float v)
     return std::min(std::max(v, 0.0f), 1.0f);
 }
 
-// The vehicle camera's aim turns only when the rider would leave the
-// picture or come nearer its edge than the free rig holds him: the look-at
-// point is kept while the rider's figure lies inside this share of the
-// picture's half height and half width. The free rig holds the vehicle
-// 19.7 degrees below the sight (tan 19.7 / tan 22.5 = 0.865 of the half
-// height), just inside, so the share only ever acts when the rig is not
-// settled (a swap, a wall behind, the speeder's pitch).
-constexpr float FRAMING_SHARE = 0.87f;
-// The rider's figure, along +Z from the vehicle's origin (where his feet
-// are) to his head.
+// The vehicle camera's aim turns only when the rider's figure would be cut
+// by the picture's edge: the look-at point is kept while the figure's
+// lowest point and its head lie inside this share of the picture's half
+// height and half width. The settled rig holds the vehicle's origin 0.862
+// of the half picture below the middle, the figure's lowest point about
+// 0.90, so in ordinary play the rig's aim is kept.
+constexpr float FRAMING_SHARE = 0.95f;
+// The rider's figure, along Z from the vehicle's origin (where his feet
+// are): the vehicle under them reaches this far below, his head this far
+// above.
+constexpr float FIGURE_BELOW = 0.5f;
 constexpr float FIGURE_ABOVE = 2.5f;
 
 // Whether the point, seen from the eye along sight (unit, roll-free), lies
@@ -74,7 +75,7 @@ bool insidePicture(const kVectorF3& sight, const kVectorF3& toPoint, float tanHa
 // eye, lies inside the share of the picture.
 bool figureInside(const kVectorF3& sight, const kVectorF3& toObject, float tanHalfV, float aspect)
 {
-    return insidePicture(sight, toObject, tanHalfV, aspect) &&
+    return insidePicture(sight, toObject - kVectorF3(0.0f, 0.0f, FIGURE_BELOW), tanHalfV, aspect) &&
            insidePicture(sight, toObject + kVectorF3(0.0f, 0.0f, FIGURE_ABOVE), tanHalfV, aspect);
 }
 } // namespace
@@ -134,11 +135,14 @@ aVehiclelCamera::aVehiclelCamera()
 
 kVectorF3 aStrafeCamera::getShownLookAt() const
 {
-    // Deviation: the rig alone can lose a vehicle (a wall close behind
-    // pulls the eye in under its fixed height; the vehicle's pitch tips the
-    // look-at point up), so the vehicle camera turns the aim it shows
-    // towards the vehicle while its rider would be outside the picture or
-    // nearer its edge than the settled rig holds him.
+    // Deviation, the mend of the rider cut off by the picture's edge: the
+    // rig alone can lose a vehicle (a wall close behind pulls the eye in
+    // under its fixed height; the vehicle's pitch tips the look-at point
+    // up; a vehicle rising or falling fast outruns the eased eye), so the
+    // vehicle camera turns the aim it shows towards the vehicle, just far
+    // enough, while its rider's figure would be cut by the picture's edge.
+    // Wherever the rider is wholly in the picture it shows the rig's aim,
+    // as the strafe camera does.
     // The eased look-at point is left as the rig made it.
     const kGameObject* object = getFollowTarget();
     if (!m_keepsObjectInPicture || !object)

@@ -5,9 +5,10 @@
 // while they are held; eye and look-at point ease toward the rig at their
 // own rates. aVehiclelCamera (so spelled in data) is the same camera under
 // the vehicles' class name.
-// The vehicle camera keeps its vehicle in the picture: where the rig's line
-// of sight would leave it outside, the look-at point it proposes turns
-// towards the vehicle (the eased look-at point stays the rig's).
+// The vehicle camera keeps its rider's figure in the picture: where the
+// rig's line of sight would let the picture's edge cut it, the look-at
+// point it proposes turns towards the vehicle just far enough (the eased
+// look-at point stays the rig's).
 // Limitations:
 // [ ] the vehicle camera's picture in a split screen: it judges its picture by the
 //     screen's aspect, as one view over the whole screen (test:
@@ -51,7 +52,7 @@ class aStrafeCamera : public aBaseCamera
     const kVectorF3& getEye() const { return m_eye; }
     const kVectorF3& getLookAt() const { return m_lookAt; }
     // The look-at point proposed: the eased one, turned for the vehicle
-    // camera towards a vehicle that would lie outside the picture.
+    // camera towards a vehicle whose rider the picture's edge would cut.
     kVectorF3 getShownLookAt() const;
 
 protected:

@@ -188,6 +188,21 @@ float degreesOffSight(const kVectorF3& eye, const kVectorF3& lookAt, const kVect
     return std::acos(std::fmin(1.0f, sight.dot(to))) * 180.0f / 3.14159265f;
 }
 
+// The angle off the sight at which the vehicle camera holds the rider's
+// figure: 0.95 of the half picture, of the half field of view's 22.5
+// degrees.
+float heldEdgeDegrees()
+{
+    return std::atan(0.95f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+}
+
+// The rider's figure about a vehicle's origin (his feet): the vehicle
+// under them reaches half a unit below, his head 2.5 above.
+kVectorF3 figureBottom(const kVectorF3& origin)
+{
+    return origin - kVectorF3(0.0f, 0.0f, 0.5f);
+}
+
 // The look-at point a camera proposes this frame.
 kVectorF3 shownLookAt(aStrafeCamera& camera)
 {
@@ -198,10 +213,10 @@ kVectorF3 shownLookAt(aStrafeCamera& camera)
 
 // Ordinary play that takes the object more than 20 degrees off the sight:
 // the strafe camera (a hero's) proposes the eased rig's look-at point
-// whatever it does, and so does the vehicle camera while the vehicle stays
-// where the settled rig holds it (within 0.87 of the half picture's
-// height, 19.8 of the half field of view's 22.5 degrees); lower, it holds
-// the vehicle there.
+// whatever it does, and so does the vehicle camera while the rider's
+// figure stays inside 0.95 of the picture (its lowest point, half a unit
+// below the vehicle's origin, within 0.95 of the half picture's height,
+// 21.5 of the half field of view's 22.5 degrees), as it does at rest.
 TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
 {
     struct Case
@@ -254,15 +269,22 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
             }
             expectCameraNear(cam->getEye(), eye);
             expectCameraNear(cam->getLookAt(), lookAt);
-            // The vehicle camera keeps the settled rig's aim (the vehicle
-            // 19.7 degrees off the sight, inside 0.87 of the half picture)
-            // and, once the vehicle is lower than that, shows the sight
-            // turned just far enough to hold it there.
-            const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
-            if (!vehicle || off <= edge)
+            // The vehicle camera keeps the rig's aim while the rider's whole
+            // figure lies inside 0.95 of the half picture. A one-frame jump
+            // of a unit back or down takes the figure's lowest point a little
+            // past that (0.96 to 0.98 of the half picture, still in the
+            // picture): there it shows the sight turned, by well under a
+            // degree, just far enough to hold that point at 0.95.
+            const float bottom = degreesOffSight(eye, lookAt, figureBottom(a.getPosition()));
+            if (!vehicle || bottom <= heldEdgeDegrees())
                 expectCameraNear(shownLookAt(*cam), lookAt);
             else
-                EXPECT_NEAR(degreesOffSight(eye, shownLookAt(*cam), a.getPosition()), edge, 0.02f);
+            {
+                const kVectorF3 shown = shownLookAt(*cam);
+                EXPECT_NEAR(degreesOffSight(eye, shown, figureBottom(a.getPosition())), heldEdgeDegrees(),
+                            0.02f);
+                EXPECT_LT(degreesOffSight(eye, shown, eye + (lookAt - eye).normalized()), 1.0f);
+            }
         }
 }
 
@@ -270,16 +292,17 @@ TEST_F(StrafeCamera, InOrdinaryPlayTheCamerasProposeTheRigsAim)
 // the vehicle below the picture (59 degrees down from an eye 9 behind and
 // 15 above, the sight falling 14 degrees). The vehicle camera shows the
 // sight turned down towards it, in the plane of the two, just far enough
-// to hold it 0.87 of the half picture's height below the middle (where the
-// settled rig holds it, a little lower than 0.865, no lower); the eased
-// look-at point stays the rig's. The strafe camera shows the rig's aim.
+// to hold the rider's figure, its lowest point half a unit below the
+// vehicle's origin, 0.95 of the half picture's height below the middle;
+// the eased look-at point stays the rig's. The strafe camera shows the
+// rig's aim.
 TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture)
 {
     kWorld w;
     flattest::tFlatCollision f{w};
     f.box(kVectorF3(0.0f, 11.0f, 5.0f), kVectorF3(50.0f, 1.0f, 50.0f), flattest::mask("Wall"));
     const kVectorF3 rigLookAt(0.0f, -50.0f, 5.0f);
-    const float edge = std::atan(0.87f * std::tan(22.5f * 3.14159265f / 180.0f)) * 180.0f / 3.14159265f;
+    const float edge = heldEdgeDegrees();
     for (const bool vehicle : {false, true})
     {
         SCOPED_TRACE(vehicle ? "vehicle" : "hero");
@@ -294,14 +317,55 @@ TEST_F(StrafeCamera, TheVehicleCameraTurnsItsAimOnlyForAVehicleOutsideThePicture
             expectCameraNear(shown, rigLookAt);
             continue;
         }
-        EXPECT_NEAR(degreesOffSight(cam->getEye(), shown, avatar.getPosition()), edge, 0.02f);
+        EXPECT_NEAR(degreesOffSight(cam->getEye(), shown, figureBottom(avatar.getPosition())), edge, 0.02f);
         EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
         EXPECT_LT(shown.z, rigLookAt.z) << "turned down, towards the vehicle";
         EXPECT_NEAR((shown - cam->getEye()).length(), (rigLookAt - cam->getEye()).length(), 1e-2f);
         // The next frame eases from the rig's aim, not the turned one.
         cam->tick(0.1f);
         expectCameraNear(cam->getLookAt(), rigLookAt);
-        EXPECT_NEAR(degreesOffSight(cam->getEye(), shownLookAt(*cam), avatar.getPosition()), edge, 0.02f);
+        EXPECT_NEAR(degreesOffSight(cam->getEye(), shownLookAt(*cam), figureBottom(avatar.getPosition())),
+                    edge, 0.02f);
+    }
+}
+
+// A vehicle that rises fast above the rig's eye (a jump off a ramp, the
+// speeder climbing) before the eye follows: its origin, the rider's feet,
+// stays 0.74 of the half picture above the middle, but his head, 2.5 above
+// them, would stand at the picture's top edge (1.0). The vehicle camera
+// turns the sight up, in the plane of the two, just far enough to hold
+// his head 0.95 of the half picture above the middle, his feet lower; the
+// strafe camera shows the rig's aim.
+TEST_F(StrafeCamera, TheVehicleCameraKeepsTheRidersHeadInThePicture)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 feet(0.0f, 0.0f, 22.5f), head(0.0f, 0.0f, 25.0f);
+    const float edge = heldEdgeDegrees();
+    for (const bool vehicle : {false, true})
+    {
+        SCOPED_TRACE(vehicle ? "vehicle" : "hero");
+        tAvatar a;
+        tPad p;
+        a.pad = &p;
+        a.setPosition(kVectorF3(0.0f, 0.0f, 5.0f));
+        std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+        cam->useWorld(world);
+        cam->setToFollow(a, false);
+        a.setPosition(feet);
+        expectCameraNear(cam->getEye(), rigEye);
+        ASSERT_LT(degreesOffSight(rigEye, rigLookAt, feet), edge) << "the feet inside";
+        ASSERT_GT(degreesOffSight(rigEye, rigLookAt, head), 22.4f) << "the head at the top edge";
+        const kVectorF3 shown = shownLookAt(*cam);
+        expectCameraNear(cam->getLookAt(), rigLookAt);
+        if (!vehicle)
+        {
+            expectCameraNear(shown, rigLookAt);
+            continue;
+        }
+        EXPECT_NEAR(degreesOffSight(rigEye, shown, head), edge, 0.02f);
+        EXPECT_LT(degreesOffSight(rigEye, shown, feet), edge);
+        EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+        EXPECT_GT(shown.z, rigLookAt.z) << "turned up, towards the head";
     }
 }
 

@@ -85,7 +85,8 @@ constexpr std::uint64_t STATE_AT_EXIT = 0x0b80a0a767bda529ull;
 // The frame the act's first swap brings Kestrum in, for the first time, and
 // the pictures after it: from the second that shows the swap's frame (a
 // picture shows the frame drawn three before it; on the first Plimm is gone
-// and Kestrum's instance is not yet committed) through the next ten.
+// and Kestrum is drawn, but black, unlit: a silhouette for that one frame,
+// which these pictures do not yet hold against) through the next ten.
 constexpr int KESTRUM_IN = 1858;
 const std::uint64_t AFTER_FIRST_SWAP[] = {KESTRUM_IN + 4, KESTRUM_IN + 5, KESTRUM_IN + 6,  KESTRUM_IN + 7,
                                           KESTRUM_IN + 8, KESTRUM_IN + 10, KESTRUM_IN + 12, KESTRUM_IN + 14};
@@ -195,9 +196,6 @@ TEST_F(GalleryPlimmSession, TheSwapButtonTradesPlimmAndKestrumEachWithHisHealth)
     EXPECT_GE(in[2].frame - in[1].frame, COOLDOWN_FRAMES);
 }
 
-// A health pickup heals its value times the difficulty's multiplier, and
-// sounds Plimm's pickup cue; Kestrum at full health leaves the spare one
-// lying (no healing, no cue), and Plimm, hurt, takes it.
 // Kestrum, who waits from the act's start, is drawn from the picture
 // after the first swap on, lit in his own teal and inside the picture: seen
 // whole he covers over a thousand pixels of his hue.
@@ -213,6 +211,9 @@ TEST_F(GalleryPlimmSession, AfterTheFirstSwapKestrumIsDrawnInViewAtOnce)
                               kestrum->colour.r, kestrum->colour.g, kestrum->colour.b, 1000, "Kestrum");
 }
 
+// A health pickup heals its value times the difficulty's multiplier, and
+// sounds Plimm's pickup cue; Kestrum at full health leaves the spare one
+// lying (no healing, no cue), and Plimm, hurt, takes it.
 TEST_F(GalleryPlimmSession, AHealthPickupHealsAHurtHeroItsValueTimesTheMultiplier)
 {
     const std::vector<Event> in = s_trace->all("hero-in");

@@ -153,7 +153,8 @@ constexpr std::uint64_t STATE_AT_EXIT = 0x5023a38223051c6cull;
 // The pictures after the act's first swap, which brings Ruko in for the
 // first time: from the second picture that shows the swap's frame (a
 // picture shows the frame drawn three before it; on the first Grix is gone
-// and Ruko's instance is not yet committed) through the next ten.
+// and Ruko is drawn, but black, unlit: a silhouette for that one frame,
+// which these pictures do not yet hold against) through the next ten.
 constexpr int FIRST_SWAP_PICTURE = RUKO_IN + 2 + 3 + 1;
 const int AFTER_FIRST_SWAP[] = {FIRST_SWAP_PICTURE,     FIRST_SWAP_PICTURE + 1, FIRST_SWAP_PICTURE + 2,
                                 FIRST_SWAP_PICTURE + 3, FIRST_SWAP_PICTURE + 4, FIRST_SWAP_PICTURE + 6,

@@ -66,8 +66,10 @@ TEST(BaseCamera, TheFactoryMakesEveryConcreteCameraByNameAndNothingForTheInterfa
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     EXPECT_EQ(aiGameCamera::getFactory().create(kToken("aiGameCamera"), heap), nullptr);
     EXPECT_EQ(aiGameCamera::getFactory().create(kToken("aBaseCamera"), heap), nullptr);
-    auto* strafe = static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aStrafeCamera"), heap));
-    auto* vehicle = static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aVehiclelCamera"), heap));
+    auto* strafe =
+        static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aStrafeCamera"), heap));
+    auto* vehicle =
+        static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aVehiclelCamera"), heap));
     ASSERT_NE(strafe, nullptr);
     ASSERT_NE(vehicle, nullptr);
     EXPECT_NE(dynamic_cast<aStrafeCamera*>(strafe), nullptr);
@@ -367,6 +369,54 @@ TEST_F(StrafeCamera, TheVehicleCameraKeepsTheRidersHeadInThePicture)
         EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
         EXPECT_GT(shown.z, rigLookAt.z) << "turned up, towards the head";
     }
+}
+
+// A vehicle falling fast (the scooter dropped from the speeder's height at
+// the swap back): the camera ticks before the vehicle moves in its frame
+// and the engine draws with what it wrote a frame later, so the rider is
+// drawn two of his moves lower than the camera sees him. Falling half a
+// unit a frame, his figure's lowest point is inside the held edge where the
+// camera sees it (20.5 degrees off the rig's sight) but a unit lower it
+// would be outside (22.1): the vehicle camera turns the sight down just far
+// enough to hold that lower point at the edge. A still vehicle (no move
+// between ticks) keeps the rig's aim; the strafe camera shows the rig's aim.
+TEST_F(StrafeCamera, TheVehicleCameraHoldsAFallingRiderWhereHeIsDrawn)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 seen(0.0f, 0.0f, 5.0f), below(0.0f, 0.0f, 0.5f), fall(0.0f, 0.0f, -0.5f);
+    const float edge = heldEdgeDegrees();
+    for (const bool vehicle : {false, true})
+        for (const bool falling : {false, true})
+        {
+            SCOPED_TRACE(std::string(vehicle ? "vehicle" : "hero") + (falling ? " falling" : " still"));
+            tAvatar a;
+            tPad p;
+            a.pad = &p;
+            a.setPosition(seen);
+            std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+            cam->useWorld(world);
+            cam->setToFollow(a, false);
+            // Ticks of no time: the rig's eye stays where it was made.
+            a.setPosition(falling ? seen - fall : seen);
+            cam->tick(0.0f);
+            a.setPosition(seen);
+            cam->tick(0.0f);
+            expectCameraNear(cam->getEye(), rigEye);
+            expectCameraNear(cam->getLookAt(), rigLookAt);
+            const kVectorF3 lowest = seen - below, drawnLowest = lowest + fall * 2.0f;
+            ASSERT_LT(degreesOffSight(rigEye, rigLookAt, lowest), edge) << "seen inside";
+            ASSERT_GT(degreesOffSight(rigEye, rigLookAt, drawnLowest), edge) << "drawn outside";
+            const kVectorF3 shown = shownLookAt(*cam);
+            if (!vehicle || !falling)
+            {
+                expectCameraNear(shown, rigLookAt);
+                continue;
+            }
+            EXPECT_NEAR(degreesOffSight(rigEye, shown, drawnLowest), edge, 0.02f);
+            EXPECT_LT(degreesOffSight(rigEye, shown, lowest), edge);
+            EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+            EXPECT_LT(shown.z, rigLookAt.z) << "turned down, towards where he is drawn";
+        }
 }
 
 TEST_F(StrafeCamera, TheAxesTurnTheRigInTheObjectsFrameAndTheEyeEasesBack)

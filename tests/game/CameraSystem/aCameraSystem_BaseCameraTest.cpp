@@ -205,6 +205,22 @@ kVectorF3 figureBottom(const kVectorF3& origin)
     return origin - kVectorF3(0.0f, 0.0f, 0.5f);
 }
 
+// The vehicle camera's sight, shown from the eye, turned in the X = 0 plane
+// (up or down from the rig's aim) just far enough to hold the point `held`
+// at the held edge, with `inside` inside it.
+void expectTurnedToHold(const kVectorF3& eye, const kVectorF3& shown, const kVectorF3& held,
+                        const kVectorF3& inside, const kVectorF3& rigLookAt, bool up)
+{
+    const float edge = heldEdgeDegrees();
+    EXPECT_NEAR(degreesOffSight(eye, shown, held), edge, 0.02f);
+    EXPECT_LT(degreesOffSight(eye, shown, inside), edge);
+    EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+    if (up)
+        EXPECT_GT(shown.z, rigLookAt.z) << "turned up";
+    else
+        EXPECT_LT(shown.z, rigLookAt.z) << "turned down";
+}
+
 // The look-at point a camera proposes this frame.
 kVectorF3 shownLookAt(aStrafeCamera& camera)
 {
@@ -364,10 +380,7 @@ TEST_F(StrafeCamera, TheVehicleCameraKeepsTheRidersHeadInThePicture)
             expectCameraNear(shown, rigLookAt);
             continue;
         }
-        EXPECT_NEAR(degreesOffSight(rigEye, shown, head), edge, 0.02f);
-        EXPECT_LT(degreesOffSight(rigEye, shown, feet), edge);
-        EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
-        EXPECT_GT(shown.z, rigLookAt.z) << "turned up, towards the head";
+        expectTurnedToHold(rigEye, shown, head, feet, rigLookAt, true);
     }
 }
 
@@ -412,10 +425,7 @@ TEST_F(StrafeCamera, TheVehicleCameraHoldsAFallingRiderWhereHeIsDrawn)
                 expectCameraNear(shown, rigLookAt);
                 continue;
             }
-            EXPECT_NEAR(degreesOffSight(rigEye, shown, drawnLowest), edge, 0.02f);
-            EXPECT_LT(degreesOffSight(rigEye, shown, lowest), edge);
-            EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
-            EXPECT_LT(shown.z, rigLookAt.z) << "turned down, towards where he is drawn";
+            expectTurnedToHold(rigEye, shown, drawnLowest, lowest, rigLookAt, false);
         }
 }
 

@@ -62,6 +62,12 @@ constexpr float FIGURE_ABOVE = 2.5f;
 // the rider past the picture's bottom edge while the camera holds him at
 // its share.
 constexpr float MOVES_UNTIL_DRAWN = 2.0f;
+// The longest move between two ticks taken for the vehicle's own: the
+// fastest is the scooter's fall after the swap back, half a unit a frame
+// (the speeder's top speed, 12 units a second, is a fifth of a unit). A
+// longer one is the vehicle put somewhere else (a teleport, a respawn), and
+// leading by it would turn the aim away for a frame: no lead is taken.
+constexpr float LONGEST_MOVE = 1.0f;
 
 // Whether the point, seen from the eye along sight (unit, roll-free), lies
 // inside the share of the picture.
@@ -252,6 +258,8 @@ void aStrafeCamera::tick(float dt)
         return;
     const kVectorF3 position = object->getPosition();
     m_objectMove = m_seenObject ? position - m_lastObjectPosition : kVectorF3();
+    if (m_objectMove.length() > LONGEST_MOVE)
+        m_objectMove = kVectorF3();
     m_lastObjectPosition = position;
     m_seenObject = true;
     kVectorF3 eye;
@@ -265,6 +273,10 @@ void aStrafeCamera::tick(float dt)
 
 void aStrafeCamera::tickToMatch(float, const kVectorF3& position, const kVectorF3& lookAt)
 {
+    // A zone's or override's frames do not tick this camera: its record of
+    // the object's place would be stale when it ticks again.
+    m_seenObject = false;
+    m_objectMove = kVectorF3();
     m_eye = position;
     m_lookAt = lookAt;
 }

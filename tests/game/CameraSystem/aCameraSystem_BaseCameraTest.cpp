@@ -429,6 +429,58 @@ TEST_F(StrafeCamera, TheVehicleCameraHoldsAFallingRiderWhereHeIsDrawn)
         }
 }
 
+// A move the vehicle did not make in one frame gives no lead: one longer
+// than any vehicle travels in a frame (put elsewhere, as by a teleport), or
+// one measured across frames a zone or override camera showed (the vehicle
+// camera was matched, not ticked, meanwhile). Each would place the drawn
+// figure a unit or more below and turn the aim down for a frame; the rig's
+// aim is kept. The fall of half a unit a frame beside them still turns it.
+TEST_F(StrafeCamera, TheVehicleCameraTakesNoLeadFromAMoveItDidNotSeeInAFrame)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 seen(0.0f, 0.0f, 5.0f), below(0.0f, 0.0f, 0.5f);
+    struct tCase
+    {
+        const char* name;
+        float drop; // how far above `seen` the last tick saw the vehicle
+        bool matchedBetween;
+        bool turns;
+    };
+    const tCase cases[] = {
+        {"teleported 20 units down", 20.0f, false, false},
+        {"2 units down, more than a frame's move", 2.0f, false, false},
+        {"half a unit down over zone frames", 0.5f, true, false},
+        {"falling half a unit a frame", 0.5f, false, true},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tAvatar a;
+        tPad p;
+        a.pad = &p;
+        a.setPosition(seen);
+        aVehiclelCamera cam;
+        cam.useWorld(world);
+        cam.setToFollow(a, false);
+        a.setPosition(seen + kVectorF3(0.0f, 0.0f, c.drop));
+        cam.tick(0.0f);
+        if (c.matchedBetween)
+            cam.tickToMatch(0.0f, rigEye, rigLookAt);
+        a.setPosition(seen);
+        cam.tick(0.0f);
+        expectCameraNear(cam.getEye(), rigEye);
+        expectCameraNear(cam.getLookAt(), rigLookAt);
+        const kVectorF3 shown = shownLookAt(cam);
+        if (!c.turns)
+        {
+            expectCameraNear(shown, rigLookAt);
+            continue;
+        }
+        const kVectorF3 lowest = seen - below;
+        expectTurnedToHold(rigEye, shown, lowest - kVectorF3(0.0f, 0.0f, 1.0f), lowest, rigLookAt, false);
+    }
+}
+
 TEST_F(StrafeCamera, TheAxesTurnTheRigInTheObjectsFrameAndTheEyeEasesBack)
 {
     // The object faces +X (turned a quarter about Z).

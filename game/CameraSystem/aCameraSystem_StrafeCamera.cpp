@@ -55,6 +55,19 @@ constexpr float FRAMING_SHARE = 0.95f;
 // above.
 constexpr float FIGURE_BELOW = 0.5f;
 constexpr float FIGURE_ABOVE = 2.5f;
+// The camera ticks before the vehicle moves in its frame, and the engine
+// draws with what it wrote one frame later: the figure is drawn where the
+// vehicle is two of its moves on from where the camera saw it. A fall
+// (up to half a unit a frame after the swap back) would otherwise carry
+// the rider past the picture's bottom edge while the camera holds him at
+// its share.
+constexpr float MOVES_UNTIL_DRAWN = 2.0f;
+// The longest move between two ticks taken for the vehicle's own: the
+// fastest is the scooter's fall after the swap back, half a unit a frame
+// (the speeder's top speed, 12 units a second, is a fifth of a unit). A
+// longer one is the vehicle put somewhere else (a teleport, a respawn), and
+// leading by it would turn the aim away for a frame: no lead is taken.
+constexpr float LONGEST_MOVE = 1.0f;
 
 // Whether the point, seen from the eye along sight (unit, roll-free), lies
 // inside the share of the picture.
@@ -99,6 +112,8 @@ void aStrafeCamera::setToFollow(kGameObject& object, bool)
         return;
     deactivate();
     setInternalFollowObjectPointers(object);
+    m_seenObject = false;
+    m_objectMove = kVectorF3();
     kWorld* world = object.getGameLevel() ? object.getGameLevel()->getWorld() : nullptr;
     if (world)
         useWorld(*world);
@@ -156,7 +171,13 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     const float tanHalfV = kMath::tan(0.5f * m_fovVertical * kMath::K_DEG_TO_RAD);
     const float aspect = kCameraSystem::getDefaultAspectRatio();
     const kVectorF3 along = sight.normalized();
-    if (figureInside(along, toObject, tanHalfV, aspect))
+    const kVectorF3 toDrawn = toObject + m_objectMove * MOVES_UNTIL_DRAWN;
+    const auto inside = [&](const kVectorF3& sightAlong)
+    {
+        return figureInside(sightAlong, toObject, tanHalfV, aspect) &&
+               figureInside(sightAlong, toDrawn, tanHalfV, aspect);
+    };
+    if (inside(along))
         return m_lookAt;
     // Turn the sight towards the object, in the plane of the two, by the
     // least angle that brings it inside; an object straight behind gives
@@ -178,7 +199,7 @@ kVectorF3 aStrafeCamera::getShownLookAt() const
     for (int step = 0; step < 24; ++step)
     {
         const float mid = 0.5f * (low + high);
-        if (figureInside(turnedBy(mid), toObject, tanHalfV, aspect))
+        if (inside(turnedBy(mid)))
             high = mid;
         else
             low = mid;
@@ -232,8 +253,15 @@ void aStrafeCamera::calcNewPositions(kVectorF3& eye, kVectorF3& lookAt) const
 
 void aStrafeCamera::tick(float dt)
 {
-    if (!getFollowTarget())
+    const kGameObject* object = getFollowTarget();
+    if (!object)
         return;
+    const kVectorF3 position = object->getPosition();
+    m_objectMove = m_seenObject ? position - m_lastObjectPosition : kVectorF3();
+    if (m_objectMove.length() > LONGEST_MOVE)
+        m_objectMove = kVectorF3();
+    m_lastObjectPosition = position;
+    m_seenObject = true;
     kVectorF3 eye;
     kVectorF3 lookAt;
     calcNewPositions(eye, lookAt);
@@ -245,6 +273,10 @@ void aStrafeCamera::tick(float dt)
 
 void aStrafeCamera::tickToMatch(float, const kVectorF3& position, const kVectorF3& lookAt)
 {
+    // A zone's or override's frames do not tick this camera: its record of
+    // the object's place would be stale when it ticks again.
+    m_seenObject = false;
+    m_objectMove = kVectorF3();
     m_eye = position;
     m_lookAt = lookAt;
 }

@@ -63,6 +63,11 @@ private:
     kMask m_collisionMask = 0;
     kVectorF3 m_eye;
     kVectorF3 m_lookAt;
+    // The followed object's place at the last tick and its move since the
+    // tick before (none on the first tick after a new follow).
+    kVectorF3 m_lastObjectPosition;
+    kVectorF3 m_objectMove;
+    bool m_seenObject = false;
     float m_fovVertical = 45.0f;
     float m_farPlane = 0.0f;
     kVectorF3 m_forwardV{0.0f, -1.0f, 0.0f};

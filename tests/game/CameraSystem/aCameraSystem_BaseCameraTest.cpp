@@ -66,8 +66,10 @@ TEST(BaseCamera, TheFactoryMakesEveryConcreteCameraByNameAndNothingForTheInterfa
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     EXPECT_EQ(aiGameCamera::getFactory().create(kToken("aiGameCamera"), heap), nullptr);
     EXPECT_EQ(aiGameCamera::getFactory().create(kToken("aBaseCamera"), heap), nullptr);
-    auto* strafe = static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aStrafeCamera"), heap));
-    auto* vehicle = static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aVehiclelCamera"), heap));
+    auto* strafe =
+        static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aStrafeCamera"), heap));
+    auto* vehicle =
+        static_cast<aiGameCamera*>(aiGameCamera::getFactory().create(kToken("aVehiclelCamera"), heap));
     ASSERT_NE(strafe, nullptr);
     ASSERT_NE(vehicle, nullptr);
     EXPECT_NE(dynamic_cast<aStrafeCamera*>(strafe), nullptr);
@@ -201,6 +203,22 @@ float heldEdgeDegrees()
 kVectorF3 figureBottom(const kVectorF3& origin)
 {
     return origin - kVectorF3(0.0f, 0.0f, 0.5f);
+}
+
+// The vehicle camera's sight, shown from the eye, turned in the X = 0 plane
+// (up or down from the rig's aim) just far enough to hold the point `held`
+// at the held edge, with `inside` inside it.
+void expectTurnedToHold(const kVectorF3& eye, const kVectorF3& shown, const kVectorF3& held,
+                        const kVectorF3& inside, const kVectorF3& rigLookAt, bool up)
+{
+    const float edge = heldEdgeDegrees();
+    EXPECT_NEAR(degreesOffSight(eye, shown, held), edge, 0.02f);
+    EXPECT_LT(degreesOffSight(eye, shown, inside), edge);
+    EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
+    if (up)
+        EXPECT_GT(shown.z, rigLookAt.z) << "turned up";
+    else
+        EXPECT_LT(shown.z, rigLookAt.z) << "turned down";
 }
 
 // The look-at point a camera proposes this frame.
@@ -362,10 +380,104 @@ TEST_F(StrafeCamera, TheVehicleCameraKeepsTheRidersHeadInThePicture)
             expectCameraNear(shown, rigLookAt);
             continue;
         }
-        EXPECT_NEAR(degreesOffSight(rigEye, shown, head), edge, 0.02f);
-        EXPECT_LT(degreesOffSight(rigEye, shown, feet), edge);
-        EXPECT_NEAR(shown.x, 0.0f, 1e-3f);
-        EXPECT_GT(shown.z, rigLookAt.z) << "turned up, towards the head";
+        expectTurnedToHold(rigEye, shown, head, feet, rigLookAt, true);
+    }
+}
+
+// A vehicle falling fast (the scooter dropped from the speeder's height at
+// the swap back): the camera ticks before the vehicle moves in its frame
+// and the engine draws with what it wrote a frame later, so the rider is
+// drawn two of his moves lower than the camera sees him. Falling half a
+// unit a frame, his figure's lowest point is inside the held edge where the
+// camera sees it (20.5 degrees off the rig's sight) but a unit lower it
+// would be outside (22.1): the vehicle camera turns the sight down just far
+// enough to hold that lower point at the edge. A still vehicle (no move
+// between ticks) keeps the rig's aim; the strafe camera shows the rig's aim.
+TEST_F(StrafeCamera, TheVehicleCameraHoldsAFallingRiderWhereHeIsDrawn)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 seen(0.0f, 0.0f, 5.0f), below(0.0f, 0.0f, 0.5f), fall(0.0f, 0.0f, -0.5f);
+    const float edge = heldEdgeDegrees();
+    for (const bool vehicle : {false, true})
+        for (const bool falling : {false, true})
+        {
+            SCOPED_TRACE(std::string(vehicle ? "vehicle" : "hero") + (falling ? " falling" : " still"));
+            tAvatar a;
+            tPad p;
+            a.pad = &p;
+            a.setPosition(seen);
+            std::unique_ptr<aStrafeCamera> cam(vehicle ? new aVehiclelCamera : new aStrafeCamera);
+            cam->useWorld(world);
+            cam->setToFollow(a, false);
+            // Ticks of no time: the rig's eye stays where it was made.
+            a.setPosition(falling ? seen - fall : seen);
+            cam->tick(0.0f);
+            a.setPosition(seen);
+            cam->tick(0.0f);
+            expectCameraNear(cam->getEye(), rigEye);
+            expectCameraNear(cam->getLookAt(), rigLookAt);
+            const kVectorF3 lowest = seen - below, drawnLowest = lowest + fall * 2.0f;
+            ASSERT_LT(degreesOffSight(rigEye, rigLookAt, lowest), edge) << "seen inside";
+            ASSERT_GT(degreesOffSight(rigEye, rigLookAt, drawnLowest), edge) << "drawn outside";
+            const kVectorF3 shown = shownLookAt(*cam);
+            if (!vehicle || !falling)
+            {
+                expectCameraNear(shown, rigLookAt);
+                continue;
+            }
+            expectTurnedToHold(rigEye, shown, drawnLowest, lowest, rigLookAt, false);
+        }
+}
+
+// A move the vehicle did not make in one frame gives no lead: one longer
+// than any vehicle travels in a frame (put elsewhere, as by a teleport), or
+// one measured across frames a zone or override camera showed (the vehicle
+// camera was matched, not ticked, meanwhile). Each would place the drawn
+// figure a unit or more below and turn the aim down for a frame; the rig's
+// aim is kept. The fall of half a unit a frame beside them still turns it.
+TEST_F(StrafeCamera, TheVehicleCameraTakesNoLeadFromAMoveItDidNotSeeInAFrame)
+{
+    const kVectorF3 rigEye(0.0f, 25.0f, 20.0f), rigLookAt(0.0f, -50.0f, 5.0f);
+    const kVectorF3 seen(0.0f, 0.0f, 5.0f), below(0.0f, 0.0f, 0.5f);
+    struct tCase
+    {
+        const char* name;
+        float drop; // how far above `seen` the last tick saw the vehicle
+        bool matchedBetween;
+        bool turns;
+    };
+    const tCase cases[] = {
+        {"teleported 20 units down", 20.0f, false, false},
+        {"2 units down, more than a frame's move", 2.0f, false, false},
+        {"half a unit down over zone frames", 0.5f, true, false},
+        {"falling half a unit a frame", 0.5f, false, true},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tAvatar a;
+        tPad p;
+        a.pad = &p;
+        a.setPosition(seen);
+        aVehiclelCamera cam;
+        cam.useWorld(world);
+        cam.setToFollow(a, false);
+        a.setPosition(seen + kVectorF3(0.0f, 0.0f, c.drop));
+        cam.tick(0.0f);
+        if (c.matchedBetween)
+            cam.tickToMatch(0.0f, rigEye, rigLookAt);
+        a.setPosition(seen);
+        cam.tick(0.0f);
+        expectCameraNear(cam.getEye(), rigEye);
+        expectCameraNear(cam.getLookAt(), rigLookAt);
+        const kVectorF3 shown = shownLookAt(cam);
+        if (!c.turns)
+        {
+            expectCameraNear(shown, rigLookAt);
+            continue;
+        }
+        const kVectorF3 lowest = seen - below;
+        expectTurnedToHold(rigEye, shown, lowest - kVectorF3(0.0f, 0.0f, 1.0f), lowest, rigLookAt, false);
     }
 }
 

@@ -113,26 +113,31 @@ const tPicture PICTURES[] = {
 // climbing with its nose up and braking, the scooter on the ground after the
 // swap back and at rest by the checkpoint.
 const int MEASURED[] = {384, 530, 584, 700, 796, 814, 830, 870, 1084};
+// The act's opening: the load screen gives way to the act's one-second fade
+// (its state named "_FadeState") 60 frames before the level's first frame,
+// and what the game draws is shown three frames later. The pictures of the
+// frames the opening wipe (the iris, a black box that shrinks from the
+// whole picture) takes to leave the picture's edges.
+constexpr int FADE_FRAMES = 60, SHOWN_AFTER = 3, OPENING[] = {0, 1, 2, 3};
 // And every picture through the two stretches where the rider was lost:
 // the speeder's climb and brake over the start zone (the zone took the
 // camera from it, its blends in and out losing him, until the zone let
 // only the scooter in), and the scooter's fall to the ground after the
 // swap back.
-// Left out, offsets 840 to 859, the twenty pictures after the swap back:
-// the trace shows the camera zone manager writing the vehicle camera's
-// view (no zone, no blend) with the rider's figure held inside 0.95 of the
-// half picture on each of those frames, but the pictures are not drawn
-// from that view: Bolt is missing (840), drawn black (841), and then the
-// view is pitched about eight degrees above the one written (the far
-// ground's edge 50 rows lower than that view puts it), which leaves him
-// cut by the bottom edge, head only at 858. The incoming player's first
-// pictures after a swap are the swap's own fault (after the act's first
-// swap he stands above the picture for as long), not the camera's.
+// Left out, offsets 840 to 847, the eight pictures after the swap back:
+// Bolt is missing (840) and drawn black (841), the swap's own pictures,
+// and then the scooter's eye, eased up from the speeder's, looks level
+// over the field with half the picture and more black sky (to 847), as
+// the rig's easing makes it. A picture shows what the game drew three
+// frames earlier, with the camera the vehicle camera wrote a frame before
+// that; through the fall after the swap the rider drops half a unit a
+// frame, so the camera holds his figure where he will be drawn (from 842
+// he was cut by the bottom edge, head only at 858).
 struct tWindow
 {
     int first, last;
 };
-const tWindow MEASURED_WINDOWS[] = {{740, 790}, {836, 839}, {860, 870}};
+const tWindow MEASURED_WINDOWS[] = {{740, 790}, {836, 839}, {848, 870}};
 
 // Every measured offset, in order.
 std::vector<int> measuredOffsets()
@@ -145,12 +150,6 @@ std::vector<int> measuredOffsets()
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return offsets;
 }
-// The act's opening: the load screen gives way to the act's one-second fade
-// (its state named "_FadeState") 60 frames before the level's first frame,
-// and what the game draws is shown three frames later. The pictures of the
-// frames the opening wipe (the iris, a black box that shrinks from the
-// whole picture) takes to leave the picture's edges.
-constexpr int FADE_FRAMES = 60, SHOWN_AFTER = 3, OPENING[] = {0, 1, 2, 3};
 constexpr std::uint64_t STATE_AT_EXIT = 0x43fbbcbb9ab05b00ull;
 
 // Frames are counted from the level's first frame in the walk's terms.

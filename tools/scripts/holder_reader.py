@@ -116,7 +116,8 @@ class Member:
 #   ("rec", name, short, args, fields, flags)
 #                       a class: its qualified name, the template's short
 #                       name, its type arguments (Shapes), the fields of a
-#                       specialisation of a template of the layers (Shapes),
+#                       specialisation of a template of the layers or of a
+#                       lambda ((name, Shape) pairs),
 #                       flags: "lambda" (fields are its captures), "std"
 #   ("void",)           void (a void* is ("ptr", ("void",)))
 #   ("int", names)      an integer type, with the names it was written
@@ -245,10 +246,10 @@ class Reader:
                 flags.append("std")
             if decl.spelling == "" and "lambda" in t.spelling:
                 flags.append("lambda")
-                fields = tuple(self.shape(f.type, depth + 1) for f in t.get_fields())
+                fields = tuple((f.spelling, self.shape(f.type, depth + 1)) for f in t.get_fields())
             elif "std" not in flags and args and self.rel(decl.location.file):
                 flags.append("layer")
-                fields = tuple(self.shape(f.type, depth + 1) for f in t.get_fields())
+                fields = tuple((f.spelling, self.shape(f.type, depth + 1)) for f in t.get_fields())
             s = ("rec", qualified(decl), decl.spelling, tuple(args), fields, tuple(flags))
         elif k == T.UNEXPOSED and t.get_declaration().kind in RECORD_KINDS:
             # A specialisation that depends on a template's parameters: the
@@ -553,15 +554,16 @@ def units(root, build, layers):
     return chosen
 
 
-def read(root, build, layers, processes=6):
+def read(root, build, layers, processes=6, also=()):
     """(a Reader with the classes, members, bodies, casts and aliases of
     the layers' files, the problems met), read by libclang on the build's
-    compile commands."""
+    compile commands. also names layers read too where the units include
+    them (for their classes), which choose no unit of their own."""
     root = os.path.realpath(root)
     chosen = units(root, build, layers)
     scratch = tempfile.mkdtemp(prefix="holder-reader-")
     try:
-        return _read(root, build, layers, processes, chosen, scratch)
+        return _read(root, build, layers, processes, chosen, scratch, tuple(also))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -605,11 +607,12 @@ def precompiled(root, layers, chosen, scratch):
     return made
 
 
-def _read(root, build, layers, processes, chosen, scratch):
+def _read(root, build, layers, processes, chosen, scratch, also=()):
     pch = precompiled(root, layers, chosen, scratch) if len(chosen) > 4 else {}
     claims = os.path.join(scratch, "claims")
     os.mkdir(claims)
-    jobs = [(root, layers, file, args, False, pch.get(tuple(args)), claims) for file, args in chosen]
+    read_layers = tuple(layers) + also
+    jobs = [(root, read_layers, file, args, False, pch.get(tuple(args)), claims) for file, args in chosen]
     jobs.sort(key=lambda job: -os.path.getsize(job[2]))
     merged = Reader(root, layers)
     problems = []
@@ -673,18 +676,21 @@ def _read(root, build, layers, processes, chosen, scratch):
                 path = os.path.join(folder, name)
                 if os.path.relpath(path, root) not in merged.included:
                     args = by_layer.get(layer, fallback)
-                    alone.append((root, layers, path, args, True, pch.get(tuple(args)), claims))
+                    alone.append((root, read_layers, path, args, True, pch.get(tuple(args)), claims))
     run(alone)
     merged.alone = [job[2] for job in alone]
     return merged, problems
 
 
 # --- reading shapes -------------------------------------------------------------
-def held(shape, types, holding, depth=0):
+def held(shape, types, holding, depth=0, passed=frozenset(), through=None):
     """The destroyable type (a short class name of types) a shape keeps by
     address, or None. holding names the templates that keep their argument
     by address though they are not written with a star (a smart pointer, an
-    intrusive list, a view)."""
+    intrusive list, a view). A template's member listed in passed
+    (Template::member, with its reason in an allow-list) gives its reason to
+    every holder of the template: it is passed by, and its key added to
+    through."""
     if depth > MAX_DEPTH:
         return None
     kind = shape[0]
@@ -692,11 +698,13 @@ def held(shape, types, holding, depth=0):
         inner = shape[1]
         if inner[0] == "rec" and inner[2] in types:
             return inner[2]
-        return held(inner, types, holding, depth + 1)
+        return held(inner, types, holding, depth + 1, passed, through)
     if kind == "arr":
-        return held(shape[1], types, holding, depth + 1)
+        return held(shape[1], types, holding, depth + 1, passed, through)
     if kind == "rec":
         _, name, short, args, fields, flags = shape
+        if short in COUNTED_TEMPLATES:
+            return None  # a counted reference keeps its object alive
         # A template keeps what its arguments keep (a container may store
         # them untyped, or in a base the compiler's view of a
         # specialisation does not show), and a template of the layers what
@@ -706,11 +714,15 @@ def held(shape, types, holding, depth=0):
                 return a[2]
             if a[0] == "arr" and a[1][0] == "rec" and a[1][2] in types and short in holding:
                 return a[1][2]
-            found = held(a, types, holding, depth + 1)
+            found = held(a, types, holding, depth + 1, passed, through)
             if found and short not in CALL_TEMPLATES:
                 return found
-        for f in fields:
-            found = held(f, types, holding, depth + 1)
+        for field, f in fields:
+            found = held(f, types, holding, depth + 1, passed, through)
+            if found and f"{name}::{field}" in passed:
+                if through is not None:
+                    through.add(f"{name}::{field}")
+                continue
             if found:
                 return found
     return None
@@ -721,6 +733,8 @@ def held(shape, types, holding, depth=0):
 POINTER_TEMPLATES = {"ktLiteList", "ktLiteLink", "ktAutoPtr", "unique_ptr", "shared_ptr", "weak_ptr",
                      "ktIteratorBase", "reference_wrapper", "span", "__normal_iterator", "_List_iterator",
                      "_Rb_tree_iterator", "optional_ref"}
+# Counted references: what they point at lives while they do.
+COUNTED_TEMPLATES = {"NiPointer"}
 # Callables: their arguments are what a call passes, not what is kept (what
 # they keep is unseen: see opaque).
 CALL_TEMPLATES = {"function", "move_only_function", "ktMessageFuncT", "ktMessageFuncImpl", "ktFunctor"}
@@ -762,7 +776,7 @@ def opaque(shape, erased, depth=0):
             found = opaque(a, erased, depth + 1)
             if found:
                 return found
-        for f in fields:
+        for _, f in fields:
             found = opaque(f, erased, depth + 1)
             if found:
                 return found

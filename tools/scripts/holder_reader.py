@@ -27,10 +27,13 @@ can declare a static, a local class or a cast. A header of the layers that
 no translation unit includes is parsed on its own, with the options of a
 source of its layer. The units are parsed in parallel, up to six at once.
 
-Limitations: a header included by no translation unit is parsed with
-another source's options, so one that is not self-contained is read only as
-far as the compiler can parse it; an address cast to an integer is seen
-only where it is stored straight into a member or variable.
+Limitations:
+[ ] a header no unit includes is parsed alone with the options of another
+    unit of its layer: one that is not self-contained fails the check as
+    not parsed, rather than being read
+[ ] an address cast to an integer is seen only where a function stores the
+    cast straight into a member or variable: a cast passed through a helper
+    first is not
 """
 import json
 import multiprocessing
@@ -171,6 +174,7 @@ class Reader:
         self.aliases = {}
         self.seen = set()
         self.files = {}
+        self.sources = {}
         self.shapes = {}
         self.included = set()
         # Where the units running at once claim the files they read: each
@@ -205,12 +209,21 @@ class Reader:
         return r or None
 
     def text(self, cursor):
+        extent = cursor.extent
+        start = extent.start
         try:
-            with open(cursor.extent.start.file.name, "rb") as f:
-                data = f.read()
-            return data[cursor.extent.start.offset:cursor.extent.end.offset]
-        except (OSError, AttributeError):
+            name = start.file.name
+        except AttributeError:
             return b""
+        data = self.sources.get(name)
+        if data is None:
+            try:
+                with open(name, "rb") as f:
+                    data = f.read()
+            except OSError:
+                data = b""
+            self.sources[name] = data
+        return data[start.offset:extent.end.offset]
 
     # --- types -----------------------------------------------------------
     def shape(self, t, depth=0):
@@ -525,6 +538,9 @@ def units(root, build, layers):
     layers: a source of a layer itself, or a batch file every one of whose
     sources is one."""
     path = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(path):
+        sys.exit(f"{path} is missing: configure the build with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "
+                 "(./check configures build/check so before the holder checks)")
     with open(path) as f:
         entries = json.load(f)
     chosen, seen = [], set()

@@ -799,6 +799,22 @@ def opaque(shape, erased, depth=0):
     return None
 
 
+def unread(member):
+    """For a static (of a class or a function) of a template whose type
+    each specialisation gives it (auto, T, T*), which libclang does not show
+    for a specialisation the compiler makes on its own: what is unread, or
+    None. A field of a template is read as each specialisation a class
+    derives from, or holds, makes it."""
+    if not member.text.startswith(("static ", "thread_local ")):
+        return None
+    s = member.shape
+    while s[0] in ("ptr", "arr"):
+        s = s[1]
+    if member.canon.replace("const ", "") == "auto" or s[0] == "param":
+        return member.text
+    return None
+
+
 def type_erased(classes, members):
     """The classes that keep what they are given behind a base its
     implementations (class templates) derive from: a constructor template

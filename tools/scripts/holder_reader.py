@@ -22,10 +22,15 @@ What it gives, for the files of the layers asked (engine/, ui/ ...):
 
 Each translation unit is parsed once with libclang; the unity batch sources
 of the build group a target's sources, so each header is parsed once a batch
-rather than once a source. Function bodies are walked only where their text
-can declare a static, a local class or a cast. A header of the layers that
-no translation unit includes is parsed on its own, with the options of a
-source of its layer. The units are parsed in parallel, up to six at once.
+rather than once a source, and the standard library's headers the layers
+include are parsed once into a precompiled header the units start from.
+The units are parsed in parallel, up to six at once; the first unit to
+reach a file claims it (a marker in a scratch folder) and only it walks
+that file's declarations, so a header's classes are walked once, not once
+a unit. Function bodies are walked only where their text can declare a
+static, a local class or a cast. A header of the layers that no
+translation unit includes is parsed on its own, with the options of a
+source of its layer. Nothing is kept between runs.
 
 Limitations:
 [ ] a header no unit includes is parsed alone with the options of another

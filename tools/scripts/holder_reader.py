@@ -602,14 +602,22 @@ def standard_headers(root, layers):
     return sorted(h.decode() for h in found)
 
 
+def _split_defines(args):
+    return tuple(a for a in args if not a.startswith("-D")), frozenset(a for a in args if a.startswith("-D"))
+
+
 def precompiled(root, layers, chosen, scratch):
     """args -> a precompiled header of the standard headers for the units
-    that share those options: the standard library is then parsed once for
-    them all rather than once a unit. None where clang cannot make one."""
+    that share the options the standard headers see (a macro one source
+    defines for itself, as a fuzz entry point's name, is left out of it):
+    the standard library is then parsed once for them all rather than once
+    a unit. A unit clang cannot start from it fails its parse, and the check
+    with it."""
     headers = standard_headers(root, layers)
     groups = {}
     for file, args in chosen:
-        groups.setdefault(tuple(args), []).append(file)
+        rest, defines = _split_defines(args)
+        groups.setdefault(rest, []).append((args, defines))
     made = {}
     compiler = shutil.which("clang++-14") or shutil.which("clang++")
     if not headers or compiler is None:
@@ -617,19 +625,21 @@ def precompiled(root, layers, chosen, scratch):
     source = os.path.join(scratch, "standard.h")
     with open(source, "w") as f:
         f.write("".join(f"#include <{h}>\n" for h in headers))
-    for number, (args, files) in enumerate(groups.items()):
-        if len(files) < 3:
+    for number, (rest, members) in enumerate(groups.items()):
+        if len(members) < 3:
             continue
+        common = frozenset.intersection(*(defines for _, defines in members))
         out = os.path.join(scratch, f"standard{number}.pch")
-        run = subprocess.run([compiler] + [a for a in args if a != "-ferror-limit=0"] +
+        run = subprocess.run([compiler] + sorted(common) + [a for a in rest if a != "-ferror-limit=0"] +
                              ["-x", "c++-header", source, "-o", out], capture_output=True)
         if run.returncode == 0:
-            made[args] = out
+            for args, _ in members:
+                made[tuple(args)] = out
     return made
 
 
 def _read(root, build, layers, processes, chosen, scratch, also=()):
-    pch = precompiled(root, layers, chosen, scratch) if len(chosen) > 4 else {}
+    pch = precompiled(root, layers, chosen, scratch) if len(chosen) >= 3 else {}
     claims = os.path.join(scratch, "claims")
     os.mkdir(claims)
     read_layers = tuple(layers) + also

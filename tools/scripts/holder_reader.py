@@ -346,7 +346,7 @@ class Reader:
                 if inner.get_num_template_arguments() > 0 and self.rel(inner_decl.location.file):
                     self.instantiated(inner, inner_decl, depth + 1)
 
-    def scope(self, cursor, file_owner):
+    def scope(self, cursor):
         """Reads the declarations of a namespace, a linkage block or the
         translation unit."""
         for child in cursor.get_children():
@@ -357,7 +357,7 @@ class Reader:
             if rel is None or not self.owns(f.name):
                 continue
             if child.kind in SCOPE_KINDS:
-                self.scope(child, file_owner)
+                self.scope(child)
                 continue
             stem = os.path.splitext(os.path.basename(rel))[0]
             if child.kind in RECORD_KINDS:
@@ -493,9 +493,7 @@ class Reader:
         r = self.rel(tu.spelling)
         if r:
             self.included.add(r)
-        self.scope(tu.cursor, None)
-        # Constructor member initialisers and default initialisers that cast
-        # an address are bodies too; an in-class initialiser is read here.
+        self.scope(tu.cursor)
         return self
 
 
@@ -869,11 +867,6 @@ def resolved_bases(classes):
     """short name -> the short names of its bases, a mixin template's
     argument included (class aX : public ktMixin<kGameObject>, where
     ktMixin<B> derives from B)."""
-    passed = {}
-    for c in classes.values():
-        if c.template:
-            for b, _, _ in c.base_templates:
-                pass
     # A template's parameter named as its base has no declaration: the
     # reader records it with index -1; its argument in a derived class is
     # what the class derives from.

@@ -676,8 +676,9 @@ def _read(root, build, layers, processes, chosen, scratch, also=()):
             merged.included |= included
 
     def run(batch):
-        if len(batch) > 3 and processes > 1:
-            with multiprocessing.Pool(min(processes, len(batch))) as pool:
+        workers = min(processes, len(batch), os.cpu_count() or 1)
+        if len(batch) > 3 and workers > 1:
+            with multiprocessing.Pool(workers) as pool:
                 merge(pool.imap_unordered(_work, batch))
         else:
             merge(map(_work, batch))

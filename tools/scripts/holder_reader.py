@@ -29,8 +29,15 @@ reach a file claims it (a marker in a scratch folder) and only it walks
 that file's declarations, so a header's classes are walked once, not once
 a unit. Function bodies are walked only where their text can declare a
 static, a local class or a cast. A header of the layers that no
-translation unit includes is parsed on its own, with the options of a
-source of its layer. Nothing is kept between runs.
+translation unit includes, and a source of theirs that none compiles (one
+the build's configuration leaves out, or one added since it was
+configured), is parsed on its own, with the options of a source of its
+layer. Nothing is kept between runs.
+
+What would leave the checks reading nothing fails them instead: a missing
+compile_commands.json, one that compiles no source of the layers, a unit
+the compiler cannot parse, and a worker that dies (libclang crashing on a
+unit) all stop the check with a message.
 
 Limitations:
 [ ] a header no unit includes is parsed alone with the options of another
@@ -40,8 +47,8 @@ Limitations:
     cast straight into a member or variable: a cast passed through a helper
     first is not
 """
+import concurrent.futures
 import json
-import multiprocessing
 import os
 import re
 import shlex
@@ -580,6 +587,9 @@ def read(root, build, layers, processes=6, also=()):
     them (for their classes), which choose no unit of their own."""
     root = os.path.realpath(root)
     chosen = units(root, build, layers)
+    if not chosen:
+        sys.exit(f"{os.path.join(build, 'compile_commands.json')} compiles no source of {', '.join(layers)}: "
+                 "nothing would be read (configure the build again, as ./check does)")
     scratch = tempfile.mkdtemp(prefix="holder-reader-")
     try:
         return _read(root, build, layers, processes, chosen, scratch, tuple(also))
@@ -678,35 +688,39 @@ def _read(root, build, layers, processes, chosen, scratch, also=()):
     def run(batch):
         workers = min(processes, len(batch), os.cpu_count() or 1)
         if len(batch) > 3 and workers > 1:
-            with multiprocessing.Pool(workers) as pool:
-                merge(pool.imap_unordered(_work, batch))
+            # A worker that dies (libclang crashing on a unit) breaks the
+            # pool, which raises, rather than leaving its unit unread or
+            # the check waiting for it for ever.
+            try:
+                with concurrent.futures.ProcessPoolExecutor(workers) as pool:
+                    merge(pool.map(_work, batch))
+            except concurrent.futures.process.BrokenProcessPool:
+                sys.exit("a libclang worker died while parsing the units: what they declare is not read")
         else:
             merge(map(_work, batch))
 
     run(jobs)
-    # The headers no unit includes, each parsed alone with the options of a
-    # unit of its layer.
+    # The headers no unit includes, and the sources no unit compiles (one
+    # the build's configuration leaves out, or added since it was
+    # configured), each parsed alone with the options of a unit of its
+    # layer.
     by_layer = {}
-    if not chosen:
-        chosen_all = [_parse_args(e) for e in json.load(open(os.path.join(build, "compile_commands.json")))]
-        fallback_args = chosen_all[0][1] if chosen_all else None
-    else:
-        fallback_args = None
     for file, args in chosen:
         rel = os.path.relpath(file, root)
         by_layer.setdefault(rel.split(os.sep)[0], args)
-    fallback = next(iter(by_layer.values()), fallback_args or ["-std=c++20", f"-I{root}"])
+    fallback = next(iter(by_layer.values()))
     alone = []
     for layer in layers:
         for folder, dirs, files in os.walk(os.path.join(root, layer)):
             dirs.sort()
             for name in sorted(files):
-                if not name.endswith((".h", ".hpp", ".inl")):
+                header = name.endswith((".h", ".hpp", ".inl"))
+                if not header and not name.endswith((".cpp", ".cc")):
                     continue
                 path = os.path.join(folder, name)
                 if os.path.relpath(path, root) not in merged.included:
                     args = by_layer.get(layer, fallback)
-                    alone.append((root, read_layers, path, args, True, pch.get(tuple(args)), claims))
+                    alone.append((root, read_layers, path, args, header, pch.get(tuple(args)), claims))
     run(alone)
     merged.alone = [job[2] for job in alone]
     return merged, problems
@@ -811,6 +825,46 @@ def opaque(shape, erased, depth=0):
             if found:
                 return found
     return None
+
+
+def _mentions(shape, names, depth=0):
+    """The name of names (qualified class names) that a shape keeps by
+    value, by address, in an array or as a template's argument, or None."""
+    if depth > MAX_DEPTH:
+        return None
+    if shape[0] in ("ptr", "arr"):
+        return _mentions(shape[1], names, depth + 1)
+    if shape[0] == "rec":
+        if shape[1] in names:
+            return shape[1]
+        for a in shape[3]:
+            found = _mentions(a, names, depth + 1)
+            if found:
+                return found
+    return None
+
+
+def kept_locals(members, found):
+    """[(member, what it keeps)] for the members, statics and variables
+    (not those of a class declared in a function) whose type is, or holds,
+    a class declared in a function one of whose members keeps what found
+    lists ((member, what it keeps) pairs): such a local class lives past
+    its call once a static keeps it, whatever reason its own member is
+    listed with (a table on the stack is 'call', a static of it is not)."""
+    local = {}
+    for member, held in found:
+        if member.local:
+            local.setdefault(member.owner, held)
+    if not local:
+        return []
+    kept = []
+    for member in members:
+        if member.local:
+            continue
+        name = _mentions(member.shape, local)
+        if name:
+            kept.append((member, local[name]))
+    return kept
 
 
 def unread(member):
@@ -966,11 +1020,6 @@ def write_compile_commands(root, layers):
                     entries.append({"directory": root, "file": path,
                                     "command": f"clang++ -std=c++20 -I{root} -include {root}/fixture/base.h "
                                                f"-include {root}/fixture/tree.h -c {path}"})
-    if not entries:
-        # No source: the headers are parsed alone with these options.
-        entries.append({"directory": root, "file": os.path.join(root, "fixture", "none.cpp"),
-                        "command": f"clang++ -std=c++20 -I{root} -include {root}/fixture/base.h "
-                                   f"-include {root}/fixture/tree.h -c {root}/fixture/none.cpp"})
     os.makedirs(os.path.join(root, "build"), exist_ok=True)
     with open(os.path.join(root, "build", "compile_commands.json"), "w") as f:
         json.dump(entries, f)

@@ -46,6 +46,10 @@ Limitations:
 [ ] an address cast to an integer is seen only where a function stores the
     cast straight into a member or variable: a cast passed through a helper
     first is not
+[ ] a template's member is read as a specialisation makes it where a class
+    derives from that specialisation or holds it, or where it is
+    instantiated explicitly: one made only by a new-expression or handed
+    to a factory (written out, or named by an alias) is not read
 """
 import concurrent.futures
 import json
@@ -370,6 +374,13 @@ class Reader:
             if child.kind in RECORD_KINDS:
                 if child.is_definition() or child.kind in (K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
                     self.record(child, qualified(child))
+                if child.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL):
+                    # An explicit instantiation (template class zDrawn<aProp>;)
+                    # shows no members of its own: the template's, as it
+                    # makes them.
+                    t = child.type.get_canonical()
+                    if t.get_num_template_arguments() > 0:
+                        self.instantiated(t, t.get_declaration())
             elif child.kind in (K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL):
                 self.alias(child, "")
             elif child.kind == K.VAR_DECL:

@@ -4,7 +4,9 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aLoadState, aBaseUiFaceState)
 TESSAN_DEFINE_FACTORY(aLoadState, aBaseUiFaceState)
@@ -137,13 +139,17 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
             break;
         if (saves)
             saves->endSession();
-        if (holdsThisVersion())
+        if (holdsASoundRecord())
         {
             services->loadGameData(m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
             m_menuState = Finished;
         }
         else
         {
+            kString why;
+            holdsASoundRecord(&why);
+            if (!why.isEmpty())
+                pl::logLine(pl::LogLevel::Warning, "MenuStates", "%s; nothing restored\n", why.c_str());
             m_dialog.record(SessionFinished, 77, 11, 44, NO_TEXT, false, aSaveDialog::Ok, Finished);
         }
         break;
@@ -275,7 +281,7 @@ void aLoadState::handleSessionState(std::uint32_t state)
         // version says whether they are a campaign: a record of another
         // version goes straight to the damaged file's message, so "Loaded."
         // never shows for a file that is not loaded.
-        if (!holdsThisVersion())
+        if (!holdsASoundRecord())
             m_menuState = LoadFinished;
         else
             m_dialog.record(s, 80, 10, NO_TEXT, NO_TEXT, false, D::Info);
@@ -288,11 +294,17 @@ void aLoadState::handleSessionState(std::uint32_t state)
     }
 }
 
-bool aLoadState::holdsThisVersion() const
+bool aLoadState::holdsASoundRecord(kString* why)
 {
     const unsigned char* b = m_saveBuffer.getBuffer();
     if (!b)
         return false;
+    aiMenuServices* services = getMenuService();
+    if (aGameMediator* campaign = services ? services->getCampaignModel() : nullptr)
+    {
+        kString unused;
+        return campaign->isSoundSaveRecord(b, aSaveGameData::SAVE_FILE_SIZE, why ? *why : unused);
+    }
     const std::uint32_t version = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
                                   std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
     return version == aSaveGameData::SAVE_FILE_VERSION;
@@ -317,7 +329,7 @@ long aLoadState::lookAtSlot(unsigned long slot)
     kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
     if (!slotFitsARecord(slot) ||
         !device->readSlot(slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE) ||
-        !holdsThisVersion())
+        !holdsASoundRecord())
         return SLOT_DAMAGED;
     return SLOT_SAVED;
 }

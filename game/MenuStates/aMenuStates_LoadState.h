@@ -13,8 +13,8 @@
 // Errors of the session become dialogs, as on the save screen. A session
 // state is handled for at least its minimum time (loading 1.0 s, loaded
 // 1.5 s); a state that comes and goes meanwhile is not handled. A record
-// read whole but of another version is called damaged at once, never
-// "Loaded." first.
+// read whole but of another version, or with values the game never
+// writes, is called damaged at once, never "Loaded." first.
 #include <cstdint>
 
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
@@ -80,9 +80,12 @@ private:
     // slot's data is as long as a record (and there is a buffer to read it
     // into) ...
     bool slotFitsARecord(unsigned long slot) const;
-    // ... and the record read carries this game's version in its first
-    // four bytes (big-endian).
-    bool holdsThisVersion() const;
+    // ... and the record read is one this game could have written: its
+    // version, and every value inside within what the game writes (the
+    // campaign model judges; with none, the version alone). A record
+    // overwritten inside is damaged as one of another version is.
+    // Why it is not goes into why, where given.
+    bool holdsASoundRecord(kString* why = nullptr);
     // SLOT_EMPTY, SLOT_SAVED, or SLOT_DAMAGED when the load would refuse
     // the file (read into the load's buffer to tell).
     long lookAtSlot(unsigned long slot);

@@ -111,6 +111,7 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
         m_deviceIndex = 0;
         m_slot = 0;
         m_lookedSlot = -1;
+        m_refusalReported = false;
         services->setSaveGameSlot(aSaveGameData::INVALID_SAVE_SLOT);
         m_currentSessionState = 0;
         m_inputEnabled = false;
@@ -146,10 +147,12 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
         }
         else
         {
+            // Said once, while the message waits for its answer.
             kString why;
             holdsASoundRecord(&why);
-            if (!why.isEmpty())
+            if (!why.isEmpty() && !m_refusalReported)
                 pl::logLine(pl::LogLevel::Warning, "MenuStates", "%s; nothing restored\n", why.c_str());
+            m_refusalReported = true;
             m_dialog.record(SessionFinished, 77, 11, 44, NO_TEXT, false, aSaveDialog::Ok, Finished);
         }
         break;

@@ -102,5 +102,7 @@ private:
     // The slot the file choice last looked at (-1: none since the session
     // started) and what it found.
     long m_lookedSlot = -1;
+    // Why the record read was refused has been reported.
+    bool m_refusalReported = false;
     long m_lookedState = SLOT_UNREAD;
 };

@@ -297,6 +297,11 @@ void aLoadState::handleSessionState(std::uint32_t state)
     }
 }
 
+// The campaign's reader takes what it can of any record of this version
+// (up to an act it does not know, the values as they lie); the screen
+// refuses the whole file instead when anything in it is outside what the
+// game writes, so that a record overwritten inside is never half taken for
+// a campaign and then saved over.
 bool aLoadState::holdsASoundRecord(kString* why)
 {
     const unsigned char* b = m_saveBuffer.getBuffer();

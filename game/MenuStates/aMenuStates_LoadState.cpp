@@ -140,6 +140,9 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
             break;
         if (saves)
             saves->endSession();
+        // More than the version word is judged here, on purpose: a record
+        // overwritten inside but still reading 50 would otherwise be
+        // half loaded as a campaign (see holdsASoundRecord).
         if (holdsASoundRecord())
         {
             services->loadGameData(m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
@@ -280,10 +283,11 @@ void aLoadState::handleSessionState(std::uint32_t state)
         m_dialog.record(s, 78, 9, NO_TEXT, NO_TEXT, false, D::Info);
         break;
     case LoadSuccessful:
-        // The save system has read the bytes whole, but only the record's
-        // version says whether they are a campaign: a record of another
-        // version goes straight to the damaged file's message, so "Loaded."
-        // never shows for a file that is not loaded.
+        // The save system has read the bytes whole, but only the record
+        // itself says whether they are a campaign: one of another version,
+        // or with values the game never writes, goes straight to the
+        // damaged file's message, so "Loaded." never shows for a file that
+        // is not loaded.
         if (!holdsASoundRecord())
             m_menuState = LoadFinished;
         else
@@ -331,7 +335,7 @@ long aLoadState::lookAtSlot(unsigned long slot)
     if (!kSaveSystem::get()->slotExists(slot))
         return SLOT_EMPTY;
     // What the load will ask of the file, asked now: a record's length, read
-    // whole, of this version. The record read is the load's own buffer,
+    // whole, of this version and sound inside. The record read is the load's own buffer,
     // which a load fills again before it looks.
     kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
     kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;

@@ -4,8 +4,8 @@
 // drives one load session: while the save system waits for a slot the
 // presentation moves between the three slots ("UIContract": "slotNum" from
 // 1; "percentage", read from the slot's description; and "slotState",
-// SLOT_EMPTY, SLOT_SAVED or SLOT_DAMAGED (a file that holds no whole
-// record), SLOT_UNREAD until the screen has looked and again once the slot
+// SLOT_EMPTY, SLOT_SAVED or SLOT_DAMAGED (a file that holds no whole,
+// sound record), SLOT_UNREAD until the screen has looked and again once the slot
 // is picked) and reports the choice with
 // "onAttemptProceedLoad"; the chosen slot's record is loaded into
 // the campaign, or an empty slot is taken for a new campaign, or the player

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/InputSystem/kInputSystem.h"
+#include "engine/SystemMenu/kSystemMenu.h"
 #include "platform/Log/plLog_Channel.h"
 
 // The two characters ";;" after "W" belong to the texts as the prompts have
@@ -77,8 +78,19 @@ void aControllerSystem::initialiseMapping(const kString& mappingFile)
 
 void aControllerSystem::tick(float seconds)
 {
+    // While the HOME-button menu shows, the input system reads no pad, so
+    // the button that closes it comes down on the first read after it as a
+    // fresh press.
+    kSystemMenu* systemMenu = kSystemMenu::get();
+    const bool homeMenuShowing = systemMenu && systemMenu->isInSystemMenu();
+    const bool homeMenuJustLeft = m_homeMenuShowing && !homeMenuShowing;
+    m_homeMenuShowing = homeMenuShowing;
     for (auto& entry : m_localControllers)
+    {
         entry.data()->tick(seconds);
+        if (homeMenuJustLeft)
+            entry.data()->reset();
+    }
 }
 
 aLocalController* aControllerSystem::getLocalController(std::int32_t port) const

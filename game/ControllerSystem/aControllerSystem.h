@@ -43,7 +43,11 @@ public:
     // once on standard error with the file and line.
     void initialiseMapping(const kString& mappingFile);
     const kString& getMappingFile() const { return m_mappingFile; }
-    // Ticks every local controller in port order.
+    // Ticks every local controller in port order. On the first tick after
+    // the HOME-button menu has gone, every local controller is reset: the
+    // press that closed it (B, HOME or A, still held) belongs to that menu,
+    // and counts for the game only once it is pressed again, whichever
+    // screen is beneath.
     void tick(float seconds);
 
     // Appends the port's local controller to the active controllers unless
@@ -92,6 +96,8 @@ private:
     ktArrayMap<long, aLocalController*> m_localControllers;
     ktArray<aiController*> m_active;
     kString m_mappingFile;
+    // Whether the HOME-button menu showed at the last tick.
+    bool m_homeMenuShowing = false;
     bool m_lowBatteryReported = false;
     bool m_registered = false;
 };

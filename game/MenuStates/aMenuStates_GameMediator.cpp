@@ -904,6 +904,97 @@ bool aGameMediator::writeSaveRecord(kSink& sink, std::uint32_t size) const
     return sink.isGood();
 }
 
+namespace
+{
+std::int32_t AGM_readInt(const unsigned char* b)
+{
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
+                                     std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]));
+}
+} // namespace
+
+bool aGameMediator::isSoundSaveRecord(const unsigned char* bytes, std::uint32_t size, kString& why) const
+{
+    why = kString();
+    if (!bytes || size < static_cast<std::uint32_t>(RECORD_HEADER_SIZE))
+    {
+        why.printf("save record: %u bytes, shorter than its header", bytes ? size : 0u);
+        return false;
+    }
+    const std::uint32_t version = static_cast<std::uint32_t>(AGM_readInt(bytes));
+    if (version != aSaveGameData::SAVE_FILE_VERSION)
+    {
+        why.printf("save record, offset 0: version %u, not %u", version, aSaveGameData::SAVE_FILE_VERSION);
+        return false;
+    }
+    // The statue and skin flags: the game writes 1 or 0, and 0 past its
+    // lists; a list that has since grown shorter leaves a 1 there, which
+    // the reader ignores.
+    for (std::int32_t i = 0; i < MAX_STATUES + MAX_SKINS; ++i)
+    {
+        const std::int32_t offset = 4 + i;
+        if (bytes[offset] > 1)
+        {
+            why.printf("save record, offset %d: %s flag %u, not 0 or 1", offset,
+                       i < MAX_STATUES ? "statue" : "skin", unsigned(bytes[offset]));
+            return false;
+        }
+    }
+    const std::int32_t count = AGM_readInt(bytes + RECORD_HEADER_SIZE - 4);
+    const std::int64_t end = std::int64_t(RECORD_HEADER_SIZE) + std::int64_t(RECORD_ENTRY_SIZE) * count;
+    if (count < 0 || count > MAX_ACTS || end > std::int64_t(size))
+    {
+        why.printf("save record, offset %d: %d acts, not 0 to %d that fit", RECORD_HEADER_SIZE - 4, count,
+                   MAX_ACTS);
+        return false;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const unsigned char* entry = bytes + RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * i;
+        const std::int32_t offset = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * i;
+        const std::int32_t sequence = AGM_readInt(entry);
+        // The game writes each act's entry once: an act named more often
+        // than the campaign has acts of that id is no record of it.
+        std::int32_t acts = 0;
+        for (const tLevelData& level : m_levels)
+            acts += level.sequence == sequence ? 1 : 0;
+        std::int32_t named = 0;
+        for (std::int32_t j = 0; j < i; ++j)
+            named += AGM_readInt(bytes + RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * j) == sequence ? 1 : 0;
+        if (named >= acts)
+        {
+            why.printf("save record, offset %d: act %d %s", offset, sequence,
+                       acts == 0 ? "is no act of the campaign" : "named again");
+            return false;
+        }
+        if (entry[4] > 1)
+        {
+            why.printf("save record, offset %d: completion flag %u, not 0 or 1", offset + 4,
+                       unsigned(entry[4]));
+            return false;
+        }
+        // Scores are -1 (none recorded) or a count, a time or a sum: never
+        // below -1.
+        for (std::int32_t k = 0; k < 6; ++k)
+        {
+            const std::int32_t score = AGM_readInt(entry + 5 + 4 * k);
+            if (score < -1)
+            {
+                why.printf("save record, offset %d: score %d below -1", offset + 5 + 4 * k, score);
+                return false;
+            }
+        }
+    }
+    for (std::int64_t i = end; i < std::int64_t(size); ++i)
+        if (bytes[i] != 0)
+        {
+            why.printf("save record, offset %d: byte %u after the last act, not 0",
+                       static_cast<std::int32_t>(i), unsigned(bytes[i]));
+            return false;
+        }
+    return true;
+}
+
 bool aGameMediator::loadGameData(const unsigned char* bytes, std::uint32_t size)
 {
     const std::int32_t length = size > 0x7fffffffu ? 0x7fffffff : static_cast<std::int32_t>(size);

@@ -169,6 +169,13 @@ public:
     // otherwise). Reading stops at the buffer's end and at the first entry
     // whose act is gone.
     bool loadGameData(const unsigned char* bytes, std::uint32_t size);
+    // True when the bytes hold a record this game could have written: of
+    // the current version, at most MAX_ACTS entries that fit, each naming a
+    // known act (no act twice), flags of 0 or 1, scores of -1 or more, zeros after the
+    // entries.
+    // A record overwritten inside is no campaign, however its version
+    // reads; why is put in why, with the byte offset.
+    bool isSoundSaveRecord(const unsigned char* bytes, std::uint32_t size, kString& why) const;
     // Why the last load restored nothing or stopped early (with the byte
     // offset), empty when it read the whole record.
     const kString& getLoadReport() const { return m_loadReport; }

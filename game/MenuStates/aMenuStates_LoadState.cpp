@@ -4,7 +4,9 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aLoadState, aBaseUiFaceState)
 TESSAN_DEFINE_FACTORY(aLoadState, aBaseUiFaceState)
@@ -109,6 +111,7 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
         m_deviceIndex = 0;
         m_slot = 0;
         m_lookedSlot = -1;
+        m_refusalReported = false;
         services->setSaveGameSlot(aSaveGameData::INVALID_SAVE_SLOT);
         m_currentSessionState = 0;
         m_inputEnabled = false;
@@ -137,13 +140,22 @@ void aLoadState::runMenuState(aGameEngine& engine, float seconds)
             break;
         if (saves)
             saves->endSession();
-        if (holdsThisVersion())
+        // More than the version word is judged here, on purpose: a record
+        // overwritten inside but still reading 50 would otherwise be
+        // half loaded as a campaign (see holdsASoundRecord).
+        if (holdsASoundRecord())
         {
             services->loadGameData(m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
             m_menuState = Finished;
         }
         else
         {
+            // Said once, while the message waits for its answer.
+            kString why;
+            holdsASoundRecord(&why);
+            if (!why.isEmpty() && !m_refusalReported)
+                pl::logLine(pl::LogLevel::Warning, "MenuStates", "%s; nothing restored\n", why.c_str());
+            m_refusalReported = true;
             m_dialog.record(SessionFinished, 77, 11, 44, NO_TEXT, false, aSaveDialog::Ok, Finished);
         }
         break;
@@ -271,11 +283,12 @@ void aLoadState::handleSessionState(std::uint32_t state)
         m_dialog.record(s, 78, 9, NO_TEXT, NO_TEXT, false, D::Info);
         break;
     case LoadSuccessful:
-        // The save system has read the bytes whole, but only the record's
-        // version says whether they are a campaign: a record of another
-        // version goes straight to the damaged file's message, so "Loaded."
-        // never shows for a file that is not loaded.
-        if (!holdsThisVersion())
+        // The save system has read the bytes whole, but only the record
+        // itself says whether they are a campaign: one of another version,
+        // or with values the game never writes, goes straight to the
+        // damaged file's message, so "Loaded." never shows for a file that
+        // is not loaded.
+        if (!holdsASoundRecord())
             m_menuState = LoadFinished;
         else
             m_dialog.record(s, 80, 10, NO_TEXT, NO_TEXT, false, D::Info);
@@ -288,11 +301,22 @@ void aLoadState::handleSessionState(std::uint32_t state)
     }
 }
 
-bool aLoadState::holdsThisVersion() const
+// The campaign's reader takes what it can of any record of this version
+// (up to an act it does not know, the values as they lie); the screen
+// refuses the whole file instead when anything in it is outside what the
+// game writes, so that a record overwritten inside is never half taken for
+// a campaign and then saved over.
+bool aLoadState::holdsASoundRecord(kString* why)
 {
     const unsigned char* b = m_saveBuffer.getBuffer();
     if (!b)
         return false;
+    aiMenuServices* services = getMenuService();
+    if (aGameMediator* campaign = services ? services->getCampaignModel() : nullptr)
+    {
+        kString unused;
+        return campaign->isSoundSaveRecord(b, aSaveGameData::SAVE_FILE_SIZE, why ? *why : unused);
+    }
     const std::uint32_t version = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
                                   std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
     return version == aSaveGameData::SAVE_FILE_VERSION;
@@ -311,13 +335,13 @@ long aLoadState::lookAtSlot(unsigned long slot)
     if (!kSaveSystem::get()->slotExists(slot))
         return SLOT_EMPTY;
     // What the load will ask of the file, asked now: a record's length, read
-    // whole, of this version. The record read is the load's own buffer,
+    // whole, of this version and sound inside. The record read is the load's own buffer,
     // which a load fills again before it looks.
     kDeviceManagerBase* manager = kSaveSystem::getDeviceManager();
     kABCSaveDevice* device = manager ? manager->getConnectedDevice(m_deviceIndex) : nullptr;
     if (!slotFitsARecord(slot) ||
         !device->readSlot(slot, m_saveBuffer.getBuffer(), aSaveGameData::SAVE_FILE_SIZE) ||
-        !holdsThisVersion())
+        !holdsASoundRecord())
         return SLOT_DAMAGED;
     return SLOT_SAVED;
 }

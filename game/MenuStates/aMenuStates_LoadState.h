@@ -4,8 +4,8 @@
 // drives one load session: while the save system waits for a slot the
 // presentation moves between the three slots ("UIContract": "slotNum" from
 // 1; "percentage", read from the slot's description; and "slotState",
-// SLOT_EMPTY, SLOT_SAVED or SLOT_DAMAGED (a file that holds no whole
-// record), SLOT_UNREAD until the screen has looked and again once the slot
+// SLOT_EMPTY, SLOT_SAVED or SLOT_DAMAGED (a file that holds no whole,
+// sound record), SLOT_UNREAD until the screen has looked and again once the slot
 // is picked) and reports the choice with
 // "onAttemptProceedLoad"; the chosen slot's record is loaded into
 // the campaign, or an empty slot is taken for a new campaign, or the player
@@ -13,8 +13,8 @@
 // Errors of the session become dialogs, as on the save screen. A session
 // state is handled for at least its minimum time (loading 1.0 s, loaded
 // 1.5 s); a state that comes and goes meanwhile is not handled. A record
-// read whole but of another version is called damaged at once, never
-// "Loaded." first.
+// read whole but of another version, or with values the game never
+// writes, is called damaged at once, never "Loaded." first.
 #include <cstdint>
 
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
@@ -80,9 +80,12 @@ private:
     // slot's data is as long as a record (and there is a buffer to read it
     // into) ...
     bool slotFitsARecord(unsigned long slot) const;
-    // ... and the record read carries this game's version in its first
-    // four bytes (big-endian).
-    bool holdsThisVersion() const;
+    // ... and the record read is one this game could have written: its
+    // version, and every value inside within what the game writes (the
+    // campaign model judges; with none, the version alone). A record
+    // overwritten inside is damaged as one of another version is.
+    // Why it is not goes into why, where given.
+    bool holdsASoundRecord(kString* why = nullptr);
     // SLOT_EMPTY, SLOT_SAVED, or SLOT_DAMAGED when the load would refuse
     // the file (read into the load's buffer to tell).
     long lookAtSlot(unsigned long slot);
@@ -99,5 +102,7 @@ private:
     // The slot the file choice last looked at (-1: none since the session
     // started) and what it found.
     long m_lookedSlot = -1;
+    // Why the record read was refused has been reported.
+    bool m_refusalReported = false;
     long m_lookedState = SLOT_UNREAD;
 };

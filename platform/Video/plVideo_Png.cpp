@@ -2,8 +2,7 @@
 
 #include <png.h>
 
-#include <vector>
-
+#include "platform/Memory/plMemory_HostAllocator.h"
 #include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
@@ -35,10 +34,12 @@ bool viWritePngRgb(const char* path, const std::uint8_t* rgb, std::uint32_t widt
 
 bool viWriteXfbPng(const char* path, const std::uint8_t* xfb, std::string& error)
 {
-    std::vector<std::uint8_t> rgb(VI_XFB_WIDTH * VI_XFB_HEIGHT * 3, 0);
+    // The host's memory, not the console's heaps, which the game sizes
+    // and fills.
+    HostBytes rgb(VI_XFB_WIDTH * VI_XFB_HEIGHT * 3, 0);
     if (xfb)
     {
-        std::vector<std::uint8_t> rgba(VI_XFB_WIDTH * VI_XFB_HEIGHT * 4);
+        HostBytes rgba(VI_XFB_WIDTH * VI_XFB_HEIGHT * 4);
         viXfbToRgba(xfb, rgba.data());
         for (std::size_t i = 0, n = VI_XFB_WIDTH * VI_XFB_HEIGHT; i < n; ++i)
         {

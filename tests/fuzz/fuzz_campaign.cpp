@@ -2,8 +2,10 @@
 // arbitrary save record. The input is a 2-byte big-endian record length, the
 // record, then the levels, skins, statues and in-game menu files separated
 // by 0xFF bytes. After set-up every query runs, each act is launched once,
-// the record is loaded, and the model's own record must fit, load back and
-// come out the same when saved again.
+// the model's record of that play must be judged sound, the record given
+// is judged and loaded, and the model's own record must fit,
+// load back and come out the same when saved again, and be judged sound
+// when the record loaded was.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -92,6 +94,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     engine.release();
 
+    // Whatever the files held, a record the model writes from its own play
+    // is one the load screen takes: a false "Damaged" would lose a save.
+    unsigned char played[aSaveGameData::SAVE_FILE_SIZE];
+    kString playedWhy;
+    if (save(model, played) && !model.isSoundSaveRecord(played, aSaveGameData::SAVE_FILE_SIZE, playedWhy))
+        __builtin_trap();
+
+    // The load screen's judgement, on the bytes as they came; a record it
+    // calls sound loads into a model whose own record it calls sound too.
+    kString why;
+    const bool sound = model.isSoundSaveRecord(record, static_cast<std::uint32_t>(recordSize), why);
+    if (sound != why.isEmpty())
+        __builtin_trap();
     model.loadGameData(record, static_cast<std::uint32_t>(recordSize));
     query(model);
 
@@ -101,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char first[aSaveGameData::SAVE_FILE_SIZE];
     unsigned char second[aSaveGameData::SAVE_FILE_SIZE];
     if (!save(model, first))
+        __builtin_trap();
+    if (sound && !model.isSoundSaveRecord(first, aSaveGameData::SAVE_FILE_SIZE, why))
         __builtin_trap();
     const auto& levels = model.getLevels();
     for (std::int32_t i = 0; i < levels.getCount(); ++i)

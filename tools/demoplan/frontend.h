@@ -56,6 +56,10 @@
 // the ground, when that changes, until his hero first leaves the spot
 // where he appeared),
 // "battle-limit TEXT" (the limit the battle select shows, when it changes),
+// "join-rows ROW1 | ROW2" (the story character join's two player rows as
+// its presentation shows them, when they change), "join-rule TEXT" (the
+// battle join's line under its columns, "-" while it is empty, when it
+// changes),
 // "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
@@ -93,6 +97,8 @@
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_BattleSelectState.h"
+#include "game/MenuStates/aMenuStates_DMCharJoinState.h"
+#include "game/MenuStates/aMenuStates_StoryCharJoinState.h"
 #include "game/MenuStates/aMenuStates_CheatState.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 #include "game/MenuStates/aMenuStates_LevelSelectState.h"
@@ -195,6 +201,26 @@ public:
         else
         {
             m_limit.clear();
+        }
+        if (const auto* join = dynamic_cast<const aStoryCharJoinState*>(engine.getTop());
+            join && join->isPresentationLoaded())
+        {
+            const std::string rows = textNamed(*join, "Player1") + " | " + textNamed(*join, "Player2");
+            say(frame, "join-rows", rows, m_joinRows);
+        }
+        else
+        {
+            m_joinRows.clear();
+        }
+        if (const auto* join = dynamic_cast<const aDMCharJoinState*>(engine.getTop());
+            join && join->isPresentationLoaded())
+        {
+            const std::string rule = textNamed(*join, "JoinRule");
+            say(frame, "join-rule", rule.empty() ? "-" : rule, m_joinRule);
+        }
+        else
+        {
+            m_joinRule.clear();
         }
         if (const auto* cheatScreen = dynamic_cast<const aCheatState*>(engine.getTop()))
         {
@@ -638,6 +664,7 @@ private:
     };
     std::vector<tCameraSeen> m_cameras;
     std::string m_limit;
+    std::string m_joinRows, m_joinRule;
     std::string m_complete, m_open, m_statues, m_cheatRows, m_layout, m_turns, m_drift, m_rise;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Host/plHost_Files.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
+#include "platform/Memory/plMemory_HostAllocator.h"
 #include "platform/System/plSystem_Backend.h"
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Backend.h"
@@ -32,8 +33,9 @@ bool g_powerPressed = false;
 const char* g_reason = "the game asked to quit";
 HostReport g_report = nullptr;
 std::chrono::steady_clock::time_point g_nextRetrace;
-// With --screenshot: the last picture shown (empty while none has been).
-std::vector<std::uint8_t> g_lastShown;
+// With --screenshot: the last picture shown (empty while none has been),
+// in the host's memory.
+HostBytes g_lastShown;
 bool g_stopped = false;
 bool g_startFailed = false;
 // An input log, picture or first frame's number asked for could not be

@@ -4,6 +4,7 @@
 
 #include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_Options.h"
+#include "platform/Memory/plMemory_HostAllocator.h"
 #include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
@@ -19,7 +20,8 @@ struct Window
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::vector<std::uint8_t> rgba;
+    // The picture shown, in the host's memory.
+    HostBytes rgba;
     SDL_GameController* pads[MAX_PADS] = {};
     // Keys and pad buttons pressed while the last events were handled. A
     // tap whose press and release both fall between two frames leaves no

@@ -220,7 +220,8 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
           "Gallery: Cameras", "Gallery: Duel", "Gallery: Ride", "Gallery: Paths", "Gallery: Bosses",
           "Gallery: Foes", "Gallery: Props", "Gallery: Armoury", "Gallery: Town", "Gallery: Textures",
           "Gallery: Lights", "Gallery: Animation", "Best: none yet", "Best: 2 coins, 0:31", "Best: 1 coin, 0:31",
-          "Player 2: press A to join", "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills", "1 kill",
+          "Player 2: press A to join", "Two players must join to battle", "Player 2: one hero only", "Player 2: joined, no hero", "Player 2",
+          "Player 1: Bolt", "Player 2: Sprocket", "Time", "Kills", "5 min", "10 kills", "1 kill",
           "Damaged", "Player", "Hero", "Deaths", "Accuracy", "[ Easy ]", "[ Normal ]", "[ Hard ]"})
         written.push_back(put);
     speak("German");
@@ -356,6 +357,9 @@ TEST_F(DemoGermanTest, TheJoinColumnsAndTheOptionsRowsKeepApartAndClearOfTheEdge
                 clear(spanOf(*xml, element.c_str(), drawn(text)),
                       std::string(screen) + ", " + language + ", " + element + ": " + drawn(text));
         }
+        // The join's rule, which its script writes.
+        clear(spanOf(join, "JoinRule", drawn("Two players must join to battle")),
+              std::string(language) + ": " + drawn("Two players must join to battle"));
         const struct
         {
             const char* row;

@@ -9,9 +9,12 @@
 #include <cctype>
 
 #include "aMenuStates_ScreenTestSupport.h"
+#include "engine/SystemMenu/kSystemMenu.h"
+#include "game/MenuStates/aMenuStates_BattleSelectState.h"
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
 #include "game/MenuStates/aMenuStates_DMCharJoinState.h"
 #include "game/MenuStates/aMenuStates_StoryCharJoinState.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
 
 namespace
 {
@@ -22,6 +25,7 @@ const char* const kCharJoinMenu = R"(<Menu>
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="STORYCHARJOIN" file="MENU/A.BNI" type="aStoryCharJoinState"/>
     <Presentation name="DMCHARJOIN" file="MENU/B.BNI" type="aDMCharJoinState"/>
+    <Presentation name="BATTLE" file="MENU/B.BNI" type="aBattleSelectState"/>
   </Presentations>
 </Menu>)";
 
@@ -424,5 +428,115 @@ TEST_F(CharJoinTest, AfterABattleThePlayersRejoinWithTheirCharacters)
                                                     "CharacterSelectContract.p4character=Grix",
                                                     "CharacterSelectContract.p1character=Ruko",
                                                     "CharacterSelectContract.p2character=Plimm"}));
+}
+} // namespace
+
+namespace
+{
+// The HOME-button menu over the front-end screens, ticked after the stack
+// as the main loop ticks it.
+struct HomeMenuOverScreensTest : CharJoinTest
+{
+    class tHost : public kSystemMenuHost
+    {
+    public:
+        float getCurrentTime() const override { return 0.0f; }
+        bool permissionToEnterSystemMenu() override { return true; }
+    };
+    void SetUp() override
+    {
+        CharJoinTest::SetUp();
+        pl::homeMenuReset();
+        ASSERT_TRUE(kSystemMenu::create(kString("kSystemMenu"), heap()));
+        ASSERT_TRUE(kSystemMenu::get()->initialise(&host));
+    }
+    void TearDown() override
+    {
+        kSystemMenu::destroy();
+        pl::homeMenuReset();
+        CharJoinTest::TearDown();
+    }
+    // One frame with these buttons of pad 0 held.
+    void frame(std::uint32_t held)
+    {
+        pads[0].held = held;
+        step();
+        EXPECT_FALSE(kSystemMenu::get()->tick()) << "no way out of the program was chosen";
+    }
+    static bool inHomeMenu() { return kSystemMenu::get()->isInSystemMenu(); }
+
+    tHost host;
+};
+
+// HOME, then B (or HOME) in the HOME-button menu, on the battle select,
+// the battle join with its owner ready and a screen of no type of its own
+// (as Extras is): the press only closes the HOME-button menu. The screen
+// beneath is sent no back or cancel of its own, so its presentation stays
+// (the battle select does not go back, the owner stays ready); B pressed
+// again afterwards reaches it.
+TEST_F(HomeMenuOverScreensTest, TheButtonThatClosesTheHomeMenuIsNotTheScreensBack)
+{
+    cast->defaults = tokens({"Ruko", "Vorlan", "Grix", "Plimm"});
+    const struct
+    {
+        const char* screen;
+        const char* back;
+        std::uint32_t closer;
+    } cases[] = {
+        {"BATTLE", "onBack", BACK},
+        {"DMCHARJOIN", "onCancel1", BACK},
+        {"MAIN", "onBack", BACK},
+        {"BATTLE", "onBack", pl::PAD_BUTTON_HOME},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.screen) + (c.closer == BACK ? ", B" : ", HOME"));
+        aBaseUiFaceState* screen = nullptr;
+        if (std::string(c.screen) == "MAIN")
+        {
+            screen = top();
+            while (screen && std::string(engine.getTop()->getName().str()) != "MAIN")
+            {
+                engine.popState(*engine.getTop());
+                step();
+                screen = top();
+            }
+        }
+        else
+        {
+            controllers().deactivateControllers();
+            controllers().activateController(0);
+            step();
+            screen = openMenu<aBaseUiFaceState>(c.screen);
+        }
+        ASSERT_NE(screen, nullptr);
+        ASSERT_STREQ(engine.getTop()->getName().str(), c.screen);
+        frame(0);
+        const std::size_t before = events(*screen).size();
+        frame(pl::PAD_BUTTON_HOME);
+        ASSERT_TRUE(inHomeMenu());
+        frame(0);
+        frame(0);
+        // The menu library finishes on the frame in which the button is down.
+        pl::homeMenuScriptSelection(pl::HOME_MENU_SELECT_HOME_BUTTON);
+        frame(c.closer);
+        ASSERT_FALSE(inHomeMenu());
+        for (int held = 0; held < 4; ++held)
+            frame(c.closer);
+        frame(0);
+        frame(0);
+        std::vector<std::string> fired = events(*screen);
+        fired.erase(fired.begin(), fired.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), std::string(c.back)), 0)
+            << "the HOME-button menu's button reached the screen beneath";
+        EXPECT_STREQ(engine.getTop()->getName().str(), c.screen);
+        if (c.closer == BACK)
+        {
+            frame(BACK);
+            frame(0);
+            fired = events(*screen);
+            EXPECT_EQ(std::count(fired.begin(), fired.end(), std::string(c.back)), 1) << "B pressed again";
+        }
+    }
 }
 } // namespace

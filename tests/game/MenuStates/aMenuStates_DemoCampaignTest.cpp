@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/NetworkSystem/kNetworkSystem_Sink.h"
+#include "game/MenuStates/aMenuStates_MenuOptions.h"
+#include "game/MenuStates/aMenuStates_SaveGameData.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 
@@ -161,4 +164,86 @@ TEST(DemoCampaign, EveryActHasANameOfItsOwnInEveryLanguage)
         for (const auto& [id, act] : owners)
             EXPECT_TRUE(ids.count(id)) << language << " has no name for " << act << " (" << id << ")";
     }
+}
+
+// Every record the demo campaign writes while it is played is one the load
+// screen takes as a campaign, and comes back as it was: fresh; after each
+// act in turn, on each difficulty, finished with scores of nothing, of a
+// count and of a long time; an act left before its end; every skin and
+// statue unlocked; every act opened by the cheat, which sets only the
+// working flags the record then joins. A false "Damaged" here would cost a
+// player his progress.
+TEST(DemoCampaign, EveryRecordThePlayedCampaignWritesLoadsAsSound)
+{
+    ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr);
+    tCampaign demo;
+    ASSERT_TRUE(demo.setup(demoFile("LEVELS.XML"), demoFile("SKINS.XML"), demoFile("STATUES.XML"),
+                           demoFile("INGAMEMENU.XML")));
+    aGameMediator& model = demo.mediator;
+    tLevelMaker maker;
+    aGameEngine engine;
+    model.setLevelStateMaker(&maker);
+    const auto written = [&]
+    {
+        kSink sink;
+        EXPECT_TRUE(model.saveGameData(sink, aSaveGameData::SAVE_FILE_SIZE));
+        char* data = nullptr;
+        std::int32_t count = 0;
+        sink.getBuffer(&data, count);
+        return std::vector<unsigned char>(data, data + count);
+    };
+    const auto sound = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const std::vector<unsigned char> bytes = written();
+        ASSERT_EQ(bytes.size(), std::size_t(aSaveGameData::SAVE_FILE_SIZE));
+        kString why;
+        EXPECT_TRUE(model.isSoundSaveRecord(bytes.data(), aSaveGameData::SAVE_FILE_SIZE, why)) << why.c_str();
+        tCampaign other;
+        ASSERT_TRUE(other.setup(demoFile("LEVELS.XML"), demoFile("SKINS.XML"), demoFile("STATUES.XML"),
+                                demoFile("INGAMEMENU.XML")));
+        ASSERT_TRUE(other.mediator.loadGameData(bytes.data(), aSaveGameData::SAVE_FILE_SIZE));
+        EXPECT_TRUE(other.mediator.getLoadReport().isEmpty()) << other.mediator.getLoadReport().c_str();
+        EXPECT_EQ(other.mediator.getPercentageComplete(), model.getPercentageComplete());
+    };
+    sound("a fresh campaign");
+    const struct
+    {
+        std::int32_t coins, veltrium, kills, deaths, combo, time;
+    } scores[] = {{0, 0, 0, 0, 0, 0}, {12, 3, 40, 7, 25, 95}, {250, 40, 999, 0, 120, 36000}};
+    int played = 0;
+    for (std::int32_t difficulty : {0, 1, 2})
+        for (const aGameMediator::tLevelData& level : model.getLevels())
+        {
+            const std::string act = level.options->m_name.str();
+            SCOPED_TRACE(act + ", difficulty " + std::to_string(difficulty));
+            aMenuOptions options;
+            options.m_difficulty = difficulty;
+            ASSERT_TRUE(model.loadLevel(level.options->m_name, options, ktArray<kToken>(), engine));
+            aiActHandler::tActCompleteData done;
+            done.name = level.options->m_name;
+            done.completed = played % 5 != 4;
+            model.setActComplete(done);
+            if (done.completed)
+            {
+                const auto& s = scores[played % std::size(scores)];
+                model.updateLastLevelBestScores(s.coins, s.veltrium, s.kills, s.deaths, s.combo, s.time);
+            }
+            ++played;
+            engine.release();
+            sound("after the act");
+        }
+    for (const ktPair<kToken, bool>& statue : model.getStatues())
+        model.unlockStatue(statue.first);
+    for (const char* pickup : {"SkinPickupBoltChrome", "SkinPickupSprocketGold"})
+        model.setSkinUnlocked(kToken(pickup));
+    const std::vector<unsigned char> flags = written();
+    EXPECT_EQ(std::vector<unsigned char>(flags.begin() + 4, flags.begin() + 19),
+              (std::vector<unsigned char>{1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}))
+        << "three statues and two skins unlocked";
+    sound("every skin and statue unlocked");
+    model.resetAll();
+    model.unlockAllLevels();
+    sound("every act opened by the cheat");
+    engine.release();
 }

@@ -310,6 +310,91 @@ TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
     }
 }
 
+// A save of this game overwritten inside, its version word intact: values
+// the game never writes make it as damaged as another version does, on the
+// files and on the load, which restores nothing and leaves the file as it
+// was (the slot stays the campaign's, so a save over it asks first). The
+// save itself, untouched, still loads.
+TEST_F(LoadStateTest, ARecordOverwrittenInsideIsDamaged)
+{
+    const std::vector<unsigned char> saved = savedCampaign();
+    const std::size_t entries = aGameMediator::RECORD_HEADER_SIZE;
+    const std::size_t entry = aGameMediator::RECORD_ENTRY_SIZE;
+    const std::size_t acts = (std::size_t(saved[19]) << 24) | (std::size_t(saved[20]) << 16) |
+                             (std::size_t(saved[21]) << 8) | saved[22];
+    ASSERT_GE(acts, 1u);
+    const std::size_t padding = entries + entry * acts;
+    ASSERT_LT(padding + 48, saved.size());
+    const auto fill = [](std::vector<unsigned char> b, std::size_t at, std::size_t n, unsigned char v)
+    {
+        for (std::size_t i = at; i < at + n && i < b.size(); ++i)
+            b[i] = v;
+        return b;
+    };
+    const auto word = [](std::vector<unsigned char> b, std::size_t at, std::uint32_t v)
+    {
+        b[at] = static_cast<unsigned char>(v >> 24);
+        b[at + 1] = static_cast<unsigned char>(v >> 16);
+        b[at + 2] = static_cast<unsigned char>(v >> 8);
+        b[at + 3] = static_cast<unsigned char>(v);
+        return b;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> slot;
+        long status;
+    } cases[] = {
+        {"the save", saved, aLoadState::SLOT_SAVED},
+        {"48 bytes of 0xAB over the first act's scores", fill(saved, entries + 5, 48, 0xAB),
+         aLoadState::SLOT_DAMAGED},
+        {"48 bytes of 0xAB over the flags and the act count", fill(saved, 4, 48, 0xAB),
+         aLoadState::SLOT_DAMAGED},
+        {"48 bytes of 0xAB after the last act", fill(saved, padding, 48, 0xAB), aLoadState::SLOT_DAMAGED},
+        {"an act id no act has", word(saved, entries, 999), aLoadState::SLOT_DAMAGED},
+        {"35 acts, past what a record holds", word(saved, 19, 35), aLoadState::SLOT_DAMAGED},
+        {"-1 acts", word(saved, 19, 0xffffffffu), aLoadState::SLOT_DAMAGED},
+        {"more acts than entries written", word(saved, 19, std::uint32_t(acts + 1)),
+         aLoadState::SLOT_DAMAGED},
+        {"a statue flag of 2", fill(saved, 4, 1, 2), aLoadState::SLOT_DAMAGED},
+        {"a skin flag of 0xFF", fill(saved, 18, 1, 0xFF), aLoadState::SLOT_DAMAGED},
+        {"a completion flag of 2", fill(saved, entries + 4, 1, 2), aLoadState::SLOT_DAMAGED},
+        {"a score of -2", word(saved, entries + 9, 0xfffffffeu), aLoadState::SLOT_DAMAGED},
+        {"one byte set in the last byte", fill(saved, saved.size() - 1, 1, 1), aLoadState::SLOT_DAMAGED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.slot.size(), std::size_t(aSaveGameData::SAVE_FILE_SIZE));
+        device().slots[0] = c.slot;
+        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+        highlight(1);
+        step();
+        EXPECT_EQ(shown("slotState"), c.status);
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        const bool damaged = c.status == aLoadState::SLOT_DAMAGED;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                const aSaveDialog& d = screen->getDialog();
+                if (d.getState() == aSaveDialog::SHOWING && (messages.empty() || messages.back() != texts(d)))
+                    messages.push_back(texts(d));
+                return damaged ? d.getState() == aSaveDialog::SHOWING && texts(d) == "T77|T11|T44|"
+                               : std::string(topName()) == "MAINMENU";
+            }));
+        EXPECT_EQ(std::find(messages.begin(), messages.end(), "T80|T10||") != messages.end(), !damaged)
+            << "\"Loaded.\" only for a file that is loaded";
+        if (damaged)
+            select();
+        ASSERT_TRUE(mainMenuOpens());
+        EXPECT_EQ(root->isLevelComplete(kToken("TRAINING")), !damaged);
+        EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
+        EXPECT_EQ(device().slots[0], c.slot) << "the file is left as it was";
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
+    }
+}
+
 // The file choice's word for each file, as the load would take it: a save
 // of this game beside the same save with its version word changed (50 to
 // 49), a file of random bytes as long as a record, one cut short and an

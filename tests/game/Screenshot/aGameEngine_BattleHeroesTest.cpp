@@ -45,7 +45,7 @@ struct tShot
 // Each looked at:
 //  1045 the join screen: PLAYERS above P1 Ruko, P2 Plimm, P3 Kestrum (gold
 //       numbers, white names), each Ready in green; no fourth column; at
-//       the bottom "Two players must join to battle" over the help line
+//       the bottom the help line alone (three have joined)
 //  1449 the first battle in three viewports (the fourth quarter black),
 //       each its own HUD and each looking at its own hero: the first's
 //       health bar a twelfth short (the hunter's first blow), the second's and
@@ -59,12 +59,12 @@ struct tShot
 //  2493 the first battle's results: Player 1 Ruko 0 1 0%, Player 2 Plimm
 //       1 0 0%, Player 3 Kestrum 0 0 0%
 //  2723 the second join screen: P1 Vorlan Ready (green), P2 Grix Choose
-//       (gold), P3 grey with Press A; the same two lines at the bottom
+//       (gold), P3 grey with Press A; the help line alone at the bottom
 //  4104 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xab7d95351a33886bull}, {1449, 0x66ea843409fda26dull}, {2493, 0xcdaae5a504e632faull},
-    {2723, 0x865a084c1cea4826ull}, {4104, 0x171deb503811d585ull},
+    {1045, 0xeae91d9cb5dd173cull}, {1449, 0x66ea843409fda26dull}, {2493, 0xcdaae5a504e632faull},
+    {2723, 0x1ee5c93e06df0549ull}, {4104, 0x171deb503811d585ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0xd017c25bcda25839ull;
 // Each results page's first pictures: the last of the fade before it (the

@@ -782,4 +782,46 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
     checkPictures("devmenus.qvil", folder, pictures);
 }
 
+// The host's pictures are the host's own: on a console whose second arena
+// is as small as 4 MiB, the publisher's splash at frame 90, taken with
+// --screenshot-at, and the last picture, kept for --screenshot, are both
+// written, and the game runs to its end. The splash is white text on
+// black across the middle of the picture (about lines 228 to 252).
+TEST(BootSession, TheHostsPicturesTakeNothingOfTheConsolesMemory)
+{
+    kTestTempFolder folder("quorvel_smallmem");
+    ASSERT_TRUE(folder.made());
+    const std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                           "--data",
+                                           kTestPath("QUORVEL_BUILT_DISC"),
+                                           "--headless",
+                                           "--frames",
+                                           "100",
+                                           "--screenshot-at",
+                                           "90:" + folder / "splash.png",
+                                           "--screenshot",
+                                           folder / "last.png"};
+    ASSERT_EQ(runProgram(args, "", folder / "errors.txt",
+                         {"QUORVEL_SAVE_DIR=" + folder / "nand", "QUORVEL_MEM2_MB=4"}),
+              0)
+        << readText(folder / "errors.txt");
+    for (const char* name : {"splash.png", "last.png"})
+    {
+        SCOPED_TRACE(name);
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(folder / name, width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+        std::size_t white = 0, whiteOutside = 0;
+        for (std::size_t y = 0; y < 480; ++y)
+            for (std::size_t x = 0; x < 640; ++x)
+            {
+                const std::uint8_t* p = &rgb[(y * 640 + x) * 3];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+                    ++(y >= 220 && y < 260 ? white : whiteOutside);
+            }
+        EXPECT_GT(white, 1000u) << "the splash's words";
+        EXPECT_EQ(whiteOutside, 0u) << "black round them";
+    }
+}
+
 } // namespace

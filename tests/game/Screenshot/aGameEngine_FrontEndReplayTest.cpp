@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -704,6 +705,29 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(allValues(players[0]), "1 -");
     EXPECT_EQ(allValues(players[1]), "2 Bolt,Sprocket");
+
+    // The line under the columns says that two players must join while
+    // fewer than two have (the script's count, which the active Remotes
+    // follow a frame later when one leaves), and nothing once two or three
+    // have, nor on a screen's first frame, before its script draws.
+    const std::string RULE = "Two players must join to battle";
+    std::set<int> opened;
+    for (const Event& e : t.all("screen"))
+        if (allValues(e) == "UI/DMCHARJOIN.BNI")
+            opened.insert(e.frame);
+    int shown = 0;
+    for (const Event& rule : t.all("join-rule"))
+    {
+        std::size_t joined = 0;
+        for (const Event& e : joins)
+            if (e.frame <= rule.frame + 1)
+                joined = allValues(e) == "-" ? 0 : e.values.size();
+        SCOPED_TRACE("frame " + std::to_string(rule.frame) + ", " + std::to_string(joined) + " joined");
+        const std::string expect = opened.count(rule.frame) || joined >= 2 ? "-" : RULE;
+        EXPECT_EQ(allValues(rule), expect);
+        shown += allValues(rule) == RULE ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 3) << "on each of the three join screens while its owner is alone";
 }
 
 // The two fight: each swing that lands takes the battle attack's 10

@@ -209,7 +209,9 @@ TEST(MenuInput, UpAndDownMoveTheLoadScreensHighlight)
 // The file picked after moving the highlight is the one loaded. Each file
 // of the save area holds a record whose one act entry names a sequence no
 // act has (its file's number times 1111), which the game reports on its
-// error output when it loads that record: the report names the file read.
+// error output when it reads that record to load it (refusing it as
+// damaged: no act of the campaign has that id): the report names the file
+// read.
 // A file of the save area: a 96-byte description, then the 1,024-byte
 // record: its version (50), six statue and nine skin flags, the count of
 // act entries, then each entry from its sequence, all big-endian.
@@ -256,7 +258,8 @@ TEST(MenuInput, TheFileHighlightedIsTheOneLoaded)
         const std::string errors = readText(folder / "errors.txt");
         std::string loaded;
         for (int file = 1; file <= 3; ++file)
-            if (errors.find("no act has sequence " + std::to_string(file * 1111) + ";") != std::string::npos)
+            if (errors.find("act " + std::to_string(file * 1111) + " is no act of the campaign; nothing restored") !=
+                std::string::npos)
                 loaded += "File " + std::to_string(file);
         EXPECT_EQ(loaded, "File " + std::to_string(c.file)) << c.moves.size() << " moves; errors: " << errors;
     }

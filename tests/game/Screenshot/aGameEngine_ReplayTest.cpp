@@ -183,13 +183,13 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
      "highlighted in gold, the help line at the bottom"},
-    {"battle.qvil", 860, 0xfd6b92aa95a49b6eull,
+    {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
      "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
-     "gold, no fourth column; at the bottom Two players must join to battle over the help line"},
-    {"battle.qvil", 940, 0x4a6194b3d241d0f2ull,
+     "gold, no fourth column; at the bottom the help line alone"},
+    {"battle.qvil", 940, 0xf42098427e87fbcdull,
      "the join screen after the third left: P1 Bolt Ready (green, part way through its beat, a little "
-     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A; the two "
-     "lines at the bottom"},
+     "larger than Choose beside it), P2 Sprocket Choose (gold), P3 in grey-blue with Press A; the help "
+     "line alone at the bottom"},
     // The join screen's hero changes play the menu's FOCUS effect, whose
     // variation draws on the game's random numbers: the battle's spawn
     // points fall the other way round from the first recording.
@@ -226,9 +226,9 @@ const GoldenRow GOLDEN[] = {
      "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5139, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", 5199, 0x5a56a485c6e34208ull,
+    {"battle.qvil", 5199, 0x2c35b6413008d50bull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
-     "gold, P3 in grey-blue with Press A; the two lines at the bottom"},
+     "gold, P3 in grey-blue with Press A; the help line alone at the bottom"},
     {"battle.qvil", 5349, 0x8b288ea130e069d6ull,
      "the battle select after the second join screen, the limit stepped up: Map VARNLOCK, Mode Time, "
      "Limit (gold) 2 min, Battle in grey-blue, the help line at the bottom"},

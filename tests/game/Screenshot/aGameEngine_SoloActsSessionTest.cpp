@@ -13,8 +13,8 @@
 //   A, +; the log ends 200 frames into that act.
 //
 // Each join screen writes an empty name for the player slot that has no
-// character; starting the act must make no player of it and ask the disc
-// for no archetype of that name.
+// character; its row says the act has one hero, and starting the act must
+// make no player of it and ask the disc for no archetype of that name.
 //
 // It was written with:
 //   demoplan press soloacts.qvil 1970 470:A 513:A 553:A 589:DOWN 609:DOWN 629:DOWN 649:DOWN 669:A
@@ -107,6 +107,71 @@ TEST(SoloActsSession, EachOneHeroActStartsWithItsHeroAlone)
         expectActStart(levels[i], 0.0f, 0.0f, HOVER, HEALTH);
     }
     EXPECT_EQ(t.texts("partner"), std::vector<std::string>{}) << "no second player in either act";
+}
+
+// Neither join invites a second player into an act that has no hero for
+// him: player 2's row says the act has one hero, from the first frame its
+// script draws to the +, and never asks for A.
+TEST(SoloActsSession, TheJoinOfAOneHeroActInvitesNobody)
+{
+    const Trace& t = run().t;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const struct
+    {
+        const char* hero;
+        int plus;
+    } acts[] = {{"Sprocket", C1A2_PLUS}, {"Bolt", C2A1_PLUS}};
+    int from = 0;
+    for (const auto& act : acts)
+    {
+        SCOPED_TRACE(act.hero);
+        std::vector<std::string> rows;
+        for (const Event& e : t.all("join-rows"))
+            if (e.frame > from && e.frame < act.plus)
+            {
+                std::string line;
+                for (const std::string& v : e.values)
+                    line += (line.empty() ? "" : " ") + v;
+                rows.push_back(line);
+            }
+        ASSERT_FALSE(rows.empty()) << "the join's rows were seen";
+        EXPECT_EQ(rows.back(), std::string("Player 1: ") + act.hero + " | Player 2: one hero only");
+        for (const std::string& r : rows)
+            EXPECT_EQ(r.find("press A to join"), std::string::npos) << r;
+        from = act.plus;
+    }
+}
+
+// A second Remote that joins a one-hero act anyway is told so: in
+// data/replays/solojoin.qvil (the same way to C1A2 with a second Remote
+// attached, whose A comes at frame 1150, before the + at 1170), written with
+//   demoplan press solojoin.qvil 1200 --pads 2 470:A 513:A 553:A 589:DOWN
+//       609:DOWN 629:DOWN 649:DOWN 669:A 703:A 737:DOWN 767:LEFT 797:UP
+//       827:RIGHT 857:MINUS 887:MINUS 957:B 990:B 1024:DOWN 1044:A 1078:A
+//       1114:DOWN 1134:A 1150:A@1 1170:PLUS
+// player 2's row says the act has one hero until he joins, and from then on
+// that he has joined with no hero, never asking for A.
+TEST(SoloActsSession, ASecondPlayerWhoJoinsAOneHeroActIsToldHeHasNoHero)
+{
+    kTestTempFolder folder("quorvel_solojoin");
+    ASSERT_TRUE(folder.made());
+    const Trace t = trace("solojoin.qvil", folder, "solojoin");
+    ASSERT_EQ(t.status, 0) << t.errors;
+    constexpr int JOIN = 1150;
+    std::vector<std::string> before, after;
+    for (const Event& e : t.all("join-rows"))
+    {
+        std::string line;
+        for (const std::string& v : e.values)
+            line += (line.empty() ? "" : " ") + v;
+        EXPECT_EQ(line.find("press A to join"), std::string::npos) << e.frame << ": " << line;
+        if (e.frame < C1A2_PLUS)
+            (e.frame < JOIN ? before : after).push_back(line);
+    }
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), "Player 1: Sprocket | Player 2: one hero only");
+    ASSERT_FALSE(after.empty()) << "the second Remote's A was seen";
+    EXPECT_EQ(after.back(), "Player 1: Sprocket | Player 2: joined, no hero");
 }
 
 // Neither act asks the disc for a record of the empty name: the run's log

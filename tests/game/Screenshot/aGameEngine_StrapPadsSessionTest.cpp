@@ -101,10 +101,10 @@ const Picture PICTURES[] = {
      "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
      "on "
      "the blue body, OK on the lighter highlight, the red border"},
-    {2660, 0x8c94240d938007b2ull,
+    {2660, 0xcb19336f9a62c06full,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
-     "Two players must join to battle over the help line at the bottom"},
+     "the help line alone at the bottom"},
     // The arena lost its grunt and its rows look at each player's own
     // hero: the battle comes nine frames later, its clock with it; the
     // clock stands at its view's top centre, clear of the health bar.

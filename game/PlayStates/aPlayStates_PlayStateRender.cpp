@@ -10,6 +10,12 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
+namespace
+{
+// What the GUI's texts keep of their opacity under the open in-game menu.
+constexpr float APSPR_TEXT_OPACITY_UNDER_MENU = 0.5f;
+} // namespace
+
 void aPlayState::render(const aGameEngine&)
 {
     kGameLevel& game = level();
@@ -55,6 +61,19 @@ void aPlayState::render(const aGameEngine&)
         fitToViewport(viewports, v, params);
         if (renderer)
             renderer->startRender(params, clear, flags);
+        // Deviation: until the level has been ticked once nothing has
+        // placed the camera, and drawing it would show the level from the
+        // engine camera as it was made (the world's origin at floor
+        // height), as an act's intro state that does not tick the act
+        // beneath it (the first story act's "Act Intro") did for its whole
+        // second. The passes then only clear: the picture is black until
+        // the act's own camera is there.
+        if (!m_levelTicked)
+        {
+            if (renderer)
+                renderer->endRender();
+            return false;
+        }
         (game.*draw)();
         // The world UI stands in the level: it is drawn with its camera.
         if (m_worldUi && draw == &kGameLevel::render)
@@ -90,7 +109,25 @@ void aPlayState::render(const aGameEngine&)
     {
         if (renderer)
             renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-        gui->render();
+        // Deviation: under the in-game menu's panel the GUI's other texts (a
+        // dead player's message, the subtitles) are drawn at half their
+        // opacity. The panel lets a fifth of the picture through, and the
+        // game places a view's message at the view's middle, where the
+        // menu's rows stand at their fixed places: at full opacity the
+        // message's pale strokes crossed the dark rows ("Options" over "Wait
+        // for the next checkpoint"); at half they stay faint behind them.
+        // The menu's own texts, drawn again over the panel, are drawn here
+        // as made. Under a prompt (which takes the menu's place while it
+        // shows) every text is drawn as made.
+        if (m_ingameMenuActive && !m_controllerPromptShowing && !m_quitPromptShowing)
+        {
+            const kGuiText* own[aIngameMenuComponent::TEXT_COUNT];
+            for (std::int32_t i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
+                own[i] = m_ingameMenu.getText(i);
+            gui->render(APSPR_TEXT_OPACITY_UNDER_MENU, own, aIngameMenuComponent::TEXT_COUNT);
+        }
+        else
+            gui->render();
         if (renderer)
             renderer->endRender();
     }

@@ -39,6 +39,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,18 +125,27 @@ const StoryPicture STORY_PICTURES[] = {
      "white; the right view Sprocket's yellow back at the start, Bolt lying between the crates, the grunt "
      "and "
      "its flag beyond at the brick wall, Sprocket's health bar whole (dimmed) top left of his view"},
-    {PAUSE_PICTURE, 0xd7e8d4fff0271754ull,
+    {PAUSE_PICTURE, 0x58c871c85b7ecdceull,
      "the in-game menu over the act after Bolt's death: the panel over both views, Bolt's closed (left) view "
      "steel blue under it, Sprocket's (right) washed light blue; Paused in white, the arrow at Resume "
      "(white), "
      "Options, Level information and Quit in dark blue, the rows smaller than over one view so that Level "
-     "information ends before the right-hand view; Wait for the next checkpoint dimmed to a pale blue under "
-     "the panel, behind Resume and Options"},
+     "information ends before the right-hand view; Wait for the next checkpoint faint under the panel, "
+     "a little lighter than its steel blue, behind Resume and Options, which read clearly across it"},
 };
 
 // Pictures of the iris closing over Bolt's view at his death, while its
 // clip plays: its drawing shows from picture 1720 on.
 const std::vector<std::uint64_t> IRIS_PICTURES = {1720, 1722, 1724};
+
+// The story act's opening: its intro state, "Act Intro" (LEVELS.XML: a
+// one-second fade that does not tick the act beneath it), then the act's
+// own fade, which does. A picture shows what was drawn three frames
+// before. Pictures early, midway and at the end of the intro, and one
+// after the act's first frames, when the opening iris has begun to open.
+constexpr int SHOWN_AFTER = 3, INTRO_FRAMES = 60;
+const std::vector<std::uint64_t> INTRO_PICTURES = {1096, 1124, 1154};
+constexpr std::uint64_t OPENED_PICTURE = 1160;
 
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
                                const char* tag)
@@ -169,6 +179,10 @@ StoryRuns& runs()
             shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story");
         const std::vector<std::string> iris = shotArgs(IRIS_PICTURES, made.storyFolder.path(), "story");
         storyArgs.insert(storyArgs.end(), iris.begin(), iris.end());
+        std::vector<std::uint64_t> opening = INTRO_PICTURES;
+        opening.push_back(OPENED_PICTURE);
+        const std::vector<std::string> intro = shotArgs(opening, made.storyFolder.path(), "story");
+        storyArgs.insert(storyArgs.end(), intro.begin(), intro.end());
         made.story = trace("story.qvil", made.storyFolder, "story", storyArgs);
         return true;
     }(r);
@@ -623,6 +637,65 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
     EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "0.999");
 }
 
+// The act's intro state runs before the act has been ticked, so nothing
+// has placed its cameras yet: its second is black, with no view of the
+// level from anywhere (the engine camera as made stood at the world's
+// origin at floor height, a band of the brick wall and the crates across
+// the upper middle). Once the act runs, its first frames show each view
+// from its hero's camera row, 10 above the grass looking north and 36
+// degrees down (DEMOROW.DDF): round the opening iris the grass reaches the
+// picture's bottom edge at both sides of each view.
+TEST(StorySession, TheActsIntroShowsNoViewBeforeTheActsCameras)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    int intro = -1, fade = -1;
+    for (const Event& e : t.all("state"))
+    {
+        if (e.values.at(0) == "Act" && e.values.size() > 1 && e.values[1] == "Intro" && intro < 0)
+            intro = e.frame;
+        if (e.values.at(0) == "_FadeState" && fade < 0)
+            fade = e.frame;
+    }
+    ASSERT_GT(intro, 0) << "no intro state traced";
+    EXPECT_EQ(fade - intro, INTRO_FRAMES) << "the intro's one second";
+    for (const std::uint64_t frame : INTRO_PICTURES)
+    {
+        SCOPED_TRACE("picture " + std::to_string(frame));
+        ASSERT_GE(static_cast<int>(frame), intro + SHOWN_AFTER);
+        ASSERT_LT(static_cast<int>(frame), fade + SHOWN_AFTER);
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", frame), width, height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+            shown += p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2] > 24 ? 1 : 0;
+        EXPECT_EQ(shown, 0u) << "the level drawn before the act's cameras were placed";
+    }
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(runs().storyFolder.path(), "story", OPENED_PICTURE), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    // The level's grass, a checker of two greens, in strips at the views'
+    // outer and inner edges.
+    constexpr float GRASS[3] = {61.0f / 255.0f, 135.0f / 255.0f, 52.0f / 255.0f};
+    constexpr int STRIP = 12;
+    for (const int from : {0, 320 - STRIP, 320, 640 - STRIP})
+    {
+        std::vector<std::uint8_t> strip;
+        for (unsigned y = 0; y < height; ++y)
+            for (int x = from; x < from + STRIP; ++x)
+            {
+                const std::size_t at = (y * width + static_cast<unsigned>(x)) * 3;
+                strip.insert(strip.end(), rgb.begin() + at, rgb.begin() + at + 3);
+            }
+        const tHueBox grass = boxOfHue(strip, STRIP, GRASS[0], GRASS[1], GRASS[2], 15.0f);
+        EXPECT_GT(grass.count, 0u) << "strip at " << from;
+        EXPECT_EQ(grass.bottom, 479) << "strip at " << from << ": not the hero's camera row";
+    }
+}
+
 // Split screen, the two views side by side, each as narrow as half the
 // screen while the HUD's elements keep their size on the screen: the coin
 // counter (white digits, its coin's square) stands below the top-left
@@ -665,10 +738,14 @@ TEST(StorySession, TheSplitScreensCoinCounterStandsClearOfTheBars)
 // With Bolt dead his view holds Wait for the next checkpoint; the in-game
 // menu, opened over it, is read on its own: the GUI's other texts are drawn
 // under its panel, dimmed, and not again over it (none of the message's
-// white at full brightness between its rows Resume and Options, where the
-// message's lower lines stand, but the message's dimmed pale blue there),
-// and its texts stay in the left view (none of its white or dark blue in
-// the right-hand one).
+// white at full brightness between its rows Resume and Options and across
+// Options, where the message's lower lines stand), and its texts stay in
+// the left view (none of its white or dark blue in the right-hand one).
+// The panel lets a fifth of what lies under it through: the message's
+// white, drawn at half its opacity under the open menu, lifts the panel's
+// colour over the closed view by a tenth of white, about 26 levels in each
+// channel, faint behind the dark-blue rows; at its full opacity, twice
+// that, its strokes crossed "Options" as brightly as the row's own.
 TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
 {
     const Trace& t = runs().story;
@@ -686,14 +763,32 @@ TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
     p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", static_cast<std::uint64_t>(PAUSE_PICTURE)), width,
                     height);
     ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
-    int light = 0, dimmed = 0, rightText = 0, leftText = 0;
+    // The panel over the closed view: the commonest colour of the rows
+    // between Resume and Options, where the message's lower lines stand.
+    std::map<std::uint32_t, int> colours;
     for (int y = 232; y < 250; ++y)
+        for (int x = 20; x < 300; ++x)
+        {
+            const std::uint8_t* q = p.at(x, y);
+            ++colours[static_cast<std::uint32_t>(q[0] << 16 | q[1] << 8 | q[2])];
+        }
+    const std::uint32_t panel =
+        std::max_element(colours.begin(), colours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    const int panelRgb[3] = {static_cast<int>(panel >> 16), static_cast<int>(panel >> 8 & 255),
+                             static_cast<int>(panel & 255)};
+    int light = 0, dimmed = 0, bright = 0, rightText = 0, leftText = 0;
+    for (int y = 232; y < 272; ++y)
         for (int x = 20; x < 300; ++x)
         {
             const std::uint8_t* q = p.at(x, y);
             const int least = std::min({q[0], q[1], q[2]});
             light += least > 215 ? 1 : 0;
-            dimmed += least > 130 && least <= 215 ? 1 : 0;
+            // How much brighter than the panel, in its least lifted channel.
+            const int lift = std::min({q[0] - panelRgb[0], q[1] - panelRgb[1], q[2] - panelRgb[2]});
+            dimmed += lift >= 15 && lift <= 35 ? 1 : 0;
+            bright += lift > 35 ? 1 : 0;
         }
     for (int y = 140; y < 400; ++y)
         for (int x = 0; x < 640; ++x)
@@ -704,6 +799,7 @@ TEST(StorySession, ThePauseMenuIsReadOnItsOwnOverTheSplitScreen)
         }
     EXPECT_EQ(light, 0) << "the message drawn over the menu's panel";
     EXPECT_GT(dimmed, 50) << "the message not drawn under the menu's panel";
+    EXPECT_EQ(bright, 0) << "the message's strokes as bright as the menu's rows behind them";
     EXPECT_GT(leftText, 500) << "no menu";
     EXPECT_EQ(rightText, 0) << "the menu's texts run into the right-hand view";
 }

@@ -116,6 +116,9 @@ void aPlayState::render(const aGameEngine&)
         // menu's rows stand at their fixed places: at full opacity the
         // message's pale strokes crossed the dark rows ("Options" over "Wait
         // for the next checkpoint"); at half they stay faint behind them.
+        // The message's place, size and white and the rows' places and
+        // colours are the game's, and nothing in the data (the message's
+        // words, the panel's picture, the font) keeps the two apart.
         // The menu's own texts, drawn again over the panel, are drawn here
         // as made. Under a prompt (which takes the menu's place while it
         // shows) every text is drawn as made.

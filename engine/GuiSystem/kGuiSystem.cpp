@@ -98,17 +98,6 @@ void kGuiSystem::render()
         text->render();
 }
 
-void kGuiSystem::render(float opacity, const kGuiText* const* asMade, std::int32_t count)
-{
-    for (kGuiText* text : m_texts)
-    {
-        bool kept = false;
-        for (std::int32_t i = 0; i < count && !kept; ++i)
-            kept = asMade[i] == text;
-        text->render(kept ? 1.0f : opacity);
-    }
-}
-
 kGuiText* kGuiSystem::createText()
 {
     return createText(m_font);

@@ -40,9 +40,6 @@ public:
     void tick(float seconds) override;
     void renderUiFace();
     void render();
-    // Every text at a share of its opacity (1: as made), their colours kept,
-    // but the `count` texts of `asMade`, drawn as made.
-    void render(float opacity, const kGuiText* const* asMade, std::int32_t count);
 
     // What a presentation's text draws: the translator's answer for the
     // text, or the text as written when it answers null (or there is no

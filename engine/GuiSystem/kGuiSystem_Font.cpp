@@ -197,21 +197,6 @@ void kGuiText::render()
         kRenderer::get()->renderScreenTexture(*m_screenTexture);
 }
 
-void kGuiText::render(float opacity)
-{
-    if (opacity >= 1.0f || !m_visible || !m_screenTexture || !kRenderer::exists())
-    {
-        render();
-        return;
-    }
-    ktArray<kScreenRect> faded = m_rectangles;
-    for (kScreenRect& r : faded)
-        r.colour.a *= opacity;
-    m_screenTexture->setRectangles(faded);
-    kRenderer::get()->renderScreenTexture(*m_screenTexture);
-    m_screenTexture->setRectangles(m_rectangles);
-}
-
 void kGuiText::update()
 {
     if (!m_visible)

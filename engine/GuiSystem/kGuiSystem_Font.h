@@ -70,9 +70,6 @@ public:
     void update();
     // Draws the laid-out glyphs when visible.
     void render();
-    // The same at a share of their opacity (1: as laid out); the text's
-    // colour stays as it is.
-    void render(float opacity);
     // The width the string takes in this text's font and scale.
     float calculateDisplayLength(const kString& text) const;
     const ktArray<kScreenRect>& getRectangles() const { return m_rectangles; }

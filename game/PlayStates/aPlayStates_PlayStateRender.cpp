@@ -10,12 +10,6 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
-namespace
-{
-// What the GUI's texts keep of their opacity under the open in-game menu.
-constexpr float APSPR_TEXT_OPACITY_UNDER_MENU = 0.5f;
-} // namespace
-
 void aPlayState::render(const aGameEngine&)
 {
     kGameLevel& game = level();
@@ -109,28 +103,7 @@ void aPlayState::render(const aGameEngine&)
     {
         if (renderer)
             renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-        // Deviation: under the in-game menu's panel the GUI's other texts (a
-        // dead player's message, the subtitles) are drawn at half their
-        // opacity. The panel lets a fifth of the picture through, and the
-        // game places a view's message at the view's middle, where the
-        // menu's rows stand at their fixed places: at full opacity the
-        // message's pale strokes crossed the dark rows ("Options" over "Wait
-        // for the next checkpoint"); at half they stay faint behind them.
-        // The message's place, size and white and the rows' places and
-        // colours are the game's, and nothing in the data (the message's
-        // words, the panel's picture, the font) keeps the two apart.
-        // The menu's own texts, drawn again over the panel, are drawn here
-        // as made. Under a prompt (which takes the menu's place while it
-        // shows) every text is drawn as made.
-        if (m_ingameMenuActive && !m_controllerPromptShowing && !m_quitPromptShowing)
-        {
-            const kGuiText* own[aIngameMenuComponent::TEXT_COUNT];
-            for (std::int32_t i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
-                own[i] = m_ingameMenu.getText(i);
-            gui->render(APSPR_TEXT_OPACITY_UNDER_MENU, own, aIngameMenuComponent::TEXT_COUNT);
-        }
-        else
-            gui->render();
+        gui->render();
         if (renderer)
             renderer->endRender();
     }

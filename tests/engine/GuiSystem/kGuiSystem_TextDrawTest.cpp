@@ -104,46 +104,4 @@ TEST_F(GuiTextDrawTest, ATextCutAtItsPoolIsReportedOnce)
     gui.destroyText(shortText);
     gui.destroyText(longText);
 }
-
-// The pass at a share of the texts' opacity draws each text's glyphs with
-// their alpha scaled but those named as made at theirs; the texts keep the
-// rectangles they were laid out with, so the next plain pass draws them
-// all as made again.
-TEST_F(GuiTextDrawTest, APassAtAShareOfOpacityLeavesTheNamedTextsAndTheLayoutAsMade)
-{
-    kGuiSystem& gui = *kGuiSystem::get();
-    kGuiText* faded = gui.createText();
-    kGuiText* kept = gui.createText();
-    ASSERT_NE(faded, nullptr);
-    ASSERT_NE(kept, nullptr);
-    faded->m_text = kString("A");
-    kept->m_text = kString("B");
-    faded->update();
-    kept->update();
-    const auto alphas = []
-    {
-        std::vector<int> out;
-        for (const pl::GxDraw& draw : pl::gxGetDraws())
-            out.push_back(draw.vertices.empty() ? -1 : draw.vertices[0].color[0].a);
-        return out;
-    };
-
-    r().startFrame();
-    r().startRender(kCameraParams(), 0x04, 0);
-    pl::gxClearDraws();
-    const kGuiText* const asMade[] = {kept};
-    gui.render(0.5f, asMade, 1);
-    const std::vector<int> dimmed = alphas();
-    ASSERT_EQ(dimmed.size(), 2u);
-    EXPECT_NEAR(dimmed[0], 128, 1) << "the other text at half its opacity";
-    EXPECT_EQ(dimmed[1], 255) << "the named text as made";
-
-    pl::gxClearDraws();
-    gui.render();
-    EXPECT_EQ(alphas(), (std::vector<int>{255, 255})) << "the layout kept as made";
-    r().endRender();
-    r().endFrame();
-    gui.destroyText(kept);
-    gui.destroyText(faded);
-}
 } // namespace

@@ -67,6 +67,15 @@ constexpr long APSIMC_TEXT_IDS[7][6] = {
 constexpr long APSIMC_NETWORK_TITLE = 57;
 constexpr long APSIMC_TIME_TEXT = 10;
 constexpr long APSIMC_COINS_TEXT = 11;
+// The two-player screen's row 0 when no two-player split is in use: what
+// the switch would need.
+constexpr long APSIMC_SPLIT_UNUSED_TEXT = 32;
+
+// Whether the two-player screen's switch has a split to switch (0 or 1).
+bool APSIMC_splitInUse(std::int32_t split)
+{
+    return split == 0 || split == 1;
+}
 
 std::int32_t APSIMC_clampLevel(std::int32_t level)
 {
@@ -451,6 +460,12 @@ void aIngameMenuComponent::createText(std::int32_t screen, aPlayWorkingData& wor
             id = APSIMC_NETWORK_TITLE;
         strings[i] = languageText(id).str();
     }
+    // Deviation: with no two-player split in use (one view, or three or
+    // four) the switch leaves the value as it is, so its row, "Side by
+    // side" beside an empty box, would do nothing when chosen. The row says
+    // instead what the switch needs, and no box is drawn for it.
+    if (screen == tState::SPLIT && !APSIMC_splitInUse(m_data->m_split))
+        strings[2] = languageText(APSIMC_SPLIT_UNUSED_TEXT).str();
     if (screen == tState::INFORMATION)
     {
         const std::int32_t levelNameId = options.getLevelOptions().m_levelNameId;
@@ -604,7 +619,7 @@ void aIngameMenuComponent::createGeometry(std::int32_t screen, std::int32_t sele
         marks[0] = m_data->m_invertX;
         marks[1] = m_data->m_invertY;
     }
-    else if (screen == tState::SPLIT)
+    else if (screen == tState::SPLIT && APSIMC_splitInUse(m_data->m_split))
         marks[0] = m_data->m_split;
     for (std::int32_t k = 0; k < 2; ++k)
     {

@@ -310,6 +310,8 @@ private:
     bool m_quitPromptShowing = false;
     bool m_quitRequested = false;
     bool m_lastTickPaused = false;
+    // Whether the level has been ticked: what places its camera.
+    bool m_levelTicked = false;
     kString m_cubeScreenshotName;
     // Whether the gameplay event handler was registered with the level.
     bool m_gameplayHandlerRegistered = false;

@@ -55,6 +55,19 @@ void aPlayState::render(const aGameEngine&)
         fitToViewport(viewports, v, params);
         if (renderer)
             renderer->startRender(params, clear, flags);
+        // Deviation: until the level has been ticked once nothing has
+        // placed the camera, and drawing it would show the level from the
+        // engine camera as it was made (the world's origin at floor
+        // height), as an act's intro state that does not tick the act
+        // beneath it (the first story act's "Act Intro") did for its whole
+        // second. The passes then only clear: the picture is black until
+        // the act's own camera is there.
+        if (!m_levelTicked)
+        {
+            if (renderer)
+                renderer->endRender();
+            return false;
+        }
         (game.*draw)();
         // The world UI stands in the level: it is drawn with its camera.
         if (m_worldUi && draw == &kGameLevel::render)

@@ -69,6 +69,7 @@ void aPlayState::tick(float seconds, aGameEngine& engine)
         ktArray<kVectorF3> positions;
         getWorldFocusPositions(positions);
         level().tick(seconds, positions);
+        m_levelTicked = true;
         m_workingData->m_controllerComponent.tick(seconds);
         m_playerManager.tick(seconds, engine);
         if (m_worldUi)

@@ -363,6 +363,9 @@ const char* const kMenuTexts = R"(<ROOT>
   <STRING ID="8" VALUE="Quit"/>
   <STRING ID="10" VALUE="Time"/>
   <STRING ID="11" VALUE="Coins"/>
+  <STRING ID="17" VALUE="Two-player screen"/>
+  <STRING ID="31" VALUE="Side by side"/>
+  <STRING ID="32" VALUE="Only for two players"/>
   <STRING ID="40" VALUE="Yes"/>
   <STRING ID="41" VALUE="No"/>
   <STRING ID="50" VALUE="Paused"/>
@@ -530,6 +533,49 @@ TEST_F(IngameMenuTextTest, TextsFitTheLeftHalfOnlyWhereTheViewsAreSideBySide)
         EXPECT_NEAR(menu->getText(2)->m_scale, rowScale, 1e-5f) << textOf(2);
         step(DOWN);
         step(ACCEPT); // No: the main screen, Resume selected
+        ASSERT_EQ(menu->getScreen(), 0);
+    }
+}
+
+// The two-player screen's switch changes only a two-player split: with
+// one view (or three or four) choosing it would leave the screen as it is.
+// There its row says what it needs instead of offering "Side by side"
+// beside an empty box, and no box is drawn; with two views, stacked or
+// side by side, the row and its box with the split's mark.
+TEST_F(IngameMenuTextTest, TheTwoPlayerScreenSaysWhyItsSwitchIsNotThereForOnePlayer)
+{
+    rectest::RecordingRendererScope scope;
+    begin(true);
+    struct Layout
+    {
+        const char* name;
+        void (*make)(aViewportData&);
+        const char* row;
+    };
+    const Layout layouts[] = {
+        {"one view", &aViewportUtility::makeSingleViewport, "Only for two players"},
+        {"four", &aViewportUtility::makeQuadViewport, "Only for two players"},
+        {"two stacked", &aViewportUtility::makeDoubleHorizontalViewport, "Side by side"},
+        {"side by side", &aViewportUtility::makeDoubleVerticalViewport, "Side by side"},
+    };
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        layout.make(working.m_viewports);
+        step(DOWN);
+        step(ACCEPT); // Options
+        ASSERT_EQ(textOf(3), "Two-player screen");
+        step(DOWN);
+        step(ACCEPT);
+        ASSERT_EQ(menu->getScreen(), 4);
+        EXPECT_EQ(textOf(2), layout.row);
+        EXPECT_EQ(textOf(5), "Back");
+        const bool offered = std::string(layout.row) == "Side by side";
+        EXPECT_EQ(menu->getGeometry(aIngameMenuComponent::SLOT_CHECK_0 + 1) != nullptr, offered) << "the box";
+        EXPECT_EQ(menu->getGeometry(aIngameMenuComponent::SLOT_CHECK_0) != nullptr, offered) << "the mark";
+        step(BACK);
+        step(UP);
+        step(ACCEPT); // Options' Back
         ASSERT_EQ(menu->getScreen(), 0);
     }
 }

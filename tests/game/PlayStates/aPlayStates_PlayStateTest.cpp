@@ -529,10 +529,38 @@ TEST_F(PlayStateTest, ANegativeAmmunitionCountShowsAsNineNineNineNine)
     }
 }
 
+// Until its level has been ticked nothing has placed the level's camera:
+// the passes only clear the picture (an act's intro state that does not
+// tick the act shows black, not the level from the engine camera as made),
+// with no debug drawing of a view; the first tick brings the sky and the
+// level.
+TEST_F(PlayStateTest, BeforeItsFirstTickTheLevelIsNotDrawn)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    renderer.passes.clear();
+    state->render(engine);
+    const double fov = defaultFov();
+    EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x8, fov), pass(4, 0x8d, fov)}));
+    for (std::size_t i = 0; i + 1 < renderer.passes.size(); ++i)
+        if (renderer.passes[i].rfind("start 4", 0) == 0)
+        {
+            EXPECT_EQ(renderer.passes[i + 1], "end") << "something drawn in an unplaced view";
+        }
+    EXPECT_EQ(std::count_if(renderer.passes.begin(), renderer.passes.end(),
+                            [](const std::string& p) { return p.rfind("debug", 0) == 0; }),
+              0);
+    frame();
+    renderer.passes.clear();
+    state->render(engine);
+    EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x8, fov), pass(2, 0x8d, fov)}));
+}
+
 TEST_F(PlayStateTest, OneViewportDrawsSkyAndLevelWithCubeShadowsAndBloom)
 {
     ASSERT_NE(makeState(), nullptr);
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    frame(); // the level's camera placed
     renderer.passes.clear();
     state->render(engine);
     const double fov = defaultFov();
@@ -559,6 +587,7 @@ TEST_F(PlayStateTest, EveryLevelPassIsFollowedByTheDebugDrawingOfItsView)
     game.m_verticalSplit = true;
     ASSERT_NE(makeState(2), nullptr);
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    frame(); // the level's cameras placed
     renderer.passes.clear();
     state->render(engine);
     // Side by side: each view's field of view is 49.5 degrees.
@@ -584,6 +613,7 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
         game.m_verticalSplit = vertical;
         ASSERT_NE(makeState(2), nullptr);
         ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        frame(); // the level's cameras placed
         renderer.passes.clear();
         state->render(engine);
         // Side by side: 24.75 degrees, then widened for a half-width view.
@@ -596,6 +626,7 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
 
     ASSERT_NE(makeState(4), nullptr);
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    frame(); // the level's cameras placed
     renderer.passes.clear();
     state->render(engine);
     EXPECT_EQ(worldPasses(9).size(), 9u);

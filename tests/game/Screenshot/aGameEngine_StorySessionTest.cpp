@@ -137,6 +137,15 @@ const StoryPicture STORY_PICTURES[] = {
 // clip plays: its drawing shows from picture 1720 on.
 const std::vector<std::uint64_t> IRIS_PICTURES = {1720, 1722, 1724};
 
+// The story act's opening: its intro state, "Act Intro" (LEVELS.XML: a
+// one-second fade that does not tick the act beneath it), then the act's
+// own fade, which does. A picture shows what was drawn three frames
+// before. Pictures early, midway and at the end of the intro, and one
+// after the act's first frames, when the opening iris has begun to open.
+constexpr int SHOWN_AFTER = 3, INTRO_FRAMES = 60;
+const std::vector<std::uint64_t> INTRO_PICTURES = {1096, 1124, 1154};
+constexpr std::uint64_t OPENED_PICTURE = 1160;
+
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
                                const char* tag)
 {
@@ -169,6 +178,10 @@ StoryRuns& runs()
             shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story");
         const std::vector<std::string> iris = shotArgs(IRIS_PICTURES, made.storyFolder.path(), "story");
         storyArgs.insert(storyArgs.end(), iris.begin(), iris.end());
+        std::vector<std::uint64_t> opening = INTRO_PICTURES;
+        opening.push_back(OPENED_PICTURE);
+        const std::vector<std::string> intro = shotArgs(opening, made.storyFolder.path(), "story");
+        storyArgs.insert(storyArgs.end(), intro.begin(), intro.end());
         made.story = trace("story.qvil", made.storyFolder, "story", storyArgs);
         return true;
     }(r);
@@ -621,6 +634,65 @@ TEST(StorySession, TheStoryActsHudFollowsBoltsHealthAndIrisesOnHisDeath)
         }
     EXPECT_EQ(trainingOver, (Strings{"0 fade iris out playing", "0 fade iris out done", "0"}));
     EXPECT_EQ(shownAt(t.all("level").back().frame, "health"), "0.999");
+}
+
+// The act's intro state runs before the act has been ticked, so nothing
+// has placed its cameras yet: its second is black, with no view of the
+// level from anywhere (the engine camera as made stood at the world's
+// origin at floor height, a band of the brick wall and the crates across
+// the upper middle). Once the act runs, its first frames show each view
+// from its hero's camera row, 10 above the grass looking north and 36
+// degrees down (DEMOROW.DDF): round the opening iris the grass reaches the
+// picture's bottom edge at both sides of each view.
+TEST(StorySession, TheActsIntroShowsNoViewBeforeTheActsCameras)
+{
+    const Trace& t = runs().story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    int intro = -1, fade = -1;
+    for (const Event& e : t.all("state"))
+    {
+        if (e.values.at(0) == "Act" && e.values.size() > 1 && e.values[1] == "Intro" && intro < 0)
+            intro = e.frame;
+        if (e.values.at(0) == "_FadeState" && fade < 0)
+            fade = e.frame;
+    }
+    ASSERT_GT(intro, 0) << "no intro state traced";
+    EXPECT_EQ(fade - intro, INTRO_FRAMES) << "the intro's one second";
+    for (const std::uint64_t frame : INTRO_PICTURES)
+    {
+        SCOPED_TRACE("picture " + std::to_string(frame));
+        ASSERT_GE(static_cast<int>(frame), intro + SHOWN_AFTER);
+        ASSERT_LT(static_cast<int>(frame), fade + SHOWN_AFTER);
+        Picture p;
+        unsigned width = 0, height = 0;
+        p.rgb = readRgb(shotPath(runs().storyFolder.path(), "story", frame), width, height);
+        ASSERT_EQ(p.rgb.size(), 640u * 480u * 3u);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+            shown += p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2] > 24 ? 1 : 0;
+        EXPECT_EQ(shown, 0u) << "the level drawn before the act's cameras were placed";
+    }
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(runs().storyFolder.path(), "story", OPENED_PICTURE), width, height);
+    ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+    // The level's grass, a checker of two greens, in strips at the views'
+    // outer and inner edges.
+    constexpr float GRASS[3] = {61.0f / 255.0f, 135.0f / 255.0f, 52.0f / 255.0f};
+    constexpr int STRIP = 12;
+    for (const int from : {0, 320 - STRIP, 320, 640 - STRIP})
+    {
+        std::vector<std::uint8_t> strip;
+        for (unsigned y = 0; y < height; ++y)
+            for (int x = from; x < from + STRIP; ++x)
+            {
+                const std::size_t at = (y * width + static_cast<unsigned>(x)) * 3;
+                strip.insert(strip.end(), rgb.begin() + at, rgb.begin() + at + 3);
+            }
+        const tHueBox grass = boxOfHue(strip, STRIP, GRASS[0], GRASS[1], GRASS[2], 15.0f);
+        EXPECT_GT(grass.count, 0u) << "strip at " << from;
+        EXPECT_EQ(grass.bottom, 479) << "strip at " << from << ": not the hero's camera row";
+    }
 }
 
 // Split screen, the two views side by side, each as narrow as half the

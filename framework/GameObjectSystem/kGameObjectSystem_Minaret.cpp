@@ -1,5 +1,6 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -114,19 +115,23 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
     if (t_deliveries > 0 && subscription.script)
     {
         // The search is the script's work: each stored subscription looked
-        // at is a step of its budget.
-        std::int32_t looked = 0;
+        // at is a step of its budget, and so is each filter value compared
+        // (a filter of many values, the same but for its last, would
+        // otherwise buy as many comparisons a step).
+        std::int64_t spent = 0;
         bool found = false;
         for (const tListener& stored : m_listeners)
         {
-            ++looked;
-            if (sameSubscription(stored, subscription, callback))
+            ++spent;
+            if (sameSubscription(stored, subscription, callback, spent))
             {
                 found = true;
                 break;
             }
         }
-        kScriptSystem::spendSteps(looked);
+        // Past the whole budget it is all the same: the script stops.
+        kScriptSystem::spendSteps(
+            static_cast<SQInteger>(std::min<std::int64_t>(spent, kScriptSystem::RUNAWAY_STEPS + 1)));
         if (found)
             return true; // already there: it is served as it would be
     }
@@ -187,7 +192,7 @@ bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArr
 }
 
 bool kMinaret::sameSubscription(const tListener& stored, const tListener& subscription,
-                                const kiEventCallback& callback)
+                                const kiEventCallback& callback, std::int64_t& compared)
 {
     // The plain fields first: most stored subscriptions differ in one.
     if (!stored.script || stored.listenerId != subscription.listenerId ||
@@ -198,9 +203,12 @@ bool kMinaret::sameSubscription(const tListener& stored, const tListener& subscr
     if (!message || !(*message == *callback.getScriptMessage()))
         return false;
     for (std::int32_t i = 0; i < stored.filter.getCount(); ++i)
+    {
+        ++compared;
         if (!sameFilterValue(stored.filter[i], subscription.filter[i]) ||
             !(stored.filterObjects[i] == subscription.filterObjects[i]))
             return false;
+    }
     return true;
 }
 

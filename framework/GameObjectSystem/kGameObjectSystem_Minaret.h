@@ -23,8 +23,9 @@
 // one broadcaster; one more is refused before anything is searched, and
 // native subscriptions neither count nor are refused. The search for an
 // identical subscription during a delivery is paid from the script's
-// budget (one step a stored subscription looked at), so no script makes a
-// broadcast's work grow faster than the budget it spends.
+// budget (one step a stored subscription looked at and one a filter value
+// compared), so no script makes a broadcast's work grow faster than the
+// budget it spends.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -136,9 +137,10 @@ public:
 
 private:
     static bool filterAccepts(const tListener& listener, const kMessageVariantArray& args);
-    // Whether a stored subscription is the one subscription would be.
+    // Whether a stored subscription is the one subscription would be;
+    // compared grows by the filter values compared.
     static bool sameSubscription(const tListener& stored, const tListener& subscription,
-                                 const kiEventCallback& callback);
+                                 const kiEventCallback& callback, std::int64_t& compared);
     // Deletes the callback and unlinks the subscription; when no other
     // subscription of this broadcaster has that listener, the reference is
     // given back. Answers the iterator before the removed one.

@@ -564,6 +564,9 @@ protected:
         ScriptFixture::SetUp();
         addRecord("Thing", "Hero", 1);
         addRecord("Thing", "Trigger", 2);
+        std::string zeros;
+        for (int i = 0; i < 199; ++i)
+            zeros += "0, ";
         // In each delivery a script subscribes 65 times again, each with a
         // filter value of its own past the event's arguments: every one is
         // new, and every one is served by the next broadcast.
@@ -587,6 +590,21 @@ protected:
             "  for (local i = 0; i < 400; i++)\n"
             "    registerCallbackEvent(getGameObject(\"Trigger\"), \"onOpen\", \"nothing\", i);\n"
             "  ::log.append(\"spent\");\n"
+            "}\n"
+            // Filters of 200 values, the same but for the last.
+            "function deepMany() {\n"
+            "  for (local i = 0; i < 250; i++)\n"
+            "    registerCallbackEvent(getGameObject(\"Trigger\"), \"onOpen\", \"nothing\", " +
+            zeros +
+            "i);\n"
+            "}\n"
+            "function deep() {\n"
+            "  local trigger = getGameObject(\"Trigger\");\n"
+            "  for (local n = 0; n < 2000; n++)\n"
+            "    registerCallbackEvent(trigger, \"onOpen\", \"nothing\", " +
+            zeros +
+            "0);\n"
+            "  ::log.append(\"deep\");\n"
             "}\n";
         for (int i = 1; i <= LISTENERS; ++i)
             addScripted("Thing", ("T" + std::to_string(i)).c_str(), 10 + i, script);
@@ -663,5 +681,25 @@ TEST_F(ScriptSubscriptionTest, ASearchDuringADeliveryIsPaidFromTheScriptsBudget)
         << printed;
     EXPECT_GT(held("T1"), 0);
     EXPECT_LT(held("T1"), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT);
+}
+
+// Each filter value the search compares is a step of the budget too: among
+// 250 subscriptions whose 200 filter values differ only in the last, a
+// delivery that subscribes 2,000 times as the oldest of them (each search
+// comparing 50,000 values, and finding it) is stopped as a runaway.
+TEST_F(ScriptSubscriptionTest, EachFilterValueASearchComparesIsPaidFromTheScriptsBudget)
+{
+    send("T1", "deepMany");
+    ASSERT_EQ(held("T1"), 250);
+    kGameObject& trigger = *object("Trigger");
+    kEventScriptCallback deep(kToken("deep"));
+    ASSERT_TRUE(trigger.registerEventCallback(deep, *object("T1"), kToken("go"), messageArgs(), false));
+    testing::internal::CaptureStderr();
+    trigger.broadcastEvent(kToken("go"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scriptLog(), tStrings{}) << "the loop did not end";
+    EXPECT_NE(printed.find("the script ran too long without returning, and was stopped"), std::string::npos)
+        << printed;
+    EXPECT_EQ(held("T1"), 250) << "each found, none stored again";
 }
 } // namespace

@@ -32,11 +32,15 @@ namespace
 {
 constexpr std::size_t REFERENCE_EQUALS = 4096;
 // The processor time a load may take: a base for the fixed costs and the
-// machine's hiccups, and so much a kilobyte. A linear parse in the
-// sanitizer build takes well under a tenth of a millisecond a kilobyte; a
-// quadratic one passes the bound from some 40 KB of text on.
-constexpr double LOAD_BASE_SECONDS = 0.25;
-constexpr double LOAD_SECONDS_PER_KB = 0.002;
+// machine's hiccups, and so much a kilobyte. The dearest linear parse in
+// the sanitizer build, elements of 256 attributes of one- and two-letter
+// names (the parser looks each up among its element's earlier ones), took
+// 0.9 to 1.5 ms a kilobyte of processor time on a machine at a load
+// average of two dozen: the bound leaves a fourfold margin over that.
+// A parse that costs the square of its text passes the bound from some
+// 60 KB on, within the fuzzer's -timeout=10 up to some 170 KB.
+constexpr double LOAD_BASE_SECONDS = 0.5;
+constexpr double LOAD_SECONDS_PER_KB = 0.006;
 
 class tFuzzSettings : public kAssetSettings
 {

@@ -8,9 +8,10 @@
 
 namespace
 {
-// NULs after the copied text. The parser steps over a whole UTF-8 sequence
-// from its lead byte, so a text that ends inside a sequence of up to four
-// bytes must still end in NULs after that step.
+// NULs after the copied text (which holds none before them). The parser
+// steps over a whole UTF-8 sequence from its lead byte, so a text that ends
+// inside a sequence of up to four bytes must still end in NULs after that
+// step.
 constexpr unsigned long TERMINATOR_BYTES = 8;
 
 // The nesting of the element parse now running on this thread, and where the
@@ -226,6 +227,15 @@ bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding
 {
     if (size > 0x7FFFFFFFul - TERMINATOR_BYTES || (size > 0 && !text))
         return false;
+    // The text ends at its first NUL, as the parser takes a text to end. In
+    // UTF-8 the parser steps over a NUL inside a multi-byte character and
+    // reads on, but its position tracker (the row and column of every node
+    // and of an error) stops there without keeping its place, and walks
+    // again from its last mark for every later node: a text of that kind
+    // would cost the square of its length. Cut there, the step lands in the
+    // copy's own NULs and the parse ends.
+    if (const void* nul = size ? std::memchr(text, '\0', size) : nullptr)
+        size = static_cast<unsigned long>(static_cast<const char*>(nul) - text);
     auto* copy = static_cast<char*>(kMemorySystem::get().malloc(size + TERMINATOR_BYTES, 16, &getHeap()));
     if (!copy)
         return false;

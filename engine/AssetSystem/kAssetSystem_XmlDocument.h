@@ -50,12 +50,15 @@ public:
     kXmlDocument() = default;
     ~kXmlDocument() override = default;
 
-    // Parses a copy of size bytes of text. False only when the copy cannot
-    // be allocated; a malformed text, one nested deeper than MAX_DEPTH or
-    // one with an element of more than MAX_ATTRIBUTES attributes, leaves
-    // the document empty with an error state (Error(), ErrorDesc())
-    // and getLoadMessage() naming the document (Value(), its file name) and
-    // the line.
+    // Parses a copy of size bytes of text, up to its first NUL: that is
+    // where the parser takes a text to end, though in UTF-8 it steps over a
+    // NUL inside a multi-byte character and reads on, at the square of the
+    // cost (its tracker of rows and columns cannot follow it past the NUL).
+    // False only when the copy cannot be allocated; a malformed text, one
+    // nested deeper than MAX_DEPTH or one with an element of more than
+    // MAX_ATTRIBUTES attributes, leaves the document empty with an error
+    // state (Error(), ErrorDesc()) and getLoadMessage() naming the document
+    // (Value(), its file name) and the line.
     bool LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Reads the file as a blob asset (synchronously), gives the blob back
     // with an immediate flush of idle assets and parses a copy. False when

@@ -65,7 +65,7 @@ void kScribe::createArchive(keScribeMode mode, bool swapBytes)
         break;
     case TEXT_READ:
         if (kTextArchiveReader* reader = new (heap) kTextArchiveReader())
-            m_archive = m_reader = reader;
+            m_archive = m_reader = m_textReader = reader;
         break;
     case TEXT_WRITE:
         if (kTextArchiveWriter* writer = new (heap) kTextArchiveWriter())
@@ -98,6 +98,7 @@ void kScribe::close()
     m_loadOwnerKind = -1;
     m_reader = nullptr;
     m_binaryReader = nullptr;
+    m_textReader = nullptr;
     m_writer = nullptr;
     m_closed = true;
 }
@@ -112,10 +113,15 @@ void kScribe::printErrorMessages(std::int32_t from)
 
 void kScribe::flagFailure(const kString& message)
 {
+    const bool first = !m_failed;
     m_failed = true;
     if (m_binaryReader)
         m_binaryReader->halt();
-    m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
+    m_errorMessages.add(message);
+    // Which file failed is said once, in a message of its own after the
+    // first, so that every message keeps its own text.
+    if (first && m_namePath)
+        m_errorMessages.add(kString("In archive: ") + m_path.asString('\\'));
 }
 
 bool kScribe::checkFinite(const char* name, const kTransform& t)
@@ -230,9 +236,10 @@ std::int32_t kScribe::readRevision(const char* className, std::int32_t current, 
         // The first message names the class alone; the second gives the
         // revision met and the place in the file.
         flagFailure(kString("Incompatible revision for class: ") + className);
-        // A text archive answers -1 for a class without its revision line.
+        // A text archive answers -1 for a class without its revision line,
+        // and for a line that reads -1 too: the reader knows which it was.
         kString detail;
-        if (revision == -1 && !m_binaryReader)
+        if (m_textReader && !m_textReader->revisionLineRead())
             detail.printf("No revision line of class %s found before %s", className, m_reader->where().c_str());
         else
             detail.printf("Revision %d of class %s read before %s", revision, className,

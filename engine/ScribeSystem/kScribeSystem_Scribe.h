@@ -48,6 +48,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kScribe;
+class kTextArchiveReader;
 
 namespace kScribeImp
 {
@@ -654,7 +655,8 @@ private:
     bool m_closed = false;
     bool m_failed = false;
     bool m_readerErrorReported = false;
-    // Failures are prefixed with the path (an archive loaded from a file).
+    // The first failure is followed by a message naming the path (an
+    // archive loaded from a file).
     bool m_namePath = false;
     std::int32_t m_objectDepth = 0;
     ktArray<kString> m_errorMessages;
@@ -679,6 +681,7 @@ private:
     kABCArchive* m_archive = nullptr;
     kABCArchiveReader* m_reader = nullptr;
     kBinaryArchiveReader* m_binaryReader = nullptr;
+    kTextArchiveReader* m_textReader = nullptr;
     kABCArchiveWriter* m_writer = nullptr;
 };
 

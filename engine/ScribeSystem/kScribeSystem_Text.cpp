@@ -356,11 +356,13 @@ std::int32_t kTextArchiveReader::readRevision(const char* className)
     kString name(className);
     name.add(VERSION_STRING);
     std::int32_t oid = 0;
+    m_revisionLineRead = false;
     if (!openSection(name.c_str(), oid))
         return -1;
     std::int32_t revision = -1;
     if (!readInteger(revision))
         return -1;
+    m_revisionLineRead = true;
     closeSection(name.c_str());
     return revision;
 }

@@ -128,6 +128,9 @@ public:
     bool openSection(const char* name, std::int32_t& oid) override;
     bool openSection(const char* name, std::int32_t& oid, kString& typeName, kString& poolName) override;
     std::int32_t readRevision(const char* className) override;
+    // Whether the last readRevision read its class's line (-1 is also what
+    // a line may read).
+    bool revisionLineRead() const { return m_revisionLineRead; }
     void closeSection(const char*) override {}
 
     void stream(bool& value) override;
@@ -153,4 +156,5 @@ private:
     void fail(const char* what);
 
     kStreamIT m_stream;
+    bool m_revisionLineRead = false;
 };

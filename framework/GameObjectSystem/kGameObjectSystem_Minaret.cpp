@@ -1,11 +1,13 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "framework/ScriptSystem/kScriptSystem.h"
 #include "platform/Log/plLog_Channel.h"
 
 void kEventScriptCallback::call(kGameObject& listener, const kMessageVariantArray& args)
@@ -97,31 +99,78 @@ bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& lis
     subscription.listenerId = listener.getID();
     subscription.event = event;
     subscription.persistent = persistent;
-    if (t_deliveries > 0 && callback.getScriptMessage())
-        for (const tListener& stored : m_listeners)
-            if (sameSubscription(stored, subscription, callback))
-                return true; // already there: it is served as it would be
-    if (callback.getScriptMessage() && m_listeners.getCount() >= SCRIPT_SUBSCRIPTION_LIMIT)
+    subscription.script = callback.getScriptMessage() != nullptr;
+    // The limit first: a script at its limit is refused before any search.
+    if (subscription.script &&
+        getScriptSubscriptionCount(subscription.listenerId) >= SCRIPT_SUBSCRIPTION_LIMIT)
     {
         if (!m_limitSaid)
             pl::logLine(pl::LogLevel::Warning, "GameObjectSystem",
-                        "An object holds %d event subscriptions already: no more are made for scripts (the "
-                        "last asked for by %s)\n",
-                        SCRIPT_SUBSCRIPTION_LIMIT, listener.getName().str());
+                        "The script of %s holds %d subscriptions to one object's events already: no more are "
+                        "made for it there\n",
+                        listener.getName().str(), SCRIPT_SUBSCRIPTION_LIMIT);
         m_limitSaid = true;
         return false;
+    }
+    if (t_deliveries > 0 && subscription.script)
+    {
+        // The search is the script's work: each stored subscription looked
+        // at is a step of its budget, and so is each filter value compared
+        // (a filter of many values, the same but for its last, would
+        // otherwise buy as many comparisons a step).
+        std::int64_t spent = 0;
+        bool found = false;
+        for (const tListener& stored : m_listeners)
+        {
+            ++spent;
+            if (sameSubscription(stored, subscription, callback, spent))
+            {
+                found = true;
+                break;
+            }
+        }
+        // Past the whole budget it is all the same: the script stops.
+        kScriptSystem::spendSteps(
+            static_cast<SQInteger>(std::min<std::int64_t>(spent, kScriptSystem::RUNAWAY_STEPS + 1)));
+        if (found)
+            return true; // already there: it is served as it would be
     }
     subscription.callback = callback.clone();
     if (!subscription.callback)
         return false;
+    if (subscription.script && !countScriptSubscription(subscription.listenerId))
+    {
+        delete subscription.callback;
+        return false;
+    }
     if (!m_listeners.pushHead(subscription) || !m_manager->registerReference(listener, *this))
     {
         if (m_listeners.getCount() && m_listeners.head().callback == subscription.callback)
             m_listeners.delHead();
+        if (subscription.script)
+            uncountScriptSubscription(subscription.listenerId);
         delete subscription.callback;
         return false;
     }
     return true;
+}
+
+bool kMinaret::countScriptSubscription(std::int32_t listenerId)
+{
+    auto* entry = m_scriptSubscriptions.insert(listenerId, 0);
+    if (!entry)
+        return false;
+    ++entry->data();
+    return true;
+}
+
+void kMinaret::uncountScriptSubscription(std::int32_t listenerId)
+{
+    auto* entry = m_scriptSubscriptions.find(listenerId);
+    if (entry == m_scriptSubscriptions.end())
+        return;
+    if (--entry->data() <= 0)
+        m_scriptSubscriptions.remove(entry);
 }
 
 bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArray& args)
@@ -143,18 +192,23 @@ bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArr
 }
 
 bool kMinaret::sameSubscription(const tListener& stored, const tListener& subscription,
-                                const kiEventCallback& callback)
+                                const kiEventCallback& callback, std::int64_t& compared)
 {
-    const kToken* message = stored.callback ? stored.callback->getScriptMessage() : nullptr;
-    if (!message || !(*message == *callback.getScriptMessage()) ||
-        stored.listenerId != subscription.listenerId || stored.event != subscription.event ||
-        stored.persistent != subscription.persistent ||
+    // The plain fields first: most stored subscriptions differ in one.
+    if (!stored.script || stored.listenerId != subscription.listenerId ||
+        stored.event != subscription.event || stored.persistent != subscription.persistent ||
         stored.filter.getCount() != subscription.filter.getCount())
         return false;
+    const kToken* message = stored.callback ? stored.callback->getScriptMessage() : nullptr;
+    if (!message || !(*message == *callback.getScriptMessage()))
+        return false;
     for (std::int32_t i = 0; i < stored.filter.getCount(); ++i)
+    {
+        ++compared;
         if (!sameFilterValue(stored.filter[i], subscription.filter[i]) ||
             !(stored.filterObjects[i] == subscription.filterObjects[i]))
             return false;
+    }
     return true;
 }
 
@@ -204,6 +258,8 @@ ktLinkedList<kMinaret::tListener>::kIterator kMinaret::unlink(ktLinkedList<tList
     for (tWalk* walk = m_walks; walk; walk = walk->outer)
         if (walk->next == it)
             ++walk->next;
+    if (it->script)
+        uncountScriptSubscription(it->listenerId);
     delete it->callback;
     return m_listeners.remove(it);
 }

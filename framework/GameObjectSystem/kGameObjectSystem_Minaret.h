@@ -19,12 +19,20 @@
 // every broadcast, and each would be served. Subscriptions made outside
 // deliveries are all stored, as asked; function callbacks cannot be
 // compared and are always stored.
+// A listener's script may hold SCRIPT_SUBSCRIPTION_LIMIT subscriptions on
+// one broadcaster; one more is refused before anything is searched, and
+// native subscriptions neither count nor are refused. The search for an
+// identical subscription during a delivery is paid from the script's
+// budget (one step a stored subscription looked at and one a filter value
+// compared), so no script makes a broadcast's work grow faster than the
+// budget it spends.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_LinkedList.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
@@ -83,6 +91,8 @@ public:
         kiEventCallback* callback = nullptr;
         kToken event;
         bool persistent = false;
+        // Made for a script (counted towards its listener's limit).
+        bool script = false;
     };
 
     // A broadcast walks the list in place while its callbacks subscribe and
@@ -99,8 +109,8 @@ public:
     // Stores a subscription with copies of filter and callback at the head
     // (during a delivery, a script subscription the same as a stored one is
     // not stored again, and the answer is true); false when they cannot be
-    // stored, or when a script subscription would make this broadcaster
-    // hold more than SCRIPT_SUBSCRIPTION_LIMIT.
+    // stored, or when a script subscription would give its listener more
+    // than SCRIPT_SUBSCRIPTION_LIMIT script subscriptions here.
     bool registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
                                const kMessageVariantArray& filter, bool persistent);
     // Delivers event to the matching subscriptions. Filter value i is
@@ -111,18 +121,26 @@ public:
     void detachReference(kGameObject& object) override;
 
     std::int32_t getListenerCount() const { return m_listeners.getCount(); }
+    // The script subscriptions the listener of that id holds here.
+    std::int32_t getScriptSubscriptionCount(std::int32_t listenerId) const
+    {
+        const auto* found = m_scriptSubscriptions.find(listenerId);
+        return found != m_scriptSubscriptions.end() ? found->data() : 0;
+    }
 
     // A script that subscribes anew in each of its deliveries, each time
-    // with another filter, doubles the subscriptions with every broadcast,
-    // and every one is served: the limit keeps a broadcast's work bounded.
+    // with another filter, doubles its subscriptions with every broadcast,
+    // and every one is served: the limit, on one listener's script
+    // subscriptions to one broadcaster, keeps a broadcast's work bounded.
     // The game's own scripts hold a handful on any object.
     static constexpr std::int32_t SCRIPT_SUBSCRIPTION_LIMIT = 256;
 
 private:
     static bool filterAccepts(const tListener& listener, const kMessageVariantArray& args);
-    // Whether a stored subscription is the one subscription would be.
+    // Whether a stored subscription is the one subscription would be;
+    // compared grows by the filter values compared.
     static bool sameSubscription(const tListener& stored, const tListener& subscription,
-                                 const kiEventCallback& callback);
+                                 const kiEventCallback& callback, std::int64_t& compared);
     // Deletes the callback and unlinks the subscription; when no other
     // subscription of this broadcaster has that listener, the reference is
     // given back. Answers the iterator before the removed one.
@@ -131,8 +149,16 @@ private:
     // broadcast whose next node it is. Answers the iterator before it.
     ktLinkedList<tListener>::kIterator unlink(ktLinkedList<tListener>::kIterator it);
 
+    // One more script subscription of the listener (false when the count
+    // cannot be kept), or one fewer.
+    bool countScriptSubscription(std::int32_t listenerId);
+    void uncountScriptSubscription(std::int32_t listenerId);
+
     ktLinkedList<tListener> m_listeners;
     kGameObjectManager* m_manager;
+    // By listener id: the script subscriptions it holds here (none listed
+    // when it holds none).
+    ktArrayMap<std::int32_t, std::int32_t> m_scriptSubscriptions;
     // The broadcasts under way, innermost first: each one's next node.
     struct tWalk
     {

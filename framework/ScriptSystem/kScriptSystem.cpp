@@ -1,5 +1,6 @@
 #include "framework/ScriptSystem/kScriptSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -73,6 +74,16 @@ SQRESULT stopRunaway(HSQUIRRELVM vm)
 }
 
 } // namespace
+
+void kScriptSystem::spendSteps(SQInteger steps)
+{
+    if (s_hostCallDepth == 0 || steps <= 0)
+        return;
+    // Spent beyond the budget, the count stays at its end: the next step
+    // stops the script.
+    const SQInteger room = RUNAWAY_STEPS - s_runawaySteps;
+    s_runawaySteps = steps > room ? std::max(s_runawaySteps, RUNAWAY_STEPS) : s_runawaySteps + steps;
+}
 
 // ---------------------------------------------------------------------------
 // kSquirrelMemManager

@@ -141,6 +141,12 @@ public:
     // "the script ran too long without returning, and was stopped", which no
     // try/catch of the script can hold up. Its object or sequence goes on.
     static constexpr SQInteger RUNAWAY_STEPS = 1000000;
+    // Native work done for a script, counted as that many of its steps: a
+    // native whose cost grows with what scripts made (a search among the
+    // subscriptions they hold) pays from the call's budget, and the script
+    // is stopped at its next step once it is spent. Nothing outside a call
+    // from the game.
+    static void spendSteps(SQInteger steps);
 
     // Opens the machine, installs the error reports and the runaway stop,
     // and runs the bindings into it; nothing if started.

@@ -11,8 +11,14 @@
 // an element's attributes, so that comparison is made for texts of at most
 // REFERENCE_EQUALS '=' bytes (every attribute has one); larger ones are
 // bounded by the fuzzer's time limit, as every input is.
+//
+// A document's load is linear in its text: one whose processor time passes
+// a bound per kilobyte (far above a linear parse, far below one that costs
+// the square of a text of some tens of kilobytes) stops the target with a
+// message, so a slow parse is a finding of its own and not only a time-out.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,10 +26,21 @@
 #include "engine/AssetSystem/kAssetSystem_Settings.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
+#include "platform/Time/plTime_Clock.h"
 
 namespace
 {
 constexpr std::size_t REFERENCE_EQUALS = 4096;
+// The processor time a load may take: a base for the fixed costs and the
+// machine's hiccups, and so much a kilobyte. The dearest linear parse in
+// the sanitizer build, elements of 256 attributes of one- and two-letter
+// names (the parser looks each up among its element's earlier ones), took
+// 0.9 to 1.5 ms a kilobyte of processor time on a machine at a load
+// average of two dozen: the bound leaves a fourfold margin over that.
+// A parse that costs the square of its text passes the bound from some
+// 60 KB on, within the fuzzer's -timeout=10 up to some 170 KB.
+constexpr double LOAD_BASE_SECONDS = 0.5;
+constexpr double LOAD_SECONDS_PER_KB = 0.006;
 
 class tFuzzSettings : public kAssetSettings
 {
@@ -97,10 +114,14 @@ void checkRefusal(const std::uint8_t* data, std::size_t size)
         equals += data[i] == '=';
     if (equals > REFERENCE_EQUALS)
         return;
-    // NULs after the text, as the document's own copy has: the library may
-    // step over a UTF-8 sequence past the text's end.
-    std::vector<char> text(data, data + size);
-    text.resize(size + 8, '\0');
+    // The text up to its first NUL and NULs after it, as the document's own
+    // copy has: the library may step over a UTF-8 sequence past the text's
+    // end.
+    const void* nul = std::memchr(data, 0, size);
+    const std::size_t length =
+        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data) : size;
+    std::vector<char> text(data, data + length);
+    text.resize(length + 8, '\0');
     TiXmlDocument library;
     library.Parse(text.data());
     if (!library.Error() && mostAttributes(&library) <= kXmlDocument::MAX_ATTRIBUTES)
@@ -113,7 +134,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20))
         return 0;
     kXmlDocument document;
-    if (!document.LoadMemory(static_cast<unsigned long>(size), reinterpret_cast<const char*>(data)))
+    const double started = pl::getProcessorSeconds();
+    const bool loaded =
+        document.LoadMemory(static_cast<unsigned long>(size), reinterpret_cast<const char*>(data));
+    const double seconds = pl::getProcessorSeconds() - started;
+    const double bound = LOAD_BASE_SECONDS + LOAD_SECONDS_PER_KB * static_cast<double>(size) / 1024.0;
+    if (seconds > bound)
+    {
+        std::fprintf(
+            stderr,
+            "fuzz_xml: a load of %zu bytes took %.3f s of processor time, above its bound of %.3f s\n", size,
+            seconds, bound);
+        std::abort();
+    }
+    if (!loaded)
         return 0;
     if (std::strstr(document.getLoadMessage().c_str(), ": an element with more than "))
         checkRefusal(data, size);

@@ -347,3 +347,77 @@ TEST(XmlDocument, TextEndingInsideAMultiByteCharacterIsNotReadPastItsEnd)
         delete document;
     }
 }
+
+namespace
+{
+// Sees the text the parser is handed: how far it reads as a text (to its
+// first NUL), and whether the bytes after that are NULs too, so that a step
+// over a multi-byte character there cannot read on.
+struct tTextSeen : kXmlDocument
+{
+    std::size_t length = 0;
+    bool nulsAfter = false;
+    const char* Parse(const char* p, TiXmlParsingData* data, kXmlEncoding encoding) override
+    {
+        length = std::strlen(p);
+        nulsAfter = true;
+        for (std::size_t i = 1; i <= 4; ++i)
+            nulsAfter = nulsAfter && p[length + i] == '\0';
+        return kXmlDocument::Parse(p, data, encoding);
+    }
+};
+
+std::int32_t elementsNamed(const TiXmlNode* node, const char* name)
+{
+    std::int32_t count = 0;
+    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement())
+        count += (std::strcmp(e->Value(), name) == 0) + elementsNamed(e, name);
+    return count;
+}
+} // namespace
+
+// In UTF-8 the parser steps over a NUL inside a multi-byte character and
+// reads on, but its tracker of rows and columns stops at the NUL without
+// keeping its place and walks again from there for every later node: such
+// a text of 440 KB cost a minute. The text ends at its first NUL, as the
+// parser takes a text to end: nothing after it is parsed, and the place of
+// the error is on the line the text ends on.
+TEST(XmlDocument, ATextEndsAtItsFirstNulEvenInsideAMultiByteCharacter)
+{
+    const std::string declaration = "<?xml version=\"1.0\"?>";
+    // Each later node walked again over this run, before the NUL.
+    const std::string run(2000, 'x');
+    const std::string nodes = repeat("<b/>", 500) + "</r>";
+    const struct
+    {
+        const char* what;
+        std::string before; // the text before the NUL, all on line 1
+        std::string after;  // from the NUL on
+        kXmlEncoding encoding;
+    } cases[] = {
+        {"an attribute value of 440 KB", declaration + "<r a=\"" + std::string(200000, 'x') + "\xEF",
+         std::string("\0x\">", 4) + repeat("<b/>", 60000) + "</r>", TIXML_DEFAULT_ENCODING},
+        {"after a name that begins with F0", declaration + "<r \xF0zz=\"" + run + "\xEF",
+         std::string("\0x\">", 4) + nodes, TIXML_DEFAULT_ENCODING},
+        {"after a reference", declaration + "<r a=\"&#65;" + run + "\xEF", std::string("\0x\">", 4) + nodes,
+         TIXML_DEFAULT_ENCODING},
+        {"in text", declaration + "<r>" + run + "\xEF", std::string("\0x", 2) + nodes,
+         TIXML_DEFAULT_ENCODING},
+        {"after a byte-order mark", "\xEF\xBB\xBF<r a=\"" + run + "\xF0", std::string("\0xx\">", 5) + nodes,
+         TIXML_DEFAULT_ENCODING},
+        {"asked for UTF-8", "<r a=\"" + run + "\xE4", std::string("\0x\">", 4) + nodes, TIXML_ENCODING_UTF8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.before + c.after;
+        tTextSeen doc;
+        ASSERT_TRUE(load(doc, text, c.encoding));
+        EXPECT_EQ(doc.length, c.before.size());
+        EXPECT_TRUE(doc.nulsAfter);
+        EXPECT_TRUE(doc.Error());
+        EXPECT_EQ(elementsNamed(&doc, "b"), 0);
+        EXPECT_EQ(std::string(doc.getLoadMessage().c_str()).rfind("XML text:1:", 0), 0u)
+            << doc.getLoadMessage().c_str();
+    }
+}

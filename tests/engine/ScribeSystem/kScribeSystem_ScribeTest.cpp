@@ -519,6 +519,36 @@ TEST(Scribe, ConstructionFailures)
     EXPECT_STREQ(missing.getErrorMessages()[0].c_str(), "Failed to load archive: \\NO\\SUCH\\FOLDER\\MISSING.TBW");
 }
 
+// An archive read from a file keeps each message's own text and names the
+// file once, in a message of its own after the first.
+TEST(Scribe, AFileArchiveNamesItsPathInAMessageOfItsOwn)
+{
+    const kTestTempFolder folder("quorvel_scribe");
+    ASSERT_TRUE(folder.made());
+    const std::string file = folder / "level.txt";
+    std::int32_t a = 1;
+    {
+        kScribe writer(kTokenPath(file.c_str()), kScribe::TEXT_WRITE, false);
+        writer.transcribe("A", a);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+    }
+    kScribe reader(kTokenPath(file.c_str()), kScribe::TEXT_READ, false);
+    reader.transcribe("A", a);
+    reader.transcribe("Root", a);
+    reader.close();
+    ASSERT_TRUE(reader.failed());
+    std::vector<std::string> messages;
+    for (const kString& m : reader.getErrorMessages())
+        messages.push_back(m.c_str());
+    const std::vector<std::string> expected = {
+        "Cannot open section :Root",
+        std::string("In archive: ") + kTokenPath(file.c_str()).asString('\\').c_str(),
+        "Section \"Root\" expected at line 2",
+    };
+    EXPECT_EQ(messages, expected);
+}
+
 TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
 {
     const kTestTempFolder folder("quorvel_scribe");

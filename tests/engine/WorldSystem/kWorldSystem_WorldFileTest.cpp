@@ -97,9 +97,10 @@ TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
     {
         const tResult result = load(c.name);
         EXPECT_FALSE(result.loaded) << c.name;
-        ASSERT_FALSE(result.messages.empty()) << c.name;
-        EXPECT_EQ(result.messages.front().rfind(std::string(c.name) + ": ", 0), 0u)
-            << result.messages.front();
+        // The file is named in a message of its own, after the first.
+        ASSERT_GE(result.messages.size(), 2u) << c.name;
+        EXPECT_EQ(result.messages.front().find(c.name), std::string::npos) << result.messages.front();
+        EXPECT_EQ(result.messages[1], std::string("In archive: ") + c.name);
     }
     const tResult missing = load("WORLDS\\MISSING.TXT");
     EXPECT_FALSE(missing.loaded);
@@ -108,8 +109,9 @@ TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
     EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
 }
 
-// Damaged world files read by path: the first message names the file and
-// the place (a line of a text world, an offset of a binary one).
+// Damaged world files read by path: the messages name the file (the second,
+// after the first failure's own) and the place (a line of a text world, an
+// offset of a binary one).
 TEST_F(WorldFileFixture, DamagedWorldFilesByPathNameTheFileAndThePlace)
 {
     const std::vector<std::uint8_t> good = textWorld();
@@ -151,10 +153,16 @@ TEST_F(WorldFileFixture, DamagedWorldFilesByPathNameTheFileAndThePlace)
         kScribe scribe(kTokenPath(c.name), c.binary ? kScribe::BINARY_READ : kScribe::TEXT_READ);
         EXPECT_EQ(kWorldSystem::get()->loadWorld(scribe), nullptr) << c.name;
         std::string all;
+        std::vector<std::string> failures;
         for (const kString& m : scribe.getErrorMessages())
             if (std::string(m.c_str()).rfind("Mismatched", 0) != 0)
+            {
                 all += std::string(m.c_str()) + "\n";
-        EXPECT_EQ(all.rfind(std::string(c.name) + ": ", 0), 0u) << all;
+                failures.push_back(m.c_str());
+            }
+        ASSERT_GE(failures.size(), 2u) << all;
+        EXPECT_EQ(failures[0].find(c.name), std::string::npos) << all;
+        EXPECT_EQ(failures[1], std::string("In archive: ") + c.name) << all;
         EXPECT_NE(all.find(c.place), std::string::npos) << all;
         EXPECT_EQ(kWorldSystem::get()->loadWorld(kTokenPath(c.name), c.binary), nullptr) << c.name;
     }

@@ -251,6 +251,8 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
     toomany.replace(toomany.find("Item: 0\n"), 7, "Item: 1");
     std::string unrevised = REVISION_3;
     unrevised.erase(unrevised.find("\tkWorld Version: 3\n"), 19);
+    std::string minusOne = REVISION_3;
+    minusOne.replace(minusOne.find("Version: 3"), 10, "Version: -1");
     std::string orphan = REVISION_3;
     orphan.replace(orphan.find("Component: oid: 2"), 17, "Component: oid: 0");
     const struct
@@ -261,6 +263,7 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
     } cases[] = {
         {"revision 7", seven, "Revision 7 of class kWorld read before line 3"},
         {"no revision line", unrevised, "No revision line of class kWorld found before line 3"},
+        {"a revision line that reads -1", minusOne, "Revision -1 of class kWorld read before line 3"},
         {"counts for two nodes", miscounted,
          "InstanceCounts (2 nodes, 0 instances) do not match the tree (1 nodes)"},
         {"counts ask for an instance", toomany, "and Instances (0) before line 26"},

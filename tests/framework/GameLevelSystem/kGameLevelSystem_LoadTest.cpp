@@ -118,7 +118,7 @@ TEST_F(LevelLoadTest, TheExtensionChoosesBinaryOrText)
 }
 
 // A sky world that is cut short is refused like any other archive: the log
-// says where in which file, once.
+// says where (the offset) and in which file (a message of its own), once.
 TEST_F(LevelLoadTest, ACutShortSkyIsLoggedWithItsOffset)
 {
     writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, nullptr);
@@ -134,11 +134,17 @@ TEST_F(LevelLoadTest, ACutShortSkyIsLoggedWithItsOffset)
     ASSERT_EQ(results.size(), 9u);
     EXPECT_EQ(results[4], 2);
     EXPECT_EQ(game.getSkyWorld(), nullptr);
-    std::vector<std::string> lines;
+    std::vector<std::string> places;
+    std::int32_t named = 0;
+    const std::string archive = std::string("In archive: ") + file("CUT.TBW").asString('\\').c_str();
     for (const pl::LogRecord& line : pl::getLogRecords())
-        if (line.text.find("CUT.TBW") != std::string::npos && line.text.find("offset") != std::string::npos)
-            lines.push_back(line.text);
-    EXPECT_EQ(lines.size(), 1u);
+    {
+        if (line.text.find("offset") != std::string::npos)
+            places.push_back(line.text);
+        named += line.text == archive;
+    }
+    EXPECT_EQ(places.size(), 1u);
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(LevelLoadTest, AMissingSkyIsAProblemNotAFailure)

@@ -329,8 +329,8 @@ namespace
 // A script that subscribes again in each delivery, each time with a filter
 // value of its own past the event's arguments (so every one is new and
 // every one is served), would double the subscriptions with each broadcast:
-// the broadcaster keeps at most its limit of them, and what was stored
-// before is still served once a broadcast.
+// the broadcaster keeps at most the limit of them for that listener, and
+// what was stored before is still served once a broadcast.
 TEST_F(MinaretTest, SubscriptionsAScriptMakesInItsDeliveriesStopAtTheLimit)
 {
     kTestThing& other = *thing("S2");
@@ -345,11 +345,63 @@ TEST_F(MinaretTest, SubscriptionsAScriptMakesInItsDeliveriesStopAtTheLimit)
         sender().registerEventCallback(callback, listener(), event, args(std::int32_t(1), fresh), true));
     for (int i = 0; i < 20; ++i)
         sender().broadcastEvent(event, std::int32_t(1));
-    EXPECT_EQ(subscriptions("S"), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT);
+    EXPECT_EQ(sender().getMinaret()->getScriptSubscriptionCount(listener().getID()),
+              kMinaret::SCRIPT_SUBSCRIPTION_LIMIT);
+    EXPECT_EQ(subscriptions("S"), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT + 1) << "and the other listener's";
     const std::vector<std::string> log = takeLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "heard S2 from S"), 20);
     // At the limit a script is refused outside a delivery too.
     listener().onHeard = nullptr;
     EXPECT_FALSE(sender().registerEventCallback(callback, listener(), event, args(), true));
+}
+} // namespace
+
+namespace
+{
+// The limit is one listener's: its script subscriptions on one broadcaster.
+// Two listeners each keep as many as the limit allows; native
+// subscriptions neither count towards it nor are refused by it; and the
+// refusal names the listener, once.
+TEST_F(MinaretTest, TheLimitCountsOneListenersScriptSubscriptionsOnly)
+{
+    const std::int32_t LIMIT = kMinaret::SCRIPT_SUBSCRIPTION_LIMIT;
+    kEventScriptCallback script(kToken("heard"));
+    kEventFuncCallback native(ktMessageFunc(&listener(), &kTestThing::onSender, listener().getHeap()));
+    const kToken event("bang");
+    kTestThing& other = *thing("S2");
+    for (std::int32_t i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(sender().registerEventCallback(script, listener(), event, args(i), true)) << i;
+        ASSERT_TRUE(sender().registerEventCallback(script, other, event, args(i), true)) << i;
+    }
+    const kMinaret& minaret = *sender().getMinaret();
+    EXPECT_EQ(minaret.getScriptSubscriptionCount(listener().getID()), 200);
+    EXPECT_EQ(minaret.getScriptSubscriptionCount(other.getID()), 200);
+    // 300 native subscriptions of the listener: all stored, none counted.
+    for (std::int32_t i = 0; i < 300; ++i)
+        ASSERT_TRUE(sender().registerEventCallback(native, listener(), event, args(i), true)) << i;
+    EXPECT_EQ(minaret.getScriptSubscriptionCount(listener().getID()), 200);
+    // The listener's script goes on to the limit, and is refused past it.
+    testing::internal::CaptureStderr();
+    std::int32_t refused = 0;
+    for (std::int32_t i = 200; i < LIMIT + 10; ++i)
+        refused += !sender().registerEventCallback(script, listener(), event, args(i), true);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(minaret.getScriptSubscriptionCount(listener().getID()), LIMIT);
+    EXPECT_EQ(printed,
+              "The script of L holds 256 subscriptions to one object's events already: no more are made "
+              "for it there\n");
+    // Native subscriptions beyond it are still made; the other listener's
+    // script is not held back by this one's.
+    EXPECT_TRUE(sender().registerEventCallback(native, listener(), event, args(), true));
+    EXPECT_TRUE(sender().registerEventCallback(script, other, event, args(), true));
+    EXPECT_EQ(subscriptions("S"), LIMIT + 201 + 301);
+    // Subscriptions that go give room again.
+    const std::int32_t otherId = other.getID();
+    manager.destroyGameObject(other);
+    frame();
+    EXPECT_EQ(minaret.getScriptSubscriptionCount(otherId), 0);
+    EXPECT_EQ(subscriptions("S"), LIMIT + 301);
 }
 } // namespace

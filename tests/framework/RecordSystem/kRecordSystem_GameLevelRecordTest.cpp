@@ -3,6 +3,7 @@
 // release of what the caller did not take.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -254,8 +255,9 @@ TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
 
 // A level whose archive fails keeps the first message as its error, and
 // every message is printed once: the world's reader prints those of a world
-// it refuses (the class, then the revision met and where); the level prints
-// those after the first of a failure after its world was read.
+// it refuses (the class, then the file, then the revision met and where);
+// the level prints those after the first of a failure after its world was
+// read. Each message is whole: the file is named in a message of its own.
 TEST_F(LevelRecordTest, AFailedArchiveKeepsItsFirstMessageAndPrintsEachOnce)
 {
     writeFilled("level.txt", kScribe::TEXT_WRITE);
@@ -271,6 +273,7 @@ TEST_F(LevelRecordTest, AFailedArchiveKeepsItsFirstMessageAndPrintsEachOnce)
         return std::to_string(
             1 + std::count(text.begin(), text.begin() + (at == std::string::npos ? 0 : at), '\n'));
     };
+    const std::string archive = std::string("In archive: ") + file("damaged.txt").asString('\\').c_str();
     const struct
     {
         const char* what;
@@ -285,14 +288,21 @@ TEST_F(LevelRecordTest, AFailedArchiveKeepsItsFirstMessageAndPrintsEachOnce)
          "kWorld Version: 6",
          "kWorld Version: 99",
          0,
-         {"Incompatible revision for class: kWorld",
+         {"Incompatible revision for class: kWorld", archive,
           "Revision 99 of class kWorld read before line " + lineOf("kWorld Version: 6")},
+         0},
+        {"a revision line of the world that reads -1",
+         "kWorld Version: 6",
+         "kWorld Version: -1",
+         0,
+         {"Incompatible revision for class: kWorld", archive,
+          "Revision -1 of class kWorld read before line " + lineOf("kWorld Version: 6")},
          0},
         {"a later revision of the record manager",
          "kRecordManager Version: 1",
          "kRecordManager Version: 99",
          0,
-         {"Incompatible revision for class: kRecordManager",
+         {"Incompatible revision for class: kRecordManager", archive,
           "Revision 99 of class kRecordManager read before line " + lineOf("kRecordManager Version: 1")},
          1},
     };
@@ -311,28 +321,19 @@ TEST_F(LevelRecordTest, AFailedArchiveKeepsItsFirstMessageAndPrintsEachOnce)
         EXPECT_EQ(loaded.load(file("damaged.txt"), false, &system(), message), c.result);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.getWorld() != nullptr, c.result != 0);
-        if (c.messages.empty())
+        EXPECT_EQ(std::string(message.c_str()), c.messages.empty() ? std::string() : c.messages[0]);
+        // The log, line by line, is the messages from printedFrom on.
+        std::vector<std::string> lines;
+        for (std::size_t begin = 0; begin < printed.size();)
         {
-            EXPECT_EQ(printed, "");
-            EXPECT_STREQ(message.c_str(), "");
+            const std::size_t end = std::min(printed.find('\n', begin), printed.size());
+            lines.push_back(printed.substr(begin, end - begin));
+            begin = end + 1;
         }
-        else
-        {
-            EXPECT_NE(std::string(message.c_str()).find(c.messages[0]), std::string::npos) << message.c_str();
-            EXPECT_EQ(std::string(message.c_str()).find('\n'), std::string::npos) << "the first alone";
-        }
-        for (std::size_t i = 0; i < c.messages.size(); ++i)
-        {
-            const std::string& m = c.messages[i];
-            const std::size_t first = printed.find(m);
-            if (i < c.printedFrom)
-            {
-                EXPECT_EQ(first, std::string::npos) << m << " printed: " << printed;
-                continue;
-            }
-            EXPECT_NE(first, std::string::npos) << m << " in " << printed;
-            EXPECT_EQ(printed.find(m, first + 1), std::string::npos) << m << " twice in " << printed;
-        }
+        const std::vector<std::string> expected(
+            c.messages.begin() + static_cast<std::ptrdiff_t>(std::min(c.printedFrom, c.messages.size())),
+            c.messages.end());
+        EXPECT_EQ(lines, expected) << printed;
         loaded.clear();
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_TestHeap.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "game/TimerSystem/aTimerSystem_Timer.h"
 #include "aScriptSystem_ScriptSupport.h"
 
@@ -548,4 +549,157 @@ TEST_F(ScriptTimerTest, ADestroyedTimerKeptByItsScriptAnswersAsNull)
     EXPECT_EQ(native("Clock")->getOwnedCount(), 0);
 }
 
+} // namespace
+
+namespace
+{
+// Level scripts that subscribe to one trigger: each holds up to the limit
+// there, whatever the others hold.
+class ScriptSubscriptionTest : public ScriptFixture
+{
+protected:
+    static constexpr int LISTENERS = 3;
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        addRecord("Thing", "Hero", 1);
+        addRecord("Thing", "Trigger", 2);
+        std::string zeros;
+        for (int i = 0; i < 199; ++i)
+            zeros += "0, ";
+        // In each delivery a script subscribes 65 times again, each with a
+        // filter value of its own past the event's arguments: every one is
+        // new, and every one is served by the next broadcast.
+        const std::string script =
+            "function subscribe() {\n"
+            "  registerCallbackEvent(getGameObject(\"Trigger\"), \"onInside\", \"heard\", "
+            "getGameObject(\"Hero\"), 0);\n"
+            "}\n"
+            "function many() {\n"
+            "  for (local i = 1; i <= 200; i++)\n"
+            "    registerCallbackEvent(getGameObject(\"Trigger\"), \"onInside\", \"heard\", "
+            "getGameObject(\"Hero\"), i);\n"
+            "}\n"
+            "function heard(sender, other) {\n"
+            "  for (local i = 0; i < 65; i++) {\n"
+            "    ::fresh <- ::fresh + 1;\n"
+            "    registerCallbackEvent(sender, \"onInside\", \"heard\", other, ::fresh);\n"
+            "  }\n"
+            "}\n"
+            "function spend() {\n"
+            "  for (local i = 0; i < 400; i++)\n"
+            "    registerCallbackEvent(getGameObject(\"Trigger\"), \"onOpen\", \"nothing\", i);\n"
+            "  ::log.append(\"spent\");\n"
+            "}\n"
+            // Filters of 200 values, the same but for the last.
+            "function deepMany() {\n"
+            "  for (local i = 0; i < 250; i++)\n"
+            "    registerCallbackEvent(getGameObject(\"Trigger\"), \"onOpen\", \"nothing\", " +
+            zeros +
+            "i);\n"
+            "}\n"
+            "function deep() {\n"
+            "  local trigger = getGameObject(\"Trigger\");\n"
+            "  for (local n = 0; n < 2000; n++)\n"
+            "    registerCallbackEvent(trigger, \"onOpen\", \"nothing\", " +
+            zeros +
+            "0);\n"
+            "  ::log.append(\"deep\");\n"
+            "}\n";
+        for (int i = 1; i <= LISTENERS; ++i)
+            addScripted("Thing", ("T" + std::to_string(i)).c_str(), 10 + i, script);
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        ASSERT_TRUE(run("fresh <- 0;"));
+        level.players.push_back(object("Hero"));
+        takeLog();
+    }
+    std::int32_t held(const char* name)
+    {
+        const kMinaret* minaret = object("Trigger")->getMinaret();
+        return minaret ? minaret->getScriptSubscriptionCount(object(name)->getID()) : 0;
+    }
+    void send(const char* name, const char* message)
+    {
+        object(name)->processMessage(kToken(message), messageArgs());
+    }
+};
+
+// Three scripts subscribe anew in each of their deliveries: the second
+// broadcast takes each to its limit on the trigger and past it, where it is
+// refused; the refusal is said once, by name.
+TEST_F(ScriptSubscriptionTest, ScriptsThatSubscribeInEachDeliveryStopAtTheirOwnLimit)
+{
+    for (int i = 1; i <= LISTENERS; ++i)
+        send(("T" + std::to_string(i)).c_str(), "subscribe");
+    kGameObject& trigger = *object("Trigger");
+    kGameObject* hero = object("Hero");
+    testing::internal::CaptureStderr();
+    for (int broadcast = 0; broadcast < 2; ++broadcast)
+        trigger.broadcastEvent(kToken("onInside"), hero);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    for (int i = 1; i <= LISTENERS; ++i)
+        EXPECT_EQ(held(("T" + std::to_string(i)).c_str()), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT) << i;
+    // Said once, naming the first script refused.
+    std::int32_t said = 0;
+    for (int i = 1; i <= LISTENERS; ++i)
+        said +=
+            printed == "The script of T" + std::to_string(i) +
+                           " holds 256 subscriptions to one object's events already: no more are made for it "
+                           "there\n";
+    EXPECT_EQ(said, 1) << printed;
+}
+
+// Two scripts each subscribing 200 times to one trigger both keep them all.
+TEST_F(ScriptSubscriptionTest, TwoScriptsOf200SubscriptionsOnOneTriggerBothKeepThem)
+{
+    send("T1", "many");
+    send("T2", "many");
+    EXPECT_EQ(held("T1"), 200);
+    EXPECT_EQ(held("T2"), 200);
+    EXPECT_EQ(object("Trigger")->getMinaret()->getListenerCount(), 400);
+}
+
+// The search for an identical subscription that a delivery makes is the
+// script's work, paid from its budget: among 5,000 stored subscriptions
+// (native ones, which the limit does not count), a delivery that
+// subscribes 400 times is stopped as a runaway before its end, far below
+// its limit.
+TEST_F(ScriptSubscriptionTest, ASearchDuringADeliveryIsPaidFromTheScriptsBudget)
+{
+    auto* hero = static_cast<objtest::kTestThing*>(object("Hero"));
+    kEventFuncCallback native(ktMessageFunc(hero, &objtest::kTestThing::onSender, hero->getHeap()));
+    kGameObject& trigger = *object("Trigger");
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(trigger.registerEventCallback(native, *hero, kToken("elsewhere"), messageArgs(), true));
+    kEventScriptCallback spend(kToken("spend"));
+    ASSERT_TRUE(trigger.registerEventCallback(spend, *object("T1"), kToken("go"), messageArgs(), false));
+    testing::internal::CaptureStderr();
+    trigger.broadcastEvent(kToken("go"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scriptLog(), tStrings{}) << "the loop did not end";
+    EXPECT_NE(printed.find("the script ran too long without returning, and was stopped"), std::string::npos)
+        << printed;
+    EXPECT_GT(held("T1"), 0);
+    EXPECT_LT(held("T1"), kMinaret::SCRIPT_SUBSCRIPTION_LIMIT);
+}
+
+// Each filter value the search compares is a step of the budget too: among
+// 250 subscriptions whose 200 filter values differ only in the last, a
+// delivery that subscribes 2,000 times as the oldest of them (each search
+// comparing 50,000 values, and finding it) is stopped as a runaway.
+TEST_F(ScriptSubscriptionTest, EachFilterValueASearchComparesIsPaidFromTheScriptsBudget)
+{
+    send("T1", "deepMany");
+    ASSERT_EQ(held("T1"), 250);
+    kGameObject& trigger = *object("Trigger");
+    kEventScriptCallback deep(kToken("deep"));
+    ASSERT_TRUE(trigger.registerEventCallback(deep, *object("T1"), kToken("go"), messageArgs(), false));
+    testing::internal::CaptureStderr();
+    trigger.broadcastEvent(kToken("go"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scriptLog(), tStrings{}) << "the loop did not end";
+    EXPECT_NE(printed.find("the script ran too long without returning, and was stopped"), std::string::npos)
+        << printed;
+    EXPECT_EQ(held("T1"), 250) << "each found, none stored again";
+}
 } // namespace

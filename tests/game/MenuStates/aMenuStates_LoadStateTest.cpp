@@ -99,6 +99,26 @@ struct LoadStateTest : SaveScreenFixture
         ASSERT_EQ(top(), screen);
     }
     const char* topName() const { return engine.getTop()->getName().str(); }
+    // Highlights file 1, checks the word beside it, chooses it and gathers
+    // each message the load shows until the damaged file's message stands
+    // (damaged) or the main menu opens (loaded).
+    void chooseFirstFileGathering(long status, bool damaged, std::vector<std::string>& messages)
+    {
+        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+        highlight(1);
+        step();
+        EXPECT_EQ(shown("slotState"), status);
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                const aSaveDialog& d = screen->getDialog();
+                if (d.getState() == aSaveDialog::SHOWING && (messages.empty() || messages.back() != texts(d)))
+                    messages.push_back(texts(d));
+                return damaged ? d.getState() == aSaveDialog::SHOWING && texts(d) == "T77|T11|T44|"
+                               : std::string(topName()) == "MAINMENU";
+            }));
+    }
     // A record of the campaign with its first act complete.
     std::vector<unsigned char> savedCampaign()
     {
@@ -209,7 +229,8 @@ TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
     ASSERT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
     EXPECT_EQ(drawn(screen->getDialog()), "T90|T14|T44|T61|true");
     selectSecondButton();
-    EXPECT_EQ(drawn(screen->getDialog()), "T90|T14|T44|T61|false") << "the chosen answer is drawn as it moves";
+    EXPECT_EQ(drawn(screen->getDialog()), "T90|T14|T44|T61|false")
+        << "the chosen answer is drawn as it moves";
     pads[0].tapped = SELECT;
     step();
     step();
@@ -251,7 +272,8 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
         ASSERT_NO_FATAL_FAILURE(choose(1));
         ASSERT_TRUE(dialogShows(c.raisedUnder));
         EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
-        EXPECT_EQ(drawn(screen->getDialog()), "T77|T11|T44||true") << "the prompt draws the message over the presentation";
+        EXPECT_EQ(drawn(screen->getDialog()), "T77|T11|T44||true")
+            << "the prompt draws the message over the presentation";
         select();
         EXPECT_EQ(drawn(screen->getDialog()), "") << "and takes it down once answered";
         ASSERT_TRUE(mainMenuOpens());
@@ -287,20 +309,8 @@ TEST_F(LoadStateTest, ADamagedFileIsCalledDamagedBeforeAnyLoaded)
         slot[0] = slot[1] = slot[2] = 0;
         slot[3] = c.versionLow;
         device().slots[0] = slot;
-        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
-        highlight(1);
-        step();
-        EXPECT_EQ(shown("slotState"), c.status);
-        ASSERT_NO_FATAL_FAILURE(choose(1));
         std::vector<std::string> messages;
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                const aSaveDialog& d = screen->getDialog();
-                if (d.getState() == aSaveDialog::SHOWING && (messages.empty() || messages.back() != texts(d)))
-                    messages.push_back(texts(d));
-                return d.getState() == aSaveDialog::SHOWING && texts(d) == "T77|T11|T44|";
-            }));
+        ASSERT_NO_FATAL_FAILURE(chooseFirstFileGathering(c.status, true, messages));
         EXPECT_EQ(std::find(messages.begin(), messages.end(), "T80|T10||"), messages.end())
             << "no \"Loaded.\" for a file that is not loaded";
         select();
@@ -367,22 +377,9 @@ TEST_F(LoadStateTest, ARecordOverwrittenInsideIsDamaged)
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.slot.size(), std::size_t(aSaveGameData::SAVE_FILE_SIZE));
         device().slots[0] = c.slot;
-        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
-        highlight(1);
-        step();
-        EXPECT_EQ(shown("slotState"), c.status);
-        ASSERT_NO_FATAL_FAILURE(choose(1));
         const bool damaged = c.status == aLoadState::SLOT_DAMAGED;
         std::vector<std::string> messages;
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                const aSaveDialog& d = screen->getDialog();
-                if (d.getState() == aSaveDialog::SHOWING && (messages.empty() || messages.back() != texts(d)))
-                    messages.push_back(texts(d));
-                return damaged ? d.getState() == aSaveDialog::SHOWING && texts(d) == "T77|T11|T44|"
-                               : std::string(topName()) == "MAINMENU";
-            }));
+        ASSERT_NO_FATAL_FAILURE(chooseFirstFileGathering(c.status, damaged, messages));
         EXPECT_EQ(std::find(messages.begin(), messages.end(), "T80|T10||") != messages.end(), !damaged)
             << "\"Loaded.\" only for a file that is loaded";
         if (damaged)

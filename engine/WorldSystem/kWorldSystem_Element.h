@@ -98,6 +98,10 @@ class kElement : public kPooledObject, public kScribable
 
 protected:
     void setComponent(kWorldComponent* component) { m_component = component; }
+    // What createInstance answers for a new instance: the instance, or null
+    // (the instance deleted, the reason logged) when it has no handle slot:
+    // no handle, query or holder could ever find it.
+    kInstance* admit(kInstance* instance) const;
 
 private:
     void insertIntoDatabase();

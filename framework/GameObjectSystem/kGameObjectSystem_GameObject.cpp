@@ -126,8 +126,7 @@ bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectA
     // object: it would be in play and yet unreachable.
     if (m_handleSlot == 0)
     {
-        err.printf("object %d \"%s\" cannot be made: the table of object handles cannot grow",
-                   static_cast<int>(m_id), m_name.str());
+        err.printf("the table of object handles cannot grow: object %d is not made", static_cast<int>(m_id));
         return false;
     }
 

@@ -407,3 +407,36 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
     }
 }
 } // namespace
+
+// A rider deleted without its factory (one its archetype made and then
+// refused, after its set-up had put it on the platform) leaves while it can
+// still be named, as one the factory deletes does: the platform's script is
+// handed it, not null. The placed rider beside it rides on.
+TEST_F(GameObjectScriptTest, ARiderDeletedWithoutItsFactoryIsNamedAsItLeaves)
+{
+    registerFactory_kAnnouncerArchetype();
+    setDDFs({{"Rider", ddfText("kAnnouncer")}, {"Platform", ddfText("kAnnouncer")}});
+    setValue(addRecord("Platform", "Platform", 1), "script",
+             kToken("function onExit(platform, rider) {\n"
+                    "  ::log.append(platform.getName() + \" lost \" + (rider == null ? \"null\" : "
+                    "rider.getName())); }"));
+    addRecord("Rider", "Placed", 2);
+    initialise();
+    frame({});
+    kTestThing* platform = thing("Platform");
+    kTestThing* placed = thing("Placed");
+    ASSERT_TRUE(platform && placed);
+    placed->attachToObjectSpace(*platform, kToken("DEFAULT"));
+    kGameObjectArchetype* type = manager.loadArchetype(kToken("Rider"));
+    ASSERT_NE(type, nullptr);
+    kString err;
+    kGameObject* rider = type->instantiateGameObject(addRecord("Rider", "Refused", 9), err);
+    ASSERT_NE(rider, nullptr) << err.c_str();
+    rider->attachToObjectSpace(*platform, kToken("DEFAULT"));
+    scriptLog();
+    delete rider;
+    EXPECT_EQ(scriptLog(), Log{"Platform lost Refused"});
+    ASSERT_EQ(platform->getAttachments().getCount(), 1);
+    EXPECT_EQ(platform->getAttachments()[0].object.get(), placed);
+    EXPECT_EQ(placed->getAttachee(), platform);
+}

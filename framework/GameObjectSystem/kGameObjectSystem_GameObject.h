@@ -90,6 +90,9 @@ public:
     kGameObject* getObject() const { return m_object.get(); }
     // Whether an interface was taken, alive or gone since.
     bool isSet() const { return !(m_object == kGameObjectHandle()); }
+    // Whether it was taken from object, by the object's identity: true for
+    // an object being torn down too, whose handles no longer answer.
+    bool isFrom(kGameObject& object) const { return m_object == kGameObjectHandle(&object); }
     // Equal when taken from the same object (alive or gone), or both unset.
     bool operator==(const ktInterfaceHandle& other) const = default;
 

@@ -406,7 +406,6 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
         ASSERT_TRUE(run("kept <- null;"));
     }
 }
-} // namespace
 
 // A rider deleted without its factory (one its archetype made and then
 // refused, after its set-up had put it on the platform) leaves while it can
@@ -440,3 +439,4 @@ TEST_F(GameObjectScriptTest, ARiderDeletedWithoutItsFactoryIsNamedAsItLeaves)
     EXPECT_EQ(platform->getAttachments()[0].object.get(), placed);
     EXPECT_EQ(placed->getAttachee(), platform);
 }
+} // namespace

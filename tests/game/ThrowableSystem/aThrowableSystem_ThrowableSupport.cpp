@@ -142,19 +142,19 @@ tHandsHero& ThrowableFixture::hero()
         return m_hero->hero;
     m_hero = std::make_unique<tHeroParts>();
     addStateFile("<Variable name=\"canPickUpThrowableObject\" type=\"bool\"/>");
-    kString error;
-    m_hero->data = states().loadStateEngine(kTokenPath("SE\\TESTAVATAR.XML"), error);
-    EXPECT_NE(m_hero->data, nullptr) << error.c_str();
+    kString loadError;
+    m_hero->data = states().loadStateEngine(kTokenPath("SE\\TESTAVATAR.XML"), loadError);
+    EXPECT_NE(m_hero->data, nullptr) << loadError.c_str();
     if (m_hero->data)
         m_hero->engine = states().createStateEngine(*m_hero->data, m_hero->owner);
     EXPECT_NE(m_hero->engine, nullptr);
-    kItemArchetypeRecord items;
+    kItemArchetypeRecord velocities;
     for (const char* item :
          {"heavyObjectThrowVelocity", "heavyObjectThrowDownVelocity", "heavyObjectDropVelocity",
           "lightObjectThrowVelocity", "lightObjectDropVelocity"})
-        setItem(items, item, kVectorF3(0.0f, -2.0f, 1.0f));
+        setItem(velocities, item, kVectorF3(0.0f, -2.0f, 1.0f));
     kString message;
-    EXPECT_TRUE(m_hero->foundation.initialise(items, message)) << message.c_str();
+    EXPECT_TRUE(m_hero->foundation.initialise(velocities, message)) << message.c_str();
     if (m_hero->engine)
     {
         m_hero->engine->tick(0.0f);

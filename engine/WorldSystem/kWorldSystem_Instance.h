@@ -9,10 +9,11 @@
 // The ring, render and model/geometry hooks default to doing nothing (the
 // visual, light, collision, animation and sound instance classes override
 // them).
-// Limitations: an instance read from an archive whose handle slot cannot
-// open (the table of instances full) still joins its world, where no handle
-// reaches it; only instances made by their element (createInstance) are
-// refused then.
+// Limitations:
+// [ ] refusing an instance read from an archive whose handle slot cannot
+//     open (the table of instances full; it still joins its world, where no
+//     handle reaches it): scribecall_onPostLoad (test:
+//     CollisionWorld.AShapeNoHandleCanReachIsRefused covers createInstance)
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"

@@ -20,11 +20,16 @@ kInstance* kElement::admit(kInstance* instance) const
 {
     if (!instance || instance->getHandleSlot() != 0)
         return instance;
+    reportInstanceRefused();
+    delete instance;
+    return nullptr;
+}
+
+void kElement::reportInstanceRefused() const
+{
     pl::logLine(pl::LogLevel::Error, "WorldSystem",
                 "quorvel: no instance of a %s can be made: the table of instance handles cannot grow\n",
                 typeinfo()->getName());
-    delete instance;
-    return nullptr;
 }
 
 kElement::~kElement()

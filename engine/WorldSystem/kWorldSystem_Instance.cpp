@@ -170,6 +170,10 @@ void kInstance::scribecall_onPostLoad(kScribe&)
     m_pendingTransform = m_transform;
     m_pendingRadius = m_radius;
     m_pendingProperties = m_properties;
+    // One read without a handle slot joins nothing: the world that read it
+    // refuses it (kWorld::scribecall_onPostLoad).
+    if (m_handleSlot == 0)
+        return;
     if (kSceneDatabase* database = getSceneDatabase())
         database->submitInsertTransaction(*this);
 }

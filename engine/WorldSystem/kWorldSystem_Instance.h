@@ -9,11 +9,8 @@
 // The ring, render and model/geometry hooks default to doing nothing (the
 // visual, light, collision, animation and sound instance classes override
 // them).
-// Limitations:
-// [ ] refusing an instance read from an archive whose handle slot cannot
-//     open (the table of instances full; it still joins its world, where no
-//     handle reaches it): scribecall_onPostLoad (test:
-//     CollisionWorld.AShapeNoHandleCanReachIsRefused covers createInstance)
+// An instance whose handle slot cannot open (the table of instances full)
+// is refused, made (kElement::admit) or read (kWorld::scribecall_onPostLoad).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"

@@ -54,6 +54,12 @@ void kGameObject::expireHandles()
 
 kGameObject::~kGameObject()
 {
+    // The message handlers are bound to the derived parts, already gone
+    // when the object is deleted without its factory: they go before the
+    // links, whose notices may run script that messages the object.
+    if (m_messageComponent && kMessageSystem::get())
+        kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
+    m_messageComponent = nullptr;
     // In the factory's order: the links first, while the object can still
     // be named (a platform's "onExit" names its rider), then the handles.
     detachAsGone();
@@ -69,8 +75,6 @@ kGameObject::~kGameObject()
     delete m_minaret;
     if (m_scriptInstance && kScriptSystem::get())
         kScriptSystem::get()->releaseScriptInstance(*m_scriptInstance);
-    if (m_messageComponent && kMessageSystem::get())
-        kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
     // An object its archetype refuses is deleted without the manager, maybe
     // on its dirty list still (a script moved it in "initialiseSelf"), and
     // the detaches above may have put it there: it leaves every list last.

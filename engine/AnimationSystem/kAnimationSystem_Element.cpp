@@ -349,7 +349,7 @@ bool kAnimationElementSeed::read(kSink& sink)
 
 kInstance* kActorElement::createInstance(const kTransform& transform)
 {
-    return new (getHeap()) kActorInstance(*this, transform, m_radius, NEW_INSTANCE_PROPERTIES);
+    return admit(new (getHeap()) kActorInstance(*this, transform, m_radius, NEW_INSTANCE_PROPERTIES));
 }
 
 bool kActorElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const
@@ -377,7 +377,7 @@ void kPropElement::loadElement(const kAnimationTemplate& tmpl, const kToken& def
 
 kInstance* kPropElement::createInstance(const kTransform& transform)
 {
-    return new (getHeap()) kPropInstance(*this, transform, m_radius, NEW_INSTANCE_PROPERTIES);
+    return admit(new (getHeap()) kPropInstance(*this, transform, m_radius, NEW_INSTANCE_PROPERTIES));
 }
 
 bool kPropElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const

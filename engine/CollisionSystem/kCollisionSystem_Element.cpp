@@ -21,9 +21,9 @@ void transcribeMask(kScribe& scribe, const char* name, kMask& mask)
 
 kInstance* kCollisionElement::createInstance(const kTransform& transform)
 {
-    return new kCollisionInstance(*this, transform, getRadius(),
-                                  kInstance::PROPERTY_COLLISION | kInstance::PROPERTY_UNTICKED,
-                                  m_colliderMask, m_collidesWithMask);
+    return admit(new kCollisionInstance(*this, transform, getRadius(),
+                                        kInstance::PROPERTY_COLLISION | kInstance::PROPERTY_UNTICKED,
+                                        m_colliderMask, m_collidesWithMask));
 }
 
 void kCollisionElement::scribecall_transcribe(kScribe& scribe)

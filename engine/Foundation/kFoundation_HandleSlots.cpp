@@ -22,6 +22,8 @@ bool kHandleSlots::grow()
 
 std::uint32_t kHandleSlots::open(void* object)
 {
+    if (m_openLimit && m_open >= m_openLimit)
+        return 0;
     std::uint32_t index = m_freeHead;
     if (index)
         m_freeHead = m_slots[index].nextFree;
@@ -38,16 +40,23 @@ std::uint32_t kHandleSlots::open(void* object)
     return index;
 }
 
-void kHandleSlots::close(std::uint32_t index)
+void kHandleSlots::close(std::uint32_t index, std::uint32_t generation)
 {
-    if (index == 0 || index >= m_used || !m_slots[index].object)
+    if (index == 0 || index >= m_used || !m_slots[index].object || m_slots[index].generation != generation)
         return;
     tSlot& slot = m_slots[index];
     slot.object = nullptr;
-    // Generation 0 is the null handle's: a slot that wraps round skips it.
-    if (++slot.generation == 0)
-        slot.generation = 1;
+    --m_open;
+    // The last generation a slot can have: wrapping round would bring the
+    // generations of handles still kept back to life, so the slot is
+    // retired (off the free list, answering nothing; its generation no
+    // longer matches the last handles').
+    if (slot.generation == UINT32_MAX)
+    {
+        slot.generation = 0;
+        return;
+    }
+    ++slot.generation;
     slot.nextFree = m_freeHead;
     m_freeHead = index;
-    --m_open;
 }

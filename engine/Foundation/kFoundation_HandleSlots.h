@@ -4,7 +4,15 @@
 // keeps both, and finds its object again by one bounds check and one
 // compare. Closing a slot moves its generation on, so every handle made
 // before answers null, and a later object that reuses the slot (or the
-// freed address) is never taken for the old one.
+// freed address) is never taken for the old one. A slot whose generation
+// has reached the top is retired when it closes, never given out again: a
+// generation that wrapped round would make an old handle answer a new
+// object.
+//
+// An object keeps its slot and generation (its identity) after its slot
+// closes: a handle made from it while it dies (a going object telling its
+// holder about itself) answers null like every other, and still compares
+// equal to the handles kept while it lived.
 //
 // The slots come from the C allocator, not a heap of the engine: a table
 // outlives every level and heap. The tables of the handle classes are never
@@ -19,7 +27,7 @@ class kHandleSlots
 {
 public:
     // firstGeneration: what a new slot's generation starts at (not 0); only
-    // a table that must show its wrap starts elsewhere than 1.
+    // a table that must show a slot's retirement starts elsewhere than 1.
     explicit kHandleSlots(std::uint32_t firstGeneration = 1)
         : m_firstGeneration(firstGeneration ? firstGeneration : 1)
     {
@@ -36,11 +44,12 @@ public:
         return *s_slots;
     }
     // A slot for a new object; 0 (no handle can reach the object) when the
-    // table cannot grow.
+    // table cannot grow. Whoever made the object refuses it then.
     std::uint32_t open(void* object);
-    // The end of every handle to the slot's object; a closed or unknown slot
-    // is left alone.
-    void close(std::uint32_t slot);
+    // The end of every handle to the slot's object, whose handles carry
+    // generation; a closed or unknown slot, or one opened again since for
+    // another object (another generation), is left alone.
+    void close(std::uint32_t slot, std::uint32_t generation);
     // The generation a handle made now to the slot's object keeps.
     std::uint32_t getGeneration(std::uint32_t slot) const
     {
@@ -55,6 +64,9 @@ public:
         return s.generation == generation ? s.object : nullptr;
     }
     std::uint32_t getOpenCount() const { return m_open; }
+    // For tests of a full table: open() refuses once limit slots are open,
+    // as it does when the table cannot grow (0: no limit).
+    void setOpenLimit(std::uint32_t limit) { m_openLimit = limit; }
 
 private:
     struct tSlot
@@ -71,6 +83,7 @@ private:
     std::uint32_t m_used = 1; // slot 0 stays the null handle's
     std::uint32_t m_freeHead = 0;
     std::uint32_t m_open = 0;
+    std::uint32_t m_openLimit = 0;
     std::uint32_t m_firstGeneration;
 };
 
@@ -85,17 +98,23 @@ template <class T> class ktHandleTarget
 {
 public:
     std::uint32_t getHandleSlot() const { return m_handleSlot; }
+    std::uint32_t getHandleGeneration() const { return m_handleGeneration; }
 
 protected:
     // The slot keeps this base, not the T it is part of: the T is not made
     // yet. ktHandle turns it into the T once the object is whole.
-    ktHandleTarget() : m_handleSlot(kHandleSlots::processWide<T>().open(this)) {}
+    ktHandleTarget()
+        : m_handleSlot(kHandleSlots::processWide<T>().open(this)),
+          m_handleGeneration(kHandleSlots::processWide<T>().getGeneration(m_handleSlot))
+    {
+    }
     ktHandleTarget(const ktHandleTarget&) : ktHandleTarget() {}
     ktHandleTarget& operator=(const ktHandleTarget&) { return *this; }
-    ~ktHandleTarget() { kHandleSlots::processWide<T>().close(m_handleSlot); }
+    ~ktHandleTarget() { kHandleSlots::processWide<T>().close(m_handleSlot, m_handleGeneration); }
 
 private:
     std::uint32_t m_handleSlot;
+    std::uint32_t m_handleGeneration;
 };
 
 // A reference to an object of a ktHandleTarget<T> class that knows when the
@@ -106,7 +125,7 @@ public:
     ktHandle() = default;
     ktHandle(T* object) // NOLINT: converting on purpose, like a pointer
         : m_slot(object ? object->getHandleSlot() : 0),
-          m_generation(kHandleSlots::processWide<T>().getGeneration(m_slot))
+          m_generation(object ? object->getHandleGeneration() : 0)
     {
     }
     T* get() const

@@ -97,7 +97,8 @@ void kLightElement::loadElement(const kLight& light, bool castsShadows, keLightU
 
 kInstance* kLightElement::createInstance(const kTransform& transform)
 {
-    return new (lightHeapOf(this)) kLightInstance(*this, transform, m_light.m_radius, INSTANCE_PROPERTIES);
+    return admit(new (lightHeapOf(this))
+                     kLightInstance(*this, transform, m_light.m_radius, INSTANCE_PROPERTIES));
 }
 
 bool kLightElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const

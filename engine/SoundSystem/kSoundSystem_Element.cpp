@@ -25,7 +25,7 @@ void kSoundElement::loadElement(float radius)
 kInstance* kSoundElement::createInstance(const kTransform& transform)
 {
     kABCHeap* heap = &soundHeapOf(this);
-    return new (*heap) kSoundInstance(*this, transform);
+    return admit(new (*heap) kSoundInstance(*this, transform));
 }
 
 bool kSoundElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const

@@ -44,7 +44,8 @@ const kTransform* kVisualElement::getGeometryTransform(std::int32_t ring, std::i
 
 kInstance* kVisualElement::createInstance(const kTransform& transform)
 {
-    return new (visualHeapOf(this)) kVisualInstance(*this, transform, m_setup.m_radius, INSTANCE_PROPERTIES);
+    return admit(new (visualHeapOf(this))
+                     kVisualInstance(*this, transform, m_setup.m_radius, INSTANCE_PROPERTIES));
 }
 
 bool kVisualElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const

@@ -23,8 +23,8 @@ void kGeometryElement::loadElement(const kGeometrySetup& setup)
 
 kInstance* kGeometryElement::createInstance(const kTransform& transform)
 {
-    return new (visualHeapOf(this))
-        kGeometryInstance(*this, transform, m_setup.m_radius, INSTANCE_PROPERTIES);
+    return admit(new (visualHeapOf(this))
+                     kGeometryInstance(*this, transform, m_setup.m_radius, INSTANCE_PROPERTIES));
 }
 
 kABCGeometryData* kGeometryElement::createGeometryData()

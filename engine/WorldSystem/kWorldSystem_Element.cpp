@@ -1,9 +1,12 @@
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
+
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kElement)
 TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(kElement)
@@ -11,6 +14,22 @@ TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(kElement)
 kElement::kElement(kWorldComponent& component) : m_component(&component)
 {
     insertIntoDatabase();
+}
+
+kInstance* kElement::admit(kInstance* instance) const
+{
+    if (!instance || instance->getHandleSlot() != 0)
+        return instance;
+    reportInstanceRefused();
+    delete instance;
+    return nullptr;
+}
+
+void kElement::reportInstanceRefused() const
+{
+    pl::logLine(pl::LogLevel::Error, "WorldSystem",
+                "quorvel: no instance of a %s can be made: the table of instance handles cannot grow\n",
+                typeinfo()->getName());
 }
 
 kElement::~kElement()

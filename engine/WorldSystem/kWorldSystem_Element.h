@@ -96,8 +96,16 @@ class kElement : public kPooledObject, public kScribable
 
     ktLiteLink<kElement> m_loadingLink;
 
+    // Says why an instance of this element is refused: it got no handle
+    // slot (made here, or read from a world file).
+    void reportInstanceRefused() const;
+
 protected:
     void setComponent(kWorldComponent* component) { m_component = component; }
+    // What createInstance answers for a new instance: the instance, or null
+    // (the instance deleted, the reason logged) when it has no handle slot:
+    // no handle, query or holder could ever find it.
+    kInstance* admit(kInstance* instance) const;
 
 private:
     void insertIntoDatabase();

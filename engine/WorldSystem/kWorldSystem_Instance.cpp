@@ -18,6 +18,10 @@ kInstance::kInstance(kElement& element, const kTransform& transform, float radiu
     : m_properties(properties), m_pendingProperties(properties), m_element(&element), m_transform(transform),
       m_pendingTransform(transform), m_radius(radius), m_pendingRadius(radius)
 {
+    // One without a handle slot is refused by its element (kElement::admit)
+    // and must leave nothing queued behind.
+    if (m_handleSlot == 0)
+        return;
     if (kSceneDatabase* database = getSceneDatabase())
         database->submitInsertTransaction(*this);
 }
@@ -68,12 +72,16 @@ std::uint32_t kInstance::openHandleSlot()
     return kInstanceHandle::getSlots().open(this);
 }
 
+std::uint32_t kInstance::openedGeneration() const
+{
+    return kInstanceHandle::getSlots().getGeneration(m_handleSlot);
+}
+
 void kInstance::closeHandles()
 {
-    // Zeroed, so that a second close (the database's, then the destructor's)
-    // cannot end the handles of a later instance given the same slot.
-    kInstanceHandle::getSlots().close(m_handleSlot);
-    m_handleSlot = 0;
+    // By generation: a second close (the database's, then the destructor's)
+    // leaves alone a later instance given the same slot.
+    kInstanceHandle::getSlots().close(m_handleSlot, m_handleGeneration);
 }
 
 kWorld* kInstance::getWorld() const
@@ -162,6 +170,10 @@ void kInstance::scribecall_onPostLoad(kScribe&)
     m_pendingTransform = m_transform;
     m_pendingRadius = m_radius;
     m_pendingProperties = m_properties;
+    // One read without a handle slot joins nothing: the world that read it
+    // refuses it (kWorld::scribecall_onPostLoad).
+    if (m_handleSlot == 0)
+        return;
     if (kSceneDatabase* database = getSceneDatabase())
         database->submitInsertTransaction(*this);
 }

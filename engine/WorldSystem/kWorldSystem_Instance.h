@@ -9,6 +9,8 @@
 // The ring, render and model/geometry hooks default to doing nothing (the
 // visual, light, collision, animation and sound instance classes override
 // them).
+// An instance whose handle slot cannot open (the table of instances full)
+// is refused, made (kElement::admit) or read (kWorld::scribecall_onPostLoad).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -158,6 +160,7 @@ class kInstance : public kPooledObject, public kScribable
     // calls it before deleting the instance, so handles answer null while
     // its destructors run).
     std::uint32_t getHandleSlot() const { return m_handleSlot; }
+    std::uint32_t getHandleGeneration() const { return m_handleGeneration; }
     void closeHandles();
 
     // What a request and its commit touch lies in the first two cache
@@ -188,8 +191,11 @@ public:
 
 private:
     std::uint32_t openHandleSlot();
-    // Opened by every constructor, the loading one included.
+    std::uint32_t openedGeneration() const;
+    // Opened by every constructor, the loading one included; slot and
+    // generation stay the instance's identity after the slot closes.
     std::uint32_t m_handleSlot = openHandleSlot();
+    std::uint32_t m_handleGeneration = openedGeneration();
 };
 
 class kRenderableInstance : public kInstance

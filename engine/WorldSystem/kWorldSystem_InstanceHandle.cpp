@@ -6,6 +6,8 @@ kInstanceHandle::kInstanceHandle(const kInstance* instance)
 {
     if (!instance || instance->getHandleSlot() == 0)
         return;
+    // The instance's own generation: a handle made while it is torn down
+    // names it as the handles kept before do.
     m_slot = instance->getHandleSlot();
-    m_generation = getSlots().getGeneration(m_slot);
+    m_generation = instance->getHandleGeneration();
 }

@@ -12,7 +12,8 @@
 // The instance's teardown closes the slot (the scene database closes it as it
 // applies the destroy transaction, before any destructor runs; ~kInstance
 // closes it for an instance deleted any other way): the slot's generation
-// moves on, so every handle to it answers null from then on. A look-up is
+// moves on, so every handle to it answers null from then on; one made from
+// the instance after that answers null as well and still equals them. A look-up is
 // one bounds check and one compare, with no search.
 //
 // An instance whose destroy transaction is queued is still there until the

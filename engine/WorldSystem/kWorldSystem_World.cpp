@@ -277,9 +277,15 @@ void kWorld::scribecall_onPostLoad(kScribe&)
 {
     // Post-load calls run last registered first: the elements and instances
     // have already tried to join this world's database.
+    // One without a handle slot (the table of instances full) is refused
+    // too: no handle, query or holder could ever find it.
     for (kInstance* instance : m_loadedInstances)
-        if (instance && instance->getSceneDatabase() != m_database)
+        if (instance && (instance->getSceneDatabase() != m_database || instance->getHandleSlot() == 0))
+        {
+            if (instance->getHandleSlot() == 0 && instance->getElement())
+                instance->getElement()->reportInstanceRefused();
             delete instance;
+        }
     // An element that did not join (it names no component of this world)
     // is deleted; a component's map read from the same file may name it,
     // and must forget it first, as the database tells them when it

@@ -538,9 +538,9 @@ kGameObject* kGameLevel::getLogicalPlayer(std::int32_t i) const
 
 void kGameLevel::deregisterPlayerObject(kGameObject& object)
 {
-    // Every occurrence goes, and with them any whose object went without
-    // deregistering (a handle taken now from an object being torn down
-    // past its handle's end would name none).
+    // Every occurrence goes (the handle made now equals them, even from an
+    // object being torn down), and with them any whose object went without
+    // deregistering.
     const kGameObjectHandle handle(&object);
     for (std::int32_t i = m_playerObjects.getCount() - 1; i >= 0; --i)
         if (m_playerObjects[i] == handle || !m_playerObjects[i].get())

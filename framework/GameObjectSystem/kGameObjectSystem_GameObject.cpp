@@ -35,7 +35,7 @@ const kToken kGameObject::EVENT_NAME_ON_INITIALISE("onInitialise");
 
 kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN)
 {
-    m_handleSlot = kGameObjectHandle::openSlot(*this);
+    m_handleSlot = kGameObjectHandle::openSlot(*this, m_handleGeneration);
 }
 
 void kGameObject::expireHandles()
@@ -44,18 +44,26 @@ void kGameObject::expireHandles()
     // and deleted, whose set-up had already subscribed it somewhere) would
     // leave its holders listed under a key no later object has, never told:
     // they are told here, while the key still answers.
-    if (m_handleSlot != 0)
-        if (kGameObjectManager* manager = getGameObjectManager())
-            if (kReferenceManager* references = manager->getReferenceManager())
-                references->removeGameObject(*this);
-    kGameObjectHandle::closeSlot(m_handleSlot);
-    m_handleSlot = 0;
+    if (kGameObjectHandle(this).get() != this)
+        return;
+    if (kGameObjectManager* manager = getGameObjectManager())
+        if (kReferenceManager* references = manager->getReferenceManager())
+            references->removeGameObject(*this);
+    kGameObjectHandle::closeSlot(m_handleSlot, m_handleGeneration);
 }
 
 kGameObject::~kGameObject()
 {
-    expireHandles();
+    // The message handlers are bound to the derived parts, already gone
+    // when the object is deleted without its factory: they go before the
+    // links, whose notices may run script that messages the object.
+    if (m_messageComponent && kMessageSystem::get())
+        kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
+    m_messageComponent = nullptr;
+    // In the factory's order: the links first, while the object can still
+    // be named (a platform's "onExit" names its rider), then the handles.
     detachAsGone();
+    expireHandles();
     kGameObjectManager* manager = getGameObjectManager();
     if (m_proximityObject && manager)
         manager->releaseProximityObject(*m_proximityObject);
@@ -67,8 +75,6 @@ kGameObject::~kGameObject()
     delete m_minaret;
     if (m_scriptInstance && kScriptSystem::get())
         kScriptSystem::get()->releaseScriptInstance(*m_scriptInstance);
-    if (m_messageComponent && kMessageSystem::get())
-        kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
     // An object its archetype refuses is deleted without the manager, maybe
     // on its dirty list still (a script moved it in "initialiseSelf"), and
     // the detaches above may have put it there: it leaves every list last.
@@ -120,6 +126,13 @@ bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectA
     m_transform = record.getTransform();
     m_name = record.getName();
     m_id = record.getID();
+    // Without a slot no handle, list move or reference could reach the
+    // object: it would be in play and yet unreachable.
+    if (m_handleSlot == 0)
+    {
+        err.printf("the table of object handles cannot grow: object %d is not made", static_cast<int>(m_id));
+        return false;
+    }
 
     const kToken script = kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_SCRIPT, err);
     if (!err.isEmpty())

@@ -90,6 +90,9 @@ public:
     kGameObject* getObject() const { return m_object.get(); }
     // Whether an interface was taken, alive or gone since.
     bool isSet() const { return !(m_object == kGameObjectHandle()); }
+    // Whether it was taken from object, by the object's identity: true for
+    // an object being torn down too, whose handles no longer answer.
+    bool isFrom(kGameObject& object) const { return m_object == kGameObjectHandle(&object); }
     // Equal when taken from the same object (alive or gone), or both unset.
     bool operator==(const ktInterfaceHandle& other) const = default;
 
@@ -189,7 +192,8 @@ public:
     bool isDying() const { return m_dying; }
     // Every handle to the object answers null from now on; done just before
     // the object is deleted, so that nothing its teardown calls can reach it
-    // through a handle.
+    // through a handle. A handle made from it afterwards answers null too,
+    // and still equals those made before.
     void expireHandles();
     bool isJumping() const { return m_jump; }
     kDynamicsBody* getBody() const { return m_body; }
@@ -348,7 +352,11 @@ private:
     bool m_jump = false;
     bool m_initialiseEventSent = true;
     bool m_broadcastEnabled = true;
+    // The object's identity in the handle table, kept until the object
+    // is gone: its handles answer null once the slot closes, but one made
+    // later (while its teardown runs) still equals them.
     std::uint32_t m_handleSlot = 0;
+    std::uint32_t m_handleGeneration = 0;
 
     friend class kGameObjectManager;
     friend class kGameObjectHandle;

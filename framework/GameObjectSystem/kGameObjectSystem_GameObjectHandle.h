@@ -9,7 +9,9 @@
 // handle keeps the slot's number and the slot's generation at that moment.
 // When the object is deleted (by its factory, or by anyone else through its
 // destructor) the slot's generation moves on, so every handle to it answers
-// null from then on, and a later object that reuses the slot (or the freed
+// null from then on (one made from the object while it dies too: it still
+// equals the others, so a holder told "this object is going" finds its
+// entry by comparing handles), and a later object that reuses the slot (or the freed
 // address) is never taken for the old one. The table outlives levels, so a
 // handle kept by a script across a change of level answers null too, where
 // an object id would name an object of the new level.
@@ -72,10 +74,10 @@ public:
     }
 
     // The object's side, called by kGameObject only: a slot for a new object
-    // (0, meaning no handle can reach the object, when the table cannot
-    // grow), and the end of every handle to it.
-    static std::uint32_t openSlot(kGameObject& object);
-    static void closeSlot(std::uint32_t slot);
+    // and its generation (0, meaning no handle can reach the object, when
+    // the table cannot grow), and the end of every handle to it.
+    static std::uint32_t openSlot(kGameObject& object, std::uint32_t& generation);
+    static void closeSlot(std::uint32_t slot, std::uint32_t generation);
     // Objects whose slot is open: a level's teardown must leave none of its
     // own behind.
     static std::uint32_t getOpenSlotCount();

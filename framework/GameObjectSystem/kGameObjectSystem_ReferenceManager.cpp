@@ -80,9 +80,10 @@ void kReferenceManager::dropIfEmpty(std::uint64_t key)
 bool kReferenceManager::addReference(kGameObject& object, kiGameObjectReferent& holder)
 {
     const std::uint64_t key = referenceKeyOf(object);
-    // An object that got no handle slot (the table could not grow) has no
-    // key of its own: its holders could not be told apart from another's.
-    if (key == 0)
+    // An object that got no handle slot has no key of its own, and one
+    // whose handles have ended (it is being torn down) keeps its key but
+    // tells no one again: a holder listed under either would wait for ever.
+    if (key == 0 || kGameObjectHandle(&object).get() != &object)
         return false;
     tHolders* holders = m_references.get(key);
     if (!holders)

@@ -78,7 +78,7 @@ void kSphereQuery::insertInstance(kCollisionInstance& instance)
 void kSphereQuery::forgetInstance(const kCollisionInstance& instance)
 {
     m_found.removeInstance(instance);
-    if (m_held == &instance)
+    if (m_held == kGameObjectInstances::tShape(const_cast<kCollisionInstance*>(&instance)))
         m_held.reset();
 }
 

@@ -34,8 +34,10 @@ kGameObjectInstances::tEntry* kGameObjectInstances::findOrAdd(kGameObject& objec
 
 void kGameObjectInstances::remove(const kGameObject& object)
 {
+    // By identity: the object may be going, its handles no longer answering.
+    const kGameObjectHandle gone(const_cast<kGameObject*>(&object));
     for (tEntry* entry = m_entries.begin(); entry != m_entries.end(); ++entry)
-        if (entry->object == &object)
+        if (entry->object == gone)
             entry = m_entries.remove(entry);
 }
 

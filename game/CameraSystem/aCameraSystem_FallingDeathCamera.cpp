@@ -103,7 +103,7 @@ void aCameraFallingDeath::tick(float dt)
 
 void aCameraFallingDeath::detachReference(kGameObject& object)
 {
-    if (!(m_corpse == &object))
+    if (!(m_corpse == kGameObjectHandle(&object)))
         return;
     m_corpse.reset();
     // A corpse that is not dying goes with the whole level, which releases

@@ -174,6 +174,6 @@ void aGiantRobotBodyPart::onDetach(kGameObject& attached, kAttachmentPoint& poin
 
 void aGiantRobotBodyPart::detachReference(kGameObject& object)
 {
-    if (m_owner == &object)
+    if (m_owner == kGameObjectHandle(&object))
         m_owner.reset();
 }

@@ -225,7 +225,15 @@ void aThrowableComponent::onCancelPickUp()
 
 void aThrowableComponent::onDeleteThrowableObject(const aiThrowableObject& object)
 {
-    if (&object != getHeldObject())
+    // The object is being deleted: its handles already answer null, so the
+    // held one is recognised by its identity, a handle made from it now.
+    if (m_heldObject.isSet())
+    {
+        if (!(m_heldObject ==
+              ktInterfaceHandle<aiThrowableObject>("aiThrowableObject", gameObjectOf(&object))))
+            return;
+    }
+    else if (&object != m_heldPlain)
         return;
     forgetHeld();
 }

@@ -233,7 +233,7 @@ void aPickup::onPickupCollected(kGameObject* collector)
 
 void aPickup::detachReference(kGameObject& gone)
 {
-    if (!(m_flyTarget == &gone))
+    if (!(m_flyTarget == kGameObjectHandle(&gone)))
         return;
     m_flyTarget.reset();
     destroySelf();

@@ -139,7 +139,7 @@ void aProjectileBase::callback_avatarHit(kGameObject* who)
 
 void aProjectileBase::detachReference(kGameObject& gone)
 {
-    if (!(m_creator == &gone))
+    if (!(m_creator == kGameObjectHandle(&gone)))
         return;
     m_creator.reset();
     if (getProjectileArchetype().isAttached())

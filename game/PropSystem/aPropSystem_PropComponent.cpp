@@ -273,6 +273,8 @@ void aPropComponent::supportedPropAdded(aiStackableProp& prop)
 
 void aPropComponent::supportedPropRemoved(aiStackableProp& prop)
 {
+    // A prop that goes tells us from its destructor, when its handles
+    // already answer null: the handle made from it still equals ours.
     m_supported.del(stackableHandle(prop));
 }
 

@@ -72,6 +72,6 @@ void aTOWSystem::tick(float seconds)
 void aTOWSystem::abandonTrigger(aiTOWTrigger& trigger)
 {
     for (aTOWManager* manager : m_managers)
-        if (manager->getTrigger() == &trigger)
+        if (manager->isTrigger(trigger))
             manager->abandon();
 }

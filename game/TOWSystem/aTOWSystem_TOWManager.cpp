@@ -333,7 +333,8 @@ void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
 void aTOWManager_Standard::detachReference(kGameObject& object)
 {
     std::int32_t index = 0;
-    while (index < m_participants.getCount() && !(m_participants[index].m_object == &object))
+    const kGameObjectHandle gone(&object);
+    while (index < m_participants.getCount() && !(m_participants[index].m_object == gone))
         ++index;
     if (index == m_participants.getCount())
         return;

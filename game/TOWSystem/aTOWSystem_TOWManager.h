@@ -50,6 +50,8 @@ public:
     virtual void abandon() = 0;
     // Null once abandoned, or once the trigger is gone.
     aiTOWTrigger* getTrigger() const { return m_trigger.get(); }
+    // Whether trigger (alive or being torn down) is this contest's.
+    bool isTrigger(aiTOWTrigger& trigger) const { return m_trigger == ktHandle<aiTOWTrigger>(&trigger); }
 
 protected:
     ktHandle<aiTOWTrigger> m_trigger;

@@ -162,7 +162,7 @@ void aThrowableObject::setHolder(aiThrowableObjectHandler* holder)
 
 void aThrowableObject::detachReference(kGameObject& object)
 {
-    if (m_holder.getObject() != &object)
+    if (!m_holder.isFrom(object))
         return;
     aiThrowableObjectHandler* holder = m_holder.get();
     m_holder.reset();

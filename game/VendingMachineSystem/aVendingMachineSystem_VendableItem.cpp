@@ -149,7 +149,7 @@ void aVendableItem::vendableSold(kGameObject& buyer)
 
 void aVendableItem::detachReference(kGameObject& object)
 {
-    if (m_vendable.getObject() != &object)
+    if (!m_vendable.isFrom(object))
         return;
     m_vendable.reset();
 }

@@ -14,6 +14,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_HashSpace.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "support/kTestSupport_GateHeap.h"
 
@@ -739,7 +740,8 @@ TEST(CollisionSpace, WalksStillFindEveryGeomWhenTheStampComesRound)
     ASSERT_TRUE(space->insert(a));
     ASSERT_TRUE(space->insert(b));
     space->setStamp(kHashSpace::LAST_STAMP - 1);
-    const auto walk = [&] {
+    const auto walk = [&]
+    {
         tGathered gathered;
         space->queryRectangle(12, 10, 8, 8, 1, 0, nullptr, gathered);
         return gathered.found;
@@ -766,4 +768,31 @@ TEST(CollisionSpace, WalksStillFindEveryGeomWhenTheStampComesRound)
     delete space;
 }
 
+// A shape whose handle slot cannot open (the table of instances full) is
+// refused with the reason, not made unreachable by every handle and query;
+// the shape beside it answers as before, and one is made once a slot is
+// free again.
+TEST_F(CollisionWorld, AShapeNoHandleCanReachIsRefused)
+{
+    kCollisionInstance* live = sphere(kVectorF3(0, 0, 0), 1.0f);
+    kHandleSlots& slots = kInstanceHandle::getSlots();
+    struct tLimit
+    {
+        kHandleSlots& slots;
+        ~tLimit() { slots.setOpenLimit(0); }
+    } limit{slots};
+    kCollisionElement* element = collision->loadCollisionSphere(1.0f, 1, 1);
+    ASSERT_NE(element, nullptr);
+    slots.setOpenLimit(slots.getOpenCount());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(element->createInstance(kTransform(kVectorF3(3, 0, 0), 1.0f, IDENTITY)), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the table of instance handles cannot grow"), std::string::npos) << said;
+    commit();
+    EXPECT_EQ(kInstanceHandle(live).get(), live);
+    slots.setOpenLimit(0);
+    kInstance* made = element->createInstance(kTransform(kVectorF3(3, 0, 0), 1.0f, IDENTITY));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(kInstanceHandle(made).get(), made);
+}
 } // namespace

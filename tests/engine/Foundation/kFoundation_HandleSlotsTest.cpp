@@ -1,7 +1,7 @@
 // The table behind the handles: a closed slot's handles answer null while
 // the other slots' still answer, a reused slot answers only its new object,
-// and a generation that wraps round never becomes the null handle's 0 nor
-// brings an old handle back.
+// a slot at its last generation is retired rather than wrapped round (which
+// would bring an old handle back).
 #include <gtest/gtest.h>
 
 #include "engine/Foundation/kFoundation_HandleSlots.h"
@@ -20,15 +20,19 @@ TEST(HandleSlots, AClosedSlotAnswersNullAndItsReuseOnlyTheNewObject)
     EXPECT_EQ(slots.get(slotA, genA), &a);
     EXPECT_EQ(slots.getOpenCount(), 2u);
 
-    slots.close(slotA);
+    slots.close(slotA, genA);
     EXPECT_EQ(slots.get(slotA, genA), nullptr);
     EXPECT_EQ(slots.get(slotB, slots.getGeneration(slotB)), &b) << "the other slot still answers";
-    slots.close(slotA); // a second close changes nothing
+    slots.close(slotA, genA); // a second close changes nothing
     EXPECT_EQ(slots.getOpenCount(), 1u);
 
     const std::uint32_t slotC = slots.open(&c);
     EXPECT_EQ(slotC, slotA) << "the freed slot is given out again";
     EXPECT_EQ(slots.get(slotA, genA), nullptr) << "the old handle is not taken for the new object";
+    EXPECT_EQ(slots.get(slotC, slots.getGeneration(slotC)), &c);
+    // The old object's late close (its destructor after its factory's) leaves
+    // the new one alone.
+    slots.close(slotA, genA);
     EXPECT_EQ(slots.get(slotC, slots.getGeneration(slotC)), &c);
     // The null handle, and slots never given out, answer nothing.
     EXPECT_EQ(slots.get(0, 0), nullptr);
@@ -36,18 +40,26 @@ TEST(HandleSlots, AClosedSlotAnswersNullAndItsReuseOnlyTheNewObject)
     EXPECT_EQ(slots.getGeneration(1000), 0u);
 }
 
-TEST(HandleSlots, AGenerationWrapsRoundPastZero)
+TEST(HandleSlots, ASlotAtItsLastGenerationIsRetiredNotWrapped)
 {
-    kHandleSlots slots(0xFFFFFFFFu);
-    int a = 0, b = 0;
+    kHandleSlots slots(0xFFFFFFFEu);
+    int a = 0, b = 0, c = 0, d = 0;
     const std::uint32_t slot = slots.open(&a);
-    EXPECT_EQ(slots.getGeneration(slot), 0xFFFFFFFFu);
-    slots.close(slot);
+    const std::uint32_t other = slots.open(&d);
+    ASSERT_EQ(slots.getGeneration(slot), 0xFFFFFFFEu);
+    slots.close(slot, 0xFFFFFFFEu);
     ASSERT_EQ(slots.open(&b), slot);
-    EXPECT_EQ(slots.getGeneration(slot), 1u) << "0 is skipped: it is the null handle's";
-    EXPECT_EQ(slots.get(slot, 0xFFFFFFFFu), nullptr);
-    EXPECT_EQ(slots.get(slot, 0), nullptr);
-    EXPECT_EQ(slots.get(slot, 1), &b);
+    ASSERT_EQ(slots.getGeneration(slot), 0xFFFFFFFFu);
+    slots.close(slot, 0xFFFFFFFFu);
+    const std::uint32_t next = slots.open(&c);
+    EXPECT_NE(next, slot) << "the slot would have wrapped round: it is given out no more";
+    EXPECT_NE(next, 0u);
+    // No generation of the retired slot answers again, the old ones least.
+    for (std::uint32_t generation : {0xFFFFFFFEu, 0xFFFFFFFFu, 0u, 1u})
+        EXPECT_EQ(slots.get(slot, generation), nullptr) << generation;
+    EXPECT_EQ(slots.get(next, slots.getGeneration(next)), &c);
+    EXPECT_EQ(slots.get(other, 0xFFFFFFFEu), &d) << "the live object beside it still answers";
+    EXPECT_EQ(slots.getOpenCount(), 2u);
 }
 
 TEST(HandleSlots, TheTableGrowsAndKeepsEveryHandle)
@@ -61,7 +73,7 @@ TEST(HandleSlots, TheTableGrowsAndKeepsEveryHandle)
         generation[i] = slots.getGeneration(slot[i]);
     }
     for (int i = 0; i < 3000; i += 2)
-        slots.close(slot[i]);
+        slots.close(slot[i], generation[i]);
     for (int i = 0; i < 3000; ++i)
         EXPECT_EQ(slots.get(slot[i], generation[i]), i % 2 ? &objects[i] : nullptr) << i;
     EXPECT_EQ(slots.getOpenCount(), 1500u);

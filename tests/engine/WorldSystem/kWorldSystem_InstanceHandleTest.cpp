@@ -14,18 +14,28 @@ namespace
 {
 using namespace worldtest;
 
-// Notes what its own handle answered when its destructor ran.
+// Notes what its own handle answered when its destructor ran, and whether a
+// handle made from it then (as a going instance tells its holders about
+// itself) still equalled the one kept while it lived.
 class tWatchedInstance : public tInstance
 {
 public:
-    tWatchedInstance(kElement& element, bool& answeredInDestructor)
-        : tInstance(element, kVectorF3(0, 0, 0), 1.0f), m_answered(answeredInDestructor), m_self(this)
+    tWatchedInstance(kElement& element, bool& answeredInDestructor, bool* sameInDestructor = nullptr)
+        : tInstance(element, kVectorF3(0, 0, 0), 1.0f), m_answered(answeredInDestructor),
+          m_same(sameInDestructor), m_self(this)
     {
     }
-    ~tWatchedInstance() override { m_answered = m_self.get() != nullptr; }
+    ~tWatchedInstance() override
+    {
+        m_answered = m_self.get() != nullptr;
+        const ktInstanceHandle<tWatchedInstance> now(this);
+        if (m_same)
+            *m_same = now == m_self && now.get() == nullptr;
+    }
 
 private:
     bool& m_answered;
+    bool* m_same;
     ktInstanceHandle<tWatchedInstance> m_self;
 };
 
@@ -44,7 +54,8 @@ TEST_F(InstanceHandle, NullOnceDestroyedAndNotTakenForANewInstanceInTheSameBlock
     tElement* element = w.element();
     auto* live = new tInstance(*element, kVectorF3(5, 0, 0), 1.0f);
     bool answeredInDestructor = true;
-    auto* first = new (*heap) tWatchedInstance(*element, answeredInDestructor);
+    bool sameInDestructor = false;
+    auto* first = new (*heap) tWatchedInstance(*element, answeredInDestructor, &sameInDestructor);
     db().flush();
     const ktInstanceHandle<tWatchedInstance> toFirst(first);
     const kInstanceHandle toLive(live);
@@ -57,6 +68,8 @@ TEST_F(InstanceHandle, NullOnceDestroyedAndNotTakenForANewInstanceInTheSameBlock
     EXPECT_EQ(toFirst.get(), nullptr);
     EXPECT_FALSE(toFirst);
     EXPECT_FALSE(answeredInDestructor) << "the handle answered null while the instance was torn down";
+    EXPECT_TRUE(sameInDestructor) << "a handle made from it then is null, and equal to the one kept";
+    EXPECT_FALSE(kInstanceHandle(live) == kInstanceHandle(first)) << "the live one is not taken for it";
     EXPECT_EQ(toLive.get(), live) << "the instance beside still answers";
 
     bool ignored = false;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Foundation/kFoundation_HandleSlots.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 #include "kWorldSystem_TestWorld.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tests/support/kTestSupport_WorldRecordingRenderer.h"
@@ -297,6 +299,47 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
         EXPECT_EQ(load(binary.substr(0, cut), kScribe::BINARY_READ, &messages), nullptr) << cut;
         ASSERT_FALSE(messages.empty()) << cut;
     }
+}
+
+// An instance read from a world file whose handle slot cannot open (the
+// table of instances full) is refused with the reason, as one made by its
+// element is, and does not join the world where no handle could reach it;
+// the world loads without it, the instance of the world read before still
+// answers, and one is read again once a slot is free.
+TEST_F(WorldFiles, AnInstanceReadWithoutAHandleSlotIsRefused)
+{
+    kWorld* first = load(REVISION_3);
+    ASSERT_NE(first, nullptr);
+    ktArray<kInstance*> kept;
+    first->getInstances(kept);
+    ASSERT_EQ(kept.getCount(), 1);
+    const kInstanceHandle live(kept[0]);
+    kHandleSlots& slots = kInstanceHandle::getSlots();
+    struct tLimit
+    {
+        kHandleSlots& slots;
+        ~tLimit() { slots.setOpenLimit(0); }
+    } limit{slots};
+    slots.setOpenLimit(slots.getOpenCount());
+    testing::internal::CaptureStderr();
+    std::vector<std::string> messages;
+    kWorld* full = load(REVISION_3, kScribe::TEXT_READ, &messages);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(full, nullptr) << (messages.empty() ? "" : messages.front());
+    EXPECT_NE(said.find("no instance of a tElement can be made: the table of instance handles cannot grow"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(full->getSceneDatabase().getInstances().isEmpty());
+    EXPECT_EQ(full->getSceneDatabase().getElements().getCount(), 1) << "its element still loads";
+    EXPECT_EQ(live.get(), kept[0]) << "the instance read before still answers";
+
+    slots.setOpenLimit(0);
+    kWorld* again = load(REVISION_3);
+    ASSERT_NE(again, nullptr);
+    ktArray<kInstance*> read;
+    again->getInstances(read);
+    ASSERT_EQ(read.getCount(), 1);
+    EXPECT_EQ(kInstanceHandle(read[0]).get(), read[0]);
 }
 
 TEST_F(WorldFiles, AnEmptyWorldEntryGivesNoWorld)

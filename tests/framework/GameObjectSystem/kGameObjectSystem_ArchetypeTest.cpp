@@ -4,6 +4,7 @@
 // failures that leave objects out of a level.
 #include "kGameObjectSystem_TestSupport.h"
 
+#include "engine/Foundation/kFoundation_HandleSlots.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
@@ -63,6 +64,35 @@ TEST_F(ArchetypeTest, AnObjectThatCannotBeMadeDuringPlayIsReportedByName)
         testing::internal::GetCapturedStderr(),
         "Problem with Early: no object can be made: the archetype is not loaded (no loaded archetype of "
         "the level lists it as a prerequisite)\n");
+}
+
+// An object whose handle slot cannot open (the table of objects full) is
+// refused with the reason, not made unreachable by every handle, list move
+// and reference; the object beside it answers as before, and one is made
+// once a slot is free again.
+TEST_F(ArchetypeTest, AnObjectNoHandleCanReachIsRefused)
+{
+    addRecord("Thing", "A", 4);
+    EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED);
+    kGameObject* live = thing("A");
+    ASSERT_NE(live, nullptr);
+    kHandleSlots& slots = kHandleSlots::processWide<kGameObject>();
+    struct tLimit
+    {
+        kHandleSlots& slots;
+        ~tLimit() { slots.setOpenLimit(0); }
+    } limit{slots};
+    slots.setOpenLimit(slots.getOpenCount());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.createGameObject(kToken("Thing"), kTransform()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Problem with Thing: no object can be made: the table of object handles cannot grow: object 5 "
+              "is not made\n");
+    EXPECT_EQ(kGameObjectHandle(live).get(), live);
+    slots.setOpenLimit(0);
+    kGameObject* made = manager.createGameObject(kToken("Thing"), kTransform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(kGameObjectHandle(made).get(), made);
 }
 
 TEST_F(ArchetypeTest, LoadCountsBracketOnLoadAndOnDeloadWithPrerequisitesInside)
@@ -183,9 +213,10 @@ TEST_F(ArchetypeTest, AnObjectWhoseClassIsNotRegisteredIsAProblemNamedOnItsOwn)
     addRecord("Ghost", "G", 3);
     testing::internal::CaptureStderr();
     EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Problem with Ghost: object 3 \"G\" is left out: no archetype class \"kNoSuchClassArchetype\" is "
-              "registered\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Problem with Ghost: object 3 \"G\" is left out: no archetype class \"kNoSuchClassArchetype\" is "
+        "registered\n");
     EXPECT_NE(thing("A"), nullptr);
     EXPECT_EQ(thing("G"), nullptr);
     EXPECT_EQ(manager.getObjectCount(), 1u);

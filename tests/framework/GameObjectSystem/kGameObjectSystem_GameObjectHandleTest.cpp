@@ -73,6 +73,27 @@ TEST_F(HandleTest, NewObjectsInTheFreedMemoryOrSlotAreNotTheOldOne)
         EXPECT_EQ(old.get(), nullptr);
 }
 
+// An object whose handles have ended (being torn down) keeps its identity:
+// a handle made from it then equals the one kept while it lived and
+// answers null, even once its slot is given to a new object, which is
+// never taken for it; its own late end leaves the new object's handles be.
+TEST_F(HandleTest, AGoingObjectKeepsItsIdentityWhenItsSlotIsGivenAgain)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    auto* going = new (heap) kTestThing();
+    const kGameObjectHandle kept(going);
+    going->expireHandles();
+    auto* next = new (heap) kTestThing();
+    const kGameObjectHandle late(going);
+    EXPECT_EQ(late, kept);
+    EXPECT_EQ(late.get(), nullptr);
+    EXPECT_NE(late, kGameObjectHandle(next)) << "the new object in the slot is not the going one";
+    EXPECT_EQ(kGameObjectHandle(next).get(), next);
+    delete going;
+    EXPECT_EQ(kGameObjectHandle(next).get(), next) << "the going one's end closed the new one's slot";
+    delete next;
+}
+
 TEST_F(HandleTest, NullHandlesAndReassignment)
 {
     addRecord("Thing", "A", 1);

@@ -406,4 +406,44 @@ TEST_F(GameObjectScriptTest, ARiderLeavingByDestructionIsStillNamedToTheScript)
         ASSERT_TRUE(run("kept <- null;"));
     }
 }
+
+// A rider deleted without its factory (one its archetype made and then
+// refused, after its set-up had put it on the platform) leaves while it can
+// still be named, as one the factory deletes does: the platform's script is
+// handed it, not null; its handlers, bound to its parts already torn down,
+// answer nothing. The placed rider beside it rides on.
+TEST_F(GameObjectScriptTest, ARiderDeletedWithoutItsFactoryIsNamedAsItLeaves)
+{
+    registerFactory_kAnnouncerArchetype();
+    setDDFs({{"Rider", ddfText("kAnnouncer")}, {"Platform", ddfText("kAnnouncer")}});
+    setValue(addRecord("Platform", "Platform", 1), "script",
+             kToken("function onExit(platform, rider) {\n"
+                    "  ::log.append(platform.getName() + \" lost \" + (rider == null ? \"null\" : "
+                    "rider.getName()));\n"
+                    "  if (rider != null) rider.heard(platform); }"));
+    addRecord("Rider", "Placed", 2);
+    initialise();
+    frame({});
+    kTestThing* platform = thing("Platform");
+    kTestThing* placed = thing("Placed");
+    ASSERT_TRUE(platform && placed);
+    placed->attachToObjectSpace(*platform, kToken("DEFAULT"));
+    kGameObjectArchetype* type = manager.loadArchetype(kToken("Rider"));
+    ASSERT_NE(type, nullptr);
+    kString err;
+    kGameObject* rider = type->instantiateGameObject(addRecord("Rider", "Refused", 9), err);
+    ASSERT_NE(rider, nullptr) << err.c_str();
+    auto* refused = static_cast<kTestThing*>(rider);
+    rider->registerMessage(kToken("heard"), ktMessageFunc(refused, &kTestThing::onSender, rider->getHeap()));
+    rider->attachToObjectSpace(*platform, kToken("DEFAULT"));
+    scriptLog();
+    g_log.clear();
+    delete rider;
+    EXPECT_EQ(scriptLog(), Log{"Platform lost Refused"});
+    for (const std::string& line : g_log)
+        EXPECT_EQ(line.find("heard"), std::string::npos) << line;
+    ASSERT_EQ(platform->getAttachments().getCount(), 1);
+    EXPECT_EQ(platform->getAttachments()[0].object.get(), placed);
+    EXPECT_EQ(placed->getAttachee(), platform);
+}
 } // namespace

@@ -561,6 +561,28 @@ TEST_F(PropTest, AStackFallsApartFromTheBottomUp)
     EXPECT_TRUE(t->isFalling());
 }
 
+// The top prop destroyed through its manager tells the one below from its
+// destructor, when its handles already answer null: the one below is the
+// top again, and the bottom one still carries it.
+TEST_F(PropTest, APropWhoseTopPropIsDestroyedIsTheTopAgain)
+{
+    const std::vector<aProp*> stack = settledStack({"B", "M", "T"});
+    ASSERT_EQ(stack.size(), 3u) << initialiseError;
+    aProp* b = stack[0];
+    aProp* m = stack[1];
+    ASSERT_FALSE(m->getPropComponent().isTopOfStack());
+
+    manager.destroyGameObject(*stack[2]);
+    frame();
+    EXPECT_EQ(prop("T"), nullptr);
+    EXPECT_TRUE(m->getPropComponent().isTopOfStack());
+    EXPECT_EQ(m->getPropComponent().getSupported().getCount(), 0);
+    EXPECT_FALSE(m->isFalling());
+    ASSERT_EQ(b->getPropComponent().getSupported().getCount(), 1);
+    EXPECT_EQ(b->getPropComponent().getSupported()[0].get(), static_cast<aiStackableProp*>(m));
+    EXPECT_FALSE(b->getPropComponent().isTopOfStack());
+}
+
 TEST_F(PropTest, APropWhoseSupportBreaksFallsToTheFloorPastTheBrokenBox)
 {
     // The prop below leaves at the start of an update, which sets the one on

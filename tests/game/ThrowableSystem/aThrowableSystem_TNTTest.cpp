@@ -210,4 +210,33 @@ TEST_F(TNT, ALitTNTPickedUpKeepsBurningInTheHands)
     EXPECT_TRUE(t->isLit());
     EXPECT_EQ(t->getFuseLeft(), 2.25f);
 }
+
+// A lit TNT (the armoury's, with its two-second fuse) that blows up in the
+// hands empties them and says so; they can take the next one.
+TEST_F(TNT, ALitTNTThatBlowsUpInTheHandsEmptiesThem)
+{
+    aTNT* t = makeTNT({{"fuseTime", "float fuseTime = 2.0;"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    tHandsHero& hero = this->hero();
+    auto* next = static_cast<aTNT*>(manager.createGameObjectWithName(
+        kToken("Throwable"), kTransform(kVectorF3(4.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), kToken("N")));
+    ASSERT_NE(next, nullptr);
+    t->onProjectileLand(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.0f));
+    frame(0.25f);
+    ASSERT_TRUE(t->isLit());
+    t->onAction(hero);
+    hero.hands.onObjectAttach();
+    ASSERT_EQ(hero.hands.getState(), aThrowableComponent::STATE_HOLDING_SMALL);
+    for (int i = 0; i < 16 && manager.getGameObject(kToken("T")); ++i)
+        frame(0.25f);
+    EXPECT_EQ(manager.getGameObject(kToken("T")), nullptr);
+    EXPECT_EQ(countOf("Blast"), 1);
+    EXPECT_EQ(hero.hands.getState(), aThrowableComponent::STATE_EMPTY);
+    EXPECT_EQ(hero.hands.getHeldObject(), nullptr);
+    EXPECT_EQ(handsEvents(aThrowableComponent::EVENT_DROP_THROWABLE_OBJECT), 1);
+    EXPECT_FALSE(next->isDying());
+    ASSERT_TRUE(hero.hands.canPickUpThrowableObject(*next));
+    next->onAction(hero);
+    EXPECT_EQ(hero.hands.getHeldObject(), static_cast<aiThrowableObject*>(next));
+}
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/StateSystem/kStateEngineSystem_TestSupport.h"
+#include "tests/support/kTestSupport_ItemRecord.h"
+
 TESSAN_DEFINE_TYPEINFO(tHandlerArchetype, objtest::kTestThingArchetype)
 TESSAN_DEFINE_FACTORY(tHandlerArchetype, objtest::kTestThingArchetype)
 TESSAN_DEFINE_TYPEINFO(tPlainThrowableArchetype, aThrowableObjectArchetype)
@@ -26,6 +29,13 @@ std::ptrdiff_t tHandler::getThunk(const char* name) const
     if (std::strcmp(name, "aiThrowableObjectHandler") == 0)
         return interfaceOffset<aiThrowableObjectHandler>(this);
     return objtest::kTestThing::getThunk(name);
+}
+
+std::ptrdiff_t tHandsHero::getThunk(const char* name) const
+{
+    if (std::strcmp(name, "aiThrowableObjectHandler") == 0)
+        return interfaceOffset<aiThrowableObjectHandler>(this);
+    return kGameObject::getThunk(name);
 }
 
 void tHandler::pickUpThrowableObject(aiThrowableObject& object)
@@ -113,6 +123,69 @@ void ThrowableFixture::SetUp()
     registerFactory_aTNTArchetype();
     registerFactory_tHandlerArchetype();
     registerFactory_tPlainThrowableArchetype();
+}
+
+struct ThrowableFixture::tHeroParts
+{
+    aThrowableComponentFoundation foundation;
+    aVisualsComponent visuals;
+    aMovementComponent movement;
+    setest::tRecordingOwner owner;
+    const kStateEngineCommonData* data = nullptr;
+    kStateEngine* engine = nullptr;
+    tHandsHero hero;
+};
+
+tHandsHero& ThrowableFixture::hero()
+{
+    if (m_hero)
+        return m_hero->hero;
+    m_hero = std::make_unique<tHeroParts>();
+    addStateFile("<Variable name=\"canPickUpThrowableObject\" type=\"bool\"/>");
+    kString loadError;
+    m_hero->data = states().loadStateEngine(kTokenPath("SE\\TESTAVATAR.XML"), loadError);
+    EXPECT_NE(m_hero->data, nullptr) << loadError.c_str();
+    if (m_hero->data)
+        m_hero->engine = states().createStateEngine(*m_hero->data, m_hero->owner);
+    EXPECT_NE(m_hero->engine, nullptr);
+    kItemArchetypeRecord velocities;
+    for (const char* item :
+         {"heavyObjectThrowVelocity", "heavyObjectThrowDownVelocity", "heavyObjectDropVelocity",
+          "lightObjectThrowVelocity", "lightObjectDropVelocity"})
+        setItem(velocities, item, kVectorF3(0.0f, -2.0f, 1.0f));
+    kString message;
+    EXPECT_TRUE(m_hero->foundation.initialise(velocities, message)) << message.c_str();
+    if (m_hero->engine)
+    {
+        m_hero->engine->tick(0.0f);
+        m_hero->engine->tick(0.0f);
+        m_hero->engine->setVariable(aThrowableComponent::VAR_CAN_PICKUP_THROWABLE_OBJECT, true);
+        m_hero->hero.hands.initialise(m_hero->foundation, m_hero->hero, m_hero->visuals, *m_hero->engine,
+                                      m_hero->movement, 1.5f);
+    }
+    return m_hero->hero;
+}
+
+std::int32_t ThrowableFixture::handsEvents(const kToken& event) const
+{
+    return m_hero && m_hero->engine ? m_hero->engine->getWorkingData()->eventOccurranceCount(event) : -1;
+}
+
+void ThrowableFixture::TearDown()
+{
+    if (m_hero)
+    {
+        // The objects go first: one held tells the hands, which tell the
+        // engine.
+        manager.clear();
+        m_hero->hero.hands.reset();
+        if (m_hero->engine)
+            states().releaseStateEngine(*m_hero->engine);
+        if (m_hero->data)
+            states().unloadStateEngine(*m_hero->data);
+        m_hero.reset();
+    }
+    PropFixture::TearDown();
 }
 
 bool ThrowableFixture::start(const std::map<std::string, std::string>& replace, kVectorF3 at,

@@ -3,14 +3,19 @@
 // a hero stand-in that offers the throwable handler (its answers and its
 // attachment point set by the test, the calls it gets recorded together
 // with the pick-up and throw events of the objects it watches), a plain
-// throwable type that is no prop, and the DDF text of a throwable type with
-// every item replaceable.
+// throwable type that is no prop, a hero's real hands, and the DDF text of
+// a throwable type with every item replaceable.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "aPropSystem_PropSupport.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "game/AvatarSystem/aAvatarSystem_MovementComponent.h"
+#include "game/AvatarSystem/aAvatarSystem_VisualsComponent.h"
+#include "game/HeroSystem/aHeroSystem_ThrowableComponent.h"
 #include "game/ThrowableSystem/aThrowableSystem_Archetypes.h"
 #include "game/ThrowableSystem/aThrowableSystem_TNT.h"
 #include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
@@ -39,6 +44,33 @@ public:
     kVectorF3 attachmentPoint;
 };
 
+// A hero stand-in with real hands: it forwards the handler's calls to its
+// throwable component as a hero does.
+class tHandsHero : public kGameObject, public aiThrowableObjectHandler
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override;
+    void pickUpThrowableObject(aiThrowableObject& object) override
+    {
+        hands.pickUpThrowableObject(getTransform(), object);
+    }
+    void onDeleteThrowableObject(const aiThrowableObject& object) override
+    {
+        hands.onDeleteThrowableObject(object);
+    }
+    bool canPickUpThrowableObject(const aiThrowableObject& object) override
+    {
+        return hands.canPickUpThrowableObject(object);
+    }
+    bool canPickUpHeavyObject(const aiThrowableObject&) override { return true; }
+    kVectorF3 getWorldSpaceAttachmentPoint() override
+    {
+        return hands.getWorldSpaceAttachmentPoint(getTransform());
+    }
+
+    aThrowableComponent hands;
+};
+
 // The DDF text of a throwable type: the prop items, then the throwable,
 // flight, small-kind and TNT items, an entry of replace (item -> whole
 // declaration, "" leaves it out) taking the default's place.
@@ -65,8 +97,19 @@ protected:
     // The archetype's load error of the "Throwable" type; "" when it loads.
     std::string typeError(const std::map<std::string, std::string>& replace,
                           const char* typeName = "aThrowablePropSmall");
+    void TearDown() override;
+
+    // The hero with real hands, made on first use: its state engine (the
+    // avatars' file with the variable the hands read) allows a pick-up.
+    tHandsHero& hero();
+    // How often the hero's hands raised the event.
+    std::int32_t handsEvents(const kToken& event) const;
 
     tHandler* handler = nullptr;
+
+private:
+    struct tHeroParts;
+    std::unique_ptr<tHeroParts> m_hero;
 };
 
 inline void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-4f)

@@ -182,15 +182,74 @@ TEST_F(Throwables, TheActionHandsTheObjectToTheHeroWhichThenPicksItUp)
     EXPECT_TRUE(t->getModel()->getCurrentParams().m_loop);
 }
 
-TEST_F(Throwables, AHeldObjectThatGoesTellsItsHolder)
+// A held object destroyed through its manager (a level script, a blast)
+// tells the hands from its destructor, when its handles already answer
+// null: the hands still know it as theirs, drop it and can take another.
+// Told of another object's end they keep hold.
+TEST_F(Throwables, AHeldObjectThatGoesEmptiesTheHandsWhichThenTakeAnother)
 {
-    auto* t = make({});
+    auto* t = make<aThrowablePropSmall>({});
     ASSERT_NE(t, nullptr) << initialiseError;
-    t->onAction(*handler);
-    takeEvents();
+    tHandsHero& hero = this->hero();
+    auto* other = static_cast<aThrowablePropSmall*>(manager.createGameObjectWithName(
+        kToken("Throwable"), kTransform(kVectorF3(3.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), kToken("U")));
+    ASSERT_NE(other, nullptr);
+    const kToken drop = aThrowableComponent::EVENT_DROP_THROWABLE_OBJECT;
+    t->onAction(hero);
+    hero.hands.onObjectAttach();
+    ASSERT_EQ(hero.hands.getState(), aThrowableComponent::STATE_HOLDING_SMALL);
+    ASSERT_EQ(t->getHolder(), static_cast<aiThrowableObjectHandler*>(&hero));
+    hero.hands.onDeleteThrowableObject(*other);
+    EXPECT_EQ(hero.hands.getState(), aThrowableComponent::STATE_HOLDING_SMALL);
+    EXPECT_FALSE(hero.hands.canPickUpThrowableObject(*other));
+
     manager.destroyGameObject(*t);
     frame();
-    EXPECT_THAT(takeEvents(), ElementsAre("onDeleteThrowableObject T"));
+    EXPECT_EQ(manager.getGameObject(kToken("T")), nullptr);
+    EXPECT_EQ(hero.hands.getState(), aThrowableComponent::STATE_EMPTY);
+    EXPECT_EQ(hero.hands.getHeldObject(), nullptr);
+    EXPECT_EQ(handsEvents(drop), 1);
+    ASSERT_TRUE(hero.hands.canPickUpThrowableObject(*other));
+    other->onAction(hero);
+    hero.hands.onObjectAttach();
+    EXPECT_EQ(hero.hands.getState(), aThrowableComponent::STATE_HOLDING_SMALL);
+    EXPECT_EQ(hero.hands.getHeldObject(), static_cast<aiThrowableObject*>(other));
+    EXPECT_EQ(other->getAttachee(), &hero);
+}
+
+// A crate broken on top of a stack of throwables tells the one below from
+// its destructor, when its handles already answer null: that one is the
+// top again and can be lifted; the one under it still carries it.
+TEST_F(Throwables, AThrowableWhoseTopPropIsDestroyedCanBeLiftedAgain)
+{
+    const tItems stacking = {{"hasCollision", "bool hasCollision = true;"},
+                             {"affectedByGravity", "bool affectedByGravity = true;"},
+                             {"landsOnMask", "string[] landsOnMask = {\"Floor\", \"prop\"};"}};
+    auto* b = make<aThrowablePropSmall>(stacking, kVectorF3(0.0f, 0.0f, 0.5f));
+    ASSERT_NE(b, nullptr) << initialiseError;
+    addFloor();
+    auto* m = static_cast<aThrowablePropSmall*>(manager.createGameObjectWithName(
+        kToken("Throwable"), kTransform(kVectorF3(0.0f, 0.0f, 2.5f), 1.0f, kQuatF4()), kToken("M")));
+    auto* t = static_cast<aThrowablePropSmall*>(manager.createGameObjectWithName(
+        kToken("Throwable"), kTransform(kVectorF3(0.0f, 0.0f, 4.5f), 1.0f, kQuatF4()), kToken("C")));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 180 && (b->isFalling() || m->isFalling() || t->isFalling() || i < 2); ++i)
+        frame();
+    ASSERT_EQ(m->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(b));
+    ASSERT_EQ(t->getPropComponent().getSupporting(), static_cast<aiStackableProp*>(m));
+    ASSERT_FALSE(m->shouldAllowAction(*handler));
+
+    manager.destroyGameObject(*t);
+    frame();
+    EXPECT_TRUE(m->getPropComponent().isTopOfStack());
+    EXPECT_TRUE(m->shouldAllowAction(*handler));
+    ASSERT_EQ(b->getPropComponent().getSupported().getCount(), 1);
+    EXPECT_EQ(b->getPropComponent().getSupported()[0].get(), static_cast<aiStackableProp*>(m));
+    EXPECT_FALSE(b->shouldAllowAction(*handler));
+    takeEvents();
+    m->onAction(*handler);
+    EXPECT_THAT(takeEvents(), ElementsAre("pickUpThrowableObject M"));
 }
 
 TEST_F(Throwables, AHolderThatLeavesIsToldToLetGoBeforeTheObjectGoes)

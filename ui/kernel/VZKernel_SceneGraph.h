@@ -49,8 +49,11 @@ public:
     // Lists element and its active descendants, depth first. The walk keeps
     // its own stack, so a tree of any depth (it comes from a file) cannot
     // exhaust the program's. A handler it runs may move elements: the walk
-    // then starts again from element through the tree as it is, neither
-    // updating nor listing again what it has been through.
+    // then checks its stack and goes on from the deepest frame still in
+    // place, after the last child it entered there that is still in place,
+    // neither updating nor listing again what it has been through; the
+    // elements added below one it had finished are walked after the rest.
+    // Its cost stays in proportion to the elements it goes through.
     void Update(CElement& element, const long& parentTime);
 
     CSceneMessenger& GetSceneMessenger() { return m_SceneMessenger; }
@@ -60,8 +63,9 @@ private:
     {
         CElement* element;
         long localTime;
-        CElement* nextChild;
-        std::size_t entered; // its record in the walk's list of entered elements
+        CElement* last;       // the child entered last (null: none yet)
+        CElement* lastBefore; // the one entered before it, if known
+        std::size_t entered;  // its record in the walk's list of entered elements
     };
     using TStack = std::vector<SFrame, CAllocator<SFrame>>;
 

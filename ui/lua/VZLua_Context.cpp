@@ -1085,7 +1085,7 @@ void CLuaContext::CheckSamePresentation(void* const& parent, void* const& child)
     };
     // Lua's error leaves this frame by a long jump: the message is made
     // where no destructor is skipped.
-    char message[256];
+    char message[320];
     std::snprintf(
         message, sizeof message,
         "an element of presentation \"%.100s\" cannot be attached below one of presentation \"%.100s\"",

@@ -1111,16 +1111,16 @@ bool CLuaContext::DetachChild(void* const& parent, void* const& child)
 
 void CLuaContext::AttachChildBefore(void* const& parent, void* const& child, void* const& sibling)
 {
-    CheckSamePresentation(parent, child);
     if (sibling == ID_NONE)
     {
-        m_pPresentation->Attach(child, parent);
+        AttachChild(parent, child);
         return;
     }
     if (!m_Kernel.HasElement(sibling) || m_pPresentation->GetParent(sibling) != parent)
     {
         SetError(E_LUAERROR_NOTCHILD);
     }
+    CheckSamePresentation(parent, child);
     m_pPresentation->Attach(child, sibling, parent);
 }
 

@@ -130,11 +130,14 @@ TEST_F(VZRenderTwoPresentations, AMoveAcrossIsAScriptErrorAndEitherUnloadLeavesT
         {"model", "B", "A", "vzscenegraph.attach(target, moved)"},
         {"text", "B", "A", "vzscenegraph.attach(target, moved)"},
         {"camera", "A", "B", "vzscenegraph.attachBefore(target, moved, nil)"},
+        {"text", "A", "B", "vzscenegraph.attachBefore(target, moved, first)"},
+        {"light", "B", "A", "vzscenegraph.attachBefore(target, moved, first)"},
         {"layer", "B", "A", "vzscenegraph.attachBefore(target, moved, nil)"},
         {"model", "B", "A", "moved:clone(false, target)"},
         // Within one presentation.
         {"text", "B", "B", "vzscenegraph.attach(target, moved)"},
         {"lamp", "B", "B", "vzscenegraph.attachBefore(target, moved, nil)"},
+        {"text", "B", "B", "vzscenegraph.attachBefore(target, moved, first)"},
         {"text", "A", "A", "vzscenegraph.attach(target, moved)"},
         {"camera", "A", "A", "vzscenegraph.attach(target, moved)"},
     };
@@ -163,6 +166,7 @@ TEST_F(VZRenderTwoPresentations, AMoveAcrossIsAScriptErrorAndEitherUnloadLeavesT
             kernel->PushFocus(pb);
             Bind(*lua, pb, moved, "moved");
             Bind(*lua, pb, target, "target");
+            Bind(*lua, pb, target->GetFirstChild(), "first");
             TString out;
             TLuaVariantArray none;
             const bool ran = lua->Execute("move", c.call, none, out);

@@ -3,8 +3,7 @@
 #include "ui/kernel/VZKernel_Element.h"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
@@ -107,6 +106,93 @@ struct SLevel
     SSeen* m_pSeen; // its entry, once the walk keeps them (null before)
 };
 
+// What a walk has seen, by address: the entries stay where they are (a
+// walk keeps pointers to them on its path) and the index, open addressing
+// over the addresses, only moves the pointers when it grows; so a walk
+// that keeps it after a move allocates in chunks and hashes once a visit.
+class CSeenTable
+{
+public:
+    // The entry of e, and whether it was made now (with value).
+    std::pair<SSeen*, bool> Emplace(const CElement* e, SSeen value)
+    {
+        if ((m_Count + 1) * 2 > m_Slots.size())
+        {
+            Grow();
+        }
+        std::size_t i = Slot(e);
+        for (; m_Slots[i].m_pKey != nullptr; i = (i + 1) & (m_Slots.size() - 1))
+        {
+            if (m_Slots[i].m_pKey == e)
+            {
+                return {m_Slots[i].m_pSeen, false};
+            }
+        }
+        m_Entries.push_back(value);
+        m_Slots[i] = SSlot{e, &m_Entries.back()};
+        ++m_Count;
+        return {&m_Entries.back(), true};
+    }
+    SSeen* Find(const CElement* e) const
+    {
+        if (m_Slots.empty())
+        {
+            return nullptr;
+        }
+        for (std::size_t i = Slot(e); m_Slots[i].m_pKey != nullptr; i = (i + 1) & (m_Slots.size() - 1))
+        {
+            if (m_Slots[i].m_pKey == e)
+            {
+                return m_Slots[i].m_pSeen;
+            }
+        }
+        return nullptr;
+    }
+    void Reserve(std::size_t count)
+    {
+        while (count * 2 > m_Slots.size())
+        {
+            Grow();
+        }
+    }
+
+private:
+    struct SSlot
+    {
+        const CElement* m_pKey;
+        SSeen* m_pSeen;
+    };
+    std::size_t Slot(const CElement* e) const
+    {
+        // Elements lie on 16-byte boundaries: the low bits carry nothing.
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(e) >> 4;
+        x *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(x >> 32) & (m_Slots.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<SSlot, CAllocator<SSlot>> old(m_Slots.empty() ? 64 : m_Slots.size() * 2,
+                                                  SSlot{nullptr, nullptr});
+        old.swap(m_Slots);
+        for (const SSlot& slot : old)
+        {
+            if (slot.m_pKey != nullptr)
+            {
+                std::size_t i = Slot(slot.m_pKey);
+                while (m_Slots[i].m_pKey != nullptr)
+                {
+                    i = (i + 1) & (m_Slots.size() - 1);
+                }
+                m_Slots[i] = slot;
+            }
+        }
+    }
+
+    std::deque<SSeen, CAllocator<SSeen>> m_Entries;
+    std::vector<SSlot, CAllocator<SSlot>> m_Slots;
+    std::size_t m_Count = 0;
+};
+
 class CSubtreeWalk
 {
 public:
@@ -130,10 +216,6 @@ public:
     }
 
 private:
-    using TSeenMap =
-        std::unordered_map<const CElement*, SSeen, std::hash<const CElement*>, std::equal_to<const CElement*>,
-                           CAllocator<std::pair<const CElement* const, SSeen>>>;
-
     // Walks start's subtree (never its siblings).
     void Walk(CElement& start)
     {
@@ -149,8 +231,8 @@ private:
             {
                 if (m_bTracking)
                 {
-                    const auto [at, fresh] = m_Seen.try_emplace(e, SSeen{false, false});
-                    seen = &at->second;
+                    const auto [at, fresh] = m_Seen.Emplace(e, SSeen{false, false});
+                    seen = at;
                     if (!fresh)
                     {
                         // Met again (it moved, or the walk found its place
@@ -176,7 +258,7 @@ private:
                     if (s_ulListChanges != m_ulChanges)
                     {
                         const bool still = Repair(start, e, before);
-                        seen = still ? &m_Seen.find(e)->second : nullptr;
+                        seen = still ? m_Seen.Find(e) : nullptr;
                         if (!still)
                         {
                             continue;
@@ -242,19 +324,19 @@ private:
             // Until now nothing moved: every element visited has been
             // walked to its end but those on the path and e.
             m_bTracking = true;
-            m_Seen.reserve(m_Visited.size() * 2);
+            m_Seen.Reserve(m_Visited.size() * 2);
             for (const SVisited& v : m_Visited)
             {
-                m_Seen[v.m_pElement] = SSeen{v.m_bEnter, true};
+                m_Seen.Emplace(v.m_pElement, SSeen{v.m_bEnter, true});
             }
             m_Visited.clear();
             for (std::size_t i = 0; i < m_Path.Size(); ++i)
             {
-                SSeen& entry = m_Seen[m_Path[i].m_pElement];
-                entry.m_bFinished = false;
-                m_Path.At(i).m_pSeen = &entry;
+                SSeen* entry = m_Seen.Find(m_Path[i].m_pElement);
+                entry->m_bFinished = false;
+                m_Path.At(i).m_pSeen = entry;
             }
-            m_Seen[e].m_bFinished = false;
+            m_Seen.Find(e)->m_bFinished = false;
         }
         m_Added.Take([this](void* id) { m_Pending.push_back(id); });
         // The first level out of place (the path's size: e itself).
@@ -341,18 +423,18 @@ private:
         for (std::size_t i = m_Chain.size(); i-- > 0;)
         {
             CElement* const c = m_Chain[i];
-            const auto seen = m_Seen.find(c);
-            if (seen == m_Seen.end())
+            const SSeen* const seen = m_Seen.Find(c);
+            if (seen == nullptr)
             {
                 return c->IsDestroyed() ? nullptr : c;
             }
-            if (!seen->second.m_bEnter)
+            if (!seen->m_bEnter)
             {
                 return nullptr;
             }
             if (c == added)
             {
-                return seen->second.m_bFinished ? nullptr : c;
+                return seen->m_bFinished ? nullptr : c;
             }
         }
         return nullptr;
@@ -367,7 +449,7 @@ private:
     // then on, the map.
     bool m_bTracking = false;
     std::vector<SVisited, CAllocator<SVisited>> m_Visited;
-    TSeenMap m_Seen;
+    CSeenTable m_Seen;
     CShortStack<SLevel, 16> m_Path;
     std::vector<void*, CAllocator<void*>> m_Pending;
     std::vector<CElement*, CAllocator<CElement*>> m_Chain;

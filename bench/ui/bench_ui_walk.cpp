@@ -7,8 +7,8 @@
 // same two elements up, as the move does, and moves nothing. The walk
 // should cost about the same with the moves as without (goal: within twice
 // the control): before it went on after a move in proportion to the
-// elements it had visited, it cost 50 and 630 ms here, over 1,000 times the
-// control.
+// elements it had visited, it cost about 50 and 630 to 830 ms here, over
+// 200 times the control.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -18,13 +18,13 @@
 // error.
 //
 // An input with a second 0xFF byte loads the same presentation a second
-// time ("UI\DRAWB", B; the first is "UI\DRAW", A), with the script after
-// that byte (the attributes go to both) and loaded after A, so that its
-// elements' ids follow A's: A's scene is id 1 to 51 in file order, B's the
-// next ones. After a third 0xFF byte, "A" unloads A first and anything
-// else B; the other is ticked and drawn for a few frames more, then
-// unloaded too. What one presentation's script does to the other's
-// elements must leave the other drawn safely once either is gone.
+// time ("UI\DRAWB", B; the first is "UI\DRAW", A) with the script after
+// that byte (the attributes go to both), after A: its elements are made
+// after A's, so a script of B finds A's below its own ids. After a third
+// 0xFF byte, "A" unloads A first and anything else B; the other is ticked
+// and drawn for a few frames more, then unloaded too. What one
+// presentation's script does to the other's elements must leave the other
+// drawn safely once either is gone.
 //
 // FUZZ_UIDRAW_TRACE=1 prints each step to stderr: the loads, each frame's
 // layers (and how many have a camera to be drawn with) and the unloads;

@@ -88,12 +88,15 @@ struct SVisited
     bool m_bEnter; // what its visit answered
 };
 
-// What the walk knows of an element it has visited: its answer, and
-// whether its subtree has been walked to the end since.
+// What the walk knows of an element it has visited: its answer, whether
+// its subtree has been walked to the end since, and whether it was added
+// to a list (moved) since the walk last reached it: then it may stand
+// anywhere in its parent's list, also after siblings still to come.
 struct SSeen
 {
     bool m_bEnter;
     bool m_bFinished;
+    bool m_bMoved;
 };
 
 // One level of the walk's path: the element entered, and the sibling
@@ -231,10 +234,11 @@ private:
             {
                 if (m_bTracking)
                 {
-                    const auto [at, fresh] = m_Seen.Emplace(e, SSeen{false, false});
+                    const auto [at, fresh] = m_Seen.Emplace(e, SSeen{false, false, false});
                     seen = at;
                     if (!fresh)
                     {
+                        seen->m_bMoved = false; // its place is where it is met
                         // Met again (it moved, or the walk found its place
                         // again before it): only an unfinished one is
                         // entered.
@@ -302,6 +306,19 @@ private:
         }
     }
 
+    // Whether e was moved since the walk last reached it; the mark is
+    // taken (e's place is looked at once, at this change).
+    bool Moved(const CElement* e)
+    {
+        SSeen* const seen = m_Seen.Find(e);
+        if (seen == nullptr || !seen->m_bMoved)
+        {
+            return false;
+        }
+        seen->m_bMoved = false;
+        return true;
+    }
+
     static void Finish(const SLevel& level)
     {
         if (level.m_pSeen != nullptr)
@@ -327,7 +344,7 @@ private:
             m_Seen.Reserve(m_Visited.size() * 2);
             for (const SVisited& v : m_Visited)
             {
-                m_Seen.Emplace(v.m_pElement, SSeen{v.m_bEnter, true});
+                m_Seen.Emplace(v.m_pElement, SSeen{v.m_bEnter, true, false});
             }
             m_Visited.clear();
             for (std::size_t i = 0; i < m_Path.Size(); ++i)
@@ -338,7 +355,18 @@ private:
             }
             m_Seen.Find(e)->m_bFinished = false;
         }
-        m_Added.Take([this](void* id) { m_Pending.push_back(id); });
+        m_Added.Take(
+            [this](void* id)
+            {
+                m_Pending.push_back(id);
+                if (const CElement* const added = m_Hub.GetElement(id))
+                {
+                    if (SSeen* const seen = m_Seen.Find(added))
+                    {
+                        seen->m_bMoved = true;
+                    }
+                }
+            });
         // The first level out of place (the path's size: e itself).
         std::size_t bad = 0;
         for (; bad <= m_Path.Size(); ++bad)
@@ -346,6 +374,12 @@ private:
             const CElement* at = bad < m_Path.Size() ? m_Path[bad].m_pElement : e;
             const CElement* parent = bad == 0 ? nullptr : m_Path[bad - 1].m_pElement;
             if (at->IsDestroyed() || (bad != 0 && at->GetParent() != parent) || (bad == 0 && at != &start))
+            {
+                break;
+            }
+            // Moved within its own parent's list, it may now stand after
+            // siblings the walk has still to visit.
+            if (bad != 0 && Moved(at))
             {
                 break;
             }
@@ -368,7 +402,7 @@ private:
             m_Path.Pop();
         }
         CElement* const parent = m_Path[bad - 1].m_pElement;
-        if (gone != nullptr && !gone->IsDestroyed() && gone->GetParent() == parent)
+        if (gone != nullptr && !gone->IsDestroyed() && gone->GetParent() == parent && !Moved(gone))
         {
             // Where the element that left stood: after the one before it.
             before = gone;
@@ -415,9 +449,28 @@ private:
         {
             m_Chain.push_back(up);
         }
-        if (m_Chain.empty() || m_Chain.back()->GetParent() != &root)
+        if (m_Chain.empty())
         {
-            return nullptr; // root itself, or outside its subtree
+            return nullptr; // root itself
+        }
+        // What is still to walk of it makes its visited ancestors no longer
+        // walked to their end: a walk that meets one (from the start below,
+        // or later, wherever it lands when it moves again; it may be outside
+        // the subtree now, and come back) enters it again.
+        const SSeen* const own = m_Seen.Find(added);
+        if (own == nullptr || !own->m_bFinished)
+        {
+            for (CElement* const up : m_Chain)
+            {
+                if (SSeen* const seen = m_Seen.Find(up))
+                {
+                    seen->m_bFinished = false;
+                }
+            }
+        }
+        if (m_Chain.back()->GetParent() != &root)
+        {
+            return nullptr; // outside the subtree
         }
         m_Chain.push_back(&root);
         for (std::size_t i = m_Chain.size(); i-- > 0;)

@@ -79,6 +79,9 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         long localTime;
         bool active;
         bool finished;
+        // Added to a list (moved) since the walk last met it: it may stand
+        // anywhere in its parent's list, also after children still to come.
+        bool moved;
     };
     std::vector<SEntered, CAllocator<SEntered>> entered;
     std::unordered_map<const CElement*, std::size_t, std::hash<const CElement*>,
@@ -106,7 +109,8 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         const std::size_t at = find(e);
         if (at != entered.size())
         {
-            const SEntered& was = entered[at];
+            SEntered& was = entered[at];
+            was.moved = false; // its place is where it is met
             if (was.active && !was.finished && !e.IsDestroyed())
             {
                 m_Stack.push_back(SFrame{&e, was.localTime, nullptr, nullptr, at});
@@ -115,7 +119,7 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         }
         long localTime = timeOfParent;
         const bool active = CTimeFacade::Update(e, timeOfParent, globalTime, localTime) && !e.IsDestroyed();
-        entered.push_back(SEntered{&e, localTime, active, !active});
+        entered.push_back(SEntered{&e, localTime, active, !active, false});
         if (tracking)
         {
             places[&e] = entered.size() - 1;
@@ -126,8 +130,22 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
             m_Stack.push_back(SFrame{&e, localTime, nullptr, nullptr, entered.size() - 1});
         }
     };
-    const auto inPlace = [](const CElement* child, const CElement* parent)
-    { return child != nullptr && !child->IsDestroyed() && child->GetParent() == parent; };
+    // A child still in its parent's list where the walk left it: the mark
+    // of a move is taken (its place is looked at once, at this change).
+    const auto inPlace = [&](const CElement* child, const CElement* parent)
+    {
+        if (child == nullptr || child->IsDestroyed() || child->GetParent() != parent)
+        {
+            return false;
+        }
+        const std::size_t at = find(*child);
+        if (at != entered.size() && entered[at].moved)
+        {
+            entered[at].moved = false;
+            return false;
+        }
+        return true;
+    };
     // After a handler changed a child list: the frames still in place, and
     // in the top one the last child entered that still is.
     const auto repair = [&]
@@ -142,7 +160,19 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
                 places[entered[i].element] = i;
             }
         }
-        added.Take([&](void* id) { pending.push_back(id); });
+        added.Take(
+            [&](void* id)
+            {
+                pending.push_back(id);
+                if (const CElement* const moved = GetElementHub().GetElement(id))
+                {
+                    const std::size_t at = find(*moved);
+                    if (at != entered.size())
+                    {
+                        entered[at].moved = true;
+                    }
+                }
+            });
         std::size_t keep = base + 1;
         while (keep < m_Stack.size() && inPlace(m_Stack[keep].element, m_Stack[keep - 1].element))
         {
@@ -224,9 +254,29 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
         {
             chain.push_back(up);
         }
-        if (moved == nullptr || chain.empty() || chain.back()->GetParent() != &element)
+        if (moved == nullptr || chain.empty())
         {
             continue;
+        }
+        // What is still to enter of it leaves the walk not through with its
+        // entered ancestors: a walk that meets one (from the start below, or
+        // later, where it lands when it moves again; it may be outside the
+        // tree now, and come back) enters it again.
+        const std::size_t own = find(*moved);
+        if (own == entered.size() || !entered[own].finished)
+        {
+            for (CElement* const up : chain)
+            {
+                const std::size_t at = find(*up);
+                if (at != entered.size() && entered[at].active)
+                {
+                    entered[at].finished = false;
+                }
+            }
+        }
+        if (chain.back()->GetParent() != &element)
+        {
+            continue; // outside the tree
         }
         chain.push_back(&element);
         long timeOfParent = parentTime;

@@ -234,6 +234,8 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         {"the ancestor the update is in, to the end of the root's children", "A", "T", "A A1 A2 B M T root"},
         {"the root's next child, below an element still to come", "B", "A2", "A A1 A2 B M T root"},
         {"the root's next child, below an element passed", "B", "A1", "A A1 A2 B M T root"},
+        {"the ancestor the update is in, to the end of its own parent's children", "A", "root",
+         "A A1 A2 B M T root"},
     };
     for (const auto& c : cases)
     {

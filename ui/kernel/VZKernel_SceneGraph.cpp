@@ -241,6 +241,12 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
                 CNodeFacade::GetActive(done);
             }
         }
+        // The last element's handlers (from's own, as the stack empties)
+        // may have moved something too: what they added is noted.
+        if (ElementListChanges() != changes)
+        {
+            repair();
+        }
     };
     run(element, parentTime);
     // The elements added below one the walk was through with: from the

@@ -104,6 +104,9 @@ private:
     Vuzor::CKernel* m_pKernel = nullptr;
     Vuzor::CNIFManager m_NIFManager;
     NiNodePtr m_spSceneRoot;
+    // Not the runtime's lightweight array: that one moves its items by
+    // copying their bytes, which a counted reference must not be. Removal
+    // keeps the order here too.
     std::vector<Layer, Vuzor::CAllocator<Layer>> m_Layers;
     Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
     Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;

@@ -16,9 +16,23 @@
 // it took away, and nothing may crash or stay behind once the presentation
 // is unloaded. An instruction budget ends a runaway script as a script
 // error.
+//
+// An input with a second 0xFF byte loads the same presentation a second
+// time ("UI\DRAWB", B; the first is "UI\DRAW", A) with the script after
+// that byte (the attributes go to both), after A: its elements are made
+// after A's, so a script of B finds A's below its own ids. After a third
+// 0xFF byte, "A" unloads A first and anything else B; the other is ticked
+// and drawn for a few frames more, then unloaded too. What one
+// presentation's script does to the other's elements must leave the other
+// drawn safely once either is gone.
+//
+// FUZZ_UIDRAW_TRACE=1 prints each step to stderr: the loads, each frame's
+// layers (and how many have a camera to be drawn with) and the unloads;
+// the GUI logs each script error beside them.
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -279,20 +293,39 @@ void Draw()
     renderer.endFrame();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+bool Tracing()
 {
-    if (size > (1u << 16))
+    static const bool on = std::getenv("FUZZ_UIDRAW_TRACE") != nullptr;
+    return on;
+}
+
+void Trace(const char* what, const char* detail = "")
+{
+    if (Tracing())
     {
-        return 0;
+        kUiFaceSceneGraph* face = static_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace());
+        unsigned long layers = 0, cameras = 0;
+        if (face != nullptr)
+        {
+            CSceneGraphRenderAdaptor& adaptor = face->getAdaptor();
+            layers = adaptor.GetLayerCount();
+            for (unsigned long i = 0; i < layers; ++i)
+            {
+                cameras += adaptor.GetLayerActiveCamera(i) != nullptr ? 1 : 0;
+            }
+        }
+        std::fprintf(stderr, "uidraw: %s%s: %lu layers, %lu with a camera\n", what, detail, layers, cameras);
     }
-    const SSetUp& setUp = SetUp();
+}
+
+// Puts the presentation with script at path (and its model beside it) on
+// the disc and loads it: its handle, or -1 when it did not load (then the
+// load is over and its handle given back). own: the file is the target's
+// own but for its script, so it must load.
+kUiFacePresentationHandle Load(const SSetUp& setUp, const char* path, const char* model,
+                               const std::string& script, const std::string& attributes, bool& own)
+{
     bgfbuild::Presentation description = setUp.description;
-    std::string script, attributes;
-    fuzzSplitFiles(data, size, 2,
-                   [&](std::size_t index, const kString& part)
-                   { (index == 0 ? script : attributes).assign(part.c_str(), part.length()); });
     for (bgfbuild::Attribute& a : description.elements[setUp.script].attributes)
     {
         if (a.text == PLACEHOLDER)
@@ -302,15 +335,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The file is the target's own but for what the input adds to it: only
     // then may it fail to load (and the load end, its handle freed).
-    const bool own = AddAttributes(attributes, description) == 0;
+    own = AddAttributes(attributes, description) == 0;
     const std::vector<std::uint8_t> file = bgfbuild::write(description);
-    if (!pl::discAddFile("UI/DRAW.BNI", file.data(), file.size()) ||
-        !pl::discAddFile("UI/DRAW/GB0.NIF", setUp.model.data(), setUp.model.size()))
+    if (!pl::discAddFile(path, file.data(), file.size()) ||
+        !pl::discAddFile(model, setUp.model.data(), setUp.model.size()))
     {
         std::abort();
     }
     kGuiSystem& gui = *kGuiSystem::get();
-    const kUiFacePresentationHandle h = gui.startLoadPresentationAsynchronous(kTokenPath("UI/DRAW.BNI"));
+    const kUiFacePresentationHandle h = gui.startLoadPresentationAsynchronous(kTokenPath(path));
     for (int tick = 0; tick < 10 && h != -1 && !gui.isPresentationLoaded(h); ++tick)
     {
         gui.tick(0.0f);
@@ -324,11 +357,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A failed load gave its handle back.
         gui.tick(0.0f);
         Draw();
-        return 0;
+        return -1;
     }
     auto& face = *static_cast<kUiFaceSceneGraph*>(gui.getActiveUiFace());
-    Vuzor::CLuaContextData* state = Vuzor::CLuaContext::FindContextData(face.getPresentation(h));
-    if (state == nullptr)
+    if (Vuzor::CLuaContext::FindContextData(face.getPresentation(h)) == nullptr)
     {
         if (own)
         {
@@ -337,22 +369,96 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gui.unloadPresentation(h);
         gui.tick(0.0f);
         Draw();
+        return -1;
+    }
+    Trace("loaded ", path);
+    return h;
+}
+
+lua_State* StateOf(kUiFacePresentationHandle h)
+{
+    auto& face = *static_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace());
+    return Vuzor::CLuaContext::FindContextData(face.getPresentation(h))->m_pLuaState->GetState();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 16))
+    {
         return 0;
     }
-    lua_State* L = state->m_pLuaState->GetState();
-    // One budget for the buffer and every handler it leaves behind.
-    fuzzlua::StartBudget(L, 400);
-    gui.activatePresentation(h);
+    const SSetUp& setUp = SetUp();
+    std::string script, attributes, second, order;
+    std::size_t parts = 0;
+    fuzzSplitFiles(data, size, 4,
+                   [&](std::size_t index, const kString& part)
+                   {
+                       std::string* into[] = {&script, &attributes, &second, &order};
+                       into[index]->assign(part.c_str(), part.length());
+                       parts = index + 1;
+                   });
+    bool own = false;
+    const kUiFacePresentationHandle a =
+        Load(setUp, "UI/DRAW.BNI", "UI/DRAW/GB0.NIF", script, attributes, own);
+    if (a == -1)
+    {
+        return 0;
+    }
+    kGuiSystem& gui = *kGuiSystem::get();
+    // One budget for the buffers and every handler they leave behind (the
+    // second load starts it again, for both).
+    fuzzlua::StartBudget(StateOf(a), 400);
+    gui.activatePresentation(a);
+    kUiFacePresentationHandle b = -1;
+    if (parts >= 3)
+    {
+        bool ownB = false;
+        b = Load(setUp, "UI/DRAWB.BNI", "UI/DRAWB/GB0.NIF", second, attributes, ownB);
+        if (b != -1)
+        {
+            fuzzlua::StartBudget(StateOf(b), 400);
+            gui.activatePresentation(b);
+        }
+    }
     std::size_t input = 0;
     for (float seconds : FRAME_SECONDS)
     {
         gui.tick(seconds);
         Draw();
-        gui.fireEvent(h, kToken("UIContract"), kToken(INPUTS[input++ % std::size(INPUTS)]));
+        Trace("frame");
+        const kToken event(INPUTS[input++ % std::size(INPUTS)]);
+        gui.fireEvent(a, kToken("UIContract"), event);
+        if (b != -1)
+        {
+            gui.fireEvent(b, kToken("UIContract"), event);
+        }
     }
-    lua_sethook(L, nullptr, 0, 0);
-    gui.unloadPresentation(h);
+    lua_sethook(StateOf(a), nullptr, 0, 0);
+    if (b != -1)
+    {
+        lua_sethook(StateOf(b), nullptr, 0, 0);
+        // The first one goes; the other is ticked and drawn a while.
+        const bool aFirst = order.rfind("A", 0) == 0;
+        gui.unloadPresentation(aFirst ? a : b);
+        Trace(aFirst ? "unloaded A" : "unloaded B");
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            gui.tick(1.0f / 60);
+            Draw();
+            Trace("frame");
+        }
+        gui.unloadPresentation(aFirst ? b : a);
+        Trace(aFirst ? "unloaded B" : "unloaded A");
+    }
+    else
+    {
+        gui.unloadPresentation(a);
+        Trace("unloaded A");
+    }
     gui.tick(0.0f);
     Draw();
+    Trace("end");
     return 0;
 }

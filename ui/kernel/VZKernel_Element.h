@@ -6,6 +6,11 @@
 // climb the parent chain (graph type 0), and every change is reported to
 // the element hub so its attribute triggers run. The element factory
 // builds an element and its typed map in one allocation (CElementImpl).
+// Limitations: the subtree walk goes on after a move in time linear in what
+// it visits only while the sibling it passed last stays put: a handler that
+// moves, at each visit, an ancestor of the element visited (away and back),
+// or that element together with the sibling before it, makes the walk pass
+// again over the children it has done, quadratic in their number.
 #include <cstddef>
 #include <cstdint>
 
@@ -209,18 +214,45 @@ private:
 // own that must tell whether a handler moved something.
 std::uint64_t ElementListChanges();
 
+// While one lives, the ids of the elements of hub added to a child list
+// (moved, or given a parent) are noted, for a walk that must find those
+// that landed where it has passed. Take hands over those noted since the
+// last call (each once), in order.
+class CAddedChildren
+{
+public:
+    explicit CAddedChildren(const CElementHub& hub);
+    ~CAddedChildren();
+    CAddedChildren(const CAddedChildren&) = delete;
+    CAddedChildren& operator=(const CAddedChildren&) = delete;
+
+    using TTake = void (*)(void* context, void* id);
+    void Take(TTake take, void* context);
+    template <class F> void Take(F f)
+    {
+        Take([](void* context, void* id) { (*static_cast<F*>(context))(id); }, &f);
+    }
+
+private:
+    const CElementHub* m_pHub; // compared only
+    std::size_t m_Next = 0;
+};
+
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.
 // Visit may run handlers: the walk holds back the freeing of what they
 // destroy (a CElementHub::CWalk) for as long as it runs. A handler may also
-// move elements, within the subtree, out of it or into it, which leaves the
-// walk's place in a child list meaningless: whenever a child list changed
-// during a visit, the walk starts again from root through the tree as it is
-// now, going below the elements it has visited as they decided without
-// asking them again. So every element still in the subtree is visited, and
-// none twice; an element destroyed is not entered, and its children, roots
-// now, are no longer part of the walk.
+// move elements, within the subtree, out of it or into it, which may leave
+// the walk's place in a child list meaningless: whenever a child list
+// changed during a visit, the walk checks its path and goes on from the
+// deepest level still in place, after the sibling visited before the one
+// that left, knowing from then on what it has visited; the elements added
+// below one it had walked to its end are walked after the rest. So every
+// element still in the subtree is visited, and none twice, at a cost in
+// proportion to the elements visited (and the depth, at each change); an
+// element destroyed is not entered, and its children, roots now, are no
+// longer part of the walk.
 using TSubtreeVisit = bool (*)(void* context, CElement& element);
 void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context);
 

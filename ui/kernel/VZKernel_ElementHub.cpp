@@ -12,7 +12,8 @@ namespace Vuzor
 {
 
 static_assert(sizeof(void*) >= sizeof(std::uint64_t), "element ids need 46 bits");
-static_assert(CElementStore::FIRST_ID % 2 == 1 && CElementStore::ID_STEP % 2 == 0, "ids are odd: no element lies at one");
+static_assert(CElementStore::FIRST_ID % 2 == 1 && CElementStore::ID_STEP % 2 == 0,
+              "ids are odd: no element lies at one");
 
 // The store ---------------------------------------------------------------
 
@@ -408,6 +409,13 @@ bool CElementGraph::Move(void* const& child, void* const& before, void* const& p
     }
     CElement* element = m_pElementHub->GetElement(child);
     CElement* newParent = parent == ID_NONE ? nullptr : m_pElementHub->GetElement(parent);
+    // A presentation owns, walks and frees the tree below its root: an
+    // element hung below another presentation's would be freed with the
+    // other one's objects, or lose its own when its own presentation goes.
+    if (newParent != nullptr && newParent->GetPresentationID() != element->GetPresentationID())
+    {
+        return false;
+    }
     // Under itself or one of its descendants the tree would become a cycle.
     for (CElement* up = newParent; up != nullptr; up = up->GetParent())
     {

@@ -257,8 +257,8 @@ public:
 
     EGraphType GetGraphType() const { return m_eGraphType; }
     // Moves child under parent (ID_NONE: under nothing) as its last child.
-    // False, changing nothing, when either id is not live or parent is child
-    // or one of its descendants.
+    // False, changing nothing, when either id is not live, parent is child
+    // or one of its descendants, or parent is of another presentation.
     bool Attach(void* const& child, void* const& parent);
     // The same, placing child before `before`; at the end when `before` is
     // not one of parent's children. Nothing when child is before.

@@ -17,6 +17,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -1058,8 +1059,43 @@ void CLuaContext::DeleteElement(CLuaObjectElement& object)
     }
 }
 
+void CLuaContext::CheckSamePresentation(void* const& parent, void* const& child)
+{
+    const CElement* const above = parent != ID_NONE ? m_Kernel.GetElement(parent) : nullptr;
+    const CElement* const below = child != ID_NONE ? m_Kernel.GetElement(child) : nullptr;
+    if (above == nullptr || (child != ID_NONE && below == nullptr) || GetLuaState() == nullptr)
+    {
+        return; // the move itself refuses what is not live
+    }
+    const std::uint32_t own = below != nullptr ? below->GetPresentationID() : m_pPresentation->GetID();
+    if (above->GetPresentationID() == own)
+    {
+        return;
+    }
+    const auto nameOf = [this](std::uint32_t id) -> const char*
+    {
+        for (const CPresentation* p : m_Kernel.GetPresentations())
+        {
+            if (p->GetID() == id)
+            {
+                return p->GetName() != nullptr ? p->GetName() : "";
+            }
+        }
+        return id == CKernel::KERNEL_PRESENTATION_ID ? "(kernel)" : "(gone)";
+    };
+    // Lua's error leaves this frame by a long jump: the message is made
+    // where no destructor is skipped.
+    char message[320];
+    std::snprintf(
+        message, sizeof message,
+        "an element of presentation \"%.100s\" cannot be attached below one of presentation \"%.100s\"",
+        nameOf(own), nameOf(above->GetPresentationID()));
+    GetLuaState()->SetError(message);
+}
+
 void CLuaContext::AttachChild(void* const& parent, void* const& child)
 {
+    CheckSamePresentation(parent, child);
     m_pPresentation->Attach(child, parent);
 }
 
@@ -1077,13 +1113,14 @@ void CLuaContext::AttachChildBefore(void* const& parent, void* const& child, voi
 {
     if (sibling == ID_NONE)
     {
-        m_pPresentation->Attach(child, parent);
+        AttachChild(parent, child);
         return;
     }
     if (!m_Kernel.HasElement(sibling) || m_pPresentation->GetParent(sibling) != parent)
     {
         SetError(E_LUAERROR_NOTCHILD);
     }
+    CheckSamePresentation(parent, child);
     m_pPresentation->Attach(child, sibling, parent);
 }
 

@@ -175,9 +175,15 @@ public:
     CLuaObjectElement* CreateElement(const char* typeName);
     void* CreateElement(CElement& source);
     void DeleteElement(CLuaObjectElement& object);
+    // A parent of another presentation than the child's is a script error
+    // naming both (the move would be refused).
     void AttachChild(void* const& parent, void* const& child);
     bool DetachChild(void* const& parent, void* const& child);
     void AttachChildBefore(void* const& parent, void* const& child, void* const& sibling);
+    // A script error when parent is live and of another presentation than
+    // the element child is, or than the one this context runs (child
+    // ID_NONE: a copy about to be made).
+    void CheckSamePresentation(void* const& parent, void* const& child);
 
     // Event handlers of presentation's elements: handler runs for the events
     // called name aimed at target (ID_NONE: any element) on behalf of owner.

@@ -503,6 +503,8 @@ lua_Object CLuaObjectElement::clone(bool shallow, lua_Object parent, lua_Object 
     CElement& element = GetElement();
     void* const parentID = ElementArgument(parent, E_LUAERROR_PARENTNOTNODE, true);
     void* const excludedID = ElementArgument(excluded, E_LUAERROR_INVALIDELEMENT, false);
+    // The copy is made in this script's presentation.
+    m_pContext->CheckSamePresentation(parentID, ID_NONE);
     void* const copy = CreateClone(element, shallow, parentID, excludedID);
     if (copy == nullptr)
     {

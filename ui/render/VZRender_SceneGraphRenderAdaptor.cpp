@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "scenegraph/main/NiMain_DynamicEffect.h"
@@ -258,14 +259,14 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
     struct SItem
     {
         void* element;
-        NiNode* layer;
+        NiNodePtr layer; // counted: the handler may free its element too
     };
     CElementHub& hub = *presentation->GetElementHub();
     std::vector<SItem, CAllocator<SItem>> stack{{root.GetID(), nullptr}};
     TElementStack children;
     while (!stack.empty())
     {
-        const SItem item = stack.back();
+        const SItem item = std::move(stack.back());
         stack.pop_back();
         CElement* const found = hub.GetElement(item.element);
         if (found == nullptr)
@@ -273,14 +274,14 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
             continue;
         }
         CElement& element = *found;
-        NiNode* layer = item.layer;
+        NiNodePtr layer = item.layer;
 
         const std::uint64_t type = element.GetTypeInfo()->typeID;
         if (type == TYPEID_LAYER)
         {
             auto* node = new NiNode(0);
             m_NIFManager.SetLink(element, LINK_NODE, node);
-            m_Layers.Append(Layer{node, nullptr, presentation});
+            m_Layers.push_back(Layer{node, nullptr, presentation});
             m_NIFManager.UpdateOrientation(element, node);
             layer = node;
         }
@@ -292,13 +293,16 @@ void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& 
                                : nullptr;
             // The first camera built below a layer is the one it is drawn
             // with.
-            for (unsigned long i = 0; layer != nullptr && camera != nullptr && i < m_Layers.Count(); ++i)
+            for (Layer& entry : m_Layers)
             {
-                Layer& entry = m_Layers[i];
-                if (entry.m_pPresentation == presentation && entry.m_pRoot == layer &&
-                    entry.m_pActiveCamera == nullptr)
+                if (layer == nullptr || camera == nullptr)
                 {
-                    entry.m_pActiveCamera = camera;
+                    break;
+                }
+                if (entry.m_pPresentation == presentation && entry.m_spRoot == layer &&
+                    entry.m_spActiveCamera == nullptr)
+                {
+                    entry.m_spActiveCamera = camera;
                     break;
                 }
             }
@@ -414,41 +418,10 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
         }
     }
     NiObject* const object = m_NIFManager.GetLink(element);
-    // A layer goes with its element, not only with its presentation: the
-    // host would draw (and cull) a root that is gone. A camera's link goes
-    // with its element too, and a layer drawn with that camera takes the
-    // next one below it; with none left it is not drawn, as a layer that
-    // never had a camera.
-    for (unsigned long i = m_Layers.Count(); object != nullptr && i-- > 0;)
-    {
-        if (m_Layers[i].m_pRoot == object)
-        {
-            m_Layers.RemoveAt(i);
-        }
-    }
-    if (auto* camera = NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA)))
-    {
-        for (Layer& layer : m_Layers)
-        {
-            if (layer.m_pActiveCamera == camera)
-            {
-                layer.m_pActiveCamera = RemainingCamera(m_NIFManager, element, layer.m_pRoot);
-            }
-        }
-        m_NIFManager.DropLink(element, LINK_CAMERA);
-    }
-    // A light is in no tree: the geometry below the nodes it lights holds
-    // it in the effects gathered there, which are gathered again once it is
-    // gone.
     std::vector<NiNodePtr, CAllocator<NiNodePtr>> lit;
-    if (auto* light = NiDynamicCast<NiDynamicEffect>(object))
-    {
-        for (NiTListIterator it = light->GetAffectedNodeList().GetHeadPos(); it != nullptr;)
-        {
-            lit.push_back(light->GetAffectedNodeList().GetNext(it));
-        }
-    }
-    else if (auto* av = NiDynamicCast<NiAVObject>(object))
+    ForgetDrawnWith(element, object, lit);
+    auto* const av = NiDynamicCast<NiAVObject>(object);
+    if (av != nullptr && NiDynamicCast<NiDynamicEffect>(object) == nullptr)
     {
         if (NiNode* parent = av->GetParent())
         {
@@ -472,6 +445,44 @@ void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
     for (const NiNodePtr& node : lit)
     {
         node->UpdateEffects();
+    }
+}
+
+void CSceneGraphRenderAdaptor::ForgetDrawnWith(CElement& element, NiObject* object,
+                                               std::vector<NiNodePtr, CAllocator<NiNodePtr>>& lit)
+{
+    // A layer goes with its element, not only with its presentation: the
+    // host would draw (and cull) a root that is gone. A camera's link goes
+    // with its element too, and a layer drawn with that camera takes the
+    // next one below it; with none left it is not drawn, as a layer that
+    // never had a camera.
+    for (std::size_t i = m_Layers.size(); object != nullptr && i-- > 0;)
+    {
+        if (m_Layers[i].m_spRoot == object)
+        {
+            m_Layers.erase(m_Layers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (auto* camera = NiDynamicCast<NiCamera>(m_NIFManager.GetLink(element, LINK_CAMERA)))
+    {
+        for (Layer& layer : m_Layers)
+        {
+            if (layer.m_spActiveCamera == camera)
+            {
+                layer.m_spActiveCamera = RemainingCamera(m_NIFManager, element, layer.m_spRoot);
+            }
+        }
+        m_NIFManager.DropLink(element, LINK_CAMERA);
+    }
+    // A light is in no tree: the geometry below the nodes it lights holds
+    // it in the effects gathered there, which are gathered again once it is
+    // gone.
+    if (auto* light = NiDynamicCast<NiDynamicEffect>(object))
+    {
+        for (NiTListIterator it = light->GetAffectedNodeList().GetHeadPos(); it != nullptr;)
+        {
+            lit.push_back(light->GetAffectedNodeList().GetNext(it));
+        }
     }
 }
 
@@ -536,25 +547,31 @@ void CSceneGraphRenderAdaptor::RemovePresentationObjects(CPresentation* presenta
         }
         m_NIFManager.DropLink(*root, LINK_NODE);
     }
-    for (unsigned long i = m_Layers.Count(); i-- > 0;)
+    for (std::size_t i = m_Layers.size(); i-- > 0;)
     {
         if (m_Layers[i].m_pPresentation == presentation)
         {
-            m_Layers.RemoveAt(i);
+            m_Layers.erase(m_Layers.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 }
 
 void CSceneGraphRenderAdaptor::FreeTree(CElement& root)
 {
+    // What is freed is repaired as a delete repairs it, so that no layer
+    // left (of this presentation or another) draws with a root, a camera or
+    // a light that is gone.
+    std::vector<NiNodePtr, CAllocator<NiNodePtr>> lit;
     WalkSubtree(root,
-                [this, &root](CElement& element)
+                [this, &root, &lit](CElement& element)
                 {
                     if (&element == &root)
                     {
                         return true;
                     }
-                    if (NiObject* object = m_NIFManager.GetLink(element))
+                    NiObject* const object = m_NIFManager.GetLink(element);
+                    ForgetDrawnWith(element, object, lit);
+                    if (object != nullptr)
                     {
                         if (auto* av = NiDynamicCast<NiAVObject>(object))
                         {
@@ -570,4 +587,8 @@ void CSceneGraphRenderAdaptor::FreeTree(CElement& root)
                     m_NIFManager.DropLink(element, LINK_CAMERA);
                     return true;
                 });
+    for (const NiNodePtr& node : lit)
+    {
+        node->UpdateEffects();
+    }
 }

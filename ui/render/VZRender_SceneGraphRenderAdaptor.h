@@ -20,6 +20,7 @@
 //     script makes but a copy) draws nothing, whatever font it is given later
 //     (test: VZRenderText.OfTheElementsMadeAtRunTimeOnlyTextsMadeWithAFontDraw)
 #include <cstdint>
+#include <vector>
 
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -29,10 +30,13 @@
 class CSceneGraphRenderAdaptor
 {
 public:
+    // A layer holds its root and the camera it is drawn with counted: the
+    // host draws them after handlers of any presentation have run, and a
+    // handler may free the elements they were built for.
     struct Layer
     {
-        NiNode* m_pRoot;
-        NiCamera* m_pActiveCamera;
+        NiNodePtr m_spRoot;
+        NiCameraPtr m_spActiveCamera;
         Vuzor::CPresentation* m_pPresentation;
     };
 
@@ -57,10 +61,10 @@ public:
     }
     void UnreferenceFont(int index) { m_NIFManager.UnreferenceFont(index); }
 
-    unsigned long GetLayerCount() const { return m_Layers.Count(); }
+    unsigned long GetLayerCount() const { return static_cast<unsigned long>(m_Layers.size()); }
     // i must be below the layer count.
-    NiNode* GetLayerRoot(unsigned long i) const { return m_Layers[i].m_pRoot; }
-    NiCamera* GetLayerActiveCamera(unsigned long i) const { return m_Layers[i].m_pActiveCamera; }
+    NiNode* GetLayerRoot(unsigned long i) const { return m_Layers[i].m_spRoot; }
+    NiCamera* GetLayerActiveCamera(unsigned long i) const { return m_Layers[i].m_spActiveCamera; }
     const Layer& GetLayer(unsigned long i) const { return m_Layers[i]; }
     unsigned long GetPresentationCount() const { return m_Presentations.Count(); }
     unsigned long GetPendingTextCount() const { return m_PendingTexts.Count(); }
@@ -88,13 +92,22 @@ private:
     bool RemoveSceneGraphObjectsFromScene(Vuzor::CPresentation* presentation);
     void RemovePresentationObjects(Vuzor::CPresentation* presentation);
     void FreeTree(Vuzor::CElement& root);
+    // What a layer list holds of an element that goes: the layer it roots
+    // is no longer drawn, a layer drawn with its camera takes the next one
+    // below it; a light's lit nodes are added to lit, to gather their
+    // effects again once it is gone.
+    void ForgetDrawnWith(Vuzor::CElement& element, NiObject* object,
+                         std::vector<NiNodePtr, Vuzor::CAllocator<NiNodePtr>>& lit);
     void RegisterTextTrigger(bool add);
     long FindPresentation(const Vuzor::CPresentation* presentation) const;
 
     Vuzor::CKernel* m_pKernel = nullptr;
     Vuzor::CNIFManager m_NIFManager;
     NiNodePtr m_spSceneRoot;
-    Vuzor::CLightweightVector<Layer> m_Layers;
+    // Not the runtime's lightweight array: that one moves its items by
+    // copying their bytes, which a counted reference must not be. Removal
+    // keeps the order here too.
+    std::vector<Layer, Vuzor::CAllocator<Layer>> m_Layers;
     Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
     Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;
     // Creation of texts is followed only outside streaming; destruction of

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VZTestHub.h"
 #include "ui/kernel/VZKernel_Element.h"
@@ -272,27 +273,43 @@ TEST_F(VZElement, ASubtreeWalkVisitsEveryLevelOnItsWayBackUp)
 // it, one already visited or one still to come: the walk then reaches
 // every element that is in the subtree once it is over, each once, and
 // none that the move took out of it. The tree: root{A{A1,A2},B{B1},M,T},
-// and X{X1} outside it.
+// and X{X1} and Y outside it.
 TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
 {
-    const struct
+    struct SStep
     {
-        const char* what;
         const char* at;     // the visit that moves
         const char* moved;  // what it moves
         const char* parent; // where to
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<SStep> steps;
         const char* visited;
     } cases[] = {
-        {"the ancestor the walk is in, to the end of the root's children", "A1", "A", "T",
-         "A A1 A2 B B1 M T root"},
-        {"the ancestor the walk is in, below an element still to come", "A2", "A", "M",
-         "A A1 A2 B B1 M T root"},
-        {"a visited element, below one still to come", "A2", "A1", "B", "A A1 A2 B B1 M T root"},
-        {"an element still to come, below a visited one", "A2", "M", "A1", "A A1 A2 B B1 M T root"},
-        {"an element still to come, out of the subtree", "A1", "B", "X", "A A1 A2 M T root"},
-        {"the element being visited, out of the subtree", "A1", "A1", "X", "A A1 A2 B B1 M T root"},
-        {"an element from outside, to a place still to come", "A1", "X1", "M", "A A1 A2 B B1 M T X1 root"},
-        {"an element from outside, to a place already passed", "A2", "X1", "A1", "A A1 A2 B B1 M T X1 root"},
+        {"the ancestor the walk is in, to the end of the root's children", {{"A1", "A", "T"}}, "A A1 A2 B B1 M T root"},
+        {"the ancestor the walk is in, below an element still to come", {{"A2", "A", "M"}}, "A A1 A2 B B1 M T root"},
+        {"a visited element, below one still to come", {{"A2", "A1", "B"}}, "A A1 A2 B B1 M T root"},
+        {"an element still to come, below a visited one", {{"A2", "M", "A1"}}, "A A1 A2 B B1 M T root"},
+        {"an element still to come, out of the subtree", {{"A1", "B", "X"}}, "A A1 A2 M T root"},
+        {"the element being visited, out of the subtree", {{"A1", "A1", "X"}}, "A A1 A2 B B1 M T root"},
+        {"an element from outside, to a place still to come", {{"A1", "X1", "M"}}, "A A1 A2 B B1 M T X1 root"},
+        {"an element from outside, to a place already passed", {{"A2", "X1", "A1"}}, "A A1 A2 B B1 M T X1 root"},
+        // Still below the same parent, but now after the siblings still
+        // to come.
+        {"the element being visited, to the end of its own parent's children", {{"A", "A", "root"}}, "A A1 A2 B B1 M T root"},
+        {"the ancestor the walk is in, to the end of its own parent's children", {{"A1", "A", "root"}}, "A A1 A2 B B1 M T root"},
+        // An element added below one walked to its end, which then leaves
+        // with it, to come back below one not visited, where the walk has
+        // passed.
+        {"an element added below a finished one, which comes back below a new one",
+         {{"M", "X1", "A1"}, {"T", "A", "X"}, {"T", "X", "B"}},
+         "A A1 A2 B B1 M T X X1 root"},
+        // The same, the added element's turn coming while it is outside.
+        {"an element added below a finished one, which is outside at its turn and comes back",
+         {{"M", "X1", "A1"}, {"T", "A", "X"}, {"T", "Y", "B"}, {"Y", "A", "root"}},
+         "A A1 A2 B B1 M T X1 Y root"},
     };
     for (const auto& c : cases)
     {
@@ -319,20 +336,21 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
         add("T", "root");
         add("X", nullptr);
         add("X1", "X");
+        add("Y", nullptr);
         std::vector<std::string> met;
-        bool moved = false;
+        std::size_t done = 0; // the steps made, in order
         WalkSubtree(*named.at("root"),
                     [&](CElement& e)
                     {
                         met.push_back(names.at(&e));
-                        if (!moved && names.at(&e) == c.at)
+                        while (done < c.steps.size() && names.at(&e) == c.steps[done].at)
                         {
-                            moved = true;
-                            Attach(named.at(c.moved), named.at(c.parent));
+                            Attach(named.at(c.steps[done].moved), named.at(c.steps[done].parent));
+                            ++done;
                         }
                         return true;
                     });
-        EXPECT_TRUE(moved);
+        EXPECT_EQ(done, c.steps.size());
         EXPECT_EQ(VZTest::MetOnce(met), c.visited);
     }
 }

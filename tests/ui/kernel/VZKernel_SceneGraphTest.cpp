@@ -210,8 +210,8 @@ TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
 
 // A change handler the update runs (here, of the activity it caches on A1
 // after A1's children) moves an element: A, whose children the update is
-// in, to the end of the root's children; or B, which the root's frame
-// would visit next, below A2. The update still lists every active element
+// in, to the end of the root's children or of its own parent's; or B, which
+// the root's frame would visit next, below A2. The update still lists every active element
 // once; I, switched off and met before the move, still hides I1 when the
 // update goes through the tree again; and the root, finished once, caches
 // its activity as an update without a move does.
@@ -220,6 +220,7 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
     struct SMove
     {
         CSceneGraph* scene;
+        CElement* at; // whose cached activity moves
         CElement* moved;
         CElement* parent;
         int runs = 0;
@@ -227,13 +228,16 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
     const struct
     {
         const char* what;
+        const char* at;
         const char* moved;
         const char* parent;
         const char* listed;
     } cases[] = {
-        {"the ancestor the update is in, to the end of the root's children", "A", "T", "A A1 A2 B M T root"},
-        {"the root's next child, below an element still to come", "B", "A2", "A A1 A2 B M T root"},
-        {"the root's next child, below an element passed", "B", "A1", "A A1 A2 B M T root"},
+        {"the ancestor the update is in, to the end of the root's children", "A1", "A", "T", "A A1 A2 B M T root"},
+        {"the root's next child, below an element still to come", "A1", "B", "A2", "A A1 A2 B M T root"},
+        {"the root's next child, below an element passed", "A1", "B", "A1", "A A1 A2 B M T root"},
+        {"the ancestor the update is in, to the end of its own parent's children", "A1", "A", "root",
+         "A A1 A2 B M T root"},
     };
     for (const auto& c : cases)
     {
@@ -253,13 +257,14 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         }
         named.at("I")->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
         named.at("I1")->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
-        SMove move{scene, named.at(c.moved), named.at(c.parent)};
+        SMove move{scene, named.at(c.at), named.at(c.moved), named.at(c.parent)};
         CElementAttributeTrigger trigger(
             [](CElement& e, const std::uint32_t&, void* data)
             {
                 auto& m = *static_cast<SMove*>(data);
-                if (m.runs++ == 0 && e.GetFirstChild() == nullptr)
+                if (m.runs == 0 && &e == m.at)
                 {
+                    ++m.runs;
                     m.scene->Attach(m.moved->GetID(), m.parent->GetID());
                 }
                 return true;
@@ -288,6 +293,40 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
             hub->DestroyElement(e->GetID());
         }
     }
+}
+
+// The handler of the last activity the update caches, the root's, once its
+// stack is empty, moves an element from outside below it: listed too.
+TEST_F(SceneGraph, AnElementMovedInByTheLastHandlerIsListed)
+{
+    struct SMove
+    {
+        CSceneGraph* scene;
+        CElement* root;
+        CElement* moved;
+        int runs = 0;
+    };
+    CElement* root = Make("scene");
+    CElement* outside = Make("group");
+    SMove move{scene, root, outside};
+    CElementAttributeTrigger trigger(
+        [](CElement& e, const std::uint32_t&, void* data)
+        {
+            auto& m = *static_cast<SMove*>(data);
+            if (m.runs == 0 && &e == m.root)
+            {
+                ++m.runs;
+                m.scene->Attach(m.moved->GetID(), m.root->GetID());
+            }
+            return true;
+        },
+        &move);
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger));
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update();
+    hub->UnregisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger);
+    EXPECT_EQ(move.runs, 1);
+    EXPECT_EQ(Active(), Ids({root, outside}));
 }
 
 } // namespace

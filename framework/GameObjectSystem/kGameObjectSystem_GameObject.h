@@ -292,14 +292,19 @@ protected:
                reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
     }
 
-    // An object that takes over an instance the level placed and destroys it
-    // with itself must be its only holder: another record naming it (an
-    // instance group, a second owner), in its own values or in those of the
-    // level's derived archetype it is made from, would keep it freed. False, with err
-    // saying "<kind> "<name>" cannot own the prop its "<item>" names:
-    // "<other>" names it too", when another record of the level names it.
-    bool isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,
-                      const char* item, kString& err) const;
+    // The one way an object takes over an instance the level placed and
+    // destroys it with itself (a platform's prop, a scripted camera's): the
+    // claim is kept on the instance, which has one owner. Every path that
+    // makes an object (the level's load, createGameObject, a spawn, an
+    // archetype the level derived) comes here, so a second claim, of any
+    // class, is refused: false, with err saying "<kind> "<name>" cannot own
+    // the prop its "<item>" names: "<owner>" names it too" (or "... names:
+    // it is being destroyed" once its destroy is queued). A claim by the
+    // object that holds it already succeeds.
+    bool claimInstance(kInstance& instance, const char* kind, const char* item, kString& err);
+    // The owner's teardown: the instance may be claimed again (unless it is
+    // being destroyed); an instance this object does not own is left alone.
+    void releaseInstance(kInstance& instance);
 
     // A derived object that made its own body hands it over here, and takes
     // it back (null) before the base would release it to the level's pool.
@@ -339,6 +344,9 @@ private:
     // By handle, not by address: level data names the constraint and a
     // script may destroy it; from then on the object moves unconstrained.
     ktInterfaceHandle<kiConstraint> m_constraint;
+    // The number this object claims instances by (its handle's key, taken at
+    // its first claim: the release in its teardown must find the same one).
+    std::uint64_t m_ownerKey = 0;
     bool m_constraintEnabled = true;
     bool m_ignoreAttachmentScale = false;
     float m_activationRadius = 0.0f;

@@ -48,7 +48,8 @@ public:
     ~aCameraScripted() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     // Reads "cameraAnimation" and "activationRadius". The camera owns its
-    // prop, so a prop another record of the level names too is refused.
+    // prop: it claims it, and a prop another object owns already is refused
+    // (the camera is made without it).
     bool initialiseScripted(const kGameObjectRecord& record, kString& err);
     void onActivate() override;
     void tick(float dt) override;

@@ -53,6 +53,7 @@ aMovingPlatform::~aMovingPlatform()
     {
         m_propInstance->unregisterListener(*this);
         m_propInstance->submitDestroyTransaction();
+        releaseInstance(*m_propInstance);
         m_propInstance = nullptr;
     }
     for (kInstance* child : m_childInstances)
@@ -84,24 +85,22 @@ bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingP
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    kInstance* placed = nullptr;
+    kInstanceHandle placed;
     if (!aReadRecordItem(record, kToken("propInstance"), placed, err))
         return false;
-    m_propInstance = tessan_cast<kPropInstance>(placed);
-    if (!m_propInstance)
+    // A prop destroyed since the level named it reads as none.
+    kPropInstance* prop = tessan_cast<kPropInstance>(placed.get());
+    if (!prop)
     {
         err = "Failed to create the Prop Instance.";
         return false;
     }
-    // The platform destroys its prop when it goes, so a prop another record
-    // names as well (an instance group that moves it, a second platform) is
-    // refused at load and the platform is not made, rather than taken over
-    // and left named by the other.
-    if (!isOnlyHolder(record, *m_propInstance, "moving platform", "propInstance", err))
-    {
-        m_propInstance = nullptr;
+    // The platform destroys its prop when it goes: a prop another object
+    // owns already (a platform or a scripted camera, placed or made since)
+    // is refused, and the platform is not made.
+    if (!claimInstance(*prop, "moving platform", "propInstance", err))
         return false;
-    }
+    m_propInstance = prop;
     setAttachmentPointInstance(m_propInstance, NODE_BONE);
     m_propInstance->registerListener(*this);
     m_propInstance->submitPropertyChangeTransaction(PROP_FLAGS_CLEARED, false);

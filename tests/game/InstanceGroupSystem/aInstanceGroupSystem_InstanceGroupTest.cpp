@@ -502,12 +502,12 @@ TEST_F(InstanceGroupTest, AnInstanceTheLevelNamesHasOneOwnerAtAnyTime)
         ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelGroup", "DerivableGroup",
                                              {{"instances", kDDFVariant(group)}}));
         std::int32_t id = 1;
-        for (const tPlaced& placed : c.placed)
+        for (const tPlaced& one : c.placed)
         {
-            kGameObjectRecord& record = addRecord(placed.archetype, placed.name, id++);
-            if (placed.ownProp && std::string(placed.archetype) == "LevelGroup")
+            kGameObjectRecord& record = addRecord(one.archetype, one.name, id++);
+            if (one.ownProp && std::string(one.archetype) == "LevelGroup")
                 setValue(record, "instances", ktArray<kInstance*>());
-            else if (placed.ownProp)
+            else if (one.ownProp)
                 setValue(record, "propInstance", x);
         }
         testing::internal::CaptureStderr();
@@ -533,7 +533,9 @@ TEST_F(InstanceGroupTest, AnInstanceTheLevelNamesHasOneOwnerAtAnyTime)
         EXPECT_EQ(living(static_cast<const aCameraScripted*>(nullptr)), c.cameras);
         EXPECT_EQ(problems, c.problems);
         if (auto* made = tessan_cast<aInstanceGroup>(product))
+        {
             EXPECT_EQ(made->getInstances().getCount(), 0);
+        }
         // Who owns X: the placed owner, or the one platform the spawn point
         // made; no one once X is gone.
         kGameObject* owner = nullptr;
@@ -550,7 +552,9 @@ TEST_F(InstanceGroupTest, AnInstanceTheLevelNamesHasOneOwnerAtAnyTime)
             ASSERT_NE(named.get(), nullptr);
             EXPECT_EQ(named.get()->getOwner(), kGameObjectHandle(owner).toKey());
             if (auto* lift = tessan_cast<aMovingPlatform>(owner))
+            {
                 EXPECT_EQ(lift->getPropInstance(), x);
+            }
         }
         // The products go; the owner still ticks its prop.
         if (product)

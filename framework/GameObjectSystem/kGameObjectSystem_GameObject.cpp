@@ -177,16 +177,44 @@ bool kGameObject::claimInstance(kInstance& instance, const char* kind, const cha
         m_ownerKey = kGameObjectHandle(this).toKey();
     if (m_ownerKey != 0 && instance.getOwner() == m_ownerKey)
         return true;
+    kGameObjectManager* manager = getGameObjectManager();
+    kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
+    const bool placed = factory && factory->isPlacing(*this);
+    // Two placed records already claimed it: the level's load gives it to
+    // neither, nor to any later placed record.
+    if (const kString* first = placed ? factory->getContestedOwner(instance) : nullptr)
+    {
+        refusalText(kind, item, *first, err);
+        return false;
+    }
     if (instance.claimOwner(m_ownerKey))
         return true;
-    const kGameObject* owner = kGameObjectHandle::fromKey(instance.getOwner()).get();
-    if (owner)
-        err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind, m_name.str(),
-                   item, owner->getName().str());
-    else
-        err.printf("%s \"%s\" cannot own the prop its \"%s\" names: it is being destroyed", kind,
-                   m_name.str(), item);
+    kGameObject* owner = kGameObjectHandle::fromKey(instance.getOwner()).get();
+    if (!owner)
+    {
+        err.printf("%s \"%s\" cannot own the prop its \"%s\" names: it is being destroyed", kind, m_name.str(),
+                   item);
+        return false;
+    }
+    const kString ownerName(owner->getName().str());
+    refusalText(kind, item, ownerName, err);
+    // Both placed: the first gives the instance up too, as it would have
+    // been refused had it been made second.
+    if (placed)
+        factory->contest(instance, *owner, kString(m_name.str()));
     return false;
+}
+
+bool kGameObject::giveUpInstance(kInstance& instance, const kString&, kString&)
+{
+    releaseInstance(instance);
+    return true;
+}
+
+void kGameObject::refusalText(const char* kind, const char* item, const kString& other, kString& err) const
+{
+    err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind, m_name.str(), item,
+               other.c_str());
 }
 
 void kGameObject::releaseInstance(kInstance& instance)

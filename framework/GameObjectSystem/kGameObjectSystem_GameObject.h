@@ -300,8 +300,22 @@ protected:
     // class, is refused: false, with err saying "<kind> "<name>" cannot own
     // the prop its "<item>" names: "<owner>" names it too" (or "... names:
     // it is being destroyed" once its destroy is queued). A claim by the
-    // object that holds it already succeeds.
+    // object that holds it already succeeds. While the level's placed
+    // records are made, two of them claiming one instance both lose it, as
+    // each would have been refused had it seen the other: the owner made
+    // first gives it up (giveUpInstance) and the instance is no one's for
+    // the rest of the load; a third placed claim names the first owner.
     bool claimInstance(kInstance& instance, const char* kind, const char* item, kString& err);
+    // The owner made from a placed record gives up the instance another
+    // placed record claims too: it stops using it, releases the claim and
+    // sets err as claimInstance would have ("... names: "<claimant>" names it
+    // too"). True when the object lives on without it, false when it cannot
+    // (the level's load then leaves it out, as if refused at its own
+    // creation). An object that claims nothing keeps this default.
+    virtual bool giveUpInstance(kInstance& instance, const kString& claimant, kString& err);
+    // The refusal text of claimInstance, naming the object that has the
+    // instance already.
+    void refusalText(const char* kind, const char* item, const kString& other, kString& err) const;
     // The owner's teardown: the instance may be claimed again (unless it is
     // being destroyed); an instance this object does not own is left alone.
     void releaseInstance(kInstance& instance);
@@ -360,6 +374,7 @@ private:
 
     friend class kGameObjectManager;
     friend class kGameObjectHandle;
+    friend class kGameObjectFactory;
 };
 
 // The object's interface I named name; null for a null object or an object

@@ -114,6 +114,19 @@ bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kStrin
     return true;
 }
 
+bool aCameraScripted::giveUpInstance(kInstance& instance, const kString& claimant, kString& err)
+{
+    if (m_animation == &instance)
+    {
+        m_animation->unregisterListener(*this);
+        releaseInstance(*m_animation);
+        m_animation = nullptr;
+        m_bone = kAnimationInstance::INVALID_BONE;
+    }
+    refusalText("scripted camera", "cameraAnimation", claimant, err);
+    return true;
+}
+
 void aCameraScripted::onActivate()
 {
     kGameObject::onActivate();

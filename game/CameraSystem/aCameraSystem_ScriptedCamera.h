@@ -51,6 +51,9 @@ public:
     // prop: it claims it, and a prop another object owns already is refused
     // (the camera is made without it).
     bool initialiseScripted(const kGameObjectRecord& record, kString& err);
+    // Another placed camera or platform claims the prop too: this one goes
+    // on without it, as one refused it.
+    bool giveUpInstance(kInstance& instance, const kString& claimant, kString& err) override;
     void onActivate() override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;

@@ -80,6 +80,18 @@ std::ptrdiff_t aMovingPlatform::getThunk(const char* name) const
     return kGameObject::getThunk(name);
 }
 
+bool aMovingPlatform::giveUpInstance(kInstance& instance, const kString& claimant, kString& err)
+{
+    if (m_propInstance == &instance)
+    {
+        m_propInstance->unregisterListener(*this);
+        releaseInstance(*m_propInstance);
+        m_propInstance = nullptr;
+    }
+    refusalText("moving platform", "propInstance", claimant, err);
+    return false;
+}
+
 bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingPlatformArchetype& archetype,
                                  kString& err)
 {

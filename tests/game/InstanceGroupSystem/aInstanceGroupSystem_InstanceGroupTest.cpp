@@ -191,8 +191,9 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
 }
 // A scripted camera and a moving platform destroy the prop they name
 // ("cameraAnimation", "propInstance") when they go, so the prop has one
-// owner: the first such record of the level claims it, and a second owner is
-// refused, naming the first. A refused camera is still made, as one whose
+// owner. Two such records of the level are both refused at load, each
+// naming the other (whichever is made first), and the prop stays the
+// level's. A refused camera is still made, as one whose
 // prop is missing (no bone following, no animations), and its messages still
 // work; a refused platform is not made. An instance group only moves what it
 // names, whether in its own values or through the level's own archetype (a
@@ -213,18 +214,34 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
     const tCase cases[] = {
         {"a camera alone", "Camera", nullptr, false, false, "", true},
         {"two cameras", "Camera", "Camera", false, false,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Cam2\" names it too\n"
          "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Cam1\" names it too\n",
-         true},
+         false},
+        {"two platforms", "Platform", "Platform", false, false,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"Lift2\" names it too\n"
+         "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
+         "\"Lift1\" names it too\n",
+         false},
         {"a camera and a group", "Camera", nullptr, true, false, "", true},
         {"a camera and a group through its archetype", "Camera", nullptr, true, true, "", true},
         {"a platform alone", "Platform", nullptr, false, false, "", true},
         {"a platform and a group", "Platform", nullptr, true, false, "", true},
         {"a platform and a group through its archetype", "Platform", nullptr, true, true, "", true},
         {"a camera and a platform", "Camera", "Platform", false, false,
+         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Lift2\" names it too\n"
          "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
          "\"Cam1\" names it too\n",
-         true},
+         false},
+        {"a platform and a camera", "Platform", "Camera", false, false,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"Cam2\" names it too\n"
+         "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Lift1\" names it too\n",
+         false},
     };
     const auto nameOf = [](const char* type, int number)
     { return std::string(std::string(type) == "Camera" ? "Cam" : "Lift") + std::to_string(number); };
@@ -324,15 +341,21 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             flush();
             EXPECT_NEAR(shared->getTransform().y, 8.0f, 1e-5f) << "the prop moves with its group";
         }
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(shared->getOwner(), kGameObjectHandle(first).toKey());
-        // A script destroys the owner, and the prop goes with it; the group
-        // moves on without it.
-        manager.destroyGameObject(*first);
+        if (c.firstOwnsProp)
+        {
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(shared->getOwner(), kGameObjectHandle(first).toKey());
+        }
+        else
+            EXPECT_EQ(shared->getOwner(), 0u) << "two placed owners leave the prop the level's";
+        // A script destroys the first object: an owner takes the prop with
+        // it, and the group moves on without it; a refused one leaves it.
+        if (first)
+            manager.destroyGameObject(*first);
         frame();
         flush();
-        EXPECT_EQ(named.get(), nullptr);
-        if (group)
+        EXPECT_EQ(named.get() == nullptr, c.firstOwnsProp);
+        if (group && c.firstOwnsProp)
         {
             EXPECT_EQ(group->getInstances()[0].get(), nullptr);
             group->setTransform(at(kVectorF3(0.0f, 7.0f, 0.0f)));

@@ -84,6 +84,10 @@ bool aMovingPlatform::giveUpInstance(kInstance& instance, const kString& claiman
 {
     if (m_propInstance == &instance)
     {
+        if ((m_propFlagsBefore & PROP_FLAGS_CLEARED) != 0)
+            m_propInstance->submitPropertyChangeTransaction(m_propFlagsBefore & PROP_FLAGS_CLEARED, true);
+        if ((m_propFlagsBefore & CHILD_FLAG_SET) == 0)
+            m_propInstance->submitPropertyChangeTransaction(CHILD_FLAG_SET, false);
         m_propInstance->unregisterListener(*this);
         releaseInstance(*m_propInstance);
         m_propInstance = nullptr;
@@ -115,6 +119,7 @@ bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingP
     m_propInstance = prop;
     setAttachmentPointInstance(m_propInstance, NODE_BONE);
     m_propInstance->registerListener(*this);
+    m_propFlagsBefore = m_propInstance->getPropertyMask() & (PROP_FLAGS_CLEARED | CHILD_FLAG_SET);
     m_propInstance->submitPropertyChangeTransaction(PROP_FLAGS_CLEARED, false);
     m_propInstance->submitPropertyChangeTransaction(CHILD_FLAG_SET, true);
 

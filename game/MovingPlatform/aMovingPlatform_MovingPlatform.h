@@ -117,6 +117,9 @@ private:
 
     ktArray<kChildElement> m_childElements;
     kPropInstance* m_propInstance = nullptr;
+    // Which of the bits the platform changes on its prop were set before it
+    // took it: given back to the level, the prop gets them back.
+    std::uint32_t m_propFlagsBefore = 0;
     ktArray<kInstance*> m_childInstances;
     std::uint32_t m_nodeBone;
     kToken m_currentAnimation;

@@ -293,6 +293,7 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             else
                 setValue(addRecord("Group", "G", 3), "instances", instances);
         }
+        const std::uint32_t propertiesBefore = shared->getPropertyMask();
         testing::internal::CaptureStderr();
         const keResult result = startProps();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problems);
@@ -347,7 +348,11 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             EXPECT_EQ(shared->getOwner(), kGameObjectHandle(first).toKey());
         }
         else
+        {
             EXPECT_EQ(shared->getOwner(), 0u) << "two placed owners leave the prop the level's";
+            flush();
+            EXPECT_EQ(shared->getPropertyMask(), propertiesBefore) << "as it was before either took it";
+        }
         // A script destroys the first object: an owner takes the prop with
         // it, and the group moves on without it; a refused one leaves it.
         if (first)

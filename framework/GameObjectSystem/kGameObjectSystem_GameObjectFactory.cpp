@@ -123,8 +123,11 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         m_placing = nullptr;
         // Earlier objects that gave up an instance this one claimed too and
         // cannot live without it are left out, as if refused themselves.
-        for (kGameObject* unmade : m_unmade)
+        for (const kGameObjectHandle& handle : m_unmade)
         {
+            kGameObject* unmade = handle.get();
+            if (!unmade)
+                continue;
             created.del(unmade);
             for (auto it = m_pendingPostCreate.begin(); it != m_pendingPostCreate.end();)
                 it = it->first == unmade ? m_pendingPostCreate.remove(it) : it + 1;
@@ -174,7 +177,7 @@ void kGameObjectFactory::contest(kInstance& instance, kGameObject& owner, const 
     // instance, as one owner is all safety needs.
     if (!ownerRecord || !m_contested.add({kInstanceHandle(&instance), kString(owner.getName().str())}))
         return;
-    if (!m_unmade.add(&owner))
+    if (!m_unmade.add(kGameObjectHandle(&owner)))
     {
         m_contested.delTail();
         return;

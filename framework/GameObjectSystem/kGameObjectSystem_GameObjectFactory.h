@@ -8,6 +8,7 @@
 #include "engine/Math/kMath_Transform.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
@@ -101,5 +102,5 @@ private:
     // record being made is done).
     const kGameObjectRecord* m_placing = nullptr;
     ktArray<ktPair<kInstanceHandle, kString>> m_contested;
-    ktArray<kGameObject*> m_unmade;
+    ktArray<kGameObjectHandle> m_unmade;
 };

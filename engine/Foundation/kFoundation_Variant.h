@@ -125,12 +125,14 @@ public:
     template <class T>
     const tImpl<T>* CastFromBase() const
     {
+        static_assert(tagOf<T>() >= 0, "not a type of the variant's list");
         return m_impl && m_impl->m_tag == tagOf<T>() ? static_cast<const tImpl<T>*>(m_impl) : nullptr;
     }
     // The held value; only valid when the tag is T's (test it first).
     template <class T>
     const T& get() const
     {
+        static_assert(tagOf<T>() >= 0, "not a type of the variant's list");
         return static_cast<const tImpl<T>*>(m_impl)->m_value;
     }
 

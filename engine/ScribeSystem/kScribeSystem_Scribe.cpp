@@ -199,6 +199,14 @@ void kScribe::registerReference(std::int32_t oid, void*& slot)
     queueReference(oid, &slot, nullptr, nullptr);
 }
 
+void kScribe::queueHandle(std::int32_t oid, void* handle, void (*make)(void*, const void*),
+                          const void* typeKey, const kTypeInfo* type)
+{
+    const std::int32_t kind = kindOf(typeKey, type);
+    if (kind >= 0 && !m_handles.add(tPendingHandle{handle, make, oid, kind}))
+        outOfMemoryReading();
+}
+
 std::int32_t kScribe::kindOf(const void* typeKey, const kTypeInfo* type)
 {
     const std::int32_t kinds = m_kinds.getCount();
@@ -422,7 +430,24 @@ void kScribe::finalizeLoad()
             },
             [](const tPendingReference& later) { __builtin_prefetch(later.slot, 1); });
     };
-    const bool patched = dense ? patchAll(index) : patchAll(search);
+    // Handles are made from what they refer to as references are patched.
+    const auto makeAll = [&](const auto& find)
+    {
+        return m_handles.visitAhead<true, AHEAD>(
+            [&](const tPendingHandle& pending)
+            {
+                const tLoadedObject* target = find(pending.oid);
+                if (!target)
+                    return true;
+                if (pending.kind != target->kind &&
+                    !referenceFits(tPendingReference{pending.handle, pending.oid, pending.kind}, *target))
+                    return false;
+                pending.make(pending.handle, target->address);
+                return true;
+            },
+            [](const tPendingHandle&) {});
+    };
+    const bool patched = dense ? patchAll(index) && makeAll(index) : patchAll(search) && makeAll(search);
     if (!patched)
         return;
     m_postLoad.visitAhead<false, AHEAD>(

@@ -405,6 +405,8 @@ public:
     // pointer elements of arrays.
     template <class T>
     void transcribe(const char* name, T& value, bool owned = false);
+    // transcribe() of a value that is no handle.
+    template <class T> void transcribePlain(const char* name, T& value, bool owned);
 
     template <class T>
     void saveObject(const char* name, T& value, bool owned = false);
@@ -430,6 +432,11 @@ public:
         else
             loadReference(name, p);
     }
+    // A reference kept as a handle (a class that names what it refers to as
+    // tReferenceTo and is made from its address): the same archive form as a
+    // reference; when loading, the handle is made once the whole archive is
+    // read, and stays null when the id names nothing.
+    template <class H> void transcribeHandleReference(const char* name, H& handle);
 
     // A named section whose content is what content() transcribes; no object
     // id is kept for it. For temporaries and for views of fields.
@@ -466,6 +473,16 @@ private:
         std::int32_t oid;
         std::int32_t kind;
     };
+    // A handle to make from the value of oid once the archive is read.
+    struct tPendingHandle
+    {
+        void* handle;
+        void (*make)(void* handle, const void* address);
+        std::int32_t oid;
+        std::int32_t kind;
+    };
+    void queueHandle(std::int32_t oid, void* handle, void (*make)(void*, const void*), const void* typeKey,
+                     const kTypeInfo* type);
 
     void createArchive(keScribeMode mode, bool swapBytes);
     // The failure for the reader's error (once); false.
@@ -645,6 +662,7 @@ private:
     ktBlockList<tLoadedObject, 256> m_loadedObjects;
     bool m_loadedDense = true;
     ktBlockList<tPendingReference, 256> m_references;
+    ktBlockList<tPendingHandle, 64> m_handles;
     ktBlockList<kScribable*, 1024> m_postLoad;
     ktArray<tKind> m_kinds;
     // The key whose kind m_referenceKind is (none at first: the key of no
@@ -828,6 +846,15 @@ inline void kScribe::registerReference(std::int32_t oid, T*& slot)
 
 template <class T>
 inline void kScribe::transcribe(const char* name, T& value, bool owned)
+{
+    if constexpr (requires { typename T::tReferenceTo; })
+        transcribeHandleReference(name, value);
+    else
+        transcribePlain(name, value, owned);
+}
+
+template <class T>
+[[gnu::always_inline]] inline void kScribe::transcribePlain(const char* name, T& value, bool owned)
 {
     // The quick reads below need no failure test: a failure halts the binary
     // reader, and transcribeValue() tests for it.
@@ -1035,6 +1062,32 @@ void kScribe::loadReference(const char* name, T*& p)
     if (!openForLoad(name, oid))
         return;
     registerReference(oid, p);
+    closeForLoad(name);
+}
+
+template <class H> void kScribe::transcribeHandleReference(const char* name, H& handle)
+{
+    using tTarget = typename H::tReferenceTo;
+    if (m_failed)
+        return;
+    if (m_writer)
+    {
+        m_writer->createSection(name, getObjectOid(handle.get()));
+        m_writer->closeSection(name);
+        return;
+    }
+    if (!m_reader)
+        return;
+    handle = H();
+    std::int32_t oid = 0;
+    if (!openForLoad(name, oid))
+        return;
+    if (oid != 0)
+        queueHandle(
+            oid, &handle,
+            [](void* slot, const void* address)
+            { *static_cast<H*>(slot) = H(static_cast<tTarget*>(const_cast<void*>(address))); },
+            kScribeImp::typeKey<tTarget>(), kScribeImp::staticTypeInfo<tTarget>());
     closeForLoad(name);
 }
 

@@ -84,6 +84,20 @@ void kInstance::closeHandles()
     kInstanceHandle::getSlots().close(m_handleSlot, m_handleGeneration);
 }
 
+bool kInstance::claimOwner(std::uint64_t owner)
+{
+    if (owner == 0 || m_owner != 0 || (m_requests & REQUEST_DESTROY) != 0)
+        return false;
+    m_owner = owner;
+    return true;
+}
+
+void kInstance::releaseOwner(std::uint64_t owner)
+{
+    if (owner != 0 && m_owner == owner)
+        m_owner = 0;
+}
+
 kWorld* kInstance::getWorld() const
 {
     kWorldComponent* component = m_element ? m_element->getComponent() : nullptr;

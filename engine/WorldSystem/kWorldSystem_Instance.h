@@ -163,6 +163,16 @@ class kInstance : public kPooledObject, public kScribable
     std::uint32_t getHandleGeneration() const { return m_handleGeneration; }
     void closeHandles();
 
+    // The one owner level data may give a placed instance (the object that
+    // takes it over and destroys it when it goes). The owner is a number
+    // the world does not read (the owner's handle as a key): a claim
+    // succeeds only while no owner holds the instance and no destroy is
+    // queued for it; the owner releases it in its teardown, and a release
+    // by another key is ignored.
+    bool claimOwner(std::uint64_t owner);
+    void releaseOwner(std::uint64_t owner);
+    std::uint64_t getOwner() const { return m_owner; }
+
     // What a request and its commit touch lies in the first two cache
     // lines: the bits, the request and sphere-view links and the element,
     // then the committed and pending transforms. A flush of many instances
@@ -196,6 +206,9 @@ private:
     // generation stay the instance's identity after the slot closes.
     std::uint32_t m_handleSlot = openHandleSlot();
     std::uint32_t m_handleGeneration = openedGeneration();
+
+    // 0 while no one owns the instance (claimOwner).
+    std::uint64_t m_owner = 0;
 };
 
 class kRenderableInstance : public kInstance

@@ -37,6 +37,9 @@ class kInstance;
 class kInstanceHandle
 {
 public:
+    // An archive keeps a handle as a reference to the instance (kScribe).
+    using tReferenceTo = kInstance;
+
     kInstanceHandle() = default;
     // A handle to instance; a null instance makes a null handle.
     kInstanceHandle(const kInstance* instance); // NOLINT: converting on purpose, like a pointer
@@ -72,6 +75,8 @@ private:
 template <class T> class ktInstanceHandle : public kInstanceHandle
 {
 public:
+    using tReferenceTo = T;
+
     ktInstanceHandle() = default;
     ktInstanceHandle(T* instance) // NOLINT: converting on purpose, like a pointer
         : kInstanceHandle(instance)

@@ -270,7 +270,10 @@ keParseResult readNull(kLexer& lexer, T& out)
     return kDDFRecord::PARSE_STEP_OK;
 }
 
-keParseResult readValue(kLexer& lexer, kInstance*& out) { return readNull(lexer, out); }
+keParseResult readValue(kLexer& lexer, kInstanceHandle& out)
+{
+    return readNull(lexer, out);
+}
 keParseResult readValue(kLexer& lexer, kElement*& out) { return readNull(lexer, out); }
 keParseResult readValue(kLexer& lexer, kChildElement& out) { return readNull(lexer, out); }
 
@@ -330,7 +333,7 @@ kDDFVariant kDDFParser::getDefaultVariantForType(eItemType type)
     case TYPE_VECTOR:
         return kDDFVariant(kVectorF3(0.0f, 0.0f, 0.0f));
     case TYPE_INSTANCE:
-        return kDDFVariant(static_cast<kInstance*>(nullptr));
+        return kDDFVariant(kInstanceHandle());
     case TYPE_ELEMENT:
         return kDDFVariant(static_cast<kElement*>(nullptr));
     case TYPE_CHILD_ELEMENT:
@@ -346,7 +349,7 @@ kDDFVariant kDDFParser::getDefaultVariantForType(eItemType type)
     case TYPE_VECTOR_ARRAY:
         return kDDFVariant(ktArray<kVectorF3>());
     case TYPE_INSTANCE_ARRAY:
-        return kDDFVariant(ktArray<kInstance*>());
+        return kDDFVariant(ktArray<kInstanceHandle>());
     case TYPE_ELEMENT_ARRAY:
         return kDDFVariant(ktArray<kElement*>());
     case TYPE_CHILD_ELEMENT_ARRAY:
@@ -370,7 +373,7 @@ bool kDDFParser::checkArrayType(const kDDFVariant& value, eItemType& elementType
     case TYPE_VECTOR:
         return value.getType() == kDDFVariant::tagOf<ktArray<kVectorF3>>();
     case TYPE_INSTANCE:
-        return value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>();
+        return value.getType() == kDDFVariant::tagOf<ktArray<kInstanceHandle>>();
     case TYPE_ELEMENT:
         return value.getType() == kDDFVariant::tagOf<ktArray<kElement*>>();
     case TYPE_CHILD_ELEMENT:
@@ -947,7 +950,7 @@ keParseResult kDDFParser::parseVector(kLexer& lexer, kDDFVariant& value) const
 
 keParseResult kDDFParser::parseInstance(kLexer& lexer, kDDFVariant& value) const
 {
-    return readVariant<kInstance*>(lexer, value);
+    return readVariant<kInstanceHandle>(lexer, value);
 }
 
 keParseResult kDDFParser::parseElement(kLexer& lexer, kDDFVariant& value) const
@@ -1022,7 +1025,7 @@ keParseResult kDDFParser::parseValue(kLexer& lexer, kDDFVariant& value, eItemTyp
     case TYPE_VECTOR_ARRAY:
         return parseArrayValue<kVectorF3>(lexer, value, type);
     case TYPE_INSTANCE_ARRAY:
-        return parseArrayValue<kInstance*>(lexer, value, type);
+        return parseArrayValue<kInstanceHandle>(lexer, value, type);
     case TYPE_ELEMENT_ARRAY:
         return parseArrayValue<kElement*>(lexer, value, type);
     case TYPE_CHILD_ELEMENT_ARRAY:

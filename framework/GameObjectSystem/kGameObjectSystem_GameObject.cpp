@@ -184,47 +184,55 @@ void kGameObject::onPostCreate(const kGameObjectRecord& record, kString& err)
     m_initialiseEventSent = false;
 }
 
-bool kGameObject::isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,
-                               const char* item, kString& err) const
+bool kGameObject::claimInstance(kInstance& instance, const char* kind, const char* item, kString& err)
 {
+    if (m_ownerKey == 0)
+        m_ownerKey = kGameObjectHandle(this).toKey();
+    if (m_ownerKey != 0 && instance.getOwner() == m_ownerKey)
+        return true;
     kGameObjectManager* manager = getGameObjectManager();
     kGameObjectFactory* factory = manager ? manager->getFactory() : nullptr;
-    kRecordManager* records = factory ? factory->getRecordManager() : nullptr;
-    if (!records)
-        return true;
-    auto* named = const_cast<kInstance*>(&instance);
-    const auto names = [named](const kDDFVariant& value)
+    const bool placed = factory && factory->isPlacing(*this);
+    // Two placed records already claimed it: the level's load gives it to
+    // neither, nor to any later placed record.
+    if (const kString* first = placed ? factory->getContestedOwner(instance) : nullptr)
     {
-        return (value.getType() == kDDFVariant::tagOf<kInstance*>() && value.get<kInstance*>() == named) ||
-               (value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>() &&
-                value.get<ktArray<kInstance*>>().exists(named));
-    };
-    for (const kGameObjectRecord* other : records->getGameObjectRecords())
-    {
-        if (!other || other == &record)
-            continue;
-        bool found = false;
-        for (auto it = other->getInstanceValues().begin(); !found && it != other->getInstanceValues().end();
-             ++it)
-            found = names(it->data());
-        // A record also gets the values its archetype overrides when the
-        // level derived that archetype (a derived archetype is stored with
-        // the level and may name its instances as well): an instance group
-        // whose "instances" come from there holds the prop as surely, and
-        // would move it after this owner destroyed it. An item the record
-        // sets itself hides the archetype's.
-        if (const auto* derived = tessan_cast<kDerivedArchetypeRecord>(other->getArchetype()))
-            for (auto it = derived->getOverriddenItems().begin();
-                 !found && it != derived->getOverriddenItems().end(); ++it)
-                found = !other->getInstanceValues().exists(it->key()) && names(it->data());
-        if (found)
-        {
-            err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind,
-                       record.getName().str(), item, other->getName().str());
-            return false;
-        }
+        refusalText(kind, item, *first, err);
+        return false;
     }
+    if (instance.claimOwner(m_ownerKey))
+        return true;
+    kGameObject* owner = kGameObjectHandle::fromKey(instance.getOwner()).get();
+    if (!owner)
+    {
+        err.printf("%s \"%s\" cannot own the prop its \"%s\" names: it is being destroyed", kind, m_name.str(),
+                   item);
+        return false;
+    }
+    const kString ownerName(owner->getName().str());
+    refusalText(kind, item, ownerName, err);
+    // Both placed: the first gives the instance up too, as it would have
+    // been refused had it been made second.
+    if (placed)
+        factory->contest(instance, *owner, kString(m_name.str()));
+    return false;
+}
+
+bool kGameObject::giveUpInstance(kInstance& instance, const kString&, kString&)
+{
+    releaseInstance(instance);
     return true;
+}
+
+void kGameObject::refusalText(const char* kind, const char* item, const kString& other, kString& err) const
+{
+    err.printf("%s \"%s\" cannot own the prop its \"%s\" names: \"%s\" names it too", kind, m_name.str(), item,
+               other.c_str());
+}
+
+void kGameObject::releaseInstance(kInstance& instance)
+{
+    instance.releaseOwner(m_ownerKey);
 }
 
 void kGameObject::tick(float)

@@ -296,14 +296,33 @@ protected:
                reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
     }
 
-    // An object that takes over an instance the level placed and destroys it
-    // with itself must be its only holder: another record naming it (an
-    // instance group, a second owner), in its own values or in those of the
-    // level's derived archetype it is made from, would keep it freed. False, with err
-    // saying "<kind> "<name>" cannot own the prop its "<item>" names:
-    // "<other>" names it too", when another record of the level names it.
-    bool isOnlyHolder(const kGameObjectRecord& record, const kInstance& instance, const char* kind,
-                      const char* item, kString& err) const;
+    // The one way an object takes over an instance the level placed and
+    // destroys it with itself (a platform's prop, a scripted camera's): the
+    // claim is kept on the instance, which has one owner. Every path that
+    // makes an object (the level's load, createGameObject, a spawn, an
+    // archetype the level derived) comes here, so a second claim, of any
+    // class, is refused: false, with err saying "<kind> "<name>" cannot own
+    // the prop its "<item>" names: "<owner>" names it too" (or "... names:
+    // it is being destroyed" once its destroy is queued). A claim by the
+    // object that holds it already succeeds. While the level's placed
+    // records are made, two of them claiming one instance both lose it, as
+    // each would have been refused had it seen the other: the owner made
+    // first gives it up (giveUpInstance) and the instance is no one's for
+    // the rest of the load; a third placed claim names the first owner.
+    bool claimInstance(kInstance& instance, const char* kind, const char* item, kString& err);
+    // The owner made from a placed record gives up the instance another
+    // placed record claims too: it stops using it, releases the claim and
+    // sets err as claimInstance would have ("... names: "<claimant>" names it
+    // too"). True when the object lives on without it, false when it cannot
+    // (the level's load then leaves it out, as if refused at its own
+    // creation). An object that claims nothing keeps this default.
+    virtual bool giveUpInstance(kInstance& instance, const kString& claimant, kString& err);
+    // The refusal text of claimInstance, naming the object that has the
+    // instance already.
+    void refusalText(const char* kind, const char* item, const kString& other, kString& err) const;
+    // The owner's teardown: the instance may be claimed again (unless it is
+    // being destroyed); an instance this object does not own is left alone.
+    void releaseInstance(kInstance& instance);
 
     // A derived object that made its own body hands it over here, and takes
     // it back (null) before the base would release it to the level's pool.
@@ -343,6 +362,9 @@ private:
     // By handle, not by address: level data names the constraint and a
     // script may destroy it; from then on the object moves unconstrained.
     ktInterfaceHandle<kiConstraint> m_constraint;
+    // The number this object claims instances by (its handle's key, taken at
+    // its first claim: the release in its teardown must find the same one).
+    std::uint64_t m_ownerKey = 0;
     bool m_constraintEnabled = true;
     bool m_ignoreAttachmentScale = false;
     float m_activationRadius = 0.0f;
@@ -360,6 +382,7 @@ private:
 
     friend class kGameObjectManager;
     friend class kGameObjectHandle;
+    friend class kGameObjectFactory;
 };
 
 // The object's interface I named name; null for a null object or an object

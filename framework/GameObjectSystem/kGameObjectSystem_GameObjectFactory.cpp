@@ -5,6 +5,7 @@
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "platform/Log/plLog_Channel.h"
@@ -117,21 +118,36 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
         if (!entry && text.isEmpty() && !unregistered.isEmpty())
             text.printf("object %d \"%s\" is left out: no archetype class \"%s\" is registered",
                         static_cast<int>(record->getID()), record->getName().str(), unregistered.c_str());
-        if (entry)
-            if (kGameObject* object = entry->archetype->instantiateGameObject(*record, text))
+        m_placing = record;
+        kGameObject* object = entry ? entry->archetype->instantiateGameObject(*record, text) : nullptr;
+        m_placing = nullptr;
+        // Earlier objects that gave up an instance this one claimed too and
+        // cannot live without it are left out, as if refused themselves.
+        for (const kGameObjectHandle& handle : m_unmade)
+        {
+            kGameObject* unmade = handle.get();
+            if (!unmade)
+                continue;
+            created.del(unmade);
+            for (auto it = m_pendingPostCreate.begin(); it != m_pendingPostCreate.end();)
+                it = it->first == unmade ? m_pendingPostCreate.remove(it) : it + 1;
+            releaseGameObject(*unmade);
+        }
+        m_unmade.clear();
+        if (object)
+        {
+            if (!created.add(object) || !m_pendingPostCreate.add({object, record}))
             {
-                if (!created.add(object) || !m_pendingPostCreate.add({object, record}))
-                {
-                    // Without its place in both lists the object would
-                    // never be registered or post-created.
-                    if (created.getCount() && created.tail() == object)
-                        created.delTail();
-                    releaseGameObject(*object);
-                    text.printf("Out of memory creating object %d", record->getID());
-                }
-                else if (record->getID() > largestMade)
-                    largestMade = record->getID();
+                // Without its place in both lists the object would never
+                // be registered or post-created.
+                if (created.getCount() && created.tail() == object)
+                    created.delTail();
+                releaseGameObject(*object);
+                text.printf("Out of memory creating object %d", record->getID());
             }
+            else if (record->getID() > largestMade)
+                largestMade = record->getID();
+        }
         noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
     }
     // Play carries on after the largest id made: a record left out leaves
@@ -142,7 +158,43 @@ bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kS
     // left out above the largest made unused.
     if (m_nextObjectId == firstMadeMeanwhile)
         m_nextObjectId = static_cast<std::int64_t>(largestMade) + 1;
+    m_contested.clear();
     return true;
+}
+
+bool kGameObjectFactory::isPlacing(const kGameObject& object) const
+{
+    return m_placing && object.getID() == m_placing->getID();
+}
+
+void kGameObjectFactory::contest(kInstance& instance, kGameObject& owner, const kString& claimant)
+{
+    const kGameObjectRecord* ownerRecord = nullptr;
+    for (const auto& [object, record] : m_pendingPostCreate)
+        if (object == &owner)
+            ownerRecord = record;
+    // Room for both notes first: without it the first owner keeps the
+    // instance, as one owner is all safety needs.
+    if (!ownerRecord || !m_contested.add({kInstanceHandle(&instance), kString(owner.getName().str())}))
+        return;
+    if (!m_unmade.add(kGameObjectHandle(&owner)))
+    {
+        m_contested.delTail();
+        return;
+    }
+    kString text;
+    if (owner.giveUpInstance(instance, claimant, text))
+        m_unmade.delTail();
+    processErrorMessage(ownerRecord->getArchetypeName(), text);
+}
+
+const kString* kGameObjectFactory::getContestedOwner(const kInstance& instance) const
+{
+    const kInstanceHandle named(&instance);
+    for (const auto& [contested, owner] : m_contested)
+        if (contested == named)
+            return &owner;
+    return nullptr;
 }
 
 bool kGameObjectFactory::postCreateGameObjects(keResult& result, kString&)

@@ -7,6 +7,8 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
@@ -62,6 +64,20 @@ public:
     kGameObject* createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
                                   const kToken& name);
     void releaseGameObject(kGameObject& object);
+
+    // Whether object is the one made from the placed record being made now
+    // (the level's load, before the records are released).
+    bool isPlacing(const kGameObject& object) const;
+    // A placed record's object claims an instance that owner, made from an
+    // earlier placed record, holds: owner gives it up (and is left out of
+    // the level when it cannot live without it), and for the rest of the
+    // records' making the instance is no one's. Nothing when owner was not
+    // made from a placed record of this load.
+    void contest(kInstance& instance, kGameObject& owner, const kString& claimant);
+    // The name of the first owner of a contested instance while the placed
+    // records are made, else null.
+    const kString* getContestedOwner(const kInstance& instance) const;
+
     // 2 when err holds text (printed on the error stream with what), else 1.
     static keResult processErrorMessage(const kToken& what, const kString& err);
     // Deletes every archetype, then the record manager.
@@ -80,4 +96,11 @@ private:
     kRecordManager* m_recordManager = nullptr;
     tArchetypes m_archetypes;
     ktArray<ktPair<kGameObject*, const kGameObjectRecord*>> m_pendingPostCreate;
+    // While the placed records are made: the one being made, the instances
+    // two of them claimed (with the first owner's name), and the objects
+    // that gave one up and cannot live without it (left out once the
+    // record being made is done).
+    const kGameObjectRecord* m_placing = nullptr;
+    ktArray<ktPair<kInstanceHandle, kString>> m_contested;
+    ktArray<kGameObjectHandle> m_unmade;
 };

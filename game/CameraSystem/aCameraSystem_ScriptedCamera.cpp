@@ -77,6 +77,7 @@ aCameraScripted::~aCameraScripted()
     {
         m_animation->unregisterListener(*this);
         m_animation->submitDestroyTransaction();
+        releaseInstance(*m_animation);
     }
     if (m_shake)
     {
@@ -88,28 +89,41 @@ aCameraScripted::~aCameraScripted()
 
 bool aCameraScripted::initialiseScripted(const kGameObjectRecord& record, kString& err)
 {
-    kInstance* instance = nullptr;
+    kInstanceHandle instance;
     float radius = 0.0f;
     if (!aReadRecordItem(record, kToken("cameraAnimation"), instance, err) ||
         !aReadRecordItem(record, kToken("activationRadius"), radius, err))
         return false;
-    kPropInstance* prop = tessan_cast<kPropInstance>(instance);
+    // A prop destroyed since the level named it reads as none.
+    kPropInstance* prop = tessan_cast<kPropInstance>(instance.get());
     // The prop's extent widens the reach whether the camera owns it or not:
     // it is in the level either way. Without a prop the item alone sets it.
     const float reach = radius + (prop ? prop->getRadius() * prop->getTransform().getScale() : 0.0f);
     setActivationRadius(2000.0f * reach);
-    // The camera destroys its prop when it goes: a prop another record of the
-    // level also names would be destroyed under that holder. The camera is
-    // made without it, as one whose prop is missing: no bone following and
-    // no animations, but its messages still work.
-    if (prop && !isOnlyHolder(record, *prop, "scripted camera", "cameraAnimation", err))
-    {
+    // The camera destroys its prop when it goes: a prop another object owns
+    // already (a camera or a moving platform, placed or made since) would be
+    // destroyed under that owner. The camera is made without it, as one
+    // whose prop is missing: no bone following and no animations, but its
+    // messages still work.
+    if (prop && !claimInstance(*prop, "scripted camera", "cameraAnimation", err))
         prop = nullptr;
-    }
     m_animation = prop;
     if (m_animation)
         m_animation->registerListener(*this);
     m_active = false;
+    return true;
+}
+
+bool aCameraScripted::giveUpInstance(kInstance& instance, const kString& claimant, kString& err)
+{
+    if (m_animation == &instance)
+    {
+        m_animation->unregisterListener(*this);
+        releaseInstance(*m_animation);
+        m_animation = nullptr;
+        m_bone = kAnimationInstance::INVALID_BONE;
+    }
+    refusalText("scripted camera", "cameraAnimation", claimant, err);
     return true;
 }
 

@@ -48,8 +48,12 @@ public:
     ~aCameraScripted() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     // Reads "cameraAnimation" and "activationRadius". The camera owns its
-    // prop, so a prop another record of the level names too is refused.
+    // prop: it claims it, and a prop another object owns already is refused
+    // (the camera is made without it).
     bool initialiseScripted(const kGameObjectRecord& record, kString& err);
+    // Another placed camera or platform claims the prop too: this one goes
+    // on without it, as one refused it.
+    bool giveUpInstance(kInstance& instance, const kString& claimant, kString& err) override;
     void onActivate() override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;

@@ -49,10 +49,10 @@ bool aUiFaceWorldObjectAttach::initialise(const kGameObjectRecord& record,
                                           const aUiFaceWorldObjectAttachArchetype& archetype, kString& err)
 {
     aUiFaceWorldObjectBase::initialise(record, archetype, err);
-    kInstance* followed = nullptr;
+    kInstanceHandle followed;
     if (!aReadRecordItem(record, "followInstance", followed, err))
         return false;
-    m_instance = tessan_cast<kPropInstance>(followed);
+    m_instance = tessan_cast<kPropInstance>(followed.get());
     if (!m_instance.get())
     {
         err = "instance was not type kPropInstance";

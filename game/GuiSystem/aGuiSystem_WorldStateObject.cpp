@@ -69,7 +69,7 @@ namespace
 // The animated instances of one end of a state (enter or exit): the
 // animation items are read only when there are instances.
 bool readEnd(const kGameObjectRecord& record, const char* instancesItem, const char* nameItem,
-             const char* loopItem, ktArray<kInstance*>& instances, kToken& animation, bool& loop,
+             const char* loopItem, ktArray<kInstanceHandle>& instances, kToken& animation, bool& loop,
              kString& err)
 {
     if (!aReadRecordItem(record, instancesItem, instances, err))
@@ -141,7 +141,7 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
         m_state.setTransition(true, target, duration);
     }
 
-    ktArray<kInstance*> instances;
+    ktArray<kInstanceHandle> instances;
     kToken animation;
     bool loop = false;
     if (!readEnd(record, "onEnterInstances", "onEnterAnimationName", "onEnterAnimationLoop", instances,
@@ -156,7 +156,7 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     if (instances.getCount() && !m_state.setExitInstances(instances, kString(animation), loop))
         return false;
 
-    ktArray<kInstance*> updateInstances;
+    ktArray<kInstanceHandle> updateInstances;
     ktArray<kToken> updateNames;
     if (!aReadRecordItem(record, "onUpdateInstances", updateInstances, err) ||
         !aReadRecordItem(record, "onUpdateVarNames", updateNames, err))
@@ -168,7 +168,7 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     }
     ktArray<aUiFaceWorldState::tChainPair> pairs;
     for (std::int32_t i = 0; i < updateNames.getCount(); ++i)
-        if (!pairs.add(aUiFaceWorldState::tChainPair(kInstanceHandle(updateInstances[i]), updateNames[i])))
+        if (!pairs.add(aUiFaceWorldState::tChainPair(updateInstances[i], updateNames[i])))
             return false;
     if (!m_state.setChainInstances(pairs))
         return false;

@@ -153,15 +153,13 @@ void aUiFaceWorldState::setTransition(bool hasTimer, const kToken& target, float
     m_timerDuration = duration;
 }
 
-bool aUiFaceWorldState::tAnimated::set(const ktArray<kInstance*>& list, const kString& name, bool loop)
+bool aUiFaceWorldState::tAnimated::set(const ktArray<kInstanceHandle>& list, const kString& name, bool loop)
 {
     animation = kToken(name);
     loops = loop;
     instances.clear();
-    for (kInstance* instance : list)
-        if (!instances.add(kInstanceHandle(instance)))
-            return false;
-    return true;
+    instances = list;
+    return instances.getCount() == list.getCount();
 }
 
 bool aUiFaceWorldState::setChainInstances(const ktArray<tChainPair>& pairs)

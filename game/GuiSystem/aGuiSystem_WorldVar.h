@@ -125,11 +125,11 @@ public:
     using tChainPair = ktPair<kInstanceHandle, kToken>;
 
     void setTransition(bool hasTimer, const kToken& target, float duration);
-    bool setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+    bool setEnterInstances(const ktArray<kInstanceHandle>& instances, const kString& animation, bool loop)
     {
         return m_enter.set(instances, animation, loop);
     }
-    bool setExitInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+    bool setExitInstances(const ktArray<kInstanceHandle>& instances, const kString& animation, bool loop)
     {
         return m_exit.set(instances, animation, loop);
     }
@@ -154,7 +154,7 @@ private:
     struct tAnimated
     {
         // False when the instances could not be copied.
-        bool set(const ktArray<kInstance*>& list, const kString& name, bool loop);
+        bool set(const ktArray<kInstanceHandle>& list, const kString& name, bool loop);
 
         ktArray<kInstanceHandle> instances;
         kToken animation;

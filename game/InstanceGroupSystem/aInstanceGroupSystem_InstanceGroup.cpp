@@ -21,17 +21,19 @@ bool aInstanceGroup::initialise(const kGameObjectRecord& record, const aInstance
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    ktArray<kInstance*> instances;
+    ktArray<kInstanceHandle> instances;
     if (!aReadRecordItem(record, kToken("instances"), instances, err))
         return false;
     kTransform inverse = getTransform();
     inverse.invert();
-    for (kInstance* instance : instances)
+    // An instance destroyed since the level named it (its owner went) is
+    // passed over, as a null one.
+    for (const kInstanceHandle& named : instances)
     {
+        kInstance* instance = named.get();
         if (!instance)
             continue;
-        if (!m_localTransforms.add(instance->getTransform() * inverse) ||
-            !m_instances.add(kInstanceHandle(instance)))
+        if (!m_localTransforms.add(instance->getTransform() * inverse) || !m_instances.add(named))
         {
             err = "Out of memory for the instances of an instance group";
             return false;

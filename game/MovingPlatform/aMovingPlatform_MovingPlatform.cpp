@@ -53,6 +53,7 @@ aMovingPlatform::~aMovingPlatform()
     {
         m_propInstance->unregisterListener(*this);
         m_propInstance->submitDestroyTransaction();
+        releaseInstance(*m_propInstance);
         m_propInstance = nullptr;
     }
     for (kInstance* child : m_childInstances)
@@ -79,31 +80,46 @@ std::ptrdiff_t aMovingPlatform::getThunk(const char* name) const
     return kGameObject::getThunk(name);
 }
 
+bool aMovingPlatform::giveUpInstance(kInstance& instance, const kString& claimant, kString& err)
+{
+    if (m_propInstance == &instance)
+    {
+        if ((m_propFlagsBefore & PROP_FLAGS_CLEARED) != 0)
+            m_propInstance->submitPropertyChangeTransaction(m_propFlagsBefore & PROP_FLAGS_CLEARED, true);
+        if ((m_propFlagsBefore & CHILD_FLAG_SET) == 0)
+            m_propInstance->submitPropertyChangeTransaction(CHILD_FLAG_SET, false);
+        m_propInstance->unregisterListener(*this);
+        releaseInstance(*m_propInstance);
+        m_propInstance = nullptr;
+    }
+    refusalText("moving platform", "propInstance", claimant, err);
+    return false;
+}
+
 bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingPlatformArchetype& archetype,
                                  kString& err)
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    kInstance* placed = nullptr;
+    kInstanceHandle placed;
     if (!aReadRecordItem(record, kToken("propInstance"), placed, err))
         return false;
-    m_propInstance = tessan_cast<kPropInstance>(placed);
-    if (!m_propInstance)
+    // A prop destroyed since the level named it reads as none.
+    kPropInstance* prop = tessan_cast<kPropInstance>(placed.get());
+    if (!prop)
     {
         err = "Failed to create the Prop Instance.";
         return false;
     }
-    // The platform destroys its prop when it goes, so a prop another record
-    // names as well (an instance group that moves it, a second platform) is
-    // refused at load and the platform is not made, rather than taken over
-    // and left named by the other.
-    if (!isOnlyHolder(record, *m_propInstance, "moving platform", "propInstance", err))
-    {
-        m_propInstance = nullptr;
+    // The platform destroys its prop when it goes: a prop another object
+    // owns already (a platform or a scripted camera, placed or made since)
+    // is refused, and the platform is not made.
+    if (!claimInstance(*prop, "moving platform", "propInstance", err))
         return false;
-    }
+    m_propInstance = prop;
     setAttachmentPointInstance(m_propInstance, NODE_BONE);
     m_propInstance->registerListener(*this);
+    m_propFlagsBefore = m_propInstance->getPropertyMask() & (PROP_FLAGS_CLEARED | CHILD_FLAG_SET);
     m_propInstance->submitPropertyChangeTransaction(PROP_FLAGS_CLEARED, false);
     m_propInstance->submitPropertyChangeTransaction(CHILD_FLAG_SET, true);
 

@@ -63,6 +63,9 @@ public:
     // False, with err set, at the first failure; the object is then deleted
     // by its archetype.
     bool initialise(const kGameObjectRecord& record, const aMovingPlatformArchetype& archetype, kString& err);
+    // Another placed platform or camera claims the prop too: this one lets
+    // it go and cannot live without it (the level's load leaves it out).
+    bool giveUpInstance(kInstance& instance, const kString& claimant, kString& err) override;
 
     // The child shapes only report; the riders' own shapes react.
     void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
@@ -114,6 +117,9 @@ private:
 
     ktArray<kChildElement> m_childElements;
     kPropInstance* m_propInstance = nullptr;
+    // Which of the bits the platform changes on its prop were set before it
+    // took it: given back to the level, the prop gets them back.
+    std::uint32_t m_propFlagsBefore = 0;
     ktArray<kInstance*> m_childInstances;
     std::uint32_t m_nodeBone;
     kToken m_currentAnimation;

@@ -343,14 +343,14 @@ bool addObject(kRecordManager& records, const char* ddf, const tRecord& from,
         record->getInstanceValues().replace(
             kToken("propInstance"),
             kDDFVariant(from.propInstance >= 0
-                            ? static_cast<kInstance*>(props[static_cast<std::size_t>(from.propInstance)])
-                            : static_cast<kInstance*>(nullptr)));
+                            ? kInstanceHandle(props[static_cast<std::size_t>(from.propInstance)])
+                            : kInstanceHandle()));
     if (from.hasInstances)
     {
-        ktArray<kInstance*> instances;
+        ktArray<kInstanceHandle> instances;
         for (int number : from.instances)
             if (number >= 0)
-                instances.add(props[static_cast<std::size_t>(number)]);
+                instances.add(kInstanceHandle(props[static_cast<std::size_t>(number)]));
         record->getInstanceValues().replace(kToken("instances"), kDDFVariant(instances));
     }
     if (records.backwardsCompatibilityAdd(record))

@@ -82,9 +82,9 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
             continue;
         kGameObjectRecord::tInstanceValues& values = record->getInstanceValues();
         if (record->getName() == kToken(RIG_NAME))
-            values.insert(kToken("cameraAnimation"), kDDFVariant(g_rigProp));
+            values.insert(kToken("cameraAnimation"), kDDFVariant(kInstanceHandle(g_rigProp)));
         else if (record->getName() == kToken(PLATE_NAME))
-            values.insert(kToken("propInstance"), kDDFVariant(g_plateProp));
+            values.insert(kToken("propInstance"), kDDFVariant(kInstanceHandle(g_plateProp)));
         else
             continue;
         ++given;

@@ -106,7 +106,8 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         {
             ktArray<kChildElement> elements;
             elements.add(kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
-            record->getInstanceValues().insert(kToken("propInstance"), kDDFVariant(g_moverProp));
+            record->getInstanceValues().insert(kToken("propInstance"),
+                                               kDDFVariant(kInstanceHandle(g_moverProp)));
             record->getInstanceValues().insert(kToken("elements"), kDDFVariant(elements));
             return true;
         }

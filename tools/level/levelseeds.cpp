@@ -45,13 +45,13 @@ void fillEveryKind(kRecordSystemImp::tValueMap& map)
     put("aFloat", kDDFVariant(2.5f));
     put("aString", kDDFVariant(kString("text, with a comma")));
     put("aVector", kDDFVariant(kVectorF3(1.0f, -2.0f, 3.5f)));
-    put("anInstance", kDDFVariant(static_cast<kInstance*>(nullptr)));
+    put("anInstance", kDDFVariant(kInstanceHandle()));
     put("bools", kDDFVariant(listOf<bool>({true, false, true})));
     put("longs", kDDFVariant(listOf<std::int32_t>({1, -2, 2147483647})));
     put("floats", kDDFVariant(listOf<float>({0.5f, -1.0e6f, 0.0f})));
     put("strings", kDDFVariant(listOf<kString>({kString("a"), kString(""), kString("b c")})));
     put("vectors", kDDFVariant(listOf<kVectorF3>({kVectorF3(0, 0, 1), kVectorF3(-1, 0.5f, 0)})));
-    put("instances", kDDFVariant(listOf<kInstance*>({nullptr, nullptr})));
+    put("instances", kDDFVariant(listOf<kInstanceHandle>({kInstanceHandle(), kInstanceHandle()})));
     put("anElement", kDDFVariant(static_cast<kElement*>(nullptr)));
     put("elements", kDDFVariant(listOf<kElement*>({nullptr})));
     kTransform local;

@@ -68,10 +68,10 @@ tItems timedState(const char* name, const char* next)
 tItems soldState()
 {
     return {{"name", kDDFVariant(kToken("SOLD"))},
-            {"onEnterInstances", kDDFVariant(listOf<kInstance*>({g_lantern}))},
+            {"onEnterInstances", kDDFVariant(listOf<kInstanceHandle>({kInstanceHandle(g_lantern)}))},
             {"onEnterAnimationName", kDDFVariant(kToken(galleryg3anim::LANTERN_CLIP))},
             {"onEnterAnimationLoop", kDDFVariant(true)},
-            {"onUpdateInstances", kDDFVariant(listOf<kInstance*>({g_lantern}))},
+            {"onUpdateInstances", kDDFVariant(listOf<kInstanceHandle>({kInstanceHandle(g_lantern)}))},
             {"onUpdateVarNames", kDDFVariant(tokens({"SOLDOUT"}))}};
 }
 
@@ -92,7 +92,7 @@ std::vector<tRecord> records()
         {"NoteText", "WUITEXT", PRICE_BOARD_X, MACHINE.y, NOTE_TEXT_Z, {{"varName", kDDFVariant(kToken("NOTE"))}}},
         {"LightText", "WUITEXT", 0, 0, 0, {{"stringId", kDDFVariant(std::int32_t(2))}}},
         {"LanternAttach", "WUIATTACH", 0, 0, 0,
-         {{"followInstance", kDDFVariant(g_lantern)},
+         {{"followInstance", kDDFVariant(kInstanceHandle(g_lantern))},
           {"followBoneName", kDDFVariant(kToken("LIGHT"))},
           {"targetNames", kDDFVariant(tokens({"LightText"}))}}},
         {"DefaultState", "WUISTATE", 0, 0, 0, timedState("DEFAULT", "BECKON")},

@@ -10,14 +10,15 @@
 #include "engine/WorldSystem/kWorldSystem_ChildElement.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_InstanceHandle.h"
 
 namespace
 {
 // The data-definition list (18 types), built here to show that arrays,
 // element pointers and child elements take part.
-using tDDFList = ktTypeList<bool, std::int32_t, float, kString, kVectorF3, kInstance*, ktArray<bool>,
+using tDDFList = ktTypeList<bool, std::int32_t, float, kString, kVectorF3, kInstanceHandle, ktArray<bool>,
                             ktArray<std::int32_t>, ktArray<float>, ktArray<kString>, ktArray<kVectorF3>,
-                            ktArray<kInstance*>, kElement*, ktArray<kElement*>, kChildElement,
+                            ktArray<kInstanceHandle>, kElement*, ktArray<kElement*>, kChildElement,
                             ktArray<kChildElement>, kToken, ktArray<kToken>>;
 using tDDFVariant = ktVariant<tDDFList>;
 using tStateVariant = ktVariant<ktTypeList<std::int32_t, float, kToken, bool>>;
@@ -171,6 +172,53 @@ TEST(Variant, ArchivesHoldTheTagAndTheData)
     EXPECT_EQ(write(empty, kScribe::TEXT_WRITE), "\r\nValue: \r\n\tType: -1");
     kMessageVariant number(std::int32_t(5));
     EXPECT_EQ(write(number, kScribe::TEXT_WRITE), "\r\nValue: \r\n\tType: 0\r\n\tData: 5");
+}
+
+// Instances are kept by handle and archived as references: a handle read
+// before or after the instance it names is made once the archive is read and
+// answers the loaded instance; a handle to an instance that was gone when
+// saved comes back null.
+TEST(Variant, InstanceHandlesAreReferencesMadeOnceTheArchiveIsRead)
+{
+    struct tPlaced : kInstance
+    {
+    };
+    for (const kScribe::keScribeMode mode : {kScribe::BINARY_WRITE, kScribe::TEXT_WRITE})
+    {
+        const kScribe::keScribeMode readMode =
+            mode == kScribe::BINARY_WRITE ? kScribe::BINARY_READ : kScribe::TEXT_READ;
+        tPlaced placed;
+        auto* gone = new tPlaced();
+        const kInstanceHandle goneHandle(gone);
+        delete gone;
+        ktArray<kInstanceHandle> list;
+        list.add(kInstanceHandle(&placed));
+        list.add(goneHandle);
+        tDDFVariant before{kInstanceHandle(&placed)};
+        tDDFVariant after{list};
+        kScribe writer(mode);
+        writer.transcribe("Before", before);
+        writer.transcribe("Placed", placed);
+        writer.transcribe("After", after);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+        const ktArray<char>& bytes = writer.getSavedBytes();
+        tPlaced loadedPlaced;
+        tDDFVariant loadedBefore;
+        tDDFVariant loadedAfter;
+        kScribe reader(bytes.getCount(), bytes.begin(), readMode);
+        reader.transcribe("Before", loadedBefore);
+        reader.transcribe("Placed", loadedPlaced);
+        reader.transcribe("After", loadedAfter);
+        reader.close();
+        ASSERT_EQ(loadedBefore.getType(), 5);
+        ASSERT_EQ(loadedAfter.getType(), 11);
+        EXPECT_EQ(loadedBefore.get<kInstanceHandle>().get(), &loadedPlaced);
+        const ktArray<kInstanceHandle>& loadedList = loadedAfter.get<ktArray<kInstanceHandle>>();
+        ASSERT_EQ(loadedList.getCount(), 2);
+        EXPECT_EQ(loadedList[0].get(), &loadedPlaced);
+        EXPECT_EQ(loadedList[1], kInstanceHandle());
+    }
 }
 
 TEST(Variant, ObjectArgumentsAreReferencesCheckedByType)

@@ -59,7 +59,7 @@ instance in = null; element el = NULL; child element ce = null;
     EXPECT_STREQ(item("s1")->get<kToken>().str(), "say \"hi\"\nthere");
     EXPECT_EQ(item("v")->get<kVectorF3>(), kVectorF3(1.0f, 2.5f, -3.0f));
     ASSERT_EQ(item("in")->getType(), 5);
-    EXPECT_EQ(item("in")->get<kInstance*>(), nullptr);
+    EXPECT_EQ(item("in")->get<kInstanceHandle>(), kInstanceHandle());
     ASSERT_EQ(item("el")->getType(), 12);
     ASSERT_EQ(item("ce")->getType(), 14);
     EXPECT_EQ(item("ce")->get<kChildElement>(), kChildElement());
@@ -154,7 +154,7 @@ child element[] ces = {null};
     EXPECT_STREQ(names[0].str(), "a");
     EXPECT_TRUE(names[1].isEmpty());
     EXPECT_EQ(item("points")->getType(), 10);
-    EXPECT_EQ(arrayOf<kInstance*>(item("ins")).size(), 2u);
+    EXPECT_EQ(arrayOf<kInstanceHandle>(item("ins")).size(), 2u);
     EXPECT_EQ(item("els")->getType(), 13);
     EXPECT_EQ(item("ces")->getType(), 15);
 }

@@ -346,9 +346,21 @@ protected:
         EXPECT_TRUE(records->backwardsCompatibilityAdd(record));
         return *record;
     }
+    // A placed instance (or a list of them) is kept by handle, as a level
+    // file's load keeps it.
     template <class T> static void setValue(kGameObjectRecord& record, const char* item, const T& value)
     {
-        record.getInstanceValues().replace(kToken(item), kDDFVariant(value));
+        if constexpr (std::is_convertible_v<T, const kInstance*>)
+            record.getInstanceValues().replace(kToken(item), kDDFVariant(kInstanceHandle(value)));
+        else if constexpr (std::is_same_v<T, ktArray<kInstance*>>)
+        {
+            ktArray<kInstanceHandle> handles;
+            for (kInstance* instance : value)
+                handles.add(kInstanceHandle(instance));
+            record.getInstanceValues().replace(kToken(item), kDDFVariant(handles));
+        }
+        else
+            record.getInstanceValues().replace(kToken(item), kDDFVariant(value));
     }
 
     keResult initialise()

@@ -105,7 +105,7 @@ struct AttachTest : ::testing::Test
         // turn about z.
         instance->setPendingTransform(kTransform(kVectorF3(10, 0, 0), 2.0f, QUARTER_Z));
         instance->commitTransform();
-        record.set("followInstance", static_cast<kInstance*>(instance))
+        record.set("followInstance", kInstanceHandle(instance))
             .set("followBoneName", kToken("hand"))
             .set("targetNames", list<kToken>({kToken("label"), kToken("nobody"), kToken("badge")}));
     }
@@ -173,12 +173,12 @@ TEST_F(AttachTest, WithoutTheBoneTargetsFollowThePropItselfUntilTheBoneAppears)
 
 TEST_F(AttachTest, TheFollowedInstanceMustBeAProp)
 {
-    record.set("followInstance", static_cast<kInstance*>(nullptr));
+    record.set("followInstance", kInstanceHandle());
     EXPECT_EQ(refusal(), "instance was not type kPropInstance");
     kInstance plain;
-    record.set("followInstance", &plain);
+    record.set("followInstance", kInstanceHandle(&plain));
     EXPECT_EQ(refusal(), "instance was not type kPropInstance");
-    record.set("followInstance", static_cast<kInstance*>(instance));
+    record.set("followInstance", kInstanceHandle(instance));
     record.values.erase("followBoneName");
     EXPECT_EQ(refusal(), "Could not get item: followBoneName");
     record.set("followBoneName", kToken("hand")).set("targetNames", kToken("label"));
@@ -261,13 +261,13 @@ struct StateTest : ::testing::Test
             .set("hasTimer", true)
             .set("timerDuration", 2.0f)
             .set("transitionTarget", kToken("menu"))
-            .set("onEnterInstances", list<kInstance*>({p[0]}))
+            .set("onEnterInstances", list<kInstanceHandle>({p[0]}))
             .set("onEnterAnimationName", kToken("open"))
             .set("onEnterAnimationLoop", true)
-            .set("onExitInstances", list<kInstance*>({p[1]}))
+            .set("onExitInstances", list<kInstanceHandle>({p[1]}))
             .set("onExitAnimationName", kToken("close"))
             .set("onExitAnimationLoop", false)
-            .set("onUpdateInstances", list<kInstance*>({p[3]}))
+            .set("onUpdateInstances", list<kInstanceHandle>({p[3]}))
             .set("onUpdateVarNames", list<kToken>({kToken("lit")}))
             .set("eventBoolNames", list<kToken>({kToken("press"), kToken("press")}))
             .set("eventBoolAction", list<std::int32_t>({1, 10}))
@@ -289,7 +289,7 @@ struct StateTest : ::testing::Test
             .set("eventStringTargets", list<kToken>({kToken("menu"), kToken("title")}))
             .set("eventStringVar", list<kToken>({kToken(""), kToken("never")}));
         worlduitest::setEmptyState(menu, "menu")
-            .set("onEnterInstances", list<kInstance*>({p[2]}))
+            .set("onEnterInstances", list<kInstanceHandle>({p[2]}))
             .set("onEnterAnimationName", kToken("show"))
             .set("onEnterAnimationLoop", false);
         worlduitest::setEmptyState(spare, "DEFAULT2");

@@ -25,8 +25,9 @@ template <class T> ktArray<T> list(std::initializer_list<T> items)
 inline TableRecord& setEmptyState(TableRecord& record, const char* name)
 {
     record.set("name", kToken(name)).set("hasTimer", false);
-    record.set("onEnterInstances", ktArray<kInstance*>()).set("onExitInstances", ktArray<kInstance*>());
-    record.set("onUpdateInstances", ktArray<kInstance*>()).set("onUpdateVarNames", ktArray<kToken>());
+    record.set("onEnterInstances", ktArray<kInstanceHandle>())
+        .set("onExitInstances", ktArray<kInstanceHandle>());
+    record.set("onUpdateInstances", ktArray<kInstanceHandle>()).set("onUpdateVarNames", ktArray<kToken>());
     for (const char* group : {"Bool", "Sint", "Real", "String"})
     {
         record.set(("event" + std::string(group) + "Names").c_str(), ktArray<kToken>());

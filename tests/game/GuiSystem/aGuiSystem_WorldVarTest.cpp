@@ -283,7 +283,7 @@ TEST_F(StateRecordTest, OptionalItemsAreReadOnlyWhenNeeded)
     EXPECT_EQ(message(), "Could not get item: transitionTarget");
     record.set("transitionTarget", kToken("next"));
     kInstance* a = element.createInstance(kTransform());
-    record.set("onEnterInstances", list<kInstance*>({a}));
+    record.set("onEnterInstances", list<kInstanceHandle>({a}));
     EXPECT_EQ(state(), nullptr);
     EXPECT_EQ(message(), "Could not get item: onEnterAnimationName");
     record.set("onEnterAnimationName", kToken("open")).set("onEnterAnimationLoop", true);
@@ -308,7 +308,7 @@ TEST_F(StateRecordTest, ListGroupsOfDifferentLengthsAreRefused)
         kDDFVariant longer;
         const char* message;
     } cases[] = {
-        {"onUpdateInstances", kDDFVariant(list<kInstance*>({a})),
+        {"onUpdateInstances", kDDFVariant(list<kInstanceHandle>({a})),
          "array size mismatch, update instances and var names"},
         {"eventBoolNames", kDDFVariant(list<kToken>({kToken("a"), kToken("b"), kToken("c")})),
          "array size mismatch, event bool"},
@@ -336,7 +336,7 @@ TEST_F(StateRecordTest, ListGroupsOfDifferentLengthsAreRefused)
 TEST_F(StateRecordTest, EventsKeepRecordOrderWithinKindsAndKindOrderAcross)
 {
     kInstance* a = element.createInstance(kTransform());
-    record.set("onUpdateInstances", list<kInstance*>({a}))
+    record.set("onUpdateInstances", list<kInstanceHandle>({a}))
         .set("onUpdateVarNames", list<kToken>({kToken("lit")}));
     record.set("eventStringNames", list<kToken>({kToken("s")}))
         .set("eventStringAction", list<std::int32_t>({1}))

@@ -14,6 +14,8 @@
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
 #include "game/InstanceGroupSystem/aInstanceGroupSystem_InstanceGroup.h"
 #include "game/MovingPlatform/aMovingPlatform_Archetypes.h"
+#include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
+#include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
 #include "support/kTestSupport_Maths.h"
 
 using namespace proptest;
@@ -188,16 +190,15 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
     EXPECT_EQ(manager.getGameObject(kToken("G")), nullptr);
 }
 // A scripted camera and a moving platform destroy the prop they name
-// ("cameraAnimation", "propInstance") when they go; a prop another record
-// also names (another such owner, an instance group) would be destroyed
-// under it. Such an owner is refused the prop at load, naming the other, and
-// the prop stays the level's: the group still moves it after the owner's
-// place in the level was destroyed. A refused camera is still made, as one
-// whose prop is missing (no bone following, no animations), and its
-// messages still work; a refused platform is not made. An owner alone takes
-// its prop over. A group that names the prop through the level's own
-// archetype (a derived archetype overriding "instances") names it as surely
-// as one that names it in its own values.
+// ("cameraAnimation", "propInstance") when they go, so the prop has one
+// owner. Two such records of the level are both refused at load, each
+// naming the other (whichever is made first), and the prop stays the
+// level's. A refused camera is still made, as one whose
+// prop is missing (no bone following, no animations), and its messages still
+// work; a refused platform is not made. An instance group only moves what it
+// names, whether in its own values or through the level's own archetype (a
+// derived archetype overriding "instances"): the owner keeps the prop, and
+// once the owner went the group passes over it.
 TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
 {
     struct tCase
@@ -218,28 +219,28 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
          "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Cam1\" names it too\n",
          false},
-        {"a camera and a group", "Camera", nullptr, true, false,
-         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"G\" names it too\n",
+        {"two platforms", "Platform", "Platform", false, false,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"Lift2\" names it too\n"
+         "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
+         "\"Lift1\" names it too\n",
          false},
-        {"a camera and a group through its archetype", "Camera", nullptr, true, true,
-         "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
-         "\"G\" names it too\n",
-         false},
+        {"a camera and a group", "Camera", nullptr, true, false, "", true},
+        {"a camera and a group through its archetype", "Camera", nullptr, true, true, "", true},
         {"a platform alone", "Platform", nullptr, false, false, "", true},
-        {"a platform and a group", "Platform", nullptr, true, false,
-         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
-         "\"G\" names it too\n",
-         false},
-        {"a platform and a group through its archetype", "Platform", nullptr, true, true,
-         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
-         "\"G\" names it too\n",
-         false},
+        {"a platform and a group", "Platform", nullptr, true, false, "", true},
+        {"a platform and a group through its archetype", "Platform", nullptr, true, true, "", true},
         {"a camera and a platform", "Camera", "Platform", false, false,
          "Problem with Camera: scripted camera \"Cam1\" cannot own the prop its \"cameraAnimation\" names: "
          "\"Lift2\" names it too\n"
          "Problem with Platform: moving platform \"Lift2\" cannot own the prop its \"propInstance\" names: "
          "\"Cam1\" names it too\n",
+         false},
+        {"a platform and a camera", "Platform", "Camera", false, false,
+         "Problem with Platform: moving platform \"Lift1\" cannot own the prop its \"propInstance\" names: "
+         "\"Cam2\" names it too\n"
+         "Problem with Camera: scripted camera \"Cam2\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Lift1\" names it too\n",
          false},
     };
     const auto nameOf = [](const char* type, int number)
@@ -275,8 +276,8 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
         };
         if (c.groupThroughArchetype)
         {
-            ktArray<kInstance*> instances;
-            instances.add(shared);
+            ktArray<kInstanceHandle> instances;
+            instances.add(kInstanceHandle(shared));
             ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelGroup", "DerivableGroup",
                                                  {{"instances", kDDFVariant(instances)}}));
         }
@@ -292,6 +293,7 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             else
                 setValue(addRecord("Group", "G", 3), "instances", instances);
         }
+        const std::uint32_t propertiesBefore = shared->getPropertyMask();
         testing::internal::CaptureStderr();
         const keResult result = startProps();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.problems);
@@ -330,17 +332,271 @@ TEST_F(InstanceGroupTest, AnOwnerIsRefusedAPropAnotherRecordNames)
             EXPECT_TRUE(camera->processMessage(kToken("deactivateCamera"), kMessageVariantArray()));
             EXPECT_EQ(propLevel.pushed, before);
         }
-        // A script destroys the refused owner and moves the group.
-        if (first && !c.firstOwnsProp)
-            manager.destroyGameObject(*first);
-        frame();
-        if (auto* group = prop<aInstanceGroup>("G"))
+        // The group moves the prop while its owner lives.
+        const kInstanceHandle named(shared);
+        auto* group = prop<aInstanceGroup>("G");
+        if (group)
         {
             group->setTransform(at(kVectorF3(0.0f, 5.0f, 0.0f)));
             frame();
             flush();
             EXPECT_NEAR(shared->getTransform().y, 8.0f, 1e-5f) << "the prop moves with its group";
         }
+        if (c.firstOwnsProp)
+        {
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(shared->getOwner(), kGameObjectHandle(first).toKey());
+        }
+        else
+        {
+            EXPECT_EQ(shared->getOwner(), 0u) << "two placed owners leave the prop the level's";
+            flush();
+            EXPECT_EQ(shared->getPropertyMask(), propertiesBefore) << "as it was before either took it";
+        }
+        // A script destroys the first object: an owner takes the prop with
+        // it, and the group moves on without it; a refused one leaves it.
+        if (first)
+            manager.destroyGameObject(*first);
+        frame();
+        flush();
+        EXPECT_EQ(named.get() == nullptr, c.firstOwnsProp);
+        if (group && c.firstOwnsProp)
+        {
+            EXPECT_EQ(group->getInstances()[0].get(), nullptr);
+            group->setTransform(at(kVectorF3(0.0f, 7.0f, 0.0f)));
+            frame();
+        }
+        manager.clear();
+        flush();
+        kCameraSystem::destroy();
+    }
+}
+// A placed prop X that the level's own archetypes name ("LevelLift", a
+// platform, and "LevelCamera", a scripted camera, deriving "propInstance" and
+// "cameraAnimation"; "LevelGroup", a group, deriving "instances"): the
+// placed records are gone once the level has loaded, but the archetypes
+// still make objects that name X (a level script's createGameObject, a spawn
+// point). X has one owner, claimed on X itself: a second claim, of any
+// class and at any time, is refused as at load (a platform is not made, a
+// camera is made without its prop, and the log says why), and once X's owner
+// and X are gone what names X reads nothing. Products are destroyed at the
+// end of each case: the live owner still ticks X.
+TEST_F(InstanceGroupTest, AnInstanceTheLevelNamesHasOneOwnerAtAnyTime)
+{
+    struct tPlaced
+    {
+        const char* archetype;
+        const char* name;
+        bool ownProp; // sets "propInstance" (or, for a group, "instances" = {}) itself
+    };
+    enum keBefore
+    {
+        NOTHING,
+        OWNER_DESTROYED,          // "Twin" destroyed and the world flushed: X is deleted
+        OWNER_DESTROYED_UNFLUSHED // "Twin" deleted, X's destroy still queued
+    };
+    struct tCase
+    {
+        const char* what;
+        std::vector<tPlaced> placed;
+        keBefore before;
+        const char* product; // the archetype made at run time, or null
+        bool productMade;
+        const char* owner; // the object that owns X at the end; null: X is gone
+        int platforms;     // living platforms after the product was asked for
+        int cameras;       // and living cameras
+        const char* problems;
+    };
+    const char* refusedLift =
+        "Problem with LevelLift: no object can be made: moving platform \"\" cannot own the "
+        "prop its \"propInstance\" names: \"Twin\" names it too\n";
+    const tCase cases[] = {
+        {"a placed lift and a lift made at run time",
+         {{"LevelLift", "Twin", false}},
+         NOTHING,
+         "LevelLift",
+         false,
+         "Twin",
+         1,
+         0,
+         refusedLift},
+        {"a placed camera and a camera made at run time",
+         {{"LevelCamera", "Twin", false}},
+         NOTHING,
+         "LevelCamera",
+         true,
+         "Twin",
+         0,
+         2,
+         "Problem with LevelCamera: scripted camera \"\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Twin\" names it too\n"},
+        {"the placed lift destroyed, then a lift made",
+         {{"LevelLift", "Twin", false}},
+         OWNER_DESTROYED,
+         "LevelLift",
+         false,
+         nullptr,
+         0,
+         0,
+         "Problem with LevelLift: no object can be made: Failed to create the Prop Instance.\n"},
+        {"the placed camera destroyed, then a camera made",
+         {{"LevelCamera", "Twin", false}},
+         OWNER_DESTROYED,
+         "LevelCamera",
+         true,
+         nullptr,
+         0,
+         1,
+         ""},
+        {"the placed lift destroyed, a lift made before the world's flush",
+         {{"LevelLift", "Twin", false}},
+         OWNER_DESTROYED_UNFLUSHED,
+         "LevelLift",
+         false,
+         nullptr,
+         0,
+         0,
+         "Problem with LevelLift: no object can be made: moving platform \"\" cannot own the prop its "
+         "\"propInstance\" names: it is being destroyed\n"},
+        {"a spawn point making two lifts at load",
+         {{"LiftSpawner", "S", false}},
+         NOTHING,
+         nullptr,
+         false,
+         "",
+         1,
+         0,
+         "Problem with LevelLift: no object can be made: moving platform \"\" cannot own the prop its "
+         "\"propInstance\" names: \"\" names it too\n"},
+        {"a placed platform and a spawned camera",
+         {{"Platform", "Lift1", true}, {"CameraSpawner", "S", false}},
+         NOTHING,
+         nullptr,
+         false,
+         "Lift1",
+         1,
+         1,
+         "Problem with LevelCamera: scripted camera \"\" cannot own the prop its \"cameraAnimation\" names: "
+         "\"Lift1\" names it too\n"},
+        {"a group of the level's archetype made after X's owner went",
+         {{"LevelLift", "Twin", false}, {"LevelGroup", "G2", true}},
+         OWNER_DESTROYED,
+         "LevelGroup",
+         true,
+         nullptr,
+         0,
+         0,
+         ""},
+    };
+    const auto living = [&]<class T>(const T*)
+    {
+        int count = 0;
+        for (std::int32_t id = 1; id < 4096; ++id)
+            if (kGameObject* object = manager.getGameObject(id))
+                count += !object->isDying() && tessan_cast<T>(object) != nullptr;
+        return count;
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        restart();
+        ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
+        registerFactory_aCameraScriptedArchetype();
+        registerFactory_aMovingPlatformArchetype();
+        registerFactory_aSpawnPointArchetype();
+        setDDFs(
+            {{"DerivableGroup", objtest::ddfText("aInstanceGroup", "derivable instance[] instances = {};\n")},
+             {"Camera", objtest::ddfText("aCameraScripted", "derivable instance cameraAnimation = null;\n")},
+             {"Platform", objtest::ddfText("aMovingPlatform", "derivable instance propInstance = null;\n"
+                                                              "child element[] elements = {};\n"
+                                                              "string linkedAnimName = \"\";\n")},
+             {"LiftSpawner", objtest::ddfText("aSpawnPoint", "string spawnObject = \"LevelLift\";\n"
+                                                             "vector spawnZone = (0, 0, 0);\n"
+                                                             "int initialSpawnCount = 2;\n")},
+             {"CameraSpawner", objtest::ddfText("aSpawnPoint", "string spawnObject = \"LevelCamera\";\n"
+                                                               "vector spawnZone = (0, 0, 0);\n"
+                                                               "int initialSpawnCount = 1;\n")}});
+        kPropElement* actor = animations->loadPropElement(kTokenPath("HERO.XML"), kToken("idle"));
+        kInstance* x = actor->createInstance(at(kVectorF3(1.0f, 3.0f, 0.0f)));
+        x->submitActivationTransaction();
+        flush();
+        const kInstanceHandle named(x);
+        ktArray<kInstanceHandle> group;
+        group.add(named);
+        ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelLift", "Platform",
+                                             {{"propInstance", kDDFVariant(named)}}));
+        ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelCamera", "Camera",
+                                             {{"cameraAnimation", kDDFVariant(named)}}));
+        ASSERT_TRUE(objtest::deriveArchetype(*records, "LevelGroup", "DerivableGroup",
+                                             {{"instances", kDDFVariant(group)}}));
+        std::int32_t id = 1;
+        for (const tPlaced& one : c.placed)
+        {
+            kGameObjectRecord& record = addRecord(one.archetype, one.name, id++);
+            if (one.ownProp && std::string(one.archetype) == "LevelGroup")
+                setValue(record, "instances", ktArray<kInstance*>());
+            else if (one.ownProp)
+                setValue(record, "propInstance", x);
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+        frame();
+        if (c.before != NOTHING)
+        {
+            kGameObject* twin = manager.getGameObject(kToken("Twin"));
+            ASSERT_NE(twin, nullptr);
+            manager.destroyGameObject(*twin);
+            ASSERT_TRUE(manager.effectuateKillList());
+            if (c.before == OWNER_DESTROYED)
+            {
+                flush();
+                EXPECT_EQ(named.get(), nullptr) << "the owner destroys its prop";
+            }
+        }
+        kGameObject* product =
+            c.product ? manager.createGameObject(kToken(c.product), kTransform()) : nullptr;
+        const std::string problems = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(product != nullptr, c.productMade);
+        EXPECT_EQ(living(static_cast<const aMovingPlatform*>(nullptr)), c.platforms);
+        EXPECT_EQ(living(static_cast<const aCameraScripted*>(nullptr)), c.cameras);
+        EXPECT_EQ(problems, c.problems);
+        if (auto* made = tessan_cast<aInstanceGroup>(product))
+        {
+            EXPECT_EQ(made->getInstances().getCount(), 0);
+        }
+        // Who owns X: the placed owner, or the one platform the spawn point
+        // made; no one once X is gone.
+        kGameObject* owner = nullptr;
+        if (c.owner && *c.owner)
+            owner = manager.getGameObject(kToken(c.owner));
+        else if (c.owner)
+            for (std::int32_t i = 1; i < 4096 && !owner; ++i)
+                if (kGameObject* object = manager.getGameObject(i);
+                    object && tessan_cast<aMovingPlatform>(object))
+                    owner = object;
+        if (c.owner)
+        {
+            ASSERT_NE(owner, nullptr);
+            ASSERT_NE(named.get(), nullptr);
+            EXPECT_EQ(named.get()->getOwner(), kGameObjectHandle(owner).toKey());
+            if (auto* lift = tessan_cast<aMovingPlatform>(owner))
+            {
+                EXPECT_EQ(lift->getPropInstance(), x);
+            }
+        }
+        // The products go; the owner still ticks its prop.
+        if (product)
+            manager.destroyGameObject(*product);
+        manager.effectuateKillList();
+        frame();
+        frame();
+        if (c.owner)
+        {
+            EXPECT_NE(named.get(), nullptr) << "the owner's prop outlives a refused product";
+            EXPECT_EQ(manager.getGameObject(owner->getID()), owner);
+        }
+        else
+            EXPECT_EQ(named.get(), nullptr);
         manager.clear();
         flush();
         kCameraSystem::destroy();

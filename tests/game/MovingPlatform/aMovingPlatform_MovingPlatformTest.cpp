@@ -169,7 +169,7 @@ protected:
                                    const ktArray<kChildElement>& children = {})
     {
         kGameObjectRecord& record = addRecord("Platform", name, id);
-        setItem(record, "propInstance", instance);
+        setItem(record, "propInstance", kInstanceHandle(instance));
         setItem(record, "elements", children);
         return record;
     }
@@ -646,7 +646,7 @@ TEST_F(MovingPlatformTest, EachFailureFailsTheCreationWithItsText)
         ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
         kGameObjectRecord& record = addRecord("Platform", "P", 1);
         if (std::string(item) != "propInstance")
-            setItem(record, "propInstance", static_cast<kInstance*>(newModel()));
+            setItem(record, "propInstance", kInstanceHandle(newModel()));
         EXPECT_EQ(creationError(record), std::string("Could not get item: ") + item);
     }
 

@@ -89,6 +89,7 @@
 // in the environment has the target say what each act took (frames and
 // time) and FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,7 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -108,14 +110,20 @@
 #include "engine/GuiSystem/kGuiSystem_UiFace.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
 #include "game/GuiSystem/aGuiSystem_WorldObject.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
+#include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PropSystem/aPropSystem_Prop.h"
+#include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Host/plHost_Options.h"
@@ -135,14 +143,24 @@ namespace
 // Frames an act runs once loaded, by default and at most, and the frames
 // its load may take (the largest gallery loads in a few hundred).
 constexpr int FRAMES = 120;
-constexpr int MAX_FRAMES = 200;
+constexpr int MAX_FRAMES = 400;
 constexpr int LOAD_FRAMES = 1500;
+// Frames the act's opening (its fade and intro states above the play state)
+// may take once the hero is there before play is counted from anyway.
+constexpr int OPENING_FRAMES = 600;
+// A position, distance or amount a line gives stays within this: the demo
+// acts' worlds lie well inside it (their farthest ends a few hundred units
+// out), and a value beyond would only leave the world.
+constexpr float WORLD_EXTENT = 4096.0f;
 // Frames the boot may take to reach the title screen, and the frames the
 // stack may take to settle back there.
 constexpr int BOOT_FRAMES = 3000;
 constexpr int LEAVE_FRAMES = 120;
 constexpr int PADS = 4;
 constexpr int RENDER_EVERY = 4;
+// Frames before play (the load and the opening) are drawn more sparsely
+// still: nothing a line does runs in them.
+constexpr int RENDER_EVERY_OPENING = 16;
 constexpr std::size_t MAX_LINES = 400;
 
 // The game, with the target's script run after each heartbeat; the script
@@ -170,7 +188,8 @@ public:
     void render() override
     {
         ++frame;
-        if (frame % RENDER_EVERY == 0 || (drawSoon && frame - drawn > 1))
+        const int every = opening ? RENDER_EVERY_OPENING : RENDER_EVERY;
+        if (frame % every == 0 || (drawSoon && frame - drawn > 1))
         {
             aQuorvel::render();
             drawn = frame;
@@ -182,6 +201,7 @@ public:
     int frame = 0;
     int drawn = 0;
     bool drawSoon = false;
+    bool opening = false;
 };
 
 struct tAction
@@ -254,6 +274,10 @@ tInput readInput(const std::uint8_t* data, std::size_t size)
                       input.actions.push_back(action);
                   }
               });
+    // Each line runs at its frame, whatever the order the input gives them
+    // in; lines of one frame run in the order given.
+    std::stable_sort(input.actions.begin(), input.actions.end(),
+                     [](const tAction& a, const tAction& b) { return a.frame < b.frame; });
     return input;
 }
 
@@ -308,6 +332,14 @@ std::uint32_t buttonsOf(const std::string& text)
         from = plus + 1;
     }
     return bits;
+}
+
+// A number of the act's world (a position, an amount): any finite value
+// within its extent.
+float worldFloatOf(const std::string& text)
+{
+    const float value = std::strtof(text.c_str(), nullptr);
+    return value == value && value < WORLD_EXTENT && value > -WORLD_EXTENT ? value : 0.0f;
 }
 
 float floatOf(const std::string& text)
@@ -396,24 +428,40 @@ public:
         m_game->frame = m_game->drawn = 0;
         m_game->drawSoon = false;
         const auto started = std::chrono::steady_clock::now();
-        m_loading = m_played = 0;
+        m_loading = m_played = m_opening = 0;
+        m_players = input.players;
         if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
         {
-            int frame = -1, loading = 0;
+            int frame = -1, loading = 0, opening = 0;
+            bool activated = false;
             std::size_t next = 0;
+            m_game->opening = true;
             run(
                 [&]()
                 {
                     if (m_game->quitted)
                         return true;
+                    if (!activated && engine.getTop() != engine.getGameState(m_home))
+                    {
+                        activated = true;
+                        activate(input.players);
+                    }
                     if (frame < 0)
                     {
                         if (!hero())
                         {
                             return ++loading > LOAD_FRAMES;
                         }
+                        // Play starts when the act's opening (its fade, its
+                        // intro) has left the play state on top.
+                        if (!dynamic_cast<aPlayState*>(engine.getTop()) && ++opening <= OPENING_FRAMES)
+                            return false;
+                        m_opening = opening;
+                        m_game->opening = false;
                         frame = 0;
                     }
+                    else
+                        checkHolders(frame);
                     m_loading = loading;
                     m_played = frame;
                     if (frame == 20 && std::getenv("FUZZ_ACTS_LIST"))
@@ -422,21 +470,44 @@ public:
                     {
                         act(input.actions[next].words);
                         m_game->drawSoon = true;
+                        if (m_trace)
+                            trace(input.actions[next]);
                     }
                     sendPads();
                     return ++frame > input.frames;
                 });
         }
         const auto played = std::chrono::steady_clock::now();
+        m_game->opening = false;
+        if (m_trace)
+            traceState("end");
         leave();
+        // Back at the title as the boot left it: no controller active.
+        if (aControllerSystem* controllers = aControllerSystem::get())
+            controllers->deactivateControllers();
         if (std::getenv("FUZZ_ACTS_TRACE"))
             std::fprintf(
-                stderr, "fuzz_acts: %s loaded in %d frames, played %d, %.0f ms, left in %.0f ms\n",
-                input.act.c_str(), m_loading, m_played,
+                stderr,
+                "fuzz_acts: %s loaded in %d frames, opened in %d, played %d, %.0f ms, left in %.0f ms\n",
+                input.act.c_str(), m_loading, m_opening, m_played,
                 std::chrono::duration<double, std::milli>(played - started).count(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - played).count());
         for (int pad = 1; pad < PADS; ++pad)
             m_pads.detach(pad);
+    }
+
+    // The players' controllers made active as the menus make them (the
+    // title's press, the join screens): player n plays with pad n + 1. The
+    // title screen lets go of every controller while it is on top, so this
+    // is done once the launch has left it.
+    static void activate(int players)
+    {
+        if (aControllerSystem* controllers = aControllerSystem::get())
+        {
+            controllers->deactivateControllers();
+            for (int pad = 0; pad < players; ++pad)
+                controllers->activateController(pad);
+        }
     }
 
     bool quitted() const { return m_game->quitted; }
@@ -587,11 +658,11 @@ private:
             else if (w[0] == '@')
                 args.add(objectOf(w.substr(1)));
             else if (std::sscanf(w.c_str(), "(%f,%f,%f)", &x, &y, &z) == 3)
-                args.add(kVectorF3(floatOf(std::to_string(x)), floatOf(std::to_string(y)),
-                                   floatOf(std::to_string(z))));
+                args.add(kVectorF3(worldFloatOf(std::to_string(x)), worldFloatOf(std::to_string(y)),
+                                   worldFloatOf(std::to_string(z))));
             else if (w.find('.') != std::string::npos &&
                      (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
-                args.add(floatOf(w));
+                args.add(worldFloatOf(w));
             else
                 args.add(kToken(w.c_str()));
         }
@@ -742,7 +813,7 @@ private:
                 value.setSint(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
                 break;
             case 'f':
-                value.setReal(floatOf(text));
+                value.setReal(worldFloatOf(text));
                 break;
             case 's':
                 value.setString(kString(text.c_str()));
@@ -840,7 +911,12 @@ private:
         {
             aPlayWorkingData* data = playing();
             if (kGameObject* object = objectOf(w[1]); object && data)
+            {
+                if (m_trace)
+                    std::fprintf(stderr, "fuzz_acts: destroying %s, a %s\n", object->getName().str(),
+                                 object->typeinfo()->getName());
                 data->m_level.getGameObjectManager().destroyGameObject(*object);
+            }
         }
         else if ((verb == "message" || verb == "event") && w.size() >= 3)
         {
@@ -849,13 +925,142 @@ private:
                 return;
             kMessageVariantArray args;
             argumentsOf(w, 3, args);
+            if (m_trace)
+                std::fprintf(stderr, "fuzz_acts: %s %s to %s, a %s\n", verb.c_str(), w[2].c_str(),
+                             object->getName().str(), object->typeinfo()->getName());
             if (verb == "message")
-                object->processMessage(kToken(w[2].c_str()), args);
+            {
+                const bool handled = object->processMessage(kToken(w[2].c_str()), args);
+                if (m_trace)
+                    std::fprintf(stderr, "fuzz_acts: %s\n", handled ? "handled" : "not handled");
+            }
             else
                 object->broadcastEvent(kToken(w[2].c_str()), args);
         }
+        else if (verb == "level" && w.size() >= 2)
+        {
+            // An event of the level, as its objects raise them (what the
+            // play state answers: a player's death, a fade, the act's end).
+            aPlayWorkingData* data = playing();
+            if (!data)
+                return;
+            kMessageVariantArray args;
+            argumentsOf(w, 2, args);
+            data->m_level.broadcastLevelEvent(kToken(w[1].c_str()), args);
+        }
+        else if (verb == "end")
+        {
+            // The act reached its end, as its level-complete zone tells the
+            // level when the hero walks in: the results and save screens
+            // follow.
+            if (aPlayWorkingData* data = playing())
+                data->m_level.broadcastLevelEvent(kToken("message_levelComplete"), kMessageVariantArray());
+        }
         else if (verb == "ui")
             ui(w);
+    }
+
+    // After each frame of play: what the systems that hold others hold is
+    // consistent, or the run stops naming the rule broken. The questions
+    // only read.
+    [[noreturn]] static void broken(int frame, const char* rule, const kGameObject& holder)
+    {
+        std::fprintf(stderr, "fuzz_acts: frame %d: %s (%s, a %s)\n", frame, rule, holder.getName().str(),
+                     holder.typeinfo()->getName());
+        std::abort();
+    }
+
+    void checkHolders(int frame)
+    {
+        aPlayWorkingData* data = playing();
+        if (!data)
+            return;
+        kGameObjectManager& manager = data->m_level.getGameObjectManager();
+        // The instances a platform or a scripted camera owns, each by one.
+        std::map<const void*, const kGameObject*> owners;
+        auto own = [&](const void* instance, const kGameObject& owner)
+        {
+            if (!instance)
+                return;
+            auto [at, fresh] = owners.emplace(instance, &owner);
+            if (!fresh)
+                broken(frame, "two objects own one instance", owner);
+        };
+        auto stack = [&](const aPropComponent& prop, const kGameObject& object)
+        {
+            for (const auto& above : prop.getSupported())
+                if (!above.getObject())
+                    broken(frame, "a stack keeps a prop that is gone", object);
+        };
+        auto each = [&](const kGameObjectManager::tObjectList& list)
+        {
+            for (kGameObject& object : list)
+            {
+                if (auto* hero = dynamic_cast<aHeroBase*>(&object))
+                {
+                    const aThrowableComponent& hands = hero->getThrowable();
+                    const auto state = hands.getState();
+                    if ((state == aThrowableComponent::STATE_HOLDING_SMALL ||
+                         state == aThrowableComponent::STATE_HOLDING_LARGE) &&
+                        !hands.getHeldObject())
+                        broken(frame, "a hero carries in empty hands", object);
+                }
+                if (const auto* prop = dynamic_cast<const aProp*>(&object))
+                    stack(prop->getPropComponent(), object);
+                if (auto* throwable = dynamic_cast<aThrowableProp*>(&object))
+                    stack(throwable->getPropComponent(), object);
+                if (const auto* platform = dynamic_cast<const aMovingPlatform*>(&object))
+                    own(platform->getPropInstance(), object);
+                if (const auto* camera = dynamic_cast<const aCameraScripted*>(&object))
+                    own(camera->getAnimation(), object);
+            }
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            each(manager.getActiveList(order));
+        each(manager.getInactiveList());
+        // Each player in play has a controller.
+        if (const aControllerSystem* controllers = aControllerSystem::get())
+            for (int n = 0; n < m_players; ++n)
+                if (!controllers->getActiveController(n))
+                {
+                    std::fprintf(stderr, "fuzz_acts: frame %d: player %d has no controller\n", frame, n);
+                    std::abort();
+                }
+    }
+
+    // FUZZ_ACTS_TRACE: each line as it runs, and what the act then holds
+    // (the heroes, where, what their hands do, what is on top), so that a
+    // seed shows what it did.
+    void trace(const tAction& action)
+    {
+        std::string words;
+        for (const std::string& w : action.words)
+            words += " " + w;
+        std::fprintf(stderr, "fuzz_acts: at %d%s\n", action.frame, words.c_str());
+        traceState("  now");
+    }
+
+    void traceState(const char* when)
+    {
+        aGameEngine& engine = m_game->getGameEngine();
+        const aGameState* top = engine.getTop();
+        aPlayState* play = playState();
+        std::fprintf(stderr, "fuzz_acts: %s: top %s, menu %d, complete %d, ui %zu", when,
+                     top ? top->getName().str() : "none", play && play->isIngameMenuActive() ? 1 : 0,
+                     play && play->isLevelComplete() ? 1 : 0, presentations().size());
+        aPlayWorkingData* data = playing();
+        for (int n = 0; data && n < PADS; ++n)
+            if (kGameObject* player = data->m_level.getLogicalPlayer(n))
+            {
+                const kVectorF3 at = player->getPosition();
+                int hands = -1;
+                if (auto* hero = dynamic_cast<aHeroBase*>(player))
+                    hands = hero->getThrowable().getState();
+                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d", n, player->getName().str(),
+                             static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                             hands);
+            }
+        std::fprintf(stderr, "\n");
     }
 
     kTestTempFolder m_nand{"quorvel_fuzz_acts_nand"};
@@ -865,7 +1070,9 @@ private:
     kString m_home;
     tPads m_state;
     // What the last act took, for FUZZ_ACTS_TRACE.
-    int m_loading = 0, m_played = 0;
+    int m_loading = 0, m_opening = 0, m_played = 0;
+    int m_players = 1;
+    const bool m_trace = std::getenv("FUZZ_ACTS_TRACE") != nullptr;
 };
 
 tSession* session = nullptr;

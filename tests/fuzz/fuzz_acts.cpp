@@ -2,7 +2,8 @@
 // while the input destroys their objects, sends them messages, presses the
 // controllers' buttons and rewrites the acts' UI presentations.
 //
-// The game runs as ./play runs it, on the disc the build makes (the folder
+// The game runs as ./play runs it (its plain new the C allocator's, as in
+// the game's tests), on the disc the build makes (the folder
 // the variable QUORVEL_BUILT_DISC names, or the build's data folder beside
 // the program's, build/<dir>/data), on the simulated backends with the
 // stepped 60 Hz clock and a NAND folder of its own. It boots once a
@@ -511,6 +512,7 @@ public:
     }
 
     bool quitted() const { return m_game->quitted; }
+    bool booted() const { return m_menu != nullptr; }
     // Whether the game stands at its title screen again, nothing left to
     // pop: the next input starts from there, or it would start from what
     // this one left.
@@ -641,7 +643,17 @@ private:
         }
         if (text.rfind("hero", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
             return data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n));
+        if (text.rfind("held", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
+            return heldBy(data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n)));
         return manager.getGameObject(kToken(text.c_str()));
+    }
+
+    // What the hero holds in its hands, as a game object (null when nothing).
+    static kGameObject* heldBy(kGameObject* player)
+    {
+        auto* hero = dynamic_cast<aHeroBase*>(player);
+        const aiThrowableObject* held = hero ? hero->getThrowable().getHeldObject() : nullptr;
+        return held ? internal_query_concrete<kGameObject>("aiThrowableObject", held) : nullptr;
     }
 
     void argumentsOf(const std::vector<std::string>& words, std::size_t from, kMessageVariantArray& args)
@@ -1056,9 +1068,10 @@ private:
                 int hands = -1;
                 if (auto* hero = dynamic_cast<aHeroBase*>(player))
                     hands = hero->getThrowable().getState();
-                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d", n, player->getName().str(),
+                const kGameObject* held = heldBy(player);
+                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d %s", n, player->getName().str(),
                              static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-                             hands);
+                             hands, held ? held->getName().str() : "-");
             }
         std::fprintf(stderr, "\n");
     }
@@ -1078,18 +1091,65 @@ private:
 tSession* session = nullptr;
 } // namespace
 
-// The game boots here, once a process, before the driver's clock for an
-// input starts. The game, and the game its caches, are kept from input to
+// The game boots once a process, before the first input (before the
+// driver's clock for an input starts, when the driver itself will run
+// inputs). The game, and the game its caches, are kept from input to
 // input, so every input allocates more than it frees, and the driver would
 // run each one twice to look for a leak: its per-input search is left off
 // (a flag given on the command line, which comes after, still wins), and
 // what leaks is reported as the program ends.
+//
+// In fork mode (-fork=N) the driver's own process runs no input: only its
+// jobs boot. It gives its jobs a time of their own, one second for the
+// first and a second more for each after it; a job of this target spends
+// its first seconds on the boot and then a second or more on each input
+// it replays before it mutates one, so each job is given at least
+// JOB_SECONDS (FUZZ_ACTS_JOB_SECONDS in the environment): fewer, longer
+// jobs that keep what they find.
+namespace
+{
+constexpr int JOB_SECONDS = 120;
+
+bool flagIs(const char* arg, const char* name)
+{
+    return std::strncmp(arg, name, std::strlen(name)) == 0;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static std::vector<char*> args;
     static char noLeakRuns[] = "-detect_leaks=0";
+    static std::string jobTime;
+    bool forks = false, job = false;
+    for (int i = 1; i < *argc; ++i)
+    {
+        const char* arg = (*argv)[i];
+        if ((flagIs(arg, "-fork=") || flagIs(arg, "-jobs=")) && std::atoi(std::strchr(arg, '=') + 1) > 0)
+            forks = true;
+        // What the fork driver gives each job it starts.
+        if (flagIs(arg, "-stop_file=") || flagIs(arg, "-seed_inputs="))
+            job = true;
+    }
     args.assign(*argv, *argv + *argc);
     args.insert(args.begin() + 1, noLeakRuns);
+    if (job)
+    {
+        int seconds = JOB_SECONDS;
+        if (const char* text = std::getenv("FUZZ_ACTS_JOB_SECONDS"); text && std::atoi(text) > 0)
+            seconds = std::atoi(text);
+        // The driver's own time for the job is the last flag it gave; a
+        // later one wins, unless it is already longer.
+        int given = 0;
+        for (int i = 1; i < *argc; ++i)
+            if (flagIs((*argv)[i], "-max_total_time="))
+                given = std::atoi((*argv)[i] + std::strlen("-max_total_time="));
+        if (given < seconds)
+        {
+            jobTime = "-max_total_time=" + std::to_string(seconds);
+            args.push_back(jobTime.data());
+        }
+    }
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
@@ -1099,7 +1159,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // a run with more threads would set it, wins).
     setenv("QUORVEL_RASTER_THREADS", "1", 0);
     session = new tSession();
-    if (!session->boot())
+    if (!forks && !session->boot())
         std::abort();
     return 0;
 }
@@ -1111,6 +1171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tInput input = readInput(data, size);
     if (input.act.empty())
         return 0;
+    if (!session->booted() && !session->boot())
+        std::abort();
     session->play(input);
     if (session->quitted())
     {

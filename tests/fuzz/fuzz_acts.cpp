@@ -10,7 +10,9 @@
 // process (before the first input), up to its title screen; each input
 // then starts its act from
 // there, as the menus do (the level select's launch: the act's own
-// players, story mode, or battle mode for the arena), plays it, and goes
+// players, story mode, or battle mode for the arena; the players'
+// controllers made active as the title's press and the join screens make
+// them, so that pad n drives player n's hero), plays it, and goes
 // back to the title screen by popping what the act pushed, as the in-game
 // menu's Quit does. An act that is still loading after LOAD_FRAMES frames
 // is left the same way.
@@ -24,9 +26,11 @@
 //   frames <n>               how many frames the act runs once loaded (at
 //                            most MAX_FRAMES; FRAMES without the line)
 //   at <frame> <action>      an action before the act's frame <frame>
-//                            (counted from the first frame whose act has
-//                            its hero, the act's fade-in included), in the
-//                            order the lines give
+//                            (counted from the first frame of play: the
+//                            act has its hero and its opening fade and
+//                            intro have left the play state on top); the
+//                            lines of one frame in the order given, each
+//                            at its frame wherever it is written
 // The actions:
 //   hold <pad> <buttons>     buttons held from then on ("A", "B", "1",
 //                            "2", "PLUS", "MINUS", "HOME", "C", "Z",
@@ -39,6 +43,12 @@
 //                            at the next update, as a script's kill does)
 //   message <object> <name> <arg>...   the message sent to the object
 //   event <object> <name> <arg>...     the event the object broadcasts
+//   level <name> <arg>...    the event raised to the whole level, as its
+//                            objects raise them (what the play state
+//                            answers: "message_playerDeath", a fade ...)
+//   end                      the act reached its end, as its level-complete
+//                            zone tells the level: its results and save
+//                            screens follow (what the "ui" lines reach)
 //   ui delete <ui> <element>           the element destroyed
 //   ui move <ui> <element> <element>   the first put before the second,
 //                                      under the second's parent
@@ -55,9 +65,14 @@
 // An <object> is a name of the level's objects, or "#<n>": the n-th of
 // those alive (the objects the manager holds and has not marked dying, the
 // active update lists and then the inactive one), counted modulo their
-// number; "hero<n>" is player n's object (0 the first). A message's or
-// event's arguments are numbers ("12" an int32, "1.5" a float), "true" and
-// "false", "@<object>" an object, "(x,y,z)" a vector, and names otherwise.
+// number; "hero<n>" is player n's object (0 the first), "held<n>" what
+// player n's hero holds in its hands. A message's or event's arguments are
+// numbers ("12" an int32, "1.5" a float), "true" and "false", "@<object>"
+// an object, "(x,y,z)" a vector, and names otherwise; a float is any
+// finite value within the acts' worlds (WORLD_EXTENT), a stick's within
+// (-4, 4). The names that reach something are those the game's objects
+// register and the data's scripts define: tests/fuzz/acts.dict lists them
+// for the driver (-dict=).
 // The UI runtime's presentations are the menus' screens, which an act
 // shows over itself when it ends (its results and save screens); an act's
 // own HUD and world UI are worlds of records (the "ui world" lines), and
@@ -69,7 +84,12 @@
 // value of an element's "name" attribute.
 //
 // Whatever the input does, nothing crashes, nothing leaks, and the game
-// comes back to its title screen.
+// comes back to its title screen. After each frame of play the target asks
+// the systems that hold others whether what they hold is consistent, and
+// stops naming the rule broken (a wrong state is a finding as a crash is):
+// a hero in a carrying state holds an object; no prop's stack keeps a prop
+// that is gone; no instance is owned by two moving platforms or scripted
+// cameras; each player in play has an active controller.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -82,13 +102,26 @@
 //     presentation while an act runs (none in its first frames, PLUS or
 //     HOME pressed or not), so no HUD or in-game menu attribute is
 //     written and no event fired at one; they reach the menus' screens
-//     only in an act that ends within its frames
+//     only in an act that ends within its frames (the "end" line)
+// [ ] two owners of one instance: the check is made, but no shipped act
+//     makes a second platform or camera naming a placed instance (that
+//     takes a data author's derived archetype or spawn), so no input of
+//     the shipped disc reaches it
+// [ ] elements moved across presentations: the acts show one presentation
+//     at a time (the results, then the save screen), so "ui move" and
+//     "ui parent" stay within one
+// [ ] the cameras' followed object and the heroes' controllers asked of
+//     the heroes themselves: the checks ask only that each player has an
+//     active controller
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
-// RENDER_EVERY is drawn, and the one after each action (never two
-// running). FUZZ_ACTS_TRACE=1
+// RENDER_EVERY is drawn (in RENDER_EVERY_OPENING before play), and the one
+// after each action (never two running). FUZZ_ACTS_TRACE=1
 // in the environment has the target say what each act took (frames and
-// time) and FUZZ_ACTS_LIST=1 what it holds (its objects by number and
+// time) and, for each line as it runs, what the act then holds (the top
+// state, the in-game menu, the presentations, each hero, where it is and
+// what its hands hold), so that each seed shows what its opening comment
+// says; FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
 #include <algorithm>
 #include <cctype>

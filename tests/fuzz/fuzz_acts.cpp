@@ -512,10 +512,12 @@ public:
                 });
         }
         const auto played = std::chrono::steady_clock::now();
-        m_game->opening = false;
         if (m_trace)
             traceState("end");
+        // Leaving is drawn as sparsely as the opening: nothing reads it.
+        m_game->opening = true;
         leave();
+        m_game->opening = false;
         // Back at the title as the boot left it: no controller active.
         if (aControllerSystem* controllers = aControllerSystem::get())
             controllers->deactivateControllers();

@@ -633,8 +633,12 @@ private:
         int n = 0;
         for (std::int32_t id : aliveIds(manager))
             if (kGameObject* object = manager.getGameObject(id))
-                std::fprintf(stderr, "object #%d %s %s\n", n++, object->getName().str(),
-                             object->typeinfo()->getName());
+            {
+                const kVectorF3 at = object->getPosition();
+                std::fprintf(stderr, "object #%d %s %s (%.2f,%.2f,%.2f)\n", n++, object->getName().str(),
+                             object->typeinfo()->getName(), static_cast<double>(at.x),
+                             static_cast<double>(at.y), static_cast<double>(at.z));
+            }
         n = 0;
         for (Vuzor::CPresentation* p : presentations())
             std::fprintf(stderr, "ui #%d %s %zu\n", n++, p->GetName() ? p->GetName() : "",

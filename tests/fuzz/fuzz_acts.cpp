@@ -119,8 +119,10 @@
 // after each action (never two running). FUZZ_ACTS_TRACE=1
 // in the environment has the target say what each act took (frames and
 // time) and, for each line as it runs, what the act then holds (the top
-// state, the in-game menu, the presentations, each hero, where it is and
-// what its hands hold), so that each seed shows what its opening comment
+// state, the in-game menu, whether a scripted sequence runs, the
+// presentations, each hero, where it is and
+// what its hands hold, its bank balance; the duels running and their
+// state), so that each seed shows what its opening comment
 // says; FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
 #include <algorithm>
@@ -157,6 +159,8 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PropSystem/aPropSystem_Prop.h"
+#include "game/TOWSystem/aTOWSystem.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Sim.h"
@@ -1096,10 +1100,11 @@ private:
         aGameEngine& engine = m_game->getGameEngine();
         const aGameState* top = engine.getTop();
         aPlayState* play = playState();
-        std::fprintf(stderr, "fuzz_acts: %s: top %s, menu %d, complete %d, ui %zu", when,
-                     top ? top->getName().str() : "none", play && play->isIngameMenuActive() ? 1 : 0,
-                     play && play->isLevelComplete() ? 1 : 0, presentations().size());
         aPlayWorkingData* data = playing();
+        std::fprintf(stderr, "fuzz_acts: %s: top %s, menu %d, complete %d, sequence %d, ui %zu", when,
+                     top ? top->getName().str() : "none", play && play->isIngameMenuActive() ? 1 : 0,
+                     play && play->isLevelComplete() ? 1 : 0,
+                     data && data->m_level.isScriptedSequenceActive() ? 1 : 0, presentations().size());
         for (int n = 0; data && n < PADS; ++n)
             if (kGameObject* player = data->m_level.getLogicalPlayer(n))
             {
@@ -1108,10 +1113,17 @@ private:
                 if (auto* hero = dynamic_cast<aHeroBase*>(player))
                     hands = hero->getThrowable().getState();
                 const kGameObject* held = heldBy(player);
-                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d %s", n, player->getName().str(),
-                             static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-                             hands, held ? held->getName().str() : "-");
+                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d %s bank %d", n,
+                             player->getName().str(), static_cast<double>(at.x), static_cast<double>(at.y),
+                             static_cast<double>(at.z), hands, held ? held->getName().str() : "-",
+                             data->getBankBalance(n));
             }
+        // The duels running, each by its state (placing 1, start 2, the
+        // struggle 3, won 4, lost 5).
+        if (const aTOWSystem* duels = aTOWSystem::get())
+            for (const aTOWManager* duel : duels->getManagers())
+                if (const auto* standard = dynamic_cast<const aTOWManager_Standard*>(duel))
+                    std::fprintf(stderr, "; duel %d", static_cast<int>(standard->getState()));
         std::fprintf(stderr, "\n");
     }
 

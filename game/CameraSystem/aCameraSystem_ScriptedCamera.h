@@ -70,6 +70,8 @@ public:
 
     bool isCameraActive() const { return m_active; }
     kShakeEffect* getShake() const { return m_shake; }
+    // The prop the camera owns and rides (null when refused or without one).
+    const kPropInstance* getAnimation() const { return m_animation; }
 
 private:
     kCamera* m_camera;

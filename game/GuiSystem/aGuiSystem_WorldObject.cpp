@@ -1,5 +1,9 @@
 #include "game/GuiSystem/aGuiSystem_WorldObject.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
@@ -307,7 +311,14 @@ void aUiFaceWorld::runEvent(const aUiFaceWorldState::TEventData& event)
         aUiFaceWorldVar var = getVar(event.target);
         if (var.getType() == aUiFaceWorldVar::tType::SINT &&
             event.value.getType() == aUiFaceWorldVar::tType::SINT)
-            var.setSint(var.getSint() + event.value.getSint());
+        {
+            // Saturates at the type's ends, as the real stops at its range's:
+            // a stock or count written to an end and stepped past it stays.
+            const std::int64_t value =
+                static_cast<std::int64_t>(var.getSint()) + static_cast<std::int64_t>(event.value.getSint());
+            var.setSint(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+        }
         else if (var.getType() == aUiFaceWorldVar::tType::REAL &&
                  event.value.getType() == aUiFaceWorldVar::tType::REAL)
         {

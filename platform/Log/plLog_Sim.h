@@ -1,6 +1,7 @@
 #pragma once
 // Test control of the log channel: the sim backend keeps the lines it writes,
-// with their level and system, for the test to read.
+// with their level and system, for the test to read (a libFuzzer target
+// keeps none: it reads none, and the kept lines would read as leaks).
 #include <string>
 #include <vector>
 

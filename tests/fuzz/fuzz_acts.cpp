@@ -2,14 +2,17 @@
 // while the input destroys their objects, sends them messages, presses the
 // controllers' buttons and rewrites the acts' UI presentations.
 //
-// The game runs as ./play runs it, on the disc the build makes (the folder
+// The game runs as ./play runs it (its plain new the C allocator's, as in
+// the game's tests), on the disc the build makes (the folder
 // the variable QUORVEL_BUILT_DISC names, or the build's data folder beside
 // the program's, build/<dir>/data), on the simulated backends with the
 // stepped 60 Hz clock and a NAND folder of its own. It boots once a
 // process (before the first input), up to its title screen; each input
 // then starts its act from
 // there, as the menus do (the level select's launch: the act's own
-// players, story mode, or battle mode for the arena), plays it, and goes
+// players, story mode, or battle mode for the arena; the players'
+// controllers made active as the title's press and the join screens make
+// them, so that pad n drives player n's hero), plays it, and goes
 // back to the title screen by popping what the act pushed, as the in-game
 // menu's Quit does. An act that is still loading after LOAD_FRAMES frames
 // is left the same way.
@@ -23,9 +26,11 @@
 //   frames <n>               how many frames the act runs once loaded (at
 //                            most MAX_FRAMES; FRAMES without the line)
 //   at <frame> <action>      an action before the act's frame <frame>
-//                            (counted from the first frame whose act has
-//                            its hero, the act's fade-in included), in the
-//                            order the lines give
+//                            (counted from the first frame of play: the
+//                            act has its hero and its opening fade and
+//                            intro have left the play state on top); the
+//                            lines of one frame in the order given, each
+//                            at its frame wherever it is written
 // The actions:
 //   hold <pad> <buttons>     buttons held from then on ("A", "B", "1",
 //                            "2", "PLUS", "MINUS", "HOME", "C", "Z",
@@ -38,6 +43,12 @@
 //                            at the next update, as a script's kill does)
 //   message <object> <name> <arg>...   the message sent to the object
 //   event <object> <name> <arg>...     the event the object broadcasts
+//   level <name> <arg>...    the event raised to the whole level, as its
+//                            objects raise them (what the play state
+//                            answers: "message_playerDeath", a fade ...)
+//   end                      the act reached its end, as its level-complete
+//                            zone tells the level: its results and save
+//                            screens follow (what the "ui" lines reach)
 //   ui delete <ui> <element>           the element destroyed
 //   ui move <ui> <element> <element>   the first put before the second,
 //                                      under the second's parent
@@ -54,9 +65,14 @@
 // An <object> is a name of the level's objects, or "#<n>": the n-th of
 // those alive (the objects the manager holds and has not marked dying, the
 // active update lists and then the inactive one), counted modulo their
-// number; "hero<n>" is player n's object (0 the first). A message's or
-// event's arguments are numbers ("12" an int32, "1.5" a float), "true" and
-// "false", "@<object>" an object, "(x,y,z)" a vector, and names otherwise.
+// number; "hero<n>" is player n's object (0 the first), "held<n>" what
+// player n's hero holds in its hands. A message's or event's arguments are
+// numbers ("12" an int32, "1.5" a float), "true" and "false", "@<object>"
+// an object, "(x,y,z)" a vector, and names otherwise; a float is any
+// finite value within the acts' worlds (WORLD_EXTENT), a stick's within
+// (-4, 4). The names that reach something are those the game's objects
+// register and the data's scripts define: tests/fuzz/acts.dict lists them
+// for the driver (-dict=).
 // The UI runtime's presentations are the menus' screens, which an act
 // shows over itself when it ends (its results and save screens); an act's
 // own HUD and world UI are worlds of records (the "ui world" lines), and
@@ -68,7 +84,12 @@
 // value of an element's "name" attribute.
 //
 // Whatever the input does, nothing crashes, nothing leaks, and the game
-// comes back to its title screen.
+// comes back to its title screen. After each frame of play the target asks
+// the systems that hold others whether what they hold is consistent, and
+// stops naming the rule broken (a wrong state is a finding as a crash is):
+// a hero in a carrying state holds an object; no prop's stack keeps a prop
+// that is gone; no instance is owned by two moving platforms or scripted
+// cameras; each player in play has an active controller.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -81,14 +102,30 @@
 //     presentation while an act runs (none in its first frames, PLUS or
 //     HOME pressed or not), so no HUD or in-game menu attribute is
 //     written and no event fired at one; they reach the menus' screens
-//     only in an act that ends within its frames
+//     only in an act that ends within its frames (the "end" line)
+// [ ] two owners of one instance: the check is made, but no shipped act
+//     makes a second platform or camera naming a placed instance (that
+//     takes a data author's derived archetype or spawn), so no input of
+//     the shipped disc reaches it
+// [ ] elements moved across presentations: the acts show one presentation
+//     at a time (the results, then the save screen), so "ui move" and
+//     "ui parent" stay within one
+// [ ] the cameras' followed object and the heroes' controllers asked of
+//     the heroes themselves: the checks ask only that each player has an
+//     active controller
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
-// RENDER_EVERY is drawn, and the one after each action (never two
-// running). FUZZ_ACTS_TRACE=1
+// RENDER_EVERY is drawn (in RENDER_EVERY_OPENING before play), and the one
+// after each action (never two running). FUZZ_ACTS_TRACE=1
 // in the environment has the target say what each act took (frames and
-// time) and FUZZ_ACTS_LIST=1 what it holds (its objects by number and
+// time) and, for each line as it runs, what the act then holds (the top
+// state, the in-game menu, whether a scripted sequence runs, the
+// presentations, each hero, where it is and
+// what its hands hold, its bank balance; the duels running and their
+// state), so that each seed shows what its opening comment
+// says; FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +134,7 @@
 #include <cstring>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -108,14 +146,22 @@
 #include "engine/GuiSystem/kGuiSystem_UiFace.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
 #include "game/GuiSystem/aGuiSystem_WorldObject.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/HeroSystem/aHeroSystem_HeroBase.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
+#include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PropSystem/aPropSystem_Prop.h"
+#include "game/TOWSystem/aTOWSystem.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
+#include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Host/plHost_Options.h"
@@ -135,14 +181,24 @@ namespace
 // Frames an act runs once loaded, by default and at most, and the frames
 // its load may take (the largest gallery loads in a few hundred).
 constexpr int FRAMES = 120;
-constexpr int MAX_FRAMES = 200;
+constexpr int MAX_FRAMES = 400;
 constexpr int LOAD_FRAMES = 1500;
+// Frames the act's opening (its fade and intro states above the play state)
+// may take once the hero is there before play is counted from anyway.
+constexpr int OPENING_FRAMES = 600;
+// A position, distance or amount a line gives stays within this: the demo
+// acts' worlds lie well inside it (their farthest ends a few hundred units
+// out), and a value beyond would only leave the world.
+constexpr float WORLD_EXTENT = 4096.0f;
 // Frames the boot may take to reach the title screen, and the frames the
 // stack may take to settle back there.
 constexpr int BOOT_FRAMES = 3000;
 constexpr int LEAVE_FRAMES = 120;
 constexpr int PADS = 4;
 constexpr int RENDER_EVERY = 4;
+// Frames before play (the load and the opening) are drawn more sparsely
+// still: nothing a line does runs in them.
+constexpr int RENDER_EVERY_OPENING = 16;
 constexpr std::size_t MAX_LINES = 400;
 
 // The game, with the target's script run after each heartbeat; the script
@@ -170,7 +226,8 @@ public:
     void render() override
     {
         ++frame;
-        if (frame % RENDER_EVERY == 0 || (drawSoon && frame - drawn > 1))
+        const int every = opening ? RENDER_EVERY_OPENING : RENDER_EVERY;
+        if (frame % every == 0 || (drawSoon && frame - drawn > 1))
         {
             aQuorvel::render();
             drawn = frame;
@@ -182,6 +239,7 @@ public:
     int frame = 0;
     int drawn = 0;
     bool drawSoon = false;
+    bool opening = false;
 };
 
 struct tAction
@@ -254,6 +312,10 @@ tInput readInput(const std::uint8_t* data, std::size_t size)
                       input.actions.push_back(action);
                   }
               });
+    // Each line runs at its frame, whatever the order the input gives them
+    // in; lines of one frame run in the order given.
+    std::stable_sort(input.actions.begin(), input.actions.end(),
+                     [](const tAction& a, const tAction& b) { return a.frame < b.frame; });
     return input;
 }
 
@@ -308,6 +370,14 @@ std::uint32_t buttonsOf(const std::string& text)
         from = plus + 1;
     }
     return bits;
+}
+
+// A number of the act's world (a position, an amount): any finite value
+// within its extent.
+float worldFloatOf(const std::string& text)
+{
+    const float value = std::strtof(text.c_str(), nullptr);
+    return value == value && value < WORLD_EXTENT && value > -WORLD_EXTENT ? value : 0.0f;
 }
 
 float floatOf(const std::string& text)
@@ -396,24 +466,40 @@ public:
         m_game->frame = m_game->drawn = 0;
         m_game->drawSoon = false;
         const auto started = std::chrono::steady_clock::now();
-        m_loading = m_played = 0;
+        m_loading = m_played = m_opening = 0;
+        m_players = input.players;
         if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
         {
-            int frame = -1, loading = 0;
+            int frame = -1, loading = 0, opening = 0;
+            bool activated = false;
             std::size_t next = 0;
+            m_game->opening = true;
             run(
                 [&]()
                 {
                     if (m_game->quitted)
                         return true;
+                    if (!activated && engine.getTop() != engine.getGameState(m_home))
+                    {
+                        activated = true;
+                        activate(input.players);
+                    }
                     if (frame < 0)
                     {
                         if (!hero())
                         {
                             return ++loading > LOAD_FRAMES;
                         }
+                        // Play starts when the act's opening (its fade, its
+                        // intro) has left the play state on top.
+                        if (!dynamic_cast<aPlayState*>(engine.getTop()) && ++opening <= OPENING_FRAMES)
+                            return false;
+                        m_opening = opening;
+                        m_game->opening = false;
                         frame = 0;
                     }
+                    else
+                        checkHolders(frame);
                     m_loading = loading;
                     m_played = frame;
                     if (frame == 20 && std::getenv("FUZZ_ACTS_LIST"))
@@ -422,24 +508,50 @@ public:
                     {
                         act(input.actions[next].words);
                         m_game->drawSoon = true;
+                        if (m_trace)
+                            trace(input.actions[next]);
                     }
                     sendPads();
                     return ++frame > input.frames;
                 });
         }
         const auto played = std::chrono::steady_clock::now();
+        if (m_trace)
+            traceState("end");
+        // Leaving is drawn as sparsely as the opening: nothing reads it.
+        m_game->opening = true;
         leave();
+        m_game->opening = false;
+        // Back at the title as the boot left it: no controller active.
+        if (aControllerSystem* controllers = aControllerSystem::get())
+            controllers->deactivateControllers();
         if (std::getenv("FUZZ_ACTS_TRACE"))
             std::fprintf(
-                stderr, "fuzz_acts: %s loaded in %d frames, played %d, %.0f ms, left in %.0f ms\n",
-                input.act.c_str(), m_loading, m_played,
+                stderr,
+                "fuzz_acts: %s loaded in %d frames, opened in %d, played %d, %.0f ms, left in %.0f ms\n",
+                input.act.c_str(), m_loading, m_opening, m_played,
                 std::chrono::duration<double, std::milli>(played - started).count(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - played).count());
         for (int pad = 1; pad < PADS; ++pad)
             m_pads.detach(pad);
     }
 
+    // The players' controllers made active as the menus make them (the
+    // title's press, the join screens): player n plays with pad n + 1. The
+    // title screen lets go of every controller while it is on top, so this
+    // is done once the launch has left it.
+    static void activate(int players)
+    {
+        if (aControllerSystem* controllers = aControllerSystem::get())
+        {
+            controllers->deactivateControllers();
+            for (int pad = 0; pad < players; ++pad)
+                controllers->activateController(pad);
+        }
+    }
+
     bool quitted() const { return m_game->quitted; }
+    bool booted() const { return m_menu != nullptr; }
     // Whether the game stands at its title screen again, nothing left to
     // pop: the next input starts from there, or it would start from what
     // this one left.
@@ -525,8 +637,12 @@ private:
         int n = 0;
         for (std::int32_t id : aliveIds(manager))
             if (kGameObject* object = manager.getGameObject(id))
-                std::fprintf(stderr, "object #%d %s %s\n", n++, object->getName().str(),
-                             object->typeinfo()->getName());
+            {
+                const kVectorF3 at = object->getPosition();
+                std::fprintf(stderr, "object #%d %s %s (%.2f,%.2f,%.2f)\n", n++, object->getName().str(),
+                             object->typeinfo()->getName(), static_cast<double>(at.x),
+                             static_cast<double>(at.y), static_cast<double>(at.z));
+            }
         n = 0;
         for (Vuzor::CPresentation* p : presentations())
             std::fprintf(stderr, "ui #%d %s %zu\n", n++, p->GetName() ? p->GetName() : "",
@@ -570,7 +686,17 @@ private:
         }
         if (text.rfind("hero", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
             return data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n));
+        if (text.rfind("held", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
+            return heldBy(data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n)));
         return manager.getGameObject(kToken(text.c_str()));
+    }
+
+    // What the hero holds in its hands, as a game object (null when nothing).
+    static kGameObject* heldBy(kGameObject* player)
+    {
+        auto* hero = dynamic_cast<aHeroBase*>(player);
+        const aiThrowableObject* held = hero ? hero->getThrowable().getHeldObject() : nullptr;
+        return held ? internal_query_concrete<kGameObject>("aiThrowableObject", held) : nullptr;
     }
 
     void argumentsOf(const std::vector<std::string>& words, std::size_t from, kMessageVariantArray& args)
@@ -587,11 +713,11 @@ private:
             else if (w[0] == '@')
                 args.add(objectOf(w.substr(1)));
             else if (std::sscanf(w.c_str(), "(%f,%f,%f)", &x, &y, &z) == 3)
-                args.add(kVectorF3(floatOf(std::to_string(x)), floatOf(std::to_string(y)),
-                                   floatOf(std::to_string(z))));
+                args.add(kVectorF3(worldFloatOf(std::to_string(x)), worldFloatOf(std::to_string(y)),
+                                   worldFloatOf(std::to_string(z))));
             else if (w.find('.') != std::string::npos &&
                      (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
-                args.add(floatOf(w));
+                args.add(worldFloatOf(w));
             else
                 args.add(kToken(w.c_str()));
         }
@@ -742,7 +868,7 @@ private:
                 value.setSint(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
                 break;
             case 'f':
-                value.setReal(floatOf(text));
+                value.setReal(worldFloatOf(text));
                 break;
             case 's':
                 value.setString(kString(text.c_str()));
@@ -840,7 +966,12 @@ private:
         {
             aPlayWorkingData* data = playing();
             if (kGameObject* object = objectOf(w[1]); object && data)
+            {
+                if (m_trace)
+                    std::fprintf(stderr, "fuzz_acts: destroying %s, a %s\n", object->getName().str(),
+                                 object->typeinfo()->getName());
                 data->m_level.getGameObjectManager().destroyGameObject(*object);
+            }
         }
         else if ((verb == "message" || verb == "event") && w.size() >= 3)
         {
@@ -849,13 +980,151 @@ private:
                 return;
             kMessageVariantArray args;
             argumentsOf(w, 3, args);
+            if (m_trace)
+                std::fprintf(stderr, "fuzz_acts: %s %s to %s, a %s\n", verb.c_str(), w[2].c_str(),
+                             object->getName().str(), object->typeinfo()->getName());
             if (verb == "message")
-                object->processMessage(kToken(w[2].c_str()), args);
+            {
+                const bool handled = object->processMessage(kToken(w[2].c_str()), args);
+                if (m_trace)
+                    std::fprintf(stderr, "fuzz_acts: %s\n", handled ? "handled" : "not handled");
+            }
             else
                 object->broadcastEvent(kToken(w[2].c_str()), args);
         }
+        else if (verb == "level" && w.size() >= 2)
+        {
+            // An event of the level, as its objects raise them (what the
+            // play state answers: a player's death, a fade, the act's end).
+            aPlayWorkingData* data = playing();
+            if (!data)
+                return;
+            kMessageVariantArray args;
+            argumentsOf(w, 2, args);
+            data->m_level.broadcastLevelEvent(kToken(w[1].c_str()), args);
+        }
+        else if (verb == "end")
+        {
+            // The act reached its end, as its level-complete zone tells the
+            // level when the hero walks in: the results and save screens
+            // follow.
+            if (aPlayWorkingData* data = playing())
+                data->m_level.broadcastLevelEvent(kToken("message_levelComplete"), kMessageVariantArray());
+        }
         else if (verb == "ui")
             ui(w);
+    }
+
+    // After each frame of play: what the systems that hold others hold is
+    // consistent, or the run stops naming the rule broken. The questions
+    // only read.
+    [[noreturn]] static void broken(int frame, const char* rule, const kGameObject& holder)
+    {
+        std::fprintf(stderr, "fuzz_acts: frame %d: %s (%s, a %s)\n", frame, rule, holder.getName().str(),
+                     holder.typeinfo()->getName());
+        std::abort();
+    }
+
+    void checkHolders(int frame)
+    {
+        aPlayWorkingData* data = playing();
+        if (!data)
+            return;
+        kGameObjectManager& manager = data->m_level.getGameObjectManager();
+        // The instances a platform or a scripted camera owns, each by one.
+        std::map<const void*, const kGameObject*> owners;
+        auto own = [&](const void* instance, const kGameObject& owner)
+        {
+            if (!instance)
+                return;
+            auto [at, fresh] = owners.emplace(instance, &owner);
+            if (!fresh)
+                broken(frame, "two objects own one instance", owner);
+        };
+        auto stack = [&](const aPropComponent& prop, const kGameObject& object)
+        {
+            for (const auto& above : prop.getSupported())
+                if (!above.getObject())
+                    broken(frame, "a stack keeps a prop that is gone", object);
+        };
+        auto each = [&](const kGameObjectManager::tObjectList& list)
+        {
+            for (kGameObject& object : list)
+            {
+                if (auto* hero = dynamic_cast<aHeroBase*>(&object))
+                {
+                    const aThrowableComponent& hands = hero->getThrowable();
+                    const auto state = hands.getState();
+                    if ((state == aThrowableComponent::STATE_HOLDING_SMALL ||
+                         state == aThrowableComponent::STATE_HOLDING_LARGE) &&
+                        !hands.getHeldObject())
+                        broken(frame, "a hero carries in empty hands", object);
+                }
+                if (const auto* prop = dynamic_cast<const aProp*>(&object))
+                    stack(prop->getPropComponent(), object);
+                if (auto* throwable = dynamic_cast<aThrowableProp*>(&object))
+                    stack(throwable->getPropComponent(), object);
+                if (const auto* platform = dynamic_cast<const aMovingPlatform*>(&object))
+                    own(platform->getPropInstance(), object);
+                if (const auto* camera = dynamic_cast<const aCameraScripted*>(&object))
+                    own(camera->getAnimation(), object);
+            }
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            each(manager.getActiveList(order));
+        each(manager.getInactiveList());
+        // Each player in play has a controller.
+        if (const aControllerSystem* controllers = aControllerSystem::get())
+            for (int n = 0; n < m_players; ++n)
+                if (!controllers->getActiveController(n))
+                {
+                    std::fprintf(stderr, "fuzz_acts: frame %d: player %d has no controller\n", frame, n);
+                    std::abort();
+                }
+    }
+
+    // FUZZ_ACTS_TRACE: each line as it runs, and what the act then holds
+    // (the heroes, where, what their hands do, what is on top), so that a
+    // seed shows what it did.
+    void trace(const tAction& action)
+    {
+        std::string words;
+        for (const std::string& w : action.words)
+            words += " " + w;
+        std::fprintf(stderr, "fuzz_acts: at %d%s\n", action.frame, words.c_str());
+        traceState("  now");
+    }
+
+    void traceState(const char* when)
+    {
+        aGameEngine& engine = m_game->getGameEngine();
+        const aGameState* top = engine.getTop();
+        aPlayState* play = playState();
+        aPlayWorkingData* data = playing();
+        std::fprintf(stderr, "fuzz_acts: %s: top %s, menu %d, complete %d, sequence %d, ui %zu", when,
+                     top ? top->getName().str() : "none", play && play->isIngameMenuActive() ? 1 : 0,
+                     play && play->isLevelComplete() ? 1 : 0,
+                     data && data->m_level.isScriptedSequenceActive() ? 1 : 0, presentations().size());
+        for (int n = 0; data && n < PADS; ++n)
+            if (kGameObject* player = data->m_level.getLogicalPlayer(n))
+            {
+                const kVectorF3 at = player->getPosition();
+                int hands = -1;
+                if (auto* hero = dynamic_cast<aHeroBase*>(player))
+                    hands = hero->getThrowable().getState();
+                const kGameObject* held = heldBy(player);
+                std::fprintf(stderr, "; hero%d %s (%.2f,%.2f,%.2f) hands %d %s bank %d", n,
+                             player->getName().str(), static_cast<double>(at.x), static_cast<double>(at.y),
+                             static_cast<double>(at.z), hands, held ? held->getName().str() : "-",
+                             data->getBankBalance(n));
+            }
+        // The duels running, each by its state (placing 1, start 2, the
+        // struggle 3, won 4, lost 5).
+        if (const aTOWSystem* duels = aTOWSystem::get())
+            for (const aTOWManager* duel : duels->getManagers())
+                if (const auto* standard = dynamic_cast<const aTOWManager_Standard*>(duel))
+                    std::fprintf(stderr, "; duel %d", static_cast<int>(standard->getState()));
+        std::fprintf(stderr, "\n");
     }
 
     kTestTempFolder m_nand{"quorvel_fuzz_acts_nand"};
@@ -865,24 +1134,73 @@ private:
     kString m_home;
     tPads m_state;
     // What the last act took, for FUZZ_ACTS_TRACE.
-    int m_loading = 0, m_played = 0;
+    int m_loading = 0, m_opening = 0, m_played = 0;
+    int m_players = 1;
+    const bool m_trace = std::getenv("FUZZ_ACTS_TRACE") != nullptr;
 };
 
 tSession* session = nullptr;
 } // namespace
 
-// The game boots here, once a process, before the driver's clock for an
-// input starts. The game, and the game its caches, are kept from input to
+// The game boots once a process, before the first input (before the
+// driver's clock for an input starts, when the driver itself will run
+// inputs). The game, and the game its caches, are kept from input to
 // input, so every input allocates more than it frees, and the driver would
 // run each one twice to look for a leak: its per-input search is left off
 // (a flag given on the command line, which comes after, still wins), and
 // what leaks is reported as the program ends.
+//
+// In fork mode (-fork=N) the driver's own process runs no input: only its
+// jobs boot. It gives its jobs a time of their own, one second for the
+// first and a second more for each after it; a job of this target spends
+// its first seconds on the boot and then a second or more on each input
+// it replays before it mutates one, so each job is given at least
+// JOB_SECONDS (FUZZ_ACTS_JOB_SECONDS in the environment): fewer, longer
+// jobs that keep what they find.
+namespace
+{
+constexpr int JOB_SECONDS = 120;
+
+bool flagIs(const char* arg, const char* name)
+{
+    return std::strncmp(arg, name, std::strlen(name)) == 0;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static std::vector<char*> args;
     static char noLeakRuns[] = "-detect_leaks=0";
+    static std::string jobTime;
+    bool forks = false, job = false;
+    for (int i = 1; i < *argc; ++i)
+    {
+        const char* arg = (*argv)[i];
+        if ((flagIs(arg, "-fork=") || flagIs(arg, "-jobs=")) && std::atoi(std::strchr(arg, '=') + 1) > 0)
+            forks = true;
+        // What the fork driver gives each job it starts.
+        if (flagIs(arg, "-stop_file=") || flagIs(arg, "-seed_inputs="))
+            job = true;
+    }
     args.assign(*argv, *argv + *argc);
     args.insert(args.begin() + 1, noLeakRuns);
+    if (job)
+    {
+        int seconds = JOB_SECONDS;
+        if (const char* text = std::getenv("FUZZ_ACTS_JOB_SECONDS"); text && std::atoi(text) > 0)
+            seconds = std::atoi(text);
+        // The driver's own time for the job is the last flag it gave; a
+        // later one wins, unless it is already longer.
+        int given = 0;
+        for (int i = 1; i < *argc; ++i)
+            if (flagIs((*argv)[i], "-max_total_time="))
+                given = std::atoi((*argv)[i] + std::strlen("-max_total_time="));
+        if (given < seconds)
+        {
+            jobTime = "-max_total_time=" + std::to_string(seconds);
+            args.push_back(jobTime.data());
+        }
+    }
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
@@ -892,7 +1210,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // a run with more threads would set it, wins).
     setenv("QUORVEL_RASTER_THREADS", "1", 0);
     session = new tSession();
-    if (!session->boot())
+    if (!forks && !session->boot())
         std::abort();
     return 0;
 }
@@ -904,6 +1222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tInput input = readInput(data, size);
     if (input.act.empty())
         return 0;
+    if (!session->booted() && !session->boot())
+        std::abort();
     session->play(input);
     if (session->quitted())
     {

@@ -1,5 +1,7 @@
 #include "platform/Log/plLog_Sim.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -25,9 +27,28 @@ KeptLog& keptLog()
 
 } // namespace
 
+// A libFuzzer target defines this entry point; no other program does.
+extern "C" __attribute__((weak)) int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace
+{
+
+// A fuzz target reads no kept lines, and lines kept from one input to the
+// next are memory the input allocated and did not free: the driver would
+// take each input for a leak and scan the whole heap after every one.
+bool keepsRecords()
+{
+    static const bool keeps = &LLVMFuzzerTestOneInput == nullptr;
+    return keeps;
+}
+
+} // namespace
+
 void logBackendWrite(LogLevel level, const char* system, const char* text, std::size_t length)
 {
     logWriteToStderr(text, length);
+    if (!keepsRecords())
+        return;
     KeptLog& kept = keptLog();
     const std::lock_guard<std::mutex> hold(kept.lock);
     if (kept.records.size() == LOG_RECORDS_KEPT)

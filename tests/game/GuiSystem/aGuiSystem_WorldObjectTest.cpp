@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
@@ -273,10 +274,10 @@ struct StateTest : ::testing::Test
             .set("eventBoolAction", list<std::int32_t>({1, 10}))
             .set("eventBoolTargets", list<kToken>({kToken("lit"), kToken("lit")}))
             .set("eventBoolVar", list<bool>({true, false}))
-            .set("eventSintNames", list<kToken>({kToken("bump")}))
-            .set("eventSintAction", list<std::int32_t>({2}))
-            .set("eventSintTargets", list<kToken>({kToken("count")}))
-            .set("eventSintVar", list<std::int32_t>({5}))
+            .set("eventSintNames", list<kToken>({kToken("bump"), kToken("drop")}))
+            .set("eventSintAction", list<std::int32_t>({2, 2}))
+            .set("eventSintTargets", list<kToken>({kToken("count"), kToken("count")}))
+            .set("eventSintVar", list<std::int32_t>({5, -5}))
             .set("eventRealNames", list<kToken>({kToken("louder")}))
             .set("eventRealAction", list<std::int32_t>({2}))
             .set("eventRealTargets", list<kToken>({kToken("volume")}))
@@ -371,6 +372,33 @@ TEST_F(StateTest, EventsSetAndStepVariablesAndChangeState)
     EXPECT_FALSE(world.fireEvent(kToken("press")));
     EXPECT_FALSE(world.enterState(kToken("nowhere")));
     EXPECT_STREQ(state(), "menu");
+}
+
+// An integer stepped past its type's end stops there, as a real stops at the
+// end of its range: a stock written to the lowest value and sold from, or a
+// count at the highest and bumped, neither wraps nor overflows.
+TEST_F(StateTest, AnIntegerStepStopsAtTheTypesEnds)
+{
+    constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
+    const struct
+    {
+        std::int32_t from;
+        const char* event;
+        std::int32_t to;
+    } cases[] = {
+        {LOW, "drop", LOW},   {LOW + 3, "drop", LOW},   {LOW, "bump", LOW + 5},
+        {HIGH, "bump", HIGH}, {HIGH - 3, "bump", HIGH}, {HIGH, "drop", HIGH - 5},
+    };
+    world.activate();
+    for (const auto& c : cases)
+    {
+        aUiFaceWorldVar count = world.getVar(kToken("count"));
+        count.setSint(c.from);
+        ASSERT_TRUE(world.setVar(kToken("count"), count));
+        EXPECT_TRUE(world.fireEvent(kToken(c.event)));
+        EXPECT_EQ(world.getVar(kToken("count")).getSint(), c.to) << c.from << " " << c.event;
+    }
 }
 
 TEST(WorldUiStates, ATimerToNoStateStopsAndNoDefaultStateLeavesNone)

@@ -6,11 +6,13 @@
 // climb the parent chain (graph type 0), and every change is reported to
 // the element hub so its attribute triggers run. The element factory
 // builds an element and its typed map in one allocation (CElementImpl).
-// Limitations: the subtree walk goes on after a move in time linear in what
-// it visits only while the sibling it passed last stays put: a handler that
-// moves, at each visit, an ancestor of the element visited (away and back),
-// or that element together with the sibling before it, makes the walk pass
-// again over the children it has done, quadratic in their number.
+// Limitations:
+// [ ] a resume point per element, so the subtree walk goes on after any
+//     move in time linear in what it visits: WalkSubtreeWith (today only
+//     while the sibling it passed last stays put: a handler that moves, at
+//     each visit, an ancestor of the element visited away and back, or that
+//     element together with the sibling before it, makes the walk pass again
+//     over the children it has done, quadratic in their number)
 #include <cstddef>
 #include <cstdint>
 

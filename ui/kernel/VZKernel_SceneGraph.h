@@ -2,11 +2,13 @@
 // A presentation's scene tree: the element graph of the scene, its root,
 // the presentation's global time and the list of elements active at that
 // time, rebuilt in tree pre-order by every Update.
-// Limitations: an Update goes on after a move in time linear in what it
-// enters only while the child it entered last stays put: a handler that
-// moves, at each element, an ancestor of it (away and back), or it together
-// with the child entered before it, makes the update pass again over the
-// children it has done, quadratic in their number.
+// Limitations:
+// [ ] a resume point per element, so an update goes on after any move in
+//     time linear in what it enters: CSceneGraph::Update (today only while
+//     the child it entered last stays put: a handler that moves, at each
+//     element, an ancestor of it away and back, or it together with the
+//     child entered before it, makes the update pass again over the
+//     children it has done, quadratic in their number)
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"

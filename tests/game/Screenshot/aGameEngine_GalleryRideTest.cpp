@@ -8,10 +8,10 @@
 // the north wall and turns under the handbrake; he changes
 // to the speeder, which speeds up west, leans left and right, flies south,
 // lifts its nose, brakes and fires; and he changes back to the scooter and
-// shoots. On the first stretch north the start's camera zone frames him,
-// until the vehicle camera has room behind him; from the north wall to the
-// scooter's run south after the swap back the north wall's zone and the
-// climb's frame him, and the vehicle camera has him again for the last
+// shoots. On the first stretch north the start's camera zone frames him;
+// from there over the jump, along the north wall and on to the scooter's
+// run south after the swap back the north wall's zone and the climb's,
+// each handing him to the next; the vehicle camera has him for the last
 // run into the checkpoint.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the vehicles' types (Scooter.DDF, Speeder.DDF), the
@@ -97,15 +97,17 @@ const tPicture PICTURES[] = {
      "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
      "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
      "top left"},
-    {279, 0x5110975bf4ff305dull,
-     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
-     "of the finish gate at the left edge, the ground going on past the walls to a dark band at its far end, "
-     "black sky above it over the top third, the HUD's bars top left"},
-    {505, 0xc3bdc5a1463181a5ull,
+    {279, 0x40a0cf2447ed8ce9ull,
+     "Bolt on the scooter in mid-jump, from the north wall zone's camera behind him and above: he stands "
+     "right of the picture's middle and above it, a grey platform up and left of him, another below and right "
+     "of him and a third's corner at the bottom right edge, the north wall across the top with the finish "
+     "gate's posts and its chequered line top left, no sky, the HUD's bars top left"},
+    {505, 0xad1530c99388f763ull,
      "Bolt on the scooter at the north wall after the handbrake turn, just before the swap, from the north "
-     "wall zone's camera south of him and above: he stands a little above the picture's middle, the brick "
-     "wall across the picture behind him, the east wall's end at the right edge, the grass beyond the wall "
-     "up to the top edge and no sky, the HUD's bars top left"},
+     "wall zone's camera far south of him and above: he stands small in the picture's middle, the brick wall "
+     "across the picture behind him, the east wall's end at the right, the ground beyond the walls up to a "
+     "thin dark band at the top edge and no sky, a grey platform's edge at the bottom, the HUD's bars top "
+     "left"},
     {889, 0x1d147109527e6f69ull,
      "Bolt back on the scooter, on the ground where he fell after the swap back, from the climb zone's "
      "camera east of him and high above: he stands small in the middle of the grass, the checkpoint's red "
@@ -152,7 +154,7 @@ std::vector<int> measuredOffsets()
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return offsets;
 }
-constexpr std::uint64_t STATE_AT_EXIT = 0xce00e8d9dff54558ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xb5e8280f83405220ull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -664,7 +666,7 @@ float degreesOffSight(const Event& camera, const float point[3])
 }
 
 // The rider is in the picture from the act's first frame on, through the
-// start zone and the hand-over to the vehicle camera, until the scooter has
+// start zone and the hand-over to the north wall's, until the scooter has
 // run into the north wall: the middle of his body's sphere lies within half
 // the vertical field of view of the camera's line of sight, every frame.
 TEST_F(GalleryRideSession, TheRiderIsInViewFromTheStartToTheNorthWall)
@@ -817,17 +819,21 @@ bool pixelOf(const Event& view, const float point[3], float& x, float& y)
 // picture's height off every edge. A picture shows the game's drawing of
 // three frames before, with the camera of the frame before that, and the
 // vehicle where it stood on one of the frames since: the rectangle spans
-// its sphere on all of them. Every frame from the scooter's wall run to
-// the walk's rest by the checkpoint: the north wall, the handbrake turn,
-// the speeder's start west along the wall and its flight south, its climb
-// and brake, the swap back, the scooter's fall and wait and its run south.
-// There the vehicle camera's rig (25 behind, 15 above, looking 50 ahead,
+// its sphere on all of them. Every picture from the first drawn with a
+// traced camera to the walk's rest by the checkpoint: the run north, the
+// steer right, the jump and its landing, the north wall, the handbrake
+// turn, the speeder's start west along the wall and its flight south, its
+// climb and brake, the swap back, the scooter's fall and wait and its run
+// south. There the vehicle camera's rig (25 behind, 15 above, looking 50 ahead,
 // which the vehicles do not change) would hold the vehicle's origin 0.862
 // of the half picture below the middle, 33 pixels above the bottom edge,
 // and its sphere's lowest point 19 pixels above it, and a wall close
-// behind or the speeder's pitch would take it lower; so the level gives
-// those stretches camera zones of their own (RIDEWALL.DDF, RIDECLIMB.DDF),
-// whose cameras look at the rider.
+// behind, the speeder's pitch or its eye easing down after the jump would
+// take it lower (below the edge on the landing); so the level gives those
+// stretches camera zones of their own (RIDESTART.DDF, RIDEWALL.DDF,
+// RIDECLIMB.DDF), whose cameras look at the rider, each zone handing him
+// to the next (a blend from the vehicle camera's aim, 50 ahead, to a
+// zone's would sweep the picture past him).
 // And after the swap back the picture is not the empty sky: the climb's
 // camera stands 17 above the grass and 14 across from where the scooter
 // comes in and falls, never higher than 10 (3 above the speeder), so it
@@ -839,10 +845,10 @@ bool pixelOf(const Event& view, const float point[3], float& x, float& y)
 TEST_F(GalleryRideSession, TheVehicleStandsInsideThePictureWithRoomRoundIt)
 {
     constexpr float ROOM = 24.0f;
-    for (int offset = WALL_RUN; offset <= REST; ++offset)
+    for (int offset = SHOWN_AFTER + 1; offset <= REST; ++offset)
     {
         const int shown = LEVEL_FRAME + offset;
-        const Event* view = at("ride-view", shown - 4);
+        const Event* view = at("ride-view", shown - SHOWN_AFTER - 1);
         ASSERT_NE(view, nullptr) << offset;
         float left = 640.0f, top = 480.0f, right = 0.0f, bottom = 0.0f;
         int seen = 0;

@@ -812,7 +812,7 @@ bool pixelOf(const Event& view, const float point[3], float& x, float& y)
 }
 
 // The vehicle itself, not only its rider, stands in the picture with room
-// round it: its bounds, the body's sphere (HEROES/BOLT.BDF: radius 1, its
+// round it: the box round its body's sphere (HEROES/BOLT.BDF: radius 1, its
 // middle a quarter unit above the vehicle's origin, where the rider's feet
 // are; the ground half a unit below the scooter's), projected through the
 // engine camera the picture is drawn with, at least a twentieth of the
@@ -827,7 +827,8 @@ bool pixelOf(const Event& view, const float point[3], float& x, float& y)
 // south. There the vehicle camera's rig (25 behind, 15 above, looking 50 ahead,
 // which the vehicles do not change) would hold the vehicle's origin 0.862
 // of the half picture below the middle, 33 pixels above the bottom edge,
-// and its sphere's lowest point 19 pixels above it, and a wall close
+// the sphere's point straight below its middle 19 pixels above it and the
+// box's nearer lower corners 4 pixels above it, and a wall close
 // behind, the speeder's pitch or its eye easing down after the jump would
 // take it lower (below the edge on the landing); so the level gives those
 // stretches camera zones of their own (RIDESTART.DDF, RIDEWALL.DDF,

@@ -70,10 +70,10 @@
 // ridden scooter or speeder is itself the player's object, so it is
 // hero<n> while he rides, and nothing otherwise), "below<n>" what he
 // stands on (the platform, prop or other object his ground contact holds
-// him to), each at the moment the line runs. A message's or event's
-// arguments are numbers ("12" an int32, "1.5" a float), "true" and
-// "false", "@<object>" an object, "(x,y,z)" a vector, and names
-// otherwise; a float is any
+// him to, or the post a duel holds him to), each at the moment the line
+// runs. A message's or event's arguments are
+// numbers ("12" an int32, "1.5" a float), "true" and "false", "@<object>"
+// an object, "(x,y,z)" a vector, and names otherwise; a float is any
 // finite value within the acts' worlds (WORLD_EXTENT), a stick's within
 // (-4, 4). The names that reach something are those the game's objects
 // register and the data's scripts define: tests/fuzz/acts.dict lists them
@@ -133,9 +133,9 @@
 // and death, his jump and whether he is in the air, what he rides and
 // stands on, the controller driving him, what each camera follows, which
 // prop tops each stack, the health of each avatar a line reached), so
-// that each seed shows what its opening comment says; FUZZ_ACTS_LIST=1
-// what it holds (its objects by number and name, and the presentations),
-// for writing inputs.
+// that each seed shows what its opening comment
+// says; FUZZ_ACTS_LIST=1 what it holds (its objects by number and
+// name, and the presentations), for writing inputs.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -733,8 +733,9 @@ private:
         return dynamic_cast<aScooter*>(player) || dynamic_cast<aSpeeder*>(player) ? player : nullptr;
     }
 
-    // What the object stands on: what its ground contact attached it to (a
-    // moving platform, a prop), else the game object of its body's ground.
+    // What the object stands on: what it rides on (the moving platform or
+    // prop its ground contact attached it to, the post a duel holds it to),
+    // else the game object of its body's ground.
     static kGameObject* below(kGameObject* object)
     {
         if (!object)
@@ -1309,6 +1310,10 @@ private:
     void watchReached(const std::vector<std::string>& w)
     {
         if (w.size() < 2 || (w[0] != "message" && w[0] != "event" && w[0] != "destroy"))
+            return;
+        // Asked after the line ran: "#<n>" counts the living, which a
+        // destroyed object has just left.
+        if (w[0] == "destroy" && w[1][0] == '#')
             return;
         if (auto* avatar = dynamic_cast<aAvatar*>(objectOf(w[1])))
             m_reached.emplace(avatar->getName().str(), kGameObjectHandle(avatar));

@@ -96,10 +96,15 @@
 // that is gone; no instance is owned by two moving platforms or scripted
 // cameras; each player in play has an active controller; each player's
 // hero agrees with his controller (the controller driving a hero is the
-// active controller of the seat the level gives the hero, or there is
-// none, as while a swap's controller waits; and the player number the
-// hero last told its controller is that seat); each player's camera (its
-// manager and its follow camera) follows a live object or none.
+// active controller of the seat the level gave the hero when he came in,
+// or there is none, as while a swap's controller waits; and the player
+// number the hero last told its controller is the seat he has now); each
+// player's camera (its manager and its follow camera) follows a live
+// object or none. A hero's seat is his place in the level's list of
+// player objects, so destroying a battle hero that is not the last moves
+// each later one down a seat: he keeps his own pad, but takes the seat's
+// number, camera and results (his old seat is left with no hero, the
+// destroyed hero's camera with nothing to follow), as the game does.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -488,6 +493,7 @@ public:
         m_players = input.players;
         m_watched.clear();
         m_reached.clear();
+        m_seats.clear();
         if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
         {
             int frame = -1, loading = 0, opening = 0;
@@ -1151,7 +1157,7 @@ private:
         const aControllerSystem* controllers = aControllerSystem::get();
         for (std::int32_t n = 0; n < level.getActualPlayerObjectCount(); ++n)
         {
-            const auto* player = dynamic_cast<const aPlayer*>(level.getActualPlayerObject(n));
+            auto* player = dynamic_cast<aPlayer*>(level.getActualPlayerObject(n));
             const aPlayerControllerBase* controller = player ? player->getController() : nullptr;
             if (!controller)
                 continue;
@@ -1161,10 +1167,21 @@ private:
             const std::int32_t said = controller->getPlayerNumber();
             if (said >= 0 && said != seat)
                 broken(frame, "a hero's controller names another player", *player);
+            // The seat the hero came in at. The level's list of player
+            // objects grows only at its end, so a hero's seat falls only
+            // when one ahead of him leaves the list (a destroyed hero), and
+            // nothing hands his pad on then: he is still driven by the
+            // controller of the seat he came in at, while his number, his
+            // camera and his results are his new seat's.
+            auto [entered, fresh] = m_seats.emplace(kGameObjectHandle(player), seat);
+            if (entered->second < 0)
+                entered->second = seat;
             const aiController* pad = controller->getAssignedController();
-            if (pad && (seat < 0 || !controllers || controllers->getActiveController(seat) != pad))
+            if (pad && (seat < 0 || !controllers || controllers->getActiveController(entered->second) != pad))
                 broken(frame, "a hero is driven by another player's controller", *player);
         }
+        for (auto it = m_seats.begin(); it != m_seats.end();)
+            it = it->first ? std::next(it) : m_seats.erase(it);
         // What the cameras follow, compared by address with the objects the
         // manager holds (a stale one is never read through). One on the kill
         // list is there still, and is followed until it is deleted: the game
@@ -1364,6 +1381,8 @@ private:
     // What the trace last said of the act (watch), for saying what changed.
     std::map<std::string, std::string> m_watched;
     std::map<std::string, kGameObjectHandle> m_reached;
+    // The seat each hero came in at (checkPlayers), while he lives.
+    std::map<kGameObjectHandle, std::int32_t> m_seats;
 };
 
 tSession* session = nullptr;

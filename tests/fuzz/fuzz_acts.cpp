@@ -532,10 +532,15 @@ public:
                         list();
                     for (; next < input.actions.size() && input.actions[next].frame <= frame; ++next)
                     {
+                        // What the line reaches, named before it runs: a
+                        // line that destroys or kills its object moves
+                        // what a "#<n>" counts.
+                        const kGameObjectHandle reached = m_trace ? reachedBy(input.actions[next].words)
+                                                                  : kGameObjectHandle();
                         act(input.actions[next].words);
                         m_game->drawSoon = true;
                         if (m_trace)
-                            trace(input.actions[next]);
+                            trace(input.actions[next], reached);
                     }
                     sendPads();
                     return ++frame > input.frames;
@@ -1312,28 +1317,26 @@ private:
     // FUZZ_ACTS_TRACE: each line as it runs, and what the act then holds
     // (the heroes, where, what their hands do, what is on top), so that a
     // seed shows what it did.
-    void trace(const tAction& action)
+    // The trace watches the life of each avatar a line messages or
+    // destroys, from then on, as it watches the heroes'. reached is the
+    // line's object as it was named before the line ran (reachedBy).
+    void trace(const tAction& action, const kGameObjectHandle& reached)
     {
         std::string words;
         for (const std::string& w : action.words)
             words += " " + w;
         std::fprintf(stderr, "fuzz_acts: at %d%s\n", action.frame, words.c_str());
         traceState("  now");
-        watchReached(action.words);
+        if (auto* avatar = dynamic_cast<aAvatar*>(reached.get()))
+            m_reached.emplace(avatar->getName().str(), reached);
     }
 
-    // The trace watches the life of each avatar a line messages or
-    // destroys, from then on, as it watches the heroes'.
-    void watchReached(const std::vector<std::string>& w)
+    // The avatar a "message", "event" or "destroy" line names, if any.
+    kGameObjectHandle reachedBy(const std::vector<std::string>& w)
     {
         if (w.size() < 2 || (w[0] != "message" && w[0] != "event" && w[0] != "destroy"))
-            return;
-        // Asked after the line ran: "#<n>" counts the living, which a
-        // destroyed object has just left.
-        if (w[0] == "destroy" && w[1][0] == '#')
-            return;
-        if (auto* avatar = dynamic_cast<aAvatar*>(objectOf(w[1])))
-            m_reached.emplace(avatar->getName().str(), kGameObjectHandle(avatar));
+            return kGameObjectHandle();
+        return kGameObjectHandle(dynamic_cast<aAvatar*>(objectOf(w[1])));
     }
 
     void traceState(const char* when)

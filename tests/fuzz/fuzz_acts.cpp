@@ -535,8 +535,8 @@ public:
                         // What the line reaches, named before it runs: a
                         // line that destroys or kills its object moves
                         // what a "#<n>" counts.
-                        const kGameObjectHandle reached = m_trace ? reachedBy(input.actions[next].words)
-                                                                  : kGameObjectHandle();
+                        const kGameObjectHandle reached =
+                            m_trace ? reachedBy(input.actions[next].words) : kGameObjectHandle();
                         act(input.actions[next].words);
                         m_game->drawSoon = true;
                         if (m_trace)

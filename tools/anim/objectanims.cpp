@@ -52,6 +52,11 @@
 //               full size in a quarter second (its reverse, SHRINK.TAF, is
 //               their exit);
 //   NONE.TAF    the body stays shrunk to nothing (a fade before it runs);
+//   HANDOVER.TAF a glyph leaving its place to the next: the body whole for
+//               three frames, the time its successor takes to come into
+//               sight, then shrunk to nothing for one more (a number's
+//               digits keep one size as they change, where a shrinking
+//               glyph and a growing one stood half size a quarter second);
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
@@ -282,6 +287,24 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
         const int step = still0 ? 0 : grow ? k : keys - k;
         root.scales.push_back(static_cast<std::uint16_t>(step * 255 / keys));
     }
+    root.positionTimes = {0};
+    root.positions = {{{128}, {128}, {128}}};
+    root.rotationTimes = {0};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {root};
+    return c;
+}
+
+// The body whole for `whole` of the clip's `seconds`, then shrunk to
+// nothing at once for the rest.
+animformat::Clip holdThenNone(float seconds, float whole)
+{
+    animformat::Clip c = still(2, seconds);
+    animformat::BoneTrack root;
+    const auto cut = static_cast<std::uint16_t>(std::lround(whole / seconds * 65535.0f));
+    root.scaleTimes = {0, static_cast<std::uint16_t>(cut - 1), cut, 65535};
+    root.scales = {255, 255, 0, 0};
     root.positionTimes = {0};
     root.positions = {{{128}, {128}, {128}}};
     root.rotationTimes = {0};
@@ -523,6 +546,7 @@ int main(int argc, char** argv)
             {"SHRINK.TAF", scaleBody(0.25f, false)},
             {"RANGE.TAF", scaleBody(1.0f, true)},
             {"NONE.TAF", scaleBody(1.0f, false, true)},
+            {"HANDOVER.TAF", holdThenNone(4.0f / 60.0f, 3.0f / 60.0f)},
         };
         bool ok = animformat::save(TOOL, hud + "HUD.TMF", animformat::model(hudModel()));
         for (const auto& [name, clip] : hudClips)

@@ -156,7 +156,7 @@ const LatePicture LATE[] = {
     {3664, 0xb6eb9fd704655208ull,
      "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
      "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
-    {4084, 0x07250eca28b32894ull,
+    {4084, 0x37a6efe379de3d4bull,
      "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
      "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "

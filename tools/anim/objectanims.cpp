@@ -54,9 +54,14 @@
 //   NONE.TAF    the body stays shrunk to nothing (a fade before it runs);
 //   HANDOVER.TAF a glyph leaving its place to the next: the body whole for
 //               three frames, the time its successor takes to come into
-//               sight, then shrunk to nothing for one more (a number's
+//               sight when it is made before the world's flush of its
+//               frame, then shrunk to nothing for one more (a number's
 //               digits keep one size as they change, where a shrinking
 //               glyph and a growing one stood half size a quarter second);
+//               made after that flush, the successor comes a frame later
+//               and the place stands empty for that frame (the coin
+//               counter's), where a longer hold would draw two digits over
+//               each other in the clock's;
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
@@ -108,6 +113,10 @@
 //               above it carrying the slab, which the damage zone rides;
 //   PLATE.TAF   PLATE_SECONDS of standing still, with the tag "HOT" at
 //               HOT_AT and "COOL" at COOL_AT (its "Default", looping).
+//
+// Limitations:
+// [ ] a glyph's handover timed by its successor: HANDOVER.TAF holds three
+//     frames, so a coin counter's changed digit is away one frame
 #include <cmath>
 #include <cstdio>
 #include <string>

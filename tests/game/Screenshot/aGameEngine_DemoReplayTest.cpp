@@ -332,8 +332,8 @@ TEST(DemoSession, TheCoinCountersChangedDigitGivesWayToItsSuccessorOnOneFrame)
     {
         const bool isOne = leading[i].width == one.width && leading[i].lit == one.lit;
         const bool isTwo = leading[i].width == two.width && leading[i].lit == two.lit;
-        EXPECT_TRUE(isOne || isTwo) << "frame " << COUNTER_FROM + i << ": a leading glyph " << leading[i].width
-                                    << " wide with " << leading[i].lit << " pixels lit";
+        EXPECT_TRUE(isOne || isTwo) << "frame " << COUNTER_FROM + i << ": a leading glyph "
+                                    << leading[i].width << " wide with " << leading[i].lit << " pixels lit";
         if (i > 0 && isTwo && leading[i - 1].width == one.width)
             ++changes;
     }

@@ -96,11 +96,10 @@ const Picture PICTURES[] = {
      "purple, 32 in yellow below, the green square at the bottom a little right of the middle; the "
      "refused-entry icon at the upper left, fully in: a red ring and bar from upper left to lower right "
      "over a white disc, narrowed to an upright oval by the 16:9 picture"},
-    {2280, 0x844d4b48d2e25bf2ull,
+    {2280, 0x79f576379c66c012ull,
      "the controller prompt over the battle select (BATTLE above it, Battle and the help line below): "
-     "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
-     "on "
-     "the blue body, OK on the lighter highlight, the red border"},
+     "Controller on its dark blue title bar, Communications with the Wii Remote / have been interrupted. "
+     "on the blue body, OK on the lighter highlight, the red border"},
     {2660, 0xcb19336f9a62c06full,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "

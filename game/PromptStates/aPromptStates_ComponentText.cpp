@@ -10,15 +10,20 @@ namespace
 {
 const kGuiFont& promptFont();
 
-// The layout's texts are 18 pixels of the design screen apart, and its
-// title's place 22.4 above the body's first line (the height of the title's
-// bar), made for a font whose line fits that: a font of ours whose line is
-// taller at the layout's scale 896 / height would push the title's
-// descenders out of its bar, the body against it and the buttons' words past
-// their highlights. Such a font is drawn smaller, its line LINE_ROOM
-// pixels, and each text lower by half of what that leaves of the title's
-// bar, so that the title stands in the middle of its bar and every other
-// text as far down its own line; a font that fits is drawn as laid out.
+// A deliberate departure from the layout, for one case only. The layout
+// gives every text the scale 896 / height, its texts 18 pixels of the
+// design screen apart and its title's place 22.4 above the body's first
+// line (the height of the title's bar), made for a font whose line fits
+// that. Our disc's GUI font is shared by every GUI text (the hub, the HUD,
+// the console, the load bar), so it cannot be made smaller for the prompt
+// alone, and its line at 896 / height (about 24 pixels) would push the
+// title's descenders out of its bar, the body against it and the buttons'
+// words past their highlights. Only for such a font (its line taller than
+// LINE_ROOM pixels at the layout's scale) are the texts drawn, and the body
+// wrapped, at the smaller scale where its line is LINE_ROOM pixels, and
+// each text lower by half of what that leaves of the title's bar, so that
+// the title stands in the middle of its bar and every other text as far
+// down its own line. A font that fits is drawn exactly as laid out.
 constexpr float LAYOUT_LINE = 18.0f;
 constexpr float TITLE_ROOM = 80.64f - 58.24f;
 constexpr float LINE_ROOM = 15.0f;

@@ -2,8 +2,9 @@
 // aPromptComponentText: a modal message box laid out for a 640 by 480
 // screen: a title, a word-wrapped body and one button (OK) or two (OK and
 // Cancel). The texts are shown exactly as passed; the body's lines are 18
-// pixels apart. A GUI font whose line is taller than the layout leaves room
-// for (15 of those 18 pixels) is drawn at the size where it fits, each text
+// pixels apart. Departing on purpose from the layout's one scale (see the
+// source): a GUI font whose line is taller than the layout leaves room for
+// (15 of those 18 pixels) is drawn at the size where it fits, each text
 // 3.7 pixels below its place, so that the title stands inside its bar with its
 // descenders, the body clear of the bar, no line reaching into the next and
 // each button's word on its highlight. The answer goes to an

@@ -24,21 +24,24 @@ std::uint64_t s_ulWalkSteps = 0;
 // list or taken from one, with its hub: a walk finds in it the elements
 // that landed where it had passed, and those it was below that left.
 // Emptied when the last watcher goes.
+// The element is read only by a watcher of its own hub, whose walk keeps
+// the memory of what is destroyed meanwhile; the others compare the hub.
 struct SMoved
 {
     const CElementHub* m_pHub;
-    void* m_ID;
+    CElement* m_pElement;
     bool m_bAdded;
 };
 using TMovedList = std::vector<SMoved, CAllocator<SMoved>>;
 TMovedList s_Moved; // empty, and with no block, while nothing watches
 unsigned long s_ulWatchers = 0;
 
-void NoteMoved(const CElement& child, bool added)
+void NoteMoved(CElement& child, bool added)
 {
+    CElementWalk::BeforeListChange();
     if (s_ulWatchers != 0)
     {
-        s_Moved.push_back({&child.GetElementHub(), child.GetID(), added});
+        s_Moved.push_back({&child.GetElementHub(), &child, added});
     }
 }
 
@@ -156,7 +159,7 @@ void CMovedChildren::Take(TTake take, void* context)
         const SMoved entry = s_Moved[m_Next++];
         if (entry.m_pHub == m_pHub)
         {
-            take(context, entry.m_ID, entry.m_bAdded);
+            take(context, *entry.m_pElement, entry.m_bAdded);
         }
     }
 }
@@ -177,6 +180,14 @@ CElementWalk::SNode* CElementWalk::CNodeTable::Find(const CElement* e) const
         }
     }
     return nullptr;
+}
+
+void CElementWalk::CNodeTable::Reserve(std::size_t count)
+{
+    while (count * 2 > m_Slots.size())
+    {
+        Grow();
+    }
 }
 
 void CElementWalk::CNodeTable::Insert(SNode* node)
@@ -222,13 +233,67 @@ void CElementWalk::CNodeTable::Grow()
 }
 
 CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context)
-    : m_Hub(hub), m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
+    : m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
       m_ulChanges(ElementListChanges())
 {
 }
 
+CElementWalk* CElementWalk::s_pFollowing = nullptr;
+
+CElementWalk::~CElementWalk()
+{
+    for (CElementWalk** link = &s_pFollowing; *link != nullptr; link = &(*link)->m_pNextFollowing)
+    {
+        if (*link == this)
+        {
+            *link = m_pNextFollowing;
+            break;
+        }
+    }
+}
+
+void CElementWalk::CopyAll()
+{
+    // Each is taken off the list first: the copies allocate, which changes
+    // no list, but the list is emptied before anything else can run.
+    while (CElementWalk* walk = s_pFollowing)
+    {
+        s_pFollowing = walk->m_pNextFollowing;
+        walk->m_pNextFollowing = nullptr;
+        walk->Copy();
+    }
+}
+
+void CElementWalk::Copy()
+{
+    // The lists are still as the walk has followed them: of each element on
+    // the stack, the children from the one it is at on; the others have
+    // none left.
+    m_bCopying = true;
+    for (SNode& node : m_Nodes)
+    {
+        if (!node.m_bOpened)
+        {
+            continue;
+        }
+        node.m_Cursor = m_Children.size();
+        if (node.m_bOnStack)
+        {
+            for (CElement* c = node.m_pLive; c != nullptr; c = c->GetNextSibling())
+            {
+                ++s_ulWalkSteps;
+                m_Children.push_back(c);
+            }
+        }
+        node.m_End = m_Children.size();
+        node.m_pLive = nullptr;
+    }
+}
+
 void CElementWalk::Run(CElement& start, long value)
 {
+    m_pNextFollowing = s_pFollowing;
+    s_pFollowing = this;
     m_pStart = &start;
     m_lStartValue = value;
     Meet(start, nullptr);
@@ -253,6 +318,10 @@ void CElementWalk::Run(CElement& start, long value)
 
 CElement* CElementWalk::Current(const SNode& node) const
 {
+    if (!m_bCopying)
+    {
+        return node.m_pLive;
+    }
     if (node.m_Cursor < node.m_End)
     {
         return m_Children[node.m_Cursor];
@@ -262,6 +331,11 @@ CElement* CElementWalk::Current(const SNode& node) const
 
 void CElementWalk::Advance(SNode& node)
 {
+    if (!m_bCopying)
+    {
+        node.m_pLive = node.m_pLive->GetNextSibling();
+        return;
+    }
     if (node.m_Cursor < node.m_End)
     {
         ++node.m_Cursor;
@@ -293,7 +367,12 @@ void CElementWalk::AppendExtra(SNode& node, CElement& child)
 
 void CElementWalk::Push(SNode& node)
 {
-    if (!node.m_bOpened)
+    if (!node.m_bOpened && !m_bCopying)
+    {
+        node.m_bOpened = true;
+        node.m_pLive = node.m_pElement->GetFirstChild();
+    }
+    else if (!node.m_bOpened)
     {
         // The children it has now; those added later are met after them.
         node.m_bOpened = true;
@@ -420,6 +499,7 @@ void CElementWalk::Repair()
         // the walk knows by address what it has visited (no element's
         // memory is reused while the walk holds it).
         m_bTracking = true;
+        m_Table.Reserve(m_Nodes.size() + 1);
         for (SNode& node : m_Nodes)
         {
             m_Table.Insert(&node);
@@ -432,12 +512,12 @@ void CElementWalk::Repair()
     // that one again.
     std::size_t cut = m_Stack.size();
     m_Moved.Take(
-        [this, &cut](void* id, bool added)
+        [this, &cut](CElement& element, bool added)
         {
-            CElement* const moved = m_Hub.GetElement(id);
-            if (moved == nullptr)
+            CElement* const moved = &element;
+            if (moved->IsDestroyed())
             {
-                return; // destroyed: its children, taken from it, are noted too
+                return; // its children, taken from it, are noted too
             }
             if (added)
             {

@@ -46,10 +46,21 @@ public:
 
     // The caller holds a CElementHub::CWalk on hub for as long as it runs.
     CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context);
+    ~CElementWalk();
     CElementWalk(const CElementWalk&) = delete;
     CElementWalk& operator=(const CElementWalk&) = delete;
 
     void Run(CElement& start, long value);
+
+    // Called as a child list is about to change: every walk that still
+    // follows the lists themselves copies what it has left of them.
+    static void BeforeListChange()
+    {
+        if (s_pFollowing != nullptr)
+        {
+            CopyAll();
+        }
+    }
 
 private:
     static constexpr std::size_t NONE = ~std::size_t{0};
@@ -60,6 +71,8 @@ private:
     {
         CElement* m_pElement;
         long m_lValue = 0;
+        // Until a list changes, the child the walk is at, in the list itself.
+        CElement* m_pLive = nullptr;
         // Its copied children, m_Children[m_Cursor, m_End): m_Cursor is the
         // one the walk is at (below it, or about to meet it).
         std::size_t m_Cursor = 0;
@@ -84,8 +97,11 @@ private:
     class CNodeTable
     {
     public:
+        static void CopyAll();
+        void Copy();
         SNode* Find(const CElement* e) const;
         void Insert(SNode* node);
+        void Reserve(std::size_t count);
 
     private:
         struct SSlot
@@ -99,6 +115,8 @@ private:
         std::size_t m_Count = 0;
     };
 
+    static void CopyAll();
+    void Copy();
     SNode* Find(const CElement* e) const { return m_bTracking ? m_Table.Find(e) : nullptr; }
     void Meet(CElement& e, const SNode* parent);
     void Push(SNode& node);
@@ -109,7 +127,6 @@ private:
     void Reach(CElement& added);
     void Loop();
 
-    CElementHub& m_Hub;
     CMovedChildren m_Moved;
     TVisit m_pfnVisit;
     TFinish m_pfnFinish;
@@ -118,6 +135,12 @@ private:
     long m_lStartValue = 0;
     std::uint64_t m_ulChanges;
     bool m_bTracking = false; // from the first change of a list on
+    // Until a list changes, the walk follows the lists themselves (no
+    // copies): it is on the list of such walks, which copy what they have
+    // left of them just before the first change.
+    bool m_bCopying = false;
+    CElementWalk* m_pNextFollowing = nullptr;
+    static CElementWalk* s_pFollowing;
     std::deque<SNode, CAllocator<SNode>> m_Nodes;
     CNodeTable m_Table;
     std::vector<SNode*, CAllocator<SNode*>> m_Stack;

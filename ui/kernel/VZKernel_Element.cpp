@@ -267,26 +267,18 @@ void CElementWalk::CopyAll()
 void CElementWalk::Copy()
 {
     // The lists are still as the walk has followed them: of each element on
-    // the stack, the children from the one it is at on; the others have
-    // none left.
+    // the stack, the children from the one it is at on; every other element
+    // it went below has none left (an empty copy).
     m_bCopying = true;
-    for (SNode& node : m_Nodes)
+    for (SNode* const node : m_Stack)
     {
-        if (!node.m_bOpened)
+        node->m_Cursor = static_cast<TIndex>(m_Children.size());
+        for (CElement* c = node->m_pLive; c != nullptr; c = c->GetNextSibling())
         {
-            continue;
+            ++s_ulWalkSteps;
+            m_Children.push_back(c);
         }
-        node.m_Cursor = m_Children.size();
-        if (node.m_bOnStack)
-        {
-            for (CElement* c = node.m_pLive; c != nullptr; c = c->GetNextSibling())
-            {
-                ++s_ulWalkSteps;
-                m_Children.push_back(c);
-            }
-        }
-        node.m_End = m_Children.size();
-        node.m_pLive = nullptr;
+        node->m_End = static_cast<TIndex>(m_Children.size());
     }
 }
 
@@ -353,7 +345,7 @@ void CElementWalk::Advance(SNode& node)
 void CElementWalk::AppendExtra(SNode& node, CElement& child)
 {
     m_Extras.push_back(SExtra{&child, NONE});
-    const std::size_t at = m_Extras.size() - 1;
+    const auto at = static_cast<TIndex>(m_Extras.size() - 1);
     if (node.m_ExtraTail == NONE)
     {
         node.m_ExtraHead = at;
@@ -376,16 +368,16 @@ void CElementWalk::Push(SNode& node)
     {
         // The children it has now; those added later are met after them.
         node.m_bOpened = true;
-        node.m_Cursor = m_Children.size();
+        node.m_Cursor = static_cast<TIndex>(m_Children.size());
         for (CElement* c = node.m_pElement->GetFirstChild(); c != nullptr; c = c->GetNextSibling())
         {
             ++s_ulWalkSteps;
             m_Children.push_back(c);
         }
-        node.m_End = m_Children.size();
+        node.m_End = static_cast<TIndex>(m_Children.size());
     }
     node.m_bOnStack = true;
-    node.m_StackIndex = m_Stack.size();
+    node.m_StackIndex = static_cast<TIndex>(m_Stack.size());
     m_Stack.push_back(&node);
 }
 
@@ -404,8 +396,7 @@ void CElementWalk::Meet(CElement& e, const SNode* parent)
         }
         return;
     }
-    m_Nodes.push_back(SNode{&e});
-    SNode& node = m_Nodes.back();
+    SNode& node = m_Nodes.Add(&e);
     if (m_bTracking)
     {
         m_Table.Insert(&node);
@@ -436,7 +427,7 @@ void CElementWalk::Meet(CElement& e, const SNode* parent)
         // Nothing below it, and nothing to do after: finished now (a child
         // added to it later reopens it).
         node.m_bOpened = true;
-        node.m_Cursor = node.m_End = m_Children.size();
+        node.m_Cursor = node.m_End = static_cast<TIndex>(m_Children.size());
         node.m_bFinished = true;
         node.m_bFinishedOnce = true;
         return;
@@ -499,11 +490,8 @@ void CElementWalk::Repair()
         // the walk knows by address what it has visited (no element's
         // memory is reused while the walk holds it).
         m_bTracking = true;
-        m_Table.Reserve(m_Nodes.size() + 1);
-        for (SNode& node : m_Nodes)
-        {
-            m_Table.Insert(&node);
-        }
+        m_Table.Reserve(m_Nodes.Size() + 1);
+        m_Nodes.ForEach([this](SNode& node) { m_Table.Insert(&node); });
     }
     // Only an element taken from a list (or put back) can have left its
     // place: the stack holds while each such one on it is still its

@@ -26,7 +26,6 @@
 // of the walk.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "ui/kernel/VZKernel_Element.h"
@@ -63,7 +62,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t NONE = ~std::size_t{0};
+    // Indices into the walk's own arrays, which never hold 2^32 entries
+    // (each is an element visited or copied, and an element is far larger).
+    using TIndex = std::uint32_t;
+    static constexpr TIndex NONE = ~TIndex{0};
 
     // What the walk knows of an element it has visited. Entries stay where
     // they are (the stack points at them).
@@ -75,12 +77,12 @@ private:
         CElement* m_pLive = nullptr;
         // Its copied children, m_Children[m_Cursor, m_End): m_Cursor is the
         // one the walk is at (below it, or about to meet it).
-        std::size_t m_Cursor = 0;
-        std::size_t m_End = 0;
+        TIndex m_Cursor = 0;
+        TIndex m_End = 0;
         // Children added to it after the copy, met after it (m_Extras).
-        std::size_t m_ExtraHead = NONE;
-        std::size_t m_ExtraTail = NONE;
-        std::size_t m_StackIndex = 0; // while on the stack
+        TIndex m_ExtraHead = NONE;
+        TIndex m_ExtraTail = NONE;
+        TIndex m_StackIndex = 0; // while on the stack
         bool m_bEnter = false;
         bool m_bOpened = false;   // its children copied
         bool m_bFinished = false; // nothing of it left to walk, until reopened
@@ -90,15 +92,13 @@ private:
     struct SExtra
     {
         CElement* m_pElement;
-        std::size_t m_Next;
+        TIndex m_Next;
     };
 
     // Open addressing on the element's address; filled once a list changed.
     class CNodeTable
     {
     public:
-        static void CopyAll();
-        void Copy();
         SNode* Find(const CElement* e) const;
         void Insert(SNode* node);
         void Reserve(std::size_t count);
@@ -112,6 +112,42 @@ private:
         std::size_t Slot(const CElement* e) const;
         void Grow();
         std::vector<SSlot, CAllocator<SSlot>> m_Slots;
+        std::size_t m_Count = 0;
+    };
+
+    // The records, which stay where they are (the stack and the table point
+    // at them): in blocks, each filled up to what it reserved, so that a
+    // walk allocates once per many records.
+    class CNodes
+    {
+    public:
+        SNode& Add(CElement* e)
+        {
+            if (m_Blocks.empty() || m_Blocks.back().size() == BLOCK)
+            {
+                m_Blocks.emplace_back();
+                m_Blocks.back().reserve(BLOCK);
+            }
+            m_Blocks.back().push_back(SNode{e});
+            ++m_Count;
+            return m_Blocks.back().back();
+        }
+        std::size_t Size() const { return m_Count; }
+        template <class F> void ForEach(F f)
+        {
+            for (auto& block : m_Blocks)
+            {
+                for (SNode& node : block)
+                {
+                    f(node);
+                }
+            }
+        }
+
+    private:
+        static constexpr std::size_t BLOCK = 256;
+        using TBlock = std::vector<SNode, CAllocator<SNode>>;
+        std::vector<TBlock, CAllocator<TBlock>> m_Blocks;
         std::size_t m_Count = 0;
     };
 
@@ -141,7 +177,7 @@ private:
     bool m_bCopying = false;
     CElementWalk* m_pNextFollowing = nullptr;
     static CElementWalk* s_pFollowing;
-    std::deque<SNode, CAllocator<SNode>> m_Nodes;
+    CNodes m_Nodes;
     CNodeTable m_Table;
     std::vector<SNode*, CAllocator<SNode*>> m_Stack;
     std::vector<CElement*, CAllocator<CElement*>> m_Children;

@@ -18,7 +18,10 @@
 // the second, the same scans of P's list that the moves' removals and
 // insertions make) and moves nothing. Before the walks kept a place per
 // element, at 8,000 components these cost them a pass over the children
-// done at every visit.
+// done at every visit: moving P away and back took 250 to 320 ms in the
+// optimised build (2.6 and 5.8 s in the sanitizer build) against controls
+// under 2.5 ms (16 and 22 ms); the second form is bound by the moves' own
+// scans of P's list, as its control is.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -356,6 +356,73 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
     }
 }
 
+// A visit that destroys an element around it: a destroyed element is not
+// entered, and its children, roots now, are no longer part of the walk;
+// everything else in the subtree is visited once. Run with the sanitizer,
+// the walk reads nothing of an element once it is freed.
+TEST_F(VZElement, ASubtreeWalkGoesOnPastWhatAVisitDestroys)
+{
+    const struct
+    {
+        const char* what;
+        const char* at;        // the visit that destroys
+        const char* destroyed; // what it destroys
+        const char* visited;
+    } cases[] = {
+        {"the next sibling", "A1", "A2", "A A1 B B1 M a1 root"},
+        {"the parent, on the walk's stack", "A1", "A", "A A1 B B1 M root"},
+        {"the grandparent, on the walk's stack", "a1", "A", "A A1 B B1 M a1 root"},
+        {"the element being visited", "A1", "A1", "A A1 A2 B B1 M root"},
+        {"a child of the element being visited", "A1", "a1", "A A1 A2 B B1 M root"},
+        {"the root the walk started from", "A1", "root", "A A1 root"},
+        {"an element still to come, with a child", "A1", "B", "A A1 A2 M a1 root"},
+        {"an element walked to its end", "B", "A", "A A1 A2 B B1 M a1 root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        std::map<void*, std::string> names;
+        const auto add = [&](const char* name, const char* parent)
+        {
+            CElement* e = Make("node");
+            named[name] = e;
+            names[e->GetID()] = name;
+            if (parent != nullptr)
+            {
+                Attach(e, named.at(parent));
+            }
+        };
+        add("root", nullptr);
+        add("A", "root");
+        add("A1", "A");
+        add("a1", "A1");
+        add("A2", "A");
+        add("B", "root");
+        add("B1", "B");
+        add("M", "root");
+        void* const destroyed = named.at(c.destroyed)->GetID();
+        std::vector<std::string> met;
+        WalkSubtree(*named.at("root"),
+                    [&](CElement& e)
+                    {
+                        EXPECT_FALSE(e.IsDestroyed());
+                        met.push_back(names.at(e.GetID()));
+                        if (met.back() == c.at)
+                        {
+                            hub->DestroyElement(destroyed);
+                        }
+                        return true;
+                    });
+        EXPECT_EQ(VZTest::MetOnce(met), c.visited);
+        EXPECT_EQ(hub->GetElement(destroyed), nullptr);
+        for (const auto& [id, name] : names)
+        {
+            hub->DestroyElement(id); // one not live is passed by
+        }
+    }
+}
+
 // A visit that, at every child it visits, moves an ancestor of it away and
 // back, or it with the sibling before it, or brings in, sends out or
 // destroys one around it: the walk visits each element in the subtree when

@@ -330,6 +330,78 @@ TEST_F(SceneGraph, AnElementMovedInByTheLastHandlerIsListed)
     EXPECT_EQ(Active(), Ids({root, outside}));
 }
 
+// A handler of the activity cached after an element's children that
+// destroys an element around it: the update goes on past it, lists nothing
+// below it that it had not listed, and never caches on what is gone.
+TEST_F(SceneGraph, AnUpdateGoesOnPastWhatAHandlerDestroys)
+{
+    struct SDestroy
+    {
+        CElementHub* hub;
+        CElement* at;
+        void* destroyed;
+        int runs = 0;
+    };
+    const struct
+    {
+        const char* what;
+        const char* destroyed; // at the caching of A1's activity
+        const char* listed;
+    } cases[] = {
+        {"the next sibling", "A2", "A A1 B B1 M a1 root"},
+        {"the parent, on the update's stack", "A", "A A1 B B1 M a1 root"},
+        {"the element whose activity is cached", "A1", "A A1 A2 B B1 M a1 root"},
+        {"the root the update started from", "root", "A A1 a1 root"},
+        {"an element still to come, with a child", "B", "A A1 A2 M a1 root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        named["root"] = Make("scene");
+        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{
+                 {"A", "root"}, {"A1", "A"}, {"a1", "A1"}, {"A2", "A"}, {"B", "root"}, {"B1", "B"}, {"M", "root"}})
+        {
+            named[name] = Child("group", named.at(parent));
+        }
+        std::map<void*, std::string> names;
+        for (const auto& [name, e] : named)
+        {
+            names[e->GetID()] = name;
+        }
+        SDestroy destroy{hub, named.at("A1"), named.at(c.destroyed)->GetID()};
+        CElementAttributeTrigger trigger(
+            [](CElement& e, const std::uint32_t&, void* data)
+            {
+                auto& d = *static_cast<SDestroy*>(data);
+                EXPECT_FALSE(e.IsDestroyed());
+                if (d.runs == 0 && &e == d.at)
+                {
+                    ++d.runs;
+                    d.hub->DestroyElement(d.destroyed);
+                }
+                return true;
+            },
+            &destroy);
+        ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger));
+        scene->GetSceneMessenger().SetRoot(named.at("root")->GetID());
+        scene->Update();
+        hub->UnregisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger);
+        EXPECT_EQ(destroy.runs, 1);
+        std::vector<std::string> listed;
+        for (void* id : Active())
+        {
+            listed.push_back(names.at(id));
+        }
+        EXPECT_EQ(VZTest::MetOnce(listed), c.listed);
+        EXPECT_EQ(hub->GetElement(destroy.destroyed), nullptr);
+        for (const auto& [id, name] : names)
+        {
+            hub->DestroyElement(id); // one not live is passed by
+        }
+    }
+}
+
 // The forms of VZWalkMoves.h made at the update of every component c (its
 // clock stored, which runs the handler): the update lists each element in
 // the tree when it ends once (and none it had not reached when it left),

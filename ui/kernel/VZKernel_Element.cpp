@@ -137,7 +137,7 @@ std::uint64_t ElementWalkSteps()
     return s_ulWalkSteps;
 }
 
-CMovedChildren::CMovedChildren(const CElementHub& hub) : m_pHub(&hub)
+CMovedChildren::CMovedChildren(CElementHub& hub) : m_Hold(hub), m_pHub(&hub)
 {
     ++s_ulWatchers;
     m_Next = s_Moved.size();

@@ -214,36 +214,6 @@ std::uint64_t ElementListChanges();
 // at, so that a test can bound a walk's cost by what it visited.
 std::uint64_t ElementWalkSteps();
 
-// While one lives, the elements of hub added to a child list (moved, or
-// given a parent) or taken from one (moved, detached, or destroyed) are
-// noted, for a walk that must find those that landed where it has passed
-// and those it was below that left their place. Take hands over those
-// noted since the last call (each once), in order, and whether each was
-// added. Only a walk that holds a CElementHub::CWalk on hub for as long as
-// this lives may make one: the elements it is handed may be destroyed,
-// but their memory is still there.
-class CMovedChildren
-{
-public:
-    explicit CMovedChildren(const CElementHub& hub);
-    ~CMovedChildren();
-    CMovedChildren(const CMovedChildren&) = delete;
-    CMovedChildren& operator=(const CMovedChildren&) = delete;
-
-    using TTake = void (*)(void* context, CElement& element, bool added);
-    void Take(TTake take, void* context);
-    template <class F> void Take(F f)
-    {
-        Take([](void* context, CElement& element, bool added)
-             { (*static_cast<F*>(context))(element, added); },
-             &f);
-    }
-
-private:
-    const CElementHub* m_pHub; // compared only
-    std::size_t m_Next = 0;
-};
-
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.

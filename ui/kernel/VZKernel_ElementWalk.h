@@ -34,6 +34,37 @@
 namespace Vuzor
 {
 
+// While one lives, the elements of hub added to a child list (moved, or
+// given a parent) or taken from one (moved, detached, or destroyed) are
+// noted, for a walk that must find those that landed where it has passed
+// and those it was below that left their place. Take hands over those
+// noted since the last call (each once), in order, and whether each was
+// added. It holds back the freeing of hub's destroyed elements for as long
+// as it lives, so the elements it hands over may be destroyed, but their
+// memory is still there.
+class CMovedChildren
+{
+public:
+    explicit CMovedChildren(CElementHub& hub);
+    ~CMovedChildren();
+    CMovedChildren(const CMovedChildren&) = delete;
+    CMovedChildren& operator=(const CMovedChildren&) = delete;
+
+    using TTake = void (*)(void* context, CElement& element, bool added);
+    void Take(TTake take, void* context);
+    template <class F> void Take(F f)
+    {
+        Take([](void* context, CElement& element, bool added)
+             { (*static_cast<F*>(context))(element, added); },
+             &f);
+    }
+
+private:
+    CElementHub::CWalk m_Hold; // made before anything is noted
+    const CElementHub* m_pHub; // compared only
+    std::size_t m_Next = 0;
+};
+
 class CElementWalk
 {
 public:
@@ -43,7 +74,8 @@ public:
     // After the children of an element the walk went below, once each.
     using TFinish = void (*)(void* context, CElement& e);
 
-    // The caller holds a CElementHub::CWalk on hub for as long as it runs.
+    // Holds back the freeing of hub's destroyed elements while it lives
+    // (its CMovedChildren), so everything it keeps stays readable.
     CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context);
     ~CElementWalk();
     CElementWalk(const CElementWalk&) = delete;

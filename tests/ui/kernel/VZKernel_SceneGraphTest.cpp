@@ -359,8 +359,13 @@ TEST_F(SceneGraph, AnUpdateGoesOnPastWhatAHandlerDestroys)
         SCOPED_TRACE(c.what);
         std::map<std::string, CElement*> named;
         named["root"] = Make("scene");
-        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{
-                 {"A", "root"}, {"A1", "A"}, {"a1", "A1"}, {"A2", "A"}, {"B", "root"}, {"B1", "B"}, {"M", "root"}})
+        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{{"A", "root"},
+                                                                                           {"A1", "A"},
+                                                                                           {"a1", "A1"},
+                                                                                           {"A2", "A"},
+                                                                                           {"B", "root"},
+                                                                                           {"B1", "B"},
+                                                                                           {"M", "root"}})
         {
             named[name] = Child("group", named.at(parent));
         }

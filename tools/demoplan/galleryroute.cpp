@@ -362,6 +362,7 @@ const tActRoute ROUTES[] = {
        RIGHT},
       {90, 0.0f, 0.0f, "D-pad down held: down and in to the minimum radius", 0, DOWN},
       {30, 0.0f, 0.0f, "still, near him again, low over the grass"},
+      {16, 0.0f, 0.0f, "D-pad up held: out and up over the field, whence it looks down on him", 0, UP},
       {150, 1.0f, 0.0f,
        "D: east along the north wall and under the drop's kill zone, which he passes beneath"},
       {400, 0.0f, 0.0f, "south back to the start", 0, 0, gallerycams::FIXED_NAME, false, false, 0.3f},

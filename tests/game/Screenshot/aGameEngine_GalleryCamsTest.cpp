@@ -40,7 +40,8 @@
 //   Orbited round south-east of him, over the field, the zoom brings it in
 //   to the minimum radius within a second; there, low on the grass, it
 //   looks up at a point eight units above him, four times his height, and
-//   a moment of D-pad up takes it out to its ideal radius over the field:
+//   a moment of D-pad up takes it out over the field, most of the way to
+//   its ideal radius:
 //   walked at from there, it keeps him in the picture, looking down on him;
 // - walking, he passes beneath the drop's kill zone unharmed;
 // - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
@@ -837,11 +838,11 @@ TEST_F(GalleryCamsSession, TurnedRoundOverTheFieldTheZoomBringsItBackToTheMinimu
 // Low over the grass at the minimum radius, the camera looks up past Bolt
 // at the table's look-at point, eight units over him (four times his
 // height): walked at from there, his legs and then half of him would leave
-// the picture's bottom. A moment of D-pad up takes it out to its ideal
-// radius over the field, from where, walked at, it stays no nearer than its
-// weak minimum radius, and so no lower over him than that radius at its
-// polar limit puts it, his whole figure in the picture, all the way east
-// under the drop and back south in the open.
+// the picture's bottom. A moment of D-pad up takes it out over the field,
+// most of the way to its ideal radius, from where, walked at, it stays no
+// nearer than its weak minimum radius, and so no lower over him than that
+// radius at its polar limit puts it, his whole figure in the picture, all
+// the way east under the drop and back south in the open.
 TEST_F(GalleryCamsSession, LiftedOverTheFieldTheOrbitalCameraKeepsHimInThePictureWalkingAtIt)
 {
     int out = -1;

@@ -37,6 +37,14 @@
 //     path and a ledge he grabs and climbs
 // [ ] the ledge's model: its block is collision only, so pictures show
 //     Bolt hanging and standing on it in the air
+// [ ] a view from aside before he is up on the ledge: the start zone's
+//     camera and the demo ground's stand 14 units south of the field's
+//     centre, 7.5 up, and his way passes close beneath them, on the moving
+//     platform at its second waypoint and from it to the ledge, hanging
+//     and climbing (some eight seconds in all), where they look down on
+//     his hat at 45 to 76 degrees. A zone of their own there would turn
+//     the route's steering, which is the camera's, and so needs the route
+//     and its log made again
 #include <cmath>
 #include <string>
 

@@ -37,14 +37,13 @@
 //     path and a ledge he grabs and climbs
 // [ ] the ledge's model: its block is collision only, so pictures show
 //     Bolt hanging and standing on it in the air
-// [ ] a view from aside before he is up on the ledge: the start zone's
-//     camera and the demo ground's stand 14 units south of the field's
-//     centre, 7.5 up, and his way passes close beneath them, on the moving
-//     platform at its second waypoint and from it to the ledge, hanging
-//     and climbing (some eight seconds in all), where they look down on
-//     his hat at 45 to 76 degrees. A zone of their own there would turn
-//     the route's steering, which is the camera's, and so needs the route
-//     and its log made again
+// [ ] a view from aside on the way to the ledge: the start zone's camera
+//     and the demo ground's stand 14 units south of the field's centre,
+//     7.5 up, and his way passes close beneath them, on the moving platform
+//     at its second waypoint and from it to the ledge's face (some six
+//     seconds in all), where they look down on his hat at 45 to 76 degrees.
+//     A zone of its own there would turn the route's steering, which is
+//     the camera's, and so needs the route and its log made again
 #include <cmath>
 #include <string>
 
@@ -136,18 +135,18 @@ constexpr float LEDGE_HALF = 2.0f, LEDGE_TOP = 3.0f;
 // the ledge, and its camera stands 14 units south of the field's centre,
 // 7.5 up, two units from where Bolt stands on the ledge's top, so that from
 // there it would look down on his hat from close above. This zone outranks
-// it (CAMZONE's priority is 0). Its box hangs over the ledge's top, from
-// 0.6 above it: Bolt's camera target (a sphere of radius 1 about the eased
-// place of him) touches it while he stands there, and not while he hangs
-// from the ledge's east face or climbs, steering, over its edge (the
-// target's place then lies further east and lower), so the view he steers
-// by is the one he had until he is up. Its camera stands south-west of the
-// ledge, inside the south wall and above its top, from where it sees him on
-// the ledge a little from above, the moving platform and the walker
+// it (CAMZONE's priority is 0). Its box holds the ledge's top and reaches
+// a unit east of its face, from 1.7 above the ground: Bolt's camera target
+// (a sphere of radius 1 about the eased place of him, 0.5 above the ground
+// as he walks) touches it from his jump up at the face, while he hangs from
+// it, climbs over its edge and stands on top, and not while he walks, on
+// the ground, steering west to the face. Its camera stands south-west of
+// the ledge, inside the south wall and above its top, from where it sees
+// him at the ledge a little from above, the moving platform and the walker
 // beyond him.
 constexpr const char* LEDGE_CAMERA_NAME = "PathsLedgeCamera";
-constexpr tSpot LEDGE_CAMERA_CENTRE = {0.7f, -14.5f, 5.6f};
-constexpr tSpot LEDGE_CAMERA_HALF = {1.7f, 2.0f, 1.0f};
+constexpr tSpot LEDGE_CAMERA_CENTRE = {1.5f, -14.5f, 4.15f};
+constexpr tSpot LEDGE_CAMERA_HALF = {2.5f, 2.0f, 2.45f};
 constexpr tSpot LEDGE_CAMERA_AT = {-4.0f, -19.5f, 6.5f};
 constexpr int LEDGE_CAMERA_PRIORITY = 1;
 

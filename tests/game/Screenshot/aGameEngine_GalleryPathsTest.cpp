@@ -15,9 +15,9 @@
 // platform's script makes its clip go round three times as fast, then
 // plays it once more, after which it rests; meanwhile a walker goes round
 // its walkway east of the platform's path, until at that rest the
-// platform's script stops it and turns it to face and aim at Bolt. Up on
-// the ledge the view is the ledge's own camera zone's, which sees him from
-// aside and a little above (gallery_paths.h).
+// platform's script stops it and turns it to face and aim at Bolt. At the
+// ledge, from his jump up at its face, the view is the ledge's own camera
+// zone's, which sees him from aside and a little above (gallery_paths.h).
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -90,7 +90,7 @@ const tShot SHOTS[] = {
 };
 // The state when the log ends, Bolt standing on the ledge's top and the
 // moving platform at rest, the walker stopped facing him.
-constexpr std::uint64_t EXIT_STATE = 0x08894a063900d935ull;
+constexpr std::uint64_t EXIT_STATE = 0x4221b6b741ff85abull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
@@ -799,14 +799,15 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
     }
 }
 
-// Up on the ledge's top, the view is the ledge's own zone's: its camera
-// stands where its record puts it, south-west of the ledge and above the
-// south wall's top, and looks at him across the ledge a little from above,
-// his whole figure inside the picture; not the demo ground's start camera,
-// whose place lies two units from him and which would look down on his hat.
-// The zone takes over only once he is up: until then the view he steers by
-// is the one he had.
-TEST_F(GalleryPathsSession, UpOnTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFromAbove)
+// Hanging from the ledge, climbing it and up on its top, the view is the
+// ledge's own zone's: its camera stands where its record puts it,
+// south-west of the ledge and above the south wall's top, and looks at him
+// across the ledge a little from above, his whole figure inside the
+// picture; not the demo ground's start camera, whose place lies two to four
+// units from him and which would look down on his hat. The zone takes over
+// as he jumps up at the ledge's face, off the ground and with no stick
+// held: the walk west to the face is steered by the view he had.
+TEST_F(GalleryPathsSession, AtTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFromAbove)
 {
     using namespace gallerypaths;
     const std::vector<Event> cams = s_trace->all("paths-cam");
@@ -854,17 +855,51 @@ TEST_F(GalleryPathsSession, UpOnTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFrom
     }
     // He stands there to the log's end: the moving platform's last rounds.
     EXPECT_GT(watched, 600);
-    // The zone takes over only once he is up, over the ledge's top and west
-    // of its east face, where no stick is held any more (the route's last
-    // steered step, the jump over the edge, has ended): until then the view
-    // he steers by is the one he had.
+
+    // The zone takes over as he jumps up at the ledge's east face: off the
+    // ground, beside the face, before he catches its top.
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 6u);
+    const tJump& at = seen[4];
     const Event* first = nullptr;
     for (const Event& c : cams)
         if (!first && c.values.at(0) == LEDGE_CAMERA_NAME)
             first = &c;
     ASSERT_TRUE(first);
-    EXPECT_GT(first->number(12), LEDGE_TOP + HOVER) << "frame " << first->frame;
-    EXPECT_LT(first->number(10), LEDGE_CENTRE.x + LEDGE_HALF) << "frame " << first->frame;
+    EXPECT_GE(first->frame, at.start.frame);
+    EXPECT_GT(first->number(12), HOVER + 0.1f) << "frame " << first->frame;
+    EXPECT_GT(first->number(10), LEDGE_CENTRE.x + LEDGE_HALF) << "frame " << first->frame;
+    const Event* hang = nullptr;
+    for (const Event& e : s_trace->all("paths-state"))
+        if (!hang && e.frame > at.start.frame && e.values.at(0) == "Hang")
+            hang = &e;
+    ASSERT_TRUE(hang);
+    EXPECT_LT(first->frame, hang->frame);
+    // Hanging and climbing, once the change of view has blended in, until
+    // the frames checked above: seen from aside, well under the start
+    // cameras' 45 to 76 degrees down at him.
+    int climbing = 0;
+    for (const Event& c : cams)
+    {
+        if (c.frame < first->frame + 48 || c.frame >= up.frame + 48)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        const float eye[3] = {c.number(1), c.number(2), c.number(3)};
+        const float lookAt[3] = {c.number(4), c.number(5), c.number(6)};
+        const float bolt[3] = {c.number(10), c.number(11), c.number(12)};
+        EXPECT_EQ(c.values.at(0), LEDGE_CAMERA_NAME) << where;
+        const float across = std::hypot(bolt[0] - eye[0], bolt[1] - eye[1]);
+        EXPECT_GT(across, 6.0f) << where;
+        EXPECT_LT(std::atan2(eye[2] - bolt[2], across) * 180.0f / 3.14159265f, 35.0f) << where;
+        const tOnScreen box = boltOnScreen(eye, lookAt, 50.0f, bolt);
+        EXPECT_TRUE(box.seen) << where;
+        EXPECT_GT(box.left, 0.05f) << where;
+        EXPECT_LT(box.right, 0.95f) << where;
+        EXPECT_GT(box.top, 0.05f) << where;
+        EXPECT_LT(box.bottom, 0.95f) << where;
+        ++climbing;
+    }
+    EXPECT_GT(climbing, 60) << "frames hanging and climbing";
 }
 
 // The pictures and the state at exit are checked here, where the traced

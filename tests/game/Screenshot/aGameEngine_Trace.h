@@ -103,8 +103,10 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 
 // Where a camera at `eye` looking at `lookAt` (up +Z, the vertical field of
 // view in degrees, a 4:3 picture) shows Bolt standing at `bolt`: the box
-// round him, 1.2 across and deep, from the ground (his hover height, 0.5,
-// under his place) to 1.5 above it, as fractions of the picture (y down).
+// round him, 1.2 across and deep, from 0.5 under his place (his hover
+// height: the grass he walks on; a box's top he stands on lies about a
+// quarter unit lower, his sphere resting on it) to 1.5 above it, as
+// fractions of the picture (y down).
 // `seen` is false when a corner lies behind the camera.
 struct tOnScreen
 {

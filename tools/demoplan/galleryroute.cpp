@@ -278,7 +278,8 @@ const tActRoute ROUTES[] = {
       {40, 0.0f, -1.0f, "west towards the ledge's east face"},
       {30, 0.0f, 0.0f, "A: a jump straight up against it: falling, he catches its top", A},
       {60, 0.0f, 0.0f, "hanging from it"},
-      {30, 0.0f, -1.0f, "A: a jump up over its edge, steered west onto its top", A},
+      {30, 0.0f, -1.0f,
+       "A: a jump up over its edge, steered south-west onto its top (the ledge camera looks north-east)", A},
       {60, 0.0f, 0.0f, "still on its top"},
       {750, 0.0f, 0.0f,
        "still on its top while the moving platform goes round three times as fast, then once more, and comes "

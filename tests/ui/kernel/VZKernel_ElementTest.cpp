@@ -430,28 +430,7 @@ TEST_F(VZElement, ASubtreeWalkGoesOnPastWhatAVisitDestroys)
 // VZWalkMoves.h, taking steps in proportion to what it visits.
 TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhenEveryVisitMoves)
 {
-    using VZTest::EWalkMove;
-    const std::string all = "G P Q c0 c1 c2 c3 c4 q0 root";
-    const struct
-    {
-        EWalkMove move;
-        const char* what;
-        std::string visited;
-    } cases[] = {
-        {EWalkMove::AncestorAwayAndBack, "the parent away and back", all},
-        {EWalkMove::GrandparentAwayAndBack, "the grandparent away and back", all},
-        {EWalkMove::AncestorToEnd, "the grandparent to the end of its parent's children", all},
-        {EWalkMove::WithBeforeToEnd, "it and the sibling before it to the end of their parent's", all},
-        {EWalkMove::WithBeforeAwayAndBack, "it and the sibling before it away and back to their places", all},
-        {EWalkMove::NextToFront, "the sibling after it to the front, before those visited", all},
-        {EWalkMove::OutsiderToFront, "an element from outside to the front", all + " x0 x1 x2 x3 x4"},
-        {EWalkMove::NextOut, "the sibling after it out of the subtree", "G P Q c0 c2 c4 q0 root"},
-        {EWalkMove::DestroyBefore, "the sibling before it destroyed, the parent away and back", all},
-        {EWalkMove::OutsiderBelowFinished, "an element from outside below the sibling before it",
-         all + " x1 x2 x3 x4"},
-        {EWalkMove::AncestorOutUntilQ0, "the parent out of the subtree, back when the walk is past it", all},
-    };
-    for (const auto& c : cases)
+    for (const VZTest::SWalkMoveCase& c : VZTest::WalkMoveCases())
     {
         SCOPED_TRACE(c.what);
         // Five children for the names; a thousand for the cost, which
@@ -473,7 +452,7 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhenEveryVisitMoves)
             const std::string once = VZTest::MetOnce(met);
             if (n == 5)
             {
-                EXPECT_EQ(once, c.visited);
+                EXPECT_EQ(once, c.met);
             }
             EXPECT_LE(cost, 8 * met.size()) << met.size() << " visited";
         }

@@ -413,28 +413,7 @@ TEST_F(SceneGraph, AnUpdateGoesOnPastWhatAHandlerDestroys)
 // in steps in proportion to what it lists.
 TEST_F(SceneGraph, AnUpdateListsEachElementOnceWhenEveryElementMoves)
 {
-    using VZTest::EWalkMove;
-    const std::string all = "G P Q c0 c1 c2 c3 c4 q0 root";
-    const struct
-    {
-        EWalkMove move;
-        const char* what;
-        std::string listed;
-    } cases[] = {
-        {EWalkMove::AncestorAwayAndBack, "the parent away and back", all},
-        {EWalkMove::GrandparentAwayAndBack, "the grandparent away and back", all},
-        {EWalkMove::AncestorToEnd, "the grandparent to the end of its parent's children", all},
-        {EWalkMove::WithBeforeToEnd, "it and the sibling before it to the end of their parent's", all},
-        {EWalkMove::WithBeforeAwayAndBack, "it and the sibling before it away and back to their places", all},
-        {EWalkMove::NextToFront, "the sibling after it to the front, before those listed", all},
-        {EWalkMove::OutsiderToFront, "an element from outside to the front", all + " x0 x1 x2 x3 x4"},
-        {EWalkMove::NextOut, "the sibling after it out of the tree", "G P Q c0 c2 c4 q0 root"},
-        {EWalkMove::DestroyBefore, "the sibling before it destroyed, the parent away and back", all},
-        {EWalkMove::OutsiderBelowFinished, "an element from outside below the sibling before it",
-         all + " x1 x2 x3 x4"},
-        {EWalkMove::AncestorOutUntilQ0, "the parent out of the tree, back when the update is past it", all},
-    };
-    for (const auto& c : cases)
+    for (const VZTest::SWalkMoveCase& c : VZTest::WalkMoveCases())
     {
         SCOPED_TRACE(c.what);
         for (const int n : {5, 1000})
@@ -467,7 +446,7 @@ TEST_F(SceneGraph, AnUpdateListsEachElementOnceWhenEveryElementMoves)
             const std::string once = VZTest::MetOnce(listed);
             if (n == 5)
             {
-                EXPECT_EQ(once, c.listed);
+                EXPECT_EQ(once, c.met);
             }
             EXPECT_LE(cost, 8 * listed.size()) << listed.size() << " listed";
         }

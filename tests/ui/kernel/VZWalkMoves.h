@@ -27,6 +27,36 @@ enum class EWalkMove
     AncestorOutUntilQ0,     // P below Y at c0, back below G at q0
 };
 
+// Each form with what it does and the elements a walk from root meets when
+// it ends, each once (none it had not reached when it left): the walk's
+// tests and the update's share it.
+struct SWalkMoveCase
+{
+    EWalkMove move;
+    const char* what;
+    std::string met;
+};
+
+inline std::vector<SWalkMoveCase> WalkMoveCases()
+{
+    const std::string all = "G P Q c0 c1 c2 c3 c4 q0 root";
+    return {
+        {EWalkMove::AncestorAwayAndBack, "the parent away and back", all},
+        {EWalkMove::GrandparentAwayAndBack, "the grandparent away and back", all},
+        {EWalkMove::AncestorToEnd, "the grandparent to the end of its parent's children", all},
+        {EWalkMove::WithBeforeToEnd, "it and the sibling before it to the end of their parent's", all},
+        {EWalkMove::WithBeforeAwayAndBack, "it and the sibling before it away and back to their places", all},
+        {EWalkMove::NextToFront, "the sibling after it to the front, before those met", all},
+        {EWalkMove::OutsiderToFront, "an element from outside to the front", all + " x0 x1 x2 x3 x4"},
+        {EWalkMove::NextOut, "the sibling after it out of the walked tree", "G P Q c0 c2 c4 q0 root"},
+        {EWalkMove::DestroyBefore, "the sibling before it destroyed, the parent away and back", all},
+        {EWalkMove::OutsiderBelowFinished, "an element from outside below the sibling before it",
+         all + " x1 x2 x3 x4"},
+        {EWalkMove::AncestorOutUntilQ0, "the parent out of the walked tree, back when the walk is past it",
+         all},
+    };
+}
+
 class CWalkMoves
 {
 public:

@@ -3,6 +3,7 @@
 // factory.
 #include "ui/kernel/VZKernel_Element.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
@@ -232,9 +233,41 @@ void CElementWalk::CNodeTable::Grow()
     }
 }
 
-CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context)
+void CElementWalk::CNodeTable::Clear()
+{
+    if (m_Count != 0)
+    {
+        std::fill(m_Slots.begin(), m_Slots.end(), SSlot{nullptr, nullptr});
+        m_Count = 0;
+    }
+}
+
+void CElementWalk::CStorage::Clear()
+{
+    m_Nodes.Clear();
+    m_Table.Clear();
+    m_Stack.clear();
+    m_Children.clear();
+    m_Extras.clear();
+}
+
+CElementWalk::CStorage& CElementWalk::Claim(CStorage* keep, CStorage& own)
+{
+    // A walk started from a handler of one using keep must not empty what
+    // the outer walk still reads.
+    if (keep == nullptr || keep->m_bInUse)
+    {
+        return own;
+    }
+    keep->m_bInUse = true;
+    return *keep;
+}
+
+CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context, CStorage* keep)
     : m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
-      m_ulChanges(ElementListChanges())
+      m_ulChanges(ElementListChanges()), m_Storage(Claim(keep, m_OwnStorage)), m_Nodes(m_Storage.m_Nodes),
+      m_Table(m_Storage.m_Table), m_Stack(m_Storage.m_Stack), m_Children(m_Storage.m_Children),
+      m_Extras(m_Storage.m_Extras)
 {
 }
 
@@ -242,6 +275,13 @@ CElementWalk* CElementWalk::s_pFollowing = nullptr;
 
 CElementWalk::~CElementWalk()
 {
+    if (&m_Storage != &m_OwnStorage)
+    {
+        // Nothing of this walk is left in it for the next (its elements may
+        // be freed as soon as this walk ends).
+        m_Storage.Clear();
+        m_Storage.m_bInUse = false;
+    }
     for (CElementWalk** link = &s_pFollowing; *link != nullptr; link = &(*link)->m_pNextFollowing)
     {
         if (*link == this)

@@ -251,23 +251,33 @@ void CElementWalk::CStorage::Clear()
     m_Extras.clear();
 }
 
-CElementWalk::CStorage& CElementWalk::Claim(CStorage* keep, CStorage& own)
+CElementWalk::CStorageUse::CStorageUse(CElementHub& hub, CStorage* keep) : m_Hold(hub)
 {
     // A walk started from a handler of one using keep must not empty what
     // the outer walk still reads.
-    if (keep == nullptr || keep->m_bInUse)
+    if (keep != nullptr && !keep->m_bInUse)
     {
-        return own;
+        keep->m_bInUse = true;
+        m_pKept = keep;
     }
-    keep->m_bInUse = true;
-    return *keep;
+}
+
+CElementWalk::CStorageUse::~CStorageUse()
+{
+    if (m_pKept != nullptr)
+    {
+        // Nothing of this walk is left in it for the next, before m_Hold
+        // lets this walk's destroyed elements be freed.
+        m_pKept->Clear();
+        m_pKept->m_bInUse = false;
+    }
 }
 
 CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context, CStorage* keep)
     : m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
-      m_ulChanges(ElementListChanges()), m_Storage(Claim(keep, m_OwnStorage)), m_Nodes(m_Storage.m_Nodes),
-      m_Table(m_Storage.m_Table), m_Stack(m_Storage.m_Stack), m_Children(m_Storage.m_Children),
-      m_Extras(m_Storage.m_Extras)
+      m_ulChanges(ElementListChanges()), m_Storage(hub, keep), m_Nodes(m_Storage.Get().m_Nodes),
+      m_Table(m_Storage.Get().m_Table), m_Stack(m_Storage.Get().m_Stack), m_Children(m_Storage.Get().m_Children),
+      m_Extras(m_Storage.Get().m_Extras)
 {
 }
 
@@ -275,13 +285,6 @@ CElementWalk* CElementWalk::s_pFollowing = nullptr;
 
 CElementWalk::~CElementWalk()
 {
-    if (&m_Storage != &m_OwnStorage)
-    {
-        // Nothing of this walk is left in it for the next (its elements may
-        // be freed as soon as this walk ends).
-        m_Storage.Clear();
-        m_Storage.m_bInUse = false;
-    }
     for (CElementWalk** link = &s_pFollowing; *link != nullptr; link = &(*link)->m_pNextFollowing)
     {
         if (*link == this)

@@ -229,7 +229,26 @@ public:
     };
 
 private:
-    static CStorage& Claim(CStorage* keep, CStorage& own);
+    // The storage one walk uses, keep's or its own (which allocates only
+    // when used). It holds back the freeing of the hub's destroyed elements
+    // itself, and empties keep's before it lets that go: whatever order it
+    // is destroyed in, no element is freed while a kept storage still names
+    // it, so between walks a kept one holds memory and no element.
+    class CStorageUse
+    {
+    public:
+        CStorageUse(CElementHub& hub, CStorage* keep);
+        ~CStorageUse();
+        CStorageUse(const CStorageUse&) = delete;
+        CStorageUse& operator=(const CStorageUse&) = delete;
+        CStorage& Get() { return m_pKept != nullptr ? *m_pKept : m_Own; }
+
+    private:
+        CElementHub::CWalk m_Hold; // made first, so released last
+        CStorage* m_pKept = nullptr;
+        CStorage m_Own;
+    };
+
     static void CopyAll();
     void Copy();
     SNode* Find(const CElement* e) const { return m_bTracking ? m_Table.Find(e) : nullptr; }
@@ -256,11 +275,7 @@ private:
     bool m_bCopying = false;
     CElementWalk* m_pNextFollowing = nullptr;
     static CElementWalk* s_pFollowing;
-    // The storage the walk uses: keep's, or its own (which allocates only
-    // when used). Declared in this order so that the references are bound
-    // after both.
-    CStorage m_OwnStorage;
-    CStorage& m_Storage;
+    CStorageUse m_Storage; // bound before the references below
     CNodes& m_Nodes;
     CNodeTable& m_Table;
     std::vector<SNode*, CAllocator<SNode*>>& m_Stack;

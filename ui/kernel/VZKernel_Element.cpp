@@ -3,6 +3,7 @@
 // factory.
 #include "ui/kernel/VZKernel_Element.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
@@ -232,9 +233,51 @@ void CElementWalk::CNodeTable::Grow()
     }
 }
 
-CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context)
+void CElementWalk::CNodeTable::Clear()
+{
+    if (m_Count != 0)
+    {
+        std::fill(m_Slots.begin(), m_Slots.end(), SSlot{nullptr, nullptr});
+        m_Count = 0;
+    }
+}
+
+void CElementWalk::CStorage::Clear()
+{
+    m_Nodes.Clear();
+    m_Table.Clear();
+    m_Stack.clear();
+    m_Children.clear();
+    m_Extras.clear();
+}
+
+CElementWalk::CStorageUse::CStorageUse(CElementHub& hub, CStorage* keep) : m_Hold(hub)
+{
+    // A walk started from a handler of one using keep must not empty what
+    // the outer walk still reads.
+    if (keep != nullptr && !keep->m_bInUse)
+    {
+        keep->m_bInUse = true;
+        m_pKept = keep;
+    }
+}
+
+CElementWalk::CStorageUse::~CStorageUse()
+{
+    if (m_pKept != nullptr)
+    {
+        // Nothing of this walk is left in it for the next, before m_Hold
+        // lets this walk's destroyed elements be freed.
+        m_pKept->Clear();
+        m_pKept->m_bInUse = false;
+    }
+}
+
+CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context, CStorage* keep)
     : m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
-      m_ulChanges(ElementListChanges())
+      m_ulChanges(ElementListChanges()), m_Storage(hub, keep), m_Nodes(m_Storage.Get().m_Nodes),
+      m_Table(m_Storage.Get().m_Table), m_Stack(m_Storage.Get().m_Stack), m_Children(m_Storage.Get().m_Children),
+      m_Extras(m_Storage.Get().m_Extras)
 {
 }
 

@@ -74,9 +74,17 @@ public:
     // After the children of an element the walk went below, once each.
     using TFinish = void (*)(void* context, CElement& e);
 
+    // Where a walk keeps what it knows; declared below.
+    class CStorage;
+
     // Holds back the freeing of hub's destroyed elements while it lives
-    // (its CMovedChildren), so everything it keeps stays readable.
-    CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context);
+    // (its CMovedChildren), so everything it keeps stays readable. With
+    // keep, a storage that outlives the walk, the walk uses that storage's
+    // memory when no other walk is using it (it is emptied, its memory kept,
+    // as the walk ends), so walking the same elements again allocates
+    // nothing; a walk that starts while another has keep (a handler walking
+    // again) uses its own.
+    CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context, CStorage* keep = nullptr);
     ~CElementWalk();
     CElementWalk(const CElementWalk&) = delete;
     CElementWalk& operator=(const CElementWalk&) = delete;
@@ -134,6 +142,8 @@ private:
         SNode* Find(const CElement* e) const;
         void Insert(SNode* node);
         void Reserve(std::size_t count);
+        // Empties the table, keeping its slots.
+        void Clear();
 
     private:
         struct SSlot
@@ -155,32 +165,88 @@ private:
     public:
         SNode& Add(CElement* e)
         {
-            if (m_Blocks.empty() || m_Blocks.back().size() == BLOCK)
+            if (m_Used == 0 || m_Blocks[m_Used - 1].size() == BLOCK)
             {
-                m_Blocks.emplace_back();
-                m_Blocks.back().reserve(BLOCK);
+                if (m_Used == m_Blocks.size())
+                {
+                    m_Blocks.emplace_back();
+                    m_Blocks.back().reserve(BLOCK);
+                }
+                ++m_Used;
             }
-            m_Blocks.back().push_back(SNode{e});
+            TBlock& block = m_Blocks[m_Used - 1];
+            block.push_back(SNode{e});
             ++m_Count;
-            return m_Blocks.back().back();
+            return block.back();
         }
         std::size_t Size() const { return m_Count; }
         template <class F> void ForEach(F f)
         {
-            for (auto& block : m_Blocks)
+            for (std::size_t b = 0; b < m_Used; ++b)
             {
-                for (SNode& node : block)
+                for (SNode& node : m_Blocks[b])
                 {
                     f(node);
                 }
             }
+        }
+        // Forgets the records, keeping the blocks for the next walk.
+        void Clear()
+        {
+            for (std::size_t b = 0; b < m_Used; ++b)
+            {
+                m_Blocks[b].clear();
+            }
+            m_Used = 0;
+            m_Count = 0;
         }
 
     private:
         static constexpr std::size_t BLOCK = 256;
         using TBlock = std::vector<SNode, CAllocator<SNode>>;
         std::vector<TBlock, CAllocator<TBlock>> m_Blocks;
+        std::size_t m_Used = 0; // blocks holding records; the rest are empty
         std::size_t m_Count = 0;
+    };
+
+public:
+    class CStorage
+    {
+    public:
+        CStorage() = default;
+        CStorage(const CStorage&) = delete;
+        CStorage& operator=(const CStorage&) = delete;
+
+    private:
+        friend class CElementWalk;
+        void Clear();
+        CNodes m_Nodes;
+        CNodeTable m_Table;
+        std::vector<SNode*, CAllocator<SNode*>> m_Stack;
+        std::vector<CElement*, CAllocator<CElement*>> m_Children;
+        std::vector<SExtra, CAllocator<SExtra>> m_Extras;
+        bool m_bInUse = false;
+    };
+
+private:
+    // The storage one walk uses, keep's or its own (which allocates only
+    // when used). It holds back the freeing of the hub's destroyed elements
+    // itself, and empties keep's before it lets that go: whatever order it
+    // is destroyed in, no element is freed while a kept storage still names
+    // it, so between walks a kept one holds memory and no element.
+    class CStorageUse
+    {
+    public:
+        CStorageUse(CElementHub& hub, CStorage* keep);
+        ~CStorageUse();
+        CStorageUse(const CStorageUse&) = delete;
+        CStorageUse& operator=(const CStorageUse&) = delete;
+        CStorage& Get() { return m_pKept != nullptr ? *m_pKept : m_Own; }
+
+    private:
+        CElementHub::CWalk m_Hold; // made first, so released last
+        CStorage* m_pKept = nullptr;
+        CStorage m_Own;
     };
 
     static void CopyAll();
@@ -209,11 +275,12 @@ private:
     bool m_bCopying = false;
     CElementWalk* m_pNextFollowing = nullptr;
     static CElementWalk* s_pFollowing;
-    CNodes m_Nodes;
-    CNodeTable m_Table;
-    std::vector<SNode*, CAllocator<SNode*>> m_Stack;
-    std::vector<CElement*, CAllocator<CElement*>> m_Children;
-    std::vector<SExtra, CAllocator<SExtra>> m_Extras;
+    CStorageUse m_Storage; // bound before the references below
+    CNodes& m_Nodes;
+    CNodeTable& m_Table;
+    std::vector<SNode*, CAllocator<SNode*>>& m_Stack;
+    std::vector<CElement*, CAllocator<CElement*>>& m_Children;
+    std::vector<SExtra, CAllocator<SExtra>>& m_Extras;
 };
 
 } // namespace Vuzor

@@ -83,7 +83,7 @@ void CSceneGraph::Update(CElement& element, const long& parentTime)
                 CNodeFacade::GetActive(e);
             }
         },
-        this);
+        this, &m_WalkStorage);
     walk.Run(element, parentTime);
 }
 

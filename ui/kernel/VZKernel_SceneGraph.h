@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
+#include "ui/kernel/VZKernel_ElementWalk.h"
 
 namespace Vuzor
 {
@@ -58,6 +59,10 @@ public:
 
 private:
     CSceneMessenger m_SceneMessenger;
+    // The walk's memory, kept between updates so that a steady scene
+    // allocates nothing per frame; an update run from a handler of another
+    // walks with its own.
+    CElementWalk::CStorage m_WalkStorage;
 };
 
 } // namespace Vuzor

@@ -234,7 +234,8 @@ TEST_F(SceneGraph, AHandlerThatMovesAnElementDuringTheUpdateLeavesEachListedOnce
         const char* parent;
         const char* listed;
     } cases[] = {
-        {"the ancestor the update is in, to the end of the root's children", "A1", "A", "T", "A A1 A2 B M T root"},
+        {"the ancestor the update is in, to the end of the root's children", "A1", "A", "T",
+         "A A1 A2 B M T root"},
         {"the root's next child, below an element still to come", "A1", "B", "A2", "A A1 A2 B M T root"},
         {"the root's next child, below an element passed", "A1", "B", "A1", "A A1 A2 B M T root"},
         {"the ancestor the update is in, to the end of its own parent's children", "A1", "A", "root",
@@ -451,6 +452,109 @@ TEST_F(SceneGraph, AnUpdateListsEachElementOnceWhenEveryElementMoves)
             EXPECT_LE(cost, 8 * listed.size()) << listed.size() << " listed";
         }
     }
+}
+
+// A steady scene allocates nothing per frame: the second update of a few
+// hundred elements, deep and broad, nothing changed, asks the heap for
+// nothing and lists the same.
+TEST_F(SceneGraph, ASteadySceneUpdatedAgainAllocatesNothing)
+{
+    CElement* root = Make("scene");
+    for (int g = 0; g < 3; ++g)
+    {
+        CElement* group = Child("group", root);
+        CElement* chain = group;
+        for (int n = 0; n < 150; ++n)
+        {
+            // Every third one deeper, so the walk's stack grows too.
+            CElement* e = Child(n % 5 == 0 ? "component" : "group", n % 3 == 0 ? chain : group);
+            if (n % 3 == 0)
+            {
+                chain = e;
+            }
+        }
+    }
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update();
+    const std::vector<void*> first = Active();
+    ASSERT_GT(first.size(), 450u);
+    const std::size_t requests = heap.requests.size();
+    scene->Update();
+    for (std::size_t n = requests; n < heap.requests.size(); ++n)
+    {
+        ADD_FAILURE() << "the second update asked for " << heap.requests[n].size << " bytes of "
+                      << heap.requests[n].type;
+    }
+    EXPECT_EQ(Active(), first);
+}
+
+// A handler that updates part of the same scene again, in the middle of an
+// update: the inner update lists that part, and the outer one still lists
+// every element once, each time it happens and after.
+TEST_F(SceneGraph, AnUpdateRunFromAHandlerOfAnotherLeavesTheOuterWhole)
+{
+    struct SNested
+    {
+        CSceneGraph* scene;
+        CElement* at;
+        CElement* part;
+        int runs = 0;
+    };
+    CElement* root = Make("scene");
+    CElement* a = Child("group", root);
+    CElement* at = Child("component", a);
+    CElement* after = Child("group", a);
+    CElement* part = Child("group", root);
+    std::vector<CElement*> below;
+    for (int n = 0; n < 300; ++n)
+    {
+        below.push_back(Child("group", n % 2 == 0 || below.empty() ? part : below.back()));
+    }
+    CElement* last = Child("group", root);
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update(); // the outer walk's kept memory is in use from here on
+    const std::vector<void*> plain = Active();
+    ASSERT_EQ(plain.size(), 306u);
+
+    SNested nested{scene, at, part};
+    CElementAttributeTrigger trigger(
+        [](CElement& e, const std::uint32_t&, void* data)
+        {
+            auto& n = *static_cast<SNested*>(data);
+            if (&e == n.at)
+            {
+                ++n.runs;
+                n.scene->Update(*n.part, n.scene->GetSceneMessenger().GetGlobalTime());
+            }
+            return true;
+        },
+        &nested);
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_COMPONENT, ATTRIB_TIMECONTEXT_TIME_ID, &trigger));
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        scene->GetSceneMessenger().SetGlobalTime(round * 100);
+        scene->Update();
+        ASSERT_EQ(nested.runs, round);
+        std::map<void*, int> listed;
+        for (void* id : Active())
+        {
+            ++listed[id];
+        }
+        for (CElement* once : {root, a, at, after, last})
+        {
+            EXPECT_EQ(listed[once->GetID()], 1);
+        }
+        EXPECT_EQ(listed[part->GetID()], 2);
+        for (CElement* twice : below)
+        {
+            EXPECT_EQ(listed[twice->GetID()], 2);
+        }
+        EXPECT_EQ(Active().size(), plain.size() + 301u);
+    }
+    hub->UnregisterTrigger(TYPE_COMPONENT, ATTRIB_TIMECONTEXT_TIME_ID, &trigger);
+    scene->Update();
+    EXPECT_EQ(Active(), plain);
 }
 
 } // namespace

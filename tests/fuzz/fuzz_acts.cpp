@@ -518,6 +518,9 @@ public:
         const auto played = std::chrono::steady_clock::now();
         if (m_trace)
             traceState("end");
+        // The first Remote plugged in again if a line pulled it out: the
+        // next input starts with it, as the boot left it.
+        m_pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         // Leaving is drawn as sparsely as the opening: nothing reads it.
         m_game->opening = true;
         leave();
@@ -884,6 +887,8 @@ private:
     {
         if (w.size() >= 2 && w[1] == "world")
             return worldUi(w);
+        if (w.size() >= 2 && w[1] == "across")
+            return uiAcross(w);
         if (w.size() < 4)
             return;
         Vuzor::CPresentation* presentation = presentationOf(w[2]);
@@ -928,6 +933,77 @@ private:
             if (face)
                 face->getKernel().ProcessEvent(id, w[4].c_str(), presentation);
         }
+    }
+
+    // "ui across": an element of one presentation put under (or before) an
+    // element of another, as a script that found the other's element by its
+    // kernel-wide id would ask. The trees must stay each their own: what the
+    // runtime does with the request is the finding, if anything.
+    void uiAcross(const std::vector<std::string>& w)
+    {
+        if (w.size() < 6)
+            return;
+        Vuzor::CPresentation* from = presentationOf(w[2]);
+        Vuzor::CPresentation* to = presentationOf(w[4]);
+        if (!from || !to)
+            return;
+        Vuzor::CElement* element = elementOf(*from, w[3]);
+        Vuzor::CElement* other = elementOf(*to, w[5]);
+        if (!element || !other || element == other)
+            return;
+        void* id = element->GetID();
+        if (id == from->GetRoot())
+            return;
+        // An element put under itself or under one of its own children
+        // would close a circle.
+        for (Vuzor::CElement* e = other; e; e = e->GetParent())
+            if (e == element)
+                return;
+        void* otherId = other->GetID();
+        const bool before = w.size() >= 7 && w[6] == "before";
+        if (before)
+        {
+            Vuzor::CElement* parent = other->GetParent();
+            if (!parent)
+                return;
+            void* parentId = parent->GetID();
+            from->Attach(id, otherId, parentId);
+        }
+        else
+            from->Attach(id, otherId);
+        if (m_trace)
+        {
+            Vuzor::CElement* now = from->GetElement(id);
+            Vuzor::CElement* parent = now ? now->GetParent() : nullptr;
+            std::fprintf(stderr, "fuzz_acts: %s asked under %s of %s: %s\n", w[3].c_str(), w[5].c_str(),
+                         to->GetName() ? to->GetName() : "",
+                         parent && parent == (before ? other->GetParent() : other) ? "moved" : "stays");
+        }
+    }
+
+    // "unplug" and "plug": a player pulls out his Remote or plugs it back in
+    // (with its Nunchuk); a screen that checks its controllers puts its
+    // reconnect prompt over itself and stays loaded beneath it.
+    void plugging(const std::vector<std::string>& w)
+    {
+        const int pad = padOf(w[1]);
+        if (pad < 0)
+            return;
+        if (w[0] == "unplug")
+            m_pads.detach(pad);
+        else
+            m_pads.attach(pad, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+    }
+
+    // "menu": a menu screen pushed over what is on top, as a screen's entry
+    // that opens another pushes it (the level select opens the story join
+    // so); a screen that opens the options over itself (the joins) stays
+    // loaded beneath them, so that two presentations are held at once.
+    void pushMenu(const std::vector<std::string>& w)
+    {
+        const bool pushed = m_menu->pushMenu(kToken(w[1].c_str()), m_game->getGameEngine(), true);
+        if (m_trace)
+            std::fprintf(stderr, "fuzz_acts: menu %s %s\n", w[1].c_str(), pushed ? "pushed" : "not pushed");
     }
 
     void act(const std::vector<std::string>& w)
@@ -1013,6 +1089,10 @@ private:
         }
         else if (verb == "ui")
             ui(w);
+        else if ((verb == "unplug" || verb == "plug") && w.size() >= 2)
+            plugging(w);
+        else if (verb == "menu" && w.size() >= 2)
+            pushMenu(w);
     }
 
     // After each frame of play: what the systems that hold others hold is

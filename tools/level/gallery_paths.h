@@ -92,6 +92,18 @@ constexpr float MOVER_FAST_SCALE = 3.0f;
 // its object's name.
 constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";
 constexpr const char* MOVER_NAME = "PathsMovingPlatform";
+// The level's own archetypes that name the moving platform's prop too (a
+// lift, PATHS_LIFT.DDF, and a scripted camera, PATHS_EYE.DDF), as a data
+// author derives them, and the spawn points that make them only when a
+// "spawn" message asks, after the load: the prop keeps one owner, so what is
+// asked for while the platform owns it is refused (the lift not made, the
+// camera made without it); once the platform and its prop are gone, what is
+// made names nothing. Nothing in the act sends "spawn"; the acts' fuzz
+// target does.
+constexpr const char* LIFT_ARCHETYPE = "PathsLift";
+constexpr const char* EYE_ARCHETYPE = "PathsEye";
+constexpr const char* LIFT_SPAWN_NAME = "PathsLiftSpawn";
+constexpr const char* EYE_SPAWN_NAME = "PathsEyeSpawn";
 // The time one glide between the waypoints takes.
 inline float moverGlideTime()
 {
@@ -105,7 +117,8 @@ inline float moverGlideTime()
 // drifts along it at WALKER_SPEED units a second. It lies east of the
 // moving platform's path, seen beyond it as Bolt rides it.
 constexpr tSpot WALKWAY = {16.0f, -9.0f, 0.0f};
-constexpr tSpot WALKWAY_CORNERS[] = {{-2.0f, -3.0f, 0.0f}, {2.0f, -3.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}};
+constexpr tSpot WALKWAY_CORNERS[] = {
+    {-2.0f, -3.0f, 0.0f}, {2.0f, -3.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}};
 constexpr float WALKWAY_TOLERANCE = 0.5f, WALKER_SPEED = 3.0f;
 // The walker stands at its hover height (LVLAVATAR.DDF's) above the ground.
 constexpr float WALKER_HOVER = 0.5f;

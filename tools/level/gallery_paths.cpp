@@ -30,8 +30,7 @@ const levelrecords::tPlaced WALKWAY_PLACED[] = {
     {WALKWAY_NAME, "PATHS_WALKPATH", {WALKWAY.x, WALKWAY.y, WALKWAY.z}, {}},
     {WALKER_NAME,
      "PATHS_WALKER",
-     {WALKWAY.x + WALKWAY_CORNERS[0].x, WALKWAY.y + WALKWAY_CORNERS[0].y,
-      WALKWAY.z + WALKWAY_CORNERS[0].z + WALKER_HOVER},
+     {WALKWAY.x + WALKWAY_CORNERS[0].x, WALKWAY.y + WALKWAY_CORNERS[0].y, WALKWAY.z + WALKWAY_CORNERS[0].z + WALKER_HOVER},
      {}},
 };
 // The moving platform's prop and collision box, made with the world and
@@ -45,12 +44,11 @@ bool addMover(const levelworld::tComponents& components, kWorld& world, std::str
     if (!animation)
         return false;
     kPropElement* prop = animation->loadPropElement(kTokenPath(MOVER_TEMPLATE), kToken("Default"));
-    g_moverProp = prop ? prop->createInstance(kTransform(kVectorF3(MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z),
-                                                         1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+    g_moverProp = prop ? prop->createInstance(kTransform(kVectorF3(MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z), 1.0f,
+                                                         kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
                        : nullptr;
-    g_moverBox =
-        components.collision->loadCollisionBox(kVectorF3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
-                                               kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+    g_moverBox = components.collision->loadCollisionBox(kVectorF3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
+                                                        kObjectMask::getMaskFromToken(kToken("Floor")), 0);
     if (!g_moverProp || !g_moverBox)
     {
         error = "the moving platform's prop or box cannot be made";
@@ -69,8 +67,7 @@ const levelrecords::tPlaced SECOND_OWNER_SPAWNS[] = {
 
 bool addSecondOwners(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    kDerivedArchetypeRecord* lift =
-        levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
+    kDerivedArchetypeRecord* lift = levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
     kDerivedArchetypeRecord* eye =
         lift ? levelrecords::addDerived(records, heap, EYE_ARCHETYPE, "PATHS_EYE", error) : nullptr;
     if (!eye)
@@ -86,9 +83,9 @@ bool buildWorld(kWorld& world, std::string& error)
     levelworld::tComponents components;
     if (!levelworld::buildWorld(world, error) || !levelworld::findComponents(world, components, error))
         return false;
-    kCollisionBox* side =
-        components.collision->loadCollisionBox(kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
-                                               kObjectMask::getMaskFromToken(kToken("Wall")), 0);
+    kCollisionBox* side = components.collision->loadCollisionBox(
+        kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
+        kObjectMask::getMaskFromToken(kToken("Wall")), 0);
     for (const tSpot& top : PLATFORM_TOPS)
     {
         const float bottom = top.z - PLATFORM_THICKNESS;
@@ -104,9 +101,8 @@ bool buildWorld(kWorld& world, std::string& error)
         kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor")) |
             kObjectMask::getMaskFromToken(kToken("LedgeGrab")),
         0);
-    if (!ledge ||
-        !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f), 1.0f,
-                                          kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+    if (!ledge || !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f),
+                                                    1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
     {
         error = "the ledge cannot be made";
         return false;
@@ -121,8 +117,7 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         error = "the paths gallery's world is not made";
         return false;
     }
-    const levelrecords::tPlaced mover[] = {
-        {MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
+    const levelrecords::tPlaced mover[] = {{MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
     if (!levelrecords::addPlacedInDemoGround(records, heap, PLACED, error) ||
         !levelrecords::addPlacedObjects(records, heap, mover, 1, error) ||
         !levelrecords::addPlacedObjects(records, heap, WALKWAY_PLACED, 2, error))
@@ -131,8 +126,7 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         if (record && record->getName() == kToken(MOVER_NAME))
         {
             ktArray<kChildElement> elements;
-            elements.add(
-                kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+            elements.add(kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
             record->getInstanceValues().insert(kToken("propInstance"),
                                                kDDFVariant(kInstanceHandle(g_moverProp)));
             record->getInstanceValues().insert(kToken("elements"), kDDFVariant(elements));

@@ -499,7 +499,10 @@ public:
                         frame = 0;
                     }
                     else
+                    {
                         checkHolders(frame);
+                        checkTrees(frame);
+                    }
                     m_loading = loading;
                     m_played = frame;
                     if (frame == 20 && std::getenv("FUZZ_ACTS_LIST"))
@@ -981,6 +984,32 @@ private:
         }
     }
 
+    // After each frame of play, beside the holders' rules: each
+    // presentation's tree holds its own elements only. An element hung
+    // below another presentation's would be freed with the other's objects,
+    // or lose what draws it when its own presentation goes.
+    static void checkTrees(int frame)
+    {
+        for (Vuzor::CPresentation* p : presentations())
+        {
+            Vuzor::CElement* root = p->GetElement(p->GetRoot());
+            if (!root)
+                continue;
+            const std::uint32_t own = root->GetPresentationID();
+            Vuzor::WalkSubtree(*root,
+                               [&](Vuzor::CElement& e)
+                               {
+                                   if (e.GetPresentationID() == own)
+                                       return true;
+                                   std::fprintf(stderr,
+                                                "fuzz_acts: frame %d: an element of another presentation "
+                                                "stands in the tree of %s\n",
+                                                frame, p->GetName() ? p->GetName() : "");
+                                   std::abort();
+                               });
+        }
+    }
+
     // "unplug" and "plug": a player pulls out his Remote or plugs it back in
     // (with its Nunchuk); a screen that checks its controllers puts its
     // reconnect prompt over itself and stays loaded beneath it.
@@ -995,12 +1024,16 @@ private:
             m_pads.attach(pad, pl::PAD_DEVICE_REMOTE_NUNCHUK);
     }
 
-    // "menu": a menu screen pushed over what is on top, as a screen's entry
-    // that opens another pushes it (the level select opens the story join
-    // so); a screen that opens the options over itself (the joins) stays
-    // loaded beneath them, so that two presentations are held at once.
+    // "menu": a join screen pushed over what is on top, as the level select
+    // and the battle select push theirs. The joins are the screens that
+    // open the options over themselves (C on a player's controller) and
+    // stay loaded beneath them, so that two presentations are held at once.
+    // Other screens are left out: the title lets go of every controller and
+    // the level select launches acts, which no act in play meets.
     void pushMenu(const std::vector<std::string>& w)
     {
+        if (w[1] != "STORYCHARJOIN" && w[1] != "DMCHARJOIN")
+            return;
         const bool pushed = m_menu->pushMenu(kToken(w[1].c_str()), m_game->getGameEngine(), true);
         if (m_trace)
             std::fprintf(stderr, "fuzz_acts: menu %s %s\n", w[1].c_str(), pushed ? "pushed" : "not pushed");

@@ -62,6 +62,17 @@
 //   ui world event <name>    the act's world UI (the town's sign and price)
 //   ui world state <name>    fires the event, enters the state, or
 //   ui world var <name> <type>:<value>  writes the variable (b, i, f, s)
+//   ui across <ui> <element> <ui> <element> [before]
+//                            the first asked under the second, an element
+//                            of another presentation (made its last child,
+//                            or put before it with "before"), as a script
+//                            that finds it by its kernel-wide id asks
+//   menu <name>              a join screen ("STORYCHARJOIN" or
+//                            "DMCHARJOIN") pushed over what is on top, as
+//                            the level select and the battle select push
+//                            them; C on a player's controller there opens
+//                            the options over it, and the join stays loaded
+//                            beneath: two presentations at once
 // An <object> is a name of the level's objects, or "#<n>": the n-th of
 // those alive (the objects the manager holds and has not marked dying, the
 // active update lists and then the inactive one), counted modulo their
@@ -74,7 +85,9 @@
 // register and the data's scripts define: tests/fuzz/acts.dict lists them
 // for the driver (-dict=).
 // The UI runtime's presentations are the menus' screens, which an act
-// shows over itself when it ends (its results and save screens); an act's
+// shows over itself when it ends (its results and save screens) and which
+// the "menu" line pushes over it (a join, and the options over the join);
+// an act's
 // own HUD and world UI are worlds of records (the "ui world" lines), and
 // its in-game menu the GUI system's texts, which the game makes and frees
 // itself.
@@ -89,7 +102,13 @@
 // stops naming the rule broken (a wrong state is a finding as a crash is):
 // a hero in a carrying state holds an object; no prop's stack keeps a prop
 // that is gone; no instance is owned by two moving platforms or scripted
-// cameras; each player in play has an active controller.
+// cameras; each player in play has an active controller; each
+// presentation's tree holds its own elements only.
+// The paths gallery (G9PATHS) has archetypes of its own that name its
+// moving platform's prop, a lift and a scripted camera, and spawn points
+// that make them only when sent "spawn" (PathsLiftSpawn, PathsEyeSpawn),
+// so that a second owner of a placed instance is asked for while the act
+// runs, before or after its first owner goes.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -97,19 +116,23 @@
 //     texts and the world UI's object list offer no way to take one piece
 //     out from outside the game's own code; the world UI's events, states
 //     and variables are reached (the "ui world" lines)
-// [ ] the "ui delete", "move", "parent", "set" and "fire" lines reach
-//     nothing in the acts as the seeds play them: the UI runtime holds no
-//     presentation while an act runs (none in its first frames, PLUS or
-//     HOME pressed or not), so no HUD or in-game menu attribute is
-//     written and no event fired at one; they reach the menus' screens
-//     only in an act that ends within its frames (the "end" line)
-// [ ] two owners of one instance: the check is made, but no shipped act
-//     makes a second platform or camera naming a placed instance (that
-//     takes a data author's derived archetype or spawn), so no input of
-//     the shipped disc reaches it
-// [ ] elements moved across presentations: the acts show one presentation
-//     at a time (the results, then the save screen), so "ui move" and
-//     "ui parent" stay within one
+// [ ] the "ui delete", "move", "parent", "set" and "fire" lines reach no
+//     HUD or in-game menu attribute: the UI runtime holds no presentation
+//     of the act's own while it runs (PLUS or HOME pressed or not); they
+//     reach the menus' screens, in an act that ends within its frames
+//     (the "end" line) or under a "menu" line
+// [x] two owners of one instance: the paths gallery's own lift and camera
+//     archetypes and their spawn points (G9LIFT, G9EYE, G9LIFTGONE)
+// [x] elements moved across presentations: a join and its options
+//     ("menu", C, "ui across"; JOINCAM, JOINLIGHT), either way, then the
+//     options closed and the join drawn
+// [ ] a presentation's scripts' own moves across presentations (their
+//     Lua calls' errors): the screens' scripts move nothing, so only the
+//     C++ request ("ui across") is made
+// [ ] the other screens that stay loaded beneath another (the main menu
+//     under its prompt, a screen under the controllers' prompt): their
+//     prompts are GUI texts, not presentations, and the main menu is not
+//     among what "menu" pushes
 // [ ] the cameras' followed object and the heroes' controllers asked of
 //     the heroes themselves: the checks ask only that each player has an
 //     active controller
@@ -521,9 +544,6 @@ public:
         const auto played = std::chrono::steady_clock::now();
         if (m_trace)
             traceState("end");
-        // The first Remote plugged in again if a line pulled it out: the
-        // next input starts with it, as the boot left it.
-        m_pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         // Leaving is drawn as sparsely as the opening: nothing reads it.
         m_game->opening = true;
         leave();
@@ -1010,20 +1030,6 @@ private:
         }
     }
 
-    // "unplug" and "plug": a player pulls out his Remote or plugs it back in
-    // (with its Nunchuk); a screen that checks its controllers puts its
-    // reconnect prompt over itself and stays loaded beneath it.
-    void plugging(const std::vector<std::string>& w)
-    {
-        const int pad = padOf(w[1]);
-        if (pad < 0)
-            return;
-        if (w[0] == "unplug")
-            m_pads.detach(pad);
-        else
-            m_pads.attach(pad, pl::PAD_DEVICE_REMOTE_NUNCHUK);
-    }
-
     // "menu": a join screen pushed over what is on top, as the level select
     // and the battle select push theirs. The joins are the screens that
     // open the options over themselves (C on a player's controller) and
@@ -1122,8 +1128,6 @@ private:
         }
         else if (verb == "ui")
             ui(w);
-        else if ((verb == "unplug" || verb == "plug") && w.size() >= 2)
-            plugging(w);
         else if (verb == "menu" && w.size() >= 2)
             pushMenu(w);
     }

@@ -67,6 +67,9 @@
 //                            of another presentation (made its last child,
 //                            or put before it with "before"), as a script
 //                            that finds it by its kernel-wide id asks
+//   make <archetype> [<x> <y> <z>]  an object of the level's archetype
+//                            made (at the origin without a place), as a
+//                            spawn point makes the object it spawns
 //   menu <name>              a join screen ("STORYCHARJOIN" or
 //                            "DMCHARJOIN") pushed over what is on top, as
 //                            the level select and the battle select push
@@ -105,10 +108,9 @@
 // cameras; each player in play has an active controller; each
 // presentation's tree holds its own elements only.
 // The paths gallery (G9PATHS) has archetypes of its own that name its
-// moving platform's prop, a lift and a scripted camera, and spawn points
-// that make them only when sent "spawn" (PathsLiftSpawn, PathsEyeSpawn),
-// so that a second owner of a placed instance is asked for while the act
-// runs, before or after its first owner goes.
+// moving platform's prop, a lift and a scripted camera (PathsLift,
+// PathsEye), which no record places: "make" asks for a second owner of a
+// placed instance while the act runs, before or after its first owner goes.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -122,7 +124,7 @@
 //     reach the menus' screens, in an act that ends within its frames
 //     (the "end" line) or under a "menu" line
 // [x] two owners of one instance: the paths gallery's own lift and camera
-//     archetypes and their spawn points (G9LIFT, G9EYE, G9LIFTGONE)
+//     archetypes ("make"; G9LIFT, G9EYE, G9LIFTGONE)
 // [x] elements moved across presentations: a join and its options
 //     ("menu", C, "ui across"; JOINCAM, JOINLIGHT), either way, then the
 //     options closed and the join drawn
@@ -1030,6 +1032,25 @@ private:
         }
     }
 
+    // "make": an object of one of the level's archetypes made while the
+    // act runs, as a spawn point makes what it spawns (the manager's
+    // createGameObject): an archetype the level derives that names a placed
+    // instance asks for a second owner of it.
+    void make(const std::vector<std::string>& w)
+    {
+        aPlayWorkingData* data = playing();
+        if (!data)
+            return;
+        kVectorF3 at;
+        if (w.size() >= 5)
+            at = kVectorF3(worldFloatOf(w[2]), worldFloatOf(w[3]), worldFloatOf(w[4]));
+        kGameObject* made = data->m_level.getGameObjectManager().createGameObject(
+            kToken(w[1].c_str()), kTransform(at, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+        if (m_trace)
+            std::fprintf(stderr, "fuzz_acts: %s %s\n", w[1].c_str(),
+                         made ? (std::string("made, ") + made->typeinfo()->getName()).c_str() : "not made");
+    }
+
     // "menu": a join screen pushed over what is on top, as the level select
     // and the battle select push theirs. The joins are the screens that
     // open the options over themselves (C on a player's controller) and
@@ -1130,6 +1151,8 @@ private:
             ui(w);
         else if (verb == "menu" && w.size() >= 2)
             pushMenu(w);
+        else if (verb == "make" && w.size() >= 2)
+            make(w);
     }
 
     // After each frame of play: what the systems that hold others hold is

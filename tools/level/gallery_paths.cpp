@@ -58,13 +58,8 @@ bool addMover(const levelworld::tComponents& components, kWorld& world, std::str
 }
 
 // The level's own archetypes that name the moving platform's prop, a lift
-// and a camera, and their spawn points beside the start, which make none
-// until told to: a second owner of the prop asked for while the level runs.
-const levelrecords::tPlaced SECOND_OWNER_SPAWNS[] = {
-    {LIFT_SPAWN_NAME, "PATHS_LIFTSPAWN", {START.x + 2.0f, START.y, START.z}, {}},
-    {EYE_SPAWN_NAME, "PATHS_EYESPAWN", {START.x - 2.0f, START.y, START.z}, {}},
-};
-
+// and a camera: no record places one, so the act plays as before; what
+// makes one later (a spawn, a fuzz input) asks for a second owner.
 bool addSecondOwners(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     kDerivedArchetypeRecord* lift = levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
@@ -74,7 +69,7 @@ bool addSecondOwners(kRecordManager& records, kABCHeap& heap, std::string& error
         return false;
     lift->getOverriddenItems().replace(kToken("propInstance"), kDDFVariant(kInstanceHandle(g_moverProp)));
     eye->getOverriddenItems().replace(kToken("cameraAnimation"), kDDFVariant(kInstanceHandle(g_moverProp)));
-    return levelrecords::addPlacedObjects(records, heap, SECOND_OWNER_SPAWNS, 2, error);
+    return true;
 }
 } // namespace
 

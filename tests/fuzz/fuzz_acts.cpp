@@ -97,7 +97,13 @@
 // A <ui> is "#<n>", the n-th presentation the UI runtime holds, or a word
 // the presentation's name holds ("HUD", "INGAME", ...); an <element> is
 // "#<n>", the n-th element of the presentation's tree in order, or the
-// value of an element's "name" attribute.
+// value of an element's "name" attribute. After each frame of play each
+// presentation's tree holds its own elements only, or the run stops
+// naming that rule (as the holders' rules below).
+// The paths gallery (G9PATHS) has archetypes of its own that name its
+// moving platform's prop, a lift and a scripted camera (PathsLift,
+// PathsEye), which no record places: "make" asks for a second owner of a
+// placed instance while the act runs, before or after its first owner goes.
 //
 // Whatever the input does, nothing crashes, nothing leaks, and the game
 // comes back to its title screen. After each frame of play the target asks
@@ -105,12 +111,7 @@
 // stops naming the rule broken (a wrong state is a finding as a crash is):
 // a hero in a carrying state holds an object; no prop's stack keeps a prop
 // that is gone; no instance is owned by two moving platforms or scripted
-// cameras; each player in play has an active controller; each
-// presentation's tree holds its own elements only.
-// The paths gallery (G9PATHS) has archetypes of its own that name its
-// moving platform's prop, a lift and a scripted camera (PathsLift,
-// PathsEye), which no record places: "make" asks for a second owner of a
-// placed instance while the act runs, before or after its first owner goes.
+// cameras; each player in play has an active controller.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects

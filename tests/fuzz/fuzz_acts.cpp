@@ -80,7 +80,12 @@
 // those alive (the objects the manager holds and has not marked dying, the
 // active update lists and then the inactive one), counted modulo their
 // number; "hero<n>" is player n's object (0 the first), "held<n>" what
-// player n's hero holds in its hands. A message's or event's arguments are
+// player n's hero holds in its hands, "ridden<n>" the vehicle he rides (a
+// ridden scooter or speeder is itself the player's object, so it is
+// hero<n> while he rides, and nothing otherwise), "below<n>" what he
+// stands on (the platform, prop or other object his ground contact holds
+// him to, or the post a duel holds him to), each at the moment the line
+// runs. A message's or event's arguments are
 // numbers ("12" an int32, "1.5" a float), "true" and "false", "@<object>"
 // an object, "(x,y,z)" a vector, and names otherwise; a float is any
 // finite value within the acts' worlds (WORLD_EXTENT), a stick's within
@@ -111,7 +116,17 @@
 // stops naming the rule broken (a wrong state is a finding as a crash is):
 // a hero in a carrying state holds an object; no prop's stack keeps a prop
 // that is gone; no instance is owned by two moving platforms or scripted
-// cameras; each player in play has an active controller.
+// cameras; each player in play has an active controller; each player's
+// hero agrees with his controller (the controller driving a hero is the
+// active controller of the seat the level gave the hero when he came in,
+// or there is none, as while a swap's controller waits; and the player
+// number the hero last told its controller is the seat he has now); each
+// player's camera (its manager and its follow camera) follows a live
+// object or none. A hero's seat is his place in the level's list of
+// player objects, so destroying a battle hero that is not the last moves
+// each later one down a seat: he keeps his own pad, but takes the seat's
+// number, camera and results (his old seat is left with no hero, the
+// destroyed hero's camera with nothing to follow), as the game does.
 //
 // Limitations:
 // [ ] the act's HUD pieces, in-game menu texts and world UI objects
@@ -136,9 +151,6 @@
 //     under its prompt, a screen under the controllers' prompt): their
 //     prompts are GUI texts, not presentations, and the main menu is not
 //     among what "menu" pushes
-// [ ] the cameras' followed object and the heroes' controllers asked of
-//     the heroes themselves: the checks ask only that each player has an
-//     active controller
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
 // RENDER_EVERY is drawn (in RENDER_EVERY_OPENING before play), and the one
@@ -148,7 +160,11 @@
 // state, the in-game menu, whether a scripted sequence runs, the
 // presentations, each hero, where it is and
 // what its hands hold, its bank balance; the duels running and their
-// state), so that each seed shows what its opening comment
+// state), and after each frame of play what changed (each hero's health
+// and death, his jump and whether he is in the air, what he rides and
+// stands on, the controller driving him, what each camera follows, which
+// prop tops each stack, the health of each avatar a line reached), so
+// that each seed shows what its opening comment
 // says; FUZZ_ACTS_LIST=1 what it holds (its objects by number and
 // name, and the presentations), for writing inputs.
 #include <algorithm>
@@ -171,7 +187,10 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/GuiSystem/kGuiSystem_UiFace.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectHandle.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GuiSystem/aGuiSystem_WorldLevel.h"
@@ -184,10 +203,14 @@
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayerSystem/aPlayerSystem_Player.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
 #include "game/PropSystem/aPropSystem_Prop.h"
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/ThrowableSystem/aThrowableSystem_ThrowableObject.h"
+#include "game/VehicleSystem/aVehicleSystem_Scooter.h"
+#include "game/VehicleSystem/aVehicleSystem_Speeder.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Host/plHost_Options.h"
@@ -494,6 +517,9 @@ public:
         const auto started = std::chrono::steady_clock::now();
         m_loading = m_played = m_opening = 0;
         m_players = input.players;
+        m_watched.clear();
+        m_reached.clear();
+        m_seats.clear();
         if (m_menu->loadSingleLevel(kToken(input.act.c_str()), options, engine))
         {
             int frame = -1, loading = 0, opening = 0;
@@ -535,10 +561,15 @@ public:
                         list();
                     for (; next < input.actions.size() && input.actions[next].frame <= frame; ++next)
                     {
+                        // What the line reaches, named before it runs: a
+                        // line that destroys or kills its object moves
+                        // what a "#<n>" counts.
+                        const kGameObjectHandle reached =
+                            m_trace ? reachedBy(input.actions[next].words) : kGameObjectHandle();
                         act(input.actions[next].words);
                         m_game->drawSoon = true;
                         if (m_trace)
-                            trace(input.actions[next]);
+                            trace(input.actions[next], reached);
                     }
                     sendPads();
                     return ++frame > input.frames;
@@ -717,7 +748,43 @@ private:
             return data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n));
         if (text.rfind("held", 0) == 0 && numberOf(text.substr(4), n) && n >= 0 && n < PADS)
             return heldBy(data->m_level.getLogicalPlayer(static_cast<std::int32_t>(n)));
+        if (kGameObject* reached = reachedFrom(*data, text))
+            return reached;
         return manager.getGameObject(kToken(text.c_str()));
+    }
+
+    // "ridden<n>" and "below<n>": what player n's hero rides and stands on
+    // at this moment (null when nothing, or for any other text).
+    static kGameObject* reachedFrom(aPlayWorkingData& data, const std::string& text)
+    {
+        long n = 0;
+        if (text.rfind("ridden", 0) == 0 && numberOf(text.substr(6), n) && n >= 0 && n < PADS)
+            return riddenBy(data.m_level.getLogicalPlayer(static_cast<std::int32_t>(n)));
+        if (text.rfind("below", 0) == 0 && numberOf(text.substr(5), n) && n >= 0 && n < PADS)
+            return below(data.m_level.getLogicalPlayer(static_cast<std::int32_t>(n)));
+        return nullptr;
+    }
+
+    // A vehicle is itself the player's object while he rides it (the ride
+    // is a player of its own, given his controller): the vehicle, or null
+    // when the player's object is no vehicle.
+    static kGameObject* riddenBy(kGameObject* player)
+    {
+        return dynamic_cast<aScooter*>(player) || dynamic_cast<aSpeeder*>(player) ? player : nullptr;
+    }
+
+    // What the object stands on: what it rides on (the moving platform or
+    // prop its ground contact attached it to, the post a duel holds it to),
+    // else the game object of its body's ground.
+    static kGameObject* below(kGameObject* object)
+    {
+        if (!object)
+            return nullptr;
+        if (kGameObject* attachee = object->getAttachee())
+            return attachee;
+        const kDynamicsBody* body = object->getBody();
+        kABCCollisionListener* ground = body ? body->getGroundObject() : nullptr;
+        return ground ? internal_query_concrete<kGameObject>("kABCCollisionListener", ground) : nullptr;
     }
 
     // What the hero holds in its hands, as a game object (null when nothing).
@@ -1222,18 +1289,195 @@ private:
                     std::fprintf(stderr, "fuzz_acts: frame %d: player %d has no controller\n", frame, n);
                     std::abort();
                 }
+        checkPlayers(frame, *data);
+    }
+
+    // The players and what follows them: each player's hero is driven by
+    // his own controller (or by none, as while a swap's controller waits),
+    // and says it is his; each player's camera follows a live object or
+    // none. Only read, as the rules above.
+    void checkPlayers(int frame, aPlayWorkingData& data)
+    {
+        kiGameLevel& level = data.m_level;
+        kGameObjectManager& manager = level.getGameObjectManager();
+        const aControllerSystem* controllers = aControllerSystem::get();
+        for (std::int32_t n = 0; n < level.getActualPlayerObjectCount(); ++n)
+        {
+            auto* player = dynamic_cast<aPlayer*>(level.getActualPlayerObject(n));
+            const aPlayerControllerBase* controller = player ? player->getController() : nullptr;
+            if (!controller)
+                continue;
+            const std::int32_t seat = level.getLogicalPlayerNumberFromGameObject(*player);
+            // The number the hero's controller was last told at its tick
+            // (-1 until its first, or while it has no seat).
+            const std::int32_t said = controller->getPlayerNumber();
+            if (said >= 0 && said != seat)
+                broken(frame, "a hero's controller names another player", *player);
+            // The seat the hero came in at. The level's list of player
+            // objects grows only at its end, so a hero's seat falls only
+            // when one ahead of him leaves the list (a destroyed hero), and
+            // nothing hands his pad on then: he is still driven by the
+            // controller of the seat he came in at, while his number, his
+            // camera and his results are his new seat's.
+            auto [entered, fresh] = m_seats.emplace(kGameObjectHandle(player), seat);
+            if (entered->second < 0)
+                entered->second = seat;
+            const aiController* pad = controller->getAssignedController();
+            if (pad && (seat < 0 || !controllers || controllers->getActiveController(entered->second) != pad))
+                broken(frame, "a hero is driven by another player's controller", *player);
+        }
+        for (auto it = m_seats.begin(); it != m_seats.end();)
+            it = it->first ? std::next(it) : m_seats.erase(it);
+        // What the cameras follow, compared by address with the objects the
+        // manager holds (a stale one is never read through). One on the kill
+        // list is there still, and is followed until it is deleted: the game
+        // paused under its menu deletes nothing.
+        std::vector<const kGameObject*> alive;
+        auto take = [&](const kGameObjectManager::tObjectList& list)
+        {
+            for (const kGameObject& object : list)
+                alive.push_back(&object);
+        };
+        for (std::int32_t order = 0; order < kGameObjectManager::UPDATE_ORDER_COUNT; ++order)
+            take(manager.getActiveList(order));
+        take(manager.getInactiveList());
+        take(manager.getKillList());
+        auto live = [&](const kGameObject* object)
+        { return !object || std::find(alive.begin(), alive.end(), object) != alive.end(); };
+        const aCameraZoneSystem& cameras = data.m_cameraZoneSystem;
+        for (std::int32_t n = 0; n < cameras.getManagerCount(); ++n)
+            if (const aCameraZoneManager* camera = cameras.getManager(n))
+            {
+                const aiGameCamera* follower = camera->getDefaultCamera();
+                if (!live(camera->getFollowedObject()) || (follower && !live(follower->getFollowTarget())))
+                {
+                    std::fprintf(stderr,
+                                 "fuzz_acts: frame %d: player %d's camera follows an object that is gone\n",
+                                 frame, n);
+                    std::abort();
+                }
+            }
+        if (m_trace)
+            watch(frame, data);
+    }
+
+    // FUZZ_ACTS_TRACE, after each frame of play: what changed since the last
+    // (each hero's life, his jump and the air under him, what he rides and
+    // stands on, the controller driving him and what his camera follows;
+    // the stacks of props, which prop is on top), one line a change, so that
+    // what a line set going shows at the frame it happens.
+    void watch(int frame, aPlayWorkingData& data)
+    {
+        std::map<std::string, std::string> now;
+        auto nameOf = [](const kGameObject* object)
+        { return std::string(object ? object->getName().str() : "-"); };
+        kiGameLevel& level = data.m_level;
+        const aControllerSystem* controllers = aControllerSystem::get();
+        for (int n = 0; n < PADS; ++n)
+        {
+            const std::string hero = "hero" + std::to_string(n);
+            kGameObject* object = level.getLogicalPlayer(n);
+            if (!object)
+            {
+                if (m_watched.count(hero))
+                    now[hero] = "-";
+                continue;
+            }
+            now[hero] = nameOf(object);
+            char text[96];
+            if (const auto* avatar = dynamic_cast<const aAvatar*>(object))
+            {
+                std::snprintf(text, sizeof(text), "health %.0f%s",
+                              static_cast<double>(avatar->getLife().getHealth()),
+                              avatar->isDead() ? ", dead" : "");
+                now[hero + " life"] = text;
+            }
+            const kDynamicsBody* body = object->getBody();
+            const bool air = body && !body->hasGroundContact();
+            const auto* player = dynamic_cast<const aPlayer*>(object);
+            std::snprintf(text, sizeof(text), "%s%s",
+                          player && player->isJumping() ? "jumping" : "not jumping",
+                          air ? ", in the air" : ", on the ground");
+            now[hero + " jump"] = text;
+            now[hero + " rides"] = nameOf(riddenBy(object));
+            now[hero + " stands on"] = nameOf(below(object));
+            const aPlayerControllerBase* controller = player ? player->getController() : nullptr;
+            const aiController* pad = controller ? controller->getAssignedController() : nullptr;
+            std::string by = "-";
+            for (int k = 0; pad && controllers && k < PADS; ++k)
+                if (controllers->getActiveController(k) == pad)
+                    by = "controller " + std::to_string(k);
+            now[hero + " driven by"] = by;
+        }
+        for (std::int32_t n = 0; n < data.m_cameraZoneSystem.getManagerCount(); ++n)
+            if (const aCameraZoneManager* camera = data.m_cameraZoneSystem.getManager(n))
+                now["camera" + std::to_string(n) + " follows"] = nameOf(camera->getFollowedObject());
+        for (const auto& [name, handle] : m_reached)
+        {
+            const auto* avatar = dynamic_cast<const aAvatar*>(handle.get());
+            char text[64] = "gone";
+            if (avatar)
+                std::snprintf(text, sizeof(text), "health %.0f%s",
+                              static_cast<double>(avatar->getLife().getHealth()),
+                              avatar->isDead() ? ", dead" : "");
+            now[name + " life"] = text;
+        }
+        // A prop is watched from the frame it is in a stack (on another or
+        // under one): on top of it or under how many, and once it is gone.
+        kGameObjectManager& manager = level.getGameObjectManager();
+        for (std::int32_t id : aliveIds(manager))
+        {
+            kGameObject* object = manager.getGameObject(id);
+            const aPropComponent* prop = nullptr;
+            if (const auto* p = dynamic_cast<const aProp*>(object))
+                prop = &p->getPropComponent();
+            else if (auto* t = dynamic_cast<aThrowableProp*>(object))
+                prop = &t->getPropComponent();
+            const std::string key = "stack " + nameOf(object);
+            if (prop && (prop->getSupporting() || !prop->isTopOfStack() || m_watched.count(key)))
+                now[key] =
+                    prop->isTopOfStack() ? "top" : "under " + std::to_string(prop->getSupported().getCount());
+        }
+        for (const auto& [key, value] : m_watched)
+            if (key.rfind("stack ", 0) == 0 && !now.count(key))
+                now[key] = "gone";
+        for (const auto& [key, value] : now)
+        {
+            auto it = m_watched.find(key);
+            if (it == m_watched.end() || it->second != value)
+                std::fprintf(stderr, "fuzz_acts: frame %d: %s %s\n", frame, key.c_str(), value.c_str());
+        }
+        for (auto& [key, value] : now)
+            m_watched[key] = value;
+        // A prop that is gone is said so once.
+        for (auto it = m_watched.begin(); it != m_watched.end();)
+            it = it->first.rfind("stack ", 0) == 0 && it->second == "gone" ? m_watched.erase(it)
+                                                                           : std::next(it);
     }
 
     // FUZZ_ACTS_TRACE: each line as it runs, and what the act then holds
     // (the heroes, where, what their hands do, what is on top), so that a
     // seed shows what it did.
-    void trace(const tAction& action)
+    // The trace watches the life of each avatar a line messages or
+    // destroys, from then on, as it watches the heroes'. reached is the
+    // line's object as it was named before the line ran (reachedBy).
+    void trace(const tAction& action, const kGameObjectHandle& reached)
     {
         std::string words;
         for (const std::string& w : action.words)
             words += " " + w;
         std::fprintf(stderr, "fuzz_acts: at %d%s\n", action.frame, words.c_str());
         traceState("  now");
+        if (auto* avatar = dynamic_cast<aAvatar*>(reached.get()))
+            m_reached.emplace(avatar->getName().str(), reached);
+    }
+
+    // The avatar a "message", "event" or "destroy" line names, if any.
+    kGameObjectHandle reachedBy(const std::vector<std::string>& w)
+    {
+        if (w.size() < 2 || (w[0] != "message" && w[0] != "event" && w[0] != "destroy"))
+            return kGameObjectHandle();
+        return kGameObjectHandle(dynamic_cast<aAvatar*>(objectOf(w[1])));
     }
 
     void traceState(const char* when)
@@ -1278,6 +1522,11 @@ private:
     int m_loading = 0, m_opening = 0, m_played = 0;
     int m_players = 1;
     const bool m_trace = std::getenv("FUZZ_ACTS_TRACE") != nullptr;
+    // What the trace last said of the act (watch), for saying what changed.
+    std::map<std::string, std::string> m_watched;
+    std::map<std::string, kGameObjectHandle> m_reached;
+    // The seat each hero came in at (checkPlayers), while he lives.
+    std::map<kGameObjectHandle, std::int32_t> m_seats;
 };
 
 tSession* session = nullptr;

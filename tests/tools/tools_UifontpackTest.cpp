@@ -5,6 +5,7 @@
 // trophy room's statue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,70 @@ TEST(Uifontpack, TheGuiFontDrawsTheActionPromptsButton)
         }
         EXPECT_EQ(runs.find("#.#.#"), std::string::npos) << "row " << y - top << ": " << runs;
     }
+    // Readable where the GUI draws it: the cut letter stands at least two
+    // thirds as tall as the capital "C" beside it in the prompt's words,
+    // and its thinnest stroke (across each cut pixel, the shorter of its
+    // runs along the row and down the column) is no thinner than that
+    // capital's upright. The cut pixels are the unlit ones inside the
+    // disc: between the row's first and last lit pixels.
+    const kScreenRect* capital = font.getRectangle('C');
+    ASSERT_NE(capital, nullptr);
+    const int capLeft = static_cast<int>(std::lround(capital->uLeft * static_cast<float>(width)));
+    const int capTop = static_cast<int>(std::lround(capital->vTop * static_cast<float>(height)));
+    int capFirst = bottom, capLast = -1, upright = 0;
+    for (int y = 0; y < bottom - top; ++y)
+    {
+        int run = 0;
+        for (int x = 0; x < right - left; ++x)
+            if (alpha(gui, capLeft + x, capTop + y))
+            {
+                capFirst = std::min(capFirst, y);
+                capLast = std::max(capLast, y);
+                ++run;
+            }
+            else if (run)
+                break;
+        // The bars' rows run on across the glyph; the upright's are its
+        // narrowest.
+        if (run)
+            upright = upright ? std::min(upright, run) : run;
+    }
+    ASSERT_GT(capLast, capFirst);
+    const auto cut = [&](int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= right - left || y >= bottom - top || alpha(gui, left + x, top + y))
+            return false;
+        bool litBefore = false, litAfter = false;
+        for (int i = 0; i < x; ++i)
+            litBefore = litBefore || alpha(gui, left + i, top + y);
+        for (int i = x + 1; i < right - left; ++i)
+            litAfter = litAfter || alpha(gui, left + i, top + y);
+        return litBefore && litAfter;
+    };
+    int cutFirst = bottom, cutLast = -1, thinnest = right - left;
+    for (int y = 0; y < bottom - top; ++y)
+        for (int x = 0; x < right - left; ++x)
+            if (cut(x, y))
+            {
+                cutFirst = std::min(cutFirst, y);
+                cutLast = std::max(cutLast, y);
+                int across = 1, down = 1;
+                for (int i = x - 1; cut(i, y); --i)
+                    ++across;
+                for (int i = x + 1; cut(i, y); ++i)
+                    ++across;
+                for (int j = y - 1; cut(x, j); --j)
+                    ++down;
+                for (int j = y + 1; cut(x, j); ++j)
+                    ++down;
+                thinnest = std::min(thinnest, std::min(across, down));
+            }
+    ASSERT_GT(cutLast, cutFirst);
+    const int capitalHeight = capLast - capFirst + 1, letterHeight = cutLast - cutFirst + 1;
+    EXPECT_GE(3 * letterHeight, 2 * capitalHeight)
+        << "the letter " << letterHeight << " px tall beside capitals of " << capitalHeight;
+    EXPECT_GT(upright, 0);
+    EXPECT_GE(thinnest, upright) << "the letter's strokes against the capitals' uprights";
     // Every pixel outside the button's cell is the presentation font's.
     std::size_t differ = 0, litWithout = 0;
     for (int y = 0; y < static_cast<int>(height); ++y)
@@ -220,7 +285,8 @@ TEST(Uifontpack, EveryFolderNamedGetsTheSameFonts)
         all << in.rdbuf();
         return all.str();
     };
-    EXPECT_NE(std::system((kTestPath("UIFONTPACK") + " " + first + " " + second + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((kTestPath("UIFONTPACK") + " " + first + " " + second + " 2>/dev/null").c_str()),
+              0);
     EXPECT_FALSE(std::filesystem::exists(first + "/FONTLIST.DAT"));
 
     ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " " + first + " " + second + " Menu:1").c_str()), 0);

@@ -52,6 +52,20 @@
 //               full size in a quarter second (its reverse, SHRINK.TAF, is
 //               their exit);
 //   NONE.TAF    the body stays shrunk to nothing (a fade before it runs);
+//   HANDOVER.TAF a glyph leaving its place to the next: the body whole for
+//               HANDOVER_FRAMES frames, then shrunk to nothing for one more
+//               (a number's digits keep one size as they change, where a
+//               shrinking glyph and a growing one stood half size a quarter
+//               second);
+//   ARRIVE.TAF  its successor's entry, its exact reverse: nothing for those
+//               frames, then whole. Both clips start on the same frame (the
+//               one text change plays both), so the new glyph shows on the
+//               very frame the old one goes, whenever in its frame the
+//               change came: a new glyph is in sight three or four frames
+//               on, by where in the frame its text changed, and the hold
+//               covers the later, where a bare hold of three left the coin
+//               counter's place empty a frame and one of four drew the
+//               clock's two digits over each other;
 //   RANGE.TAF   a HUD bar's range: the body grows from nothing to full size
 //               over one second, so a bar scrubbed to a share of it stands
 //               at that share of its length.
@@ -282,6 +296,28 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
         const int step = still0 ? 0 : grow ? k : keys - k;
         root.scales.push_back(static_cast<std::uint16_t>(step * 255 / keys));
     }
+    root.positionTimes = {0};
+    root.positions = {{{128}, {128}, {128}}};
+    root.rotationTimes = {0};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {root};
+    return c;
+}
+
+// The frames a changed HUD glyph and its successor hand over in.
+constexpr int HANDOVER_FRAMES = 4;
+
+// The body whole for `whole` of the clip's `seconds`, then shrunk to
+// nothing at once for the rest; with arrive, the other way round.
+animformat::Clip holdThenSwap(float seconds, float whole, bool arrive)
+{
+    animformat::Clip c = still(2, seconds);
+    animformat::BoneTrack root;
+    const auto cut = static_cast<std::uint16_t>(std::lround(whole / seconds * 65535.0f));
+    root.scaleTimes = {0, static_cast<std::uint16_t>(cut - 1), cut, 65535};
+    const std::uint16_t before = arrive ? 0 : 255, after = arrive ? 255 : 0;
+    root.scales = {before, before, after, after};
     root.positionTimes = {0};
     root.positions = {{{128}, {128}, {128}}};
     root.rotationTimes = {0};
@@ -523,6 +559,8 @@ int main(int argc, char** argv)
             {"SHRINK.TAF", scaleBody(0.25f, false)},
             {"RANGE.TAF", scaleBody(1.0f, true)},
             {"NONE.TAF", scaleBody(1.0f, false, true)},
+            {"HANDOVER.TAF", holdThenSwap((HANDOVER_FRAMES + 1) / 60.0f, HANDOVER_FRAMES / 60.0f, false)},
+            {"ARRIVE.TAF", holdThenSwap((HANDOVER_FRAMES + 1) / 60.0f, HANDOVER_FRAMES / 60.0f, true)},
         };
         bool ok = animformat::save(TOOL, hud + "HUD.TMF", animformat::model(hudModel()));
         for (const auto& [name, clip] : hudClips)

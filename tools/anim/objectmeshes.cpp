@@ -7,6 +7,9 @@
 //   CRATE.NIF  a brown crate, centred on its origin as its collision box
 //              is (CRATE.DDF's extents);  COIN.NIF  a flat gold coin;
 //   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star;
+//   PROMPTA.NIF, PROMPTB.NIF the tutorial's button prompts: a purple disc
+//              about 1.6 units high with the button's letter in white, one
+//              piece of each colour on the prop's one bone;
 //   DUEL.NIF   the duel post: a brown post 2.6 units high, centred on its
 //              origin as its collision box is (DUEL_POST.DDF's extents),
 //              and a yellow rope reaching 1.2 units out from its rope bone
@@ -118,6 +121,10 @@
 
 namespace
 {
+// The tutorial prompts' font pixel, in units: the disc (19 of them high)
+// about 1.6 units high, 1.2 at the prompts' three quarters, so that its
+// letter stands some twenty pixels high from the tutorial's camera.
+constexpr float PROMPT_PIXEL = 0.085f;
 struct tBox
 {
     NiPoint3 centre; // in the bone's frame
@@ -564,6 +571,66 @@ bool writeActor(const std::string& folder)
            writeActorMesh(folder + "DANCER.NIF", actorBody(orange, green), {cardShape()});
 }
 
+// A button the tutorial's prompts ask for (tools/level/gallery_tutor.h): a
+// purple disc with the button's letter, the stroke font's capital, in white
+// in front of it, upright in the x-z plane and facing -y (the camera that
+// watches the tutorial looks north), centred on its origin; neither takes
+// light, so both read in any. Built on a grid of the font's pixels, one box
+// a row run of each colour.
+bool writeButtonPrompt(const std::string& path, const strokefont::Sheet& sheet, char letter)
+{
+    // The grid's size, the disc's middle and radii, and where the letter's
+    // cell lies in it (its capital's middle on the disc's), in font pixels.
+    constexpr int GRID_W = 20, GRID_H = 21, CELL_AT_X = 3, CELL_AT_Y = 3;
+    constexpr float MID_X = 9.5f, MID_Y = 10.0f, RADIUS_X = 8.5f, RADIUS_Y = 9.5f;
+    const NiColor purple(0.55f, 0.2f, 0.9f), white(1.0f, 1.0f, 1.0f);
+    const int cell = letter - 32;
+    const int cellX = cell % strokefont::COLUMNS * strokefont::CELL_W,
+              cellY = cell / strokefont::COLUMNS * strokefont::CELL_H;
+    auto inDisc = [&](int x, int y)
+    {
+        const float dx = (static_cast<float>(x) + 0.5f - MID_X) / RADIUS_X;
+        const float dy = (static_cast<float>(y) + 0.5f - MID_Y) / RADIUS_Y;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    auto inLetter = [&](int x, int y)
+    {
+        const int lx = x - CELL_AT_X, ly = y - CELL_AT_Y;
+        return lx >= 0 && ly >= 0 && lx < strokefont::CELL_W && ly < strokefont::CELL_H &&
+               sheet.px[static_cast<std::size_t>((cellY + ly) * sheet.width + cellX + lx)] != 0;
+    };
+    std::vector<tBox> disc, glyph;
+    auto runs = [&](auto&& lit, std::vector<tBox>& out, float depth, const NiColor& colour)
+    {
+        for (int y = 0; y < GRID_H; ++y)
+            for (int x = 0; x < GRID_W;)
+            {
+                if (!lit(x, y))
+                {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < GRID_W && lit(end, y))
+                    ++end;
+                const float left = (static_cast<float>(x) - MID_X) * PROMPT_PIXEL,
+                            right = (static_cast<float>(end) - MID_X) * PROMPT_PIXEL;
+                const float top = (MID_Y - static_cast<float>(y)) * PROMPT_PIXEL;
+                out.push_back({NiPoint3((left + right) * 0.5f, depth, top - PROMPT_PIXEL * 0.5f),
+                               NiPoint3((right - left) * 0.5f, 0.01f, PROMPT_PIXEL * 0.5f), colour});
+                x = end;
+            }
+    };
+    runs(inDisc, disc, 0.0f, purple);
+    // Just in front of the disc, so that no edge of it shows through.
+    runs(inLetter, glyph, -0.03f, white);
+    NiStream stream;
+    NiTriShapePtr back = boxesShape(disc, SELF_LIT), front = boxesShape(glyph, SELF_LIT);
+    stream.InsertObject(back);
+    stream.InsertObject(front);
+    return saveStream(stream, path);
+}
+
 int run(const std::string& folder)
 {
     const NiColor green(0.3f, 0.6f, 0.2f), dark(0.2f, 0.4f, 0.15f), brown(0.55f, 0.35f, 0.15f),
@@ -582,7 +649,13 @@ int run(const std::string& folder)
                   SELF_LIT) &&
         writeMesh(folder + "DUEL.NIF", {{NiPoint3(0, 0, 0), NiPoint3(0.12f, 0.12f, 1.3f), brown},
                                         {NiPoint3(0, -0.6f, 0), NiPoint3(0.06f, 0.6f, 0.06f), yellow}});
-    return ok ? 0 : 1;
+    // The tutorial's prompts: A jumps, B swings the blow that stuns and the
+    // one that finishes.
+    strokefont::Sheet font;
+    const bool prompts = strokefont::draw(font, 1, "objectmeshes") &&
+                         writeButtonPrompt(folder + "PROMPTA.NIF", font, 'A') &&
+                         writeButtonPrompt(folder + "PROMPTB.NIF", font, 'B');
+    return ok && prompts ? 0 : 1;
 }
 // The armoury gallery's pieces (tools/level/gallery_arms.h): each stands on
 // its centred origin, as its collision box does.

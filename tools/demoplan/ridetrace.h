@@ -27,6 +27,12 @@
 //                                         its state machine's state
 //   FRAME ride-camera EX EY EZ LX LY LZ   every frame: the vehicle camera's
 //                                         eye and the look-at point it shows
+//   FRAME ride-view PX PY PZ DX DY DZ FOV every frame: the first player's
+//                                         engine camera as the level holds it
+//                                         (a camera zone's, the vehicle
+//                                         camera's or a blend of the two):
+//                                         its place, view direction and
+//                                         vertical field of view in degrees
 //   FRAME ride-spark X Y Z                a spark first seen (a wall hit, a
 //                                         shot, a vehicle come in), where it
 //                                         stands
@@ -34,6 +40,8 @@
 #include <set>
 #include <string>
 
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "engine/Math/kMath.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/CameraSystem/aCameraSystem_StrafeCamera.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
@@ -77,6 +85,13 @@ public:
             const kVectorF3 e = camera->getEye(), l = camera->getShownLookAt();
             std::fprintf(out, "%d ride-camera %.4f %.4f %.4f %.4f %.4f %.4f\n", frame, e.x, e.y, e.z, l.x, l.y,
                          l.z);
+        }
+        if (const kCamera* view = data->m_level.getCamera(0))
+        {
+            const kCameraParams& v = view->getEffectiveParams();
+            std::fprintf(out, "%d ride-view %.4f %.4f %.4f %.5f %.5f %.5f %.3f\n", frame, v.m_position.x,
+                         v.m_position.y, v.m_position.z, v.m_direction.x, v.m_direction.y, v.m_direction.z,
+                         v.m_fieldOfView * kMath::K_RAD_TO_DEG);
         }
         kGameObjectManager& objects = data->m_level.getGameObjectManager();
         for (const char* name : {"RideBoost", "RideTime", "RideVeltrium"})

@@ -118,11 +118,14 @@ struct Pen
 
 // The letters: points 2 pixels apart, strokes two pixels wide and one high.
 constexpr Pen LETTER_PEN{2, 1, 2, 2, 1, 15};
-// The button's letter is the font's own "C" at half size, one pixel thick,
-// cut out of the disc's middle: the prompt asks for the button that makes
-// the action, the Nunchuk's C (INPUTMAP.XML's UP_ATTACK).
-constexpr Pen BUTTON_LETTER_PEN{5, 4, 1, 1, 1, 0};
-constexpr int BUTTON_LETTER = 'C' - 32;
+// The button's letter, cut out of the disc's middle: the prompt asks for
+// the button that makes the action, the Nunchuk's C (INPUTMAP.XML's
+// UP_ATTACK). It is the font's own "C" drawn down to the descender row on
+// points one pixel apart, with strokes two pixels thick both ways: at half
+// size with one-pixel strokes it read as a speck on a dot once the GUI
+// drew it on the television.
+const char* const BUTTON_LETTER = "40-00-07-47";
+constexpr Pen BUTTON_LETTER_PEN{4, 3, 1, 2, 2, 0};
 
 void plot(Sheet& s, int x, int y, std::uint8_t value)
 {
@@ -157,11 +160,11 @@ void stroke(Sheet& s, const Pen& pen, int cellX, int cellY, int ax, int ay, int 
     }
 }
 
-// Draws glyph's strokes into cell with pen.
-bool drawGlyph(Sheet& s, int glyph, int cell, const Pen& pen, const char* tool)
+// Draws the strokes of the character named `name` into cell with pen.
+bool drawStrokes(Sheet& s, const char* strokes, char name, int cell, const Pen& pen, const char* tool)
 {
     const int cellX = cell % COLUMNS * CELL_W * s.scale, cellY = cell / COLUMNS * CELL_H * s.scale;
-    const char* p = GLYPHS[glyph];
+    const char* p = strokes;
     while (*p)
     {
         int lastX = -1, lastY = -1;
@@ -169,7 +172,7 @@ bool drawGlyph(Sheet& s, int glyph, int cell, const Pen& pen, const char* tool)
         {
             if (p[0] < '0' || p[0] > '4' || p[1] < '0' || p[1] > '7')
             {
-                std::fprintf(stderr, "%s: glyph '%c': a point must be x 0-4 and y 0-7\n", tool, 32 + glyph);
+                std::fprintf(stderr, "%s: glyph '%c': a point must be x 0-4 and y 0-7\n", tool, name);
                 return false;
             }
             const int x = p[0] - '0', y = p[1] - '0';
@@ -188,11 +191,16 @@ bool drawGlyph(Sheet& s, int glyph, int cell, const Pen& pen, const char* tool)
             ++p;
         else if (*p)
         {
-            std::fprintf(stderr, "%s: glyph '%c': expected '-' or ' '\n", tool, 32 + glyph);
+            std::fprintf(stderr, "%s: glyph '%c': expected '-' or ' '\n", tool, name);
             return false;
         }
     }
     return true;
+}
+
+bool drawGlyph(Sheet& s, int glyph, int cell, const Pen& pen, const char* tool)
+{
+    return drawStrokes(s, GLYPHS[glyph], static_cast<char>(32 + glyph), cell, pen, tool);
 }
 
 } // namespace
@@ -218,10 +226,11 @@ bool drawButton(Sheet& sheet, const char* tool)
     one.width = CELL_W;
     one.height = CELL_H;
     one.px.assign(static_cast<std::size_t>(CELL_W * CELL_H), 0);
-    // A disc a little narrower than the capitals and a little taller than
-    // wide, centred on the half-size "A" (5 x 7 pixels from its pen's
-    // origin), which leaves two pixels of disc either side of the letter.
-    constexpr float CENTRE_X = 7.5f, CENTRE_Y = 7.5f, RADIUS_X = 4.5f, RADIUS_Y = 5.5f;
+    // A disc as wide as the capitals and taller than they are, round the
+    // letter (6 x 9 pixels from its pen's origin, its middle half a pixel
+    // right of the disc's, where the open side of a C leaves it lighter),
+    // which leaves two or three pixels of disc round the letter.
+    constexpr float CENTRE_X = 6.5f, CENTRE_Y = 7.5f, RADIUS_X = 5.5f, RADIUS_Y = 7.0f;
     for (int y = 0; y < CELL_H; ++y)
         for (int x = 0; x < CELL_W; ++x)
         {
@@ -230,7 +239,7 @@ bool drawButton(Sheet& sheet, const char* tool)
             if (dx * dx + dy * dy <= 1.0f)
                 plot(one, x, y, 15);
         }
-    if (!drawGlyph(one, BUTTON_LETTER, 0, BUTTON_LETTER_PEN, tool))
+    if (!drawStrokes(one, BUTTON_LETTER, 'C', 0, BUTTON_LETTER_PEN, tool))
         return false;
     const int s = sheet.scale;
     const int cellX = BUTTON_CELL % COLUMNS * CELL_W * s, cellY = BUTTON_CELL / COLUMNS * CELL_H * s;

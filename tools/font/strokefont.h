@@ -31,9 +31,10 @@ struct Sheet
 bool draw(Sheet& sheet, int scale, const char* tool);
 
 // The pad's action button, which the game's texts write as the byte 0xBD
-// (the action prompt starts with it): a disc about a capital's size with
-// the font's own "C" (the Nunchuk's C makes the action), at half size, cut
-// out of it, drawn into the sheet's
+// (the action prompt starts with it): a disc a little taller than a
+// capital with the font's own "C" (the Nunchuk's C makes the action), two
+// thirds of a capital's height and its strokes as thick as the text's
+// uprights, cut out of it, drawn into the sheet's
 // one spare cell (96 cells hold the 95 printable characters). Only fonts
 // whose texts can hold the byte draw it, after draw().
 constexpr int BUTTON_CELL = GLYPH_COUNT;

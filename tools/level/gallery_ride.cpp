@@ -18,6 +18,8 @@ const levelrecords::tPlaced PLACED[] = {
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
     {"RideCheckpoint", "CHECKPOINT", {CHECK.x, CHECK.y, CHECK.z}, {}},
     {START_ZONE_NAME, "RIDESTART", {START_ZONE.x, START_ZONE.y, START_ZONE.z}, {}},
+    {WALL_ZONE_NAME, "RIDEWALL", {WALL_ZONE.x, WALL_ZONE.y, WALL_ZONE.z}, {}},
+    {CLIMB_ZONE_NAME, "RIDECLIMB", {CLIMB_ZONE.x, CLIMB_ZONE.y, CLIMB_ZONE.z}, {}},
 };
 } // namespace
 

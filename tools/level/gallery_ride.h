@@ -5,11 +5,22 @@
 // names the scooter and the speeder as its players (LEVELS.XML): the first
 // rides from the start, the second waits, and the swap button (-) changes
 // from one to the other, the newcomer coming in behind and above the one
-// it replaces. The vehicle camera follows whichever rides, except on the
-// first stretch north: there its rig (25 behind, 15 above) meets the south
-// wall a few units behind the scooter, which would put the rider below its
-// view, so a fixed camera zone over that stretch frames him from behind,
-// beside and above until the vehicle camera has room behind him. The
+// it replaces. The vehicle camera follows whichever rides, except where
+// its rig (25 behind, 15 above, looking 50 ahead; the vehicles keep it as
+// it is) cannot show the vehicle with room round it: there fixed camera
+// zones frame him from cameras of their own that look at him, each handing
+// him to the next. On the first stretch north the rig meets the south wall
+// a few units behind the scooter, which would put the rider below its
+// view, so the start's zone frames him from behind, beside and above.
+// From there along the north wall (the steer right, the jump and landing,
+// the wall run, the handbrake turn, the speeder's start west and turn
+// south) and over the speeder's flight south, climb and brake, the swap
+// back and the scooter's fall and wait, two more zones take him: there the
+// rig would pull in under a wall behind, lose the vehicle below the
+// picture easing down after the jump, tip its aim up with the speeder's
+// pitch or look level into the sky after the swap back; and settled it
+// holds the vehicle's origin 33 pixels above the picture's bottom edge,
+// the vehicle under him at the edge. The
 // field is the demo level's, 40 units square inside its walls, but the
 // vehicle camera's rig always looks 50 units ahead: past the walls the
 // ride gallery's ground goes on (slabs of the demo level's ground, seen,
@@ -30,9 +41,10 @@
 //
 // Limitations:
 // [ ] geometry of its own (ramps, banked road): the course lies on the demo level's flat ground
-// [ ] room for the vehicle camera past the start's zone: its fixed rig (25 behind, 15 above)
-//     meets the north wall while the scooter turns there and the speeder sets off, and there
-//     the camera turns its aim to hold the rider at the picture's lower edge
+// [ ] the vehicle with room below it on the vehicle camera: its fixed rig holds the vehicle's
+//     origin 33 pixels above the picture's bottom edge, so on the one stretch it follows (the
+//     last run into the checkpoint and the wait there) the vehicle's body reaches to some 15
+//     pixels above that edge; the course's zones frame it everywhere else
 // [ ] light past the field: the outer ground lies beyond the level's lights' reach and
 //     darkens towards its far end
 #include <string>
@@ -62,9 +74,19 @@ constexpr tSpot CHECK = {-6.5f, -16.5f, 0.0f};
 // The start's camera zone (RIDESTART.DDF: its half sizes and its camera's
 // place are given there, from its centre): from the south wall to two
 // units north of the field's middle, three units either side of the
-// course, from the grass to 3 above it.
+// course, from 1 to 2 above the grass.
 constexpr const char* START_ZONE_NAME = "RideStartZone";
 constexpr tSpot START_ZONE = {0.0f, -9.0f, 1.5f};
+// The north wall's camera zone (RIDEWALL.DDF) from the start's zone's
+// north end over the scooter's jump, wall run and handbrake turn and the
+// speeder's start west and turn south, and the climb's
+// (RIDECLIMB.DDF) over the speeder's climb, brake and shot, the swap back
+// and the scooter's fall and wait: each frames the rider from a camera of
+// its own, standing still, looking at him.
+constexpr const char* WALL_ZONE_NAME = "RideWallZone";
+constexpr tSpot WALL_ZONE = {8.0f, 11.0f, 2.5f};
+constexpr const char* CLIMB_ZONE_NAME = "RideClimbZone";
+constexpr tSpot CLIMB_ZONE = {-5.625f, -1.5f, 6.0f};
 
 // The demo level's world with the outer ground round it.
 constexpr int OUTER_RINGS = 4;

@@ -46,6 +46,11 @@
 namespace
 {
 
+// Every picture of the coin counter's change from one coin to two (shown
+// as 1000 and 2000: a coin counts a thousand), from the frame after Bolt
+// takes the second coin.
+constexpr std::uint64_t COUNTER_FROM = 2396, COUNTER_PICTURES = 10;
+
 // Both replays, once for all the cases: the session, then the load in a
 // fresh game on the save area it left.
 struct Session
@@ -64,6 +69,11 @@ const Session& session()
     static const bool ran = [](Session& made)
     {
         std::vector<std::string> args = goldenPictureArgs("demo.qvil", made.folder);
+        std::vector<std::uint64_t> counter;
+        for (std::uint64_t f = COUNTER_FROM; f < COUNTER_FROM + COUNTER_PICTURES; ++f)
+            counter.push_back(f);
+        const std::vector<std::string> counterArgs = shotArgs(counter, made.folder.path(), "coins-");
+        args.insert(args.end(), counterArgs.begin(), counterArgs.end());
         args.push_back("--audio-wav=" + (made.folder / "play.wav"));
         made.play = trace("demo.qvil", made.folder, "play", args);
         made.sound = TracedSound::read(made.folder / "play.wav", made.play);
@@ -249,6 +259,85 @@ TEST(DemoSession, TheGruntsDeathThrowsOutACoinBoltTakes)
     EXPECT_NEAR(coins[1].number(2), 0.0f, 1.5f);
     EXPECT_NEAR(coins[1].number(3), 8.0f, 2.5f);
     EXPECT_LT(REWARD_TAKEN_FRAME, GRUNT_GONE_FRAME);
+}
+
+// The coin counter's changed digit hands over to its successor on one
+// frame: in every picture of the change the counter (top right, its digits
+// white) shows four glyphs of one height, three zeros and a leading one
+// that is the old 1 or, from some frame on, the new 2, never neither (a
+// frame with the place empty) nor both (two digits drawn over each other,
+// lit where either is).
+TEST(DemoSession, TheCoinCountersChangedDigitGivesWayToItsSuccessorOnOneFrame)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.play.status, 0) << s.play.errors;
+    // Left of the coin's picture, above the brick wall.
+    constexpr unsigned LEFT = 340, RIGHT = 530, ROWS = 40;
+    struct Glyph
+    {
+        int width = 0, height = 0, lit = 0;
+    };
+    std::vector<Glyph> leading;
+    for (std::uint64_t f = COUNTER_FROM; f < COUNTER_FROM + COUNTER_PICTURES; ++f)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(shotPath(s.folder.path(), "coins-", f), width, height);
+        ASSERT_GE(rgb.size(), std::size_t{3} * width * ROWS);
+        ASSERT_GE(width, RIGHT);
+        // Runs of columns with white pixels: one a glyph.
+        std::vector<Glyph> glyphs;
+        bool inRun = false;
+        for (unsigned x = LEFT; x < RIGHT; ++x)
+        {
+            int top = -1, bottom = -1, lit = 0;
+            for (unsigned y = 0; y < ROWS; ++y)
+            {
+                const std::uint8_t* px = &rgb[(std::size_t{y} * width + x) * 3];
+                if (px[0] > 200 && px[1] > 200 && px[2] > 200)
+                {
+                    top = top < 0 ? static_cast<int>(y) : top;
+                    bottom = static_cast<int>(y);
+                    ++lit;
+                }
+            }
+            if (lit == 0)
+            {
+                inRun = false;
+                continue;
+            }
+            if (!inRun)
+                glyphs.push_back({0, bottom - top + 1, 0});
+            inRun = true;
+            Glyph& g = glyphs.back();
+            ++g.width;
+            g.height = std::max(g.height, bottom - top + 1);
+            g.lit += lit;
+        }
+        std::string seen;
+        for (const Glyph& g : glyphs)
+            seen += " " + std::to_string(g.width) + "x" + std::to_string(g.height);
+        ASSERT_EQ(glyphs.size(), 4u) << "the leading digit and three zeros; seen (width x height):" << seen;
+        for (const Glyph& g : glyphs)
+            EXPECT_EQ(g.height, glyphs.back().height) << "seen:" << seen;
+        leading.push_back(glyphs.front());
+    }
+    // The 1 is narrower than the 2; each picture's leading glyph is the
+    // first picture's (the 1) until it is the last's (the 2).
+    const Glyph& one = leading.front();
+    const Glyph& two = leading.back();
+    ASSERT_LT(one.width, two.width) << "the 1 at first, the 2 at last";
+    std::size_t changes = 0;
+    for (std::size_t i = 0; i < leading.size(); ++i)
+    {
+        const bool isOne = leading[i].width == one.width && leading[i].lit == one.lit;
+        const bool isTwo = leading[i].width == two.width && leading[i].lit == two.lit;
+        EXPECT_TRUE(isOne || isTwo) << "frame " << COUNTER_FROM + i << ": a leading glyph "
+                                    << leading[i].width << " wide with " << leading[i].lit << " pixels lit";
+        if (i > 0 && isTwo && leading[i - 1].width == one.width)
+            ++changes;
+    }
+    EXPECT_EQ(changes, 1u);
 }
 
 // The act's end: the results, the save screen, the main menu again; the

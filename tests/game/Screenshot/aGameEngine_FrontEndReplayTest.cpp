@@ -71,6 +71,11 @@ constexpr std::uint64_t SIX_CHEATS_HASH = 0xb47c9e2871587c7eull;
 const std::uint64_t OPTIONS_OPENING[] = {1544, 1545, 1546, 1547};
 constexpr std::uint64_t OPTIONS_AT_REST = 1550;
 
+// A second of the time battle's clock, every picture from 0:58 on: the
+// clock counts down once a second from the battle's first frame, so these
+// sixty-one pictures hold one change of its last digit.
+constexpr std::uint64_t CLOCK_FROM = 1200, CLOCK_PICTURES = 61;
+
 struct FrontEndRun
 {
     // A folder each: their pictures of the same frames.
@@ -89,8 +94,13 @@ const FrontEndRun& run()
             {std::begin(OPTIONS_OPENING), std::end(OPTIONS_OPENING)}, made.extrasFolder.path(), "opening-");
         extrasArgs.insert(extrasArgs.end(), opening.begin(), opening.end());
         made.extras = trace("extras.qvil", made.extrasFolder, "extras", extrasArgs);
-        made.battle = trace("battle.qvil", made.battleFolder, "battle",
-                            goldenPictureArgs("battle.qvil", made.battleFolder));
+        std::vector<std::string> battleArgs = goldenPictureArgs("battle.qvil", made.battleFolder);
+        std::vector<std::uint64_t> clock;
+        for (std::uint64_t f = CLOCK_FROM; f < CLOCK_FROM + CLOCK_PICTURES; ++f)
+            clock.push_back(f);
+        const std::vector<std::string> clockArgs = shotArgs(clock, made.battleFolder.path(), "clock-");
+        battleArgs.insert(battleArgs.end(), clockArgs.begin(), clockArgs.end());
+        made.battle = trace("battle.qvil", made.battleFolder, "battle", battleArgs);
         made.cheats = trace("cheats.qvil", made.cheatsFolder, "cheats",
                             shotArgs({SIX_CHEATS_SHOT}, made.cheatsFolder.path(), "cheats-"));
         return true;
@@ -166,6 +176,78 @@ TEST(FrontEndSession, TheReplaysRunToTheirEndAsTheGoldenRuns)
     ASSERT_EQ(r.battle.status, 0) << r.battle.errors;
     expectGoldenRows("extras.qvil", r.extrasFolder, r.extras);
     expectGoldenRows("battle.qvil", r.battleFolder, r.battle);
+}
+
+// The clock's digits keep one size as they change: in every picture of a
+// second of the time battle, the left view's clock (top centre, in the
+// clock's pink) shows its three digits, each as tall as the others (the
+// stroke font's digits all stand from the capitals' top to the baseline),
+// beside the colon, narrower than any digit. A digit that changes does not
+// shrink away or grow in, nor leave a gap.
+TEST(FrontEndSession, TheClocksDigitsKeepOneSizeAsTheyChange)
+{
+    const FrontEndRun& r = run();
+    ASSERT_EQ(r.battle.status, 0) << r.battle.errors;
+    constexpr float PINK[3] = {1.0f, 0.5f, 0.75f};
+    // The right half of the left view's top strip: the clock's text, which
+    // the icon lays out rightwards from its picture at the view's middle,
+    // clear of the bars and of the heroes below.
+    constexpr unsigned VIEW_WIDTH = 320, STRIP = 60;
+    for (std::uint64_t f = CLOCK_FROM; f < CLOCK_FROM + CLOCK_PICTURES; ++f)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(r.battleFolder.path(), "clock-", f), width, height);
+        ASSERT_GE(rgb.size(), std::size_t{3} * width * STRIP);
+        // Each column's pink rows, then the runs of columns that have any:
+        // one a glyph.
+        struct Run
+        {
+            int width, top, bottom;
+        };
+        std::vector<Run> glyphs;
+        bool inRun = false;
+        for (unsigned x = VIEW_WIDTH / 2; x < VIEW_WIDTH; ++x)
+        {
+            std::vector<std::uint8_t> column;
+            for (unsigned y = 0; y < STRIP; ++y)
+                column.insert(column.end(), &rgb[(y * width + x) * 3], &rgb[(y * width + x) * 3] + 3);
+            // The clock fades when it is left alone, so its pink is mixed
+            // with the bricks' or the grass's behind it: a wider hue than
+            // the pink alone, still far from the bricks' red.
+            const tHueBox box = boxOfHue(column, 1, PINK[0], PINK[1], PINK[2], 20.0f);
+            if (box.count == 0)
+            {
+                inRun = false;
+                continue;
+            }
+            if (!inRun)
+                glyphs.push_back({0, box.top, box.bottom});
+            inRun = true;
+            Run& g = glyphs.back();
+            ++g.width;
+            g.top = std::min(g.top, box.top);
+            g.bottom = std::max(g.bottom, box.bottom);
+        }
+        // A speck of a column or two, or a sliver a row or two high, is the
+        // edge of another piece (the heart's red), not a glyph.
+        std::vector<Run> shown;
+        for (const Run& g : glyphs)
+            if (g.width > 2 && g.bottom - g.top > 2)
+                shown.push_back(g);
+        std::string seen;
+        for (const Run& g : shown)
+            seen += " " + std::to_string(g.width) + "x" + std::to_string(g.bottom - g.top + 1);
+        ASSERT_EQ(shown.size(), 4u) << "0, the colon and two digits; seen (width x height):" << seen;
+        const Run& colon = shown[1];
+        for (std::size_t i : {std::size_t{0}, std::size_t{2}, std::size_t{3}})
+        {
+            EXPECT_GT(shown[i].width, colon.width) << "glyph " << i;
+            EXPECT_NEAR(shown[i].bottom - shown[i].top, shown[0].bottom - shown[0].top, 1)
+                << "glyph " << i << " against the first digit, in pixels";
+        }
+    }
 }
 
 // The extras screen leads to the cheat screen, the trophy room and the

@@ -131,20 +131,20 @@ const LatePicture LATE[] = {
      "the turret's second shot on its way: Bolt (blue, red hat) walking back at the turret, its grey block "
      "by the north wall left of him and the shot's orange speck between them, the TNT's empty brown stand "
      "in front, the blue barrel on the grass to the right, the health bar top left at nine tenths"},
-    {2700, 0x6ae920aafce26f6eull,
+    {2700, 0xde315db4c5236342ull,
      "the first flare: Bolt (blue, red hat) west of the start turned east with the flare gun's dark "
      "barrel in his hand, the flare's orange block just past its muzzle, the spare flare gun lying on the "
      "grass in front, the two brown stands, the thrown rock's grey block and the rock's dummy (a green "
      "grunt) beyond, the turret's grey block by the north wall, the barrel's blue block by the right "
-     "platform, the health bar top left at half, the HUD's count at the bottom left a 2"},
+     "platform, the health bar top left at half, the HUD's count at the bottom left a 1, whole"},
     {2736, 0xd693d502d5f65d52ull,
      "the first flare just after its bounce: its orange block low over the grass far right of Bolt, who "
      "still faces east with the flare gun, the spare flare gun on the grass in front, the count 1 at the "
      "bottom left"},
-    {3015, 0x5ea37ae012414897ull,
+    {3015, 0xd75b089bfa55fc32ull,
      "the bomb in flight, seen from above close by: Bolt (blue, red hat) with the bomb gun's dark barrel "
      "pointing east, two white sparks on the bomb's way and its orange block just past them, the bars "
-     "top left, the count at the bottom left a small 0 arriving, and the prompt of the flare gun he let "
+     "top left, the count at the bottom left a 0, whole, and the prompt of the flare gun he let "
      "fall where he stands, \"- Press to Interact\", at the bottom"},
     {3374, 0x64b8b88271a0aa8full,
      "Bolt (blue, red hat) walking up to the stack, seen from above: the second barrel's blue block at the "
@@ -156,7 +156,7 @@ const LatePicture LATE[] = {
     {3664, 0xb6eb9fd704655208ull,
      "the second barrel put down: its blue block on the grass just before Bolt (blue, red hat), the thrown "
      "rock's small grey block beyond, the platforms' grey slabs top left and the brick wall top right"},
-    {4084, 0x07250eca28b32894ull,
+    {4084, 0x37a6efe379de3d4bull,
      "after the third TNT crate's blow: the crate gone, the third rock's grey block on the grass at the "
      "feet of Bolt (blue, red hat) where the crate stood, the brick walls of the south-west corner, the "
      "crate that breaks a small brown block far off at the right, the rock's prompt \"- Press to "

@@ -119,7 +119,7 @@ const tPicture PICTURES[] = {
      "bar and the power bar full",
      328, 220},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0xebe342c1d55ae767ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x2f1e05ea338e3e75ull;
 
 // The frames a draw or put-away of draw seconds takes when each frame adds
 // its share (a 60th of a second) to the scale, in the game's float steps:

@@ -8,8 +8,11 @@
 // the north wall and turns under the handbrake; he changes
 // to the speeder, which speeds up west, leans left and right, flies south,
 // lifts its nose, brakes and fires; and he changes back to the scooter and
-// shoots. On the first stretch north the start's camera zone frames him,
-// until the vehicle camera has room behind him.
+// shoots. On the first stretch north the start's camera zone frames him;
+// from there over the jump, along the north wall and on to the scooter's
+// run south after the swap back the north wall's zone and the climb's,
+// each handing him to the next; the vehicle camera has him for the last
+// run into the checkpoint.
 // The log is traced once for all the cases here. Every expected value is
 // worked out from the vehicles' types (Scooter.DDF, Speeder.DDF), the
 // controllers' and vehicles' rules, the walk's frames and the demo level's
@@ -94,18 +97,22 @@ const tPicture PICTURES[] = {
      "red hat) on the scooter at the start, facing north; right of him the gold boost and time pickups on "
      "the way, left the checkpoint's red flag on its brown pole, the west wall along the top, the HUD's bars "
      "top left"},
-    {279, 0x5110975bf4ff305dull,
-     "Bolt on the scooter in mid-jump from behind and above, the field's north-east corner ahead and a post "
-     "of the finish gate at the left edge, the ground going on past the walls to a dark band at its far end, "
-     "black sky above it over the top third, the HUD's bars top left"},
-    {505, 0x96d6a7056f467e72ull,
-     "Bolt on the speeder just come in by the north-east corner's walls, seen from above low in the picture "
-     "as the camera swings round behind it, the walls' corner above and right of him and the ground beyond "
-     "them up to a black band of sky over the top third"},
-    {889, 0x6f01b19fabaaae7cull,
-     "Bolt back on the scooter, on the ground facing south, the swap's stars small and bright yellow in the "
-     "air ahead, the checkpoint's red flag on its pole short of the south wall, the ground beyond the wall "
-     "and black sky over the top third"},
+    {279, 0x40a0cf2447ed8ce9ull,
+     "Bolt on the scooter in mid-jump, from the north wall zone's camera behind him and above: he stands "
+     "right of the picture's middle and above it, a grey platform up and left of him, another below and right "
+     "of him and a third's corner at the bottom right edge, the north wall across the top with the finish "
+     "gate's posts and its chequered line top left, no sky, the HUD's bars top left"},
+    {505, 0xad1530c99388f763ull,
+     "Bolt on the scooter at the north wall after the handbrake turn, just before the swap, from the north "
+     "wall zone's camera far south of him and above: he stands small in the picture's middle, the brick wall "
+     "across the picture behind him, the east wall's end at the right, the ground beyond the walls up to a "
+     "thin dark band at the top edge and no sky, a grey platform's edge at the bottom, the HUD's bars top "
+     "left"},
+    {889, 0x1d147109527e6f69ull,
+     "Bolt back on the scooter, on the ground where he fell after the swap back, from the climb zone's "
+     "camera east of him and high above: he stands small in the middle of the grass, the checkpoint's red "
+     "flag on its pole up and left of him, the south wall along the left edge and the west wall's bricks "
+     "along the top edge, the swap's stars a yellow spark in the air at the top, no sky"},
 };
 // Pictures measured for what a rider sees (offsets after the level's first
 // frame, of the picture shown): on the scooter at the north wall, the speeder
@@ -123,21 +130,18 @@ constexpr int FADE_FRAMES = 60, SHOWN_AFTER = 3, OPENING[] = {0, 1, 2, 3};
 // the speeder's climb and brake over the start zone (the zone took the
 // camera from it, its blends in and out losing him, until the zone let
 // only the scooter in), and the scooter's fall to the ground after the
-// swap back.
-// Left out, offsets 840 to 847, the eight pictures after the swap back:
-// Bolt is missing (840) and drawn black (841), the swap's own pictures,
-// and then the scooter's eye, eased up from the speeder's, looks level
-// over the field with half the picture and more black sky (to 847), as
-// the rig's easing makes it. A picture shows what the game drew three
-// frames earlier, with the camera the vehicle camera wrote a frame before
-// that; through the fall after the swap the rider drops half a unit a
-// frame, so the camera holds his figure where he will be drawn (from 842
-// he was cut by the bottom edge, head only at 858).
+// swap back, both now inside the climb's zone.
+// Left out, offsets 840 and 841, the swap's own pictures: Bolt is missing
+// (840) and drawn black (841), as the engine orders a swap (README); the
+// black sky is measured on them too, with every picture of the fall.
 struct tWindow
 {
     int first, last;
 };
-const tWindow MEASURED_WINDOWS[] = {{740, 790}, {836, 839}, {848, 870}};
+const tWindow MEASURED_WINDOWS[] = {{740, 790}, {836, 839}, {842, 870}};
+// The pictures from just before the swap back to the scooter's landing and
+// his wait on the ground, each measured for black sky.
+constexpr tWindow AFTER_SWAP_BACK = {836, 870};
 
 // Every measured offset, in order.
 std::vector<int> measuredOffsets()
@@ -150,7 +154,7 @@ std::vector<int> measuredOffsets()
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     return offsets;
 }
-constexpr std::uint64_t STATE_AT_EXIT = 0x43fbbcbb9ab05b00ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xb5e8280f83405220ull;
 
 // Frames are counted from the level's first frame in the walk's terms.
 class GalleryRideSession : public ::testing::Test
@@ -165,6 +169,8 @@ protected:
         for (const tPicture& p : PICTURES)
             frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(p.offset));
         for (int offset : measuredOffsets())
+            frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(offset));
+        for (int offset = AFTER_SWAP_BACK.first; offset <= AFTER_SWAP_BACK.last; ++offset)
             frames.push_back(LEVEL_FRAME + static_cast<std::uint64_t>(offset));
         for (int o : OPENING)
             frames.push_back(openingFrame(o));
@@ -660,7 +666,7 @@ float degreesOffSight(const Event& camera, const float point[3])
 }
 
 // The rider is in the picture from the act's first frame on, through the
-// start zone and the hand-over to the vehicle camera, until the scooter has
+// start zone and the hand-over to the north wall's, until the scooter has
 // run into the north wall: the middle of his body's sphere lies within half
 // the vertical field of view of the camera's line of sight, every frame.
 TEST_F(GalleryRideSession, TheRiderIsInViewFromTheStartToTheNorthWall)
@@ -699,14 +705,15 @@ void pictureShares(const Event& camera, const float point[3], float& across, flo
     up = depth > 0.0f ? (to[0] * u[0] + to[1] * u[1] + to[2] * u[2]) / (depth * halfHeight) : 9.0f;
 }
 
-// After the swap the vehicle camera follows the speeder, which comes in
-// with the north-east corner's wall close behind it (the rig pulled in under
-// its fixed height) and later climbs with its nose up: on every frame until
-// the swap back the speeder lies inside the picture (the vertical field of
-// view over the 4:3 view's height) at a distance the rig allows: no
-// nearer than its least distance behind (3), no further than its eye from
-// the vehicle (25 behind, 15 above) and the eye's easing lag (at 12 units
-// a second, eased at 7 a second: about a unit and a half).
+// After the swap the speeder, which comes in with the north-east corner's
+// wall close behind it and later climbs with its nose up, is framed by the
+// north wall's zone and the climb's (the vehicle camera kept matching their
+// cameras, and blending between them): on every frame until the swap back
+// it lies inside the picture of the vehicle camera's eye and aim (the
+// vertical field of view over the 4:3 view's height) at a distance the rig
+// would allow too: no nearer than its least distance behind (3), no further
+// than its eye from the vehicle (25 behind, 15 above) and the eye's easing
+// lag (at 12 units a second, eased at 7 a second: about a unit and a half).
 TEST_F(GalleryRideSession, TheSpeederStaysInViewUntilTheSwapBack)
 {
     constexpr float NEAREST = 3.0f, LAG = 2.0f;
@@ -775,6 +782,122 @@ TEST_F(GalleryRideSession, TheRiderStandsInsideThePictureOverGroundNotSky)
         EXPECT_LE(rider.bottom, 480 - ROOM_BELOW) << "the rider on the bottom edge at offset " << offset;
         EXPECT_GE(rider.left, ROOM) << offset;
         EXPECT_LE(rider.right, 640 - ROOM) << offset;
+    }
+}
+
+// Where a point stands in the picture drawn with the engine camera of a
+// "ride-view" line (its place, view direction and vertical field of view;
+// no roll, +Z up, the 640 by 480 picture at 4:3), in pixels from the top
+// left; false when it lies behind the eye.
+bool pixelOf(const Event& view, const float point[3], float& x, float& y)
+{
+    float to[3], d[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        to[i] = point[i] - view.number(i);
+        d[i] = view.number(3 + i);
+    }
+    const float rightLength = std::hypot(d[0], d[1]);
+    if (rightLength <= 0.0f)
+        return false;
+    const float r[3] = {d[1] / rightLength, -d[0] / rightLength, 0.0f};
+    const float u[3] = {r[1] * d[2] - r[2] * d[1], r[2] * d[0] - r[0] * d[2], r[0] * d[1] - r[1] * d[0]};
+    const float depth = to[0] * d[0] + to[1] * d[1] + to[2] * d[2];
+    if (depth <= 0.0f)
+        return false;
+    const float halfHeight = std::tan(view.number(6) / 2.0f * PI / 180.0f) * depth;
+    x = 320.0f + 320.0f * (to[0] * r[0] + to[1] * r[1] + to[2] * r[2]) / (halfHeight * 4.0f / 3.0f);
+    y = 240.0f - 240.0f * (to[0] * u[0] + to[1] * u[1] + to[2] * u[2]) / halfHeight;
+    return true;
+}
+
+// The vehicle itself, not only its rider, stands in the picture with room
+// round it: the box round its body's sphere (HEROES/BOLT.BDF: radius 1, its
+// middle a quarter unit above the vehicle's origin, where the rider's feet
+// are; the ground half a unit below the scooter's), projected through the
+// engine camera the picture is drawn with, at least a twentieth of the
+// picture's height off every edge. A picture shows the game's drawing of
+// three frames before, with the camera of the frame before that, and the
+// vehicle where it stood on one of the frames since: the rectangle spans
+// its sphere on all of them. Every picture from the first drawn with a
+// traced camera to the walk's rest by the checkpoint: the run north, the
+// steer right, the jump and its landing, the north wall, the handbrake
+// turn, the speeder's start west along the wall and its flight south, its
+// climb and brake, the swap back, the scooter's fall and wait and its run
+// south. There the vehicle camera's rig (25 behind, 15 above, looking 50 ahead,
+// which the vehicles do not change) would hold the vehicle's origin 0.862
+// of the half picture below the middle, 33 pixels above the bottom edge,
+// the sphere's point straight below its middle 19 pixels above it and the
+// box's nearer lower corners 4 pixels above it, and a wall close
+// behind, the speeder's pitch or its eye easing down after the jump would
+// take it lower (below the edge on the landing); so the level gives those
+// stretches camera zones of their own (RIDESTART.DDF, RIDEWALL.DDF,
+// RIDECLIMB.DDF), whose cameras look at the rider, each zone handing him
+// to the next (a blend from the vehicle camera's aim, 50 ahead, to a
+// zone's would sweep the picture past him).
+// And after the swap back the picture is not the empty sky: the climb's
+// camera stands 17 above the grass and 14 across from where the scooter
+// comes in and falls, never higher than 10 (3 above the speeder), so it
+// looks down on him by 27 degrees and more; the picture's top edge, 22.5
+// degrees above its middle, passes the ground's far end to the west (189
+// units off) a unit and a half above it: at most a sliver of black along
+// the top (the rig, eased up from the speeder's eye, looked level over the
+// field: half the picture and more black).
+TEST_F(GalleryRideSession, TheVehicleStandsInsideThePictureWithRoomRoundIt)
+{
+    constexpr float ROOM = 24.0f;
+    for (int offset = SHOWN_AFTER + 1; offset <= REST; ++offset)
+    {
+        const int shown = LEVEL_FRAME + offset;
+        const Event* view = at("ride-view", shown - SHOWN_AFTER - 1);
+        ASSERT_NE(view, nullptr) << offset;
+        float left = 640.0f, top = 480.0f, right = 0.0f, bottom = 0.0f;
+        int seen = 0;
+        for (int frame = shown - 3; frame <= shown; ++frame)
+        {
+            const Event* vehicle = at("ride-scooter", frame);
+            if (!vehicle)
+                vehicle = at("ride-speeder", frame);
+            if (!vehicle)
+                continue;
+            ++seen;
+            const float middle[3] = {vehicle->number(0), vehicle->number(1),
+                                     vehicle->number(2) + SPHERE_OFFSET};
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                const float p[3] = {middle[0] + (corner & 1 ? BODY_RADIUS : -BODY_RADIUS),
+                                    middle[1] + (corner & 2 ? BODY_RADIUS : -BODY_RADIUS),
+                                    middle[2] + (corner & 4 ? BODY_RADIUS : -BODY_RADIUS)};
+                float x = 0.0f, y = 0.0f;
+                ASSERT_TRUE(pixelOf(*view, p, x, y)) << "the vehicle behind the eye at offset " << offset;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GT(seen, 0) << offset;
+        EXPECT_GE(left, ROOM) << "the vehicle at the left edge at offset " << offset;
+        EXPECT_LE(right, 640.0f - ROOM) << "the vehicle at the right edge at offset " << offset;
+        EXPECT_GE(top, ROOM) << "the vehicle at the top edge at offset " << offset;
+        EXPECT_LE(bottom, 480.0f - ROOM)
+            << "the vehicle at the bottom edge at offset " << offset << " (" << bottom << ")";
+    }
+
+    constexpr double SLIVER = 0.02;
+    for (int offset = AFTER_SWAP_BACK.first; offset <= AFTER_SWAP_BACK.last; ++offset)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "ride-", LEVEL_FRAME + static_cast<std::uint64_t>(offset)),
+                    width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << offset << ": no picture";
+        std::size_t black = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            black += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+        EXPECT_LE(static_cast<double>(black) / (640.0 * 480.0), SLIVER)
+            << "black sky after the swap back at offset " << offset;
     }
 }
 

@@ -7,7 +7,8 @@
 // once more, and stands while that stun runs out and it falls.
 // The log is traced once for all the cases here, with its pictures.
 // The expected values come from the data: the prompts the hero can show and
-// their models (OBJECTS/TutorialRuko.DDF, OBJECTS/ButtonCombo_*.DDF), the
+// their models (OBJECTS/TutorialRuko.DDF, OBJECTS/ButtonCombo_*.DDF: the
+// buttons' purple discs, OBJECTS/PROMPTA.XML and PROMPTB.XML), the
 // demo actor's jump (its clip lifts him 3.5 units), the
 // boxes' places and sizes (gallery_tutor.h, TUTOR_ZONE.DDF) and their script,
 // the enemy's health and stun (FOES_TUTOR.DDF: 40, half on easy; three
@@ -16,6 +17,7 @@
 // (TUTOR.TMF: "AnimNode" at his root, a quarter of its size).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -62,18 +64,19 @@ struct Picture
     const char* shows;
 };
 const Picture PICTURES[] = {
-    {1417, 0xb914856f80e3dd54ull,
+    {1417, 0x24a5646c769bbdd8ull,
      "from behind and above the tutorial hero (blue, red hat) in mid-jump in the jump box, the tutorial "
-     "enemy (a green grunt) showing over his hat; the jump prompt, one yellow coin, high up left of the "
-     "middle against the brick wall; grey platforms left and right, the goal's gate top left and the "
+     "enemy (a green grunt) showing over his hat; the jump prompt, the A button (a purple disc with a "
+     "white A), high up just left of the middle against the brick wall; grey platforms left and right, the "
+     "goal's gate top left and the "
      "HUD's bars over it"},
-    {1512, 0xe388992b001049d1ull,
+    {1512, 0x0919cc043b50c8f4ull,
      "the hero before the stunned enemy, small yellow stars over its head; the finishing move's row "
-     "across the top: a yellow coin left, the red flag on its pole in the middle, a yellow coin right, "
-     "all above the wall"},
-    {1712, 0x94d59f7dea85de0cull,
+     "across the wall: small yellow stars far left, the B button (a purple disc with a white B) just "
+     "left of the middle, the red flag on its pole right, above the wall"},
+    {1712, 0x6ad3c0104be4911aull,
      "the stun over: the hero with the enemy just beyond him; the stun-attack row back over the wall: "
-     "small yellow stars left of the middle and a yellow coin right of it"},
+     "the B button left of the middle and small yellow stars right of it"},
 };
 // The state when the log ends: the enemy gone, the stun-attack prompt
 // shown over the hero.
@@ -363,6 +366,44 @@ TEST_F(GalleryTutorSession, TheFinishingMovesRowIsHiddenWhenItsClipsHavePlayedOn
         EXPECT_LT(fadedAt[id], hidden[k].frame) << "object " << id;
     }
     EXPECT_EQ(fadedAt.size(), shown.size()) << "no looping prompt is hidden from sight";
+}
+
+// Each picture shows one prompt's button over the hero: the button's
+// purple disc (its mesh's colour, unlit) with its white letter, the letter
+// at least three quarters as tall as the HUD texts' capitals (18 pixels on
+// the 480-line picture), so that a player reads which button to press.
+TEST_F(GalleryTutorSession, EachPromptShowsItsButtonsLetterAtATextsSize)
+{
+    constexpr float PURPLE[3] = {0.55f, 0.2f, 0.9f};
+    constexpr int HUD_CAPITAL = 18, MIN_LETTER = HUD_CAPITAL * 3 / 4;
+    for (const Picture& p : PICTURES)
+    {
+        SCOPED_TRACE("frame " + std::to_string(p.frame));
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "tutor-", p.frame), width, height);
+        ASSERT_FALSE(rgb.empty());
+        const tHueBox disc = boxOfHue(rgb, width, PURPLE[0], PURPLE[1], PURPLE[2]);
+        ASSERT_GT(disc.count, 0u) << "no button's disc";
+        // One disc: no wider than tall (the rows' models stand units apart).
+        EXPECT_LE(disc.right - disc.left, disc.bottom - disc.top);
+        int top = disc.bottom, bottom = disc.top;
+        for (int y = disc.top; y <= disc.bottom; ++y)
+            for (int x = disc.left; x <= disc.right; ++x)
+            {
+                const std::uint8_t* px =
+                    &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3];
+                if (px[0] > 230 && px[1] > 230 && px[2] > 230)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(bottom, top) << "no letter on the disc";
+        EXPECT_GE(bottom - top + 1, MIN_LETTER) << "the letter's height in pixels";
+        // Centred over the hero's head: in the upper half of the picture.
+        EXPECT_LT(disc.bottom, static_cast<int>(height) / 2);
+    }
 }
 
 TEST_F(GalleryTutorSession, ThePicturesAndTheStateAtExitMatch)

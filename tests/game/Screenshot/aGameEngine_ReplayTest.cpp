@@ -305,7 +305,7 @@ const GoldenRow GOLDEN[] = {
      "left the radar's dark square with one red dot (Bolt's own) at its centre, nothing top right"},
     // The sparring target stands in Bolt's way: his walk up the street ends a little short of
     // where it did when he passed into it, and the camera with him.
-    {"town.qvil", 1320, 0x8c94d1a3ec4c2d47ull,
+    {"town.qvil", 1320, 0xed376fc0bd99a277ull,
      "Bolt up the street in the upper half of the view, beside the machine's crate right of him, the "
      "sparring target's crate hidden behind him, the checkpoint's red flag on its brown pole above his "
      "hat before the wall, the green guard behind it, the coins gone, the sign's flag in front of the "
@@ -369,7 +369,7 @@ const GoldenRow GOLDEN[] = {
      "crate right), the gate's crate and the two guards (green grunts) by it, each with its shield, a "
      "small yellow star, over it against the wall; the grey platforms left and "
      "right, the brick wall and the goal's turquoise gate top left; the HUD's bars top left"},
-    {"g6props.qvil", 1785, 0x624b128ae5ed4bc0ull,
+    {"g6props.qvil", 1785, 0xced3134f1cb67bdeull,
      "half a second after the swing that felled both guards: Bolt before them, their kill-reward coins "
      "(yellow) either side of him, the guards thrown back by the wall, each with its shield, a small yellow "
      "star, over it against the wall; "
@@ -390,7 +390,7 @@ const GoldenRow GOLDEN[] = {
     // The armoury gallery (made by tools/demoplan; aGameEngine_GalleryArmsTest.cpp follows its events
     // and checks its later pictures and its state at exit, which the sanitizer build's first minute
     // would take too long to reach).
-    {"g5arms.qvil", 1224, 0xee0b2a43339166aeull,
+    {"g5arms.qvil", 1224, 0x16be30ca85c9801bull,
      "the armoury from the start camera: Bolt (blue, red hat) on the grass with the gun drawn, the "
      "shooting dummy (a green grunt) ahead of him with the reticule's white ticks on it, the rock's brown "
      "stand left of him with the grey rock on top, the blue barrel and the red TNT crate on its stand "

@@ -108,7 +108,7 @@ const Picture PICTURES[] = {
     // The arena lost its grunt and its rows look at each player's own
     // hero: the battle comes nine frames later, its clock with it; the
     // clock stands at its view's top centre, clear of the health bar.
-    {2900, 0x03b0f33a97778afeull,
+    {2900, 0xfac33b80f3c25077ull,
      "the battle in four views (the demo level's brick walls, crates, platforms, the coin and the heroes "
      "(the three Bolts blue, Sprocket yellow), two by two at the two checkpoints, two apart, each view "
      "from the arena's row behind its hero, looking at him in its middle: the top left and bottom right "
@@ -119,16 +119,16 @@ const Picture PICTURES[] = {
      "its middle left, the clock's white square and 0:59 in pink at its top centre, the HUD's clips "
      "standing still behind the prompt), with the controller prompt in the middle: OK on the highlight "
      "at the lower left, Quit in dark blue"},
-    {3152, 0x3f4e032a5d0926c1ull,
+    {3152, 0x501ed74d85f7dadfull,
      "the same prompt over the four views (their clocks at 0:57: the clock stands still behind the "
      "prompts and ran only in the play between them) with Quit on the highlight and OK in dark "
      "blue"},
-    {3172, 0xb9c2fcea597754d3ull,
+    {3172, 0x91e2963a257946bdull,
      "the question over the four views (clocks still at 0:57): Quit on the title bar, Are you sure you want "
      "/ to quit? All unsaved "
      "/ "
      "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
-    {3203, 0x54336cde9fa3719full,
+    {3203, 0xf9aa361db5e9d189ull,
      "the question with Do not quit on the highlight and Quit in dark blue, the clocks still at 0:57"},
     {3470, 0xf15fa4031d00e22cull,
      "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "

@@ -147,6 +147,11 @@
 // [ ] a presentation's scripts' own moves across presentations (their
 //     Lua calls' errors): the screens' scripts move nothing, so only the
 //     C++ request ("ui across") is made
+// [ ] the joins under "menu" stand over the running act, where the game
+//     pushes them over the level select or the battle select: their start
+//     (PLUS) pops the join and loads the last selected act again over it;
+//     a finding reached only through a join's start is to be checked
+//     against the front end's own path
 // [ ] the other screens that stay loaded beneath another (the main menu
 //     under its prompt, a screen under the controllers' prompt): their
 //     prompts are GUI texts, not presentations, and the main menu is not
@@ -1068,8 +1073,8 @@ private:
         {
             Vuzor::CElement* now = from->GetElement(id);
             Vuzor::CElement* parent = now ? now->GetParent() : nullptr;
-            std::fprintf(stderr, "fuzz_acts: %s asked under %s of %s: %s\n", w[3].c_str(), w[5].c_str(),
-                         to->GetName() ? to->GetName() : "",
+            std::fprintf(stderr, "fuzz_acts: %s asked %s %s of %s: %s\n", w[3].c_str(),
+                         before ? "before" : "under", w[5].c_str(), to->GetName() ? to->GetName() : "",
                          parent && parent == (before ? other->GetParent() : other) ? "moved" : "stays");
         }
     }

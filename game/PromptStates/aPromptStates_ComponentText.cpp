@@ -8,9 +8,43 @@
 
 namespace
 {
-constexpr float textScale(float height)
+const kGuiFont& promptFont();
+
+// A deliberate departure from the layout, for one case only. The layout
+// gives every text the scale 896 / height, its texts 18 pixels of the
+// design screen apart and its title's place 22.4 above the body's first
+// line (the height of the title's bar), made for a font whose line fits
+// that. Our disc's GUI font is shared by every GUI text (the hub, the HUD,
+// the console, the load bar), so it cannot be made smaller for the prompt
+// alone, and its line at 896 / height (about 24 pixels) would push the
+// title's descenders out of its bar, the body against it and the buttons'
+// words past their highlights. Only for such a font (its line taller than
+// LINE_ROOM pixels at the layout's scale) are the texts drawn, and the body
+// wrapped, at the smaller scale where its line is LINE_ROOM pixels, and
+// each text lower by half of what that leaves of the title's bar, so that
+// the title stands in the middle of its bar and every other text as far
+// down its own line. A font that fits is drawn exactly as laid out.
+constexpr float LAYOUT_LINE = 18.0f;
+constexpr float TITLE_ROOM = 80.64f - 58.24f;
+constexpr float LINE_ROOM = 15.0f;
+
+// The font's line at the layout's scale, as a fraction of the screen.
+float layoutLine(float height)
 {
-    return 896.0f / height;
+    return 896.0f / height * promptFont().getLineHeight();
+}
+
+float textScale(float height)
+{
+    const float line = layoutLine(height);
+    const float room = LINE_ROOM / height;
+    return line > room ? 896.0f / height * room / line : 896.0f / height;
+}
+
+// How far below its place a text is drawn (a fraction of the screen).
+float textDrop(float height)
+{
+    return layoutLine(height) > LINE_ROOM / height ? 0.5f * (TITLE_ROOM - LINE_ROOM) / height : 0.0f;
 }
 
 // The unselected button's text takes the title bar's colour.
@@ -91,12 +125,8 @@ void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& 
 
 float aPromptComponentText::bodyLineAdvance(float height)
 {
-    // The body's lines are 18 pixels of the design screen apart, unless the
-    // font's lines are taller: then a line's glyphs would reach into the
-    // next, so the lines part by the font's own line height.
-    const float fontLine = textScale(height) * promptFont().getLineHeight();
-    const float designLine = 18.0f / height;
-    return fontLine > designLine ? fontLine : designLine;
+    // The texts are drawn no taller than the layout's line (textScale).
+    return LAYOUT_LINE / height;
 }
 
 void aPromptComponentText::initialise(const kToken& title, const kToken& body, const kToken& button,
@@ -128,7 +158,7 @@ kGuiText* aPromptComponentText::makeText(const kToken& text, float x, float y)
         return nullptr;
     t->m_text = text.str();
     t->m_x = x;
-    t->m_y = y;
+    t->m_y = y + textDrop(SCREEN_HEIGHT);
     t->m_scale = textScale(SCREEN_HEIGHT);
     t->m_colour = kColour::WHITE;
     t->update();

@@ -2,8 +2,12 @@
 // aPromptComponentText: a modal message box laid out for a 640 by 480
 // screen: a title, a word-wrapped body and one button (OK) or two (OK and
 // Cancel). The texts are shown exactly as passed; the body's lines are 18
-// pixels apart, or the GUI font's line height where that is taller, so
-// that no line reaches into the next. The answer goes to an
+// pixels apart. Departing on purpose from the layout's one scale (see the
+// source): a GUI font whose line is taller than the layout leaves room for
+// (15 of those 18 pixels) is drawn at the size where it fits, each text
+// 3.7 pixels below its place, so that the title stands inside its bar with its
+// descenders, the body clear of the bar, no line reaching into the next and
+// each button's word on its highlight. The answer goes to an
 // optional receiver. tick() reads the menu actions of the answering pad
 // through the controller system. The texts lie on a bevelled panel of up to
 // eight pieces: title bar, body, border and shadow, and each button's
@@ -35,7 +39,7 @@ struct aPromptInput
 };
 
 // Splits body into lines no wider than 0.65 of the screen at the prompt's
-// text scale for a screen height, in the GUI system's font: each line ends after its last space before
+// text size for a screen height, in the GUI system's font: each line ends after its last space before
 // the limit (the space kept), or, for a word wider than the limit, after the
 // character that crosses it.
 void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& lines);
@@ -98,8 +102,7 @@ public:
 
 private:
     // The distance between the tops of two body lines on a screen of the
-    // height: the design's spacing, or the GUI font's line height at the
-    // prompt's scale where that is taller.
+    // height: the layout's spacing, which the texts' drawn size fits.
     static float bodyLineAdvance(float height);
     kGuiText* makeText(const kToken& text, float x, float y);
     void updateTextColour();

@@ -1,12 +1,12 @@
 // Elements: the child list, reads along the parent chain, removal down the
-// tree, change notification, and the element factory.
+// tree, change notification, the walk below an element, and the element
+// factory.
 #include "ui/kernel/VZKernel_Element.h"
 
-#include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
+#include "ui/kernel/VZKernel_ElementWalk.h"
 
 namespace Vuzor
 {
@@ -16,497 +16,34 @@ namespace
 
 // Counts every change of any child list, so that a subtree walk can tell
 // whether a visit moved something (another hub's change only costs it a
-// restart).
+// look at its stack).
 std::uint64_t s_ulListChanges = 0;
+std::uint64_t s_ulWalkSteps = 0;
 
-// While any walk watches (a CAddedChildren lives), every child added to a
-// list, with its hub: a walk finds in it the elements that landed where it
-// had passed. Emptied when the last watcher goes.
-struct SAdded
+// While any walk watches (a CMovedChildren lives), every child added to a
+// list or taken from one, with its hub: a walk finds in it the elements
+// that landed where it had passed, and those it was below that left.
+// Emptied when the last watcher goes.
+// The element is read only by a watcher of its own hub, whose walk keeps
+// the memory of what is destroyed meanwhile; the others compare the hub.
+struct SMoved
 {
     const CElementHub* m_pHub;
-    void* m_ID;
+    CElement* m_pElement;
+    bool m_bAdded;
 };
-using TAddedList = std::vector<SAdded, CAllocator<SAdded>>;
-TAddedList s_Added; // empty, and with no block, while nothing watches
+using TMovedList = std::vector<SMoved, CAllocator<SMoved>>;
+TMovedList s_Moved; // empty, and with no block, while nothing watches
 unsigned long s_ulWatchers = 0;
 
-void NoteAdded(const CElement& child)
+void NoteMoved(CElement& child, bool added)
 {
+    CElementWalk::BeforeListChange();
     if (s_ulWatchers != 0)
     {
-        s_Added.push_back({&child.GetElementHub(), child.GetID()});
+        s_Moved.push_back({&child.GetElementHub(), &child, added});
     }
 }
-
-// A stack of plain values whose first entries stay in place, so that the
-// usual small walk allocates nothing.
-template <class T, std::size_t INLINE> class CShortStack
-{
-public:
-    void Push(const T& value)
-    {
-        if (m_Count < INLINE)
-        {
-            m_Inline[m_Count] = value;
-        }
-        else
-        {
-            m_Spill.push_back(value);
-        }
-        ++m_Count;
-    }
-    T Pop()
-    {
-        --m_Count;
-        if (m_Count < INLINE)
-        {
-            return m_Inline[m_Count];
-        }
-        const T value = m_Spill.back();
-        m_Spill.pop_back();
-        return value;
-    }
-    void Clear()
-    {
-        m_Count = 0;
-        m_Spill.clear();
-    }
-    std::size_t Size() const { return m_Count; }
-    const T& operator[](std::size_t i) const { return i < INLINE ? m_Inline[i] : m_Spill[i - INLINE]; }
-    T& At(std::size_t i) { return i < INLINE ? m_Inline[i] : m_Spill[i - INLINE]; }
-
-private:
-    T m_Inline[INLINE];
-    std::vector<T, CAllocator<T>> m_Spill;
-    std::size_t m_Count = 0;
-};
-
-struct SVisited
-{
-    CElement* m_pElement;
-    bool m_bEnter; // what its visit answered
-};
-
-// What the walk knows of an element it has visited: its answer, whether
-// its subtree has been walked to the end since, and whether it was added
-// to a list (moved) since the walk last reached it: then it may stand
-// anywhere in its parent's list, also after siblings still to come.
-struct SSeen
-{
-    bool m_bEnter;
-    bool m_bFinished;
-    bool m_bMoved;
-};
-
-// One level of the walk's path: the element entered, and the sibling
-// visited before it in its parent's list (null for the first), from which
-// the walk finds its place again when the element moves away.
-struct SLevel
-{
-    CElement* m_pElement;
-    CElement* m_pBefore;
-    SSeen* m_pSeen; // its entry, once the walk keeps them (null before)
-};
-
-// What a walk has seen, by address: the entries stay where they are (a
-// walk keeps pointers to them on its path) and the index, open addressing
-// over the addresses, only moves the pointers when it grows; so a walk
-// that keeps it after a move allocates in chunks and hashes once a visit.
-class CSeenTable
-{
-public:
-    // The entry of e, and whether it was made now (with value).
-    std::pair<SSeen*, bool> Emplace(const CElement* e, SSeen value)
-    {
-        if ((m_Count + 1) * 2 > m_Slots.size())
-        {
-            Grow();
-        }
-        std::size_t i = Slot(e);
-        for (; m_Slots[i].m_pKey != nullptr; i = (i + 1) & (m_Slots.size() - 1))
-        {
-            if (m_Slots[i].m_pKey == e)
-            {
-                return {m_Slots[i].m_pSeen, false};
-            }
-        }
-        m_Entries.push_back(value);
-        m_Slots[i] = SSlot{e, &m_Entries.back()};
-        ++m_Count;
-        return {&m_Entries.back(), true};
-    }
-    SSeen* Find(const CElement* e) const
-    {
-        if (m_Slots.empty())
-        {
-            return nullptr;
-        }
-        for (std::size_t i = Slot(e); m_Slots[i].m_pKey != nullptr; i = (i + 1) & (m_Slots.size() - 1))
-        {
-            if (m_Slots[i].m_pKey == e)
-            {
-                return m_Slots[i].m_pSeen;
-            }
-        }
-        return nullptr;
-    }
-    void Reserve(std::size_t count)
-    {
-        while (count * 2 > m_Slots.size())
-        {
-            Grow();
-        }
-    }
-
-private:
-    struct SSlot
-    {
-        const CElement* m_pKey;
-        SSeen* m_pSeen;
-    };
-    std::size_t Slot(const CElement* e) const
-    {
-        // Elements lie on 16-byte boundaries: the low bits carry nothing.
-        std::uint64_t x = reinterpret_cast<std::uintptr_t>(e) >> 4;
-        x *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(x >> 32) & (m_Slots.size() - 1);
-    }
-    void Grow()
-    {
-        std::vector<SSlot, CAllocator<SSlot>> old(m_Slots.empty() ? 64 : m_Slots.size() * 2,
-                                                  SSlot{nullptr, nullptr});
-        old.swap(m_Slots);
-        for (const SSlot& slot : old)
-        {
-            if (slot.m_pKey != nullptr)
-            {
-                std::size_t i = Slot(slot.m_pKey);
-                while (m_Slots[i].m_pKey != nullptr)
-                {
-                    i = (i + 1) & (m_Slots.size() - 1);
-                }
-                m_Slots[i] = slot;
-            }
-        }
-    }
-
-    std::deque<SSeen, CAllocator<SSeen>> m_Entries;
-    std::vector<SSlot, CAllocator<SSlot>> m_Slots;
-    std::size_t m_Count = 0;
-};
-
-class CSubtreeWalk
-{
-public:
-    CSubtreeWalk(CElementHub& hub, TSubtreeVisit visit, void* context)
-        : m_Hub(hub), m_Added(hub), m_pfnVisit(visit), m_pContext(context), m_ulChanges(s_ulListChanges)
-    {
-    }
-
-    void Run(CElement& root)
-    {
-        Walk(root);
-        // The elements a visit added below one already walked to its end:
-        // the rest of their subtree, where it is now below root.
-        for (std::size_t i = 0; i < m_Pending.size(); ++i)
-        {
-            if (CElement* start = StillToWalk(root, m_Pending[i]))
-            {
-                Walk(*start);
-            }
-        }
-    }
-
-private:
-    // Walks start's subtree (never its siblings).
-    void Walk(CElement& start)
-    {
-        m_Path.Clear();
-        CElement* e = &start;
-        CElement* before = nullptr;
-        for (;;)
-        {
-            bool enter = false;
-            bool skip = e == nullptr || e->IsDestroyed();
-            SSeen* seen = nullptr; // the map's entries stay where they are
-            if (!skip)
-            {
-                if (m_bTracking)
-                {
-                    const auto [at, fresh] = m_Seen.Emplace(e, SSeen{false, false, false});
-                    seen = at;
-                    if (!fresh)
-                    {
-                        seen->m_bMoved = false; // its place is where it is met
-                        // Met again (it moved, or the walk found its place
-                        // again before it): only an unfinished one is
-                        // entered.
-                        skip = seen->m_bFinished || !seen->m_bEnter;
-                        enter = !skip;
-                    }
-                    else
-                    {
-                        enter = m_pfnVisit(m_pContext, *e);
-                        seen->m_bEnter = enter;
-                        if (s_ulListChanges != m_ulChanges && !Repair(start, e, before))
-                        {
-                            continue; // again from the place found
-                        }
-                    }
-                }
-                else
-                {
-                    enter = m_pfnVisit(m_pContext, *e);
-                    m_Visited.push_back({e, enter});
-                    if (s_ulListChanges != m_ulChanges)
-                    {
-                        const bool still = Repair(start, e, before);
-                        seen = still ? m_Seen.Find(e) : nullptr;
-                        if (!still)
-                        {
-                            continue;
-                        }
-                    }
-                }
-            }
-            if (!skip && enter && !e->IsDestroyed() && e->GetFirstChild() != nullptr)
-            {
-                m_Path.Push({e, before, seen});
-                before = nullptr;
-                e = e->GetFirstChild();
-                continue;
-            }
-            if (seen != nullptr && !skip)
-            {
-                seen->m_bFinished = true;
-            }
-            // The lists are as they were when e was reached: its next
-            // sibling, or its parent's, and so on up the path.
-            for (;;)
-            {
-                if (m_Path.Size() == 0)
-                {
-                    return; // back at start
-                }
-                if (e != nullptr)
-                {
-                    if (CElement* next = e->GetNextSibling())
-                    {
-                        before = e;
-                        e = next;
-                        break;
-                    }
-                }
-                const SLevel up = m_Path.Pop();
-                Finish(up);
-                e = up.m_pElement;
-                before = up.m_pBefore;
-            }
-        }
-    }
-
-    // Whether e was moved since the walk last reached it; the mark is
-    // taken (e's place is looked at once, at this change).
-    bool Moved(const CElement* e)
-    {
-        SSeen* const seen = m_Seen.Find(e);
-        if (seen == nullptr || !seen->m_bMoved)
-        {
-            return false;
-        }
-        seen->m_bMoved = false;
-        return true;
-    }
-
-    static void Finish(const SLevel& level)
-    {
-        if (level.m_pSeen != nullptr)
-        {
-            level.m_pSeen->m_bFinished = true;
-        }
-    }
-
-    // A visit (of e, reached after before) changed a child list: from now
-    // on the walk knows what it has visited by address (no element's memory
-    // is reused while the walk holds it), and it takes note of what was
-    // added. True when the walk's place is still in place; otherwise e and
-    // before are where the walk goes on, in the deepest level of its path
-    // still in place (e null: past that level's end).
-    bool Repair(CElement& start, CElement*& e, CElement*& before)
-    {
-        m_ulChanges = s_ulListChanges;
-        if (!m_bTracking)
-        {
-            // Until now nothing moved: every element visited has been
-            // walked to its end but those on the path and e.
-            m_bTracking = true;
-            m_Seen.Reserve(m_Visited.size() * 2);
-            for (const SVisited& v : m_Visited)
-            {
-                m_Seen.Emplace(v.m_pElement, SSeen{v.m_bEnter, true, false});
-            }
-            m_Visited.clear();
-            for (std::size_t i = 0; i < m_Path.Size(); ++i)
-            {
-                SSeen* entry = m_Seen.Find(m_Path[i].m_pElement);
-                entry->m_bFinished = false;
-                m_Path.At(i).m_pSeen = entry;
-            }
-            m_Seen.Find(e)->m_bFinished = false;
-        }
-        m_Added.Take(
-            [this](void* id)
-            {
-                m_Pending.push_back(id);
-                if (const CElement* const added = m_Hub.GetElement(id))
-                {
-                    if (SSeen* const seen = m_Seen.Find(added))
-                    {
-                        seen->m_bMoved = true;
-                    }
-                }
-            });
-        // The first level out of place (the path's size: e itself).
-        std::size_t bad = 0;
-        for (; bad <= m_Path.Size(); ++bad)
-        {
-            const CElement* at = bad < m_Path.Size() ? m_Path[bad].m_pElement : e;
-            const CElement* parent = bad == 0 ? nullptr : m_Path[bad - 1].m_pElement;
-            if (at->IsDestroyed() || (bad != 0 && at->GetParent() != parent) || (bad == 0 && at != &start))
-            {
-                break;
-            }
-            // Moved within its own parent's list, it may now stand after
-            // siblings the walk has still to visit.
-            if (bad != 0 && Moved(at))
-            {
-                break;
-            }
-        }
-        if (bad > m_Path.Size())
-        {
-            return true;
-        }
-        if (bad == 0)
-        {
-            // start itself is destroyed: nothing more below it.
-            m_Path.Clear();
-            e = nullptr;
-            before = nullptr;
-            return false;
-        }
-        CElement* const gone = bad < m_Path.Size() ? m_Path[bad].m_pBefore : before;
-        while (m_Path.Size() > bad)
-        {
-            m_Path.Pop();
-        }
-        CElement* const parent = m_Path[bad - 1].m_pElement;
-        if (gone != nullptr && !gone->IsDestroyed() && gone->GetParent() == parent && !Moved(gone))
-        {
-            // Where the element that left stood: after the one before it.
-            before = gone;
-            e = gone->GetNextSibling();
-        }
-        else
-        {
-            before = nullptr;
-            e = parent->GetFirstChild();
-        }
-        if (e == nullptr)
-        {
-            // Past the level's end: on from its last element (or up).
-            e = before;
-            if (e == nullptr)
-            {
-                const SLevel up = m_Path.Pop();
-                e = up.m_pElement;
-                before = up.m_pBefore;
-                Finish(up);
-                if (m_Path.Size() == 0)
-                {
-                    e = nullptr; // back at start
-                }
-            }
-        }
-        return false;
-    }
-
-    // The element of root's subtree from which an element added during the
-    // walk is still to walk: the highest of its chain not visited, or the
-    // element itself when it was entered and left unfinished; null when it
-    // is gone, out of root's subtree, below an element that declined, or
-    // walked already.
-    CElement* StillToWalk(CElement& root, void* id)
-    {
-        CElement* const added = m_Hub.GetElement(id);
-        if (added == nullptr)
-        {
-            return nullptr;
-        }
-        m_Chain.clear();
-        for (CElement* up = added; up != nullptr && up != &root; up = up->GetParent())
-        {
-            m_Chain.push_back(up);
-        }
-        if (m_Chain.empty())
-        {
-            return nullptr; // root itself
-        }
-        // What is still to walk of it makes its visited ancestors no longer
-        // walked to their end: a walk that meets one (from the start below,
-        // or later, wherever it lands when it moves again; it may be outside
-        // the subtree now, and come back) enters it again.
-        const SSeen* const own = m_Seen.Find(added);
-        if (own == nullptr || !own->m_bFinished)
-        {
-            for (CElement* const up : m_Chain)
-            {
-                if (SSeen* const seen = m_Seen.Find(up))
-                {
-                    seen->m_bFinished = false;
-                }
-            }
-        }
-        if (m_Chain.back()->GetParent() != &root)
-        {
-            return nullptr; // outside the subtree
-        }
-        m_Chain.push_back(&root);
-        for (std::size_t i = m_Chain.size(); i-- > 0;)
-        {
-            CElement* const c = m_Chain[i];
-            const SSeen* const seen = m_Seen.Find(c);
-            if (seen == nullptr)
-            {
-                return c->IsDestroyed() ? nullptr : c;
-            }
-            if (!seen->m_bEnter)
-            {
-                return nullptr;
-            }
-            if (c == added)
-            {
-                return seen->m_bFinished ? nullptr : c;
-            }
-        }
-        return nullptr;
-    }
-
-    CElementHub& m_Hub;
-    CAddedChildren m_Added;
-    TSubtreeVisit m_pfnVisit;
-    void* m_pContext;
-    std::uint64_t m_ulChanges;
-    // Until a visit changes a list, only the visits in order (cheap); from
-    // then on, the map.
-    bool m_bTracking = false;
-    std::vector<SVisited, CAllocator<SVisited>> m_Visited;
-    CSeenTable m_Seen;
-    CShortStack<SLevel, 16> m_Path;
-    std::vector<void*, CAllocator<void*>> m_Pending;
-    std::vector<CElement*, CAllocator<CElement*>> m_Chain;
-};
 
 } // namespace
 
@@ -531,7 +68,7 @@ void CElement::AddChild(CElement* child)
     // Appending goes through the last child, so a node given its children
     // one by one (as the loader does) takes time in proportion to them.
     ++s_ulListChanges;
-    NoteAdded(*child);
+    NoteMoved(*child, true);
     child->m_pNextSibling = nullptr;
     if (m_pLastChild == nullptr)
     {
@@ -552,6 +89,7 @@ void CElement::RemoveChild(CElement* child)
         if (*link == child)
         {
             ++s_ulListChanges;
+            NoteMoved(*child, false);
             *link = child->m_pNextSibling;
             if (m_pLastChild == child)
             {
@@ -569,7 +107,7 @@ bool CElement::InsertChildBefore(CElement* child, CElement* before)
     if (m_pFirstChild == nullptr)
     {
         ++s_ulListChanges;
-        NoteAdded(*child);
+        NoteMoved(*child, true);
         child->m_pNextSibling = nullptr;
         m_pFirstChild = child;
         m_pLastChild = child;
@@ -580,7 +118,7 @@ bool CElement::InsertChildBefore(CElement* child, CElement* before)
         if (*link == before)
         {
             ++s_ulListChanges;
-            NoteAdded(*child);
+            NoteMoved(*child, true);
             child->m_pNextSibling = before;
             *link = child;
             return true;
@@ -594,38 +132,450 @@ std::uint64_t ElementListChanges()
     return s_ulListChanges;
 }
 
-CAddedChildren::CAddedChildren(const CElementHub& hub) : m_pHub(&hub)
+std::uint64_t ElementWalkSteps()
 {
-    ++s_ulWatchers;
-    m_Next = s_Added.size();
+    return s_ulWalkSteps;
 }
 
-CAddedChildren::~CAddedChildren()
+CMovedChildren::CMovedChildren(CElementHub& hub) : m_Hold(hub), m_pHub(&hub)
+{
+    ++s_ulWatchers;
+    m_Next = s_Moved.size();
+}
+
+CMovedChildren::~CMovedChildren()
 {
     if (--s_ulWatchers == 0)
     {
-        TAddedList().swap(s_Added); // its block goes back with the last walk
+        TMovedList().swap(s_Moved); // its block goes back with the last walk
     }
 }
 
-void CAddedChildren::Take(TTake take, void* context)
+void CMovedChildren::Take(TTake take, void* context)
 {
     // take may add more: the entries are read by index, each copied.
-    while (m_Next < s_Added.size())
+    while (m_Next < s_Moved.size())
     {
-        const SAdded entry = s_Added[m_Next++];
+        const SMoved entry = s_Moved[m_Next++];
         if (entry.m_pHub == m_pHub)
         {
-            take(context, entry.m_ID);
+            take(context, *entry.m_pElement, entry.m_bAdded);
         }
+    }
+}
+
+// The walk that goes on, after any move, from where it was (declared in
+// VZKernel_ElementWalk.h; the scene update makes it too).
+CElementWalk::SNode* CElementWalk::CNodeTable::Find(const CElement* e) const
+{
+    if (m_Slots.empty())
+    {
+        return nullptr;
+    }
+    for (std::size_t i = Slot(e); m_Slots[i].m_pKey != nullptr; i = (i + 1) & (m_Slots.size() - 1))
+    {
+        if (m_Slots[i].m_pKey == e)
+        {
+            return m_Slots[i].m_pNode;
+        }
+    }
+    return nullptr;
+}
+
+void CElementWalk::CNodeTable::Reserve(std::size_t count)
+{
+    while (count * 2 > m_Slots.size())
+    {
+        Grow();
+    }
+}
+
+void CElementWalk::CNodeTable::Insert(SNode* node)
+{
+    if ((m_Count + 1) * 2 > m_Slots.size())
+    {
+        Grow();
+    }
+    std::size_t i = Slot(node->m_pElement);
+    while (m_Slots[i].m_pKey != nullptr)
+    {
+        i = (i + 1) & (m_Slots.size() - 1);
+    }
+    m_Slots[i] = SSlot{node->m_pElement, node};
+    ++m_Count;
+}
+
+std::size_t CElementWalk::CNodeTable::Slot(const CElement* e) const
+{
+    // Elements lie on 16-byte boundaries: the low bits carry nothing.
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(e) >> 4;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 32) & (m_Slots.size() - 1);
+}
+
+void CElementWalk::CNodeTable::Grow()
+{
+    std::vector<SSlot, CAllocator<SSlot>> old(m_Slots.empty() ? 64 : m_Slots.size() * 2,
+                                              SSlot{nullptr, nullptr});
+    old.swap(m_Slots);
+    for (const SSlot& slot : old)
+    {
+        if (slot.m_pKey != nullptr)
+        {
+            std::size_t i = Slot(slot.m_pKey);
+            while (m_Slots[i].m_pKey != nullptr)
+            {
+                i = (i + 1) & (m_Slots.size() - 1);
+            }
+            m_Slots[i] = slot;
+        }
+    }
+}
+
+CElementWalk::CElementWalk(CElementHub& hub, TVisit visit, TFinish finish, void* context)
+    : m_Moved(hub), m_pfnVisit(visit), m_pfnFinish(finish), m_pContext(context),
+      m_ulChanges(ElementListChanges())
+{
+}
+
+CElementWalk* CElementWalk::s_pFollowing = nullptr;
+
+CElementWalk::~CElementWalk()
+{
+    for (CElementWalk** link = &s_pFollowing; *link != nullptr; link = &(*link)->m_pNextFollowing)
+    {
+        if (*link == this)
+        {
+            *link = m_pNextFollowing;
+            break;
+        }
+    }
+}
+
+void CElementWalk::CopyAll()
+{
+    // Each is taken off the list first: the copies allocate, which changes
+    // no list, but the list is emptied before anything else can run.
+    while (CElementWalk* walk = s_pFollowing)
+    {
+        s_pFollowing = walk->m_pNextFollowing;
+        walk->m_pNextFollowing = nullptr;
+        walk->Copy();
+    }
+}
+
+void CElementWalk::Copy()
+{
+    // The lists are still as the walk has followed them: of each element on
+    // the stack, the children from the one it is at on; every other element
+    // it went below has none left (an empty copy).
+    m_bCopying = true;
+    for (SNode* const node : m_Stack)
+    {
+        node->m_Cursor = static_cast<TIndex>(m_Children.size());
+        for (CElement* c = node->m_pLive; c != nullptr; c = c->GetNextSibling())
+        {
+            ++s_ulWalkSteps;
+            m_Children.push_back(c);
+        }
+        node->m_End = static_cast<TIndex>(m_Children.size());
+    }
+}
+
+void CElementWalk::Run(CElement& start, long value)
+{
+    m_pNextFollowing = s_pFollowing;
+    s_pFollowing = this;
+    m_pStart = &start;
+    m_lStartValue = value;
+    Meet(start, nullptr);
+    Loop();
+    // The start's last finish may have moved an element below it, which
+    // reopened it: on with what that left to walk, as often as it happens.
+    for (;;)
+    {
+        if (ElementListChanges() != m_ulChanges)
+        {
+            Repair();
+        }
+        SNode* const node = Find(&start);
+        if (node == nullptr || node->m_bFinished || !node->m_bEnter || start.IsDestroyed())
+        {
+            return;
+        }
+        Push(*node);
+        Loop();
+    }
+}
+
+CElement* CElementWalk::Current(const SNode& node) const
+{
+    if (!m_bCopying)
+    {
+        return node.m_pLive;
+    }
+    if (node.m_Cursor < node.m_End)
+    {
+        return m_Children[node.m_Cursor];
+    }
+    return node.m_ExtraHead != NONE ? m_Extras[node.m_ExtraHead].m_pElement : nullptr;
+}
+
+void CElementWalk::Advance(SNode& node)
+{
+    if (!m_bCopying)
+    {
+        node.m_pLive = node.m_pLive->GetNextSibling();
+        return;
+    }
+    if (node.m_Cursor < node.m_End)
+    {
+        ++node.m_Cursor;
+    }
+    else if (node.m_ExtraHead != NONE)
+    {
+        node.m_ExtraHead = m_Extras[node.m_ExtraHead].m_Next;
+        if (node.m_ExtraHead == NONE)
+        {
+            node.m_ExtraTail = NONE;
+        }
+    }
+}
+
+void CElementWalk::AppendExtra(SNode& node, CElement& child)
+{
+    m_Extras.push_back(SExtra{&child, NONE});
+    const auto at = static_cast<TIndex>(m_Extras.size() - 1);
+    if (node.m_ExtraTail == NONE)
+    {
+        node.m_ExtraHead = at;
+    }
+    else
+    {
+        m_Extras[node.m_ExtraTail].m_Next = at;
+    }
+    node.m_ExtraTail = at;
+}
+
+void CElementWalk::Push(SNode& node)
+{
+    if (!node.m_bOpened && !m_bCopying)
+    {
+        node.m_bOpened = true;
+        node.m_pLive = node.m_pElement->GetFirstChild();
+    }
+    else if (!node.m_bOpened)
+    {
+        // The children it has now; those added later are met after them.
+        node.m_bOpened = true;
+        node.m_Cursor = static_cast<TIndex>(m_Children.size());
+        for (CElement* c = node.m_pElement->GetFirstChild(); c != nullptr; c = c->GetNextSibling())
+        {
+            ++s_ulWalkSteps;
+            m_Children.push_back(c);
+        }
+        node.m_End = static_cast<TIndex>(m_Children.size());
+    }
+    node.m_bOnStack = true;
+    node.m_StackIndex = static_cast<TIndex>(m_Stack.size());
+    m_Stack.push_back(&node);
+}
+
+void CElementWalk::Meet(CElement& e, const SNode* parent)
+{
+    if (e.IsDestroyed())
+    {
+        return;
+    }
+    if (SNode* const seen = Find(&e))
+    {
+        // Visited before it moved here: only what it has left is walked.
+        if (seen->m_bEnter && !seen->m_bFinished && !seen->m_bOnStack)
+        {
+            Push(*seen);
+        }
+        return;
+    }
+    SNode& node = m_Nodes.Add(&e);
+    if (m_bTracking)
+    {
+        m_Table.Insert(&node);
+    }
+    long value = parent != nullptr ? parent->m_lValue : m_lStartValue;
+    const bool enter = m_pfnVisit(m_pContext, e, value);
+    node.m_lValue = value;
+    node.m_bEnter = enter;
+    if (!enter)
+    {
+        node.m_bFinished = true;
+    }
+    if (ElementListChanges() != m_ulChanges)
+    {
+        Repair();
+    }
+    // Moved by its own visit, it is walked where the walk meets it again.
+    const bool inPlace =
+        !e.IsDestroyed() && (parent == nullptr ? &e == m_pStart
+                                               : !m_Stack.empty() && m_Stack.back() == parent &&
+                                                     e.GetParent() == parent->m_pElement);
+    if (!enter || !inPlace)
+    {
+        return;
+    }
+    if (m_pfnFinish == nullptr && e.GetFirstChild() == nullptr)
+    {
+        // Nothing below it, and nothing to do after: finished now (a child
+        // added to it later reopens it).
+        node.m_bOpened = true;
+        node.m_Cursor = node.m_End = static_cast<TIndex>(m_Children.size());
+        node.m_bFinished = true;
+        node.m_bFinishedOnce = true;
+        return;
+    }
+    Push(node);
+}
+
+void CElementWalk::Loop()
+{
+    while (!m_Stack.empty())
+    {
+        ++s_ulWalkSteps;
+        if (ElementListChanges() != m_ulChanges)
+        {
+            Repair();
+            continue;
+        }
+        SNode& top = *m_Stack.back();
+        CElement* const child = top.m_pElement->IsDestroyed() ? nullptr : Current(top);
+        if (child == nullptr)
+        {
+            m_Stack.pop_back();
+            top.m_bOnStack = false;
+            top.m_bFinished = true;
+            if (!m_Stack.empty() && Current(*m_Stack.back()) == top.m_pElement)
+            {
+                Advance(*m_Stack.back());
+            }
+            if (!top.m_bFinishedOnce)
+            {
+                top.m_bFinishedOnce = true;
+                if (m_pfnFinish != nullptr && !top.m_pElement->IsDestroyed())
+                {
+                    m_pfnFinish(m_pContext, *top.m_pElement);
+                }
+            }
+            continue;
+        }
+        if (child->IsDestroyed() || child->GetParent() != top.m_pElement)
+        {
+            Advance(top); // gone from here: met where it is now, if anywhere
+            continue;
+        }
+        Meet(*child, &top);
+        // Unless the walk went below it (or a handler cut the stack), on
+        // to the next.
+        if (!m_Stack.empty() && m_Stack.back() == &top && Current(top) == child)
+        {
+            Advance(top);
+        }
+    }
+}
+
+void CElementWalk::Repair()
+{
+    m_ulChanges = ElementListChanges();
+    if (!m_bTracking)
+    {
+        // Until now nothing moved, so nothing was met twice: from here on
+        // the walk knows by address what it has visited (no element's
+        // memory is reused while the walk holds it).
+        m_bTracking = true;
+        m_Table.Reserve(m_Nodes.Size() + 1);
+        m_Nodes.ForEach([this](SNode& node) { m_Table.Insert(&node); });
+    }
+    // Only an element taken from a list (or put back) can have left its
+    // place: the stack holds while each such one on it is still its
+    // parent's child. Below the first that is not (moved, or destroyed),
+    // the elements keep their places, to go on from where the walk meets
+    // that one again.
+    std::size_t cut = m_Stack.size();
+    m_Moved.Take(
+        [this, &cut](CElement& element, bool added)
+        {
+            CElement* const moved = &element;
+            if (moved->IsDestroyed())
+            {
+                return; // its children, taken from it, are noted too
+            }
+            if (added)
+            {
+                Reach(*moved);
+            }
+            const SNode* const node = Find(moved);
+            if (node != nullptr && node->m_bOnStack && node->m_StackIndex < cut && node->m_StackIndex != 0 &&
+                moved->GetParent() != m_Stack[node->m_StackIndex - 1]->m_pElement)
+            {
+                cut = node->m_StackIndex;
+            }
+        });
+    // A destroyed element leaves the stack as the walk comes back to it.
+    for (std::size_t k = cut; k < m_Stack.size(); ++k)
+    {
+        m_Stack[k]->m_bOnStack = false;
+    }
+    m_Stack.resize(cut);
+}
+
+void CElementWalk::Reach(CElement& added)
+{
+    // Added to a list: the walk must meet it there unless it is done with
+    // it. A parent whose children are still to be copied (or that the walk
+    // has not visited) will meet it among them; one whose copy is taken
+    // meets it after the copy, and when the walk has finished that parent,
+    // the parent is reopened and met again the same way in its own parent.
+    if (const SNode* const own = Find(&added); own != nullptr && (own->m_bFinished || !own->m_bEnter))
+    {
+        return;
+    }
+    CElement* child = &added;
+    for (CElement* parent = added.GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        SNode* const node = Find(parent);
+        if (node == nullptr || !node->m_bEnter || !node->m_bOpened)
+        {
+            return;
+        }
+        AppendExtra(*node, *child);
+        if (!node->m_bFinished)
+        {
+            return;
+        }
+        node->m_bFinished = false;
+        if (parent == m_pStart)
+        {
+            return;
+        }
+        child = parent;
     }
 }
 
 void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context)
 {
+    struct SVisit
+    {
+        TSubtreeVisit visit;
+        void* context;
+    } call{visit, context};
     CElementHub::CWalk hold(root.GetElementHub());
-    CSubtreeWalk walk(root.GetElementHub(), visit, context);
-    walk.Run(root);
+    CElementWalk walk(
+        root.GetElementHub(),
+        [](void* c, CElement& e, long&)
+        {
+            const SVisit& v = *static_cast<const SVisit*>(c);
+            return v.visit(v.context, e);
+        },
+        nullptr, &call);
+    walk.Run(root, 0);
 }
 
 void CElement::Changed(std::uint32_t key)

@@ -6,13 +6,6 @@
 // climb the parent chain (graph type 0), and every change is reported to
 // the element hub so its attribute triggers run. The element factory
 // builds an element and its typed map in one allocation (CElementImpl).
-// Limitations:
-// [ ] a resume point per element, so the subtree walk goes on after any
-//     move in time linear in what it visits: WalkSubtreeWith (today only
-//     while the sibling it passed last stays put: a handler that moves, at
-//     each visit, an ancestor of the element visited away and back, or that
-//     element together with the sibling before it, makes the walk pass again
-//     over the children it has done, quadratic in their number)
 #include <cstddef>
 #include <cstdint>
 
@@ -216,45 +209,22 @@ private:
 // own that must tell whether a handler moved something.
 std::uint64_t ElementListChanges();
 
-// While one lives, the ids of the elements of hub added to a child list
-// (moved, or given a parent) are noted, for a walk that must find those
-// that landed where it has passed. Take hands over those noted since the
-// last call (each once), in order.
-class CAddedChildren
-{
-public:
-    explicit CAddedChildren(const CElementHub& hub);
-    ~CAddedChildren();
-    CAddedChildren(const CAddedChildren&) = delete;
-    CAddedChildren& operator=(const CAddedChildren&) = delete;
-
-    using TTake = void (*)(void* context, void* id);
-    void Take(TTake take, void* context);
-    template <class F> void Take(F f)
-    {
-        Take([](void* context, void* id) { (*static_cast<F*>(context))(id); }, &f);
-    }
-
-private:
-    const CElementHub* m_pHub; // compared only
-    std::size_t m_Next = 0;
-};
+// Counts the steps of every walk below an element (CElementWalk: the
+// subtree walk and the scene update), each an element it copied or looked
+// at, so that a test can bound a walk's cost by what it visited.
+std::uint64_t ElementWalkSteps();
 
 // Visits root and its descendants in pre-order, going below an element only
 // when visit returns true. It keeps its own path of ancestors instead of
 // recursing: trees come from files, and their depth must cost no stack.
 // Visit may run handlers: the walk holds back the freeing of what they
 // destroy (a CElementHub::CWalk) for as long as it runs. A handler may also
-// move elements, within the subtree, out of it or into it, which may leave
-// the walk's place in a child list meaningless: whenever a child list
-// changed during a visit, the walk checks its path and goes on from the
-// deepest level still in place, after the sibling visited before the one
-// that left, knowing from then on what it has visited; the elements added
-// below one it had walked to its end are walked after the rest. So every
-// element still in the subtree is visited, and none twice, at a cost in
-// proportion to the elements visited (and the depth, at each change); an
-// element destroyed is not entered, and its children, roots now, are no
-// longer part of the walk.
+// move elements, within the subtree, out of it or into it: the walk goes on
+// from where it was (CElementWalk), so every element still in the subtree
+// is visited, and none twice, at a cost in proportion to the elements
+// visited; the elements moved to where it has passed are visited after the
+// rest of their new parent's children. An element destroyed is not
+// entered, and its children, roots now, are no longer part of the walk.
 using TSubtreeVisit = bool (*)(void* context, CElement& element);
 void WalkSubtreeWith(CElement& root, TSubtreeVisit visit, void* context);
 

@@ -2,13 +2,6 @@
 // A presentation's scene tree: the element graph of the scene, its root,
 // the presentation's global time and the list of elements active at that
 // time, rebuilt in tree pre-order by every Update.
-// Limitations:
-// [ ] a resume point per element, so an update goes on after any move in
-//     time linear in what it enters: CSceneGraph::Update (today only while
-//     the child it entered last stays put: a handler that moves, at each
-//     element, an ancestor of it away and back, or it together with the
-//     child entered before it, makes the update pass again over the
-//     children it has done, quadratic in their number)
 #include <vector>
 
 #include "ui/kernel/VZKernel_ElementHub.h"
@@ -53,31 +46,18 @@ public:
     ~CSceneGraph() override = default;
 
     void Update();
-    // Lists element and its active descendants, depth first. The walk keeps
-    // its own stack, so a tree of any depth (it comes from a file) cannot
-    // exhaust the program's. A handler it runs may move elements: the walk
-    // then checks its stack and goes on from the deepest frame still in
-    // place, after the last child it entered there that is still in place,
-    // neither updating nor listing again what it has been through; the
-    // elements added below one it had finished are walked after the rest.
-    // Its cost stays in proportion to the elements it goes through.
+    // Lists element and its active descendants, depth first, parent before
+    // children, each element's activity cached after its children. The walk
+    // keeps its own stack, so a tree of any depth (it comes from a file)
+    // cannot exhaust the program's. A handler it runs may move or destroy
+    // elements: the walk goes on from where it was (CElementWalk), updating
+    // and listing each element in the tree once, whatever moved.
     void Update(CElement& element, const long& parentTime);
 
     CSceneMessenger& GetSceneMessenger() { return m_SceneMessenger; }
 
 private:
-    struct SFrame
-    {
-        CElement* element;
-        long localTime;
-        CElement* last;       // the child entered last (null: none yet)
-        CElement* lastBefore; // the one entered before it, if known
-        std::size_t entered;  // its record in the walk's list of entered elements
-    };
-    using TStack = std::vector<SFrame, CAllocator<SFrame>>;
-
     CSceneMessenger m_SceneMessenger;
-    TStack m_Stack;
 };
 
 } // namespace Vuzor

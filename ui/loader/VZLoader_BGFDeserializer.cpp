@@ -16,7 +16,7 @@ namespace Vuzor
 namespace
 {
 
-constexpr const char* FILE_TAG = "VZBGFDeserializer";
+constexpr const char* BGF_FILE_TAG = "VZBGFDeserializer";
 void* const PARENT_NONE = reinterpret_cast<void*>(~std::uintptr_t{0});
 
 // A temporary value buffer from the pool manager, given back when it goes
@@ -29,7 +29,7 @@ public:
     {
         if (bytes != 0)
         {
-            m_pBlock = GetGlobalMemoryManager().Allocate(m_lSize, label, FILE_TAG, function, line);
+            m_pBlock = GetGlobalMemoryManager().Allocate(m_lSize, label, BGF_FILE_TAG, function, line);
         }
     }
     ~CTempBlock()
@@ -54,7 +54,7 @@ unsigned long long* AllocateIds(unsigned long count, long line)
 {
     return static_cast<unsigned long long*>(
         GetGlobalMemoryManager().Allocate(static_cast<long>(count * sizeof(unsigned long long)),
-                                          "Vuzor::UINT64[]", FILE_TAG, "ImportAttributes", line));
+                                          "Vuzor::UINT64[]", BGF_FILE_TAG, "ImportAttributes", line));
 }
 
 void FreeIds(unsigned long long* ids, unsigned long count)
@@ -809,7 +809,7 @@ void CBGFDeserializer::ConvertBufferData(void*& elementId)
         TString path = m_FilePath;
         path += element.String(ATTRIB_BUFFER_VZSOURCEFILEPATH_ID, TString(), GRAPH_NONE);
         m_pStreamRGF =
-            new (sizeof(CStreamRGF), "CStreamRGF", FILE_TAG, "ConvertBufferData", __LINE__) CStreamRGF(true);
+            new (sizeof(CStreamRGF), "CStreamRGF", BGF_FILE_TAG, "ConvertBufferData", __LINE__) CStreamRGF(true);
         m_bStreamRGFLoaded = m_pStreamRGF != nullptr && m_pStreamRGF->Load(path.c_str());
     }
     if (!m_bStreamRGFLoaded || (type.typeID != TYPEID_MODELBUFFER && type.typeID != TYPEID_IMAGEBUFFER))

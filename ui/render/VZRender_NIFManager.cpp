@@ -32,7 +32,7 @@ constexpr std::uint32_t NodeKey(int attribute)
     return static_cast<std::uint32_t>(attribute);
 }
 
-bool IsKind(const CElement& element, std::uint64_t kind)
+bool IsOfKind(const CElement& element, std::uint64_t kind)
 {
     return element.GetTypeInfo()->IsKindOf(kind);
 }
@@ -160,7 +160,7 @@ void SceneGraphNodeFacade::GetVector(const CElement& element, std::uint32_t attr
 CMatrix SceneGraphNodeFacade::GetLocalTransform(const CElement& element)
 {
     CMatrix local;
-    if (!IsKind(element, TYPEID_NODE))
+    if (!IsOfKind(element, TYPEID_NODE))
     {
         return local;
     }
@@ -376,7 +376,7 @@ CElement* CNIFManager::FirstLinked(const CElement& owner, std::uint32_t key, std
         return nullptr;
     }
     CElement* linked = HubElement(ids[0]);
-    return linked != nullptr && IsKind(*linked, kind) ? linked : nullptr;
+    return linked != nullptr && IsOfKind(*linked, kind) ? linked : nullptr;
 }
 
 CElement* CNIFManager::FirstMaterial(const CElement& model) const
@@ -761,7 +761,7 @@ void CNIFManager::UpdateActive(CElement& element)
 
 void CNIFManager::UpdateOrientation(CElement& element, NiAVObject* object)
 {
-    if (!IsKind(element, TYPEID_NODE))
+    if (!IsOfKind(element, TYPEID_NODE))
     {
         return;
     }
@@ -921,7 +921,7 @@ bool CNIFManager::HandleOnAttribute(CElement& element, const std::uint32_t& attr
         UpdateActive(element);
         break;
     case ATTRIB_TRANSPARENT_OPACITY_ID:
-        if (IsKind(element, TYPEID_MODEL))
+        if (IsOfKind(element, TYPEID_MODEL))
         {
             UpdateMaterialOpacity(element, nullptr);
         }

@@ -13,13 +13,13 @@ using namespace Vuzor;
 namespace
 {
 
-constexpr unsigned long NOTIFY_PRIORITY = 0xFFFFFFFFu;
+constexpr unsigned long ADAPTOR_NOTIFY_PRIORITY = 0xFFFFFFFFu;
 // The notifications the adaptor follows, in the order it registers them.
 constexpr CKernel::ENotifyType NOTIFICATIONS[] = {CKernel::NOTIFY_ACTIVATED, CKernel::NOTIFY_STREAM_BEGIN,
                                                   CKernel::NOTIFY_STREAM_END, CKernel::NOTIFY_DELETED,
                                                   CKernel::NOTIFY_APPLY};
 
-bool IsType(const CElement& element, std::uint64_t type)
+bool IsOfType(const CElement& element, std::uint64_t type)
 {
     return element.GetTypeInfo()->typeID == type;
 }
@@ -54,11 +54,11 @@ NiCamera* RemainingCamera(const CNIFManager& links, CElement& gone, NiNode* laye
     WalkSubtree(*layer,
                 [&](CElement& e)
                 {
-                    if (found != nullptr || (&e != layer && IsType(e, TYPEID_LAYER)))
+                    if (found != nullptr || (&e != layer && IsOfType(e, TYPEID_LAYER)))
                     {
                         return false;
                     }
-                    if (&e != &gone && !e.IsDestroyed() && IsType(e, TYPEID_CAMERA))
+                    if (&e != &gone && !e.IsDestroyed() && IsOfType(e, TYPEID_CAMERA))
                     {
                         found = NiDynamicCast<NiCamera>(links.GetLink(e, LINK_CAMERA));
                     }
@@ -104,7 +104,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
     {
         for (CKernel::ENotifyType type : NOTIFICATIONS)
         {
-            m_pKernel->Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
+            m_pKernel->Unregister(type, &Static_PresentationEvent, this, ADAPTOR_NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(false);
         m_pKernel->GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
@@ -115,7 +115,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
     {
         for (CKernel::ENotifyType type : NOTIFICATIONS)
         {
-            m_pKernel->Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
+            m_pKernel->Register(type, &Static_PresentationEvent, this, ADAPTOR_NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(true);
         m_pKernel->GetElementHub()->RegisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
@@ -360,11 +360,11 @@ NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
         {
             CElement& child = *it.Get();
             NiObject* object = m_NIFManager.GetLink(child);
-            if (object == nullptr || IsType(child, TYPEID_MATERIAL))
+            if (object == nullptr || IsOfType(child, TYPEID_MATERIAL))
             {
                 continue;
             }
-            if (auto* light = NiDynamicCast<NiLight>(object); light != nullptr && IsType(child, TYPEID_LIGHT))
+            if (auto* light = NiDynamicCast<NiLight>(object); light != nullptr && IsOfType(child, TYPEID_LIGHT))
             {
                 light->AttachAffectedNode(node);
                 continue;
@@ -394,7 +394,7 @@ void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentati
 void CSceneGraphRenderAdaptor::HandleOnCreate(CElement& element)
 {
     // A copy has a new id, so none of its source's links.
-    if (!IsType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
+    if (!IsOfType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
     {
         return;
     }

@@ -947,11 +947,16 @@ TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
                                         "Done|Saved."}));
     const kGoldenImage& saving = screens.savePicture;
     ASSERT_EQ(saving.width, 640u);
-    EXPECT_GT(countColour(saving, PROMPT_TITLE_ROWS.top, PROMPT_TITLE_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
-              50u)
+    // The prompt draws the disc's font, whose line is taller than its
+    // layout's, at a 15-pixel line: its strokes' full white, some twenty
+    // pixels for the six letters of the title, some eighty for the body.
+    EXPECT_GT(
+        countColour(saving, PROMPT_TITLE_ROWS.top, PROMPT_TITLE_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
+        20u)
         << "the message's title, in " << kGoldenKeep("saving", saving);
-    EXPECT_GT(countColour(saving, PROMPT_BODY_ROWS.top, PROMPT_BODY_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
-              200u)
+    EXPECT_GT(
+        countColour(saving, PROMPT_BODY_ROWS.top, PROMPT_BODY_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT, WHITE),
+        80u)
         << "its body, in " << kGoldenKeep("saving", saving);
     EXPECT_GT(countColour(saving, PROMPT_BODY_ROWS.top, PROMPT_ANSWER_ROWS.bottom, PANEL_LEFT, PANEL_RIGHT,
                           PROMPT_BODY),

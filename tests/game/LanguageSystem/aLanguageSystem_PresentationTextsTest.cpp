@@ -236,6 +236,37 @@ TEST_F(DemoGermanTest, EveryMenuTextHasItsGermanForm)
     EXPECT_EQ(shown("34% complete"), "34% geschafft");
 }
 
+// The level select's acts (ui/HUB.xml's acts table) read apart in either
+// language: without the galleries' common "Gallery: " ("Galerie: "), no
+// two names are the same, so that the tutorial's gallery is not read as the
+// story's training act (the level select lists the two one under the
+// other).
+TEST_F(DemoGermanTest, TheLevelSelectsActsReadApartInEitherLanguage)
+{
+    std::vector<std::string> names;
+    const std::string hub = dataFile("ui/HUB.xml");
+    const std::regex act(R"re(\{ ref = '[A-Z0-9]+', name = '([^']+)' \})re");
+    for (std::sregex_iterator i(hub.begin(), hub.end(), act), end; i != end; ++i)
+        names.push_back((*i)[1]);
+    ASSERT_GE(names.size(), 20u);
+    for (const char* language : {"English", "German"})
+    {
+        SCOPED_TRACE(language);
+        speak(language);
+        std::map<std::string, std::string> seen;
+        for (const std::string& name : names)
+        {
+            const std::string drawn = shown(name.c_str()) == "=" ? name : shown(name.c_str());
+            std::string own = drawn;
+            for (const char* gallery : {"Gallery: ", "Galerie: "})
+                if (own.rfind(gallery, 0) == 0)
+                    own = own.substr(std::string(gallery).size());
+            const auto [at, fresh] = seen.emplace(own, drawn);
+            EXPECT_TRUE(fresh) << '"' << drawn << "\" reads as \"" << at->second << '"';
+        }
+    }
+}
+
 // Where a presentation's text lies on its 640-pixel-wide layer (x from -320
 // to 320): the element's position and its alignment (0 from the left edge,
 // 1 centred, 2 to the right edge) with the width of text at the element's

@@ -4,9 +4,9 @@
 // move selects Cancel and accept answers it; a prompt for one controller
 // ignores the others; an answered prompt pops and the state below regains
 // the focus; the prompt's texts are drawn over the state below, its body's
-// lines apart by the design's spacing or the font's taller line; the panel
-// pass clears all over nothing, only the depth over a drawn state, and the
-// text pass only the depth.
+// lines apart by the design's spacing, a font taller than that drawn to fit
+// it; the panel pass clears all over nothing, only the depth over a drawn
+// state, and the text pass only the depth.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -353,16 +353,16 @@ TEST_F(PromptDrawTest, ThePanelPassClearsAllOverNothingAndOnlyTheDepthOverTheSta
 // height at the template's scale 0.25: with its gap A takes 0.0116667 of
 // the screen at the prompt's scale 896/480, a space (no glyph, 5 pixels)
 // as much, so twenty words "AAAAAA " make lines of eight, eight and four
-// words. The first line's top is at 0.5 + 448 (0.38 - 0.01 - 0.5) / 480;
-// each next line is the given advance below, and no line's glyphs reach
-// into the next.
-void expectBodyLines(aGameEngine& engine, float advance)
+// words. The first line's top is at 0.5 + 448 (0.38 - 0.01 - 0.5) / 480,
+// and `drop` below that; each next line is the given advance below, and no
+// line's glyphs reach into the next; each glyph is `glyph` high.
+void expectBodyLines(aGameEngine& engine, float advance, float drop, int words, float glyph)
 {
     auto* below = new tBelow();
     engine.pushState(below);
     engine.updateCurrentState();
     std::string body;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < words; ++i)
         body += "AAAAAA ";
     below->displayPrompt(engine, kToken(), kToken(body.c_str()), kToken("A"), -1);
     engine.updateCurrentState();
@@ -370,7 +370,10 @@ void expectBodyLines(aGameEngine& engine, float advance)
     const ktArray<kGuiText*>& lines =
         static_cast<aPromptStateText*>(engine.getTop())->getPrompt().getBodyLines();
     ASSERT_EQ(lines.getCount(), 3);
-    EXPECT_FLOAT_EQ(lines[0]->m_y, 0.5f + 448.0f * (0.38f - 0.01f - 0.5f) / 480.0f);
+    EXPECT_FLOAT_EQ(lines[0]->m_y, 0.5f + 448.0f * (0.38f - 0.01f - 0.5f) / 480.0f + drop);
+    for (std::int32_t i = 0; i < lines.getCount(); ++i)
+        for (const kScreenRect& g : lines[i]->getRectangles())
+            ASSERT_NEAR(g.bottom - g.top, glyph, 1e-6f) << "line " << i;
     for (std::int32_t i = 1; i < lines.getCount(); ++i)
     {
         EXPECT_NEAR(lines[i]->m_y - lines[i - 1]->m_y, advance, 1e-6f) << i;
@@ -385,14 +388,18 @@ void expectBodyLines(aGameEngine& engine, float advance)
 }
 
 // Glyphs 16 pixels high take 16/600 x 0.25 x 896/480 = 0.0124 of the screen,
-// less than the design's 18 pixels of 480 between lines.
+// less than the design's 18 pixels of 480 between lines: drawn as laid out.
 TEST_F(PromptDrawTest, ShortGlyphsKeepTheDesignsLineSpacing)
 {
-    expectBodyLines(engine, 18.0f / 480.0f);
+    expectBodyLines(engine, 18.0f / 480.0f, 0.0f, 20, 16.0f / 600.0f * 0.25f * 896.0f / 480.0f);
 }
 
-// Glyphs 96 pixels high take 96/600 x 0.25 x 896/480 = 0.0747 of the
-// screen, taller than 18 pixels of 480 (0.0375): the lines part by that.
+// Glyphs 96 pixels high would take 96/600 x 0.25 x 896/480 = 0.0747 of the
+// screen, taller than the 18 pixels of 480 (0.0375) the lines are apart and
+// the 22.4 of the title's bar: they are drawn 15 pixels high, every text
+// (22.4 - 15) / 2 pixels below its place, the lines 18 apart. Smaller, the
+// glyphs and spaces take 0.0048828 each: nineteen words to a line, so forty
+// words make three lines.
 struct PromptTallFontTest : PromptDrawTest
 {
     void SetUp() override
@@ -403,8 +410,8 @@ struct PromptTallFontTest : PromptDrawTest
     }
 };
 
-TEST_F(PromptTallFontTest, TallGlyphsPartTheLinesByTheFontsLineHeight)
+TEST_F(PromptTallFontTest, TallGlyphsAreDrawnToFitTheLayoutsLines)
 {
-    expectBodyLines(engine, 96.0f / 600.0f * 0.25f * 896.0f / 480.0f);
+    expectBodyLines(engine, 18.0f / 480.0f, 0.5f * (22.4f - 15.0f) / 480.0f, 40, 15.0f / 480.0f);
 }
 } // namespace

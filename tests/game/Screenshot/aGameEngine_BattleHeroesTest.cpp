@@ -63,8 +63,8 @@ struct tShot
 //  4104 the second battle's results: Player 1 Vorlan 0 1 0%, Player 2 Grix
 //       1 0 0%
 const tShot SHOTS[] = {
-    {1045, 0xeae91d9cb5dd173cull}, {1449, 0x66ea843409fda26dull}, {2493, 0xcdaae5a504e632faull},
-    {2723, 0x1ee5c93e06df0549ull}, {4104, 0x171deb503811d585ull},
+    {1045, 0xeae91d9cb5dd173cull}, {1449, 0x66ea843409fda26dull}, {2493, 0xb45c6189e385125full},
+    {2723, 0x1ee5c93e06df0549ull}, {4104, 0x0f74e525ea3a4078ull},
 };
 constexpr std::uint64_t EXIT_STATE = 0xd017c25bcda25839ull;
 // Each results page's first pictures: the last of the fade before it (the
@@ -283,6 +283,56 @@ TEST_F(BattleHeroesSession, EachResultsPageShowsItsHeadsAndItsRowsFromTheSameFra
         EXPECT_EQ(heads[0] + rows[0], 0) << "battle " << b << ": the page before the fade has ended";
         EXPECT_GT(heads[2], 0) << "battle " << b << ": no heads on the page's second frame";
         EXPECT_GT(rows[2], 0) << "battle " << b << ": no rows on the page's second frame";
+    }
+}
+
+// Each results page's columns read apart and inside the screen: along the
+// heads' rows (140 to 180 pixels down) the ink falls into five words,
+// Player, Hero, Kills, Deaths and Accuracy (letters within a word lie at
+// most a few pixels apart, a space at the heads' size twelve), each at
+// least 20 pixels from the next; no ink of the heads or of the rows (185 to
+// 300 down) stands within 32 pixels of the screen's left or right edge.
+TEST_F(BattleHeroesSession, EachResultsPagesColumnsStandApartAndInsideTheScreen)
+{
+    constexpr int EDGE = 32, WORD_GAP = 10, COLUMN_GAP = 20;
+    for (const std::uint64_t frame : {SHOTS[2].frame, SHOTS[4].frame})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(shotPath(s_folder->path(), "heroes-", frame), width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+        // The page's background is (8, 12, 40); its texts are grey-blue or
+        // white.
+        const auto inked = [&](int top, int bottom, int x)
+        {
+            for (int y = top; y < bottom; ++y)
+            {
+                const std::uint8_t* p =
+                    &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+                if (p[0] > 60 || p[1] > 60 || p[2] > 90)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<std::pair<int, int>> words;
+        for (int x = 0; x < 640; ++x)
+            if (inked(140, 180, x))
+            {
+                if (!words.empty() && x - words.back().second <= WORD_GAP)
+                    words.back().second = x;
+                else
+                    words.push_back({x, x});
+            }
+        ASSERT_EQ(words.size(), 5u) << "the five heads, apart";
+        for (std::size_t i = 1; i < words.size(); ++i)
+            EXPECT_GE(words[i].first - words[i - 1].second - 1, COLUMN_GAP)
+                << "between heads " << i - 1 << " and " << i;
+        for (int x = 0; x < 640; ++x)
+            if (x < EDGE || x >= 640 - EDGE)
+            {
+                EXPECT_FALSE(inked(140, 300, x)) << "ink in column " << x;
+            }
     }
 }
 

@@ -15,21 +15,22 @@
 //                    at 1330 and A at 1360 choose "Wii Menu", and the
 //                    program ends
 //   devmovie.qvil    the developer disc (no "Quorvel Release" sequence):
-//                    the boot menu, DOWN at 60, 70 and 80 onto its last
+//                    the boot menu, DOWN at 60, 70 and 80 onto its fourth
 //                    sequence, "Damaged Movie", A at 90 loads it: the player
-//                    refuses the damaged movie and the boot menu comes back;
-//                    UP at 120 and 130 onto "Boot Movie", A at 150 loads it;
-//                    HOME at 200 during its movie is refused, the movie
+//                    refuses the damaged movie, the page beneath it says
+//                    so, and A at 200 leaves it for the boot menu;
+//                    UP at 260 and 270 onto "Boot Movie", A at 290 loads it;
+//                    HOME at 340 during its movie is refused, the movie
 //                    plays to its end, the same movie again is skipped by A
-//                    at 420, and the title follows; HOME at 620, RIGHT at
-//                    660 and A at 690 choose the HOME menu's "Reset", and
-//                    the boot menu comes back; DOWN at 760, 770, 780 and
-//                    790 onto "UI Memory", A at 800 loads it: the UI
+//                    at 560, and the title follows; HOME at 760, RIGHT at
+//                    800 and A at 830 choose the HOME menu's "Reset", and
+//                    the boot menu comes back; DOWN at 900, 910, 920 and
+//                    930 onto "UI Memory", A at 940 loads it: the UI
 //                    runtime's memory statistics and what its script did
-//                    with the scene graph, until A at 960; the boot menu
-//                    back, DOWN at 1020 onto "Damaged Script", A at 1030
+//                    with the scene graph, until A at 1100; the boot menu
+//                    back, DOWN at 1160 onto "Damaged Script", A at 1170
 //                    loads it: its scripts fail, the log says where, and A
-//                    at 1180 leaves it for the boot menu
+//                    at 1320 leaves it for the boot menu
 //   devlanguage.qvil the developer disc on a console set to German, with
 //                    four Remotes attached: DOWN at 60 and 75 onto
 //                    "Language Select", A at 90; on the language screen
@@ -68,9 +69,9 @@
 //   demoplan press splashskip.qvil 300 60:A 140:A
 //   demoplan press home.qvil 1440 543:A 570:A 597:A 660:HOME 720:HOME 750:A 940:HOME 1000:HOME
 //                                 1100:HOME 1130:RIGHT 1160:A 1300:HOME 1330:LEFT 1360:A
-//   demoplan press devmovie.qvil 1260 60:DOWN 70:DOWN 80:DOWN 90:A 120:UP 130:UP 150:A 200:HOME 420:A
-//                                    620:HOME 660:RIGHT 690:A 760:DOWN 770:DOWN 780:DOWN 790:DOWN 800:A
-//                                    960:A 1020:DOWN 1030:A 1180:A
+//   demoplan press devmovie.qvil 1400 60:DOWN 70:DOWN 80:DOWN 90:A 200:A 260:UP 270:UP 290:A 340:HOME
+//                                    560:A 760:HOME 800:RIGHT 830:A 900:DOWN 910:DOWN 920:DOWN 930:DOWN
+//                                    940:A 1100:A 1160:DOWN 1170:A 1320:A
 //   demoplan press devlanguage.qvil 840 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
 //                                       360:A 390:A 514:PLUS 560:DOWN 575:DOWN 590:DOWN 610:A 670:B 700:A
 //   demoplan press devmenus.qvil 2000 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A 360:A
@@ -352,21 +353,24 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
         {40, 0xc4e245eaabaa8409ull,
          "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie, "
          "Language Select, Damaged Movie, UI Memory, Damaged Script, Level Hub and Actor Previewer (white)"},
-        {100, 0x02bd956e2e8c2c2aull,
-         "the boot menu back after the damaged movie, Damaged Movie still chosen (blue), the others "
+        {180, 0x2e64b86baf427facull,
+         "the damaged movie's page: DAMAGED MOVIE in large white letters above DAMAGED.THP was refused and "
+         "the log says where it is damaged"},
+        {240, 0x02bd956e2e8c2c2aull,
+         "the boot menu back after the damaged movie's page, Damaged Movie still chosen (blue), the others "
          "white"},
-        {140, 0xc5fa0d0ffe1b8e4bull, "the boot menu with Boot Movie chosen (blue), the others white"},
-        {300, 0x1ef9abaac667fed1ull,
+        {280, 0xc5fa0d0ffe1b8e4bull, "the boot menu with Boot Movie chosen (blue), the others white"},
+        {440, 0x1ef9abaac667fed1ull,
          "the boot movie's frame 72 in the middle on black: QUORVEL in large white block letters on blue, "
          "72 in yellow below, the green square at the bottom just right of the middle"},
-        {560, 0xe135eb94779d5436ull,
+        {700, 0xe135eb94779d5436ull,
          "the title screen: QUORVEL in gold above Press A in near-white (its pulse near the top)"},
-        {900, 0xb6a7ec42285cb770ull,
+        {1040, 0xb6a7ec42285cb770ull,
          "the memory statistics: UI MEMORY in large white letters; pool managers 1, pools 1 each; heap 0 "
          "calls, 0 bytes, peak 0 bytes; pool 0 0 chunks of 0 bytes, 0 free; All Managers 0k, 0 hits, 0 miss; "
          "managers used 0%, align 100%; presentation 0k, heap peak 0k, 0 calls; in blue made, resumed, "
          "pinged three times; in gold a group made, a line copied"},
-        {1100, 0xd351e0325c202d25ull,
+        {1240, 0xd351e0325c202d25ull,
          "DAMAGED SCRIPT in large white letters above the scripts' errors are in the log, the game going on"},
     };
     const Trace t =
@@ -374,12 +378,13 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<std::string> tops = t.tops();
     const std::vector<std::string> expectedTops = {
-        "aBootState", "aFMVState",           "aBootState", "aFMVState",           "aTitleState",
-        "aBootState", "aWiiWristStrapState", "aBootState", "aWiiWristStrapState", "aBootState"};
+        "aBootState", "aFMVState",           "aWiiWristStrapState", "aBootState",
+        "aFMVState",  "aTitleState",         "aBootState",          "aWiiWristStrapState",
+        "aBootState", "aWiiWristStrapState", "aBootState"};
     EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice, and "
                                      "comes back when a sequence's states are gone, and after a reset";
-    const std::vector<std::string> expectedStates = {"Damaged", "Movie", "Movie Again", "UI Memory",
-                                                     "Damaged Script"};
+    const std::vector<std::string> expectedStates = {"Damaged",     "Damaged Movie", "Movie",
+                                                     "Movie Again", "UI Memory",     "Damaged Script"};
     EXPECT_EQ(t.stateNames(), expectedStates)
         << "DOWN three times chose the fourth sequence, UP twice the second; after the reset DOWN four times "
            "the fifth, and once more the sixth";
@@ -393,14 +398,39 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
                             "of 32 from 32 to "),
               std::string::npos)
         << t.errors;
-    // Its state gives up on its first tick, and the menu takes the presses
+    // Its state gives up on its first tick, and the page beneath it says
+    // so on the screen (the player cannot see the log) until A, 110 frames
+    // after the A that chose the sequence; then the menu takes the presses
     // that follow.
     const std::vector<int> damaged = framesOf(t, "state", "Damaged");
-    ASSERT_EQ(damaged.size(), 2u) << "\"Damaged\" and \"Damaged Script\"";
+    ASSERT_EQ(damaged.size(), 3u) << "\"Damaged\", \"Damaged Movie\" and \"Damaged Script\"";
+    // What the page shows a player (the picture at 180): its heading's
+    // white letters across the middle of rows 95 to 130, its two lines'
+    // across rows 190 to 255.
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(folder / "180.png", width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+        const auto white = [&](unsigned top, unsigned bottom, unsigned left, unsigned right)
+        {
+            int n = 0;
+            for (unsigned y = top; y < bottom; ++y)
+                for (unsigned x = left; x < right; ++x)
+                {
+                    const std::uint8_t* p = &rgb[(y * 640u + x) * 3u];
+                    n += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+                }
+            return n;
+        };
+        EXPECT_GT(white(95, 130, 150, 490), 1000) << "the heading DAMAGED MOVIE";
+        EXPECT_GT(white(190, 255, 60, 580), 1000) << "its two lines";
+    }
+    const std::vector<int> pages = framesOf(t, "top", "aWiiWristStrapState");
+    ASSERT_EQ(pages.size(), 3u) << "the damaged movie's page, the memory statistics, the damaged scripts";
+    EXPECT_EQ(pages[0], damaged[0] + 1) << "the page at once after the refused movie";
     const std::vector<int> bootMenus = framesOf(t, "top", "aBootState");
     ASSERT_GE(bootMenus.size(), 2u);
     EXPECT_EQ(bootMenus[0], t.events.front().frame) << "the boot menu from the game's first frame";
-    EXPECT_EQ(bootMenus[1], damaged[0] + 1);
 
     const std::vector<Event> opened = t.all("movie");
     ASSERT_EQ(opened.size(), 2u) << "only the good movie is opened (and handed on to the second state) and "
@@ -409,42 +439,45 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
     EXPECT_EQ(opened[0].number(1), MOVIE_FRAMES);
     EXPECT_EQ(opened[1].values.at(0), "closed");
     const std::vector<Event> states = t.all("state");
-    ASSERT_EQ(states.size(), 5u);
-    // The A that chose the good movie came 60 frames after the one that
+    ASSERT_EQ(states.size(), 6u);
+    // The A that chose the good movie came 200 frames after the one that
     // chose the damaged one. The first movie plays its three seconds to the
     // end, HOME in it notwithstanding: the HOME menu never opens while a
     // movie state is on the stack. The second is skipped by A, 270 frames
     // after the A that chose the sequence.
-    const int first = states[1].frame, second = states[2].frame, end = opened[1].frame;
-    EXPECT_EQ(first - states[0].frame, 150 - 90);
+    const int first = states[2].frame, second = states[3].frame, end = opened[1].frame;
+    EXPECT_EQ(first - states[0].frame, 290 - 90);
     const std::vector<Event> home = t.all("home");
-    ASSERT_EQ(home.size(), 2u) << "HOME at 620 on the title opens the HOME menu, its Reset closes it";
-    EXPECT_GT(home[0].frame, end) << "HOME at 200 opened the HOME menu over the movie";
+    ASSERT_EQ(home.size(), 2u) << "HOME at 760 on the title opens the HOME menu, its Reset closes it";
+    EXPECT_GT(home[0].frame, end) << "HOME at 340 opened the HOME menu over the movie";
     EXPECT_NEAR(second - first, MOVIE_RETRACES, 2);
-    EXPECT_EQ(end - first, 420 - 150);
+    EXPECT_EQ(end - first, 560 - 290);
     EXPECT_LT(end - second, MOVIE_RETRACES) << "the second movie was cut short";
     EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{end});
 
     // The HOME menu's Reset starts the game again: the boot menu once more.
     // Its two screens each fade on as the notice does and leave by A (160
     // and 150 frames after the A that chose them), the boot menu back when
-    // the half-second fade is over; the second was chosen 230 frames after
-    // the first.
-    const int memory = states[3].frame, damagedScript = states[4].frame;
-    EXPECT_EQ(damagedScript - memory, 1030 - 800);
+    // the half-second fade is over, as it comes back after the damaged
+    // movie's page (left 110 frames after the A that chose its sequence);
+    // the second was chosen 230 frames after the first.
+    const int memory = states[4].frame, damagedScript = states[5].frame;
+    EXPECT_EQ(damagedScript - memory, 1170 - 940);
     std::vector<std::string> strapEvents;
     for (const Event& e : t.all("strap"))
         strapEvents.push_back(e.values.at(0));
-    EXPECT_EQ(strapEvents, (std::vector<std::string>{"moveToSlideAFadeOnNormalScreen", "moveToSlideAFadeOffNormalScreen",
-                                                     "moveToSlideAFadeOnNormalScreen", "moveToSlideAFadeOffNormalScreen"}))
+    const std::string on = "moveToSlideAFadeOnNormalScreen", off = "moveToSlideAFadeOffNormalScreen";
+    EXPECT_EQ(strapEvents, (std::vector<std::string>{on, off, on, off, on, off}))
         << "each screen its own fade on and off, on a 4:3 television";
     const std::vector<Event> strap = t.all("strap");
-    ASSERT_EQ(strap.size(), 4u);
-    EXPECT_EQ(strap[1].frame - memory, 960 - 800);
-    EXPECT_EQ(strap[3].frame - damagedScript, 1180 - 1030);
+    ASSERT_EQ(strap.size(), 6u);
+    EXPECT_EQ(strap[1].frame - states[0].frame, 200 - 90);
+    EXPECT_EQ(strap[3].frame - memory, 1100 - 940);
+    EXPECT_EQ(strap[5].frame - damagedScript, 1320 - 1170);
     ASSERT_EQ(bootMenus.size(), 5u);
-    EXPECT_EQ(bootMenus[3], strap[1].frame + 30);
-    EXPECT_EQ(bootMenus[4], strap[3].frame + 30) << "the damaged scripts stopped nothing";
+    EXPECT_EQ(bootMenus[1], strap[1].frame + 30) << "the boot menu back after the damaged movie's page";
+    EXPECT_EQ(bootMenus[3], strap[3].frame + 30);
+    EXPECT_EQ(bootMenus[4], strap[5].frame + 30) << "the damaged scripts stopped nothing";
 
     // The memory statistics as this runtime keeps them: one pool manager
     // with one pool, placeholder records that nothing counts, no manager
@@ -547,10 +580,10 @@ TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
         {200, 0x0aa5e8c8c46a8c98ull,
          "the language screen with Deutsch highlighted in gold, English grey-blue"},
         {270, 0x58b62dde9a305304ull, "the title in German: QUORVEL in gold above Drueck A in grey"},
-        {345, 0x1dc61c3aebfbed27ull,
+        {345, 0xce516aaddafa413bull,
          "the load screen in German: Welche Datei? in gold above the new-game prompt drawn over the "
-         "files: Neues Spiel on its title bar, Diese Datei ist leer: / hier beginnt ein neues / Spiel. "
-         "in three white lines, OK on the highlight"},
+         "files: Neues Spiel on its title bar, Diese Datei ist leer: hier beginnt / ein neues Spiel. in two "
+         "white lines, OK on the highlight"},
         {380, 0x315fcec779dca8dcull,
          "the main menu in German: QUORVEL above Spielen (gold), Geschichte, Kampf, Optionen, Extras "
          "and Beenden (grey-blue)"},
@@ -655,7 +688,7 @@ TEST(BootSession, BehindTheLanguageScreenEveryMenuEntryLeadsToItsScreen)
     kTestTempFolder folder("quorvel_devmenus");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {500, 0x0a19c9bacdb5791dull,
+        {500, 0xf59f46479ec0d20cull,
          "the training question over the German main menu: Training on its title bar, its body and "
          "OK (highlighted) and Cancel in English, Optionen, Extras and Beenden below the panel"},
         {545, 0x5c91ea9c3808da23ull,

@@ -43,6 +43,7 @@
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
 #include "tests/game/PlayStates/aPlayStates_ProfileTestBytes.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/devprofile.h"
 
@@ -367,6 +368,32 @@ TEST(DevToolsSession, ThePicturesShowTheToolsAsTheyWereSeen)
         EXPECT_STREQ(hex, stored) << "devtools.qvil frame " << g.frame << ", seen to show " << g.shows
                                   << ": look at the picture before storing a new value";
     }
+}
+
+// What the README says the developer disc's Level Hub lists is what its
+// hub file (data/dev/HUB.XML) lists: each act of the file is named in the
+// README's words on the hub, between "its Level Hub" and the sentence on
+// what A does there.
+TEST(DevToolsReadme, TheReadmeNamesEveryActOfTheHub)
+{
+    const std::string data = kTestPath("QUORVEL_DATA");
+    const std::string hub = readText(data + "/dev/HUB.XML");
+    const std::string readme = readText(data + "/../README.md");
+    const std::size_t from = readme.find("its Level Hub");
+    ASSERT_NE(from, std::string::npos) << "the README's words on the hub";
+    const std::size_t to = readme.find("A plays the chosen act", from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string words = readme.substr(from, to - from);
+    std::vector<std::string> acts;
+    for (std::size_t at = hub.find("<Act name=\""); at != std::string::npos;
+         at = hub.find("<Act name=\"", at + 1))
+    {
+        const std::size_t start = at + std::strlen("<Act name=\"");
+        acts.push_back(hub.substr(start, hub.find('"', start) - start));
+    }
+    ASSERT_GE(acts.size(), 1u);
+    for (const std::string& act : acts)
+        EXPECT_NE(words.find(act), std::string::npos) << act << " is not in: " << words;
 }
 
 } // namespace devtoolstest

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_PromptLayout.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
@@ -155,20 +156,19 @@ TEST(PadInPlay, ThePromptsAreDrawnOnTheirPanelOverTheLevel)
     } pictures[] = {
         // The training level's steady camera looks due north from south
         // of Bolt, who stands behind the panel.
-        {OK_CHOSEN, true, 0x50cda5e3645da9d3ull,
+        {OK_CHOSEN, true, 0xeaa5e341f2eb0432ull,
          "the level seen northwards (the brick wall, the goal at the top left, the grunt under the flag, "
          "the coin, two crates and the grey platforms, Bolt behind the panel with his red head above its "
          "top edge; the HUD's health and power bars at the top left, its radar's dark square at the middle "
          "left) with the prompt's panel in the middle: Controller on its dark blue title bar, "
-         "Communications with the / Wii Remote have been / interrupted. on the blue body, OK on the "
+         "Communications with the Wii Remote / have been interrupted. on the blue body, OK on the "
          "lighter highlight at the lower left, Quit in dark blue at the lower right, the red border"},
-        {QUIT_CHOSEN, false, 0x17f86ac1a3103080ull,
+        {QUIT_CHOSEN, false, 0x8f0f722c7abedb47ull,
          "the same prompt with Quit on the highlight at the lower right and OK in dark blue"},
-        {QUESTION_QUIT, true, 0x6a0d0e7403d8bb41ull,
-         "the question on the same panel: Quit on the title bar, Are you sure you want / to quit? All "
-         "unsaved / "
-         "progress will be lost., Quit on the highlight at the lower left, Do not quit in dark blue"},
-        {QUESTION_STAY, false, 0x421aa781f924cbdcull,
+        {QUESTION_QUIT, true, 0x91252a5c2a669420ull,
+         "the question on the same panel: Quit on the title bar, Are you sure you want to quit? All / "
+         "unsaved progress will be lost., Quit on the highlight at the lower left, Do not quit in dark blue"},
+        {QUESTION_STAY, false, 0x52ccea595261d080ull,
          "the question with Do not quit on the highlight at the lower right and Quit in dark blue"},
     };
     for (const auto& p : pictures)
@@ -188,6 +188,27 @@ TEST(PadInPlay, ThePromptsAreDrawnOnTheirPanelOverTheLevel)
         EXPECT_TRUE(near(480, 296, p.leftChosen ? BODY : HIGHLIGHT)) << "the right button";
         EXPECT_EQ(hashText(pictureHash(picture(s, p.frame))), hashText(p.hash))
             << "frame " << p.frame << ": look at the picture before storing a new value";
+    }
+}
+
+// The prompts as a player reads them: each title inside its bar with its
+// descenders, the body clear of the bar, and the chosen button's word
+// inside its highlight (Do not quit short of the highlight's right end,
+// and of the border beyond it).
+TEST(PadInPlay, ThePromptsTextsStandInsideTheirBarAndHighlights)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    const struct
+    {
+        int frame;
+        bool leftChosen;
+    } pictures[] = {{OK_CHOSEN, true}, {QUIT_CHOSEN, false}, {QUESTION_QUIT, true}, {QUESTION_STAY, false}};
+    for (const auto& p : pictures)
+    {
+        unsigned width = 0, height = 0;
+        EXPECT_EQ(promptlayout::promptProblems(readRgb(picture(s, p.frame), width, height), p.leftChosen), "")
+            << "frame " << p.frame;
     }
 }
 

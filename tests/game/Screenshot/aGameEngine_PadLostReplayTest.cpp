@@ -27,7 +27,7 @@ constexpr int GONE_FRAME = 660, BACK_FRAME = 720, A_FRAME = 750;
 // renderer queues on their way to the television.
 constexpr int SHOWN_AFTER = 3;
 // The golden pictures of the log's two screens (aGameEngine_ReplayTest.cpp).
-constexpr std::uint64_t MAIN_MENU = 0x943ab0d3a1e661b6ull, PROMPT = 0x4c522ac9504647f9ull;
+constexpr std::uint64_t MAIN_MENU = 0x943ab0d3a1e661b6ull, PROMPT = 0x3acab0f21527913eull;
 
 TEST(PadLostSession, TheControllerPromptOpensAndTheReturnedPadAnswersIt)
 {

@@ -116,13 +116,12 @@ const GoldenRow GOLDEN[] = {
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
-    {"padlost.qvil", 700, 0x4c522ac9504647f9ull,
+    {"padlost.qvil", 700, 0x3acab0f21527913eull,
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
-     "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
-     "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
-     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the "
-     "panel the menu's "
-     "Options (cut by the border), Extras and Quit"},
+     "its message on the blue body in the GUI font in two lines inside the panel (Communications with "
+     "the Wii Remote / have been interrupted.), the font drawn to the layout's lines, no glyph reaching "
+     "into the next, OK on the lighter highlight at its lower left, and the red border; below the panel "
+     "the menu's Options (cut by the border), Extras and Quit"},
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
@@ -146,9 +145,9 @@ const GoldenRow GOLDEN[] = {
      "the cheat screen with two cheats on: Active above Big heads and Infinite health in green, no code; "
      "Infinite health, come on some ten frames before, settling from its swell, hardly larger than its "
      "line"},
-    {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
+    {"extras.qvil", 1330, 0xdf4ff8f9c3b17bfbull,
      "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
-     "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
+     "entered stay on in story play until you clear them on the cheat screen. in three lines, OK below"},
     {"extras.qvil", 1430, 0x519f2735681ab7bbull,
      "the trophy room: TROPHIES, swung a little anticlockwise (its right end higher), above a gold rule "
      "tilted with it; Owl, Anvil and Comet (grey-blue, right-aligned), each locked in light grey, level "
@@ -221,9 +220,10 @@ const GoldenRow GOLDEN[] = {
      "HUD: the green health bar at the top left (Bolt's whole, Sprocket's three tenths short), the empty "
      "power bar, the radar's dark square at the middle left and the clock's white square with 0:53 in "
      "pink digits"},
-    {"battle.qvil", 5039, 0x6da9260a56554c2full,
+    {"battle.qvil", 5039, 0x3da0bf352736b42aull,
      "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
-     "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom"},
+     "2 1 0% and Player 2 Sprocket 1 2 0% in white; A: continue at the bottom; the heads smaller than the "
+     "rows, the columns apart and 32 pixels in from either edge"},
     {"battle.qvil", 5139, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
     {"battle.qvil", 5199, 0x2c35b6413008d50bull,
@@ -240,10 +240,10 @@ const GoldenRow GOLDEN[] = {
     // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
     // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events): no room for a
     // whole banner in place of the damaged one.
-    {"savefail.qvil", 1500, 0x759478278fd1f06aull,
-     "the save screen: Save your progress? above the prompt Not enough room over There is not enough / "
-     "room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No in dark blue"},
-    {"savefail.qvil", 1700, 0xce544764957453ebull,
+    {"savefail.qvil", 1500, 0x3ec428003773ce0eull,
+     "the save screen: Save your progress? above the prompt Not enough room over There is not enough room to "
+     "save (1 / blocks needed). Try again? in two lines, Yes on the highlight, No in dark blue"},
+    {"savefail.qvil", 1700, 0xc294c0f445f52998ull,
      "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the highlight"},
     // The training level's steady camera and the melee query's three draws
     // moved the state the act leaves (its events unchanged: the same way to

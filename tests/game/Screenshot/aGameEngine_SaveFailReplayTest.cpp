@@ -154,11 +154,11 @@ TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {NO_ROOM, 0x759478278fd1f06aull,
-         "the save screen: Save your progress? above the prompt Not enough room over There is not "
-         "enough / room to save (1 blocks / needed). Try again? in three lines, Yes on the highlight, No "
+        {NO_ROOM, 0x3ec428003773ce0eull,
+         "the save screen: Save your progress? above the prompt Not enough room over There is not enough "
+         "room to save (1 / blocks needed). Try again? in two lines, Yes on the highlight, No "
          "in dark blue"},
-        {NO_ROOM_LEAVE, 0xce544764957453ebull,
+        {NO_ROOM_LEAVE, 0xc294c0f445f52998ull,
          "the same prompt the third time, with No chosen: Yes in dark blue, No in white on the "
          "highlight"},
     };

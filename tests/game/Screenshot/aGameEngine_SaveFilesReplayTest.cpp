@@ -419,42 +419,42 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         std::uint64_t hash;
         const char* shows;
     } golden[] = {
-        {"saves-file1.qvil", 530, 0x4380b28ab9035890ull,
+        {"saves-file1.qvil", 530, 0x7b551ed8971e4383ull,
          "the load screen: Choose a file above the new-game prompt, which covers the files: New game in "
-         "white on its dark blue title bar, This file is empty: a / new game starts here. in two white lines "
+         "white on its dark blue title bar, This file is empty: a new game / starts here. in two white lines "
          "on its blue body, OK on the lighter highlight at its lower left, the red border round it; nothing "
          "of the files beside it"},
-        {"saves-file1.qvil", 1400, 0x22236a8d25caf11cull,
+        {"saves-file1.qvil", 1400, 0x054388af74e25166ull,
          "the save screen: Save your progress? in warm yellow above the saving prompt, which covers its "
-         "answers: Saving on the title bar, Saving... Do not turn / the power off. in two lines, no button"},
-        {"saves-file1.qvil", 1560, 0xef513bacc7513e49ull,
+         "answers: Saving on the title bar, Saving... Do not turn the power off. in one line, no button"},
+        {"saves-file1.qvil", 1560, 0x5c6c8294be8dfbe6ull,
          "the save screen: Save your progress? above the prompt Done over Saved., no button"},
         {"saves-file3.qvil", 530, 0x0b96b29381aea669ull,
          "the load screen with File 2 highlighted in gold and 0% complete in green right of it"},
-        {"saves-file3.qvil", 570, 0x4380b28ab9035890ull,
+        {"saves-file3.qvil", 570, 0x7b551ed8971e4383ull,
          "File 3 picked: the same new-game prompt over the load screen as file 1's"},
-        {"saves-load3.qvil", 650, 0x3599e8d309f555e0ull,
+        {"saves-load3.qvil", 650, 0x0f1f091da61a6400ull,
          "the load screen: Choose a file above the prompt Done over Loaded., no button; nothing of the "
          "files or of file 3's 0% complete beside it"},
-        {"saves-overwrite2.qvil", 1490, 0x4a0feedac33f4b0eull,
+        {"saves-overwrite2.qvil", 1490, 0x92f4415860182339ull,
          "the save screen: Save your progress? above the overwrite prompt: Overwrite on the title bar, "
          "Overwrite the file? below, Yes in white on the highlight at the lower left, No in dark blue right "
          "of it"},
-        {"saves-overwrite3-kept.qvil", 1575, 0xaef65ad2a7e9c4b7ull,
+        {"saves-overwrite3-kept.qvil", 1575, 0x7ad9a57f536022b3ull,
          "the overwrite prompt with No chosen: Yes in dark blue, No in white on the highlight at the lower "
          "right"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0x8e7e100f3b6a4051ull,
-         "the load screen: Choose a file above the prompt Not enough room over Remove some files in / the "
-         "Data Management / screen. in three lines, OK on the highlight"},
-        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x11252ac91c117563ull,
-         "the same with Go on without saving? / Progress will not be / saved. and two answers, OK in white "
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0x996817533a3f6d50ull,
+         "the load screen: Choose a file above the prompt Not enough room over Remove some files in the Data "
+         "/ Management screen. in two lines, OK on the highlight"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0xaf0323d2c485907aull,
+         "the same with Go on without saving? Progress will / not be saved. and two answers, OK in white "
          "on the highlight and Wii Menu in dark blue"},
         {DECLINE, DECLINE_WARNING, 0xe9d2b5418d527b97ull,
          "the save screen's second question: Go on without saving? in warm yellow at the top, as high as "
          "the other menus' titles, Yes in grey-blue and No in gold in the middle"},
-        {DAMAGED, DAMAGED_PICTURE, 0x4129e9602db8da44ull,
-         "the load screen: Choose a file above the prompt Damaged file over This file is damaged / and "
-         "cannot be loaded. / It is left as it is. in three lines, OK on the highlight; nothing of the "
+        {DAMAGED, DAMAGED_PICTURE, 0xba569d284bfad2a6ull,
+         "the load screen: Choose a file above the prompt Damaged file over This file is damaged and cannot "
+         "be / loaded. It is left as it is. in two lines, OK on the highlight; nothing of the "
          "files beside it"},
     };
     for (const auto& g : golden)

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_PromptLayout.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
@@ -58,9 +59,10 @@ struct StoryPicture
 };
 
 const StoryPicture ASK_PICTURES[] = {
-    {600, 0xd28c6c2dddc9b2d7ull,
+    {600, 0x609cad15bc9c70daull,
      "the story question over the main menu: Training on the prompt's title bar, You have not "
-     "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
+     "played the training act yet. Play it now? Cancel goes on to the story. in three lines, the g of "
+     "Training whole inside the title bar, OK on "
      "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
     {835, 0x08988869528a1de9ull,
      "the in-game menu over the paused training act (the level and its HUD's bars at the top left "
@@ -326,6 +328,18 @@ TEST(StorySession, TheStoryQuestionAnsweredBothWays)
     // The level select of a new campaign: the training act alone.
     EXPECT_EQ(values(t, "focus"), (Strings{"TRAINING"}));
     checkPictures(ASK_PICTURES, std::size(ASK_PICTURES), runs().askFolder, "ask");
+}
+
+// The story question as a player reads it (frame 600, OK chosen): the
+// title Training with its g's descender whole inside the title bar, the
+// body clear of the bar, OK inside its highlight.
+TEST(StorySession, TheStoryQuestionsTextsStandOnTheirPanel)
+{
+    ASSERT_EQ(runs().ask.status, 0) << runs().ask.errors;
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb =
+        readRgb(shotPath(runs().askFolder.path(), "ask", 600), width, height);
+    EXPECT_EQ(promptlayout::promptProblems(rgb, true), "");
 }
 
 // Screens (7: closed) and rows of the in-game menu: Resume closes it;

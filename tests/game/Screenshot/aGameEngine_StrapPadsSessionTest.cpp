@@ -96,11 +96,10 @@ const Picture PICTURES[] = {
      "purple, 32 in yellow below, the green square at the bottom a little right of the middle; the "
      "refused-entry icon at the upper left, fully in: a red ring and bar from upper left to lower right "
      "over a white disc, narrowed to an upright oval by the 16:9 picture"},
-    {2280, 0x844d4b48d2e25bf2ull,
+    {2280, 0x79f576379c66c012ull,
      "the controller prompt over the battle select (BATTLE above it, Battle and the help line below): "
-     "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
-     "on "
-     "the blue body, OK on the lighter highlight, the red border"},
+     "Controller on its dark blue title bar, Communications with the Wii Remote / have been interrupted. "
+     "on the blue body, OK on the lighter highlight, the red border"},
     {2660, 0xcb19336f9a62c06full,
      "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
      "in green and beating, each at its own point of the beat (P1's and P3's larger than P2's and P4's), "
@@ -108,7 +107,7 @@ const Picture PICTURES[] = {
     // The arena lost its grunt and its rows look at each player's own
     // hero: the battle comes nine frames later, its clock with it; the
     // clock stands at its view's top centre, clear of the health bar.
-    {2900, 0xfac33b80f3c25077ull,
+    {2900, 0x28a0f45f890c3783ull,
      "the battle in four views (the demo level's brick walls, crates, platforms, the coin and the heroes "
      "(the three Bolts blue, Sprocket yellow), two by two at the two checkpoints, two apart, each view "
      "from the arena's row behind its hero, looking at him in its middle: the top left and bottom right "
@@ -119,20 +118,19 @@ const Picture PICTURES[] = {
      "its middle left, the clock's white square and 0:59 in pink at its top centre, the HUD's clips "
      "standing still behind the prompt), with the controller prompt in the middle: OK on the highlight "
      "at the lower left, Quit in dark blue"},
-    {3152, 0x501ed74d85f7dadfull,
+    {3152, 0x000c6eab20548749ull,
      "the same prompt over the four views (their clocks at 0:57: the clock stands still behind the "
      "prompts and ran only in the play between them) with Quit on the highlight and OK in dark "
      "blue"},
-    {3172, 0x91e2963a257946bdull,
+    {3172, 0x76b7c4984b003b3eull,
      "the question over the four views (clocks still at 0:57): Quit on the title bar, Are you sure you want "
-     "/ to quit? All unsaved "
-     "/ "
-     "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
-    {3203, 0xf9aa361db5e9d189ull,
+     "to quit? All / unsaved progress will be lost., Quit on the highlight, Do not quit in dark blue"},
+    {3203, 0x2db2945fcef090f4ull,
      "the question with Do not quit on the highlight and Quit in dark blue, the clocks still at 0:57"},
-    {3470, 0xf15fa4031d00e22cull,
+    {3470, 0x49934885de356021ull,
      "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "
-     "Sprocket, Player 3 Bolt and Player 4 Bolt, each 0 0 0%; A: continue at the bottom"},
+     "Sprocket, Player 3 Bolt and Player 4 Bolt, each 0 0 0%; A: continue at the bottom; the page's "
+     "640-pixel layout narrowed by the 16:9 picture, its columns closer than on a 4:3 one"},
 };
 
 struct Session

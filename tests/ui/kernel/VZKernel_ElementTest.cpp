@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VZTestHub.h"
+#include "VZWalkMoves.h"
 #include "ui/kernel/VZKernel_Element.h"
 
 namespace
@@ -352,6 +353,130 @@ TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhateverAVisitMoves)
                     });
         EXPECT_EQ(done, c.steps.size());
         EXPECT_EQ(VZTest::MetOnce(met), c.visited);
+    }
+}
+
+// A visit that destroys an element around it: a destroyed element is not
+// entered, and its children, roots now, are no longer part of the walk;
+// everything else in the subtree is visited once. Run with the sanitizer,
+// the walk reads nothing of an element once it is freed.
+TEST_F(VZElement, ASubtreeWalkGoesOnPastWhatAVisitDestroys)
+{
+    const struct
+    {
+        const char* what;
+        const char* at;        // the visit that destroys
+        const char* destroyed; // what it destroys
+        const char* visited;
+    } cases[] = {
+        {"the next sibling", "A1", "A2", "A A1 B B1 M a1 root"},
+        {"the parent, on the walk's stack", "A1", "A", "A A1 B B1 M root"},
+        {"the grandparent, on the walk's stack", "a1", "A", "A A1 B B1 M a1 root"},
+        {"the element being visited", "A1", "A1", "A A1 A2 B B1 M root"},
+        {"a child of the element being visited", "A1", "a1", "A A1 A2 B B1 M root"},
+        {"the root the walk started from", "A1", "root", "A A1 root"},
+        {"an element still to come, with a child", "A1", "B", "A A1 A2 M a1 root"},
+        {"an element walked to its end", "B", "A", "A A1 A2 B B1 M a1 root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        std::map<void*, std::string> names;
+        const auto add = [&](const char* name, const char* parent)
+        {
+            CElement* e = Make("node");
+            named[name] = e;
+            names[e->GetID()] = name;
+            if (parent != nullptr)
+            {
+                Attach(e, named.at(parent));
+            }
+        };
+        add("root", nullptr);
+        add("A", "root");
+        add("A1", "A");
+        add("a1", "A1");
+        add("A2", "A");
+        add("B", "root");
+        add("B1", "B");
+        add("M", "root");
+        void* const destroyed = named.at(c.destroyed)->GetID();
+        std::vector<std::string> met;
+        WalkSubtree(*named.at("root"),
+                    [&](CElement& e)
+                    {
+                        EXPECT_FALSE(e.IsDestroyed());
+                        met.push_back(names.at(e.GetID()));
+                        if (met.back() == c.at)
+                        {
+                            hub->DestroyElement(destroyed);
+                        }
+                        return true;
+                    });
+        EXPECT_EQ(VZTest::MetOnce(met), c.visited);
+        EXPECT_EQ(hub->GetElement(destroyed), nullptr);
+        for (const auto& [id, name] : names)
+        {
+            hub->DestroyElement(id); // one not live is passed by
+        }
+    }
+}
+
+// A visit that, at every child it visits, moves an ancestor of it away and
+// back, or it with the sibling before it, or brings in, sends out or
+// destroys one around it: the walk visits each element in the subtree when
+// it ends once (and none it had not reached when it left), in the tree of
+// VZWalkMoves.h, taking steps in proportion to what it visits.
+TEST_F(VZElement, ASubtreeWalkReachesEachElementOnceWhenEveryVisitMoves)
+{
+    using VZTest::EWalkMove;
+    const std::string all = "G P Q c0 c1 c2 c3 c4 q0 root";
+    const struct
+    {
+        EWalkMove move;
+        const char* what;
+        std::string visited;
+    } cases[] = {
+        {EWalkMove::AncestorAwayAndBack, "the parent away and back", all},
+        {EWalkMove::GrandparentAwayAndBack, "the grandparent away and back", all},
+        {EWalkMove::AncestorToEnd, "the grandparent to the end of its parent's children", all},
+        {EWalkMove::WithBeforeToEnd, "it and the sibling before it to the end of their parent's", all},
+        {EWalkMove::WithBeforeAwayAndBack, "it and the sibling before it away and back to their places", all},
+        {EWalkMove::NextToFront, "the sibling after it to the front, before those visited", all},
+        {EWalkMove::OutsiderToFront, "an element from outside to the front", all + " x0 x1 x2 x3 x4"},
+        {EWalkMove::NextOut, "the sibling after it out of the subtree", "G P Q c0 c2 c4 q0 root"},
+        {EWalkMove::DestroyBefore, "the sibling before it destroyed, the parent away and back", all},
+        {EWalkMove::OutsiderBelowFinished, "an element from outside below the sibling before it",
+         all + " x1 x2 x3 x4"},
+        {EWalkMove::AncestorOutUntilQ0, "the parent out of the subtree, back when the walk is past it", all},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Five children for the names; a thousand for the cost, which
+        // grew with the square of the children done when the walk went
+        // back over them after each move.
+        for (const int n : {5, 1000})
+        {
+            VZTest::CWalkMoves tree(*hub, *graph, c.move, n, [&](const char*) { return Make("node"); });
+            std::vector<std::string> met;
+            const std::uint64_t steps = ElementWalkSteps();
+            WalkSubtree(tree.At("root"),
+                        [&](CElement& e)
+                        {
+                            met.push_back(tree.Name(e.GetID()));
+                            tree.Visited(e);
+                            return true;
+                        });
+            const std::uint64_t cost = ElementWalkSteps() - steps;
+            const std::string once = VZTest::MetOnce(met);
+            if (n == 5)
+            {
+                EXPECT_EQ(once, c.visited);
+            }
+            EXPECT_LE(cost, 8 * met.size()) << met.size() << " visited";
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/kernel/VZKernel_ElementTraverser.h"
 #include "ui/kernel/VZKernel_SceneGraph.h"
 #include "VZTestHub.h"
+#include "VZWalkMoves.h"
 
 using namespace Vuzor;
 
@@ -327,6 +328,150 @@ TEST_F(SceneGraph, AnElementMovedInByTheLastHandlerIsListed)
     hub->UnregisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger);
     EXPECT_EQ(move.runs, 1);
     EXPECT_EQ(Active(), Ids({root, outside}));
+}
+
+// A handler of the activity cached after an element's children that
+// destroys an element around it: the update goes on past it, lists nothing
+// below it that it had not listed, and never caches on what is gone.
+TEST_F(SceneGraph, AnUpdateGoesOnPastWhatAHandlerDestroys)
+{
+    struct SDestroy
+    {
+        CElementHub* hub;
+        CElement* at;
+        void* destroyed;
+        int runs = 0;
+    };
+    const struct
+    {
+        const char* what;
+        const char* destroyed; // at the caching of A1's activity
+        const char* listed;
+    } cases[] = {
+        {"the next sibling", "A2", "A A1 B B1 M a1 root"},
+        {"the parent, on the update's stack", "A", "A A1 B B1 M a1 root"},
+        {"the element whose activity is cached", "A1", "A A1 A2 B B1 M a1 root"},
+        {"the root the update started from", "root", "A A1 a1 root"},
+        {"an element still to come, with a child", "B", "A A1 A2 M a1 root"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, CElement*> named;
+        named["root"] = Make("scene");
+        for (const auto& [name, parent] : std::vector<std::pair<const char*, const char*>>{{"A", "root"},
+                                                                                           {"A1", "A"},
+                                                                                           {"a1", "A1"},
+                                                                                           {"A2", "A"},
+                                                                                           {"B", "root"},
+                                                                                           {"B1", "B"},
+                                                                                           {"M", "root"}})
+        {
+            named[name] = Child("group", named.at(parent));
+        }
+        std::map<void*, std::string> names;
+        for (const auto& [name, e] : named)
+        {
+            names[e->GetID()] = name;
+        }
+        SDestroy destroy{hub, named.at("A1"), named.at(c.destroyed)->GetID()};
+        CElementAttributeTrigger trigger(
+            [](CElement& e, const std::uint32_t&, void* data)
+            {
+                auto& d = *static_cast<SDestroy*>(data);
+                EXPECT_FALSE(e.IsDestroyed());
+                if (d.runs == 0 && &e == d.at)
+                {
+                    ++d.runs;
+                    d.hub->DestroyElement(d.destroyed);
+                }
+                return true;
+            },
+            &destroy);
+        ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger));
+        scene->GetSceneMessenger().SetRoot(named.at("root")->GetID());
+        scene->Update();
+        hub->UnregisterTrigger(TYPE_ELEMENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &trigger);
+        EXPECT_EQ(destroy.runs, 1);
+        std::vector<std::string> listed;
+        for (void* id : Active())
+        {
+            listed.push_back(names.at(id));
+        }
+        EXPECT_EQ(VZTest::MetOnce(listed), c.listed);
+        EXPECT_EQ(hub->GetElement(destroy.destroyed), nullptr);
+        for (const auto& [id, name] : names)
+        {
+            hub->DestroyElement(id); // one not live is passed by
+        }
+    }
+}
+
+// The forms of VZWalkMoves.h made at the update of every component c (its
+// clock stored, which runs the handler): the update lists each element in
+// the tree when it ends once (and none it had not reached when it left),
+// in steps in proportion to what it lists.
+TEST_F(SceneGraph, AnUpdateListsEachElementOnceWhenEveryElementMoves)
+{
+    using VZTest::EWalkMove;
+    const std::string all = "G P Q c0 c1 c2 c3 c4 q0 root";
+    const struct
+    {
+        EWalkMove move;
+        const char* what;
+        std::string listed;
+    } cases[] = {
+        {EWalkMove::AncestorAwayAndBack, "the parent away and back", all},
+        {EWalkMove::GrandparentAwayAndBack, "the grandparent away and back", all},
+        {EWalkMove::AncestorToEnd, "the grandparent to the end of its parent's children", all},
+        {EWalkMove::WithBeforeToEnd, "it and the sibling before it to the end of their parent's", all},
+        {EWalkMove::WithBeforeAwayAndBack, "it and the sibling before it away and back to their places", all},
+        {EWalkMove::NextToFront, "the sibling after it to the front, before those listed", all},
+        {EWalkMove::OutsiderToFront, "an element from outside to the front", all + " x0 x1 x2 x3 x4"},
+        {EWalkMove::NextOut, "the sibling after it out of the tree", "G P Q c0 c2 c4 q0 root"},
+        {EWalkMove::DestroyBefore, "the sibling before it destroyed, the parent away and back", all},
+        {EWalkMove::OutsiderBelowFinished, "an element from outside below the sibling before it",
+         all + " x1 x2 x3 x4"},
+        {EWalkMove::AncestorOutUntilQ0, "the parent out of the tree, back when the update is past it", all},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const int n : {5, 1000})
+        {
+            VZTest::CWalkMoves tree(
+                *hub, *scene, c.move, n,
+                [&](const char* role)
+                {
+                    const std::string r = role;
+                    return Make(r == "root" ? "scene" : r == "leaf" ? "component" : "group");
+                });
+            CElementAttributeTrigger trigger(
+                [](CElement& e, const std::uint32_t&, void* data)
+                {
+                    static_cast<VZTest::CWalkMoves*>(data)->Visited(e);
+                    return true;
+                },
+                &tree);
+            ASSERT_TRUE(hub->RegisterTrigger(TYPE_COMPONENT, ATTRIB_TIMECONTEXT_TIME_ID, &trigger));
+            scene->GetSceneMessenger().SetRoot(tree.At("root").GetID());
+            const std::uint64_t steps = ElementWalkSteps();
+            scene->Update();
+            const std::uint64_t cost = ElementWalkSteps() - steps;
+            hub->UnregisterTrigger(TYPE_COMPONENT, ATTRIB_TIMECONTEXT_TIME_ID, &trigger);
+            std::vector<std::string> listed;
+            for (void* id : Active())
+            {
+                listed.push_back(tree.Name(id));
+            }
+            const std::string once = VZTest::MetOnce(listed);
+            if (n == 5)
+            {
+                EXPECT_EQ(once, c.listed);
+            }
+            EXPECT_LE(cost, 8 * listed.size()) << listed.size() << " listed";
+        }
+    }
 }
 
 } // namespace

@@ -278,7 +278,8 @@ const tActRoute ROUTES[] = {
       {40, 0.0f, -1.0f, "west towards the ledge's east face"},
       {30, 0.0f, 0.0f, "A: a jump straight up against it: falling, he catches its top", A},
       {60, 0.0f, 0.0f, "hanging from it"},
-      {30, 0.0f, -1.0f, "A: a jump up over its edge, steered west onto its top", A},
+      {30, 0.0f, -1.0f,
+       "A: a jump up over its edge, steered south-west onto its top (the ledge camera looks north-east)", A},
       {60, 0.0f, 0.0f, "still on its top"},
       {750, 0.0f, 0.0f,
        "still on its top while the moving platform goes round three times as fast, then once more, and comes "
@@ -362,6 +363,7 @@ const tActRoute ROUTES[] = {
        RIGHT},
       {90, 0.0f, 0.0f, "D-pad down held: down and in to the minimum radius", 0, DOWN},
       {30, 0.0f, 0.0f, "still, near him again, low over the grass"},
+      {16, 0.0f, 0.0f, "D-pad up held: out and up over the field, whence it looks down on him", 0, UP},
       {150, 1.0f, 0.0f,
        "D: east along the north wall and under the drop's kill zone, which he passes beneath"},
       {400, 0.0f, 0.0f, "south back to the start", 0, 0, gallerycams::FIXED_NAME, false, false, 0.3f},

@@ -37,6 +37,15 @@
 //                                        else)
 //   FRAME paths-waypoint INDEX X Y Z     the walker's next waypoint turning
 //                                        to INDEX, and where it is then
+//   FRAME paths-cam SOURCE X Y Z LX LY LZ TX TY TZ BX BY BZ
+//                                        the first player's camera as its
+//                                        manager last wrote it, every
+//                                        frame: the camera zone that
+//                                        supplies the view ("follow" when
+//                                        none does), its place, the point
+//                                        it looks at, the camera target
+//                                        (the eased place of what it
+//                                        follows) and where Bolt is
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -47,6 +56,9 @@
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/CameraSystem/aCameraSystem_CameraZone.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
 #include "game/NPCSystem/aNPCSystem_NPCController.h"
 #include "game/PathSystem/aPathSystem_Path.h"
@@ -76,8 +88,8 @@ public:
         }
         const auto* mover = tessan_cast<aMovingPlatform>(
             data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::MOVER_NAME)));
-        const auto* walker =
-            tessan_cast<aNPC>(data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::WALKER_NAME)));
+        const auto* walker = tessan_cast<aNPC>(
+            data->m_level.getGameObjectManager().getGameObject(kToken(gallerypaths::WALKER_NAME)));
         const aPathIterator* path =
             walker && walker->getController() ? walker->getController()->getPathIterator() : nullptr;
         if (path && path->current != m_waypoint)
@@ -86,11 +98,22 @@ public:
             const kVectorF3 at = walker->getPosition();
             std::fprintf(out, "%d paths-waypoint %d %.4f %.4f %.4f\n", frame, m_waypoint, at.x, at.y, at.z);
         }
+        if (const aCameraZoneManager* manager = data->m_cameraZoneSystem.getManager(0))
+        {
+            const aCameraParams& view = manager->getLastApplied();
+            const aCameraZone* zone = manager->getCurrentZone();
+            const kVectorF3 t = manager->getTargetPosition(), b = bolt->getPosition();
+            std::fprintf(out, "%d paths-cam %s %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n",
+                         frame, zone ? zone->getName().str() : "follow", view.position.x, view.position.y,
+                         view.position.z, view.lookAt.x, view.lookAt.y, view.lookAt.z, t.x, t.y, t.z, b.x,
+                         b.y, b.z);
+        }
         const kVectorF3 p = bolt->getPosition();
         if (mover && mover->getChildInstances().getCount() > 0)
         {
             const int solid =
-                (mover->getChildInstances()[0]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0 ? 1 : 0;
+                (mover->getChildInstances()[0]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0 ? 1
+                                                                                                        : 0;
             if (solid != m_solid)
                 std::fprintf(out, "%d paths-solid %d %.4f %.4f %.4f\n", frame, solid, p.x, p.y, p.z);
             m_solid = solid;
@@ -99,8 +122,8 @@ public:
             {
                 char clip[96];
                 std::snprintf(clip, sizeof clip, "%.3f %d %d %d", prop->m_animationState->getTimeScale(),
-                              prop->m_animationState->getPhase() != kAnimationState::PHASE_DONE ? 1 : 0, mover->getAnimationParams().m_loop ? 1 : 0,
-                              mover->hasAnimation() ? 1 : 0);
+                              prop->m_animationState->getPhase() != kAnimationState::PHASE_DONE ? 1 : 0,
+                              mover->getAnimationParams().m_loop ? 1 : 0, mover->hasAnimation() ? 1 : 0);
                 if (m_clip != clip)
                     std::fprintf(out, "%d paths-clip %s\n", frame, clip);
                 m_clip = clip;
@@ -138,7 +161,8 @@ public:
             const double heading = std::atan2(front.y, front.x) * 180.0 / 3.14159265358979;
             kToken temp;
             if (walker->getStateEngine() && walker->getStateEngine()->getWorkingData())
-                walker->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), temp, false);
+                walker->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), temp,
+                                                                        false);
             std::fprintf(out, "%d paths-walker %.4f %.4f %.4f %.2f %s", frame, at.x, at.y, at.z, heading,
                          temp.isEmpty() ? "-" : temp.str());
             kVectorF3 aim;

@@ -35,6 +35,12 @@
 //     "eAlignCameraWithPlayerDirection" instead) and the vehicles the
 //     vehicle camera; no data on the disc names "aStrafeCamera". His memento is taken only when a hero is swapped out, which
 //     needs a second hero.
+// [ ] a sky: nothing is drawn beyond the field's walls (4 high; the act's
+//     sky world is empty), and the orbital camera's table, whose
+//     distances Bolt leaves as they are, puts it out at up to 65 units,
+//     looking at a point up to 16 above him, nearly level: out there its
+//     pictures are some three quarters black above the far wall's top,
+//     Bolt 20 to 30 pixels tall.
 #include <string>
 
 class kABCHeap;

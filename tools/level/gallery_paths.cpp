@@ -30,7 +30,8 @@ const levelrecords::tPlaced WALKWAY_PLACED[] = {
     {WALKWAY_NAME, "PATHS_WALKPATH", {WALKWAY.x, WALKWAY.y, WALKWAY.z}, {}},
     {WALKER_NAME,
      "PATHS_WALKER",
-     {WALKWAY.x + WALKWAY_CORNERS[0].x, WALKWAY.y + WALKWAY_CORNERS[0].y, WALKWAY.z + WALKWAY_CORNERS[0].z + WALKER_HOVER},
+     {WALKWAY.x + WALKWAY_CORNERS[0].x, WALKWAY.y + WALKWAY_CORNERS[0].y,
+      WALKWAY.z + WALKWAY_CORNERS[0].z + WALKER_HOVER},
      {}},
 };
 // The moving platform's prop and collision box, made with the world and
@@ -44,11 +45,12 @@ bool addMover(const levelworld::tComponents& components, kWorld& world, std::str
     if (!animation)
         return false;
     kPropElement* prop = animation->loadPropElement(kTokenPath(MOVER_TEMPLATE), kToken("Default"));
-    g_moverProp = prop ? prop->createInstance(kTransform(kVectorF3(MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z), 1.0f,
-                                                         kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+    g_moverProp = prop ? prop->createInstance(kTransform(kVectorF3(MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z),
+                                                         1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
                        : nullptr;
-    g_moverBox = components.collision->loadCollisionBox(kVectorF3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
-                                                        kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+    g_moverBox =
+        components.collision->loadCollisionBox(kVectorF3(MOVER_HALF, MOVER_HALF, MOVER_THICKNESS * 0.5f),
+                                               kObjectMask::getMaskFromToken(kToken("Floor")), 0);
     if (!g_moverProp || !g_moverBox)
     {
         error = "the moving platform's prop or box cannot be made";
@@ -78,9 +80,9 @@ bool buildWorld(kWorld& world, std::string& error)
     levelworld::tComponents components;
     if (!levelworld::buildWorld(world, error) || !levelworld::findComponents(world, components, error))
         return false;
-    kCollisionBox* side = components.collision->loadCollisionBox(
-        kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
-        kObjectMask::getMaskFromToken(kToken("Wall")), 0);
+    kCollisionBox* side =
+        components.collision->loadCollisionBox(kVectorF3(PLATFORM_HALF, PLATFORM_HALF, PLATFORM_SIDE * 0.5f),
+                                               kObjectMask::getMaskFromToken(kToken("Wall")), 0);
     for (const tSpot& top : PLATFORM_TOPS)
     {
         const float bottom = top.z - PLATFORM_THICKNESS;
@@ -96,14 +98,47 @@ bool buildWorld(kWorld& world, std::string& error)
         kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor")) |
             kObjectMask::getMaskFromToken(kToken("LedgeGrab")),
         0);
-    if (!ledge || !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f),
-                                                    1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
+    if (!ledge ||
+        !ledge->createInstance(kTransform(kVectorF3(LEDGE_CENTRE.x, LEDGE_CENTRE.y, LEDGE_TOP * 0.5f), 1.0f,
+                                          kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))))
     {
         error = "the ledge cannot be made";
         return false;
     }
     return addMover(components, world, error);
 }
+
+namespace
+{
+// The ledge's camera zone (gallery_paths.h), a fixed zone (CAMZONE.DDF)
+// with its own box, place and priority in its record, placed after every
+// other object so that theirs keep their ids.
+bool addLedgeCamera(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    const levelrecords::tPlaced placed[] = {
+        {LEDGE_CAMERA_NAME,
+         "CAMZONE",
+         {LEDGE_CAMERA_CENTRE.x, LEDGE_CAMERA_CENTRE.y, LEDGE_CAMERA_CENTRE.z},
+         {}}};
+    if (!levelrecords::addPlacedObjects(records, heap, placed, 1, error))
+        return false;
+    for (kGameObjectRecord* record : records.getGameObjectRecords())
+        if (record && record->getName() == kToken(LEDGE_CAMERA_NAME))
+        {
+            auto& values = record->getInstanceValues();
+            values.insert(kToken("bounds"), kDDFVariant(kVectorF3(LEDGE_CAMERA_HALF.x, LEDGE_CAMERA_HALF.y,
+                                                                  LEDGE_CAMERA_HALF.z)));
+            values.insert(kToken("cameraPosition"),
+                          kDDFVariant(kVectorF3(LEDGE_CAMERA_AT.x - LEDGE_CAMERA_CENTRE.x,
+                                                LEDGE_CAMERA_AT.y - LEDGE_CAMERA_CENTRE.y,
+                                                LEDGE_CAMERA_AT.z - LEDGE_CAMERA_CENTRE.z)));
+            values.insert(kToken("priority"), kDDFVariant(static_cast<std::int32_t>(LEDGE_CAMERA_PRIORITY)));
+            return true;
+        }
+    error = "the ledge's camera zone's record is lost";
+    return false;
+}
+} // namespace
 
 bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
@@ -112,16 +147,19 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
         error = "the paths gallery's world is not made";
         return false;
     }
-    const levelrecords::tPlaced mover[] = {{MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
+    const levelrecords::tPlaced mover[] = {
+        {MOVER_NAME, "PATHS_MOVER", {MOVER_FROM.x, MOVER_FROM.y, MOVER_FROM.z}, {}}};
     if (!levelrecords::addPlacedInDemoGround(records, heap, PLACED, error) ||
         !levelrecords::addPlacedObjects(records, heap, mover, 1, error) ||
-        !levelrecords::addPlacedObjects(records, heap, WALKWAY_PLACED, 2, error))
+        !levelrecords::addPlacedObjects(records, heap, WALKWAY_PLACED, 2, error) ||
+        !addLedgeCamera(records, heap, error))
         return false;
     for (kGameObjectRecord* record : records.getGameObjectRecords())
         if (record && record->getName() == kToken(MOVER_NAME))
         {
             ktArray<kChildElement> elements;
-            elements.add(kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+            elements.add(
+                kChildElement(g_moverBox, kTransform(kVectorF3(), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
             record->getInstanceValues().insert(kToken("propInstance"),
                                                kDDFVariant(kInstanceHandle(g_moverProp)));
             record->getInstanceValues().insert(kToken("elements"), kDDFVariant(elements));

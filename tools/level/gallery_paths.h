@@ -26,8 +26,9 @@
 // its edge onto its top, and stays there while the moving platform goes
 // round faster, then once more, and comes to rest.
 // The camera zone round the start watches from behind it, looking north at
-// the low platform; the demo level's rail camera covers the rest, and the
-// act ends in the demo level's end zone.
+// the low platform; the demo level's rail camera covers the rest but the
+// ledge, which has a zone of its own, and the act ends in the demo level's
+// end zone.
 //
 // Limitations:
 // [ ] a power-up and the other hero classes: the act so far shows the
@@ -36,6 +37,13 @@
 //     path and a ledge he grabs and climbs
 // [ ] the ledge's model: its block is collision only, so pictures show
 //     Bolt hanging and standing on it in the air
+// [ ] a view from aside on the way to the ledge: the start zone's camera
+//     and the demo ground's stand 14 units south of the field's centre,
+//     7.5 up, and his way passes close beneath them, on the moving platform
+//     at its second waypoint and from it to the ledge's face (some six
+//     seconds in all), where they look down on his hat at 45 to 76 degrees.
+//     A zone of its own there would turn the route's steering, which is
+//     the camera's, and so needs the route and its log made again
 #include <cmath>
 #include <string>
 
@@ -131,6 +139,26 @@ constexpr const char* WALKER_NAME = "PathsWalker";
 // Bolt, falling past its east face, catches its top there.
 constexpr tSpot LEDGE_CENTRE = {1.0f, -14.5f, 0.0f};
 constexpr float LEDGE_HALF = 2.0f, LEDGE_TOP = 3.0f;
+
+// The ledge's camera zone (a fixed zone, CAMZONE.DDF's, with its own box,
+// place and priority in its record). The demo ground's start zone reaches
+// the ledge, and its camera stands 14 units south of the field's centre,
+// 7.5 up, two units from where Bolt stands on the ledge's top, so that from
+// there it would look down on his hat from close above. This zone outranks
+// it (CAMZONE's priority is 0). Its box holds the ledge's top and reaches
+// a unit east of its face, from 1.7 above the ground: Bolt's camera target
+// (a sphere of radius 1 about the eased place of him, 0.5 above the ground
+// as he walks) touches it from his jump up at the face, while he hangs from
+// it, climbs over its edge and stands on top, and not while he walks, on
+// the ground, steering west to the face. Its camera stands south-west of
+// the ledge, inside the south wall and above its top, from where it sees
+// him at the ledge a little from above, the moving platform and the walker
+// beyond him.
+constexpr const char* LEDGE_CAMERA_NAME = "PathsLedgeCamera";
+constexpr tSpot LEDGE_CAMERA_CENTRE = {1.5f, -14.5f, 4.15f};
+constexpr tSpot LEDGE_CAMERA_HALF = {2.5f, 2.0f, 2.45f};
+constexpr tSpot LEDGE_CAMERA_AT = {-4.0f, -19.5f, 6.5f};
+constexpr int LEDGE_CAMERA_PRIORITY = 1;
 
 // The demo level's world with the platforms' wall slabs, the moving
 // platform's prop and collision box, and the ledge.

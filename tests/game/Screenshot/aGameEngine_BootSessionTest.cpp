@@ -18,7 +18,8 @@
 //                    the boot menu, DOWN at 60, 70 and 80 onto its fourth
 //                    sequence, "Damaged Movie", A at 90 loads it: the player
 //                    refuses the damaged movie, the page beneath it says
-//                    so, and A at 200 leaves it for the boot menu;
+//                    what was asked for and sends the reader to the log,
+//                    and A at 200 leaves it for the boot menu;
 //                    UP at 260 and 270 onto "Boot Movie", A at 290 loads it;
 //                    HOME at 340 during its movie is refused, the movie
 //                    plays to its end, the same movie again is skipped by A
@@ -353,9 +354,9 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
         {40, 0xc4e245eaabaa8409ull,
          "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie, "
          "Language Select, Damaged Movie, UI Memory, Damaged Script, Level Hub and Actor Previewer (white)"},
-        {180, 0x2e64b86baf427facull,
-         "the damaged movie's page: DAMAGED MOVIE in large white letters above DAMAGED.THP was refused and "
-         "the log says where it is damaged"},
+        {180, 0x60634ea8ec24f94full,
+         "the damaged movie's page: DAMAGED MOVIE in large white letters above DAMAGED.THP was asked for, "
+         "the log says if it was refused and, if so, where it is damaged"},
         {240, 0x02bd956e2e8c2c2aull,
          "the boot menu back after the damaged movie's page, Damaged Movie still chosen (blue), the others "
          "white"},
@@ -398,15 +399,17 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
                             "of 32 from 32 to "),
               std::string::npos)
         << t.errors;
-    // Its state gives up on its first tick, and the page beneath it says
-    // so on the screen (the player cannot see the log) until A, 110 frames
+    // Its state gives up on its first tick, and the page beneath it sends
+    // the reader to the log (the player cannot see it) until A, 110 frames
     // after the A that chose the sequence; then the menu takes the presses
     // that follow.
     const std::vector<int> damaged = framesOf(t, "state", "Damaged");
     ASSERT_EQ(damaged.size(), 3u) << "\"Damaged\", \"Damaged Movie\" and \"Damaged Script\"";
     // What the page shows a player (the picture at 180): its heading's
-    // white letters across the middle of rows 95 to 130, its two lines'
-    // across rows 190 to 255.
+    // white letters across the middle of rows 95 to 130, its three lines'
+    // across rows 190 to 295. The page follows the movie state however it
+    // ended, played or refused, so its words must hold both ways: what was
+    // asked for, whether it was refused is the log's to say, and where.
     {
         unsigned width = 0, height = 0;
         const std::vector<std::uint8_t> rgb = readRgb(folder / "180.png", width, height);
@@ -423,7 +426,8 @@ TEST(BootSession, TheDeveloperBootMenuRefusesTheDamagedMovieThenPlaysTheGoodOneA
             return n;
         };
         EXPECT_GT(white(95, 130, 150, 490), 1000) << "the heading DAMAGED MOVIE";
-        EXPECT_GT(white(190, 255, 60, 580), 1000) << "its two lines";
+        EXPECT_GT(white(190, 255, 60, 580), 1000) << "its first two lines";
+        EXPECT_GT(white(265, 295, 60, 580), 500) << "its third line, and if so, where it is damaged";
     }
     const std::vector<int> pages = framesOf(t, "top", "aWiiWristStrapState");
     ASSERT_EQ(pages.size(), 3u) << "the damaged movie's page, the memory statistics, the damaged scripts";

@@ -11,9 +11,9 @@
 // "Falling"; once the act has started again, what a player met there: W
 // held 5 s takes him north to the north wall, D-pad left held 1 s orbits
 // the camera round over the north-west corner's walls, and S walks him west
-// toward it; then D-pad down held 3 s, D-pad right and down, a walk east
-// along the north wall under the drop's kill zone; and last he walks back
-// south to the start and west into the plain zone.
+// toward it; then D-pad down held 3 s, D-pad right and down, D-pad up a
+// moment, a walk east along the north wall under the drop's kill zone; and
+// last he walks back south to the start and west into the plain zone.
 // The log is traced once for all the cases here, with its pictures:
 // - the view's source: the fixed zone, then the rail zone, then Bolt's own
 //   follow camera, each once and in that order;
@@ -38,7 +38,11 @@
 //   down) stops where its ray toward the eye would meet the west wall
 //   below its top.
 //   Orbited round south-east of him, over the field, the zoom brings it in
-//   to the minimum radius within a second;
+//   to the minimum radius within a second; there, low on the grass, it
+//   looks up at a point eight units above him, four times his height, and
+//   a moment of D-pad up takes it out over the field, most of the way to
+//   its ideal radius:
+//   walked at from there, it keeps him in the picture, looking down on him;
 // - walking, he passes beneath the drop's kill zone unharmed;
 // - strafing (Z held) keeps the orbital camera behind the way Bolt faces:
 //   the eye, which had settled off his back, swings round to it;
@@ -149,14 +153,16 @@ constexpr float WALL_TOP = 4.0f;
 // After the fall (galleryroute.cpp): 35 frames east, 60 for the jump, and
 // the 320 heartbeats of his death and the act's start again; then from the
 // start again W for 300 frames, D-pad left 60, S 60, standing 20, D-pad down
-// 180, D-pad right 48, D-pad down 90, standing 30, and D east 150.
+// 180, D-pad right 48, D-pad down 90, standing 30, D-pad up 16 and D east
+// 150.
 constexpr int AGAIN_AFTER = 35 + 60 + 320;
 constexpr int NORTH_FRAMES = 300, AROUND_AT = NORTH_FRAMES, AROUND_FRAMES = 60;
 constexpr int AT_IT_AT = AROUND_AT + AROUND_FRAMES, AT_IT_FRAMES = 60;
 constexpr int IN_AT = AT_IT_AT + AT_IT_FRAMES + 20, IN_FRAMES = 180;
 constexpr int ROUND_AT = IN_AT + IN_FRAMES, ROUND_FRAMES = 48;
 constexpr int BACK_AT = ROUND_AT + ROUND_FRAMES, BACK_FRAMES = 90;
-constexpr int BACK_END = BACK_AT + BACK_FRAMES + 30, UNDER_FRAMES = 150;
+constexpr int BACK_END = BACK_AT + BACK_FRAMES + 30, LIFT_FRAMES = 16, UNDER_FRAMES = 150;
+constexpr int UNDER_AT = BACK_END + LIFT_FRAMES, SOUTH_AT = UNDER_AT + UNDER_FRAMES;
 constexpr float FRAME = 1.0f / 60.0f;
 
 // Pictures looked at before their values were stored, and the state at exit.
@@ -215,11 +221,11 @@ const tShot SHOTS[] = {
      "(blue, "
      "red hat) before the north wall beside the goal's turquoise gate, a grey platform at the bottom left, "
      "black sky over the top half"},
-    {3990, 0x5c9c1b280793296full,
+    {4047, 0x36226a51841e37baull,
      "the plain zone's view from Bolt's place, low over the grass, north: the goal's turquoise gate in the "
      "north wall at the left, a grey platform's underside at the right; the HUD's bars top left"},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x0b11a037799e81dbull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xbf4bc657faf026feull;
 
 struct tCam
 {
@@ -829,12 +835,61 @@ TEST_F(GalleryCamsSession, TurnedRoundOverTheFieldTheZoomBringsItBackToTheMinimu
     EXPECT_LT(std::fabs(back.eye.y), FIELD_HALF);
 }
 
+// Low over the grass at the minimum radius, the camera looks up past Bolt
+// at the table's look-at point, eight units over him (four times his
+// height): walked at from there, his legs and then half of him would leave
+// the picture's bottom. A moment of D-pad up takes it out over the field,
+// most of the way to its ideal radius, from where, walked at, it stays no
+// nearer than its weak minimum radius, and so no lower over him than that
+// radius at its polar limit puts it, his whole figure in the picture, all
+// the way east under the drop and back south in the open.
+TEST_F(GalleryCamsSession, LiftedOverTheFieldTheOrbitalCameraKeepsHimInThePictureWalkingAtIt)
+{
+    int out = -1;
+    for (int at = BACK_END; at < UNDER_AT + 60 && out < 0; ++at)
+        if (about(againAt(*s_trace, at)).r > WEAK_MIN_RADIUS)
+            out = at;
+    EXPECT_GE(out, 0) << "the camera never went out past the weak minimum radius";
+    EXPECT_LT(out, UNDER_AT + 10) << "out within a few frames of the press";
+    if (out < 0)
+        out = UNDER_AT;
+    const float lowest = WEAK_MIN_RADIUS * std::cos(phiMax(WEAK_MIN_RADIUS) * 3.14159265f / 180.0f);
+    int walkedAt = 0, seen = 0;
+    for (int at = out; at < SOUTH_AT + 400; ++at)
+    {
+        const tCam c = againAt(*s_trace, at);
+        // Until the rail zone takes the view again.
+        if (c.source != "follow")
+            break;
+        ++seen;
+        const std::string where = "act frame " + std::to_string(at);
+        EXPECT_GT(about(c).r, WEAK_MIN_RADIUS - 0.05f) << where;
+        EXPECT_GT(c.eye.z - c.bolt.z, lowest - 0.05f) << where << ": the eye's height over him";
+        const float eye[3] = {c.eye.x, c.eye.y, c.eye.z}, lookAt[3] = {c.lookAt.x, c.lookAt.y, c.lookAt.z};
+        const float bolt[3] = {c.bolt.x, c.bolt.y, c.bolt.z};
+        const tOnScreen box = boltOnScreen(eye, lookAt, c.fov, bolt);
+        EXPECT_TRUE(box.seen) << where;
+        EXPECT_GT(box.left, 0.05f) << where;
+        EXPECT_LT(box.right, 0.95f) << where;
+        EXPECT_GT(box.top, 0.05f) << where;
+        EXPECT_LT(box.bottom, 0.9f) << where << ": his feet a tenth of the picture above its bottom";
+        // Frames he walks toward the eye (more than 120 degrees from behind
+        // his movement it seeks no place behind him).
+        const tCam next = againAt(*s_trace, at + 1);
+        if (std::hypot(next.bolt.x - c.bolt.x, next.bolt.y - c.bolt.y) > 0.05f &&
+            distance(next.eye, next.bolt) < distance(c.eye, c.bolt) - 0.01f)
+            ++walkedAt;
+    }
+    EXPECT_GT(seen, UNDER_FRAMES + 30) << "frames in the open, east and back south";
+    EXPECT_GT(walkedAt, 30) << "frames he walked at the camera";
+}
+
 TEST_F(GalleryCamsSession, WalkingHePassesBeneathTheDropsKillZoneUnharmed)
 {
     // The drop hangs above his head as he walks: its box's bottom above the
     // top of his body, which a jump lifts into it (the one death, above).
     int beneath = 0;
-    for (int at = BACK_END; at < BACK_END + UNDER_FRAMES; ++at)
+    for (int at = UNDER_AT; at < SOUTH_AT; ++at)
     {
         const tCam c = againAt(*s_trace, at);
         if (std::fabs(c.bolt.x - gallerycams::PIT_AT.x) < gallerycams::PIT_HALF.x &&

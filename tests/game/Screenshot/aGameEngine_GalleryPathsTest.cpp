@@ -15,7 +15,9 @@
 // platform's script makes its clip go round three times as fast, then
 // plays it once more, after which it rests; meanwhile a walker goes round
 // its walkway east of the platform's path, until at that rest the
-// platform's script stops it and turns it to face and aim at Bolt.
+// platform's script stops it and turns it to face and aim at Bolt. At the
+// ledge, from his jump up at its face, the view is the ledge's own camera
+// zone's, which sees him from aside and a little above (gallery_paths.h).
 // The log is traced once for all the cases here, with its pictures.
 // What the checks expect comes from the level's geometry (levelworld.h and
 // gallery_paths.h: the low platform's top 1.5 up over x 4..8, y 2..6, its
@@ -82,21 +84,18 @@ struct tShot
     std::uint64_t hash;
 };
 const tShot SHOTS[] = {
-    {1300, 0x51f29e4fdf46dcb7ull},
-    {1330, 0x930af9c62abc2dbcull},
-    {1590, 0x58b54bef0b87f877ull},
-    {1860, 0x97e5971b5f9a2f25ull},
-    {1980, 0x1d7b16463a6cf228ull},
-    {2070, 0x22c7a6d298191996ull},
+    {1300, 0x51f29e4fdf46dcb7ull}, {1330, 0x930af9c62abc2dbcull}, {1590, 0x58b54bef0b87f877ull},
+    {1860, 0x97e5971b5f9a2f25ull}, {1980, 0x1d7b16463a6cf228ull}, {2070, 0x22c7a6d298191996ull},
     {2280, 0xcde41d355d6433c1ull},
 };
 // The state when the log ends, Bolt standing on the ledge's top and the
 // moving platform at rest, the walker stopped facing him.
-constexpr std::uint64_t EXIT_STATE = 0xc6ca0d048c1bef25ull;
+constexpr std::uint64_t EXIT_STATE = 0x4221b6b741ff85abull;
 
 constexpr float HOVER = 0.5f, SPHERE_RADIUS = 1.0f, SPHERE_RISE = 0.25f, SKIN = 0.01f, JUMP = 3.5f,
                 IDLE_BOB = 0.05f;
-constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f, LOW_UNDERSIDE = LOW_TOP - gallerypaths::PLATFORM_THICKNESS;
+constexpr float LOW_TOP = 1.5f, LOW_SOUTH_EDGE = 2.0f,
+                LOW_UNDERSIDE = LOW_TOP - gallerypaths::PLATFORM_THICKNESS;
 constexpr float HIGH_UNDERSIDE = 2.5f, HIGH_WEST = 8.0f, HIGH_EAST = 12.0f, HIGH_SOUTH = -5.0f,
                 HIGH_NORTH = -1.0f;
 constexpr float FRAMES_A_SECOND = 60.0f;
@@ -121,8 +120,8 @@ protected:
         std::vector<std::uint64_t> frames;
         for (const tShot& shot : SHOTS)
             frames.push_back(shot.frame);
-        s_trace =
-            std::make_unique<Trace>(trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "paths-")));
+        s_trace = std::make_unique<Trace>(
+            trace(LOG, *s_folder, "trace", shotArgs(frames, s_folder->path(), "paths-")));
     }
     static void TearDownTestSuite()
     {
@@ -168,7 +167,8 @@ protected:
         using namespace gallerypaths;
         for (const Event& e : s_trace->all("paths-mover"))
             if (e.number(1) < MOVER_FROM.y - 1e-3f)
-                return static_cast<float>(e.frame) - (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
+                return static_cast<float>(e.frame) -
+                       (MOVER_FROM.y - e.number(1)) / (MOVER_SPEED / FRAMES_A_SECOND);
         return -1.0f;
     }
 
@@ -332,8 +332,8 @@ gallerypaths::tSpot moverAt(float frame, const tSchedule& at)
         share = 1.0f;
     else if (t < 2.0f * (wait + glide))
         share = 1.0f - (t - 2.0f * wait - glide) / glide;
-    return {MOVER_FROM.x + share * (MOVER_TO.x - MOVER_FROM.x), MOVER_FROM.y + share * (MOVER_TO.y - MOVER_FROM.y),
-            MOVER_CENTRE_HEIGHT};
+    return {MOVER_FROM.x + share * (MOVER_TO.x - MOVER_FROM.x),
+            MOVER_FROM.y + share * (MOVER_TO.y - MOVER_FROM.y), MOVER_CENTRE_HEIGHT};
 }
 
 // The moving platform goes along its path: it waits 3 s at each waypoint
@@ -513,7 +513,8 @@ TEST_F(GalleryPathsSession, ItsTagsLetBoltDropThroughItAndThenCarryHimAgain)
         EXPECT_NEAR(static_cast<float>(solid[k].frame), at + MOVER_LOOSE_TIME * FRAMES_A_SECOND / pace, 1.5f)
             << "cycle " << c;
         EXPECT_EQ(solid[k + 1].values.at(0), "1");
-        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND / pace, 1.5f)
+        EXPECT_NEAR(static_cast<float>(solid[k + 1].frame), at + MOVER_FIRM_TIME * FRAMES_A_SECOND / pace,
+                    1.5f)
             << "cycle " << c;
     }
 
@@ -648,7 +649,8 @@ TEST_F(GalleryPathsSession, BoltCatchesTheLedgeFallingHangsFromItAndClimbsOntoIt
     EXPECT_NEAR(climb.landed.number(3), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
     EXPECT_LT(std::fabs(climb.landed.number(1) - LEDGE_CENTRE.x), LEDGE_HALF);
     EXPECT_LT(std::fabs(climb.landed.number(2) - LEDGE_CENTRE.y), LEDGE_HALF);
-    EXPECT_NEAR(s_trace->all("paths-bolt").back().number(2), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN, 1e-3f);
+    EXPECT_NEAR(s_trace->all("paths-bolt").back().number(2), LEDGE_TOP + SPHERE_RADIUS - SPHERE_RISE + SKIN,
+                1e-3f);
 }
 
 // The platform's script counts its clip's loops: at the third it sets the
@@ -682,8 +684,10 @@ TEST_F(GalleryPathsSession, ItsScriptSpeedsItsClipUpThenPlaysItOnceAndItComesToR
     EXPECT_NEAR(static_cast<float>(clip[1].frame), fast, 1.5f);
     // Each from the frame the one before was seen: a play starts on the
     // frame it is given.
-    EXPECT_NEAR(static_cast<float>(clip[2].frame), static_cast<float>(clip[1].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
-    EXPECT_NEAR(static_cast<float>(clip[3].frame), static_cast<float>(clip[2].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
+    EXPECT_NEAR(static_cast<float>(clip[2].frame),
+                static_cast<float>(clip[1].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
+    EXPECT_NEAR(static_cast<float>(clip[3].frame),
+                static_cast<float>(clip[2].frame) + cycle / MOVER_FAST_SCALE, 1.5f);
 
     int resting = 0;
     for (const Event& m : s_trace->all("paths-mover"))
@@ -707,7 +711,9 @@ TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
 {
     using namespace gallerypaths;
     constexpr int CORNERS = 4;
-    auto corner = [](int i) { return tSpot{WALKWAY.x + WALKWAY_CORNERS[i].x, WALKWAY.y + WALKWAY_CORNERS[i].y, 0.0f}; };
+    auto corner = [](int i) {
+        return tSpot{WALKWAY.x + WALKWAY_CORNERS[i].x, WALKWAY.y + WALKWAY_CORNERS[i].y, 0.0f};
+    };
     // The first line is the trace's first sight of it, walking since the
     // level's load.
     const std::vector<Event> turns = s_trace->all("paths-waypoint");
@@ -717,8 +723,10 @@ TEST_F(GalleryPathsSession, TheWalkerGoesRoundItsWalkwayTurningAtEachCorner)
         const int next = std::stoi(turns[k].values.at(0));
         const int reached = (next + CORNERS - 1) % CORNERS;
         EXPECT_EQ(std::stoi(turns[k - 1].values.at(0)), reached) << "frame " << turns[k].frame;
-        EXPECT_LT(std::fabs(turns[k].number(1) - corner(reached).x), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
-        EXPECT_LT(std::fabs(turns[k].number(2) - corner(reached).y), WALKWAY_TOLERANCE) << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(1) - corner(reached).x), WALKWAY_TOLERANCE)
+            << "frame " << turns[k].frame;
+        EXPECT_LT(std::fabs(turns[k].number(2) - corner(reached).y), WALKWAY_TOLERANCE)
+            << "frame " << turns[k].frame;
     }
 
     const std::vector<Event> walker = s_trace->all("paths-walker");
@@ -780,8 +788,8 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
             if (b.frame == w.frame)
                 bolt = &b;
         ASSERT_TRUE(bolt) << "frame " << w.frame;
-        const float towards = std::atan2(bolt->number(1) - w.number(1), bolt->number(0) - w.number(0)) * 180.0f /
-                              3.14159265f;
+        const float towards =
+            std::atan2(bolt->number(1) - w.number(1), bolt->number(0) - w.number(0)) * 180.0f / 3.14159265f;
         EXPECT_NEAR(w.number(3), towards, 0.5f) << "frame " << w.frame;
         EXPECT_EQ(w.values.at(4), "idle") << "frame " << w.frame;
         ASSERT_EQ(w.values.size(), 9u) << "frame " << w.frame;
@@ -791,12 +799,116 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
     }
 }
 
+// Hanging from the ledge, climbing it and up on its top, the view is the
+// ledge's own zone's: its camera stands where its record puts it,
+// south-west of the ledge and above the south wall's top, and looks at him
+// across the ledge a little from above, his whole figure inside the
+// picture; not the demo ground's start camera, whose place lies two to four
+// units from him and which would look down on his hat. The zone takes over
+// as he jumps up at the ledge's face, off the ground and with no stick
+// held: the walk west to the face is steered by the view he had.
+TEST_F(GalleryPathsSession, AtTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFromAbove)
+{
+    using namespace gallerypaths;
+    const std::vector<Event> cams = s_trace->all("paths-cam");
+    ASSERT_FALSE(cams.empty());
+    // His last landing, on the ledge's top (at his hover height over it).
+    const std::vector<Event> landed = s_trace->all("paths-landed");
+    ASSERT_FALSE(landed.empty());
+    const Event& up = landed.back();
+    ASSERT_NEAR(up.number(3), LEDGE_TOP + HOVER + SPHERE_RISE + SKIN, 0.05f) << "frame " << up.frame;
+    int watched = 0;
+    for (const Event& c : cams)
+    {
+        // Once a change of the view's source at his landing has blended in
+        // (0.8 s).
+        if (c.frame < up.frame + 48)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        const float eye[3] = {c.number(1), c.number(2), c.number(3)};
+        const float lookAt[3] = {c.number(4), c.number(5), c.number(6)};
+        const float bolt[3] = {c.number(10), c.number(11), c.number(12)};
+        // Seen from aside: the eye some metres off across the ground and
+        // little above him, the view's angle down at him far from straight
+        // down.
+        const float across = std::hypot(bolt[0] - eye[0], bolt[1] - eye[1]);
+        const float down = std::atan2(eye[2] - bolt[2], across) * 180.0f / 3.14159265f;
+        EXPECT_GT(across, 6.0f) << where;
+        EXPECT_LT(down, 30.0f) << where;
+        // CAMZONE.DDF's field of view; his figure inside the picture with a
+        // twentieth of it to spare at every edge.
+        const tOnScreen box = boltOnScreen(eye, lookAt, 50.0f, bolt);
+        EXPECT_TRUE(box.seen) << where;
+        EXPECT_GT(box.left, 0.05f) << where;
+        EXPECT_LT(box.right, 0.95f) << where;
+        EXPECT_GT(box.top, 0.05f) << where;
+        EXPECT_LT(box.bottom, 0.95f) << where;
+        // The ledge's zone's camera, where its record puts it, looking at
+        // the camera target.
+        ASSERT_EQ(c.values.at(0), LEDGE_CAMERA_NAME) << where;
+        EXPECT_NEAR(eye[0], LEDGE_CAMERA_AT.x, 1e-3f) << where;
+        EXPECT_NEAR(eye[1], LEDGE_CAMERA_AT.y, 1e-3f) << where;
+        EXPECT_NEAR(eye[2], LEDGE_CAMERA_AT.z, 1e-3f) << where;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(lookAt[k], c.number(7 + k), 1e-3f) << where << ": looks at the camera target";
+        ++watched;
+    }
+    // He stands there to the log's end: the moving platform's last rounds.
+    EXPECT_GT(watched, 600);
+
+    // The zone takes over as he jumps up at the ledge's east face: off the
+    // ground, beside the face, before he catches its top.
+    const std::vector<tJump> seen = jumps();
+    ASSERT_EQ(seen.size(), 6u);
+    const tJump& at = seen[4];
+    const Event* first = nullptr;
+    for (const Event& c : cams)
+        if (!first && c.values.at(0) == LEDGE_CAMERA_NAME)
+            first = &c;
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->frame, at.start.frame);
+    EXPECT_GT(first->number(12), HOVER + 0.1f) << "frame " << first->frame;
+    EXPECT_GT(first->number(10), LEDGE_CENTRE.x + LEDGE_HALF) << "frame " << first->frame;
+    const Event* hang = nullptr;
+    for (const Event& e : s_trace->all("paths-state"))
+        if (!hang && e.frame > at.start.frame && e.values.at(0) == "Hang")
+            hang = &e;
+    ASSERT_TRUE(hang);
+    EXPECT_LT(first->frame, hang->frame);
+    // Hanging and climbing, once the change of view has blended in, until
+    // the frames checked above: seen from aside, well under the start
+    // cameras' 45 to 76 degrees down at him.
+    int climbing = 0;
+    for (const Event& c : cams)
+    {
+        if (c.frame < first->frame + 48 || c.frame >= up.frame + 48)
+            continue;
+        const std::string where = "frame " + std::to_string(c.frame);
+        const float eye[3] = {c.number(1), c.number(2), c.number(3)};
+        const float lookAt[3] = {c.number(4), c.number(5), c.number(6)};
+        const float bolt[3] = {c.number(10), c.number(11), c.number(12)};
+        EXPECT_EQ(c.values.at(0), LEDGE_CAMERA_NAME) << where;
+        const float across = std::hypot(bolt[0] - eye[0], bolt[1] - eye[1]);
+        EXPECT_GT(across, 6.0f) << where;
+        EXPECT_LT(std::atan2(eye[2] - bolt[2], across) * 180.0f / 3.14159265f, 35.0f) << where;
+        const tOnScreen box = boltOnScreen(eye, lookAt, 50.0f, bolt);
+        EXPECT_TRUE(box.seen) << where;
+        EXPECT_GT(box.left, 0.05f) << where;
+        EXPECT_LT(box.right, 0.95f) << where;
+        EXPECT_GT(box.top, 0.05f) << where;
+        EXPECT_LT(box.bottom, 0.95f) << where;
+        ++climbing;
+    }
+    EXPECT_GT(climbing, 60) << "frames hanging and climbing";
+}
+
 // The pictures and the state at exit are checked here, where the traced
 // run reaches them, so that the sanitizer build replays none of this log.
 TEST_F(GalleryPathsSession, PicturesAndStateAtExitAreTheStoredOnes)
 {
     for (const tShot& shot : SHOTS)
-        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "paths-", shot.frame))), hashText(shot.hash))
+        EXPECT_EQ(hashText(pictureHash(shotPath(s_folder->path(), "paths-", shot.frame))),
+                  hashText(shot.hash))
             << "frame " << shot.frame << ": look at the picture (--replay-input data/replays/" << LOG
             << " --screenshot-at N:FILE) before storing a new value";
     EXPECT_EQ(hashText(s_trace->state), hashText(EXIT_STATE));

@@ -62,8 +62,8 @@ double TracedSound::tone(int first, int last, double hertz, int speaker) const
 
 std::size_t TracedSound::clipped() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(samples.begin(), samples.end(), [](std::int16_t v) { return v == 32767 || v == -32768; }));
+    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(),
+                                                  [](std::int16_t v) { return v == 32767 || v == -32768; }));
 }
 
 const std::vector<Event>& Trace::all(const std::string& what) const
@@ -185,6 +185,42 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
         }
     }
     return t;
+}
+
+tOnScreen boltOnScreen(const float eye[3], const float lookAt[3], float fovDegrees, const float bolt[3])
+{
+    const auto unit = [](float x, float y, float z, float out[3])
+    {
+        const float n = std::sqrt(x * x + y * y + z * z);
+        out[0] = x / n;
+        out[1] = y / n;
+        out[2] = z / n;
+    };
+    float d[3], right[3], up[3];
+    unit(lookAt[0] - eye[0], lookAt[1] - eye[1], lookAt[2] - eye[2], d);
+    unit(d[1], -d[0], 0.0f, right); // d x +Z
+    up[0] = right[1] * d[2] - right[2] * d[1];
+    up[1] = right[2] * d[0] - right[0] * d[2];
+    up[2] = right[0] * d[1] - right[1] * d[0];
+    const float halfHeight = std::tan(fovDegrees * 0.5f * 3.14159265f / 180.0f),
+                halfWidth = halfHeight * 4.0f / 3.0f;
+    tOnScreen box;
+    for (const float dx : {-0.6f, 0.6f})
+        for (const float dy : {-0.6f, 0.6f})
+            for (const float dz : {-0.5f, 1.5f})
+            {
+                const float v[3] = {bolt[0] + dx - eye[0], bolt[1] + dy - eye[1], bolt[2] + dz - eye[2]};
+                const float z = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
+                box.seen = box.seen && z > 0.0f;
+                const float x =
+                    0.5f + 0.5f * (v[0] * right[0] + v[1] * right[1] + v[2] * right[2]) / (z * halfWidth);
+                const float y = 0.5f - 0.5f * (v[0] * up[0] + v[1] * up[1] + v[2] * up[2]) / (z * halfHeight);
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
 }
 
 void expectActStart(const Event& level, float x, float y, float z, float health)

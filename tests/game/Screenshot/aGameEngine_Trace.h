@@ -101,6 +101,20 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
             const std::vector<std::string>& hostArgs = {}, const std::string& discPath = "QUORVEL_BUILT_DISC",
             const std::vector<std::string>& env = {});
 
+// Where a camera at `eye` looking at `lookAt` (up +Z, the vertical field of
+// view in degrees, a 4:3 picture) shows Bolt standing at `bolt`: the box
+// round him, 1.2 across and deep, from 0.5 under his place (his hover
+// height: the grass he walks on; a box's top he stands on lies about a
+// quarter unit lower, his sphere resting on it) to 1.5 above it, as
+// fractions of the picture (y down).
+// `seen` is false when a corner lies behind the camera.
+struct tOnScreen
+{
+    float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+    bool seen = true;
+};
+tOnScreen boltOnScreen(const float eye[3], const float lookAt[3], float fovDegrees, const float bolt[3]);
+
 // An act's first frame as its "level" event gives it: the first player at
 // (x, y), at height z, his health whole at `health`, no coin and no
 // checkpoint yet.

@@ -64,7 +64,8 @@ bool addMover(const levelworld::tComponents& components, kWorld& world, std::str
 // makes one later (a spawn, a fuzz input) asks for a second owner.
 bool addSecondOwners(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
-    kDerivedArchetypeRecord* lift = levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
+    kDerivedArchetypeRecord* lift =
+        levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
     kDerivedArchetypeRecord* eye =
         lift ? levelrecords::addDerived(records, heap, EYE_ARCHETYPE, "PATHS_EYE", error) : nullptr;
     if (!eye)

@@ -62,6 +62,20 @@
 //   ui world event <name>    the act's world UI (the town's sign and price)
 //   ui world state <name>    fires the event, enters the state, or
 //   ui world var <name> <type>:<value>  writes the variable (b, i, f, s)
+//   ui across <ui> <element> <ui> <element> [before]
+//                            the first asked under the second, an element
+//                            of another presentation (made its last child,
+//                            or put before it with "before"), as a script
+//                            that finds it by its kernel-wide id asks
+//   make <archetype> [<x> <y> <z>]  an object of the level's archetype
+//                            made (at the origin without a place), as a
+//                            spawn point makes the object it spawns
+//   menu <name>              a join screen ("STORYCHARJOIN" or
+//                            "DMCHARJOIN") pushed over what is on top, as
+//                            the level select and the battle select push
+//                            them; C on a player's controller there opens
+//                            the options over it, and the join stays loaded
+//                            beneath: two presentations at once
 // An <object> is a name of the level's objects, or "#<n>": the n-th of
 // those alive (the objects the manager holds and has not marked dying, the
 // active update lists and then the inactive one), counted modulo their
@@ -79,14 +93,22 @@
 // register and the data's scripts define: tests/fuzz/acts.dict lists them
 // for the driver (-dict=).
 // The UI runtime's presentations are the menus' screens, which an act
-// shows over itself when it ends (its results and save screens); an act's
+// shows over itself when it ends (its results and save screens) and which
+// the "menu" line pushes over it (a join, and the options over the join);
+// an act's
 // own HUD and world UI are worlds of records (the "ui world" lines), and
 // its in-game menu the GUI system's texts, which the game makes and frees
 // itself.
 // A <ui> is "#<n>", the n-th presentation the UI runtime holds, or a word
 // the presentation's name holds ("HUD", "INGAME", ...); an <element> is
 // "#<n>", the n-th element of the presentation's tree in order, or the
-// value of an element's "name" attribute.
+// value of an element's "name" attribute. After each frame of play each
+// presentation's tree holds its own elements only, or the run stops
+// naming that rule (as the holders' rules below).
+// The paths gallery (G9PATHS) has archetypes of its own that name its
+// moving platform's prop, a lift and a scripted camera (PathsLift,
+// PathsEye), which no record places: "make" asks for a second owner of a
+// placed instance while the act runs, before or after its first owner goes.
 //
 // Whatever the input does, nothing crashes, nothing leaks, and the game
 // comes back to its title screen. After each frame of play the target asks
@@ -112,19 +134,28 @@
 //     texts and the world UI's object list offer no way to take one piece
 //     out from outside the game's own code; the world UI's events, states
 //     and variables are reached (the "ui world" lines)
-// [ ] the "ui delete", "move", "parent", "set" and "fire" lines reach
-//     nothing in the acts as the seeds play them: the UI runtime holds no
-//     presentation while an act runs (none in its first frames, PLUS or
-//     HOME pressed or not), so no HUD or in-game menu attribute is
-//     written and no event fired at one; they reach the menus' screens
-//     only in an act that ends within its frames (the "end" line)
-// [ ] two owners of one instance: the check is made, but no shipped act
-//     makes a second platform or camera naming a placed instance (that
-//     takes a data author's derived archetype or spawn), so no input of
-//     the shipped disc reaches it
-// [ ] elements moved across presentations: the acts show one presentation
-//     at a time (the results, then the save screen), so "ui move" and
-//     "ui parent" stay within one
+// [ ] the "ui delete", "move", "parent", "set" and "fire" lines reach no
+//     HUD or in-game menu attribute: the UI runtime holds no presentation
+//     of the act's own while it runs (PLUS or HOME pressed or not); they
+//     reach the menus' screens, in an act that ends within its frames
+//     (the "end" line) or under a "menu" line
+// [x] two owners of one instance: the paths gallery's own lift and camera
+//     archetypes ("make"; G9LIFT, G9EYE, G9LIFTGONE)
+// [x] elements moved across presentations: a join and its options
+//     ("menu", C, "ui across"; JOINCAM, JOINLIGHT), either way, then the
+//     options closed and the join drawn
+// [ ] a presentation's scripts' own moves across presentations (their
+//     Lua calls' errors): the screens' scripts move nothing, so only the
+//     C++ request ("ui across") is made
+// [ ] the joins under "menu" stand over the running act, where the game
+//     pushes them over the level select or the battle select: their start
+//     (PLUS) pops the join and loads the last selected act again over it;
+//     a finding reached only through a join's start is to be checked
+//     against the front end's own path
+// [ ] the other screens that stay loaded beneath another (the main menu
+//     under its prompt, a screen under the controllers' prompt): their
+//     prompts are GUI texts, not presentations, and the main menu is not
+//     among what "menu" pushes
 //
 // Drawing is most of a frame's cost under the sanitizers, so one frame in
 // RENDER_EVERY is drawn (in RENDER_EVERY_OPENING before play), and the one
@@ -525,7 +556,10 @@ public:
                         frame = 0;
                     }
                     else
+                    {
                         checkHolders(frame);
+                        checkTrees(frame);
+                    }
                     m_loading = loading;
                     m_played = frame;
                     if (frame == 20 && std::getenv("FUZZ_ACTS_LIST"))
@@ -951,6 +985,8 @@ private:
     {
         if (w.size() >= 2 && w[1] == "world")
             return worldUi(w);
+        if (w.size() >= 2 && w[1] == "across")
+            return uiAcross(w);
         if (w.size() < 4)
             return;
         Vuzor::CPresentation* presentation = presentationOf(w[2]);
@@ -995,6 +1031,112 @@ private:
             if (face)
                 face->getKernel().ProcessEvent(id, w[4].c_str(), presentation);
         }
+    }
+
+    // "ui across": an element of one presentation put under (or before) an
+    // element of another, as a script that found the other's element by its
+    // kernel-wide id would ask. The trees must stay each their own: what the
+    // runtime does with the request is the finding, if anything.
+    void uiAcross(const std::vector<std::string>& w)
+    {
+        if (w.size() < 6)
+            return;
+        Vuzor::CPresentation* from = presentationOf(w[2]);
+        Vuzor::CPresentation* to = presentationOf(w[4]);
+        if (!from || !to)
+            return;
+        Vuzor::CElement* element = elementOf(*from, w[3]);
+        Vuzor::CElement* other = elementOf(*to, w[5]);
+        if (!element || !other || element == other)
+            return;
+        void* id = element->GetID();
+        if (id == from->GetRoot())
+            return;
+        // An element put under itself or under one of its own children
+        // would close a circle.
+        for (Vuzor::CElement* e = other; e; e = e->GetParent())
+            if (e == element)
+                return;
+        void* otherId = other->GetID();
+        const bool before = w.size() >= 7 && w[6] == "before";
+        if (before)
+        {
+            Vuzor::CElement* parent = other->GetParent();
+            if (!parent)
+                return;
+            void* parentId = parent->GetID();
+            from->Attach(id, otherId, parentId);
+        }
+        else
+            from->Attach(id, otherId);
+        if (m_trace)
+        {
+            Vuzor::CElement* now = from->GetElement(id);
+            Vuzor::CElement* parent = now ? now->GetParent() : nullptr;
+            std::fprintf(stderr, "fuzz_acts: %s asked %s %s of %s: %s\n", w[3].c_str(),
+                         before ? "before" : "under", w[5].c_str(), to->GetName() ? to->GetName() : "",
+                         parent && parent == (before ? other->GetParent() : other) ? "moved" : "stays");
+        }
+    }
+
+    // After each frame of play, beside the holders' rules: each
+    // presentation's tree holds its own elements only. An element hung
+    // below another presentation's would be freed with the other's objects,
+    // or lose what draws it when its own presentation goes.
+    static void checkTrees(int frame)
+    {
+        for (Vuzor::CPresentation* p : presentations())
+        {
+            Vuzor::CElement* root = p->GetElement(p->GetRoot());
+            if (!root)
+                continue;
+            const std::uint32_t own = root->GetPresentationID();
+            Vuzor::WalkSubtree(*root,
+                               [&](Vuzor::CElement& e)
+                               {
+                                   if (e.GetPresentationID() == own)
+                                       return true;
+                                   std::fprintf(stderr,
+                                                "fuzz_acts: frame %d: an element of another presentation "
+                                                "stands in the tree of %s\n",
+                                                frame, p->GetName() ? p->GetName() : "");
+                                   std::abort();
+                               });
+        }
+    }
+
+    // "make": an object of one of the level's archetypes made while the
+    // act runs, as a spawn point makes what it spawns (the manager's
+    // createGameObject): an archetype the level derives that names a placed
+    // instance asks for a second owner of it.
+    void make(const std::vector<std::string>& w)
+    {
+        aPlayWorkingData* data = playing();
+        if (!data)
+            return;
+        kVectorF3 at;
+        if (w.size() >= 5)
+            at = kVectorF3(worldFloatOf(w[2]), worldFloatOf(w[3]), worldFloatOf(w[4]));
+        kGameObject* made = data->m_level.getGameObjectManager().createGameObject(
+            kToken(w[1].c_str()), kTransform(at, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+        if (m_trace)
+            std::fprintf(stderr, "fuzz_acts: %s %s\n", w[1].c_str(),
+                         made ? (std::string("made, ") + made->typeinfo()->getName()).c_str() : "not made");
+    }
+
+    // "menu": a join screen pushed over what is on top, as the level select
+    // and the battle select push theirs. The joins are the screens that
+    // open the options over themselves (C on a player's controller) and
+    // stay loaded beneath them, so that two presentations are held at once.
+    // Other screens are left out: the title lets go of every controller and
+    // the level select launches acts, which no act in play meets.
+    void pushMenu(const std::vector<std::string>& w)
+    {
+        if (w[1] != "STORYCHARJOIN" && w[1] != "DMCHARJOIN")
+            return;
+        const bool pushed = m_menu->pushMenu(kToken(w[1].c_str()), m_game->getGameEngine(), true);
+        if (m_trace)
+            std::fprintf(stderr, "fuzz_acts: menu %s %s\n", w[1].c_str(), pushed ? "pushed" : "not pushed");
     }
 
     void act(const std::vector<std::string>& w)
@@ -1080,6 +1222,10 @@ private:
         }
         else if (verb == "ui")
             ui(w);
+        else if (verb == "menu" && w.size() >= 2)
+            pushMenu(w);
+        else if (verb == "make" && w.size() >= 2)
+            make(w);
     }
 
     // After each frame of play: what the systems that hold others hold is

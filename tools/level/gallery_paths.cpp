@@ -5,6 +5,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "tools/level/levelrecords.h"
@@ -55,6 +56,22 @@ bool addMover(const levelworld::tComponents& components, kWorld& world, std::str
         error = "the moving platform's prop or box cannot be made";
         return false;
     }
+    return true;
+}
+
+// The level's own archetypes that name the moving platform's prop, a lift
+// and a camera: no record places one, so the act plays as before; what
+// makes one later (a spawn, a fuzz input) asks for a second owner.
+bool addSecondOwners(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    kDerivedArchetypeRecord* lift =
+        levelrecords::addDerived(records, heap, LIFT_ARCHETYPE, "PATHS_LIFT", error);
+    kDerivedArchetypeRecord* eye =
+        lift ? levelrecords::addDerived(records, heap, EYE_ARCHETYPE, "PATHS_EYE", error) : nullptr;
+    if (!eye)
+        return false;
+    lift->getOverriddenItems().replace(kToken("propInstance"), kDDFVariant(kInstanceHandle(g_moverProp)));
+    eye->getOverriddenItems().replace(kToken("cameraAnimation"), kDDFVariant(kInstanceHandle(g_moverProp)));
     return true;
 }
 } // namespace
@@ -147,7 +164,7 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
             record->getInstanceValues().insert(kToken("propInstance"),
                                                kDDFVariant(kInstanceHandle(g_moverProp)));
             record->getInstanceValues().insert(kToken("elements"), kDDFVariant(elements));
-            return true;
+            return addSecondOwners(records, heap, error);
         }
     error = "the moving platform's record is lost";
     return false;

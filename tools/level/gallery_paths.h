@@ -100,6 +100,16 @@ constexpr float MOVER_FAST_SCALE = 3.0f;
 // its object's name.
 constexpr const char* MOVER_TEMPLATE = "ZPATHS/MOVER.XML";
 constexpr const char* MOVER_NAME = "PathsMovingPlatform";
+// The level's own archetypes that name the moving platform's prop too (a
+// lift, PATHS_LIFT.DDF, and a scripted camera, PATHS_EYE.DDF), as a data
+// author derives them. No record places one, so the act plays as it did;
+// one made while the level runs (as a spawn point makes its object) asks
+// for a second owner of the prop, which keeps one: what is asked for while
+// the platform owns it is refused (the lift not made, the camera made
+// without it), and once the platform and its prop are gone what is made
+// names nothing. The acts' fuzz target makes them.
+constexpr const char* LIFT_ARCHETYPE = "PathsLift";
+constexpr const char* EYE_ARCHETYPE = "PathsEye";
 // The time one glide between the waypoints takes.
 inline float moverGlideTime()
 {

@@ -281,21 +281,12 @@ animformat::Model hudModel()
     return m;
 }
 
-// The HUD model's body scale goes evenly from one end of 0..1 to the other
-// over the clip (up when grow is true), and stays there; with still, it
-// stays at 0. Its position keys sit in the middle of an empty bone range:
-// the body stays on the root.
-animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
+// A HUD model's clip whose one track, the body's, has the scale keys of
+// `root`; its position and rotation keys sit in the middle of an empty
+// bone range, so the body stays on the root.
+animformat::Clip bodyScaled(float seconds, animformat::BoneTrack root)
 {
     animformat::Clip c = still(2, seconds);
-    animformat::BoneTrack root;
-    const int keys = 4;
-    for (int k = 0; k <= keys; ++k)
-    {
-        root.scaleTimes.push_back(keyTime(k, keys));
-        const int step = still0 ? 0 : grow ? k : keys - k;
-        root.scales.push_back(static_cast<std::uint16_t>(step * 255 / keys));
-    }
     root.positionTimes = {0};
     root.positions = {{{128}, {128}, {128}}};
     root.rotationTimes = {0};
@@ -305,6 +296,23 @@ animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
     return c;
 }
 
+// The HUD model's body scale goes evenly from one end of 0..1 to the other
+// over the clip (up when grow is true), and stays there; with still, it
+// stays at 0. Its position keys sit in the middle of an empty bone range:
+// the body stays on the root.
+animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
+{
+    animformat::BoneTrack root;
+    const int keys = 4;
+    for (int k = 0; k <= keys; ++k)
+    {
+        root.scaleTimes.push_back(keyTime(k, keys));
+        const int step = still0 ? 0 : grow ? k : keys - k;
+        root.scales.push_back(static_cast<std::uint16_t>(step * 255 / keys));
+    }
+    return bodyScaled(seconds, root);
+}
+
 // The frames a changed HUD glyph and its successor hand over in.
 constexpr int HANDOVER_FRAMES = 4;
 
@@ -312,19 +320,12 @@ constexpr int HANDOVER_FRAMES = 4;
 // nothing at once for the rest; with arrive, the other way round.
 animformat::Clip holdThenSwap(float seconds, float whole, bool arrive)
 {
-    animformat::Clip c = still(2, seconds);
     animformat::BoneTrack root;
     const auto cut = static_cast<std::uint16_t>(std::lround(whole / seconds * 65535.0f));
     root.scaleTimes = {0, static_cast<std::uint16_t>(cut - 1), cut, 65535};
     const std::uint16_t before = arrive ? 0 : 255, after = arrive ? 255 : 0;
     root.scales = {before, before, after, after};
-    root.positionTimes = {0};
-    root.positions = {{{128}, {128}, {128}}};
-    root.rotationTimes = {0};
-    root.rotations = {animformat::rotationAboutZ(0, true)};
-    c.boneMap[1] = 0;
-    c.bones = {root};
-    return c;
+    return bodyScaled(seconds, root);
 }
 
 // The gun: the shots leave from its muzzle bone, in front of the barrel.

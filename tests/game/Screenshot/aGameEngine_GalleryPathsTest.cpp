@@ -799,6 +799,17 @@ TEST_F(GalleryPathsSession, AtTheClipsEndTheScriptStopsTheWalkerAndItFacesAndAim
     }
 }
 
+// His figure inside the picture with a twentieth of it to spare at every
+// edge.
+void expectInsideWithRoom(const tOnScreen& box, const std::string& where)
+{
+    EXPECT_TRUE(box.seen) << where;
+    EXPECT_GT(box.left, 0.05f) << where;
+    EXPECT_LT(box.right, 0.95f) << where;
+    EXPECT_GT(box.top, 0.05f) << where;
+    EXPECT_LT(box.bottom, 0.95f) << where;
+}
+
 // Hanging from the ledge, climbing it and up on its top, the view is the
 // ledge's own zone's: its camera stands where its record puts it,
 // south-west of the ledge and above the south wall's top, and looks at him
@@ -835,14 +846,9 @@ TEST_F(GalleryPathsSession, AtTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFromAb
         const float down = std::atan2(eye[2] - bolt[2], across) * 180.0f / 3.14159265f;
         EXPECT_GT(across, 6.0f) << where;
         EXPECT_LT(down, 30.0f) << where;
-        // CAMZONE.DDF's field of view; his figure inside the picture with a
-        // twentieth of it to spare at every edge.
+        // CAMZONE.DDF's field of view.
         const tOnScreen box = boltOnScreen(eye, lookAt, 50.0f, bolt);
-        EXPECT_TRUE(box.seen) << where;
-        EXPECT_GT(box.left, 0.05f) << where;
-        EXPECT_LT(box.right, 0.95f) << where;
-        EXPECT_GT(box.top, 0.05f) << where;
-        EXPECT_LT(box.bottom, 0.95f) << where;
+        expectInsideWithRoom(box, where);
         // The ledge's zone's camera, where its record puts it, looking at
         // the camera target.
         ASSERT_EQ(c.values.at(0), LEDGE_CAMERA_NAME) << where;
@@ -892,11 +898,7 @@ TEST_F(GalleryPathsSession, AtTheLedgeHisOwnZonesCameraSeesHimFromAsideNotFromAb
         EXPECT_GT(across, 6.0f) << where;
         EXPECT_LT(std::atan2(eye[2] - bolt[2], across) * 180.0f / 3.14159265f, 35.0f) << where;
         const tOnScreen box = boltOnScreen(eye, lookAt, 50.0f, bolt);
-        EXPECT_TRUE(box.seen) << where;
-        EXPECT_GT(box.left, 0.05f) << where;
-        EXPECT_LT(box.right, 0.95f) << where;
-        EXPECT_GT(box.top, 0.05f) << where;
-        EXPECT_LT(box.bottom, 0.95f) << where;
+        expectInsideWithRoom(box, where);
         ++climbing;
     }
     EXPECT_GT(climbing, 60) << "frames hanging and climbing";

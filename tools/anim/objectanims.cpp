@@ -298,8 +298,7 @@ animformat::Clip bodyScaled(float seconds, animformat::BoneTrack root)
 
 // The HUD model's body scale goes evenly from one end of 0..1 to the other
 // over the clip (up when grow is true), and stays there; with still, it
-// stays at 0. Its position keys sit in the middle of an empty bone range:
-// the body stays on the root.
+// stays at 0.
 animformat::Clip scaleBody(float seconds, bool grow, bool still0 = false)
 {
     animformat::BoneTrack root;
